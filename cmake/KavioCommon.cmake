@@ -1,0 +1,62 @@
+# Shared settings for every kavio target.
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+endif()
+
+set(KAVIO_DATA_SOURCE_DIR ${CMAKE_SOURCE_DIR}/data)
+
+if(KAVIO_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(KAVIO_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
+# kavio_library(<subsystem> [DEPS ...]): a static library from every .cpp below
+# src/<subsystem>, named kavio_<subsystem with / replaced by _>.
+function(kavio_library sub)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  string(REPLACE "/" "_" name "kavio_${sub}")
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+       ${CMAKE_SOURCE_DIR}/src/${sub}/*.cpp ${CMAKE_SOURCE_DIR}/src/${sub}/*.h)
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  kavio_target_options(${name})
+  set(KAVIO_LAST_LIBRARY ${name} PARENT_SCOPE)
+endfunction()
+
+function(kavio_target_options target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(KAVIO_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  target_compile_definitions(${target} PRIVATE
+    KAVIO_DATA_SOURCE_DIR="${KAVIO_DATA_SOURCE_DIR}"
+    QT_NO_KEYWORDS)
+  target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src/kavio_pch.h)
+endfunction()
+
+# kavio_test(<name> SOURCES... DEPS... [LABELS ...]): one GoogleTest executable
+# registered with CTest.
+function(kavio_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock kavio_testsupport)
+  kavio_target_options(${name})
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KAVIO_DATA_DIR=${KAVIO_DATA_SOURCE_DIR}"
+    TIMEOUT 600)
+  if(ARG_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+  endif()
+endfunction()
+
+if(KAVIO_BUILD_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# build.sh <build-dir> <build-type> [extra cmake args...]: configures (once) and
+# builds kavio with Ninja and ccache.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+dir=$1; type=$2; shift 2
+export CCACHE_BASEDIR="$root"
+export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
+export CCACHE_NOHASHDIR=1
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
+if [ ! -f "$dir/build.ninja" ]; then
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
+else
+  cmake "$dir" "$@" >/dev/null
+fi
+jobs=$(nproc)
+cmake --build "$dir" -j "$jobs"

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, testing, benchmarking and
+# running kavio needs. Packages already installed are skipped, so a second
+# run costs only a dpkg query.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  cmake ninja-build g++ ccache pkg-config
+  clang libclang-rt-dev
+  # Qt 6
+  qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-svg-dev
+  libqt6svg6 qt6-qpa-plugins
+  # image metadata, GIO, desktop data
+  libexiv2-dev exiv2 libglib2.0-dev libglib2.0-bin desktop-file-utils shared-mime-info
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev libvips-tools
+  # fonts, headless display for GUI tests
+  fonts-noto-cjk xvfb xauth dbus-x11 attr
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO="sudo"
+fi
+
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

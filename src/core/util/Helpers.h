@@ -1,0 +1,56 @@
+// Small stateless helpers used all over the program.
+#pragma once
+
+#include "runtime/Variant.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <cstdint>
+#include <vector>
+
+namespace kavio {
+
+// A Variant holding an array of Variants.
+class VariantArray : public Object {
+public:
+    std::vector<Variant> items;
+    QString FullTypeName() const override { return QStringLiteral("Variant()"); }
+};
+
+namespace ArrayUtil {
+// Packs the values into a new array held by one Variant.
+template <class... A>
+Variant ToArray(const A&... values) {
+    auto array = std::make_shared<VariantArray>();
+    (array->items.push_back(Variant(values)), ...);
+    return Variant(array);
+}
+// True when the list holds the value, ignoring letter case.
+bool Includes(const QStringList& list, const QString& value);
+} // namespace ArrayUtil
+
+namespace StringUtil {
+// Equality of two texts ignoring letter case, whatever their encodings.
+bool Equals(const QString& text, const QString& other);
+// Unicode Normalization Form D (canonical decomposition).
+QString GetNormalizedString(const QString& text);
+} // namespace StringUtil
+
+namespace Math {
+constexpr int64_t INTMAX = 2147483647;
+constexpr int64_t INTMIN = -2147483648LL;
+// Max(Min(value, maximum), minimum): the minimum wins over a smaller maximum.
+int64_t Between(int64_t value, int64_t minimum, int64_t maximum);
+int64_t BetweenInt(int64_t value, int64_t minimum, int64_t maximum);
+double BetweenDbl(double value, double minimum, double maximum);
+} // namespace Math
+
+namespace TypeExchanger {
+QString TCast_ChangeBoolToStr(bool value);
+bool TCast_ChangeStrToBool(const QString& text);
+// Byte counts to short size texts in units of 1024 ("1.5KB").
+QString TCast_MakeSizeStr(int64_t bytes, const QString& pattern);
+QString TCast_MakeSizeStr(int64_t bytes);
+} // namespace TypeExchanger
+
+} // namespace kavio

@@ -1,0 +1,45 @@
+// MC: the catalogue of every user-visible text. Each entry is a function named
+// after its key (MC::Quit(), MC::Msg_Fail()) returning the text in the user's
+// language, or the built-in Japanese default.
+#pragma once
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <vector>
+
+namespace kavio::MC {
+
+#define MC_ENTRY(key, text) QString key(const QString& language = QString());
+#include "messages/MCEntries.inc"
+#undef MC_ENTRY
+
+struct CatalogueEntry {
+    const char* key;         // "Quit"
+    const char* defaultText; // UTF-8 Japanese default
+};
+// Every entry in catalogue order.
+const std::vector<CatalogueEntry>& Entries();
+
+// Looks up "MC." + key in the active language's table; the default when the
+// table has no text for it. Never fails.
+QString Lookup(const char* key, const char* defaultText, const QString& language = QString());
+
+// The active language: "ja" uses the built-in defaults; another language uses
+// its table from the shipped data folder (messages/<lang>.tsv), or English when
+// there is none. Empty selects the user's locale.
+void SetLanguage(const QString& language);
+QString ActiveLanguage();
+// Drops loaded tables (after the data folder changed).
+void ReloadTables();
+
+// Fills numbered placeholders "<n:label>" with the n-th argument, in one pass
+// over the template: an argument is inserted literally, so "\1", "$1" or
+// "<2:x>" inside it stay as they are. Placeholders without an argument stay;
+// unnumbered ones ("<:label>") are removed.
+QString FillMsg(const QString& text, const QStringList& args);
+template <class... A>
+QString FillMsg(const QString& text, const A&... args) {
+    return FillMsg(text, QStringList{QString(args)...});
+}
+
+} // namespace kavio::MC

@@ -1,0 +1,56 @@
+#include "support/TestSupport.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QThread>
+
+namespace kavio::test {
+
+QString Hex(const QByteArray& bytes) {
+    QStringList parts;
+    for (unsigned char c : bytes) parts << QStringLiteral("%1").arg(c, 2, 16, QLatin1Char('0')).toUpper();
+    return parts.join(' ');
+}
+
+QByteArray FromHex(const QString& hex) {
+    return QByteArray::fromHex(QString(hex).remove(' ').toLatin1());
+}
+
+ScopedXdgHome::ScopedXdgHome()
+    : oldHome_(qgetenv("HOME")), oldConfig_(qgetenv("XDG_CONFIG_HOME")), oldData_(qgetenv("XDG_DATA_HOME")),
+      oldCache_(qgetenv("XDG_CACHE_HOME")) {
+    QDir root(dir_.path());
+    root.mkpath(QStringLiteral("home"));
+    qputenv("HOME", QFile::encodeName(root.filePath(QStringLiteral("home"))));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(Config()));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(Data()));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(Cache()));
+}
+
+ScopedXdgHome::~ScopedXdgHome() {
+    auto restore = [](const char* name, const QByteArray& value) {
+        if (value.isNull()) qunsetenv(name); else qputenv(name, value);
+    };
+    restore("HOME", oldHome_);
+    restore("XDG_CONFIG_HOME", oldConfig_);
+    restore("XDG_DATA_HOME", oldData_);
+    restore("XDG_CACHE_HOME", oldCache_);
+}
+
+QString ScopedXdgHome::Config() const { return QDir(dir_.path()).filePath(QStringLiteral("config")); }
+QString ScopedXdgHome::Data() const { return QDir(dir_.path()).filePath(QStringLiteral("data")); }
+QString ScopedXdgHome::Cache() const { return QDir(dir_.path()).filePath(QStringLiteral("cache")); }
+
+bool WaitUntil(const std::function<bool()>& pred, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+} // namespace kavio::test

@@ -1,0 +1,36 @@
+// Helpers shared by the tests.
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <QtCore/QTemporaryDir>
+#include <functional>
+#include <memory>
+
+namespace kavio::test {
+
+// Hex text of bytes, "06 00 00 00 84 03".
+QString Hex(const QByteArray& bytes);
+// Bytes from hex text; spaces ignored.
+QByteArray FromHex(const QString& hex);
+
+// Points the XDG folders (config, data, cache, runtime) at a fresh temporary
+// folder for the object's lifetime, and restores them afterwards.
+class ScopedXdgHome {
+public:
+    ScopedXdgHome();
+    ~ScopedXdgHome();
+    QString Root() const { return dir_.path(); }
+    QString Config() const;
+    QString Data() const;
+    QString Cache() const;
+
+private:
+    QTemporaryDir dir_;
+    QByteArray oldHome_, oldConfig_, oldData_, oldCache_;
+};
+
+// Processes events until pred() is true or the timeout (ms) passes.
+bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
+
+} // namespace kavio::test
