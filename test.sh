@@ -21,7 +21,7 @@ echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 (cd build/asan && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest -j "$jobs" --timeout 900) || status=1
 
-if grep -rqs 'LABELS "[^"]*threads' tests/; then
+if grep -rqs 'LABELS.*threads' tests/ --include=CMakeLists.txt; then
   echo "== ThreadSanitizer build (tests labelled threads)"
   ./scripts/build.sh build/tsan Debug -DKAVIO_SANITIZE=thread -DKAVIO_BUILD_TESTS=ON
   (cd build/tsan && TSAN_OPTIONS="suppressions=$root/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
