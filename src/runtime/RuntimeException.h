@@ -52,5 +52,7 @@ KAVIO_DECLARE_EXCEPTION(IOException, RuntimeException, "IOException")
 KAVIO_DECLARE_EXCEPTION(UnsupportedOperationException, RuntimeException, "UnsupportedOperationException")
 KAVIO_DECLARE_EXCEPTION(InvalidArgumentException, RuntimeException, "InvalidArgumentException")
 KAVIO_DECLARE_EXCEPTION(UnsupportedFormatException, RuntimeException, "UnsupportedFormatException")
+// A value that does not convert to the type a method or property needs.
+KAVIO_DECLARE_EXCEPTION(IllegalCastException, RuntimeException, "IllegalCastException")
 
 } // namespace kavio

@@ -115,6 +115,19 @@ Variant Call(const std::function<Variant()>& fn) {
     return shared->result;
 }
 
+void Execute(MivoCallbackRef callback) {
+    if (!callback) return;
+    Post([callback = std::move(callback)] { callback->Execute(false, nullptr); });
+}
+
+Variant ExecuteSync(MivoCallbackRef callback) {
+    if (!callback) throw NilObjectException(QStringLiteral("MainThreadCallbackExecutor.ExecuteSync: no callback"));
+    return Call([callback] {
+        callback->Execute(false, nullptr);
+        return callback->ReturnValue();
+    });
+}
+
 void ProcessPending() {
     if (IsMainThread()) Drain();
 }

@@ -6,6 +6,7 @@
 // that wakes the main thread carries nothing.
 #pragma once
 
+#include "core/threads/MivoCallback.h"
 #include "runtime/Variant.h"
 
 #include <functional>
@@ -24,6 +25,21 @@ Variant Call(const std::function<Variant()>& fn);
 
 // True on the thread that runs the application's event loop.
 bool IsMainThread();
+
+// Executes the callback on the main thread at a later turn of its event loop,
+// never inside this call (also when called on the main thread). The callback
+// runs with errors dropped; a weak-only callback whose target has died does
+// nothing. The queue holds the callback until it has run, so the caller need
+// not keep it. A missing callback does nothing.
+void Execute(MivoCallbackRef callback);
+
+// Executes the callback on the main thread and returns its ReturnValue read
+// after the execution. From a worker the calling thread waits until the main
+// thread has run it; on the main thread it runs at once. Errors of the
+// callback are dropped: the result is then the callback's previous
+// ReturnValue. Raises NilObjectException for a missing callback. Returns Nil
+// without running the callback when the application is shutting down.
+Variant ExecuteSync(MivoCallbackRef callback);
 
 // Runs everything queued so far (main thread only); for tests and shut-down.
 void ProcessPending();
