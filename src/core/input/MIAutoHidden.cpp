@@ -1,0 +1,16 @@
+#include "core/input/MIAutoHidden.h"
+
+namespace kavio {
+
+MIAutoHidden::MIAutoHidden(const QString& text, QObject* parent) : QAction(text, parent), DefaultText(text) {}
+
+void MIAutoHidden::EnableMenu() {
+    if (!DefaultText.isEmpty()) setText(DefaultText);
+    setVisible(false);
+}
+
+bool MIAutoHidden::IsEventImplemented(const QString& eventName) const {
+    return eventName.compare(QLatin1String("EnableMenu"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace kavio
