@@ -1,11 +1,11 @@
 // kavio: picture browser and file manager.
+#include "app/KavioApplication.h"
 #include "messages/MC.h"
 
-#include <QtWidgets/QApplication>
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    kavio::KavioApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kavio"));
     QApplication::setApplicationVersion(QStringLiteral("5.0.6"));
 

@@ -1,0 +1,18 @@
+// KavioApplication: the program's application object. No exception escapes an
+// event handler into the event loop: notify hands it to the error report
+// (ErrMng::Error with the exception) and the program goes on or quits as the
+// user chooses.
+#pragma once
+
+#include <QtWidgets/QApplication>
+
+namespace kavio {
+
+class KavioApplication : public QApplication {
+public:
+    KavioApplication(int& argc, char** argv);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+} // namespace kavio
