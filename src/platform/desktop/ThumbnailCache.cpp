@@ -1,0 +1,184 @@
+#include "platform/desktop/ThumbnailCache.h"
+
+#include <QtCore/QBuffer>
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QUrl>
+#include <QtGui/QImageReader>
+#include <QtGui/QImageWriter>
+#include <QtCore/QHash>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kavio::ThumbnailCache {
+
+int SizeClassFor(int maxEdge) {
+    for (int size : {128, 256, 512, 1024}) {
+        if (maxEdge <= size) return size;
+    }
+    return 0;
+}
+
+QString SizeClassFolder(int sizeClass) {
+    switch (sizeClass) {
+    case 128: return QStringLiteral("normal");
+    case 256: return QStringLiteral("large");
+    case 512: return QStringLiteral("x-large");
+    case 1024: return QStringLiteral("xx-large");
+    }
+    return QString();
+}
+
+QString UriForPath(const QString& absolutePath) {
+    // Percent-encode the path's bytes as file URIs do; "/" stays.
+    const QByteArray encoded = QFile::encodeName(absolutePath).toPercentEncoding("/-._~!$&'()*+,;=:@");
+    return QStringLiteral("file://") + QString::fromLatin1(encoded);
+}
+
+QString CacheRoot() {
+    const QByteArray xdg = qgetenv("XDG_CACHE_HOME");
+    QString base = xdg.isEmpty() ? QString() : QFile::decodeName(xdg);
+    if (base.isEmpty() || !QDir::isAbsolutePath(base)) base = QDir::homePath() + QStringLiteral("/.cache");
+    return base + QStringLiteral("/thumbnails");
+}
+
+QString CacheFileFor(const QString& uri, int sizeClass) {
+    const QByteArray md5 = QCryptographicHash::hash(uri.toUtf8(), QCryptographicHash::Md5).toHex();
+    return CacheRoot() + '/' + SizeClassFolder(sizeClass) + '/' + QString::fromLatin1(md5) + QStringLiteral(".png");
+}
+
+SourceFacts FactsOf(const QString& absolutePath) {
+    SourceFacts facts;
+    struct stat st;
+    if (::stat(QFile::encodeName(absolutePath).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return facts;
+    facts.uri = UriForPath(absolutePath);
+    facts.mtimeSeconds = int64_t(st.st_mtim.tv_sec);
+    facts.size = int64_t(st.st_size);
+    facts.ok = true;
+    return facts;
+}
+
+namespace {
+
+// The text chunks (tEXt, zTXt, and uncompressed iTXt) before the picture data of a
+// PNG file. QImageReader cannot be used for this: it splits keys at the first
+// ':' and would read "Thumb::URI" as "Thumb".
+QHash<QString, QString> PngTextBeforeData(const QByteArray& data) {
+    QHash<QString, QString> text;
+    static const char signature[] = "\x89PNG\r\n\x1a\n";
+    if (data.size() < 8 || memcmp(data.constData(), signature, 8) != 0) return text;
+    qsizetype pos = 8;
+    while (pos + 12 <= data.size()) {
+        const auto* p = reinterpret_cast<const uchar*>(data.constData() + pos);
+        const quint32 length = (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | p[3];
+        const QByteArray type = data.mid(pos + 4, 4);
+        if (length > quint32(data.size() - pos - 12)) break;
+        if (type == "IDAT" || type == "IEND") break;
+        const QByteArray body = data.mid(pos + 8, qsizetype(length));
+        const qsizetype nul = body.indexOf('\0');
+        if (nul > 0) {
+            const QString key = QString::fromLatin1(body.left(nul));
+            if (type == "tEXt") {
+                text.insert(key, QString::fromLatin1(body.mid(nul + 1)));
+            } else if (type == "zTXt" && body.size() > nul + 2 && body[nul + 1] == 0) {
+                // zlib stream; qUncompress wants the expected size in front
+                QByteArray packed;
+                const quint32 expected = 4096;
+                packed.append(char(expected >> 24)).append(char(expected >> 16));
+                packed.append(char(expected >> 8)).append(char(expected));
+                packed.append(body.mid(nul + 2));
+                const QByteArray plain = qUncompress(packed);
+                if (!plain.isEmpty() && plain.size() <= 64 * 1024) text.insert(key, QString::fromLatin1(plain));
+            } else if (type == "iTXt" && body.size() > nul + 2 && body[nul + 1] == 0) {
+                // compression flag 0; skip method, language tag and translated key
+                qsizetype q = nul + 3;
+                for (int field = 0; field < 2 && q >= 0; ++field) {
+                    const qsizetype end = body.indexOf('\0', q);
+                    q = end < 0 ? -1 : end + 1;
+                }
+                if (q >= 0) text.insert(key, QString::fromUtf8(body.mid(q)));
+            }
+        }
+        pos += 12 + qsizetype(length);
+    }
+    return text;
+}
+
+} // namespace
+
+QImage Lookup(const SourceFacts& facts, int sizeClass) {
+    if (!facts.ok || sizeClass == 0) return QImage();
+    QFile file(CacheFileFor(facts.uri, sizeClass));
+    if (!file.open(QIODevice::ReadOnly)) return QImage();
+    // Thumbnails are small; a huge file here is not one of ours.
+    if (file.size() > 32 * 1024 * 1024) return QImage();
+    const QByteArray data = file.readAll();
+    const QHash<QString, QString> text = PngTextBeforeData(data);
+    if (text.value(QStringLiteral("Thumb::URI")) != facts.uri) return QImage();
+    bool ok = false;
+    const qlonglong mtime = text.value(QStringLiteral("Thumb::MTime")).toLongLong(&ok);
+    if (!ok || mtime != facts.mtimeSeconds) return QImage();
+    const QString sizeText = text.value(QStringLiteral("Thumb::Size"));
+    if (!sizeText.isEmpty() && sizeText.toLongLong() != facts.size) return QImage();
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader pngReader(&buffer, "png");
+    const QSize declared = pngReader.size();
+    if (!declared.isValid() || declared.width() > sizeClass * 2 || declared.height() > sizeClass * 2) return QImage();
+    QImage image;
+    if (!pngReader.read(&image)) return QImage();
+    return image;
+}
+
+bool Store(const SourceFacts& facts, const QImage& thumbnail, int sizeClass) {
+    if (!facts.ok || thumbnail.isNull() || sizeClass == 0) return false;
+    const QString target = CacheFileFor(facts.uri, sizeClass);
+    const QString folder = QFileInfo(target).absolutePath();
+    if (!QDir().mkpath(folder)) return false;
+    ::chmod(QFile::encodeName(CacheRoot()).constData(), 0700);
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
+
+    QImage image = thumbnail;
+    image.setText(QStringLiteral("Thumb::URI"), facts.uri);
+    image.setText(QStringLiteral("Thumb::MTime"), QString::number(facts.mtimeSeconds));
+    image.setText(QStringLiteral("Thumb::Size"), QString::number(facts.size));
+    image.setText(QStringLiteral("Software"), QStringLiteral("kavio"));
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "png");
+        writer.setCompression(1); // fast: thumbnails are written often
+        if (!writer.write(image)) return false;
+    }
+    // A private temporary file beside the target, then an atomic rename.
+    QByteArray tmpl = QFile::encodeName(target) + ".XXXXXX";
+    const int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) return false;
+    ::fchmod(fd, 0600);
+    const char* p = png.constData();
+    qsizetype left = png.size();
+    bool ok = true;
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        p += n;
+        left -= n;
+    }
+    if (::close(fd) != 0) ok = false;
+    if (ok && ::rename(tmpl.constData(), QFile::encodeName(target).constData()) != 0) ok = false;
+    if (!ok) ::unlink(tmpl.constData());
+    return ok;
+}
+
+} // namespace kavio::ThumbnailCache

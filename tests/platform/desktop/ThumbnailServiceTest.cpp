@@ -1,0 +1,226 @@
+#include "platform/desktop/ThumbnailCache.h"
+#include "platform/desktop/ThumbnailService.h"
+#include "support/TestSupport.h"
+
+#include <QtCore/QBuffer>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtGui/QImageReader>
+#include <QtGui/QPainter>
+#include <exiv2/exiv2.hpp>
+#include <gtest/gtest.h>
+#include <atomic>
+#include <sys/stat.h>
+#include <utime.h>
+
+using namespace kavio;
+
+namespace {
+
+QImage Filled(int w, int h, QColor c) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(c);
+    return image;
+}
+
+QString WriteJpeg(const QString& path, const QImage& image) {
+    EXPECT_TRUE(image.save(path, "JPEG", 90));
+    return path;
+}
+
+void SetMtime(const QString& path, time_t seconds) {
+    struct utimbuf t{seconds, seconds};
+    ASSERT_EQ(::utime(QFile::encodeName(path).constData(), &t), 0);
+}
+
+QColor Center(const QImage& image) { return image.pixelColor(image.width() / 2, image.height() / 2); }
+
+bool Near(QColor a, QColor b, int tolerance = 24) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+} // namespace
+
+TEST(ExifOrientation, EveryValueTurnsTheStoredPictureUpright) {
+    // A 3x2 picture with a red top-left corner; where red lands after each
+    // orientation, and the size.
+    QImage stored(3, 2, QImage::Format_RGB32);
+    stored.fill(Qt::white);
+    stored.setPixelColor(0, 0, Qt::red);
+    struct Case {
+        int orientation;
+        QSize size;
+        QPoint red;
+    };
+    const Case cases[] = {
+        {1, {3, 2}, {0, 0}}, {2, {3, 2}, {2, 0}}, {3, {3, 2}, {2, 1}}, {4, {3, 2}, {0, 1}},
+        {5, {2, 3}, {0, 0}}, {6, {2, 3}, {1, 0}}, {7, {2, 3}, {1, 2}}, {8, {2, 3}, {0, 2}},
+        {0, {3, 2}, {0, 0}}, {9, {3, 2}, {0, 0}}, {-1, {3, 2}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        const QImage upright = ApplyExifOrientation(stored, c.orientation);
+        EXPECT_EQ(upright.size(), c.size) << c.orientation;
+        EXPECT_EQ(upright.pixelColor(c.red), QColor(Qt::red)) << c.orientation;
+    }
+}
+
+TEST(ThumbnailCache, KeysAndFolders) {
+    EXPECT_EQ(ThumbnailCache::SizeClassFor(64), 128);
+    EXPECT_EQ(ThumbnailCache::SizeClassFor(129), 256);
+    EXPECT_EQ(ThumbnailCache::SizeClassFor(1024), 1024);
+    EXPECT_EQ(ThumbnailCache::SizeClassFor(1025), 0);
+    EXPECT_EQ(ThumbnailCache::UriForPath("/home/u/My Photos/a#1.jpg"), "file:///home/u/My%20Photos/a%231.jpg");
+    test::ScopedXdgHome xdg;
+    // The freedesktop example: MD5 of "file:///home/jens/photos/me.png".
+    EXPECT_EQ(ThumbnailCache::CacheFileFor("file:///home/jens/photos/me.png", 128),
+              xdg.Cache() + "/thumbnails/normal/c6ee772d9e49320e97ec29a7eb5b1697.png");
+}
+
+TEST(ThumbnailService, WritesTheCacheAndReusesIt) {
+    test::ScopedXdgHome xdg;
+    QTemporaryDir dir;
+    const QString path = WriteJpeg(dir.filePath("photo one.jpg"), Filled(800, 600, QColor(20, 40, 200)));
+    SetMtime(path, 1700000000);
+    ThumbnailService service(ThumbnailService::Options{2, true, 64});
+
+    const QImage thumb = service.MakeNow(path, 200);
+    ASSERT_FALSE(thumb.isNull());
+    EXPECT_EQ(thumb.size(), QSize(200, 150));
+    EXPECT_TRUE(Near(Center(thumb), QColor(20, 40, 200)));
+
+    const QString uri = ThumbnailCache::UriForPath(path);
+    const QString cacheFile = ThumbnailCache::CacheFileFor(uri, 256);
+    ASSERT_TRUE(QFile::exists(cacheFile));
+    const QImage stored(cacheFile);
+    EXPECT_EQ(stored.text("Thumb::URI"), uri);
+    EXPECT_EQ(stored.text("Thumb::MTime"), "1700000000");
+    EXPECT_EQ(stored.size(), QSize(256, 192));
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(cacheFile).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_TRUE(QDir(QFileInfo(cacheFile).absolutePath()).entryList(QDir::Files).size() == 1); // no temp left
+
+    // A thumbnail another program wrote for this file (right URI and mtime)
+    // is used as it is.
+    QImage foreign = Filled(256, 192, QColor(0, 200, 0));
+    foreign.setText("Thumb::URI", uri);
+    foreign.setText("Thumb::MTime", "1700000000");
+    ASSERT_TRUE(foreign.save(cacheFile, "PNG"));
+    EXPECT_TRUE(Near(Center(service.MakeNow(path, 256)), QColor(0, 200, 0)));
+
+    // The file changes: the stale entry is ignored and remade.
+    WriteJpeg(path, Filled(800, 600, QColor(200, 30, 30)));
+    SetMtime(path, 1700000100);
+    EXPECT_TRUE(Near(Center(service.MakeNow(path, 256)), QColor(200, 30, 30)));
+    EXPECT_EQ(QImage(cacheFile).text("Thumb::MTime"), "1700000100");
+
+    // A wrong URI in the cache file is not ours to use.
+    foreign.setText("Thumb::URI", "file:///elsewhere.jpg");
+    foreign.setText("Thumb::MTime", "1700000100");
+    ASSERT_TRUE(foreign.save(cacheFile, "PNG"));
+    EXPECT_TRUE(Near(Center(service.MakeNow(path, 256)), QColor(200, 30, 30)));
+}
+
+TEST(ThumbnailService, ScaledDecodeAndUprightByOrientation) {
+    test::ScopedXdgHome xdg;
+    QTemporaryDir dir;
+    // Left half red, right half blue; stored with orientation 6 (turn 90
+    // degrees clockwise to show): upright it is red on top.
+    QImage image = Filled(1200, 600, Qt::blue);
+    QPainter(&image).fillRect(0, 0, 600, 600, Qt::red);
+    const QString path = WriteJpeg(dir.filePath("turned.jpg"), image);
+    {
+        auto file = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        file->readMetadata();
+        file->exifData()["Exif.Image.Orientation"] = uint16_t(6);
+        file->writeMetadata();
+    }
+    ThumbnailService service(ThumbnailService::Options{1, false, 16});
+    const QImage thumb = service.MakeNow(path, 100);
+    ASSERT_EQ(thumb.size(), QSize(50, 100));
+    EXPECT_TRUE(Near(thumb.pixelColor(25, 10), Qt::red));
+    EXPECT_TRUE(Near(thumb.pixelColor(25, 90), Qt::blue));
+    // No picture at all, or an unreadable one: a null image.
+    QFile junk(dir.filePath("junk.jpg"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a picture");
+    junk.close();
+    EXPECT_TRUE(service.MakeNow(junk.fileName(), 100).isNull());
+    EXPECT_TRUE(service.MakeNow(dir.filePath("missing.jpg"), 100).isNull());
+}
+
+TEST(ThumbnailService, UsesALargeEnoughEmbeddedPreview) {
+    test::ScopedXdgHome xdg;
+    QTemporaryDir dir;
+    const QString path = WriteJpeg(dir.filePath("camera.jpg"), Filled(640, 480, QColor(0, 0, 220)));
+    {
+        // The embedded preview is green, the picture blue: which one the
+        // thumbnail shows tells which path made it.
+        QByteArray preview;
+        QBuffer buffer(&preview);
+        buffer.open(QIODevice::WriteOnly);
+        Filled(160, 120, QColor(0, 220, 0)).save(&buffer, "JPEG", 90);
+        auto file = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        file->readMetadata();
+        Exiv2::ExifThumb thumb(file->exifData());
+        thumb.setJpegThumbnail(reinterpret_cast<const Exiv2::byte*>(preview.constData()), long(preview.size()));
+        file->writeMetadata();
+    }
+    ThumbnailService service(ThumbnailService::Options{1, false, 16});
+    EXPECT_TRUE(Near(Center(service.MakeNow(path, 128)), QColor(0, 220, 0)));
+    // Too small for 256: the picture itself is decoded.
+    EXPECT_TRUE(Near(Center(service.MakeNow(path, 256)), QColor(0, 0, 220)));
+}
+
+TEST(ThumbnailService, OneCallbackPerRequestUnderLoadCancelAndShutdown) {
+    test::ScopedXdgHome xdg;
+    QTemporaryDir dir;
+    QStringList paths;
+    for (int i = 0; i < 12; ++i) {
+        paths << WriteJpeg(dir.filePath(QString("p%1.jpg").arg(i)), Filled(300 + i, 200, QColor(10 * i, 100, 50)));
+    }
+    ThumbnailService service(ThumbnailService::Options{4, true, 1000});
+    std::mutex mutex;
+    std::map<int64_t, int> calls;
+    std::atomic<int> made{0};
+    std::vector<std::thread> askers;
+    for (int t = 0; t < 4; ++t) {
+        askers.emplace_back([&, t] {
+            for (int i = 0; i < 30; ++i) {
+                service.Request(paths[(i + t) % paths.size()], 64, [&](int64_t id, const QImage& image) {
+                    std::lock_guard lock(mutex);
+                    ++calls[id];
+                    if (!image.isNull()) ++made;
+                });
+            }
+        });
+    }
+    for (auto& a : askers) a.join();
+    ASSERT_TRUE(test::WaitUntil([&] {
+        std::lock_guard lock(mutex);
+        return calls.size() == 120;
+    }, 60000));
+    for (const auto& [id, n] : calls) EXPECT_EQ(n, 1) << id;
+    EXPECT_EQ(made.load(), 120);
+    // Waiting with a limit works from any thread.
+    EXPECT_FALSE(service.Make(paths[0], 64, 10000).isNull());
+
+    // Cancelled and shut-down requests still call back, with a null image.
+    ThumbnailService idle(ThumbnailService::Options{1, false, 1000});
+    std::atomic<int> nulls{0};
+    std::vector<int64_t> ids;
+    for (int i = 0; i < 50; ++i) {
+        ids.push_back(idle.Request(paths[i % paths.size()], 512, [&](int64_t, const QImage& image) {
+            if (image.isNull()) ++nulls;
+        }));
+    }
+    int cancelled = 0;
+    for (int64_t id : ids) cancelled += idle.Cancel(id) ? 1 : 0;
+    idle.Shutdown();
+    EXPECT_GT(cancelled, 0);
+    EXPECT_GE(nulls.load(), cancelled);
+    bool after = false;
+    idle.Request(paths[0], 64, [&](int64_t, const QImage& image) { after = image.isNull(); });
+    EXPECT_TRUE(after);
+}
