@@ -6,8 +6,10 @@ root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh" "$root/build/bench" Release -DKAVIO_BUILD_TESTS=OFF -DKAVIO_BUILD_BENCH=ON
 export QT_QPA_PLATFORM=offscreen
+status=0
 for b in "$root"/build/bench/bench/kavio_bench_*; do
-  [ -x "$b" ] || continue
+  [ -f "$b" ] && [ -x "$b" ] || continue
   echo "== $(basename "$b")"
-  "$b" "$@"
+  "$b" "$@" || status=1
 done
+exit ${status:-0}
