@@ -44,9 +44,9 @@ function(kavio_target_options target)
   if(KAVIO_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
-  target_compile_definitions(${target} PRIVATE
-    KAVIO_DATA_SOURCE_DIR="${KAVIO_DATA_SOURCE_DIR}"
-    QT_NO_KEYWORDS)
+  # No absolute paths on the command line: a clone in another folder must hit
+  # the compiler cache. Only DataPaths.cpp learns where the source tree is.
+  target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
   target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src/kavio_pch.h)
 endfunction()
 
