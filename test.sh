@@ -23,7 +23,7 @@ echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 
 if grep -rqs 'LABELS.*threads' tests/ --include=CMakeLists.txt; then
   echo "== ThreadSanitizer build (tests labelled threads)"
-  ./scripts/build.sh build/tsan Debug -DKAVIO_SANITIZE=thread -DKAVIO_BUILD_TESTS=ON
+  BUILD_TARGET=kavio_thread_tests ./scripts/build.sh build/tsan Debug -DKAVIO_SANITIZE=thread -DKAVIO_BUILD_TESTS=ON
   (cd build/tsan && TSAN_OPTIONS="suppressions=$root/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
      ctest -j "$jobs" -L threads --timeout 900) || status=1
 fi

@@ -67,6 +67,13 @@ function(kavio_test name)
   if(ARG_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
   endif()
+  if("threads" IN_LIST ARG_LABELS)
+    # The ThreadSanitizer build builds only these.
+    if(NOT TARGET kavio_thread_tests)
+      add_custom_target(kavio_thread_tests)
+    endif()
+    add_dependencies(kavio_thread_tests ${name})
+  endif()
 endfunction()
 
 if(KAVIO_BUILD_FUZZ)

@@ -14,4 +14,5 @@ else
   cmake "$dir" "$@" >/dev/null
 fi
 jobs=$(nproc)
-cmake --build "$dir" -j "$jobs"
+# BUILD_TARGET: build one target (e.g. kavio_thread_tests) instead of all.
+cmake --build "$dir" -j "$jobs" ${BUILD_TARGET:+--target "$BUILD_TARGET"}
