@@ -7,6 +7,17 @@ endif()
 
 set(KAVIO_DATA_SOURCE_DIR ${CMAKE_SOURCE_DIR}/data)
 
+# Precompiled headers: the Qt and standard headers nearly every file includes.
+# Named with angle brackets, so the generated header holds no absolute path
+# and the precompiled header of a clone in another folder comes from the
+# compiler cache too.
+set(KAVIO_PCH_HEADERS
+  <QtCore/QByteArray> <QtCore/QDateTime> <QtCore/QDir> <QtCore/QFile> <QtCore/QFileInfo>
+  <QtCore/QHash> <QtCore/QList> <QtCore/QObject> <QtCore/QPointer> <QtCore/QString>
+  <QtCore/QStringList> <QtCore/QTimer> <QtCore/QVariant> <QtGui/QColor> <QtGui/QImage>
+  <QtGui/QPainter> <algorithm> <atomic> <cstdint> <functional> <map> <memory> <mutex>
+  <optional> <string> <unordered_map> <utility> <vector>)
+
 if(KAVIO_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
@@ -47,7 +58,7 @@ function(kavio_target_options target)
   # No absolute paths on the command line: a clone in another folder must hit
   # the compiler cache. Only DataPaths.cpp learns where the source tree is.
   target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
-  target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src/kavio_pch.h)
+  target_precompile_headers(${target} PRIVATE ${KAVIO_PCH_HEADERS})
 endfunction()
 
 # kavio_test(<name> SOURCES... DEPS... [LABELS ...]): one GoogleTest executable
