@@ -2,6 +2,8 @@
 
 #include "runtime/RuntimeException.h"
 
+#include <QtCore/QHash>
+
 #include <cmath>
 #include <functional>
 
@@ -196,12 +198,19 @@ bool Variant::Equals(const Variant& o) const {
     return false;
 }
 
+namespace {
+size_t HashNumber(double d) {
+    if (d == 0.0) d = 0.0; // -0.0 equals 0.0
+    return qHashBits(&d, sizeof d, QHashSeed::globalSeed());
+}
+} // namespace
+
 size_t Variant::KeyHash() const {
     switch (VarType()) {
     case TypeNil: return 0;
-    case TypeInteger: return std::hash<double>{}(double(std::get<int64_t>(v_)));
-    case TypeDouble: return std::hash<double>{}(std::get<double>(v_));
-    case TypeString: return qHash(std::get<QString>(v_).toCaseFolded());
+    case TypeInteger: return HashNumber(double(std::get<int64_t>(v_)));
+    case TypeDouble: return HashNumber(std::get<double>(v_));
+    case TypeString: return qHash(std::get<QString>(v_).toCaseFolded(), QHashSeed::globalSeed());
     case TypeBoolean: return std::get<bool>(v_) ? 0x9e3779b9u : 0x7f4a7c15u;
     case TypeColor: {
         const Color c = std::get<Color>(v_);
@@ -216,6 +225,9 @@ size_t Variant::KeyHash() const {
 // --- Dictionary ---
 
 std::optional<size_t> Dictionary::Find(const Variant& key) const {
+    // NaN equals nothing, itself included: never found, and not worth walking
+    // every other NaN key that shares its hash.
+    if (key.VarType() == Variant::TypeDouble && std::isnan(key.DoubleValue())) return std::nullopt;
     auto [it, end] = index_.equal_range(key.KeyHash());
     for (; it != end; ++it) {
         if (entries_[it->second].key.Equals(key)) return it->second;

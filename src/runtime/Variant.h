@@ -9,6 +9,7 @@
 #include <QtGui/QColor>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -84,7 +85,8 @@ public:
     bool Equals(const Variant& other) const;
     friend bool operator==(const Variant& a, const Variant& b) { return a.Equals(b); }
 
-    // A hash consistent with Equals, used by Dictionary.
+    // A hash consistent with Equals, used by Dictionary. Seeded per process,
+    // so keys read from a file cannot be chosen to collide.
     size_t KeyHash() const;
 
 private:
