@@ -1,13 +1,12 @@
 #include "core/prefs/PlanePrefs.h"
 
 #include "core/errors/ErrMng.h"
+#include "core/prefs/PrefsText.h"
 #include "core/prefs/SafeSave.h"
 #include "messages/MC.h"
 #include "runtime/RuntimeException.h"
 
 #include <QtCore/QFile>
-#include <cmath>
-#include <limits>
 
 namespace kavio {
 
@@ -57,37 +56,6 @@ QString KeyOfLine(const QString& line) {
     return WithoutSpaces(eq < 0 ? line : line.left(eq));
 }
 
-// The leading number of a text ("2.9" -> 2.9, "12abc" -> 12, "x" -> 0),
-// truncated toward zero and kept inside the 64-bit range.
-int64_t LeadingInteger(const QString& text) {
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && text.at(i).isSpace()) ++i;
-    const qsizetype start = i;
-    if (i < n && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-'))) ++i;
-    qsizetype digits = 0;
-    while (i < n && text.at(i).unicode() >= '0' && text.at(i).unicode() <= '9') ++i, ++digits;
-    if (i < n && text.at(i) == QLatin1Char('.')) {
-        ++i;
-        while (i < n && text.at(i).unicode() >= '0' && text.at(i).unicode() <= '9') ++i, ++digits;
-    }
-    if (digits == 0) return 0;
-    if (i < n && (text.at(i) == QLatin1Char('e') || text.at(i) == QLatin1Char('E'))) {
-        qsizetype j = i + 1;
-        if (j < n && (text.at(j) == QLatin1Char('+') || text.at(j) == QLatin1Char('-'))) ++j;
-        qsizetype expDigits = 0;
-        while (j < n && text.at(j).unicode() >= '0' && text.at(j).unicode() <= '9') ++j, ++expDigits;
-        if (expDigits > 0) i = j;
-    }
-    bool ok = false;
-    const double value = text.mid(start, i - start).toDouble(&ok);
-    if (!ok && !std::isinf(value)) return 0;
-    const double truncated = std::trunc(value);
-    if (truncated >= 9.2e18) return std::numeric_limits<int64_t>::max();
-    if (truncated <= -9.2e18) return std::numeric_limits<int64_t>::min();
-    return int64_t(truncated);
-}
-
 } // namespace
 
 PlanePrefs::PlanePrefs() : prefDict_(Dictionary::Create()) {}
@@ -135,9 +103,9 @@ void PlanePrefs::ReadDocument(const QByteArray& bytes) {
             if (key.compare(QLatin1String("!DocumentName"), Qt::CaseInsensitive) == 0) {
                 name_ = value;
             } else if (key.compare(QLatin1String("!DocumentVersion"), Qt::CaseInsensitive) == 0) {
-                version_ = LeadingInteger(value);
+                version_ = PrefsText::LeadingInteger(value);
             } else if (key.compare(QLatin1String("!CompVersion"), Qt::CaseInsensitive) == 0) {
-                compVersion_ = LeadingInteger(value);
+                compVersion_ = PrefsText::LeadingInteger(value);
             } else {
                 ErrMng::LogError(QStringLiteral("PlanePrefs"),
                                  QStringLiteral("invalid tag : ") + key + QLatin1Char('=') + value);
