@@ -1,0 +1,39 @@
+// SafeSave: how the settings files reach the disk. Every write goes to a
+// temporary file in the target's folder and is renamed over the target, so a
+// crash or a full disk leaves the old file or the new one, never half of one.
+// A file that could not be read is moved aside under a clear name instead of
+// being overwritten.
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <cstdint>
+
+namespace kavio::SafeSave {
+
+// Writes the bytes to the file at path, replacing it atomically. True when the
+// new file is in place; on failure the old file (if any) is untouched and
+// *error (when given) says why.
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+// Moves the file at path aside to "<name>.damaged-<yyyyMMdd-HHmmss>" (with
+// "-2", "-3", ... when that name is taken) in the same folder, never replacing
+// another file. Returns the new path, or an empty text when it could not be
+// moved (the file is then still at path).
+QString KeepAside(const QString& path);
+
+// Simulates a write that fails part-way (a full disk): while an object of this
+// class lives, every atomic write puts at most `bytes` bytes into its
+// temporary file and then fails. For tests.
+class ScopedWriteFault {
+public:
+    explicit ScopedWriteFault(int64_t bytes);
+    ~ScopedWriteFault();
+    ScopedWriteFault(const ScopedWriteFault&) = delete;
+    ScopedWriteFault& operator=(const ScopedWriteFault&) = delete;
+
+private:
+    int64_t previous_;
+};
+
+} // namespace kavio::SafeSave
