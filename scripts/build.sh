@@ -13,6 +13,14 @@ if [ ! -f "$dir/build.ninja" ]; then
 else
   cmake "$dir" "$@" >/dev/null
 fi
+# Automatic moc does not notice headers added since its last run (its depfile
+# lists only the old ones): when a reconfigure rewrote a target's header list,
+# drop that target's stamp so moc runs again.
+for info in $(find "$dir" -path '*_autogen.dir/AutogenInfo.json' 2>/dev/null); do
+  name=$(basename "$(dirname "$info")" .dir)
+  stamp=$(dirname "$(dirname "$(dirname "$info")")")/$name/timestamp
+  if [ -f "$stamp" ] && [ "$info" -nt "$stamp" ]; then rm -f "$stamp"; fi
+done
 jobs=$(nproc)
 # BUILD_TARGET: build one target (e.g. kavio_thread_tests) instead of all.
 cmake --build "$dir" -j "$jobs" ${BUILD_TARGET:+--target "$BUILD_TARGET"}
