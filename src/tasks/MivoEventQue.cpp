@@ -25,6 +25,17 @@ EventListenerRef MivoEventQue::RemoveEventListener(const EventListenerRef& liste
     return std::static_pointer_cast<EventListener>(list->Remove(listener));
 }
 
+void MivoEventQue::AddEventListener(const MivoCallbackRef& callback, const QString& name) {
+    if (!callback) return;
+    Listeners(name)->Append(callback);
+}
+
+MivoCallbackRef MivoEventQue::RemoveEventListener(const MivoCallbackRef& callback, const QString& name) {
+    auto list = Listeners(name);
+    if (!callback) return nullptr;
+    return std::static_pointer_cast<MivoCallback>(list->Remove(callback));
+}
+
 int MivoEventQue::ListenerCount(const QString& name) { return Listeners(name)->Length(); }
 
 void MivoEventQue::Fire(const QString& name) {
@@ -33,7 +44,11 @@ void MivoEventQue::Fire(const QString& name) {
     std::unique_ptr<BlockingList<Object>> firing = Listeners(name)->CloneAndClear();
     while (ObjectRef entry = firing->Shift()) {
         try {
-            if (auto listener = std::dynamic_pointer_cast<EventListener>(entry)) listener->Execute();
+            if (auto listener = std::dynamic_pointer_cast<EventListener>(entry)) {
+                listener->Execute();
+            } else if (auto callback = std::dynamic_pointer_cast<MivoCallback>(entry)) {
+                callback->Execute(false);
+            }
         } catch (const std::exception& e) {
             ErrMng::LogError(QStringLiteral("MivoEventQue"), e);
         } catch (...) {

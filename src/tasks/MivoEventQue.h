@@ -10,6 +10,7 @@
 // stop the listeners after it.
 #pragma once
 
+#include "core/threads/MivoCallback.h"
 #include "runtime/Object.h"
 #include "tasks/BlockingList.h"
 
@@ -21,7 +22,7 @@
 
 namespace kavio {
 
-// One registration: a call. Its identity (the object) is what
+// One registration: a call (or a MivoCallback). Its identity (the object) is what
 // RemoveEventListener looks for.
 class EventListener : public Object {
 public:
@@ -56,6 +57,11 @@ public:
     // Runs and forgets the listeners of the name; returns when the last one
     // has run.
     void Fire(const QString& name);
+
+    // The same for late-bound callbacks, executed on their own target with
+    // their errors dropped; removal looks for this very callback object.
+    void AddEventListener(const MivoCallbackRef& callback, const QString& name);
+    MivoCallbackRef RemoveEventListener(const MivoCallbackRef& callback, const QString& name);
 
     // Registrations waiting under the name.
     int ListenerCount(const QString& name);

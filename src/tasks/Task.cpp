@@ -38,6 +38,14 @@ void Task::SetOnFinish(std::function<void()> onFinish) {
     onFinish_ = std::move(onFinish);
 }
 
+void Task::SetOnFinish(MivoCallbackRef onFinish) {
+    if (!onFinish) {
+        SetOnFinish(std::function<void()>());
+        return;
+    }
+    SetOnFinish([onFinish] { onFinish->Execute(false); });
+}
+
 bool Task::HasOnFinish() const {
     std::lock_guard lock(mutex_);
     return bool(onFinish_);
@@ -130,6 +138,11 @@ TaskRef Task::Copy() const { return nullptr; }
 // ---------------------------------------------------------------- TCall
 
 TCall::TCall(std::function<void()> callback, const QString& name) : paramCB_(std::move(callback)) {
+    SetTaskName(name);
+}
+
+TCall::TCall(MivoCallbackRef callback, const QString& name) {
+    if (callback) paramCB_ = [callback] { callback->Execute(false); };
     SetTaskName(name);
 }
 

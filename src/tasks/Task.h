@@ -16,6 +16,7 @@
 // IsCanceled() on every pass and returns when it is set.
 #pragma once
 
+#include "core/threads/MivoCallback.h"
 #include "runtime/Object.h"
 #include "runtime/Variant.h"
 
@@ -95,6 +96,8 @@ public:
     // later, never inside Finish. The task does not pass itself: a callback
     // that needs an object captures a weak reference to it (see WeakCall).
     void SetOnFinish(std::function<void()> onFinish);
+    // The same with a late-bound callback, executed with its errors dropped.
+    void SetOnFinish(MivoCallbackRef onFinish);
     bool HasOnFinish() const;
 
 protected:
@@ -143,6 +146,8 @@ class TCall : public Task {
 public:
     TCall() = default;
     TCall(std::function<void()> callback, const QString& name);
+    // The callback is executed on its own target, errors dropped.
+    TCall(MivoCallbackRef callback, const QString& name);
 
     QString FullTypeName() const override { return QStringLiteral("TCall"); }
 

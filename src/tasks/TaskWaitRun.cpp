@@ -17,6 +17,10 @@ std::shared_ptr<TaskWaitRun> TaskWaitRun::Create(double seconds, std::function<v
     return Create(seconds, std::make_shared<TCall>(std::move(callback), QString()), nullptr);
 }
 
+std::shared_ptr<TaskWaitRun> TaskWaitRun::Create(double seconds, MivoCallbackRef callback) {
+    return Create(seconds, std::make_shared<TCall>(std::move(callback), QString()), nullptr);
+}
+
 TaskWaitRun::TaskWaitRun(Private, double seconds, TaskRef task, std::shared_ptr<TaskMng> manager)
     : period_(int(1000.0 * seconds)), task_(std::move(task)), manager_(std::move(manager)) {}
 

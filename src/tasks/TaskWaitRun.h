@@ -27,6 +27,7 @@ public:
     static std::shared_ptr<TaskWaitRun> Create(double seconds, TaskRef task, std::shared_ptr<TaskMng> manager);
     // After `seconds`, runs `callback` on the main thread (as an unnamed TCall).
     static std::shared_ptr<TaskWaitRun> Create(double seconds, std::function<void()> callback);
+    static std::shared_ptr<TaskWaitRun> Create(double seconds, MivoCallbackRef callback);
 
     TaskWaitRun(Private, double seconds, TaskRef task, std::shared_ptr<TaskMng> manager);
     ~TaskWaitRun();

@@ -20,7 +20,7 @@ TEST(MivoEventQue, FiringRunsEachRegistrationOnceInOrderAndForgetsThem) {
     que.AddEventListener(b, "ContentsChanged");
     que.AddEventListener(a, "ContentsChanged"); // twice: runs twice
     que.AddEventListener(a, "Other");
-    que.AddEventListener(nullptr, "ContentsChanged");
+    que.AddEventListener(EventListenerRef(), "ContentsChanged");
     que.Fire("contentschanged"); // names ignore letter case
     EXPECT_EQ(ran, QStringList({"a", "b", "a"}));
     que.Fire("ContentsChanged");
