@@ -1,0 +1,365 @@
+#include "tasks/TaskMng.h"
+
+#include "core/errors/ErrMng.h"
+#include "core/errors/LogMng.h"
+#include "core/threads/MainThreadCallbackExecutor.h"
+#include "tasks/WinTaskViewer.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <exception>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace kavio {
+
+namespace {
+
+std::atomic<int> instanseCount{0};
+
+QString CurrentThreadId() { return QString::number(qint64(gettid())); }
+
+// The runtime's thread priorities are 1 (low) to 10; 5 is normal. Workers
+// below normal get a higher nice value; above normal needs privileges Linux
+// does not give a desktop program, so those run at normal priority.
+void ApplyPriority(int priority) {
+    if (priority >= 5) return;
+    const int niceIncrement = std::min(19, (5 - priority) * 2);
+    const int current = getpriority(PRIO_PROCESS, 0);
+    setpriority(PRIO_PROCESS, id_t(gettid()), std::min(19, current + niceIncrement));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- TaskThread
+
+TaskThread::TaskThread(std::shared_ptr<TaskList> tasks, int priority) : tasks_(std::move(tasks)), priority_(priority) {}
+
+TaskThread::~TaskThread() {
+    std::thread thread;
+    {
+        std::lock_guard lock(mutex_);
+        thread.swap(thread_);
+    }
+    if (!thread.joinable()) return;
+    if (thread.get_id() == std::this_thread::get_id()) {
+        // Destroyed by its own run (its manager was dropped by one of its
+        // tasks): the run does not touch the worker after this.
+        thread.detach();
+        return;
+    }
+    thread.join();
+}
+
+bool TaskThread::Start() {
+    std::lock_guard lock(mutex_);
+    if (running_.load(std::memory_order_acquire)) return false;
+    // The previous run has passed its last locked step; it only has to return.
+    if (thread_.joinable()) thread_.join();
+    running_.store(true, std::memory_order_release);
+    try {
+        thread_ = std::thread([this] { Body(); });
+    } catch (...) {
+        running_.store(false, std::memory_order_release);
+        throw;
+    }
+    return true;
+}
+
+TaskRef TaskThread::GetCrTask() const {
+    std::lock_guard lock(mutex_);
+    return crTask_;
+}
+
+int TaskThread::DisposedCount() const {
+    std::lock_guard lock(mutex_);
+    return int(tasksToBeDisposed_.size());
+}
+
+void TaskThread::ClearDisposedTasks() {
+    std::vector<TaskRef> disposed;
+    {
+        std::lock_guard lock(mutex_);
+        disposed.swap(tasksToBeDisposed_);
+    }
+    // The tasks are released here, on the main thread, outside the lock.
+}
+
+void TaskThread::Body() {
+    pthread_setname_np(pthread_self(), "kavio-task");
+    ApplyPriority(priority_);
+    const QString threadId = CurrentThreadId();
+    std::weak_ptr<TaskThread> weakSelf = weak_from_this();
+    for (;;) {
+        TaskRef task;
+        try {
+            task = tasks_->NextTask();
+        } catch (...) {
+            task = nullptr;
+        }
+        if (!task) {
+            {
+                std::lock_guard lock(mutex_);
+                crTask_.reset();
+                // A task queued after the look above, while its poster still
+                // saw this worker running, is taken now rather than left for
+                // the next poll.
+                if (tasks_->Length() > 0) continue;
+                running_.store(false, std::memory_order_release);
+            }
+            LogMng::AddToLog(QStringLiteral("TaskThread"), threadId + QStringLiteral(" : finished"));
+            return;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            crTask_ = task;
+        }
+        if (!task->IsCanceled()) {
+            try {
+                LogMng::AddToLog(QStringLiteral("TaskThread"),
+                                 threadId + QStringLiteral(" : exec task : ") + task->TaskName());
+                task->Run(Variant());
+            } catch (...) {
+                // Run finishes a task whose work raised; what still arrives
+                // here failed in the bookkeeping. The worker goes on.
+                ErrMng::LogError(QStringLiteral("TaskThread"),
+                                 QStringLiteral("Error on thread running : threadID=") + threadId);
+            }
+        }
+        // Run or skipped, the task is released on the main thread.
+        {
+            std::lock_guard lock(mutex_);
+            crTask_.reset();
+            tasksToBeDisposed_.push_back(std::move(task));
+        }
+        MainThreadCallbackExecutor::Post([weakSelf] {
+            if (auto self = weakSelf.lock()) self->ClearDisposedTasks();
+        });
+        std::this_thread::yield();
+    }
+}
+
+// ---------------------------------------------------------------- TaskMng
+
+std::shared_ptr<TaskMng> TaskMng::Create(int threadCount, int priority, ClockFn clock) {
+    return std::make_shared<TaskMng>(Private{}, threadCount, priority, std::move(clock));
+}
+
+TaskMng::TaskMng(Private, int threadCount, int priority, ClockFn clock)
+    : threadCount_(std::max(1, threadCount)),
+      priority_(priority),
+      threadID_(++instanseCount),
+      clock_(clock ? std::move(clock) : SystemClock()),
+      tasks_(std::make_shared<TaskList>()) {}
+
+TaskMng::~TaskMng() {
+    CancelAllTask();
+    LogMng::AddToLog(QStringLiteral("TaskMng"), QStringLiteral("Thread:ID=") + QString::number(threadID_) +
+                                                    QStringLiteral(" is finished all task and will destroy."));
+    if (MainThreadCallbackExecutor::IsMainThread()) {
+        CloseViewer();
+        if (timer_) timer_->deleteLater();
+    }
+    timer_ = nullptr;
+    // The workers are joined as the pool goes: each running task has been
+    // asked to cancel.
+    std::vector<std::shared_ptr<TaskThread>> pool;
+    {
+        std::lock_guard lock(poolMutex_);
+        pool.swap(threadPool_);
+    }
+}
+
+void TaskMng::InitPool() {
+    std::lock_guard lock(poolMutex_);
+    if (!threadPool_.empty()) return;
+    threadPool_.reserve(size_t(threadCount_));
+    for (int i = 0; i < threadCount_; ++i) threadPool_.push_back(std::make_shared<TaskThread>(tasks_, priority_));
+}
+
+std::vector<std::shared_ptr<TaskThread>> TaskMng::Workers() const {
+    std::lock_guard lock(poolMutex_);
+    return threadPool_;
+}
+
+void TaskMng::Activate() {
+    if (timer_) return;
+    self_ = shared_from_this();
+    timer_ = new QTimer();
+    timer_->setTimerType(Qt::CoarseTimer);
+    QObject::connect(timer_, &QTimer::timeout, timer_, [this] {
+        // Keeps the manager alive to the end of this tick even when the tick
+        // closes it and drops the last hold.
+        std::shared_ptr<TaskMng> keep = self_;
+        if (!keep) return;
+        Update();
+        if (timer_) timer_->setInterval(500);
+    });
+    timer_->start(100);
+    taskViewerOpenTimeMicsec_ = clock_() + 2000000.0;
+}
+
+bool TaskMng::IsActive() const { return timer_ != nullptr; }
+
+WinTaskViewer* TaskMng::Viewer() const { return viewer_.data(); }
+
+void TaskMng::Posted(const QString& firstName) {
+    LogMng::AddToLog(QStringLiteral("TaskMng"),
+                     QStringLiteral("Task:Name=") + firstName + QStringLiteral(" is posted to Thread:ID=") +
+                         QString::number(threadID_));
+    Workers().front()->Start();
+    if (MainThreadCallbackExecutor::IsMainThread()) {
+        Activate();
+        Update();
+    } else {
+        MainThreadCallbackExecutor::Post([self = shared_from_this()] {
+            self->Activate();
+            self->Update();
+        });
+    }
+}
+
+void TaskMng::AddTask(const TaskRef& task) {
+    if (!task) return;
+    InitPool();
+    tasks_->AddTask(task);
+    Posted(task->TaskName());
+}
+
+void TaskMng::AddTasks(const std::vector<TaskRef>& tasks) {
+    if (tasks.empty()) return;
+    InitPool();
+    tasks_->AddTasks(tasks);
+    Posted(tasks.front() ? tasks.front()->TaskName() : QString());
+}
+
+std::vector<TaskRef> TaskMng::GetCrTask() const {
+    std::vector<TaskRef> current;
+    try {
+        for (const auto& worker : Workers()) {
+            if (TaskRef task = worker->GetCrTask()) current.push_back(std::move(task));
+        }
+    } catch (...) {
+    }
+    return current;
+}
+
+int TaskMng::RunningThreadCount() const {
+    int running = 0;
+    for (const auto& worker : Workers()) {
+        if (worker->IsRunning()) ++running;
+    }
+    return running;
+}
+
+bool TaskMng::IsRunning() const { return tasks_->Length() > 0 || RunningThreadCount() > 0; }
+
+int TaskMng::TaskCount() const { return tasks_->Length(); }
+
+void TaskMng::CancelAllTask() {
+    tasks_->Clear();
+    for (const TaskRef& task : GetCrTask()) {
+        try {
+            task->ReqCancel();
+        } catch (const std::exception& e) {
+            ErrMng::LogError(QStringLiteral("TaskMng"), QStringLiteral("An error occurred while exec Task:Name=") +
+                                                            task->TaskName() + QStringLiteral(" ,msg=") +
+                                                            QString::fromLocal8Bit(e.what()));
+        } catch (...) {
+            ErrMng::LogError(QStringLiteral("TaskMng"), QStringLiteral("An error occurred while exec Task:Name=") +
+                                                            task->TaskName() + QStringLiteral(" ,msg="));
+        }
+    }
+}
+
+void TaskMng::Update() {
+    if (!MainThreadCallbackExecutor::IsMainThread()) {
+        MainThreadCallbackExecutor::Post([self = shared_from_this()] { self->Update(); });
+        return;
+    }
+    try {
+        const auto pool = Workers();
+        int running = RunningThreadCount();
+        if (tasks_->Length() >= 1 && running < int(pool.size())) {
+            for (const auto& worker : pool) {
+                if (worker->IsRunning()) continue;
+                ++running;
+                LogMng::AddToLog(QStringLiteral("TaskMng"),
+                                 QStringLiteral("Activete an additional thread. total=") + QString::number(running));
+                worker->Start();
+                if (tasks_->Length() < running) break;
+            }
+        }
+        if (ShouldShowTaskViewer() && clock_() > taskViewerOpenTimeMicsec_) UpdateViewer();
+        // Counted again: a worker may have ended since the count above.
+        if (timer_ && RunningThreadCount() == 0 && tasks_->Length() == 0) Close();
+    } catch (...) {
+    }
+}
+
+void TaskMng::UpdateViewer() {
+    try {
+        const std::vector<TaskRef> current = GetCrTask();
+        const TaskRef first = current.empty() ? nullptr : current.front();
+        const int queued = tasks_->Length();
+        if (queued > 0 || first) {
+            if (first && !first->Visible()) return;
+            if (!viewer_) {
+                LogMng::AddToLog(QStringLiteral("TaskMng"),
+                                 QStringLiteral("Open task viewer for Thread:ID=") + QString::number(threadID_));
+                viewer_ = new WinTaskViewer();
+                if (QScreen* screen = QGuiApplication::primaryScreen()) {
+                    const QRect area = screen->availableGeometry();
+                    viewer_->move(area.x() + area.width() - viewer_->width() - 10,
+                                  area.y() + area.height() - viewer_->height() - 10);
+                }
+                viewer_->Show();
+            }
+            viewer_->Update(current, queued);
+        } else {
+            CloseViewer();
+        }
+    } catch (const std::exception& e) {
+        ErrMng::LogError(QStringLiteral("TaskM"), QStringLiteral("UpdateViewer * ") + QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        ErrMng::LogError(QStringLiteral("TaskM"), QStringLiteral("UpdateViewer * "));
+    }
+}
+
+void TaskMng::CloseViewer() {
+    if (!viewer_) return;
+    LogMng::AddToLog(QStringLiteral("TaskMng"),
+                     QStringLiteral("Close task viewer for Thread:ID=") + QString::number(threadID_));
+    WinTaskViewer* viewer = viewer_.data();
+    viewer_ = nullptr;
+    viewer->close();
+    viewer->deleteLater();
+}
+
+void TaskMng::Close() {
+    // Nothing runs or waits when the manager closes, so there is nothing to
+    // cancel; a task posted by another thread meanwhile must not be dropped.
+    // The caller holds the manager: dropping the timer's hold here does not
+    // destroy it under our feet.
+    std::exception_ptr error;
+    try {
+        if (timer_) timer_->stop();
+        UpdateViewer();
+        CloseViewer();
+        LogMng::AddToLog(QStringLiteral("TaskMng"), QStringLiteral("Thread:ID=") + QString::number(threadID_) +
+                                                        QStringLiteral(" is finished all tasks."));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (timer_) {
+        timer_->stop();
+        timer_->deleteLater();
+        timer_ = nullptr;
+    }
+    self_.reset();
+    if (error) std::rethrow_exception(error);
+}
+
+} // namespace kavio
