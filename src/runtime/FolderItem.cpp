@@ -392,13 +392,15 @@ QList<FolderItem> FolderItem::Children() const {
 
 int FolderItem::Count() const { return int(Children().size()); }
 
-FolderItem FolderItem::ResolveAlias() const {
-    if (!IsAlias()) return *this;
+FolderItem FolderItem::ResolveAlias() const { return IsAlias() ? Canonical() : *this; }
+
+FolderItem FolderItem::Canonical() const {
+    if (IsNull()) return {};
     char* real = realpath(path_.constData(), nullptr);
     if (!real) return {};
-    FolderItem target = FromNativeBytes(QByteArray(real));
+    FolderItem out = FromNativeBytes(QByteArray(real));
     free(real);
-    return target;
+    return out;
 }
 
 // ---------------------------------------------------------------- changes
@@ -425,7 +427,9 @@ int FolderItem::CopyTreeTo(const FolderItem& target) const {
     FileStat st = Stat();
     if (!st.exists) return ENOENT;
     if (!st.isFolder) return CopyFileTo(target);
-    if (target.IsInside(*this)) return EINVAL;  // a copy into itself never ends
+    // A copy into itself never ends, also when a link leads there.
+    FolderItem realSource = Canonical(), realTargetFolder = target.Parent().Canonical();
+    if (target.IsInside(*this) || (!realSource.IsNull() && realTargetFolder.IsInside(realSource))) return EINVAL;
     // Made private first so that a folder without write permission can be filled.
     if (mkdir(target.path_.constData(), 0700) != 0) return errno;
     for (const FolderItem& child : Children()) {

@@ -98,6 +98,10 @@ public:
     // link; nil when a link leads nowhere (missing target, a loop).
     FolderItem ResolveAlias() const;
 
+    // The same item by its canonical path (every link resolved), or nil when
+    // it cannot be reached.
+    FolderItem Canonical() const;
+
     // --- changes (errno values: 0 done)
     // Makes the folder (mode 0777 less the umask); EEXIST when anything is there.
     int CreateAsFolder() const;

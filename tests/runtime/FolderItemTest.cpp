@@ -190,6 +190,11 @@ TEST_F(FolderItemTest, TreeCopyMoveAndDelete) {
     EXPECT_EQ(Read(b.Child(QStringLiteral("inner")).Child(QStringLiteral("f.txt"))), QByteArray("f"));
     EXPECT_EQ(a.CopyTreeTo(a.Child(QStringLiteral("self"))), EINVAL);
     EXPECT_FALSE(a.Child(QStringLiteral("self")).Exists());
+    // Also when a link leads back into the source.
+    FolderItem back = root.Child(QStringLiteral("back"));
+    ASSERT_EQ(symlink("a", back.PathBytes().constData()), 0);
+    EXPECT_EQ(a.CopyTreeTo(back.Child(QStringLiteral("copy"))), EINVAL);
+    EXPECT_FALSE(a.Child(QStringLiteral("copy")).Exists());
 
     // Moving never replaces, a file or a folder.
     FolderItem x = root.Child(QStringLiteral("x.txt"));
