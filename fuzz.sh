@@ -11,7 +11,7 @@ seconds=${FUZZ_SECONDS:-60}
 mkdir -p "$root/build/fuzz/crashes"
 status=0
 for f in "$root"/build/fuzz/fuzz/kavio_fuzz_*; do
-  [ -f "$f" ] && [ -x "$f" ] || continue
+  [ -f "$f" ] && [ -x "$f" ] || continue  # skip the autogen folders
   name=$(basename "$f")
   corpus="$root/build/fuzz/corpus/$name"
   mkdir -p "$corpus"

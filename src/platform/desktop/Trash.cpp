@@ -1,0 +1,245 @@
+#include "platform/desktop/Trash.h"
+
+#include "platform/desktop/MountTable.h"
+#include "platform/files/BasicFileInfo.h"
+#include "platform/files/FileAction.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kavio::desktop {
+
+namespace {
+
+std::mutex gMutex;
+std::shared_ptr<TrashVolumes> gVolumes;
+
+std::shared_ptr<TrashVolumes> Volumes() {
+    std::lock_guard<std::mutex> lock(gMutex);
+    if (!gVolumes) gVolumes = std::make_shared<TrashVolumes>();
+    return gVolumes;
+}
+
+QByteArray DataHome() {
+    QByteArray v = qgetenv("XDG_DATA_HOME");
+    if (v.isEmpty() || !v.startsWith('/')) v = qgetenv("HOME") + "/.local/share";
+    return FolderItem::CleanPath(v);
+}
+
+QByteArray Canonical(const QByteArray& path) {
+    char* real = realpath(path.constData(), nullptr);
+    if (!real) return {};
+    QByteArray out(real);
+    free(real);
+    return out;
+}
+
+// A folder only we may enter; an existing one must be a real folder.
+int EnsurePrivateFolder(const QByteArray& path) {
+    if (mkdir(path.constData(), 0700) == 0) return 0;
+    if (errno != EEXIST) return errno;
+    struct stat st;
+    if (lstat(path.constData(), &st) != 0) return errno;
+    return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+}
+
+int EnsurePath(const QByteArray& path) {
+    QByteArray sofar;
+    for (const QByteArray& part : path.split('/')) {
+        if (part.isEmpty()) continue;
+        sofar += '/' + part;
+        struct stat st;
+        if (stat(sofar.constData(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+            continue;
+        }
+        if (mkdir(sofar.constData(), 0700) != 0 && errno != EEXIST) return errno;
+    }
+    return 0;
+}
+
+struct TrashPlace {
+    QByteArray base;       // the trash folder holding files/ and info/
+    QByteArray topdir;     // for a volume trash: the top of that volume
+};
+
+int FindTrash(const QByteArray& canonicalParent, TrashPlace* place, QString* detail) {
+    auto volumes = Volumes();
+    uint64_t itemDevice = 0;
+    if (!volumes->DeviceOf(canonicalParent, &itemDevice)) {
+        *detail = QStringLiteral("cannot read the folder's device");
+        return errno ? errno : EIO;
+    }
+    // The home trash's device: that of its nearest existing folder.
+    QByteArray home = DataHome() + "/Trash";
+    uint64_t homeDevice = 0;
+    bool haveHome = false;
+    for (FolderItem f = FolderItem::FromNativeBytes(home); !f.IsNull() && !haveHome; f = f.Parent())
+        haveHome = volumes->DeviceOf(f.PathBytes(), &homeDevice);
+    if (haveHome && homeDevice == itemDevice) {
+        int e = EnsurePath(DataHome());
+        if (!e) e = EnsurePrivateFolder(home);
+        if (e) {
+            *detail = QStringLiteral("cannot make the home trash");
+            return e;
+        }
+        place->base = home;
+        return 0;
+    }
+    QByteArray top = volumes->MountPointOf(canonicalParent);
+    QByteArray topSlash = top == "/" ? QByteArray() : top;
+    QByteArray uid = QByteArray::number(uint(getuid()));
+    // Method 1: a shared "$topdir/.Trash" made by the administrator, sticky,
+    // and no link.
+    QByteArray shared = topSlash + "/.Trash";
+    struct stat st;
+    if (lstat(shared.constData(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX)) {
+        QByteArray mine = shared + '/' + uid;
+        if (EnsurePrivateFolder(mine) == 0) {
+            place->base = mine;
+            place->topdir = top;
+            return 0;
+        }
+    }
+    // Method 2: "$topdir/.Trash-$uid", ours alone.
+    QByteArray own = topSlash + "/.Trash-" + uid;
+    int e = EnsurePrivateFolder(own);
+    if (!e && lstat(own.constData(), &st) == 0 && st.st_uid != getuid()) e = EPERM;
+    if (e) {
+        *detail = QStringLiteral("cannot make the trash of the volume ") + QFile::decodeName(top);
+        return e;
+    }
+    place->base = own;
+    place->topdir = top;
+    return 0;
+}
+
+int WriteInfoFile(const QByteArray& path, const QByteArray& text) {
+    int fd = open(path.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return errno;
+    const char* p = text.constData();
+    size_t left = size_t(text.size());
+    int e = 0;
+    while (left > 0) {
+        ssize_t n = write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            e = errno;
+            break;
+        }
+        p += n;
+        left -= size_t(n);
+    }
+    if (close(fd) != 0 && !e) e = errno;
+    if (e) unlink(path.constData());
+    return e;
+}
+
+} // namespace
+
+bool TrashVolumes::DeviceOf(const QByteArray& path, uint64_t* device) const {
+    struct stat st;
+    if (stat(path.constData(), &st) != 0) return false;
+    *device = uint64_t(st.st_dev);
+    return true;
+}
+
+QByteArray TrashVolumes::MountPointOf(const QByteArray& canonicalPath) const {
+    return desktop::MountPointOf(ParseMountInfo(ReadMountInfo()), canonicalPath);
+}
+
+void SetTrashVolumes(std::shared_ptr<TrashVolumes> volumes) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    gVolumes = std::move(volumes);
+}
+
+FolderItem HomeTrashFolder() { return FolderItem::FromNativeBytes(DataHome() + "/Trash"); }
+
+QByteArray TrashInfoText(const QByteArray& path, const QDateTime& deletionDate) {
+    return QByteArrayLiteral("[Trash Info]\nPath=") + path.toPercentEncoding("/") +
+           QByteArrayLiteral("\nDeletionDate=") +
+           deletionDate.toLocalTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")).toLatin1() + '\n';
+}
+
+TrashResult MoveToTrash(const FolderItem& item) {
+    TrashResult r;
+    FolderItem parent = item.Parent();
+    if (item.IsNull() || parent.IsNull()) {
+        r.error = EINVAL;
+        r.detail = QStringLiteral("no folder holds the item");
+        return r;
+    }
+    QByteArray canonicalParent = Canonical(parent.PathBytes());
+    if (canonicalParent.isEmpty()) {
+        r.error = errno ? errno : ENOENT;
+        r.detail = QStringLiteral("cannot read the item's folder");
+        return r;
+    }
+    TrashPlace place;
+    if ((r.error = FindTrash(canonicalParent, &place, &r.detail))) return r;
+    const QByteArray name = item.NameBytes();
+    const QByteArray canonicalItem = (canonicalParent == "/" ? QByteArray() : canonicalParent) + '/' + name;
+    FolderItem base = FolderItem::FromNativeBytes(place.base);
+    FolderItem canonical = FolderItem::FromNativeBytes(canonicalItem);
+    if (base.IsInside(canonical) || canonical.IsInside(base)) {
+        r.error = EINVAL;
+        r.detail = QStringLiteral("the item holds the trash or lies in it");
+        return r;
+    }
+    const QByteArray files = place.base + "/files";
+    const QByteArray info = place.base + "/info";
+    if ((r.error = EnsurePrivateFolder(files)) || (r.error = EnsurePrivateFolder(info))) {
+        r.detail = QStringLiteral("cannot make files/ and info/ in ") + base.NativePath();
+        return r;
+    }
+    QByteArray original;
+    if (place.topdir.isEmpty()) {
+        original = item.PathBytes();
+    } else {
+        original = canonicalItem.mid(place.topdir == "/" ? 1 : place.topdir.size() + 1);
+    }
+    const QByteArray text = TrashInfoText(original, QDateTime::currentDateTime());
+
+    // The info file's name is the item's name plus ".trashinfo": keep room.
+    FileAction::NameCandidates candidates(BasicFileInfo::FInfo_GetNameBody(name),
+                                          FileAction::SuffixFor(BasicFileInfo::FInfo_GetNameExtension(name)),
+                                          FileAction::kNameLimit - 10);
+    for (int attempt = 0; attempt < 100000; ++attempt) {
+        QByteArray candidate = candidates.Next();
+        if (candidate.isEmpty()) {
+            r.error = ENAMETOOLONG;
+            r.detail = QStringLiteral("no free name in the trash");
+            return r;
+        }
+        QByteArray infoPath = info + '/' + candidate + ".trashinfo";
+        int e = WriteInfoFile(infoPath, text);
+        if (e == EEXIST) continue;
+        if (e) {
+            r.error = e;
+            r.detail = QStringLiteral("cannot write ") + QFile::decodeName(infoPath);
+            return r;
+        }
+        FolderItem target = FolderItem::FromNativeBytes(files + '/' + candidate);
+        e = item.MoveTo(target, false);
+        if (e == 0) {
+            r.trashedItem = target;
+            r.infoFile = FolderItem::FromNativeBytes(infoPath);
+            return r;
+        }
+        unlink(infoPath.constData());
+        if (e == EEXIST) continue;
+        r.error = e;
+        r.detail = QStringLiteral("cannot move the item into ") + base.NativePath();
+        return r;
+    }
+    r.error = EEXIST;
+    r.detail = QStringLiteral("no free name in the trash");
+    return r;
+}
+
+} // namespace kavio::desktop

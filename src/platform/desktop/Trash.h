@@ -1,0 +1,58 @@
+// The desktop trash, as the freedesktop.org trash specification lays it out,
+// so that the trash views of other desktops list what we trash and can put it
+// back:
+// - the home trash "$XDG_DATA_HOME/Trash" (default ~/.local/share/Trash) for
+//   items on the file system that holds it;
+// - for items on other mounted file systems, the trash at the top of that
+//   file system: "$topdir/.Trash/$uid" when "$topdir/.Trash" is a real folder
+//   with the sticky bit, else "$topdir/.Trash-$uid".
+// Each trash holds "files/" (the items) and "info/" (one "NAME.trashinfo" per
+// item with its original "Path=" and its "DeletionDate=").
+//
+// A name already used in the trash gives the free-name rule's next variant
+// ("body_2.ext"). The info file is made first with an exclusive create, the
+// item is then renamed without replacing anything: two programs trashing at
+// once never take the same name, and a failed move leaves no info file.
+#pragma once
+
+#include "runtime/FolderItem.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QDateTime>
+#include <memory>
+
+namespace kavio::desktop {
+
+// Where the trash learns on which file system an item lies. Replaced in tests.
+class TrashVolumes {
+public:
+    virtual ~TrashVolumes() = default;
+    // The device of the folder at `path` (following links); false when it
+    // cannot be read.
+    virtual bool DeviceOf(const QByteArray& path, uint64_t* device) const;
+    // The mount point of the file system holding `canonicalPath`.
+    virtual QByteArray MountPointOf(const QByteArray& canonicalPath) const;
+};
+
+struct TrashResult {
+    int error = 0;              // errno value; 0 when the item is in the trash
+    FolderItem trashedItem;     // the item in "files/"
+    FolderItem infoFile;        // its ".trashinfo"
+    QString detail;             // what failed, for the log
+};
+
+// Moves one item to the trash that belongs to it.
+TrashResult MoveToTrash(const FolderItem& item);
+
+// The home trash folder (not created).
+FolderItem HomeTrashFolder();
+
+// The ".trashinfo" text for an item: `path` as the spec writes it (absolute
+// for the home trash, relative to the top folder for a volume trash),
+// percent-escaped; the date in local time without zone.
+QByteArray TrashInfoText(const QByteArray& path, const QDateTime& deletionDate);
+
+// Replaces the volume lookup (nullptr: the real one). For tests.
+void SetTrashVolumes(std::shared_ptr<TrashVolumes> volumes);
+
+} // namespace kavio::desktop

@@ -1,0 +1,130 @@
+#include "platform/files/AliasMng.h"
+
+#include "core/errors/ErrMng.h"
+#include "messages/MC.h"
+#include "platform/files/BasicFileInfo.h"
+#include "platform/files/FileAction.h"
+
+#include <QtCore/QtEndian>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace kavio::AliasMng {
+
+namespace {
+
+const QString kSender = QStringLiteral("AliasMng");
+constexpr char kMagic[4] = {'K', 'V', 'B', 'K'};
+constexpr quint8 kVersion = 1;
+constexpr int kHeader = 4 + 1 + 1 + 2 + 8 + 8 + 2;
+
+} // namespace
+
+bool DecodeBookmark(const QByteArray& data, BookmarkRecord* r) {
+    if (data.size() < kHeader || memcmp(data.constData(), kMagic, 4) != 0) return false;
+    const auto* p = reinterpret_cast<const uchar*>(data.constData());
+    if (p[4] != kVersion) return false;
+    r->folder = (p[5] & 1) != 0;
+    r->device = qFromLittleEndian<quint64>(p + 8);
+    r->inode = qFromLittleEndian<quint64>(p + 16);
+    const int len = qFromLittleEndian<quint16>(p + 24);
+    if (len == 0 || data.size() != kHeader + len) return false;
+    r->path = data.mid(kHeader, len);
+    return r->path.startsWith('/') && !r->path.contains('\0');
+}
+
+QByteArray CreateAliasWithCFURLBookmark(const FolderItem& item) {
+    if (item.IsNull()) return {};
+    FileStat st = item.Stat();
+    if (!st.exists) {
+        ErrMng::LogError(kSender,
+                         QStringLiteral("CreateAliasWithCFURLBookmark:fail to create bookmarkData;F=") + item.URLPath());
+        return {};
+    }
+    const QByteArray& path = item.PathBytes();
+    if (path.size() > 0xFFFF) {
+        ErrMng::LogError(kSender, QStringLiteral("CreateAliasWithCFURLBookmark:Err;F=") + item.URLPath());
+        return {};
+    }
+    QByteArray out(kHeader, '\0');
+    auto* p = reinterpret_cast<uchar*>(out.data());
+    memcpy(p, kMagic, 4);
+    p[4] = kVersion;
+    p[5] = st.isFolder ? 1 : 0;
+    qToLittleEndian<quint64>(st.device, p + 8);
+    qToLittleEndian<quint64>(st.inode, p + 16);
+    qToLittleEndian<quint16>(quint16(path.size()), p + 24);
+    out += path;
+    return out;
+}
+
+FolderItem ResolveAliasWithCFURLBookmark(const QByteArray& data) {
+    if (data.isEmpty()) return {};
+    BookmarkRecord r;
+    if (!DecodeBookmark(data, &r)) {
+        ErrMng::LogError(kSender, QStringLiteral("ResolveAliasWithCFURLBookmark:fail to resolve"));
+        return {};
+    }
+    FolderItem item = FolderItem::FromNativeBytes(r.path);
+    FileStat st = item.Stat();
+    if (st.exists && st.device == r.device && st.inode == r.inode) return item;
+    // Gone or replaced: look for the same file in the folder it was in.
+    FolderItem folder = item.Parent();
+    for (const FolderItem& child : folder.Children()) {
+        FileStat cs = child.Stat();
+        if (cs.exists && cs.device == r.device && cs.inode == r.inode) return child;
+    }
+    // Saved anew under the same name (a new inode): the path still names it.
+    if (st.exists) return item;
+    ErrMng::LogError(kSender, QStringLiteral("ResolveAliasWithCFURLBookmark:fail to resolve and create URL"));
+    return {};
+}
+
+QByteArray CreateAlias(const FolderItem& item) { return CreateAliasWithCFURLBookmark(item); }
+
+FolderItem ResolveAlias(const QByteArray& data, bool) { return ResolveAliasWithCFURLBookmark(data); }
+
+FolderItem ResolveAliasFile(const FolderItem& item, bool allowUI) {
+    if (item.IsNull()) return {};
+    if (!item.IsAlias()) return ResolveDataforkAliasFile(item, allowUI);
+    if (BasicFileInfo::CheckBasicalFileErr(item)) return {};
+    char* real = realpath(item.PathBytes().constData(), nullptr);
+    if (!real) {
+        int code = errno;
+        ErrMng::LogError(kSender, MC::FillMsg(MC::Msg_Fail(), {MC::Act_ResolveAlias()}) + QStringLiteral("File=") +
+                                      item.NativePath() + QStringLiteral(",ErrCode=") + QString::number(code));
+        return {};
+    }
+    FolderItem target = FolderItem::FromNativeBytes(QByteArray(real));
+    free(real);
+    return target;
+}
+
+FolderItem ResolveDataforkAliasFile(const FolderItem& item, bool allowUI) {
+    if (BasicFileInfo::CheckBasicalFileErr(item)) return {};
+    const QByteArray name = item.NameBytes();
+    const QByteArray last = name.mid(name.lastIndexOf('.') + 1);
+    if (last.toLower() != "alias") return {};
+    if (item.Length() > kMaxAliasFileSize) {
+        ErrMng::LogError(kSender, QStringLiteral("file too large;rejected to open file: F=") + item.NativePath());
+        return {};
+    }
+    auto stream = FileAction::OpenTextFile(item);
+    if (!stream) {
+        ErrMng::LogError(kSender, QStringLiteral("fail to open file: F=") + item.NativePath());
+        return {};
+    }
+    // Never more than the limit, even when the file grew since its length was read.
+    QByteArray content = stream->Read(kMaxAliasFileSize + 1);
+    stream->Close();
+    if (content.size() > kMaxAliasFileSize) {
+        ErrMng::LogError(kSender, QStringLiteral("file too large;rejected to open file: F=") + item.NativePath());
+        return {};
+    }
+    return ResolveAlias(content, allowUI);
+}
+
+} // namespace kavio::AliasMng

@@ -1,0 +1,210 @@
+#include "platform/files/BasicFileInfo.h"
+
+#include "core/errors/ErrMng.h"
+#include "platform/desktop/XdgAttributes.h"
+
+#include <QtCore/QCollator>
+#include <QtCore/QFile>
+#include <QtCore/QSet>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+namespace kavio::BasicFileInfo {
+
+namespace {
+
+std::mutex gTestMutex;
+ImageFileTest gImageFileTest;
+
+// Built-in answer until the file-type tables register theirs.
+bool DefaultIsImageFile(const FolderItem& item, bool viewerOnly) {
+    static const QSet<QString> viewer = {
+        QStringLiteral("bmp"),  QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("jpe"),
+        QStringLiteral("pict"), QStringLiteral("pct"),  QStringLiteral("pic"),  QStringLiteral("png"),
+        QStringLiteral("psd"),  QStringLiteral("qtif"), QStringLiteral("qti"),  QStringLiteral("tif"),
+        QStringLiteral("tiff"),
+    };
+    static const QSet<QString> others = {
+        QStringLiteral("gif"), QStringLiteral("webp"), QStringLiteral("heic"), QStringLiteral("heif"),
+        QStringLiteral("jp2"), QStringLiteral("j2k"),  QStringLiteral("tga"),  QStringLiteral("ico"),
+        QStringLiteral("icns"), QStringLiteral("sgi"), QStringLiteral("exr"),  QStringLiteral("dng"),
+        QStringLiteral("cr2"), QStringLiteral("nef"),  QStringLiteral("arw"),  QStringLiteral("orf"),
+        QStringLiteral("raf"), QStringLiteral("rw2"),
+    };
+    QString ext = FInfo_GetFileNameExtension(item).toLower();
+    if (ext.isEmpty()) return false;
+    return viewer.contains(ext) || (!viewerOnly && others.contains(ext));
+}
+
+template <class S>
+S ExtensionOf(const S& name) {
+    int dot = int(name.lastIndexOf('.'));
+    if (dot < 0) return S();
+    if (dot == 0 && name.indexOf('.', 1) < 0) return S();  // ".profile": its only dot leads
+    return name.mid(dot + 1);
+}
+
+template <class S>
+S BodyOf(const S& name) {
+    S ext = ExtensionOf(name);
+    if (ext.isEmpty()) return name;
+    return name.left(name.size() - ext.size() - 1);
+}
+
+QCollator& Collator() {
+    thread_local QCollator collator = [] {
+        // The "C" locale collates by code and would ignore the case setting.
+        QLocale locale;
+        if (locale.language() == QLocale::C) locale = QLocale(QLocale::English, QLocale::UnitedStates);
+        QCollator c(locale);
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return collator;
+}
+
+} // namespace
+
+bool CheckBasicalFileErr(const FolderItem& item) { return item.IsNull() || !item.Exists(); }
+
+// ---------------------------------------------------------------- comment and label
+
+QString FInfo_GetFileComment(const FolderItem& item) {
+    if (CheckBasicalFileErr(item)) return {};
+    return desktop::ReadComment(item.PathBytes());
+}
+
+bool FInfo_SetFileComment(const FolderItem& item, const QString& comment) {
+    if (CheckBasicalFileErr(item)) return false;
+    int e = desktop::WriteComment(item.PathBytes(), comment);
+    if (e) ErrMng::LogError(QStringLiteral("FInfo"), QStringLiteral("SetFileComment -- errcode = %1 , path = %2")
+                                                         .arg(e).arg(item.NativePath()));
+    return e == 0;
+}
+
+int64_t FInfo_GetFileLabel(const FolderItem& item) {
+    if (CheckBasicalFileErr(item)) return 0;
+    return desktop::LabelFromTags(desktop::ReadTags(item.PathBytes()));
+}
+
+bool FInfo_SetFileLabel(const FolderItem& item, int64_t label) {
+    if (CheckBasicalFileErr(item)) {
+        ErrMng::LogError(QStringLiteral("FInfo"), QStringLiteral("SetLabelOfFile"));
+        return false;
+    }
+    int readErr = 0;
+    QStringList tags = desktop::ReadTags(item.PathBytes(), &readErr);
+    int e = readErr;
+    if (!e) {
+        int n = label >= 0 && label < desktop::LabelNames().size() ? int(label) : 0;
+        e = desktop::WriteTags(item.PathBytes(), desktop::TagsWithLabel(tags, n));
+    }
+    if (e) {
+        ErrMng::LogError(QStringLiteral("FInfo"),
+                         QStringLiteral("SetLabelOfFile -- errcode = %1 , path = %2").arg(e).arg(item.NativePath()));
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- names
+
+QString FInfo_GetNameExtension(const QString& name) { return ExtensionOf(name); }
+QString FInfo_GetNameBody(const QString& name) { return BodyOf(name); }
+QByteArray FInfo_GetNameExtension(const QByteArray& name) { return ExtensionOf(name); }
+QByteArray FInfo_GetNameBody(const QByteArray& name) { return BodyOf(name); }
+
+QString FInfo_GetFileNameExtension(const FolderItem& item) {
+    return item.IsNull() ? QString() : FInfo_GetNameExtension(item.Name());
+}
+
+QString FInfo_GetFileNameBody(const FolderItem& item) {
+    return item.IsNull() ? QString() : FInfo_GetNameBody(item.Name());
+}
+
+// ---------------------------------------------------------------- image files
+
+bool FInfo_IsImageFile(const FolderItem& item, bool viewerOnly) {
+    ImageFileTest test;
+    {
+        std::lock_guard<std::mutex> lock(gTestMutex);
+        test = gImageFileTest;
+    }
+    return test ? test(item, viewerOnly) : DefaultIsImageFile(item, viewerOnly);
+}
+
+void SetImageFileTest(ImageFileTest test) {
+    std::lock_guard<std::mutex> lock(gTestMutex);
+    gImageFileTest = std::move(test);
+}
+
+// ---------------------------------------------------------------- folders
+
+int64_t FInfo_CountFile(const FolderItem& folder, int64_t maximum) {
+    if (folder.IsNull() || !folder.IsFolder()) return 0;
+    int64_t count = 0;
+    for (const FolderItem& child : folder.Children()) {
+        if (count >= maximum) break;
+        ++count;
+        if (child.IsFolder()) count += FInfo_CountFile(child, maximum - count);
+    }
+    return std::min(count, std::max<int64_t>(maximum, 0));
+}
+
+QList<FolderItem> FInfo_GetChildren(const FolderItem& folder) {
+    QList<FolderItem> children = folder.IsNull() ? QList<FolderItem>() : folder.Children();
+    // Sort keys once per name: a folder can hold a hundred thousand items.
+    struct Keyed {
+        QCollatorSortKey key;
+        int index;
+    };
+    QCollator& collator = Collator();
+    std::vector<Keyed> keyed;
+    keyed.reserve(size_t(children.size()));
+    for (int i = 0; i < children.size(); ++i) keyed.push_back({collator.sortKey(children[i].Name()), i});
+    std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+        int c = a.key.compare(b.key);
+        if (c != 0) return c < 0;
+        return children[a.index].NameBytes() < children[b.index].NameBytes();
+    });
+    QList<FolderItem> out;
+    out.reserve(children.size());
+    for (const Keyed& k : keyed) out.append(children[k.index]);
+    return out;
+}
+
+int NameComp(const FolderItem& a, const FolderItem& b) {
+    int c = Collator().compare(a.Name(), b.Name());
+    if (c != 0) return c;
+    QByteArray na = a.NameBytes(), nb = b.NameBytes();
+    return na < nb ? -1 : (nb < na ? 1 : 0);
+}
+
+// ---------------------------------------------------------------- shell paths
+
+QByteArray UnescapeShellPath(const QByteArray& shellPath) {
+    if (!shellPath.contains('\\')) return shellPath;
+    QByteArray out;
+    out.reserve(shellPath.size());
+    bool escaped = false;
+    for (char c : shellPath) {
+        if (!escaped && c == '\\') {
+            escaped = true;
+            continue;
+        }
+        escaped = false;
+        out += c;
+    }
+    return out;
+}
+
+QString PrGetShellPathAsUTF8(const FolderItem& item) {
+    if (item.IsNull()) return {};
+    QString shell = item.ShellPath();
+    if (shell.isEmpty()) return {};
+    return QString::fromUtf8(UnescapeShellPath(shell.toUtf8()));
+}
+
+} // namespace kavio::BasicFileInfo

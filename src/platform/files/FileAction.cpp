@@ -1,0 +1,502 @@
+#include "platform/files/FileAction.h"
+
+#include "core/errors/ErrMng.h"
+#include "core/errors/LogMng.h"
+#include "core/errors/ModMessage.h"
+#include "messages/MC.h"
+#include "platform/desktop/Trash.h"
+#include "platform/files/BasicFileInfo.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QSaveFile>
+#include <QtCore/QStringDecoder>
+#include <QtCore/QTemporaryFile>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kavio::FileAction {
+
+namespace {
+
+const QString kSender = QStringLiteral("FileAction");
+
+// The user is told why a name cannot be used; nothing else of these
+// operations talks to the user.
+void ShowRefusal(const QString& explanation) {
+    ModMessage::Msg_ShowMessage(MC::Msg_FileAction_CannotUseThisName(), explanation, MC::OK(), QString(), 3);
+}
+
+// How many candidates the free-name loops try before giving up.
+constexpr int kMaxTries = 1000000;
+
+bool NameTaken(const FolderItem& folder, const QByteArray& name) {
+    FolderItem child = folder.ChildBytes(name);
+    return child.IsNull() || child.Exists();
+}
+
+// Cuts UTF-8 bytes to at most `budget` bytes, never inside a character.
+QByteArray CutUtf8(const QByteArray& bytes, int budget) {
+    if (budget <= 0) return {};
+    if (bytes.size() <= budget) return bytes;
+    int cut = budget;
+    while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80) --cut;
+    return bytes.left(cut);
+}
+
+// ---------------------------------------------------------------- deletion
+
+QString DeleteFailText(int code) {
+    return QStringLiteral("Err@DeletFolder ") + MC::FillMsg(MC::Msg_Fail(), {MC::Act_DeleteFileFile()}) +
+           QStringLiteral("errorcode:") + QString::number(code);
+}
+
+int DeleteFolderAt(int parentFd, const QByteArray& name, bool parentLocked, bool stop);
+
+// Deletes the entries of the open folder `fd`, last listed first.
+int DeleteEntries(int fd, bool folderLocked, bool stop) {
+    int dupFd = dup(fd);
+    if (dupFd < 0) return Failed;
+    DIR* dir = fdopendir(dupFd);
+    if (!dir) {
+        close(dupFd);
+        return Failed;
+    }
+    std::vector<QByteArray> names;
+    while (struct dirent* ent = readdir(dir)) {
+        if (strcmp(ent->d_name, ".") == 0 || strcmp(ent->d_name, "..") == 0) continue;
+        names.emplace_back(ent->d_name);
+    }
+    closedir(dir);
+    int remembered = 0;
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        FileStat st = FolderItem::StatAt(fd, it->constData());
+        if (!st.exists) continue;  // gone meanwhile
+        int code = 0;
+        if (st.isFolder) {
+            code = DeleteFolderAt(fd, *it, folderLocked, stop);
+        } else if (folderLocked || st.IsLocked()) {
+            code = Locked;
+        } else if (unlinkat(fd, it->constData(), 0) != 0 && errno != ENOENT) {
+            code = Failed;
+        }
+        if (code) {
+            if (stop) return code;
+            if (!remembered) remembered = code;
+        }
+    }
+    return remembered;
+}
+
+int DeleteFolderAt(int parentFd, const QByteArray& name, bool parentLocked, bool stop) {
+    FileStat st = FolderItem::StatAt(parentFd, name.constData());
+    if (!st.exists) return 0;
+    int fd = openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return Failed;
+    int code = DeleteEntries(fd, st.IsLocked(), stop);
+    close(fd);
+    if (code && stop) return code;
+    if (!code) {
+        if (parentLocked || st.immutable)
+            code = Locked;
+        else if (unlinkat(parentFd, name.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT)
+            code = Failed;
+    }
+    if (code) ErrMng::LogError(QStringLiteral("ZbEx:FileAction"), DeleteFailText(code));
+    return code;
+}
+
+// ---------------------------------------------------------------- trash
+
+QString TrashFailText() { return MC::FillMsg(MC::Msg_Fail(), {MC::Act_MoveToTrash()}); }
+
+} // namespace
+
+// ---------------------------------------------------------------- free names
+
+NameCandidates::NameCandidates(QByteArray body, QByteArray suffix, int limit)
+    : body_(std::move(body)), suffix_(std::move(suffix)), limit_(limit) {}
+
+QByteArray NameCandidates::Next() {
+    const int n = n_++;
+    const QByteArray tail = n == 1 ? suffix_ : QByteArray('_' + QByteArray::number(n) + suffix_);
+    const int budget = limit_ - int(tail.size());
+    QByteArray body = CutUtf8(body_, budget);
+    if (body.isEmpty() && !body_.isEmpty()) return {};
+    QByteArray name = body + tail;
+    if (name.isEmpty() || name.size() > limit_) return {};
+    return name;
+}
+
+QByteArray SuffixFor(const QByteArray& extension) {
+    if (extension.isEmpty() || extension == ".") return {};
+    if (extension.startsWith('.')) return extension;
+    return '.' + extension;
+}
+
+void SplitForFreeName(const QByteArray& name, const QByteArray& extension, QByteArray* body, QByteArray* suffix) {
+    if (extension.isEmpty()) {
+        *body = BasicFileInfo::FInfo_GetNameBody(name);
+        *suffix = SuffixFor(BasicFileInfo::FInfo_GetNameExtension(name));
+    } else {
+        *body = name;
+        *suffix = SuffixFor(extension);
+    }
+}
+
+QByteArray FindNameBytes(const FolderItem& folder, const QByteArray& name, const QByteArray& extension) {
+    QByteArray body, suffix;
+    SplitForFreeName(name, extension, &body, &suffix);
+    if (folder.IsNull() || !folder.IsFolder()) return {};
+    NameCandidates candidates(body, suffix);
+    for (int i = 0; i < kMaxTries; ++i) {
+        QByteArray candidate = candidates.Next();
+        if (candidate.isEmpty()) return {};
+        if (!NameTaken(folder, candidate)) return candidate;
+    }
+    return {};
+}
+
+QString FindName(const FolderItem& folder, const QString& name, const QString& extension) {
+    return QFile::decodeName(FindNameBytes(folder, QFile::encodeName(name), QFile::encodeName(extension)));
+}
+
+// ---------------------------------------------------------------- locks
+
+bool IsItemLocked(const FolderItem& item) {
+    if (item.Stat().IsLocked()) return true;
+    FolderItem parent = item.Parent();
+    return !parent.IsNull() && parent.Stat().IsLocked();
+}
+
+// ---------------------------------------------------------------- deletion
+
+int DeleteFolder(const FolderItem& item, bool stopAtFirstFailure) {
+    if (BasicFileInfo::CheckBasicalFileErr(item)) return Missing;
+    FolderItem parent = item.Parent();
+    if (parent.IsNull()) return Failed;
+    FileStat st = item.Stat();
+    if (!st.isFolder) {
+        if (IsItemLocked(item)) return Locked;
+        return item.Delete() == 0 ? Done : Failed;
+    }
+    int parentFd = open(parent.PathBytes().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parentFd < 0) return Failed;
+    int code = DeleteFolderAt(parentFd, item.NameBytes(), parent.Stat().IsLocked(), stopAtFirstFailure);
+    close(parentFd);
+    return code;
+}
+
+// ---------------------------------------------------------------- copying
+
+int CopyFolderTo(const FolderItem& source, const FolderItem& destination) {
+    if (BasicFileInfo::CheckBasicalFileErr(source) || destination.IsNull()) return Failed;
+    const bool destIsFolder = destination.IsFolder();
+    const FileStat st = source.Stat();
+    if (!st.isFolder) {
+        FolderItem target = destIsFolder ? destination.ChildBytes(source.NameBytes()) : destination;
+        return source.CopyFileTo(target) == 0 ? Done : Failed;
+    }
+    if (destination.Exists() && !destIsFolder) return Failed;
+    FolderItem target = destIsFolder ? destination.ChildBytes(source.NameBytes()) : destination;
+    // Into itself it would never end, also when a link leads there.
+    FolderItem realSource = source.Canonical();
+    FolderItem realFolder = (destIsFolder ? destination : destination.Parent()).Canonical();
+    if (target.IsNull() || target.IsInside(source) || (!realSource.IsNull() && realFolder.IsInside(realSource)))
+        return Failed;
+    bool made = false;
+    if (!target.IsFolder()) {
+        if (target.Exists()) return Failed;
+        // Private while it is being filled, so a read-only original can be copied.
+        if (mkdir(target.PathBytes().constData(), 0700) != 0) return Failed;
+        made = true;
+    }
+    for (const FolderItem& entry : source.Children()) {
+        int code = CopyFolderTo(entry, target);
+        if (code) return code;
+    }
+    if (made) chmod(target.PathBytes().constData(), st.mode & 0777);
+    return Done;
+}
+
+// ---------------------------------------------------------------- trash
+
+int MoveFilesToTrash(const QList<FolderItem>& items) {
+    try {
+        if (items.isEmpty()) return Failed;
+        int first = 0;
+        for (const FolderItem& item : items) {
+            if (BasicFileInfo::CheckBasicalFileErr(item)) continue;
+            int code = 0;
+            if (item.Parent().IsNull()) {
+                code = Failed;
+            } else if (IsItemLocked(item)) {
+                code = Locked;
+            } else {
+                desktop::TrashResult r = desktop::MoveToTrash(item);
+                if (r.error) {
+                    code = Failed;
+                    ErrMng::LogError(kSender, TrashFailText() + QStringLiteral(" -- errcode=") +
+                                                  QString::number(r.error) + QStringLiteral(",Path=") +
+                                                  item.NativePath() + QStringLiteral(" (") + r.detail +
+                                                  QLatin1Char(')'));
+                }
+            }
+            if (code && !first) first = code;
+        }
+        return first;
+    } catch (const std::exception& e) {
+        QString message = QString::fromLocal8Bit(e.what());
+        if (auto* re = dynamic_cast<const RuntimeException*>(&e)) message = re->Message();
+        ErrMng::LogError(kSender, QStringLiteral("MoveFilesToTrash:Error ") + message);
+        return Caught;
+    }
+}
+
+// ---------------------------------------------------------------- renaming
+
+int SetFileNameWithUI(const FolderItem& item, const QString& newName, FolderItem* renamed) {
+    if (renamed) *renamed = item;
+    if (BasicFileInfo::CheckBasicalFileErr(item)) return Failed;
+    if (IsItemLocked(item)) return Locked;
+    const QString current = item.Name();
+    const QByteArray newBytes = QFile::encodeName(newName);
+    if (newName.compare(current, Qt::CaseInsensitive) == 0 && newBytes == item.NameBytes()) return Done;
+    if (newName.isEmpty()) return Failed;
+    if (newName.startsWith(QLatin1Char('.'))) {
+        ShowRefusal(MC::Msg_FileAction_CannotStartWithDot());
+        return Failed;
+    }
+    if (newName.contains(QLatin1Char(':'))) {
+        ShowRefusal(MC::Msg_FileAction_CannotUseColon());
+        return Failed;
+    }
+    if (newName.contains(QLatin1Char('/')) || newName.contains(QChar(0))) {
+        ShowRefusal(QString());
+        return Failed;
+    }
+    FolderItem parent = item.Parent();
+    if (parent.IsNull()) return Failed;
+    const bool caseOnly = newName.compare(current, Qt::CaseInsensitive) == 0;
+
+    auto finish = [&](const QByteArray& name) {
+        if (renamed) *renamed = parent.ChildBytes(name);
+        return Done;
+    };
+
+    if (caseOnly) {
+        FolderItem target = parent.ChildBytes(newBytes);
+        FileStat a = item.Stat(), b = target.Stat();
+        if (b.exists && a.device == b.device && a.inode == b.inode) {
+            // A file system that ignores case sees one item: rename it in place.
+            if (rename(item.PathBytes().constData(), target.PathBytes().constData()) != 0) return Failed;
+            return finish(newBytes);
+        }
+        int e = item.Rename(newBytes);
+        if (e == 0) return finish(newBytes);
+        if (e != EEXIST) return Failed;
+        // Another item holds that exact name: fall through to the free-name rule.
+    }
+    QByteArray body, ext;
+    int dot = int(newBytes.lastIndexOf('.'));
+    if (dot >= 0) {
+        body = newBytes.left(dot);
+        ext = newBytes.mid(dot + 1);
+    } else {
+        body = newBytes;
+    }
+    QByteArray splitBody, suffix;
+    SplitForFreeName(body, ext, &splitBody, &suffix);
+    NameCandidates candidates(splitBody, suffix);
+    for (int i = 0; i < kMaxTries; ++i) {
+        QByteArray candidate = candidates.Next();
+        if (candidate.isEmpty()) return Failed;
+        if (candidate == item.NameBytes()) return finish(candidate);
+        if (NameTaken(parent, candidate)) continue;
+        int e = item.Rename(candidate);
+        if (e == 0) return finish(candidate);
+        if (e != EEXIST) {
+            LogMng::AddToLog(kSender, QStringLiteral("SetFileNameWithUI -- errcode=%1,Path=%2")
+                                          .arg(e)
+                                          .arg(item.NativePath()));
+            return Failed;
+        }
+    }
+    return Failed;
+}
+
+// ---------------------------------------------------------------- text files
+
+TextInputStream::TextInputStream(std::unique_ptr<QFile> file) : file_(std::move(file)) {}
+TextInputStream::~TextInputStream() = default;
+
+QByteArray TextInputStream::ReadAll() { return file_ && file_->isOpen() ? file_->readAll() : QByteArray(); }
+
+QByteArray TextInputStream::Read(int64_t maxBytes) {
+    return file_ && file_->isOpen() ? file_->read(maxBytes) : QByteArray();
+}
+
+QByteArray TextInputStream::ReadLine() {
+    if (!file_ || !file_->isOpen()) return {};
+    QByteArray line;
+    char c;
+    while (file_->getChar(&c)) {
+        if (c == '\n') break;
+        if (c == '\r') {
+            char next;
+            if (file_->peek(&next, 1) == 1 && next == '\n') file_->getChar(&next);
+            break;
+        }
+        line += c;
+    }
+    return line;
+}
+
+bool TextInputStream::EndOfFile() const { return !file_ || !file_->isOpen() || file_->atEnd(); }
+
+void TextInputStream::Close() {
+    if (file_) file_->close();
+}
+
+TextOutputStream::TextOutputStream(std::unique_ptr<QSaveFile> file) : file_(std::move(file)) {}
+
+TextOutputStream::~TextOutputStream() {
+    if (file_ && file_->isOpen()) file_->cancelWriting();
+}
+
+bool TextOutputStream::Write(const QByteArray& bytes) {
+    if (!file_ || !file_->isOpen()) return false;
+    if (file_->write(bytes) != bytes.size()) failed_ = true;
+    return !failed_;
+}
+
+bool TextOutputStream::Write(const QString& text) { return Write(text.toUtf8()); }
+
+bool TextOutputStream::WriteLine(const QString& text) { return Write(text.toUtf8() + '\n'); }
+
+bool TextOutputStream::Close() {
+    if (!file_ || !file_->isOpen()) return false;
+    if (failed_) {
+        file_->cancelWriting();
+        file_->commit();
+        return false;
+    }
+    return file_->commit();
+}
+
+std::unique_ptr<TextInputStream> OpenTextFile(const FolderItem& file) {
+    if (BasicFileInfo::CheckBasicalFileErr(file)) return nullptr;
+    auto f = std::make_unique<QFile>(file.NativePath());
+    // The path's own bytes: a name that is not UTF-8 still opens.
+    int fd = open(file.PathBytes().constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || !f->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        close(fd);
+        return nullptr;
+    }
+    return std::make_unique<TextInputStream>(std::move(f));
+}
+
+std::unique_ptr<TextOutputStream> CreateTextFile(const FolderItem& file) {
+    if (file.IsNull()) return nullptr;
+    // Writing goes to the file a link points to, as a plain write would.
+    FolderItem target = file.IsAlias() ? file.ResolveAlias() : file;
+    if (target.IsNull()) return nullptr;
+    auto f = std::make_unique<QSaveFile>(target.NativePath());
+    if (QFile::encodeName(target.NativePath()) != target.PathBytes()) return nullptr;  // not reachable by name
+    if (!f->open(QIODevice::WriteOnly)) return nullptr;
+    return std::make_unique<TextOutputStream>(std::move(f));
+}
+
+QByteArray ReadTextFileBytes(const FolderItem& file, int64_t maximum) {
+    if (BasicFileInfo::CheckBasicalFileErr(file)) return {};
+    auto tooLarge = [&] {
+        ErrMng::LogError(kSender, QStringLiteral("ReadTextFile:") +
+                                      MC::FillMsg(MC::Msg_FileAction_FailToOpenText_TooLarge(),
+                                                  {file.Name(), QString::number(maximum)}));
+        return QByteArray();
+    };
+    if (maximum > 0 && file.Length() > maximum) return tooLarge();
+    auto stream = OpenTextFile(file);
+    if (!stream) {
+        ErrMng::LogError(kSender, QStringLiteral("ReadTextFile:") + MC::FillMsg(MC::Msg_Fail(), {MC::Act_OpenFile()}) +
+                                      QLatin1Char(':') + file.Name());
+        return {};
+    }
+    QByteArray bytes;
+    if (maximum > 0) {
+        // The file may have grown since its length was read: never take more.
+        bytes = stream->Read(maximum + 1);
+        if (bytes.size() > maximum) return tooLarge();
+    } else {
+        bytes = stream->ReadAll();
+    }
+    stream->Close();
+    return bytes;
+}
+
+QString ReadTextFile(const FolderItem& file, std::optional<QStringConverter::Encoding> encoding, int64_t maximum) {
+    QByteArray bytes = ReadTextFileBytes(file, maximum);
+    QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8));
+    return decoder.decode(bytes);
+}
+
+bool WriteTextFile(const FolderItem& file, const QByteArray& bytes, bool keep) {
+    if (file.IsNull()) return false;
+    if (keep) {
+        if (file.Exists()) return false;
+        FolderItem parent = file.Parent();
+        if (parent.IsNull()) return false;
+        // Written beside the target, then linked in without replacing: a file
+        // that appeared meanwhile stays untouched.
+        QByteArray temp = parent.PathBytes() + "/.kavio-write-XXXXXX";
+        int fd = mkostemp(temp.data(), O_CLOEXEC);
+        if (fd < 0) {
+            ErrMng::LogError(kSender, QStringLiteral("CreateTextFile:") +
+                                          MC::FillMsg(MC::Msg_Fail(), {MC::Act_CreateFile()}) + QLatin1Char('@') +
+                                          file.NativePath());
+            return false;
+        }
+        fchmod(fd, 0666 & ~[] { mode_t m = umask(0); umask(m); return m; }());
+        bool ok = true;
+        const char* p = bytes.constData();
+        size_t left = size_t(bytes.size());
+        while (ok && left > 0) {
+            ssize_t n = write(fd, p, left);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) ok = false;
+            else {
+                p += n;
+                left -= size_t(n);
+            }
+        }
+        ok = ok && fsync(fd) == 0;
+        ok = close(fd) == 0 && ok;
+        FolderItem tempItem = FolderItem::FromNativeBytes(temp);
+        ok = ok && tempItem.MoveTo(file, false) == 0;
+        if (!ok) unlink(temp.constData());
+        return ok && file.Exists();
+    }
+    auto stream = CreateTextFile(file);
+    if (!stream) {
+        ErrMng::LogError(kSender, QStringLiteral("CreateTextFile:") + MC::FillMsg(MC::Msg_Fail(), {MC::Act_CreateFile()}) +
+                                      QLatin1Char('@') + file.NativePath());
+        return false;
+    }
+    if (!stream->Write(bytes) || !stream->Close()) return false;
+    return file.Exists();
+}
+
+bool WriteTextFile(const FolderItem& file, const QString& text, bool keep) {
+    return WriteTextFile(file, text.toUtf8(), keep);
+}
+
+} // namespace kavio::FileAction

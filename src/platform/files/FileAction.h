@@ -1,0 +1,145 @@
+// FileAction: the file operations the whole program shares: recursive
+// deletion, the free-name rule that keeps every copy, move, rename and trash
+// from overwriting, recursive copying, moving to the trash, renaming with the
+// refusals the user sees, and whole-file text reading and writing.
+//
+// Result codes of the Integer operations: 0 done, 1 item missing, 2 failed,
+// 6 locked, 1000 an error was caught. A failure the system reports is a
+// failure here too: no operation answers 0 while its item is still in place.
+#pragma once
+
+#include "runtime/FolderItem.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QStringConverter>
+#include <memory>
+#include <optional>
+
+class QFile;
+class QSaveFile;
+
+namespace kavio::FileAction {
+
+enum Code : int { Done = 0, Missing = 1, Failed = 2, Locked = 6, Caught = 1000 };
+
+// The longest name a Linux file system takes, in bytes.
+constexpr int kNameLimit = 255;
+
+// The candidates of the free-name rule for one body and suffix: body+suffix,
+// then body_2+suffix, body_3+suffix ... Each candidate fits within `limit`
+// bytes: the body is cut at the last whole UTF-8 character that leaves room
+// for "_N" and the suffix. Next() gives an empty name when no candidate can
+// fit (a suffix that alone fills the limit).
+class NameCandidates {
+public:
+    NameCandidates(QByteArray body, QByteArray suffix, int limit = kNameLimit);
+    QByteArray Next();
+
+private:
+    QByteArray body_, suffix_;
+    int limit_;
+    int n_ = 1;
+};
+
+// The suffix of the free-name rule for an extension: empty for "" and ".",
+// the extension itself when it starts with ".", else "." + extension.
+QByteArray SuffixFor(const QByteArray& extension);
+// Splits (name, extension) as FindName does: an empty extension splits the
+// name at its last dot.
+void SplitForFreeName(const QByteArray& name, const QByteArray& extension, QByteArray* body, QByteArray* suffix);
+
+// A free name in the folder for the name and extension: the first candidate
+// that names nothing in the folder (a dangling link counts as taken). Empty
+// for a nil, missing or non-folder folder, or when no name fits. The answer
+// is only a proposal: code that then creates or renames must do so without
+// replacing (the name may be taken in between) and try the next candidate.
+QString FindName(const FolderItem& folder, const QString& name, const QString& extension);
+QByteArray FindNameBytes(const FolderItem& folder, const QByteArray& name, const QByteArray& extension);
+
+// True when the item cannot be changed: it or its folder is immutable or not
+// writable for us.
+bool IsItemLocked(const FolderItem& item);
+
+// Deletes the item and, for a folder, everything inside it; links are deleted
+// as themselves, never followed. 1 for a missing item, 6 when a locked item
+// was met (it stays, and so do the folders holding it), 2 when the system
+// refused a deletion. With stopAtFirstFailure the walk ends at the first
+// failure.
+int DeleteFolder(const FolderItem& item, bool stopAtFirstFailure);
+
+// Copies the source into the destination folder under its own name, or, when
+// the destination is not a folder, to the destination itself; a folder is
+// copied with everything inside it, into an existing folder of that name if
+// there is one. Never replaces a file: a name already taken fails (2).
+int CopyFolderTo(const FolderItem& source, const FolderItem& destination);
+
+// Moves the items to the trash (the home trash, or the trash of the item's
+// own volume). Missing items are skipped. 2 for an empty list; otherwise 0
+// when every existing item went, else the code of the first that stayed (6
+// locked, 2 refused or without a folder), 1000 when an error was caught.
+int MoveFilesToTrash(const QList<FolderItem>& items);
+
+// Renames the item as the user typed. 2 for a missing item, an empty name or
+// a refused one (leading ".", ":", "/", NUL; the user is told with a stop
+// message through ModMessage), 6 for a locked item, 2 when the system refused. A name taken by
+// another item becomes its first free variant; a change of case only renames
+// without a counter unless another item holds that exact name. `renamed`
+// receives the item under its new name.
+int SetFileNameWithUI(const FolderItem& item, const QString& newName, FolderItem* renamed = nullptr);
+
+
+// --- text files
+
+// A whole file read for text. Reading stops at `maximum` bytes: a longer file
+// is refused (logged, empty). maximum 0 reads any size.
+QByteArray ReadTextFileBytes(const FolderItem& file, int64_t maximum);
+QString ReadTextFile(const FolderItem& file, std::optional<QStringConverter::Encoding> encoding, int64_t maximum);
+
+// Writes the whole file atomically: the old file, or none, stays until the
+// new one is complete. With keep set an existing file is left alone (False),
+// also one that appears while writing. True when the file exists afterwards.
+bool WriteTextFile(const FolderItem& file, const QByteArray& bytes, bool keep);
+bool WriteTextFile(const FolderItem& file, const QString& text, bool keep);
+
+class TextInputStream {
+public:
+    explicit TextInputStream(std::unique_ptr<QFile> file);
+    ~TextInputStream();
+    QByteArray ReadAll();
+    // At most maxBytes further bytes.
+    QByteArray Read(int64_t maxBytes);
+    // One line without its end (LF, CR LF or CR).
+    QByteArray ReadLine();
+    bool EndOfFile() const;
+    void Close();
+
+private:
+    std::unique_ptr<QFile> file_;
+};
+
+// Writes to a temporary file beside the target; Close() puts it in place of
+// the target. Dropped without Close(), the target stays as it was.
+class TextOutputStream {
+public:
+    explicit TextOutputStream(std::unique_ptr<QSaveFile> file);
+    ~TextOutputStream();
+    bool Write(const QByteArray& bytes);
+    bool Write(const QString& text);           // UTF-8
+    bool WriteLine(const QString& text);       // adds "\n"
+    // True when the file was put in place.
+    bool Close();
+
+private:
+    std::unique_ptr<QSaveFile> file_;
+    bool failed_ = false;
+};
+
+// A stream on an existing file; nil for a nil or missing item or when opening
+// fails (not logged).
+std::unique_ptr<TextInputStream> OpenTextFile(const FolderItem& file);
+// A stream that replaces the file when closed; nil when it cannot be made.
+std::unique_ptr<TextOutputStream> CreateTextFile(const FolderItem& file);
+
+} // namespace kavio::FileAction

@@ -1,0 +1,167 @@
+#include "platform/files/NSWorkSpace.h"
+
+#include "core/errors/ErrMng.h"
+#include "platform/desktop/FileIcons.h"
+#include "platform/desktop/MountTable.h"
+#include "platform/desktop/XdgAttributes.h"
+#include "platform/files/VolumeMng.h"
+
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QDir>
+#include <QtCore/QSaveFile>
+#include <QtGui/QPainter>
+
+namespace kavio::CocoaLibMod {
+
+namespace {
+const QByteArray kCustomIconKey = QByteArrayLiteral("metadata::custom-icon");
+
+QByteArray DataHome() {
+    QByteArray v = qgetenv("XDG_DATA_HOME");
+    if (v.isEmpty() || !v.startsWith('/')) v = qgetenv("HOME") + "/.local/share";
+    return FolderItem::CleanPath(v);
+}
+
+FolderItem IconFileFor(const FolderItem& item) {
+    QByteArray hash = QCryptographicHash::hash(item.PathBytes(), QCryptographicHash::Sha1).toHex();
+    return NSWorkSpace::CustomIconFolder().ChildBytes(hash + ".png");
+}
+} // namespace
+
+NSWorkSpace& NSWorkSpace::sharedWorkspace() {
+    static NSWorkSpace workspace;
+    return workspace;
+}
+
+std::shared_ptr<desktop::FileManagerBridge> NSWorkSpace::Bridge() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!bridge_) bridge_ = desktop::SystemFileManagerBridge();
+    return bridge_;
+}
+
+std::shared_ptr<desktop::FileMetadataStore> NSWorkSpace::Store() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!store_) store_ = desktop::GioFileMetadataStore();
+    return store_;
+}
+
+std::shared_ptr<desktop::DefaultApplications> NSWorkSpace::Apps() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!apps_) apps_ = desktop::GioDefaultApplications();
+    return apps_;
+}
+
+void NSWorkSpace::SetFileManagerBridge(std::shared_ptr<desktop::FileManagerBridge> bridge) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    bridge_ = std::move(bridge);
+}
+
+void NSWorkSpace::SetMetadataStore(std::shared_ptr<desktop::FileMetadataStore> store) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    store_ = std::move(store);
+}
+
+void NSWorkSpace::SetDefaultApplications(std::shared_ptr<desktop::DefaultApplications> apps) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    apps_ = std::move(apps);
+}
+
+FolderItem NSWorkSpace::CustomIconFolder() {
+    return FolderItem::FromNativeBytes(DataHome() + "/kavio/CustomIcons");
+}
+
+QIcon NSWorkSpace::iconForFile(const FolderItem& item) const {
+    if (item.IsNull()) return desktop::IconForFile(item);
+    if (auto custom = Store()->GetString(item.PathBytes(), kCustomIconKey)) {
+        FolderItem file = FolderItem::FromURLPath(*custom);
+        if (!file.IsNull() && file.Exists()) {
+            QIcon icon(file.NativePath());
+            if (!icon.isNull() && !icon.availableSizes().isEmpty()) return icon;
+        }
+    }
+    return desktop::IconForFile(item);
+}
+
+QImage NSWorkSpace::iconImageForFile(const FolderItem& item, int edge) const {
+    QImage out(edge, edge, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    iconForFile(item).paint(&p, QRect(0, 0, edge, edge));
+    p.end();
+    return out;
+}
+
+QUrl NSWorkSpace::URLForApplicationToOpenURL(const QUrl& url) const {
+    try {
+        FolderItem item = FolderItem::FromURL(url);
+        if (item.IsNull()) return {};
+        return Apps()->DefaultApplicationFor(item.PathBytes());
+    } catch (const std::exception&) {
+        ErrMng::LogError(QStringLiteral("NSWorkSpace"), QStringLiteral("fail to call URLForApplicationToOpenURL"));
+        return {};
+    }
+}
+
+QList<FolderItem> NSWorkSpace::mountedLocalVolumePaths() const {
+    QList<FolderItem> out;
+    for (const desktop::MountEntry& e : VolumeMng::VisibleMountEntries())
+        if (!desktop::IsNetworkFileSystem(e.fsType)) out.append(FolderItem::FromNativeBytes(e.mountPoint));
+    return out;
+}
+
+QList<FolderItem> NSWorkSpace::mountedRemovableMedia() const {
+    QList<FolderItem> out;
+    for (const desktop::MountEntry& e : VolumeMng::VisibleMountEntries()) {
+        FolderItem mp = FolderItem::FromNativeBytes(e.mountPoint);
+        if (mp.IsInside(FolderItem(QStringLiteral("/media"))) || mp.IsInside(FolderItem(QStringLiteral("/run/media"))))
+            out.append(mp);
+    }
+    return out;
+}
+
+void NSWorkSpace::noteFileSystemChanged(const FolderItem&) const {}
+
+bool NSWorkSpace::setIconForFileOptions(const QImage& image, const FolderItem& item) const {
+    if (item.IsNull() || !item.Exists()) return false;
+    FolderItem iconFile = IconFileFor(item);
+    if (image.isNull()) {
+        bool ok = Store()->SetString(item.PathBytes(), kCustomIconKey, QString());
+        if (ok) iconFile.Delete();
+        return ok;
+    }
+    if (!QDir().mkpath(CustomIconFolder().NativePath())) return false;
+    QSaveFile save(iconFile.NativePath());
+    if (!save.open(QIODevice::WriteOnly) || !image.save(&save, "PNG") || !save.commit()) {
+        ErrMng::LogError(QStringLiteral("NSWorkSpace"),
+                         QStringLiteral("fail to keep the custom icon;F=") + iconFile.NativePath());
+        return false;
+    }
+    if (!Store()->SetString(item.PathBytes(), kCustomIconKey, iconFile.URLPath())) {
+        iconFile.Delete();
+        return false;
+    }
+    return true;
+}
+
+bool NSWorkSpace::selectFileInFileViewerRootedAtPath(const FolderItem& path, const FolderItem& root) const {
+    if (path.IsNull() && root.IsNull()) return false;
+    auto bridge = Bridge();
+    if (!path.IsNull()) {
+        if (bridge->ShowItems({path.URLPath()})) return true;
+        FolderItem folder = path.Parent().IsNull() ? path : path.Parent();
+        return bridge->OpenFolder(folder.URLPath());
+    }
+    if (bridge->ShowFolders({root.URLPath()})) return true;
+    return bridge->OpenFolder(root.URLPath());
+}
+
+QStringList NSWorkSpace::fileLabels() const { return desktop::LabelNames(); }
+
+QList<Color> NSWorkSpace::fileLabelColors() const {
+    QList<Color> out;
+    for (unsigned rgb : desktop::LabelColors())
+        out.append(Color{uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), 255});
+    return out;
+}
+
+} // namespace kavio::CocoaLibMod

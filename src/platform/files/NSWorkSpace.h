@@ -1,0 +1,78 @@
+// CocoaLibMod::NSWorkSpace: the desktop services the program asks of the
+// shared workspace: the icon of a file, the default application for a file,
+// the mounted volumes, custom icons, revealing an item in the file manager,
+// and the names and colours of the file labels.
+//
+// On Linux: icons come from the desktop's icon theme (or a custom icon kept
+// in GIO's metadata), revealing goes to the file manager over D-Bus, custom
+// icons are GIO's "metadata::custom-icon" where the desktop keeps metadata.
+// The desktop services sit behind small interfaces that tests replace.
+#pragma once
+
+#include "platform/desktop/DesktopBridges.h"
+#include "runtime/FolderItem.h"
+#include "runtime/Variant.h"
+
+#include <QtCore/QList>
+#include <QtCore/QStringList>
+#include <QtCore/QUrl>
+#include <QtGui/QIcon>
+#include <QtGui/QImage>
+#include <memory>
+#include <mutex>
+
+namespace kavio::CocoaLibMod {
+
+class NSWorkSpace {
+public:
+    // The one workspace of the process.
+    static NSWorkSpace& sharedWorkspace();
+
+    // The item's icon: its custom icon when it has one, else the theme's icon
+    // for its type. Main thread only (QIcon).
+    QIcon iconForFile(const FolderItem& item) const;
+    // The same drawn into a square image of `edge` pixels. Main thread only.
+    QImage iconImageForFile(const FolderItem& item, int edge) const;
+    // The desktop file of the application that opens the file, or an empty URL.
+    QUrl URLForApplicationToOpenURL(const QUrl& url) const;
+    // The mount points of the visible volumes on local file systems.
+    QList<FolderItem> mountedLocalVolumePaths() const;
+    // The mount points of removable media (mounted under /media or /run/media).
+    QList<FolderItem> mountedRemovableMedia() const;
+    // File managers here watch folders themselves: nothing needs telling.
+    void noteFileSystemChanged(const FolderItem& item) const;
+    // Makes `image` the item's custom icon (a null image removes it). The
+    // picture is kept as a PNG in our data folder and named in the item's
+    // "metadata::custom-icon". False when the desktop keeps no metadata for
+    // the item, or the item is missing.
+    bool setIconForFileOptions(const QImage& image, const FolderItem& item) const;
+    // Shows the item selected in a file manager window; with only a root,
+    // shows that folder. Nil items stand for "none": both nil gives False and
+    // sends nothing. Without a file manager on D-Bus the item's folder (or the
+    // root) is opened with the desktop's default application.
+    bool selectFileInFileViewerRootedAtPath(const FolderItem& path, const FolderItem& root) const;
+    // The label names by number (index 0 "None"), and their colours.
+    QStringList fileLabels() const;
+    QList<Color> fileLabelColors() const;
+
+    // The folder that keeps the pictures of custom icons.
+    static FolderItem CustomIconFolder();
+
+    // Replace the desktop services (nullptr: the real ones). For tests.
+    void SetFileManagerBridge(std::shared_ptr<desktop::FileManagerBridge> bridge);
+    void SetMetadataStore(std::shared_ptr<desktop::FileMetadataStore> store);
+    void SetDefaultApplications(std::shared_ptr<desktop::DefaultApplications> apps);
+
+private:
+    NSWorkSpace() = default;
+    std::shared_ptr<desktop::FileManagerBridge> Bridge() const;
+    std::shared_ptr<desktop::FileMetadataStore> Store() const;
+    std::shared_ptr<desktop::DefaultApplications> Apps() const;
+
+    mutable std::mutex mutex_;
+    mutable std::shared_ptr<desktop::FileManagerBridge> bridge_;
+    mutable std::shared_ptr<desktop::FileMetadataStore> store_;
+    mutable std::shared_ptr<desktop::DefaultApplications> apps_;
+};
+
+} // namespace kavio::CocoaLibMod

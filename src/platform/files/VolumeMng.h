@@ -1,0 +1,32 @@
+// VolumeMng: the mounted volumes a user would see, as file items of their
+// mount points, in mount order. Every call reads the system's mount table
+// anew; kernel and system file systems and hidden mount points are left out.
+#pragma once
+
+#include "platform/desktop/MountTable.h"
+#include "runtime/FolderItem.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <functional>
+
+namespace kavio::VolumeMng {
+
+int VolumeCount();
+// The volume at a 0-based index, or nil.
+FolderItem Volume(int index);
+// Every volume in order.
+QList<FolderItem> Volumes();
+// The name a user knows a volume by (its label, else its folder's name); the
+// item's own name for an item that is no volume's mount point.
+QString VolumeName(const FolderItem& volume);
+
+// The visible mounts with their file-system facts.
+QList<desktop::MountEntry> VisibleMountEntries();
+
+// Replaces the source of the mount table text (nullptr: /proc/self/mountinfo)
+// and of the home folder. For tests.
+void SetMountInfoSource(std::function<QByteArray()> source);
+
+} // namespace kavio::VolumeMng

@@ -1,0 +1,488 @@
+#include "runtime/FolderItem.h"
+
+#include <QtCore/QFile>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/types.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <vector>
+
+namespace kavio {
+
+namespace {
+
+// The process's identity, read once: the permission test below needs it for
+// every item of a folder.
+struct Credentials {
+    uid_t uid;
+    gid_t gid;
+    std::vector<gid_t> groups;
+};
+
+const Credentials& Creds() {
+    static const Credentials creds = [] {
+        Credentials c{geteuid(), getegid(), {}};
+        int n = getgroups(0, nullptr);
+        if (n > 0) {
+            c.groups.resize(size_t(n));
+            n = getgroups(n, c.groups.data());
+            c.groups.resize(n > 0 ? size_t(n) : 0);
+        }
+        return c;
+    }();
+    return creds;
+}
+
+// Whether the permission bits let us write. The superuser passes every check
+// of the kernel, but an item that nobody may write is still treated as locked
+// for it, as the user marked it so.
+bool WriteBitApplies(uint32_t mode, uint32_t uid, uint32_t gid) {
+    const Credentials& c = Creds();
+    if (c.uid == 0) return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+    if (c.uid == uid) return (mode & S_IWUSR) != 0;
+    bool inGroup = c.gid == gid;
+    for (gid_t g : c.groups) inGroup = inGroup || g == gid;
+    if (inGroup) return (mode & S_IWGRP) != 0;
+    return (mode & S_IWOTH) != 0;
+}
+
+QDateTime ToDateTime(const struct statx_timestamp& t) {
+    return QDateTime::fromMSecsSinceEpoch(qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000);
+}
+
+int Err(int rc) { return rc == 0 ? 0 : (errno ? errno : EIO); }
+
+bool ValidName(const QByteArray& name) {
+    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains('\0');
+}
+
+// renameat2 with RENAME_NOREPLACE; where the file system cannot do that, a
+// hard link (which never replaces) and an unlink, and for folders a check
+// just before the rename.
+int RenameNoReplace(const char* from, const char* to) {
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+    int e = errno;
+    if (e != EINVAL && e != ENOSYS && e != ENOTSUP) return e;
+    struct stat st;
+    if (lstat(from, &st) != 0) return errno;
+    if (!S_ISDIR(st.st_mode)) {
+        if (link(from, to) == 0) {
+            if (unlink(from) != 0) {
+                int u = errno;
+                unlink(to);
+                return u;
+            }
+            return 0;
+        }
+        if (errno == EEXIST) return EEXIST;
+    }
+    if (lstat(to, &st) == 0) return EEXIST;
+    return Err(rename(from, to));
+}
+
+int WriteAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        data += n;
+        size -= size_t(n);
+    }
+    return 0;
+}
+
+// Copies the user attributes (tags, comments, MIME type) of one open file to
+// another; attributes the target file system refuses are dropped.
+void CopyUserAttributes(int from, int to) {
+    ssize_t len = flistxattr(from, nullptr, 0);
+    if (len <= 0) return;
+    std::vector<char> names(static_cast<size_t>(len));
+    len = flistxattr(from, names.data(), names.size());
+    if (len <= 0) return;
+    std::vector<char> value;
+    for (ssize_t i = 0; i < len;) {
+        const char* name = names.data() + i;
+        size_t nameLen = strlen(name);
+        i += ssize_t(nameLen) + 1;
+        if (strncmp(name, "user.", 5) != 0) continue;
+        ssize_t vlen = fgetxattr(from, name, nullptr, 0);
+        if (vlen < 0) continue;
+        value.resize(size_t(vlen) + 1);
+        vlen = fgetxattr(from, name, value.data(), value.size());
+        if (vlen < 0) continue;
+        fsetxattr(to, name, value.data(), size_t(vlen), 0);
+    }
+}
+
+QByteArray TempNameIn(const QByteArray& folder) {
+    return folder + (folder.endsWith('/') ? "" : "/") + ".kavio-copy-XXXXXX";
+}
+
+int CopyRegularFile(const QByteArray& from, const QByteArray& to, const FolderItem& targetParent) {
+    int in = open(from.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0) return errno;
+    struct stat st;
+    int statErr = fstat(in, &st) != 0 ? errno : (S_ISREG(st.st_mode) ? 0 : EINVAL);
+    if (statErr) {
+        close(in);
+        return statErr;
+    }
+    QByteArray temp = TempNameIn(targetParent.PathBytes());
+    int out = mkostemp(temp.data(), O_CLOEXEC);
+    if (out < 0) {
+        int e = errno;
+        close(in);
+        return e;
+    }
+    int e = 0;
+    std::vector<char> buffer(256 * 1024);
+    for (;;) {
+        ssize_t n = read(in, buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            e = errno;
+            break;
+        }
+        if (n == 0) break;
+        e = WriteAll(out, buffer.data(), size_t(n));
+        if (e) break;
+    }
+    if (!e) {
+        CopyUserAttributes(in, out);
+        fchmod(out, st.st_mode & 0777);
+        struct timespec times[2] = {st.st_atim, st.st_mtim};
+        futimens(out, times);
+        if (fsync(out) != 0) e = errno;
+    }
+    if (close(out) != 0 && !e) e = errno;
+    close(in);
+    if (!e) e = RenameNoReplace(temp.constData(), to.constData());
+    if (e) unlink(temp.constData());
+    return e;
+}
+
+int CopyLink(const QByteArray& from, const QByteArray& to) {
+    std::vector<char> buf(PATH_MAX + 1);
+    ssize_t n = readlink(from.constData(), buf.data(), buf.size() - 1);
+    if (n < 0) return errno;
+    buf[size_t(n)] = 0;
+    if (symlink(buf.data(), to.constData()) != 0) return errno;
+    struct stat st;
+    if (lstat(from.constData(), &st) == 0) {
+        struct timespec times[2] = {st.st_atim, st.st_mtim};
+        utimensat(AT_FDCWD, to.constData(), times, AT_SYMLINK_NOFOLLOW);
+    }
+    return 0;
+}
+
+// Removes the entry `name` of the open folder `dirfd` and everything inside
+// it. Works on open folders, so no link met on the way is ever followed.
+int DeleteTreeAt(int dirfd, const char* name) {
+    struct stat st;
+    if (fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+    if (!S_ISDIR(st.st_mode)) return Err(unlinkat(dirfd, name, 0));
+    int fd = openat(dirfd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return errno;
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        int e = errno;
+        close(fd);
+        return e;
+    }
+    std::vector<QByteArray> names;
+    while (struct dirent* ent = readdir(dir)) {
+        if (strcmp(ent->d_name, ".") == 0 || strcmp(ent->d_name, "..") == 0) continue;
+        names.emplace_back(ent->d_name);
+    }
+    int first = 0;
+    for (const QByteArray& n : names) {
+        int e = DeleteTreeAt(fd, n.constData());
+        if (e && !first) first = e;
+    }
+    closedir(dir);
+    int e = Err(unlinkat(dirfd, name, AT_REMOVEDIR));
+    return first ? first : e;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- paths
+
+QByteArray FolderItem::CleanPath(const QByteArray& path) {
+    if (path.isEmpty()) return {};
+    QByteArray full = path;
+    if (!full.startsWith('/')) {
+        char buf[PATH_MAX];
+        if (!getcwd(buf, sizeof buf)) return {};
+        full = QByteArray(buf) + '/' + full;
+    }
+    std::vector<QByteArray> parts;
+    for (const QByteArray& part : full.split('/')) {
+        if (part.isEmpty() || part == ".") continue;
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+            continue;
+        }
+        parts.push_back(part);
+    }
+    if (parts.empty()) return QByteArrayLiteral("/");
+    QByteArray out;
+    out.reserve(full.size());
+    for (const QByteArray& part : parts) {
+        out += '/';
+        out += part;
+    }
+    return out;
+}
+
+FolderItem::FolderItem(const QString& path) : path_(CleanPath(QFile::encodeName(path))) {}
+
+FolderItem FolderItem::FromNativeBytes(const QByteArray& path) { return FolderItem(CleanPath(path), 0); }
+
+FolderItem FolderItem::FromURL(const QUrl& url) {
+    if (!url.isValid() || url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) != 0) return {};
+    QByteArray encoded = url.path(QUrl::FullyEncoded).toLatin1();
+    if (encoded.isEmpty()) return {};
+    return FromNativeBytes(QByteArray::fromPercentEncoding(encoded));
+}
+
+FolderItem FolderItem::FromURLPath(const QString& urlText) { return FromURL(QUrl(urlText)); }
+
+QString FolderItem::NativePath() const { return QFile::decodeName(path_); }
+
+QString FolderItem::ShellPath() const {
+    static const char kPlain[] = "/._-+,:@%=^";
+    QByteArray out;
+    out.reserve(path_.size() + 8);
+    for (char c : path_) {
+        unsigned char u = static_cast<unsigned char>(c);
+        bool plain = u >= 0x80 || (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') ||
+                     strchr(kPlain, c) != nullptr;
+        if (!plain) out += '\\';
+        out += c;
+    }
+    return QFile::decodeName(out);
+}
+
+QString FolderItem::URLPath() const {
+    if (IsNull()) return {};
+    return QStringLiteral("file://") + QString::fromLatin1(path_.toPercentEncoding("/"));
+}
+
+QUrl FolderItem::URL() const { return IsNull() ? QUrl() : QUrl(URLPath(), QUrl::StrictMode); }
+
+QByteArray FolderItem::NameBytes() const {
+    if (IsNull()) return {};
+    if (path_ == "/") return path_;
+    return path_.mid(path_.lastIndexOf('/') + 1);
+}
+
+QString FolderItem::Name() const { return QFile::decodeName(NameBytes()); }
+
+QString FolderItem::DisplayName() const { return Name(); }
+
+FolderItem FolderItem::Parent() const {
+    if (IsNull() || path_ == "/") return {};
+    int slash = path_.lastIndexOf('/');
+    return FolderItem(slash <= 0 ? QByteArrayLiteral("/") : path_.left(slash), 0);
+}
+
+FolderItem FolderItem::Child(const QString& name) const { return ChildBytes(QFile::encodeName(name)); }
+
+FolderItem FolderItem::ChildBytes(const QByteArray& name) const {
+    if (IsNull() || !ValidName(name)) return {};
+    return FolderItem(path_ == "/" ? QByteArray('/' + name) : QByteArray(path_ + '/' + name), 0);
+}
+
+bool FolderItem::IsInside(const FolderItem& other) const {
+    if (IsNull() || other.IsNull()) return false;
+    if (path_ == other.path_ || other.path_ == "/") return true;
+    return path_.size() > other.path_.size() && path_.startsWith(other.path_) && path_[other.path_.size()] == '/';
+}
+
+// ---------------------------------------------------------------- facts
+
+FileStat FolderItem::StatAt(int dirfd, const char* name) {
+    FileStat fs;
+    struct statx stx;
+    if (statx(dirfd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_BASIC_STATS | STATX_BTIME, &stx) != 0)
+        return fs;
+    fs.exists = true;
+    fs.mode = stx.stx_mode;
+    fs.isFolder = S_ISDIR(stx.stx_mode);
+    fs.isAlias = S_ISLNK(stx.stx_mode);
+    fs.isRegular = S_ISREG(stx.stx_mode);
+    fs.length = fs.isRegular ? int64_t(stx.stx_size) : 0;
+    fs.uid = stx.stx_uid;
+    fs.gid = stx.stx_gid;
+    fs.device = makedev(stx.stx_dev_major, stx.stx_dev_minor);
+    fs.inode = stx.stx_ino;
+    fs.immutable = (stx.stx_attributes_mask & STATX_ATTR_IMMUTABLE) && (stx.stx_attributes & STATX_ATTR_IMMUTABLE);
+    // A link's own permission bits mean nothing: what guards it is its folder.
+    fs.writable = fs.isAlias || WriteBitApplies(stx.stx_mode, stx.stx_uid, stx.stx_gid);
+    fs.modified = ToDateTime(stx.stx_mtime);
+    fs.created = (stx.stx_mask & STATX_BTIME) ? ToDateTime(stx.stx_btime) : fs.modified;
+    return fs;
+}
+
+FileStat FolderItem::Stat() const {
+    if (IsNull()) return {};
+    return StatAt(AT_FDCWD, path_.constData());
+}
+
+bool FolderItem::Exists() const {
+    struct stat st;
+    return !IsNull() && lstat(path_.constData(), &st) == 0;
+}
+
+bool FolderItem::IsFolder() const {
+    struct stat st;
+    return !IsNull() && lstat(path_.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool FolderItem::IsAlias() const {
+    struct stat st;
+    return !IsNull() && lstat(path_.constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool FolderItem::IsVisible() const { return !NameBytes().startsWith('.'); }
+
+bool FolderItem::IsLocked() const { return Stat().IsLocked(); }
+
+bool FolderItem::IsWritable() const {
+    FileStat st = Stat();
+    return st.exists && st.writable && !st.immutable;
+}
+
+int64_t FolderItem::Length() const { return Stat().length; }
+
+QDateTime FolderItem::CreationDate() const { return Stat().created; }
+
+QDateTime FolderItem::ModificationDate() const { return Stat().modified; }
+
+QList<FolderItem> FolderItem::Children() const {
+    QList<FolderItem> out;
+    if (IsNull()) return out;
+    int fd = open(path_.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return out;
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        close(fd);
+        return out;
+    }
+    while (struct dirent* ent = readdir(dir)) {
+        if (strcmp(ent->d_name, ".") == 0 || strcmp(ent->d_name, "..") == 0) continue;
+        out.append(ChildBytes(QByteArray(ent->d_name)));
+    }
+    closedir(dir);
+    return out;
+}
+
+int FolderItem::Count() const { return int(Children().size()); }
+
+FolderItem FolderItem::ResolveAlias() const { return IsAlias() ? Canonical() : *this; }
+
+FolderItem FolderItem::Canonical() const {
+    if (IsNull()) return {};
+    char* real = realpath(path_.constData(), nullptr);
+    if (!real) return {};
+    FolderItem out = FromNativeBytes(QByteArray(real));
+    free(real);
+    return out;
+}
+
+// ---------------------------------------------------------------- changes
+
+int FolderItem::CreateAsFolder() const {
+    if (IsNull()) return EINVAL;
+    return Err(mkdir(path_.constData(), 0777));
+}
+
+int FolderItem::CopyFileTo(const FolderItem& target) const {
+    if (IsNull() || target.IsNull()) return EINVAL;
+    FolderItem parent = target.Parent();
+    if (parent.IsNull()) return EINVAL;
+    FileStat st = Stat();
+    if (!st.exists) return ENOENT;
+    if (st.isFolder) return EISDIR;
+    if (st.isAlias) return CopyLink(path_, target.path_);
+    if (!st.isRegular) return ENOTSUP;
+    return CopyRegularFile(path_, target.path_, parent);
+}
+
+int FolderItem::CopyTreeTo(const FolderItem& target) const {
+    if (IsNull() || target.IsNull()) return EINVAL;
+    FileStat st = Stat();
+    if (!st.exists) return ENOENT;
+    if (!st.isFolder) return CopyFileTo(target);
+    // A copy into itself never ends, also when a link leads there.
+    FolderItem realSource = Canonical(), realTargetFolder = target.Parent().Canonical();
+    if (target.IsInside(*this) || (!realSource.IsNull() && realTargetFolder.IsInside(realSource))) return EINVAL;
+    // Made private first so that a folder without write permission can be filled.
+    if (mkdir(target.path_.constData(), 0700) != 0) return errno;
+    for (const FolderItem& child : Children()) {
+        int e = child.CopyTreeTo(target.ChildBytes(child.NameBytes()));
+        if (e) {
+            target.DeleteTree();
+            return e;
+        }
+    }
+    chmod(target.path_.constData(), st.mode & 0777);
+    struct stat s;
+    if (lstat(path_.constData(), &s) == 0) {
+        struct timespec times[2] = {s.st_atim, s.st_mtim};
+        utimensat(AT_FDCWD, target.path_.constData(), times, AT_SYMLINK_NOFOLLOW);
+    }
+    return 0;
+}
+
+int FolderItem::MoveTo(const FolderItem& target, bool acrossVolumes) const {
+    if (IsNull() || target.IsNull()) return EINVAL;
+    if (target == *this) return 0;
+    if (target.IsInside(*this)) return EINVAL;
+    int e = RenameNoReplace(path_.constData(), target.path_.constData());
+    if (e != EXDEV || !acrossVolumes) return e;
+    // Another file system: copy whole, then remove the original. When the
+    // removal fails the copy stays: nothing is lost, and the caller is told.
+    e = CopyTreeTo(target);
+    if (e) return e;
+    return DeleteTree();
+}
+
+int FolderItem::Rename(const QByteArray& newName) const {
+    if (!ValidName(newName)) return EINVAL;
+    FolderItem parent = Parent();
+    if (parent.IsNull()) return EINVAL;
+    return MoveTo(parent.ChildBytes(newName));
+}
+
+int FolderItem::Delete() const {
+    if (IsNull()) return EINVAL;
+    struct stat st;
+    if (lstat(path_.constData(), &st) != 0) return errno;
+    return Err(S_ISDIR(st.st_mode) ? rmdir(path_.constData()) : unlink(path_.constData()));
+}
+
+int FolderItem::DeleteTree() const {
+    if (IsNull() || path_ == "/") return EINVAL;
+    FolderItem parent = Parent();
+    int dirfd = open(parent.path_.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirfd < 0) return errno;
+    int e = DeleteTreeAt(dirfd, NameBytes().constData());
+    close(dirfd);
+    return e;
+}
+
+} // namespace kavio

@@ -1,0 +1,148 @@
+// FolderItem: one file-system item by absolute path.
+//
+// A small value type (one implicitly shared byte string), cheap to copy and
+// to make by the hundred thousand. Linux names are bytes: the path is kept as
+// the exact bytes of the file system, so a name that is not valid UTF-8 still
+// reaches the right file; the QString accessors are for display and for text
+// that the user typed.
+//
+// Nothing here follows symbolic links unless it says so: an "alias" is a
+// symbolic link, and asking an alias whether it is a folder answers for the
+// link itself. Queries go to the file system on every call; Stat() gathers
+// every fact in one call for code that needs several.
+//
+// Operations that change the file system never replace an existing item and
+// answer an errno value: 0 for success.
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QDateTime>
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QUrl>
+#include <cstdint>
+
+namespace kavio {
+
+// The facts of one item, read in one call without following a symbolic link.
+struct FileStat {
+    bool exists = false;
+    bool isFolder = false;    // a real directory (not a link to one)
+    bool isAlias = false;     // a symbolic link
+    bool isRegular = false;   // a plain file
+    bool immutable = false;   // the file system's immutable attribute
+    bool writable = false;    // a write permission bit applies to us
+    int64_t length = 0;       // bytes of a plain file; 0 for anything else
+    QDateTime created;        // birth time where the file system keeps it, else modified
+    QDateTime modified;
+    uint32_t mode = 0;
+    uint32_t uid = 0;
+    uint32_t gid = 0;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    bool IsLocked() const { return exists && (immutable || !writable); }
+};
+
+class FolderItem {
+public:
+    // The nil item.
+    FolderItem() = default;
+    // An item from a path as the user or the program writes it (UTF-8). A
+    // relative path is taken from the current folder; "." and ".." parts and
+    // doubled slashes are removed. An empty path gives the nil item.
+    explicit FolderItem(const QString& path);
+    // An item from the exact bytes of a path.
+    static FolderItem FromNativeBytes(const QByteArray& path);
+    // An item from a "file:" URL (percent escapes give bytes); nil for other URLs.
+    static FolderItem FromURL(const QUrl& url);
+    static FolderItem FromURLPath(const QString& urlText);
+
+    bool IsNull() const { return path_.isEmpty(); }
+    explicit operator bool() const { return !IsNull(); }
+
+    // --- names and paths
+    const QByteArray& PathBytes() const { return path_; }
+    QString NativePath() const;           // decoded for display and for Qt calls
+    QString ShellPath() const;            // characters special to a shell escaped with "\"
+    QString URLPath() const;              // "file:///..." with percent escapes
+    QUrl URL() const;
+    QByteArray NameBytes() const;         // "" for the nil item, "/" for the root
+    QString Name() const;
+    QString DisplayName() const;          // the name as shown: the name, "/" for the root
+    FolderItem Parent() const;            // nil for the root and the nil item
+    // The child of that name, or nil when the name is not one name ("", ".",
+    // "..", a "/" or a NUL in it).
+    FolderItem Child(const QString& name) const;
+    FolderItem ChildBytes(const QByteArray& name) const;
+    // True when this item is `other` or lies inside it (by path).
+    bool IsInside(const FolderItem& other) const;
+
+    // --- facts (each reads the file system now)
+    FileStat Stat() const;
+    bool Exists() const;                  // the item itself, a dangling link included
+    bool IsFolder() const;                // a real directory, not a link to one
+    bool IsAlias() const;                 // a symbolic link
+    bool IsVisible() const;               // name not starting with "."
+    bool IsLocked() const;                // immutable, or no write permission on it
+    bool IsWritable() const;
+    int64_t Length() const;
+    QDateTime CreationDate() const;       // invalid when the item does not exist
+    QDateTime ModificationDate() const;   // invalid when the item does not exist
+
+    // The children as the file system lists them ("." and ".." left out),
+    // links not followed. Empty for a missing item or a plain file.
+    QList<FolderItem> Children() const;
+    int Count() const;
+
+    // The item at the end of a chain of links; the item itself when it is no
+    // link; nil when a link leads nowhere (missing target, a loop).
+    FolderItem ResolveAlias() const;
+
+    // The same item by its canonical path (every link resolved), or nil when
+    // it cannot be reached.
+    FolderItem Canonical() const;
+
+    // --- changes (errno values: 0 done)
+    // Makes the folder (mode 0777 less the umask); EEXIST when anything is there.
+    int CreateAsFolder() const;
+    // Copies this plain file or link to `target`, which must not exist. The
+    // copy appears whole or not at all; mode, dates and user attributes go
+    // with it. A folder gives EISDIR (see CopyTreeTo).
+    int CopyFileTo(const FolderItem& target) const;
+    // Copies this item and, for a folder, everything inside it, to `target`
+    // (which must not exist), links not followed. On failure nothing of the
+    // copy is left.
+    int CopyTreeTo(const FolderItem& target) const;
+    // Moves (renames) this item to `target` without ever replacing an item
+    // there (EEXIST). Across file systems (EXDEV) the item is copied whole and
+    // then removed, unless acrossVolumes is false.
+    int MoveTo(const FolderItem& target, bool acrossVolumes = true) const;
+    // Renames within the same folder; the same rules as MoveTo.
+    int Rename(const QByteArray& newName) const;
+    // Removes a plain file, a link or an empty folder; never a folder's
+    // contents.
+    int Delete() const;
+    // Removes this item and, for a folder, everything inside it, never
+    // following a link out of the tree.
+    int DeleteTree() const;
+
+    friend bool operator==(const FolderItem& a, const FolderItem& b) { return a.path_ == b.path_; }
+    friend bool operator!=(const FolderItem& a, const FolderItem& b) { return a.path_ != b.path_; }
+    friend bool operator<(const FolderItem& a, const FolderItem& b) { return a.path_ < b.path_; }
+
+    // The facts of the entry `name` of the open folder `dirfd` (AT_FDCWD for a
+    // path), links not followed. For walks that work on open folders.
+    static FileStat StatAt(int dirfd, const char* name);
+
+    // Lexical clean-up of a path: absolute, no "." or ".." parts, no doubled or
+    // trailing slash. Exposed for tests and for callers that compare paths.
+    static QByteArray CleanPath(const QByteArray& path);
+
+private:
+    explicit FolderItem(QByteArray cleaned, int) : path_(std::move(cleaned)) {}
+    QByteArray path_;
+};
+
+inline size_t qHash(const FolderItem& item, size_t seed = 0) { return qHash(item.PathBytes(), seed); }
+
+} // namespace kavio

@@ -1,0 +1,576 @@
+#include "platform/files/FileAction.h"
+
+#include "PlatformTestUtil.h"
+#include "core/errors/ModMessage.h"
+#include "core/errors/ScriptedPrompter.h"
+#include "messages/MC.h"
+#include "platform/desktop/Trash.h"
+#include "support/TestSupport.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QDirIterator>
+#include <QtCore/QStringDecoder>
+#include <QtCore/QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <linux/fs.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace kavio;
+using namespace kavio::FileAction;
+using kavio::test::ReadBytes;
+using kavio::test::WriteBytes;
+
+namespace {
+
+class FileActionTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        // Give write permission back so the temporary folders can go.
+        for (const QString& dir : {tmp.path()}) {
+            QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                QString p = it.next();
+                if (!QFileInfo(p).isSymLink()) chmod(QFile::encodeName(p).constData(), 0755);
+            }
+        }
+    }
+    FolderItem Make(const QString& name, const QByteArray& bytes = "x") {
+        FolderItem f = root.Child(name);
+        WriteBytes(f, bytes);
+        return f;
+    }
+    FolderItem MakeFolder(const FolderItem& parent, const QString& name) {
+        FolderItem f = parent.Child(name);
+        EXPECT_EQ(f.CreateAsFolder(), 0);
+        return f;
+    }
+    QTemporaryDir tmp;
+    FolderItem root{tmp.path()};
+};
+
+bool IsValidUtf8(const QByteArray& b) {
+    QStringDecoder d(QStringConverter::Utf8);
+    (void)d.decode(b);
+    return !d.hasError();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- free names
+
+TEST(FreeNameCandidates, SequenceAndByteBudget) {
+    NameCandidates c("abc", ".jpg", 8);
+    EXPECT_EQ(c.Next(), QByteArray("abc.jpg"));
+    EXPECT_EQ(c.Next(), QByteArray("ab_2.jpg"));  // cut to leave room for "_2.jpg"
+    for (int n = 3; n < 10; ++n) EXPECT_EQ(c.Next(), QByteArray("ab_") + QByteArray::number(n) + ".jpg");
+    EXPECT_EQ(c.Next(), QByteArray("a_10.jpg"));
+    for (int n = 11; n < 100; ++n) c.Next();
+    EXPECT_EQ(c.Next(), QByteArray());  // "_100.jpg" alone fills the limit
+
+    EXPECT_EQ(SuffixFor(""), QByteArray());
+    EXPECT_EQ(SuffixFor("."), QByteArray());
+    EXPECT_EQ(SuffixFor(".png"), QByteArray(".png"));
+    EXPECT_EQ(SuffixFor("png"), QByteArray(".png"));
+}
+
+TEST_F(FileActionTest, FindNameSequence) {
+    Make(QStringLiteral("photo.jpg"));
+    EXPECT_EQ(FindName(root, QStringLiteral("photo.jpg"), QString()), QStringLiteral("photo_2.jpg"));
+    Make(QStringLiteral("photo_2.jpg"));
+    EXPECT_EQ(FindName(root, QStringLiteral("photo.jpg"), QString()), QStringLiteral("photo_3.jpg"));
+    EXPECT_EQ(FindName(root, QStringLiteral("photo"), QStringLiteral("jpg")), QStringLiteral("photo_3.jpg"));
+    EXPECT_EQ(FindName(root, QStringLiteral("photo"), QStringLiteral(".jpg")), QStringLiteral("photo_3.jpg"));
+    EXPECT_EQ(FindName(root, QStringLiteral("photo"), QStringLiteral(".")), QStringLiteral("photo"));
+    Make(QStringLiteral("photo"));
+    EXPECT_EQ(FindName(root, QStringLiteral("photo"), QStringLiteral(".")), QStringLiteral("photo_2"));
+    EXPECT_EQ(FindName(root, QStringLiteral("free.png"), QString()), QStringLiteral("free.png"));
+
+    // A link that leads nowhere still holds its name.
+    symlink("nowhere", root.Child(QStringLiteral("x.jpg")).PathBytes().constData());
+    EXPECT_EQ(FindName(root, QStringLiteral("x.jpg"), QString()), QStringLiteral("x_2.jpg"));
+
+    EXPECT_EQ(FindName(FolderItem(), QStringLiteral("a"), QString()), QString());
+    EXPECT_EQ(FindName(root.Child(QStringLiteral("missing")), QStringLiteral("a"), QString()), QString());
+    EXPECT_EQ(FindName(root.Child(QStringLiteral("photo.jpg")), QStringLiteral("a"), QString()), QString());
+}
+
+TEST_F(FileActionTest, FindNameStaysWithin255BytesAndWholeCharacters) {
+    // A free name longer than a file system takes is cut to fit.
+    QByteArray longName = FindNameBytes(root, QByteArray(300, 'n'), "jpg");
+    EXPECT_EQ(longName.size(), 255);
+    EXPECT_TRUE(longName.endsWith(".jpg"));
+
+    // An occupied 250-byte ASCII body: the counter and extension fit within 255.
+    QByteArray body(250, 'a');
+    WriteBytes(root.ChildBytes(body + ".jpg"), "x");
+    QByteArray second = FindNameBytes(root, body, "jpg");
+    EXPECT_EQ(second, QByteArray(249, 'a') + "_2.jpg");
+    WriteBytes(root.ChildBytes(second), "x");
+    EXPECT_EQ(FindNameBytes(root, body, "jpg"), QByteArray(249, 'a') + "_3.jpg");
+
+    // Multi-byte body: cut before a whole character, never inside one.
+    QByteArray mb = "a" + QString(83, QChar(0x3042)).toUtf8();  // 1 + 249 bytes
+    ASSERT_EQ(mb.size(), 250);
+    WriteBytes(root.ChildBytes(mb + ".jpg"), "x");
+    QByteArray cut = FindNameBytes(root, mb, "jpg");
+    EXPECT_LE(cut.size(), 255);
+    EXPECT_TRUE(IsValidUtf8(cut));
+    EXPECT_EQ(cut, "a" + QString(82, QChar(0x3042)).toUtf8() + "_2.jpg");
+    // The name really is usable.
+    WriteBytes(root.ChildBytes(cut), "x");
+    EXPECT_TRUE(root.ChildBytes(cut).Exists());
+}
+
+// ---------------------------------------------------------------- deletion
+
+TEST_F(FileActionTest, DeleteResultsAndLockedItems) {
+    EXPECT_EQ(DeleteFolder(root.Child(QStringLiteral("missing")), false), Missing);
+    EXPECT_EQ(DeleteFolder(FolderItem(), false), Missing);
+    FolderItem plain = Make(QStringLiteral("plain.txt"));
+    EXPECT_EQ(DeleteFolder(plain, false), Done);
+    EXPECT_FALSE(plain.Exists());
+
+    // tree/{a.txt, locked.txt (read-only), sub/{b.txt}}
+    FolderItem tree = MakeFolder(root, QStringLiteral("tree"));
+    WriteBytes(tree.Child(QStringLiteral("a.txt")), "a");
+    FolderItem locked = tree.Child(QStringLiteral("locked.txt"));
+    WriteBytes(locked, "l");
+    chmod(locked.PathBytes().constData(), 0444);
+    FolderItem sub = MakeFolder(tree, QStringLiteral("sub"));
+    WriteBytes(sub.Child(QStringLiteral("b.txt")), "b");
+
+    EXPECT_EQ(DeleteFolder(tree, false), Locked);
+    EXPECT_TRUE(locked.Exists());
+    EXPECT_TRUE(tree.Exists());
+    EXPECT_FALSE(tree.Child(QStringLiteral("a.txt")).Exists());
+    EXPECT_FALSE(sub.Exists());
+
+    // A locked file handed over directly stays too, and says so.
+    EXPECT_EQ(DeleteFolder(locked, false), Locked);
+    EXPECT_TRUE(locked.Exists());
+
+    // Stopping at the first failure leaves the rest.
+    FolderItem tree2 = MakeFolder(root, QStringLiteral("tree2"));
+    FolderItem locked2 = tree2.Child(QStringLiteral("z-locked"));
+    WriteBytes(locked2, "l");
+    chmod(locked2.PathBytes().constData(), 0444);
+    WriteBytes(tree2.Child(QStringLiteral("other")), "o");
+    EXPECT_EQ(DeleteFolder(tree2, true), Locked);
+    EXPECT_TRUE(locked2.Exists());
+    EXPECT_TRUE(tree2.Exists());
+
+    // Everything in a read-only folder is locked with it.
+    FolderItem ro = MakeFolder(root, QStringLiteral("ro"));
+    WriteBytes(ro.Child(QStringLiteral("f")), "f");
+    chmod(ro.PathBytes().constData(), 0555);
+    EXPECT_EQ(DeleteFolder(ro.Child(QStringLiteral("f")), false), Locked);
+    EXPECT_EQ(DeleteFolder(ro, false), Locked);
+    EXPECT_TRUE(ro.Child(QStringLiteral("f")).Exists());
+}
+
+TEST_F(FileActionTest, DeleteNeverFollowsLinks) {
+    QTemporaryDir outside;
+    FolderItem keep = FolderItem(outside.path()).Child(QStringLiteral("keep.txt"));
+    WriteBytes(keep, "keep");
+    FolderItem tree = MakeFolder(root, QStringLiteral("tree"));
+    symlink(outside.path().toUtf8().constData(), tree.Child(QStringLiteral("link")).PathBytes().constData());
+    EXPECT_EQ(DeleteFolder(tree, false), Done);
+    EXPECT_FALSE(tree.Exists());
+    EXPECT_EQ(ReadBytes(keep), QByteArray("keep"));
+
+    // A link handed over directly is removed as itself.
+    FolderItem link = root.Child(QStringLiteral("link2"));
+    symlink(outside.path().toUtf8().constData(), link.PathBytes().constData());
+    EXPECT_EQ(DeleteFolder(link, false), Done);
+    EXPECT_FALSE(link.Exists());
+    EXPECT_TRUE(keep.Exists());
+}
+
+TEST_F(FileActionTest, DeleteReportsWhatTheSystemRefuses) {
+    // An append-only file cannot be removed, not even by the superuser; we do
+    // not know it as locked, so the refusal must come back as a failure.
+    test::FlagGuard flags;
+    FolderItem tree = MakeFolder(root, QStringLiteral("tree"));
+    FolderItem stuck = tree.Child(QStringLiteral("stuck"));
+    WriteBytes(stuck, "s");
+    if (!flags.Set(stuck, FS_APPEND_FL)) GTEST_SKIP() << "cannot set inode flags here";
+    EXPECT_EQ(DeleteFolder(stuck, false), Failed);
+    EXPECT_EQ(DeleteFolder(tree, false), Failed);
+    EXPECT_TRUE(stuck.Exists());
+
+    FolderItem frozen = tree.Child(QStringLiteral("frozen"));
+    WriteBytes(frozen, "f");
+    ASSERT_TRUE(flags.Set(frozen, FS_IMMUTABLE_FL));
+    EXPECT_EQ(DeleteFolder(frozen, false), Locked);
+}
+
+// ---------------------------------------------------------------- copying
+
+TEST_F(FileActionTest, CopyResults) {
+    FolderItem src = MakeFolder(root, QStringLiteral("src"));
+    WriteBytes(src.Child(QStringLiteral("a.txt")), "a");
+    FolderItem inner = MakeFolder(src, QStringLiteral("inner"));
+    WriteBytes(inner.Child(QStringLiteral("b.txt")), "b");
+
+    FolderItem dest = MakeFolder(root, QStringLiteral("dest"));
+    EXPECT_EQ(CopyFolderTo(src, dest), Done);
+    EXPECT_EQ(ReadBytes(dest.Child(QStringLiteral("src")).Child(QStringLiteral("inner")).Child(QStringLiteral("b.txt"))),
+              QByteArray("b"));
+
+    FolderItem fresh = root.Child(QStringLiteral("fresh"));
+    EXPECT_EQ(CopyFolderTo(src, fresh), Done);
+    EXPECT_EQ(ReadBytes(fresh.Child(QStringLiteral("a.txt"))), QByteArray("a"));
+
+    FolderItem plain = Make(QStringLiteral("plain"), "p");
+    EXPECT_EQ(CopyFolderTo(src, plain), Failed);
+    EXPECT_EQ(ReadBytes(plain), QByteArray("p"));
+
+    // Never over an existing file: the copy fails and the file keeps its bytes.
+    FolderItem other = MakeFolder(root, QStringLiteral("other"));
+    WriteBytes(other.Child(QStringLiteral("a.txt")), "mine");
+    EXPECT_EQ(CopyFolderTo(src.Child(QStringLiteral("a.txt")), other), Failed);
+    EXPECT_EQ(ReadBytes(other.Child(QStringLiteral("a.txt"))), QByteArray("mine"));
+
+    // Into itself: refused, not an endless copy.
+    EXPECT_EQ(CopyFolderTo(src, src), Failed);
+    EXPECT_EQ(CopyFolderTo(src, inner), Failed);
+    EXPECT_FALSE(inner.Child(QStringLiteral("src")).Exists());
+    FolderItem back = root.Child(QStringLiteral("back"));
+    symlink("src/inner", back.PathBytes().constData());
+    EXPECT_EQ(CopyFolderTo(src, back.Child(QStringLiteral("deeper"))), Failed);
+    EXPECT_FALSE(inner.Child(QStringLiteral("deeper")).Exists());
+
+    // The system refuses: a destination below a plain file.
+    EXPECT_EQ(CopyFolderTo(src.Child(QStringLiteral("a.txt")), plain.Child(QStringLiteral("x"))), Failed);
+    EXPECT_EQ(CopyFolderTo(root.Child(QStringLiteral("missing")), dest), Failed);
+    EXPECT_EQ(CopyFolderTo(src, FolderItem()), Failed);
+}
+
+TEST_F(FileActionTest, CopyOfReadOnlyFolderKeepsItsMode) {
+    FolderItem src = MakeFolder(root, QStringLiteral("ro"));
+    WriteBytes(src.Child(QStringLiteral("f")), "f");
+    chmod(src.PathBytes().constData(), 0555);
+    FolderItem copy = root.Child(QStringLiteral("copy"));
+    EXPECT_EQ(CopyFolderTo(src, copy), Done);
+    EXPECT_EQ(ReadBytes(copy.Child(QStringLiteral("f"))), QByteArray("f"));
+    EXPECT_EQ(copy.Stat().mode & 0777, 0555u);
+}
+
+// ---------------------------------------------------------------- renaming
+
+namespace {
+// Answers every question and keeps what the user was told.
+struct PromptLog {
+    std::shared_ptr<ScriptedPrompter> prompter = std::make_shared<ScriptedPrompter>();
+    ModMessage::ScopedPrompter scope{prompter};
+    QStringList Explanations() const {
+        QStringList out;
+        for (const MessageRequest& r : prompter->Messages()) {
+            EXPECT_EQ(r.message, MC::Msg_FileAction_CannotUseThisName());
+            EXPECT_EQ(r.action, MC::OK());
+            EXPECT_TRUE(r.cancel.isEmpty());
+            EXPECT_EQ(r.kind, 3);
+            out << r.explanation;
+        }
+        return out;
+    }
+};
+} // namespace
+
+TEST_F(FileActionTest, RenameRefusals) {
+    PromptLog prompts;
+    FolderItem f = Make(QStringLiteral("photo.jpg"));
+    struct Case {
+        const char* name;
+        int code;
+        bool prompted;
+    } cases[] = {
+        {"", Failed, false},       {".hidden", Failed, true}, {".", Failed, true},  {"..", Failed, true},
+        {"a:b.jpg", Failed, true}, {"a/b.jpg", Failed, true}, {"photo.jpg", Done, false},
+    };
+    for (const Case& c : cases) {
+        int before = int(prompts.Explanations().size());
+        EXPECT_EQ(SetFileNameWithUI(f, QString::fromUtf8(c.name)), c.code) << c.name;
+        EXPECT_EQ(int(prompts.Explanations().size()) - before, c.prompted ? 1 : 0) << c.name;
+    }
+    EXPECT_EQ(SetFileNameWithUI(f, QString(QStringLiteral("a")) + QChar(0) + QStringLiteral("b")), Failed);
+    EXPECT_EQ(prompts.Explanations()[0], MC::Msg_FileAction_CannotStartWithDot());
+    EXPECT_EQ(prompts.Explanations()[3], MC::Msg_FileAction_CannotUseColon());
+    EXPECT_TRUE(f.Exists());
+    EXPECT_EQ(root.Count(), 1);
+
+    EXPECT_EQ(SetFileNameWithUI(root.Child(QStringLiteral("missing")), QStringLiteral("x")), Failed);
+    chmod(f.PathBytes().constData(), 0444);
+    int before = int(prompts.Explanations().size());
+    EXPECT_EQ(SetFileNameWithUI(f, QStringLiteral(".dot")), Locked);
+    EXPECT_EQ(int(prompts.Explanations().size()), before);
+}
+
+TEST_F(FileActionTest, RenameRules) {
+    FolderItem a = Make(QStringLiteral("a.jpg"), "A");
+    FolderItem renamed;
+    // A change of case only is a real rename, without a counter.
+    EXPECT_EQ(SetFileNameWithUI(a, QStringLiteral("A.jpg"), &renamed), Done);
+    EXPECT_EQ(renamed.Name(), QStringLiteral("A.jpg"));
+    EXPECT_FALSE(a.Exists());
+    EXPECT_EQ(ReadBytes(renamed), QByteArray("A"));
+
+    // ...and never replaces another file that holds that exact name.
+    FolderItem lower = Make(QStringLiteral("b.jpg"), "lower");
+    FolderItem upper = Make(QStringLiteral("B.jpg"), "upper");
+    EXPECT_EQ(SetFileNameWithUI(lower, QStringLiteral("B.jpg"), &renamed), Done);
+    EXPECT_EQ(renamed.Name(), QStringLiteral("B_2.jpg"));
+    EXPECT_EQ(ReadBytes(upper), QByteArray("upper"));
+    EXPECT_EQ(ReadBytes(renamed), QByteArray("lower"));
+
+    // A sibling's name becomes its first free variant.
+    FolderItem c = Make(QStringLiteral("c.png"), "c");
+    EXPECT_EQ(SetFileNameWithUI(c, QStringLiteral("A.jpg"), &renamed), Done);
+    EXPECT_EQ(renamed.Name(), QStringLiteral("A_2.jpg"));
+    EXPECT_EQ(ReadBytes(root.Child(QStringLiteral("A.jpg"))), QByteArray("A"));
+
+    // A final dot is dropped.
+    FolderItem d = Make(QStringLiteral("d.txt"));
+    EXPECT_EQ(SetFileNameWithUI(d, QStringLiteral("photo."), &renamed), Done);
+    EXPECT_EQ(renamed.Name(), QStringLiteral("photo"));
+
+    // A typed name too long for the file system is cut to fit.
+    FolderItem e = Make(QStringLiteral("e.txt"));
+    EXPECT_EQ(SetFileNameWithUI(e, QString(300, QLatin1Char('x')) + QStringLiteral(".txt"), &renamed), Done);
+    EXPECT_EQ(renamed.NameBytes().size(), 255);
+    EXPECT_TRUE(renamed.Exists());
+}
+
+TEST_F(FileActionTest, RenameReportsWhatTheSystemRefuses) {
+    test::FlagGuard flags;
+    FolderItem folder = MakeFolder(root, QStringLiteral("append"));
+    FolderItem f = folder.Child(QStringLiteral("f.txt"));
+    WriteBytes(f, "f");
+    // Entries of an append-only folder cannot be renamed.
+    if (!flags.Set(folder, FS_APPEND_FL)) GTEST_SKIP() << "cannot set inode flags here";
+    EXPECT_EQ(SetFileNameWithUI(f, QStringLiteral("g.txt")), Failed);
+    EXPECT_TRUE(f.Exists());
+}
+
+// ---------------------------------------------------------------- trash
+
+namespace {
+
+struct TrashInfo {
+    QByteArray path;
+    QDateTime date;
+};
+
+TrashInfo ParseInfo(const FolderItem& info) {
+    TrashInfo out;
+    QList<QByteArray> lines = ReadBytes(info).split('\n');
+    EXPECT_EQ(lines.value(0), QByteArray("[Trash Info]"));
+    for (const QByteArray& line : lines) {
+        if (line.startsWith("Path=")) out.path = QByteArray::fromPercentEncoding(line.mid(5));
+        if (line.startsWith("DeletionDate="))
+            out.date = QDateTime::fromString(QString::fromLatin1(line.mid(13)), Qt::ISODate);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(FileActionTest, TrashIntoHomeTrashWithInfoFiles) {
+    test::ScopedXdgHome xdg;
+    EXPECT_EQ(MoveFilesToTrash({}), Failed);
+
+    FolderItem a = Make(QStringLiteral("a b%.jpg"), "first");
+    FolderItem trash = desktop::HomeTrashFolder();
+    EXPECT_TRUE(trash.IsInside(FolderItem(xdg.Data())));
+    QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    EXPECT_EQ(MoveFilesToTrash({a}), Done);
+    EXPECT_FALSE(a.Exists());
+    FolderItem files = trash.Child(QStringLiteral("files"));
+    FolderItem info = trash.Child(QStringLiteral("info"));
+    EXPECT_EQ(ReadBytes(files.Child(QStringLiteral("a b%.jpg"))), QByteArray("first"));
+    TrashInfo ti = ParseInfo(info.Child(QStringLiteral("a b%.jpg.trashinfo")));
+    EXPECT_EQ(ti.path, a.PathBytes());
+    EXPECT_TRUE(ti.date.isValid());
+    EXPECT_GE(ti.date, before);
+    EXPECT_LE(ti.date, QDateTime::currentDateTime().addSecs(1));
+    QByteArray raw = ReadBytes(info.Child(QStringLiteral("a b%.jpg.trashinfo")));
+    EXPECT_TRUE(raw.contains("a%20b%25.jpg")) << raw.constData();
+    EXPECT_EQ(trash.Stat().mode & 0777, 0700u);
+
+    // The same name again arrives as the first free variant, with its own info.
+    FolderItem again = Make(QStringLiteral("a b%.jpg"), "second");
+    FolderItem third = Make(QStringLiteral("other.txt"), "third");
+    EXPECT_EQ(MoveFilesToTrash({again, third}), Done);
+    EXPECT_EQ(ReadBytes(files.Child(QStringLiteral("a b%_2.jpg"))), QByteArray("second"));
+    EXPECT_EQ(ParseInfo(info.Child(QStringLiteral("a b%_2.jpg.trashinfo"))).path, again.PathBytes());
+    EXPECT_EQ(ReadBytes(files.Child(QStringLiteral("a b%.jpg"))), QByteArray("first"));
+    EXPECT_TRUE(files.Child(QStringLiteral("other.txt")).Exists());
+
+    // A folder goes whole.
+    FolderItem folder = MakeFolder(root, QStringLiteral("album"));
+    WriteBytes(folder.Child(QStringLiteral("p.jpg")), "p");
+    EXPECT_EQ(MoveFilesToTrash({folder}), Done);
+    EXPECT_EQ(ReadBytes(files.Child(QStringLiteral("album")).Child(QStringLiteral("p.jpg"))), QByteArray("p"));
+}
+
+TEST_F(FileActionTest, TrashRefusalsKeepTheItem) {
+    test::ScopedXdgHome xdg;
+    FolderItem locked = Make(QStringLiteral("locked.jpg"));
+    chmod(locked.PathBytes().constData(), 0444);
+    FolderItem fine = Make(QStringLiteral("fine.jpg"));
+    // Missing items are skipped; a locked one stays and is reported.
+    EXPECT_EQ(MoveFilesToTrash({root.Child(QStringLiteral("missing")), locked, fine}), Locked);
+    EXPECT_TRUE(locked.Exists());
+    EXPECT_FALSE(fine.Exists());
+    EXPECT_EQ(MoveFilesToTrash({root.Child(QStringLiteral("missing"))}), Done);
+
+    // The trash cannot be made: the item stays and the failure is reported.
+    FolderItem blocker(xdg.Data());
+    FolderItem(xdg.Data()).DeleteTree();
+    WriteBytes(blocker, "not a folder");
+    FolderItem victim = Make(QStringLiteral("victim.jpg"), "v");
+    test::LogCapture log;
+    EXPECT_EQ(MoveFilesToTrash({victim}), Failed);
+    EXPECT_TRUE(log.Contains(QStringLiteral("sender=FileAction,msg=") +
+                             MC::FillMsg(MC::Msg_Fail(), {MC::Act_MoveToTrash()}) + QStringLiteral(" -- errcode=")));
+    EXPECT_EQ(ReadBytes(victim), QByteArray("v"));
+    EXPECT_EQ(MoveFilesToTrash({FolderItem(QStringLiteral("/"))}), Failed);
+}
+
+TEST_F(FileActionTest, TrashRefusesTheTrashItself) {
+    test::ScopedXdgHome xdg;
+    FolderItem a = Make(QStringLiteral("a"));
+    ASSERT_EQ(MoveFilesToTrash({a}), Done);
+    FolderItem trashed = desktop::HomeTrashFolder().Child(QStringLiteral("files")).Child(QStringLiteral("a"));
+    ASSERT_TRUE(trashed.Exists());
+    EXPECT_EQ(MoveFilesToTrash({trashed}), Failed);
+    EXPECT_EQ(MoveFilesToTrash({desktop::HomeTrashFolder()}), Failed);
+    EXPECT_TRUE(trashed.Exists());
+}
+
+namespace {
+
+// Pretends that everything below `volume` is another file system mounted there.
+class FakeVolumes : public desktop::TrashVolumes {
+public:
+    explicit FakeVolumes(QByteArray volume) : volume_(std::move(volume)) {}
+    bool DeviceOf(const QByteArray& path, uint64_t* device) const override {
+        if (!desktop::TrashVolumes::DeviceOf(path, device)) return false;
+        FolderItem p = FolderItem::FromNativeBytes(path);
+        *device = p.IsInside(FolderItem::FromNativeBytes(volume_)) ? 0xFEED : 1;
+        return true;
+    }
+    QByteArray MountPointOf(const QByteArray&) const override { return volume_; }
+
+private:
+    QByteArray volume_;
+};
+
+QByteArray Canonical(const QString& path) { return QFile::encodeName(QFileInfo(path).canonicalFilePath()); }
+
+} // namespace
+
+TEST_F(FileActionTest, TrashOnAnotherVolumeUsesThatVolumesTrash) {
+    test::ScopedXdgHome xdg;
+    FolderItem volume = MakeFolder(root, QStringLiteral("volume"));
+    QByteArray top = Canonical(volume.NativePath());
+    desktop::SetTrashVolumes(std::make_shared<FakeVolumes>(top));
+    struct Reset {
+        ~Reset() { desktop::SetTrashVolumes(nullptr); }
+    } reset;
+
+    FolderItem dir = MakeFolder(volume, QStringLiteral("pics"));
+    FolderItem pic = dir.Child(QStringLiteral("p.jpg"));
+    WriteBytes(pic, "p");
+    EXPECT_EQ(MoveFilesToTrash({pic}), Done);
+    FolderItem own = FolderItem::FromNativeBytes(top).ChildBytes(".Trash-" + QByteArray::number(getuid()));
+    EXPECT_EQ(ReadBytes(own.Child(QStringLiteral("files")).Child(QStringLiteral("p.jpg"))), QByteArray("p"));
+    // Relative to the top of the volume, as the other desktops expect.
+    EXPECT_EQ(ParseInfo(own.Child(QStringLiteral("info")).Child(QStringLiteral("p.jpg.trashinfo"))).path,
+              QByteArray("pics/p.jpg"));
+    EXPECT_EQ(own.Stat().mode & 0777, 0700u);
+    EXPECT_FALSE(desktop::HomeTrashFolder().Exists());
+
+    // An administrator's shared, sticky ".Trash" is used first.
+    FolderItem shared = volume.Child(QStringLiteral(".Trash"));
+    ASSERT_EQ(shared.CreateAsFolder(), 0);
+    chmod(shared.PathBytes().constData(), 01777);
+    WriteBytes(pic, "again");
+    EXPECT_EQ(MoveFilesToTrash({pic}), Done);
+    FolderItem mine = shared.ChildBytes(QByteArray::number(getuid()));
+    EXPECT_EQ(ReadBytes(mine.Child(QStringLiteral("files")).Child(QStringLiteral("p.jpg"))), QByteArray("again"));
+
+    // Not sticky: not trusted, the private one is used.
+    FolderItem pic2 = dir.Child(QStringLiteral("q.jpg"));
+    WriteBytes(pic2, "q");
+    chmod(shared.PathBytes().constData(), 0777);
+    EXPECT_EQ(MoveFilesToTrash({pic2}), Done);
+    EXPECT_TRUE(own.Child(QStringLiteral("files")).Child(QStringLiteral("q.jpg")).Exists());
+}
+
+TEST(TrashInfo, TextFormat) {
+    QDateTime when(QDate(2024, 3, 5), QTime(7, 8, 9));
+    EXPECT_EQ(desktop::TrashInfoText("/home/u/a b/\xe5\x86\x99.jpg", when),
+              QByteArray("[Trash Info]\nPath=/home/u/a%20b/%E5%86%99.jpg\nDeletionDate=2024-03-05T07:08:09\n"));
+}
+
+// ---------------------------------------------------------------- text files
+
+TEST_F(FileActionTest, ReadLimit) {
+    FolderItem exact = Make(QStringLiteral("exact"), QByteArray(10000, 'e'));
+    FolderItem over = Make(QStringLiteral("over"), QByteArray(10001, 'o'));
+    EXPECT_EQ(ReadTextFileBytes(exact, 10000).size(), 10000);
+    test::LogCapture log;
+    EXPECT_TRUE(ReadTextFileBytes(over, 10000).isEmpty());
+    EXPECT_TRUE(log.Contains(QStringLiteral("sender=FileAction,msg=ReadTextFile:") +
+                             MC::FillMsg(MC::Msg_FileAction_FailToOpenText_TooLarge(), {QStringLiteral("over"),
+                                                                                       QStringLiteral("10000")})));
+    EXPECT_EQ(ReadTextFileBytes(over, 0).size(), 10001);
+    EXPECT_TRUE(ReadTextFileBytes(root.Child(QStringLiteral("missing")), 0).isEmpty());
+    EXPECT_TRUE(ReadTextFileBytes(root, 0).isEmpty());
+
+    FolderItem text = Make(QStringLiteral("t.txt"), QStringLiteral("写真").toUtf8());
+    EXPECT_EQ(ReadTextFile(text, std::nullopt, 0), QStringLiteral("写真"));
+    FolderItem latin = Make(QStringLiteral("l.txt"), QByteArray("caf\xe9"));
+    EXPECT_EQ(ReadTextFile(latin, QStringConverter::Latin1, 0), QStringLiteral("café"));
+}
+
+TEST_F(FileActionTest, WriteIsAtomicAndKeepMeansKeep) {
+    FolderItem f = root.Child(QStringLiteral("settings.pref"));
+    EXPECT_TRUE(WriteTextFile(f, QByteArray("one"), true));
+    EXPECT_EQ(ReadBytes(f), QByteArray("one"));
+    EXPECT_FALSE(WriteTextFile(f, QByteArray("two"), true));
+    EXPECT_EQ(ReadBytes(f), QByteArray("one"));
+    chmod(f.PathBytes().constData(), 0600);
+    EXPECT_TRUE(WriteTextFile(f, QStringLiteral("二"), false));
+    EXPECT_EQ(ReadBytes(f), QStringLiteral("二").toUtf8());
+    EXPECT_EQ(f.Stat().mode & 0777, 0600u);
+    EXPECT_EQ(root.Count(), 1);  // no temporary files left
+    EXPECT_FALSE(WriteTextFile(root.Child(QStringLiteral("no")).Child(QStringLiteral("f")), QByteArray("x"), false));
+    EXPECT_FALSE(WriteTextFile(root.Child(QStringLiteral("no")).Child(QStringLiteral("f")), QByteArray("x"), true));
+    EXPECT_FALSE(WriteTextFile(FolderItem(), QByteArray("x"), false));
+
+    // A stream dropped without closing leaves the old file as it was.
+    {
+        auto out = CreateTextFile(f);
+        ASSERT_TRUE(out);
+        out->Write(QByteArray("half"));
+    }
+    EXPECT_EQ(ReadBytes(f), QStringLiteral("二").toUtf8());
+    auto out = CreateTextFile(f);
+    ASSERT_TRUE(out);
+    out->WriteLine(QStringLiteral("a"));
+    out->Write(QByteArray("b\r\nc\rd"));
+    EXPECT_TRUE(out->Close());
+
+    auto in = OpenTextFile(f);
+    ASSERT_TRUE(in);
+    QList<QByteArray> lines;
+    while (!in->EndOfFile()) lines << in->ReadLine();
+    EXPECT_EQ(lines, (QList<QByteArray>{"a", "b", "c", "d"}));
+    EXPECT_FALSE(OpenTextFile(root.Child(QStringLiteral("missing"))));
+    EXPECT_FALSE(OpenTextFile(FolderItem()));
+}
