@@ -12,9 +12,11 @@ struct Registry {
     std::vector<std::weak_ptr<FileType>> types; // registration order
     std::vector<const FileType*> keys;         // the same entries by address
 };
+// Never destroyed: file types held in other statics unregister while the
+// process ends.
 Registry& TheRegistry() {
-    static Registry r;
-    return r;
+    static Registry* r = new Registry;
+    return *r;
 }
 } // namespace
 

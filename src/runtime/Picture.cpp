@@ -25,8 +25,28 @@ QImage Allocate(int64_t width, int64_t height) {
 
 } // namespace
 
+namespace {
+constexpr double kInchesPerMetre = 1.0 / 0.0254;
+// Resolutions a QImage can carry (dots per metre in an int).
+bool Representable(double dpi) { return dpi > 0 && dpi < 1.0e7; }
+int DotsPerMetre(double dpi) { return int(std::lround(dpi * kInchesPerMetre)); }
+} // namespace
+
 PictureObject::PictureObject(QImage image, double hRes, double vRes, int depth, bool hasAlpha)
-    : image_(std::move(image)), hRes_(hRes), vRes_(vRes), depth_(depth), hasAlpha_(hasAlpha) {}
+    : image_(std::move(image)), hRes_(hRes), vRes_(vRes), depth_(depth), hasAlpha_(hasAlpha) {
+    SetHorizontalResolution(hRes);
+    SetVerticalResolution(vRes);
+}
+
+void PictureObject::SetHorizontalResolution(double dpi) {
+    hRes_ = dpi;
+    if (Representable(dpi)) image_.setDotsPerMeterX(DotsPerMetre(dpi));
+}
+
+void PictureObject::SetVerticalResolution(double dpi) {
+    vRes_ = dpi;
+    if (Representable(dpi)) image_.setDotsPerMeterY(DotsPerMetre(dpi));
+}
 
 Picture PictureObject::Create(int64_t width, int64_t height, int depth) {
     switch (depth) {
@@ -59,11 +79,10 @@ Picture PictureObject::FromImage(QImage image, double hRes, double vRes, int dep
 }
 
 QImage PictureObject::ImageWithResolution() const {
-    QImage copy = image_;
-    constexpr double kInchesPerMetre = 1.0 / 0.0254;
-    if (hRes_ > 0) copy.setDotsPerMeterX(int(std::lround(hRes_ * kInchesPerMetre)));
-    if (vRes_ > 0) copy.setDotsPerMeterY(int(std::lround(vRes_ * kInchesPerMetre)));
-    return copy;
+    QImage out = image_;
+    if (Representable(hRes_) && out.dotsPerMeterX() != DotsPerMetre(hRes_)) out.setDotsPerMeterX(DotsPerMetre(hRes_));
+    if (Representable(vRes_) && out.dotsPerMeterY() != DotsPerMetre(vRes_)) out.setDotsPerMeterY(DotsPerMetre(vRes_));
+    return out;
 }
 
 } // namespace kavio

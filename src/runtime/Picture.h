@@ -43,15 +43,16 @@ public:
     bool HasAlphaChannel() const { return hasAlpha_; }
     double HorizontalResolution() const { return hRes_; }
     double VerticalResolution() const { return vRes_; }
-    void SetHorizontalResolution(double dpi) { hRes_ = dpi; }
-    void SetVerticalResolution(double dpi) { vRes_ = dpi; }
+    // The resolution is kept on the image too (as dots per metre).
+    void SetHorizontalResolution(double dpi);
+    void SetVerticalResolution(double dpi);
 
     // The pixels. Paint on Image() with a QPainter; keep the format.
     QImage& Image() { return image_; }
     const QImage& Image() const { return image_; }
 
-    // A copy of the image carrying the resolution as dots per metre, ready
-    // for an encoder.
+    // The image carrying the resolution as dots per metre, ready for an
+    // encoder (a copy is made only when Image() was replaced since).
     QImage ImageWithResolution() const;
 
     PictureObject(QImage image, double hRes, double vRes, int depth, bool hasAlpha);

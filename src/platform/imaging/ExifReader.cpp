@@ -122,6 +122,9 @@ Variant TimeStamp(const Exiv2::Exifdatum& d) {
         parts[i] = RationalValue(d, i, &ok);
         if (!ok) return {};
     }
+    for (double part : parts) {
+        if (!(part >= 0 && part < 100)) return ValueOf(d); // not a time of day
+    }
     const double sec = parts[2];
     if (sec == std::trunc(sec)) {
         return QString::asprintf("%02d:%02d:%02d", int(parts[0]), int(parts[1]), int(sec));

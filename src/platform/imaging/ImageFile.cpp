@@ -8,6 +8,8 @@
 #include <QtCore/QMimeDatabase>
 #include <QtGui/QImageReader>
 #include <QtGui/QTransform>
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <mutex>
 
@@ -188,8 +190,10 @@ Picture OpenAsPictureByQuickLook(const QString& path) {
         if (!props || !props->HasKey(QStringLiteral("PixelWidth")) || !props->HasKey(QStringLiteral("PixelHeight"))) {
             return nullptr;
         }
-        const QSize size(int(props->Value(QStringLiteral("PixelWidth")).DoubleValue()),
-                         int(props->Value(QStringLiteral("PixelHeight")).DoubleValue()));
+        const auto side = [&](const char* key) {
+            return int(std::clamp<int64_t>(props->Value(QString::fromLatin1(key)).IntegerValue(), 0, INT32_MAX));
+        };
+        const QSize size(side("PixelWidth"), side("PixelHeight"));
         if (!size.isValid() || size.isEmpty()) return nullptr;
         return OpenUpright(path, size, nullptr);
     } catch (...) {

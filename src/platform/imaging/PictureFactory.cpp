@@ -28,8 +28,8 @@ Picture NewPicture(int64_t width, int64_t height, int64_t depth, int64_t hScale,
     } catch (const std::bad_alloc&) {
         Raise(width, height, depth, std::make_shared<RuntimeException>(QStringLiteral("out of memory")));
     }
-    picture->SetHorizontalResolution(double(72 * hScale));
-    picture->SetVerticalResolution(double(72 * vScale));
+    picture->SetHorizontalResolution(72.0 * double(hScale));
+    picture->SetVerticalResolution(72.0 * double(vScale));
     return picture;
 }
 
