@@ -1,10 +1,11 @@
 #include "platform/imaging/CoreGraphics.h"
 
+#include "core/geometry/GraphicsUtil.h"
+
 #include <QtCore/QtEndian>
 #include <QtGui/QPainter>
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 namespace kavio::OSLib {
 
@@ -129,35 +130,6 @@ namespace {
 
 int ShadowMargin(double blur) { return blur > 0 ? int(std::ceil(blur)) + 1 : 0; }
 
-// One box-blur pass over an 8-bit plane, horizontally then vertically.
-void BoxBlur(std::vector<float>& plane, int w, int h, int radius) {
-    if (radius < 1) return;
-    std::vector<float> tmp(plane.size());
-    const float norm = 1.0f / float(2 * radius + 1);
-    for (int y = 0; y < h; ++y) {
-        const float* row = plane.data() + size_t(y) * w;
-        float* out = tmp.data() + size_t(y) * w;
-        float sum = 0;
-        for (int x = -radius; x <= radius; ++x) sum += (x >= 0 && x < w) ? row[x] : 0.0f;
-        for (int x = 0; x < w; ++x) {
-            out[x] = sum * norm;
-            const int add = x + radius + 1, drop = x - radius;
-            if (add < w) sum += row[add];
-            if (drop >= 0) sum -= row[drop];
-        }
-    }
-    for (int x = 0; x < w; ++x) {
-        float sum = 0;
-        for (int y = -radius; y <= radius; ++y) sum += (y >= 0 && y < h) ? tmp[size_t(y) * w + x] : 0.0f;
-        for (int y = 0; y < h; ++y) {
-            plane[size_t(y) * w + x] = sum * norm;
-            const int add = y + radius + 1, drop = y - radius;
-            if (add < h) sum += tmp[size_t(add) * w + x];
-            if (drop >= 0) sum -= tmp[size_t(drop) * w + x];
-        }
-    }
-}
-
 } // namespace
 
 QRectF ShadowBounds(const QRectF& rect, const Shadow& shadow) {
@@ -178,28 +150,7 @@ QImage RenderShadow(const QImage& image, const QSizeF& drawnSize, const Shadow& 
         p.setRenderHint(QPainter::SmoothPixmapTransform, true);
         p.drawImage(QRectF(m, m, drawnSize.width(), drawnSize.height()), image, QRectF(image.rect()));
     }
-    std::vector<float> alpha(size_t(w) * h);
-    for (int y = 0; y < h; ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(silhouette.constScanLine(y));
-        for (int x = 0; x < w; ++x) alpha[size_t(y) * w + x] = float(qAlpha(row[x]));
-    }
-    // A Gaussian of sigma blur/2, approximated by three box passes.
-    if (shadow.blur > 0) {
-        const double sigma = shadow.blur / 2.0;
-        const int radius = std::max(1, int(std::lround((std::sqrt(4.0 * sigma * sigma + 1.0) - 1.0) / 2.0)));
-        for (int pass = 0; pass < 3; ++pass) BoxBlur(alpha, w, h, radius);
-    }
-    QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
-    const QColor c = shadow.color;
-    for (int y = 0; y < h; ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const float a = std::clamp(alpha[size_t(y) * w + x], 0.0f, 255.0f) / 255.0f * float(c.alpha());
-            const int ai = int(std::lround(a));
-            row[x] = qRgba(c.red() * ai / 255, c.green() * ai / 255, c.blue() * ai / 255, ai);
-        }
-    }
-    return out;
+    return GraphicsUtil::ShadowOf(silhouette, shadow.blur, shadow.color);
 }
 
 void DrawImageWithShadow(QPainter& painter, const QImage& image, const QRectF& rect, const Shadow& shadow) {
