@@ -1,6 +1,7 @@
 // The picture writer: names, the settings string, writing and its failures.
 #include "export/writer/KavioGraphicsExporter.h"
 
+#include "core/errors/LogMng.h"
 #include "picture/edit/MPicMng.h"
 #include "support/TestSupport.h"
 
@@ -86,6 +87,7 @@ TEST(KavioGraphicsExporterTest, NamesThatMakeAWriter) {
     EXPECT_EQ(w.Format(), QString());
     EXPECT_EQ(w.DefaultExtension(), QString());
     EXPECT_EQ(w.OutputFileCreator(), QString());
+    EXPECT_EQ(LogMng::LastErrLog(), QStringLiteral("KavioGraphicsExporter.OutputFileCreator.Get,Dep Function"));
 }
 
 TEST(KavioGraphicsExporterTest, SettingsStringBytes) {
@@ -267,10 +269,15 @@ TEST_F(WriterFilesTest, FailuresWriteNothingAndKeepTheOldFile) {
     // The encoder fails (wider than JPEG allows) after the write has begun.
     EXPECT_FALSE(jpeg.SavePicture(target, MPicMng::NewMPicture(70000, 1, 32, 1, 1)));
     EXPECT_EQ(ReadAll(target), QByteArray("OLD CONTENT"));
+    EXPECT_EQ(LogMng::LastSender(), QStringLiteral("KavioGraphicsExporter.SavePicture"));
+    EXPECT_TRUE(LogMng::LastErrLog().startsWith(
+        QStringLiteral("KavioGraphicsExporter.SavePicture,failed to save picture : ")));
 
     // Quality outside 0-100 is refused.
     jpeg.Quality = 150;
     EXPECT_FALSE(jpeg.SavePicture(target, Checkerboard(8, 8)));
+    EXPECT_EQ(LogMng::LastErrLog(), QStringLiteral("KavioGraphicsExporter.SavePicture,failed to save picture : "
+                                                   "quality 150 is out of range (0 to 100, or -1 for the default)"));
     EXPECT_EQ(ReadAll(target), QByteArray("OLD CONTENT"));
 
     // No GIF encoder here: refused, nothing written.

@@ -1,7 +1,7 @@
 #include "export/writer/KavioGraphicsExporter.h"
 
 #include "core/errors/ErrMng.h"
-#include "core/errors/KavioException.h"
+#include "core/errors/ErrMng.h"
 #include "platform/imaging/ImageEncoder.h"
 #include "platform/imaging/PictureFactory.h"
 

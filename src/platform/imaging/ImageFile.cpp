@@ -1,6 +1,6 @@
 #include "platform/imaging/ImageFile.h"
 
-#include "core/errors/KavioException.h"
+#include "core/errors/ErrMng.h"
 #include "platform/imaging/ExifReader.h"
 #include "platform/imaging/ImageEncoder.h"
 
@@ -150,8 +150,8 @@ namespace kavio::OSLib {
 namespace {
 
 [[noreturn]] void RaiseTooLarge(QSize size) {
-    auto cause = std::make_shared<InvalidArgumentException>(
-        QStringLiteral("picture size %1 x %2 is out of range").arg(size.width()).arg(size.height()));
+    auto cause = std::make_exception_ptr(InvalidArgumentException(
+        QStringLiteral("picture size %1 x %2 is out of range").arg(size.width()).arg(size.height())));
     throw ErrMng::KavioException(QStringLiteral("Cant create new picture: Width=%1,Height=%2,Depth=32")
                                      .arg(size.width())
                                      .arg(size.height()),

@@ -1,18 +1,8 @@
 #include "platform/imaging/PictureFactory.h"
 
-#include "core/errors/KavioException.h"
+#include "core/errors/ErrMng.h"
 
 namespace kavio::imaging {
-
-namespace {
-[[noreturn]] void Raise(int64_t width, int64_t height, int64_t depth, std::shared_ptr<const RuntimeException> cause) {
-    throw ErrMng::KavioException(QStringLiteral("Cant create new picture: Width=%1,Height=%2,Depth=%3")
-                                     .arg(width)
-                                     .arg(height)
-                                     .arg(depth),
-                                 0, std::move(cause));
-}
-} // namespace
 
 Picture NewPicture(int64_t width, int64_t height, int64_t depth, int64_t hScale, int64_t vScale) {
     Picture picture;
@@ -21,12 +11,12 @@ Picture NewPicture(int64_t width, int64_t height, int64_t depth, int64_t hScale,
             throw InvalidArgumentException(QStringLiteral("picture depth %1 is not supported").arg(depth));
         }
         picture = PictureObject::Create(width, height, int(depth));
-    } catch (const InvalidArgumentException& e) {
-        Raise(width, height, depth, std::make_shared<InvalidArgumentException>(e));
-    } catch (const RuntimeException& e) {
-        Raise(width, height, depth, std::make_shared<RuntimeException>(e));
-    } catch (const std::bad_alloc&) {
-        Raise(width, height, depth, std::make_shared<RuntimeException>(QStringLiteral("out of memory")));
+    } catch (...) {
+        throw ErrMng::KavioException(QStringLiteral("Cant create new picture: Width=%1,Height=%2,Depth=%3")
+                                         .arg(width)
+                                         .arg(height)
+                                         .arg(depth),
+                                     0, std::current_exception());
     }
     picture->SetHorizontalResolution(72.0 * double(hScale));
     picture->SetVerticalResolution(72.0 * double(vScale));

@@ -1,7 +1,7 @@
 // The picture factory, the monitor's weak references and the safe counter.
 #include "picture/edit/MPicMng.h"
 
-#include "core/errors/KavioException.h"
+#include "core/errors/ErrMng.h"
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -45,8 +45,8 @@ TEST(MPicMngTest, RefusedPictureRaisesWithTheSizeAskedFor) {
                                        .arg(r.h)
                                        .arg(r.depth));
             EXPECT_EQ(e.ErrorNumber(), 0);
-            ASSERT_TRUE(e.Cause);
-            EXPECT_EQ(e.Cause->FullTypeName(), QStringLiteral("InvalidArgumentException"));
+            ASSERT_TRUE(e.CauseAsRuntime());
+            EXPECT_EQ(e.CauseAsRuntime()->FullTypeName(), QStringLiteral("InvalidArgumentException"));
             EXPECT_EQ(e.FullTypeName(), QStringLiteral("ErrMng.KavioException"));
         }
     }

@@ -2,7 +2,7 @@
 // declared-size check, and the Quick Look-sized rendering.
 #include "ImagingFixtures.h"
 
-#include "core/errors/KavioException.h"
+#include "core/errors/ErrMng.h"
 #include "platform/imaging/CoreGraphics.h"
 #include "platform/imaging/ImageFile.h"
 
@@ -195,7 +195,8 @@ TEST_F(ImageFileTest, DeclaredSizeIsCheckedBeforeDecoding) {
                                        .arg(size.width())
                                        .arg(size.height()));
             EXPECT_EQ(e.ErrorNumber(), 0);
-            EXPECT_TRUE(e.Cause);
+            ASSERT_TRUE(e.CauseAsRuntime());
+            EXPECT_EQ(e.CauseAsRuntime()->FullTypeName(), QStringLiteral("InvalidArgumentException"));
         }
         // The Quick Look rendering catches everything.
         EXPECT_FALSE(OSLib::OpenAsPictureByQuickLook(path));

@@ -1,6 +1,7 @@
 // Spotlight-style attributes of a file.
 #include "ImagingFixtures.h"
 
+#include "core/errors/LogMng.h"
 #include "messages/MC.h"
 #include "platform/imaging/Spotlight.h"
 
@@ -85,6 +86,7 @@ TEST_F(SpotlightTest, MissingNamesAndMissingFiles) {
     const QString gone = dir_.filePath(QStringLiteral("gone.jpg"));
     const MDItem empty(gone);
     EXPECT_TRUE(empty.IsEmpty());
+    EXPECT_EQ(LogMng::LastErrLog(), QStringLiteral("MDItem,MDItemCreate fail -- path = file://") + gone);
     EXPECT_TRUE(empty.CopyAttributeNames().isEmpty());
     EXPECT_FALSE(empty.CopyAttributes(kWindowNames));
     EXPECT_TRUE(empty.CopyAttribute(QStringLiteral("kMDItemFSSize")).IsNil());
