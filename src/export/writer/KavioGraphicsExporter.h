@@ -1,0 +1,100 @@
+// KavioGraphicsExporter: the one picture writer. An instance stands for one
+// output format (held as its uniform type identifier) with a compression
+// quality and an optional maximum size, and travels as a settings string:
+// "EXPORTER_SETTINGS" followed by an 81-byte record. The settings string is
+// bytes, not text (it holds zero bytes and bytes above 127): keep it as a
+// QByteArray, or as the Latin-1 QString of SettingsDescriptionText(), which
+// converts back byte for byte.
+#pragma once
+
+#include "runtime/Picture.h"
+#include "runtime/RuntimeException.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <cstdint>
+#include <memory>
+
+namespace kavio {
+
+class KavioGraphicsExporter {
+public:
+    // The settings record, 81 bytes without padding: the format as ASCII in
+    // 64 zero-padded bytes, Quality and MaxSizePx as signed 64-bit integers,
+    // IsLimitMaxSizePx as one byte.
+    struct ExporterSettings {
+        static constexpr int kSize = 81;
+        QByteArray Format; // at most 64 bytes
+        int64_t Quality = 0;
+        int64_t MaxSizePx = 0;
+        bool IsLimitMaxSizePx = false;
+        // The 81 bytes, the two integers little- or big-endian.
+        QByteArray StringValue(bool littleEndian) const;
+        // Fills the record from up to 81 bytes; missing bytes read as zero.
+        void SetStringValue(const QByteArray& bytes, bool littleEndian);
+        // Reverses the bytes of the two integers.
+        void EndianSwap();
+    };
+
+    static constexpr const char* kSettingsPrefix = "EXPORTER_SETTINGS";
+
+    // From the empty value (TIFF, quality -1), a format name ("png", "PNGf",
+    // "public.png", "JFIF", ...) or a settings string. Raises
+    // UnsupportedFormatException "Format=[<value>]" for anything else, GIF
+    // names included.
+    explicit KavioGraphicsExporter(const QByteArray& value = QByteArray());
+    explicit KavioGraphicsExporter(const QString& value);
+    explicit KavioGraphicsExporter(const char* value);
+    static std::shared_ptr<KavioGraphicsExporter> GetKavioGraphicsExporter(const QByteArray& value);
+
+    // The format's type identifier; setting stores NormalizeFormatName(value)
+    // (empty for a name that is not recognised; GIF is taken).
+    QString Format() const { return mFormat; }
+    void SetFormat(const QString& value);
+    // The short name ("PNG"); setting does what setting Format does.
+    QString OutputFileType() const;
+    void SetOutputFileType(const QString& value);
+    // Kept for old callers; without effect, each use logged as "Dep Function".
+    QString OutputFileCreator() const;
+    void SetOutputFileCreator(const QString& value);
+
+    int64_t Quality = -1;   // 0-100; -1 the encoder's default
+    int64_t MaxSizePx = 0;  // used while IsLimitMaxSizePx
+    bool IsLimitMaxSizePx = false;
+    bool IsFormatChangableInSettingsDialog = false;
+    bool IsSizeChangableInSettingsDialog = false;
+
+    // The settings string of Format, Quality, MaxSizePx and IsLimitMaxSizePx.
+    QByteArray SettingsDescription() const;
+    QString SettingsDescriptionText() const { return QString::fromLatin1(SettingsDescription()); }
+    bool HasSettingsDialog() const { return true; }
+
+    // Writes the picture into the file in this writer's format and quality,
+    // scaled down first when the limit is on. The file is written through a
+    // temporary file renamed over the target, so a failure leaves an existing
+    // file as it was. False for no picture and for a failed write (logged
+    // "failed to save picture : " + why under
+    // "KavioGraphicsExporter.SavePicture").
+    bool SavePicture(const QString& target, const Picture& picture) const;
+
+    // The extension for Format, without a period ("jpg", "tif"); empty when none.
+    QString DefaultExtension() const;
+
+    // BMP, JPEG, PNG, TIFF: as short names or as type identifiers.
+    static QStringList SupportedFormats(bool shortNames);
+    static QString NormalizeFormatName(const QString& name);
+    static QString NormalizeFormatName2Type(const QString& typeIdentifier);
+    // The save-format code: 150 PNG, 151 JPEG, 350 BMP, 402 GIF, 403 TIFF, -1 otherwise.
+    static int FormatName2Id(const QString& typeIdentifier);
+
+    // The picture as it is to be written (scaled down to the limit when on).
+    Picture Resize(const Picture& picture) const;
+
+private:
+    bool ApplySettings(const QByteArray& text);
+
+    QString mFormat = QStringLiteral("TIFF");
+};
+
+} // namespace kavio

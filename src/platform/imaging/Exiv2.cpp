@@ -1,0 +1,29 @@
+#include "platform/imaging/Exiv2.h"
+
+#include <mutex>
+
+namespace kavio::imaging {
+
+namespace {
+std::recursive_mutex& XmpMutex() {
+    static std::recursive_mutex m;
+    return m;
+}
+void XmpLock(void*, bool lock) {
+    if (lock) {
+        XmpMutex().lock();
+    } else {
+        XmpMutex().unlock();
+    }
+}
+} // namespace
+
+void EnsureExiv2() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        Exiv2::XmpParser::initialize(XmpLock, nullptr);
+    });
+}
+
+} // namespace kavio::imaging

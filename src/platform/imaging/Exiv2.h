@@ -1,0 +1,17 @@
+// The exiv2 headers, and the one-time set-up every user of exiv2 needs.
+// exiv2 0.27 still declares std::auto_ptr, which C++20 marks deprecated: the
+// warning is silenced for its headers only.
+#pragma once
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+#pragma GCC diagnostic pop
+
+namespace kavio::imaging {
+
+// Initialises exiv2 for use from several threads (XMP parser set-up) and
+// silences its console messages. Cheap after the first call; any thread.
+void EnsureExiv2();
+
+} // namespace kavio::imaging

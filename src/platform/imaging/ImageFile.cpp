@@ -1,0 +1,240 @@
+#include "platform/imaging/ImageFile.h"
+
+#include "core/errors/ErrMng.h"
+#include "platform/imaging/ExifReader.h"
+#include "platform/imaging/ImageEncoder.h"
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QMimeDatabase>
+#include <QtGui/QImageReader>
+#include <QtGui/QTransform>
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <mutex>
+
+namespace kavio::imaging {
+
+namespace {
+
+void EnsureReaderLimit() {
+    static std::once_flag once;
+    std::call_once(once, [] { QImageReader::setAllocationLimit(kReaderAllocationLimitMB); });
+}
+
+bool SizeAllowed(QSize s) {
+    return s.width() >= 1 && s.height() >= 1 && s.width() <= PictureObject::kMaxSide &&
+           s.height() <= PictureObject::kMaxSide &&
+           int64_t(s.width()) * int64_t(s.height()) <= PictureObject::kMaxPixels;
+}
+
+// Draws the premultiplied pixels over white in place, as a drawing into a new
+// (white) 32-bit picture would: every pixel ends opaque.
+void FlattenOverWhite(QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = row[x];
+            const int a = qAlpha(p);
+            if (a == 255) continue;
+            const int add = 255 - a;
+            row[x] = qRgba(qRed(p) + add, qGreen(p) + add, qBlue(p) + add, 255);
+        }
+    }
+}
+
+QImage ToPremultiplied(QImage image) {
+    if (image.format() == QImage::Format_RGB32) {
+        image.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+    } else if (image.format() != QImage::Format_ARGB32_Premultiplied) {
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    }
+    return image;
+}
+
+} // namespace
+
+DecodedImage DecodeFirstImage(const QString& path, QSize maxSize) {
+    EnsureReaderLimit();
+    DecodedImage out;
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(false);
+    if (!reader.canRead()) {
+        out.error = reader.errorString();
+        return out;
+    }
+    const QSize declared = reader.size();
+    if (declared.isValid()) {
+        out.storedSize = declared;
+        if (!SizeAllowed(declared)) {
+            out.tooLarge = true;
+            out.error = QStringLiteral("the image declares %1 x %2 pixels, more than a picture may hold")
+                            .arg(declared.width())
+                            .arg(declared.height());
+            return out;
+        }
+        if (maxSize.isValid() && (declared.width() > maxSize.width() || declared.height() > maxSize.height())) {
+            QSize scaled = declared.scaled(maxSize, Qt::KeepAspectRatio);
+            scaled = scaled.expandedTo(QSize(1, 1));
+            reader.setScaledSize(scaled);
+        }
+    }
+    QImage image = reader.read();
+    if (image.isNull()) {
+        out.error = reader.errorString();
+        return out;
+    }
+    if (!declared.isValid()) {
+        out.storedSize = image.size();
+        if (!SizeAllowed(image.size())) {
+            out.tooLarge = true;
+            out.error = QStringLiteral("the image holds more pixels than a picture may hold");
+            return out;
+        }
+    }
+    out.image = std::move(image);
+    return out;
+}
+
+int ReadOrientation(const QString& path) { return ReadExifOrientation(path); }
+
+QImage ApplyOrientation(const QImage& stored, int orientation) {
+    switch (orientation) {
+    case 2: return stored.mirrored(true, false);
+    case 3: return stored.mirrored(true, true);
+    case 4: return stored.mirrored(false, true);
+    case 5: return stored.transformed(QTransform().rotate(90)).mirrored(true, false);
+    case 6: return stored.transformed(QTransform().rotate(90));
+    case 7: return stored.transformed(QTransform().rotate(90)).mirrored(false, true);
+    case 8: return stored.transformed(QTransform().rotate(270));
+    default: return stored; // 0 (none), 1, and values outside 1-8
+    }
+}
+
+QSize OrientedSize(QSize stored, int orientation) {
+    return (orientation >= 5 && orientation <= 8) ? stored.transposed() : stored;
+}
+
+QString NoDecoderReason(const QString& path) {
+    static const std::map<QString, QString> kNoDecoder = {
+        {QStringLiteral("image/x-pict"), QStringLiteral("PICT")},
+        {QStringLiteral("image/x-quicktime"), QStringLiteral("QuickTime image")},
+        {QStringLiteral("image/x-macpaint"), QStringLiteral("MacPaint")},
+        {QStringLiteral("image/x-sgi"), QStringLiteral("SGI")},
+        {QStringLiteral("image/vnd.adobe.photoshop"), QStringLiteral("Photoshop (PSD)")},
+        {QStringLiteral("image/x-eps"), QStringLiteral("EPS")},
+        {QStringLiteral("application/postscript"), QStringLiteral("EPS")},
+        {QStringLiteral("application/pdf"), QStringLiteral("PDF")},
+        {QStringLiteral("application/illustrator"), QStringLiteral("PDF")},
+    };
+    if (path.isEmpty()) return {};
+    const QMimeDatabase db;
+    const QMimeType byName = db.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+    const QMimeType byContent = db.mimeTypeForFile(path, QMimeDatabase::MatchContent);
+    for (const QMimeType& t : {byContent, byName}) {
+        for (const auto& [mime, name] : kNoDecoder) {
+            if (t.inherits(mime)) {
+                return QStringLiteral("%1 pictures cannot be opened here: no decoder for this type is installed")
+                    .arg(name);
+            }
+        }
+    }
+    return {};
+}
+
+} // namespace kavio::imaging
+
+namespace kavio::OSLib {
+
+namespace {
+
+[[noreturn]] void RaiseTooLarge(QSize size) {
+    auto cause = std::make_exception_ptr(InvalidArgumentException(
+        QStringLiteral("picture size %1 x %2 is out of range").arg(size.width()).arg(size.height())));
+    throw ErrMng::KavioException(QStringLiteral("Cant create new picture: Width=%1,Height=%2,Depth=32")
+                                     .arg(size.width())
+                                     .arg(size.height()),
+                                 0, std::move(cause));
+}
+
+// Decodes, turns upright and makes the picture; shared by both readers.
+Picture OpenUpright(const QString& path, QSize maxSize, QString* whyNot) {
+    if (whyNot) whyNot->clear();
+    if (path.isEmpty() || !QFileInfo::exists(path)) return nullptr;
+    imaging::DecodedImage decoded = imaging::DecodeFirstImage(path, maxSize);
+    const int orientation = imaging::ReadOrientation(path);
+    if (decoded.tooLarge) RaiseTooLarge(imaging::OrientedSize(decoded.storedSize, orientation));
+    if (decoded.image.isNull()) {
+        if (whyNot) {
+            const QString reason = imaging::NoDecoderReason(path);
+            *whyNot = reason.isEmpty() ? decoded.error : reason;
+        }
+        return nullptr;
+    }
+    const bool alpha = decoded.image.hasAlphaChannel();
+    QImage upright = imaging::ApplyOrientation(imaging::ToPremultiplied(std::move(decoded.image)), orientation);
+    if (upright.isNull()) RaiseTooLarge(imaging::OrientedSize(decoded.storedSize, orientation));
+    upright = imaging::ToPremultiplied(std::move(upright));
+    if (alpha) imaging::FlattenOverWhite(upright);
+    return PictureObject::FromImage(std::move(upright), 72.0, 72.0, 32, false);
+}
+
+} // namespace
+
+Picture OpenAsPictureByCoreGraphics(const QString& path, QString* whyNot) { return OpenUpright(path, {}, whyNot); }
+
+Picture OpenAsPictureByQuickLook(const QString& path) {
+    try {
+        const DictionaryRef props = GetImageSourceCopyProperties(path, false);
+        if (!props || !props->HasKey(QStringLiteral("PixelWidth")) || !props->HasKey(QStringLiteral("PixelHeight"))) {
+            return nullptr;
+        }
+        const auto side = [&](const char* key) {
+            return int(std::clamp<int64_t>(props->Value(QString::fromLatin1(key)).IntegerValue(), 0, INT32_MAX));
+        };
+        const QSize size(side("PixelWidth"), side("PixelHeight"));
+        if (!size.isValid() || size.isEmpty()) return nullptr;
+        return OpenUpright(path, size, nullptr);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+std::unique_ptr<CGImageDestination> CGImageDestination::CGImageDestinationCreateWithURL(const QString& path,
+                                                                                         const QString& type) {
+    static const std::map<QString, QByteArray> kFormats = {
+        {QStringLiteral("public.jpeg"), QByteArrayLiteral("jpeg")},
+        {QStringLiteral("public.png"), QByteArrayLiteral("png")},
+        {QStringLiteral("public.tiff"), QByteArrayLiteral("tiff")},
+        {QStringLiteral("com.microsoft.bmp"), QByteArrayLiteral("bmp")},
+        {QStringLiteral("com.compuserve.gif"), QByteArrayLiteral("gif")},
+        {QStringLiteral("org.webmproject.webp"), QByteArrayLiteral("webp")},
+    };
+    if (path.isEmpty()) throw NilObjectException(QStringLiteral("no destination file"));
+    const auto it = kFormats.find(type.toLower());
+    if (it == kFormats.end() || !imaging::CanEncode(it->second)) return nullptr;
+    const QFileInfo dir(QFileInfo(path).absolutePath());
+    if (!dir.isDir()) return nullptr;
+    return std::unique_ptr<CGImageDestination>(new CGImageDestination(path, it->second));
+}
+
+void CGImageDestination::CGImageDestinationAddImage(const QImage& image, const DictionaryRef& properties) {
+    if (added_) return; // one image per destination
+    image_ = image;
+    added_ = true;
+    if (properties && properties->HasKey(QStringLiteral("kCGImageDestinationLossyCompressionQuality"))) {
+        const double q = properties->Value(QStringLiteral("kCGImageDestinationLossyCompressionQuality")).DoubleValue();
+        quality_ = int(std::lround(std::clamp(q, 0.0, 1.0) * 100.0));
+    }
+}
+
+bool CGImageDestination::CGImageDestinationFinalize() {
+    if (!added_) {
+        error_ = QStringLiteral("no image was added");
+        return false;
+    }
+    return imaging::WriteImageFile(image_, path_, format_, quality_, &error_);
+}
+
+} // namespace kavio::OSLib

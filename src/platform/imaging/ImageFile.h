@@ -1,0 +1,103 @@
+// Image files: decoding the first image of a file through Qt's image plugins
+// with a bounded allocation, turning it upright by its EXIF orientation, the
+// image properties of a file, the Quick Look-sized rendering and an image
+// destination that writes one image of a given type.
+#pragma once
+
+#include "runtime/Picture.h"
+#include "runtime/Variant.h"
+
+#include <QtCore/QSize>
+#include <QtCore/QString>
+#include <QtGui/QImage>
+
+namespace kavio::imaging {
+
+// The allocation limit given to Qt's image readers, in megabytes: room for a
+// picture of PictureObject::kMaxPixels at 4 bytes a pixel.
+constexpr int kReaderAllocationLimitMB = 1024;
+
+struct DecodedImage {
+    QImage image;        // null when nothing was decoded
+    QSize storedSize;    // the size the file declares for its first image
+    QString error;       // why nothing was decoded
+    bool tooLarge = false; // the declared size is beyond what a picture may be
+};
+
+// Decodes the first image (frame, page) of a file. The declared size is
+// checked before any pixel is decoded: a file declaring more than
+// PictureObject::kMaxPixels (or a side above kMaxSide) is refused with
+// tooLarge set. With a valid maxSize the image is decoded scaled down to fit
+// it (aspect kept, never enlarged). No orientation is applied here.
+DecodedImage DecodeFirstImage(const QString& path, QSize maxSize = {});
+
+// The EXIF orientation of a file ("Exif.Image.Orientation"), 0 when it has
+// none or its metadata cannot be read. Values outside 1-8 are returned as
+// stored.
+int ReadOrientation(const QString& path);
+
+// The stored image turned upright for an EXIF orientation: 2 mirrored left to
+// right, 3 turned 180°, 4 mirrored top to bottom, 5 transposed, 6 turned a
+// quarter clockwise, 7 transversed, 8 turned a quarter counter-clockwise.
+// 0, 1 and every value outside 1-8 leave the image as stored.
+QImage ApplyOrientation(const QImage& stored, int orientation);
+// The size of the upright picture for a stored size and an orientation.
+QSize OrientedSize(QSize stored, int orientation);
+
+// Why a file that did not open gave no picture, when its type is one that has
+// no decoder here (PICT, QuickTime image, MacPaint, SGI, Photoshop, EPS,
+// PDF): "PICT pictures cannot be opened here: no decoder for this type is
+// installed". Empty for other files.
+QString NoDecoderReason(const QString& path);
+
+} // namespace kavio::imaging
+
+namespace kavio::OSLib {
+
+// The file's first image at full size, upright by its EXIF orientation, in a
+// new 32-bit picture at 72 dpi (parts with alpha drawn over white, as over a
+// new 32-bit picture). Nil when the path is empty, the file does not exist or
+// cannot be decoded; `whyNot` then tells why when it is known. Raises
+// ErrMng::KavioException ("Cant create new picture: Width=...") when the
+// image is larger than a picture may be; nothing is decoded in that case.
+Picture OpenAsPictureByCoreGraphics(const QString& path, QString* whyNot = nullptr);
+
+// The properties of the file's first image: "PixelWidth", "PixelHeight",
+// "Orientation", "DPIWidth", "DPIHeight", "ColorModel", "Depth", "HasAlpha"
+// and the groups "{TIFF}", "{Exif}" and "{GPS}". With `nested` the groups are
+// Dictionaries, else the text "(Dictionary)". Nil when the path is empty, the
+// file does not exist or is no image that can be read.
+DictionaryRef GetImageSourceCopyProperties(const QString& path, bool nested);
+
+// The file rendered at the pixel size its properties give, upright, in a new
+// 32-bit picture; Nil when the properties lack "PixelWidth" or "PixelHeight"
+// or on any error (nothing raised, nothing logged).
+Picture OpenAsPictureByQuickLook(const QString& path);
+
+// Writes exactly one image of a uniform type identifier ("public.jpeg",
+// "public.png", "public.tiff", "com.microsoft.bmp") to a file. Create gives
+// nullptr for a type that cannot be written here. Nothing reaches the target
+// before Finalize, which writes through a temporary file renamed over it and
+// answers whether the file was written; a destination dropped before
+// Finalize writes nothing.
+class CGImageDestination {
+public:
+    static std::unique_ptr<CGImageDestination> CGImageDestinationCreateWithURL(const QString& path,
+                                                                               const QString& type);
+    // Properties read: "kCGImageDestinationLossyCompressionQuality" (0.0-1.0).
+    void CGImageDestinationAddImage(const QImage& image, const DictionaryRef& properties);
+    bool CGImageDestinationFinalize();
+    // Why Finalize failed.
+    QString ErrorString() const { return error_; }
+
+private:
+    CGImageDestination(QString path, QByteArray format) : path_(std::move(path)), format_(std::move(format)) {}
+    QString path_;
+    QByteArray format_;
+    QImage image_;
+    int quality_ = -1;
+    bool added_ = false;
+    QString error_;
+};
+
+} // namespace kavio::OSLib

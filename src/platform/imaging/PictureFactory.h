@@ -1,0 +1,17 @@
+// The factory of new pictures: a picture of exactly width × height pixels at
+// a bit depth, at 72 × scale dots per inch. The picture-editing engine names
+// it MPicMng::NewMPicture; the image readers here use it directly.
+#pragma once
+
+#include "runtime/Picture.h"
+
+#include <cstdint>
+
+namespace kavio::imaging {
+
+// Raises ErrMng::KavioException (error number 0, the runtime's exception as
+// its cause) with "Cant create new picture: Width=<w>,Height=<h>,Depth=<d>"
+// when the picture cannot be made.
+Picture NewPicture(int64_t width, int64_t height, int64_t depth, int64_t hScale, int64_t vScale);
+
+} // namespace kavio::imaging

@@ -1,0 +1,237 @@
+#include "platform/imaging/Spotlight.h"
+
+#include "core/errors/ErrMng.h"
+#include "messages/MC.h"
+#include "platform/imaging/ExifReader.h"
+#include "platform/imaging/ImageFile.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QFileInfo>
+#include <QtCore/QMimeDatabase>
+#include <QtCore/QUrl>
+#include <map>
+
+namespace kavio::OSLib {
+
+namespace {
+
+struct SchemaEntry {
+    const char* en;
+    const char* ja;
+};
+
+const std::map<QString, SchemaEntry>& Schema() {
+    static const std::map<QString, SchemaEntry> schema = {
+        {QStringLiteral("kMDItemDisplayName"), {"Name", "名前"}},
+        {QStringLiteral("kMDItemFSName"), {"Filename", "ファイル名"}},
+        {QStringLiteral("kMDItemKind"), {"Kind", "種類"}},
+        {QStringLiteral("kMDItemContentType"), {"Content type", "コンテンツタイプ"}},
+        {QStringLiteral("kMDItemFSSize"), {"Size", "サイズ"}},
+        {QStringLiteral("kMDItemFSCreationDate"), {"Created", "作成日"}},
+        {QStringLiteral("kMDItemFSContentChangeDate"), {"Modified", "変更日"}},
+        {QStringLiteral("kMDItemContentCreationDate"), {"Content created", "コンテンツ作成日"}},
+        {QStringLiteral("kMDItemContentModificationDate"), {"Content modified", "コンテンツ変更日"}},
+        {QStringLiteral("kMDItemLastUsedDate"), {"Last opened", "最後に開いた日"}},
+        {QStringLiteral("kMDItemFSOwnerUserID"), {"Owner ID", "所有者ID"}},
+        {QStringLiteral("kMDItemFSOwnerGroupID"), {"Group ID", "グループID"}},
+        {QStringLiteral("kMDItemFSInvisible"), {"Invisible", "不可視"}},
+        {QStringLiteral("kMDItemPixelWidth"), {"Pixel width", "ピクセル幅"}},
+        {QStringLiteral("kMDItemPixelHeight"), {"Pixel height", "ピクセル高さ"}},
+        {QStringLiteral("kMDItemPixelCount"), {"Pixel count", "ピクセル数"}},
+        {QStringLiteral("kMDItemOrientation"), {"Orientation", "方向"}},
+        {QStringLiteral("kMDItemResolutionWidthDPI"), {"Resolution width", "解像度（幅）"}},
+        {QStringLiteral("kMDItemResolutionHeightDPI"), {"Resolution height", "解像度（高さ）"}},
+        {QStringLiteral("kMDItemColorSpace"), {"Color space", "カラースペース"}},
+        {QStringLiteral("kMDItemBitsPerSample"), {"Bits per sample", "サンプルあたりのビット数"}},
+        {QStringLiteral("kMDItemHasAlphaChannel"), {"Alpha channel", "アルファチャンネル"}},
+        {QStringLiteral("kMDItemAcquisitionMake"), {"Device make", "デバイスメーカー"}},
+        {QStringLiteral("kMDItemAcquisitionModel"), {"Device model", "デバイスモデル"}},
+        {QStringLiteral("kMDItemCreator"), {"Content creator", "作成アプリケーション"}},
+        {QStringLiteral("kMDItemExposureTimeSeconds"), {"Exposure time", "露出時間"}},
+        {QStringLiteral("kMDItemFNumber"), {"F number", "F値"}},
+        {QStringLiteral("kMDItemAperture"), {"Aperture value", "絞り値"}},
+        {QStringLiteral("kMDItemFocalLength"), {"Focal length", "焦点距離"}},
+        {QStringLiteral("kMDItemISOSpeed"), {"ISO speed", "ISO感度"}},
+        {QStringLiteral("kMDItemFlashOnOff"), {"Flash", "フラッシュ"}},
+        {QStringLiteral("kMDItemWhiteBalance"), {"White balance", "ホワイトバランス"}},
+        {QStringLiteral("kMDItemExposureProgram"), {"Exposure program", "露出プログラム"}},
+        {QStringLiteral("kMDItemExposureMode"), {"Exposure mode", "露出モード"}},
+        {QStringLiteral("kMDItemLatitude"), {"Latitude", "緯度"}},
+        {QStringLiteral("kMDItemLongitude"), {"Longitude", "経度"}},
+        {QStringLiteral("kMDItemAltitude"), {"Altitude", "高度"}},
+        {QStringLiteral("kMDItemEXIFVersion"), {"EXIF version", "EXIFバージョン"}},
+    };
+    return schema;
+}
+
+// EXIF dates "YYYY:MM:DD HH:MM:SS" are local times.
+QDateTime ExifDate(const Variant& v) {
+    if (v.VarType() != Variant::TypeString) return {};
+    return QDateTime::fromString(v.StringValue(), QStringLiteral("yyyy:MM:dd HH:mm:ss"));
+}
+
+Variant GroupValue(const DictionaryRef& props, const QString& group, const QString& key) {
+    if (!props) return {};
+    const DictionaryRef g = props->Lookup(group, Variant()).DictionaryValue();
+    return g ? g->Lookup(key, Variant()) : Variant();
+}
+
+} // namespace
+
+MDItem::MDItem(const QString& path) {
+    if (path.isEmpty()) return;
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) {
+        ErrMng::LogError(QStringLiteral("MDItem"),
+                         QStringLiteral("MDItemCreate fail -- path = ") + QUrl::fromLocalFile(path).toString());
+        return;
+    }
+    empty_ = false;
+    auto add = [this](const char* name, const Variant& value) {
+        if (!value.IsNil()) attributes_.emplace_back(QString::fromLatin1(name), value);
+    };
+
+    const QMimeDatabase db;
+    const QMimeType mime = db.mimeTypeForFile(info);
+    QStringList tree{mime.name()};
+    tree << mime.allAncestors();
+
+    const QDateTime modified = info.lastModified();
+    const QDateTime birth = info.birthTime();
+    const QDateTime created = birth.isValid() ? birth : modified;
+
+    add("kMDItemDisplayName", info.fileName());
+    add("kMDItemFSName", info.fileName());
+    add("kMDItemKind", mime.comment());
+    add("kMDItemContentType", mime.name());
+    add("kMDItemContentTypeTree", imaging::PrintedList(tree));
+    add("kMDItemFSSize", int64_t(info.isDir() ? 0 : info.size()));
+    add("kMDItemFSCreationDate", created);
+    add("kMDItemFSContentChangeDate", modified);
+    add("kMDItemFSOwnerUserID", int64_t(info.ownerId()));
+    add("kMDItemFSOwnerGroupID", int64_t(info.groupId()));
+    add("kMDItemFSInvisible", info.fileName().startsWith(QLatin1Char('.')));
+
+    QDateTime contentCreated = created;
+    if (info.isFile() && mime.name().startsWith(QLatin1String("image/"))) {
+        const DictionaryRef props = GetImageSourceCopyProperties(path, true);
+        if (props) {
+            const Variant w = props->Lookup(QStringLiteral("PixelWidth"), Variant());
+            const Variant h = props->Lookup(QStringLiteral("PixelHeight"), Variant());
+            const int64_t orient = props->Lookup(QStringLiteral("Orientation"), 1).IntegerValue();
+            if (!w.IsNil() && !h.IsNil()) {
+                const bool turned = orient >= 5 && orient <= 8;
+                const int64_t uw = turned ? h.IntegerValue() : w.IntegerValue();
+                const int64_t uh = turned ? w.IntegerValue() : h.IntegerValue();
+                add("kMDItemPixelWidth", uw);
+                add("kMDItemPixelHeight", uh);
+                add("kMDItemPixelCount", uw * uh);
+                add("kMDItemOrientation", int64_t(uh > uw ? 1 : 0));
+            }
+            add("kMDItemResolutionWidthDPI", props->Lookup(QStringLiteral("DPIWidth"), Variant()));
+            add("kMDItemResolutionHeightDPI", props->Lookup(QStringLiteral("DPIHeight"), Variant()));
+            add("kMDItemColorSpace", props->Lookup(QStringLiteral("ColorModel"), Variant()));
+            add("kMDItemBitsPerSample", props->Lookup(QStringLiteral("Depth"), Variant()));
+            add("kMDItemHasAlphaChannel", props->Lookup(QStringLiteral("HasAlpha"), Variant()));
+            const QString tiff = QStringLiteral("{TIFF}"), exif = QStringLiteral("{Exif}"), gps = QStringLiteral("{GPS}");
+            add("kMDItemAcquisitionMake", GroupValue(props, tiff, QStringLiteral("Make")));
+            add("kMDItemAcquisitionModel", GroupValue(props, tiff, QStringLiteral("Model")));
+            add("kMDItemCreator", GroupValue(props, tiff, QStringLiteral("Software")));
+            add("kMDItemExposureTimeSeconds", GroupValue(props, exif, QStringLiteral("ExposureTime")));
+            add("kMDItemFNumber", GroupValue(props, exif, QStringLiteral("FNumber")));
+            add("kMDItemAperture", GroupValue(props, exif, QStringLiteral("ApertureValue")));
+            add("kMDItemFocalLength", GroupValue(props, exif, QStringLiteral("FocalLength")));
+            add("kMDItemISOSpeed", GroupValue(props, exif, QStringLiteral("ISOSpeedRatings")));
+            const Variant flash = GroupValue(props, exif, QStringLiteral("Flash"));
+            if (!flash.IsNil()) add("kMDItemFlashOnOff", int64_t(flash.IntegerValue() & 1));
+            add("kMDItemWhiteBalance", GroupValue(props, exif, QStringLiteral("WhiteBalance")));
+            add("kMDItemExposureProgram", GroupValue(props, exif, QStringLiteral("ExposureProgram")));
+            add("kMDItemExposureMode", GroupValue(props, exif, QStringLiteral("ExposureMode")));
+            add("kMDItemEXIFVersion", GroupValue(props, exif, QStringLiteral("ExifVersion")));
+            const auto signedCoord = [&](const char* key, const char* ref, const char* negative) -> Variant {
+                const Variant v = GroupValue(props, gps, QString::fromLatin1(key));
+                if (v.IsNil()) return {};
+                const QString r = GroupValue(props, gps, QString::fromLatin1(ref)).StringValue();
+                return r.compare(QLatin1String(negative), Qt::CaseInsensitive) == 0 ? -v.DoubleValue() : v.DoubleValue();
+            };
+            add("kMDItemLatitude", signedCoord("Latitude", "LatitudeRef", "S"));
+            add("kMDItemLongitude", signedCoord("Longitude", "LongitudeRef", "W"));
+            const Variant alt = GroupValue(props, gps, QStringLiteral("Altitude"));
+            if (!alt.IsNil()) {
+                const bool below = GroupValue(props, gps, QStringLiteral("AltitudeRef")).IntegerValue() == 1;
+                add("kMDItemAltitude", below ? -alt.DoubleValue() : alt.DoubleValue());
+            }
+            const QDateTime taken = ExifDate(GroupValue(props, exif, QStringLiteral("DateTimeOriginal")));
+            if (taken.isValid()) contentCreated = taken;
+        }
+    }
+    add("kMDItemContentCreationDate", contentCreated);
+    add("kMDItemContentModificationDate", modified);
+    const QDateTime lastRead = info.lastRead();
+    if (lastRead.isValid()) add("kMDItemLastUsedDate", lastRead);
+}
+
+QStringList MDItem::CopyAttributeNames() const {
+    QStringList names;
+    for (const auto& [name, value] : attributes_) names << name;
+    return names;
+}
+
+Variant MDItem::CopyAttribute(const QString& name) const {
+    for (const auto& [n, value] : attributes_) {
+        if (n == name) return value;
+    }
+    return {};
+}
+
+DictionaryRef MDItem::CopyAttributes(const QStringList& names) const {
+    if (empty_) return nullptr;
+    DictionaryRef d = Dictionary::Create();
+    for (const QString& name : names) {
+        const Variant v = CopyAttribute(name);
+        if (!v.IsNil()) d->SetValue(name, v);
+    }
+    return d;
+}
+
+namespace {
+DictionaryRef ByDisplayNames(const DictionaryRef& source) {
+    DictionaryRef out = Dictionary::Create();
+    for (const Variant& key : source->Keys()) {
+        QString name = MDSchema::CopyDisplayNameForAttribute(key.StringValue());
+        if (name.isEmpty()) name = key.StringValue();
+        out->SetValue(name, source->Value(key));
+    }
+    return out;
+}
+} // namespace
+
+DictionaryRef MDItem::ZbGetAllAttributes(bool displayNames) const {
+    DictionaryRef result = CopyAttributes(CopyAttributeNames());
+    if (!result) return Dictionary::Create();
+    return displayNames ? ByDisplayNames(result) : result;
+}
+
+DictionaryRef MDItem::ZbGetAllAttributes(const std::optional<QStringList>& names, bool displayNames) const {
+    DictionaryRef result = Dictionary::Create();
+    if (names) {
+        for (const QString& name : *names) {
+            const Variant v = CopyAttribute(name);
+            if (v.IsNil()) continue;
+            result->SetValue(name, v.DictionaryValue() ? Variant(QStringLiteral("(Dictionary)")) : v);
+        }
+    }
+    return displayNames ? ByDisplayNames(result) : result;
+}
+
+QString MDSchema::CopyDisplayNameForAttribute(const QString& name) {
+    const auto it = Schema().find(name);
+    if (it == Schema().end()) return {};
+    return QString::fromUtf8(MC::ActiveLanguage() == QLatin1String("ja") ? it->second.ja : it->second.en);
+}
+
+DictionaryRef GetFileMetaDataProps(const QString& path, const std::optional<QStringList>& names, bool displayNames) {
+    return MDItem(path).ZbGetAllAttributes(names, displayNames);
+}
+
+} // namespace kavio::OSLib

@@ -1,0 +1,185 @@
+#include "ImagingFixtures.h"
+
+#include "platform/imaging/Exiv2.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QtEndian>
+#include <QtGui/QPainter>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace kavio::test {
+
+QImage QuadrantImage(int w, int h) {
+    QImage img(w, h, QImage::Format_RGB32);
+    QPainter p(&img);
+    p.fillRect(0, 0, w / 2, h / 2, kTopLeft);
+    p.fillRect(w / 2, 0, w - w / 2, h / 2, kTopRight);
+    p.fillRect(0, h / 2, w / 2, h - h / 2, kBottomLeft);
+    p.fillRect(w / 2, h / 2, w - w / 2, h - h / 2, kBottomRight);
+    return img;
+}
+
+QImage StoredForOrientation(const QImage& u, int o) {
+    const bool turned = o >= 5 && o <= 8;
+    const int ws = turned ? u.height() : u.width(); // stored width
+    const int hs = turned ? u.width() : u.height();
+    QImage s(ws, hs, QImage::Format_RGB32);
+    for (int y = 0; y < u.height(); ++y) {
+        for (int x = 0; x < u.width(); ++x) {
+            // Where the upright pixel (x, y) is stored, by the EXIF meaning of
+            // the orientation (which edge row 0 and column 0 of the stored
+            // image show).
+            int sx = x, sy = y;
+            switch (o) {
+            case 2: sx = ws - 1 - x; break;
+            case 3: sx = ws - 1 - x; sy = hs - 1 - y; break;
+            case 4: sy = hs - 1 - y; break;
+            case 5: sx = y; sy = x; break;
+            case 6: sx = y; sy = hs - 1 - x; break;
+            case 7: sx = ws - 1 - y; sy = hs - 1 - x; break;
+            case 8: sx = ws - 1 - y; sy = x; break;
+            default: break;
+            }
+            s.setPixel(sx, sy, u.pixel(x, y));
+        }
+    }
+    return s;
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+void WriteExif(const QString& path, const std::map<std::string, std::string>& tags) {
+    imaging::EnsureExiv2();
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+    image->readMetadata();
+    Exiv2::ExifData& data = image->exifData();
+    for (const auto& [key, value] : tags) data[key] = value;
+    image->writeMetadata();
+}
+
+void WriteSignedOrientation(const QString& path, int value) {
+    imaging::EnsureExiv2();
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+    image->readMetadata();
+    Exiv2::Value::AutoPtr v = Exiv2::Value::create(Exiv2::signedShort);
+    v->read(std::to_string(value));
+    image->exifData().add(Exiv2::ExifKey("Exif.Image.Orientation"), v.get());
+    image->writeMetadata();
+}
+#pragma GCC diagnostic pop
+
+namespace {
+void Put16(QByteArray& b, int at, uint16_t v) { qToLittleEndian(v, b.data() + at); }
+void Put32(QByteArray& b, int at, uint32_t v) { qToLittleEndian(v, b.data() + at); }
+
+// Appends one page (IFD, bits-per-sample block, pixels) at the end of `b`;
+// answers the IFD's offset and leaves the next-IFD field at `*nextField`.
+uint32_t AppendPage(QByteArray& b, int w, int h, QColor c, int* nextField) {
+    if (b.size() % 2) b.append('\0');
+    const int entries = 9;
+    const int ifd = int(b.size());
+    const int bps = ifd + 2 + entries * 12 + 4;
+    const int data = bps + 6;
+    b.append(QByteArray(data - ifd + w * h * 3, '\0'));
+    Put16(b, ifd, entries);
+    int e = ifd + 2;
+    const auto entry = [&](uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
+        Put16(b, e, tag);
+        Put16(b, e + 2, type);
+        Put32(b, e + 4, count);
+        if (type == 3 && count == 1) {
+            Put16(b, e + 8, uint16_t(value));
+        } else {
+            Put32(b, e + 8, value);
+        }
+        e += 12;
+    };
+    entry(256, 3, 1, uint32_t(w));
+    entry(257, 3, 1, uint32_t(h));
+    entry(258, 3, 3, uint32_t(bps));
+    entry(259, 3, 1, 1);
+    entry(262, 3, 1, 2);
+    entry(273, 4, 1, uint32_t(data));
+    entry(277, 3, 1, 3);
+    entry(278, 3, 1, uint32_t(h));
+    entry(279, 4, 1, uint32_t(w * h * 3));
+    *nextField = e;
+    Put32(b, e, 0);
+    for (int i = 0; i < 3; ++i) Put16(b, bps + 2 * i, 8);
+    for (int i = 0; i < w * h; ++i) {
+        b[data + 3 * i] = char(c.red());
+        b[data + 3 * i + 1] = char(c.green());
+        b[data + 3 * i + 2] = char(c.blue());
+    }
+    return uint32_t(ifd);
+}
+} // namespace
+
+QByteArray TwoPageTiff(int w1, int h1, QColor c1, int w2, int h2, QColor c2) {
+    QByteArray b("II*\0\0\0\0\0", 8);
+    int next = 0;
+    Put32(b, 4, AppendPage(b, w1, h1, c1, &next));
+    int last = 0;
+    const uint32_t second = AppendPage(b, w2, h2, c2, &last);
+    Put32(b, next, second);
+    return b;
+}
+
+QByteArray CraftedBmp(int width, int height) {
+    QByteArray b(54 + 64, '\0');
+    b[0] = 'B';
+    b[1] = 'M';
+    Put32(b, 2, uint32_t(b.size()));
+    Put32(b, 10, 54);
+    Put32(b, 14, 40);
+    Put32(b, 18, uint32_t(width));
+    Put32(b, 22, uint32_t(height));
+    Put16(b, 26, 1);
+    Put16(b, 28, 24);
+    return b;
+}
+
+namespace {
+uint32_t Crc32(const QByteArray& bytes) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (char ch : bytes) {
+        crc ^= uint8_t(ch);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray Chunk(const char* type, const QByteArray& data) {
+    QByteArray out(4, '\0');
+    qToBigEndian(uint32_t(data.size()), out.data());
+    const QByteArray body = QByteArray(type, 4) + data;
+    out += body;
+    QByteArray crc(4, '\0');
+    qToBigEndian(Crc32(body), crc.data());
+    return out + crc;
+}
+} // namespace
+
+QByteArray CraftedPng(uint32_t width, uint32_t height) {
+    QByteArray header(13, '\0');
+    qToBigEndian(width, header.data());
+    qToBigEndian(height, header.data() + 4);
+    header[8] = 8; // bit depth
+    header[9] = 2; // RGB
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", header) +
+           Chunk("IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + Chunk("IEND", QByteArray());
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    return f.write(bytes) == bytes.size();
+}
+
+bool Near(QColor a, QColor b, int tolerance) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+} // namespace kavio::test

@@ -1,0 +1,47 @@
+// Small generated image files for the imaging tests: pictures with known
+// quadrant colours, EXIF written by exiv2, a two-page TIFF and crafted headers.
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <cstdint>
+#include <QtCore/QString>
+#include <QtGui/QColor>
+#include <QtGui/QImage>
+#include <map>
+#include <string>
+
+namespace kavio::test {
+
+// Quadrant colours of the upright reference picture.
+inline const QColor kTopLeft{220, 30, 30};
+inline const QColor kTopRight{30, 200, 30};
+inline const QColor kBottomLeft{30, 30, 220};
+inline const QColor kBottomRight{230, 220, 30};
+
+// A w × h picture whose four quadrants have the colours above.
+QImage QuadrantImage(int w, int h);
+
+// The stored image that a viewer turns into `upright` for an EXIF
+// orientation 1-8 (built pixel by pixel from the EXIF definitions).
+QImage StoredForOrientation(const QImage& upright, int orientation);
+
+// Writes EXIF tags with exiv2; values are exiv2's text forms ("1/125",
+// "35/1 40/1 30/1", "Kavio"), each read as the key's default type.
+void WriteExif(const QString& path, const std::map<std::string, std::string>& tags);
+// Writes an Orientation tag of the signed short type (for negative values).
+void WriteSignedOrientation(const QString& path, int value);
+
+// A two-page uncompressed RGB TIFF: page 1 w1 × h1 of colour c1, page 2 of c2.
+QByteArray TwoPageTiff(int w1, int h1, QColor c1, int w2, int h2, QColor c2);
+
+// A BMP header (and a few pixel bytes) that declares width × height.
+QByteArray CraftedBmp(int width, int height);
+// A PNG declaring width × height with almost no pixel data.
+QByteArray CraftedPng(uint32_t width, uint32_t height);
+
+bool WriteFile(const QString& path, const QByteArray& bytes);
+
+// Whether two colours are within `tolerance` in every channel.
+bool Near(QColor a, QColor b, int tolerance = 40);
+
+} // namespace kavio::test
