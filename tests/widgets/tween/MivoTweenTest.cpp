@@ -242,4 +242,29 @@ TEST(MivoTween, DeadTargetRunsToItsEndAndAGuardedOnEndStaysQuiet) {
     EXPECT_DOUBLE_EQ(tween.StartValue, 0);
 }
 
+namespace {
+class Listener : public QObject {
+    Q_OBJECT
+public:
+    int ends = 0;
+    Q_INVOKABLE void TweenEnded() { ++ends; }
+};
+} // namespace
+
+TEST(MivoTween, OnEndByMethodName) {
+    FakeClock clock;
+    Target target;
+    auto listener = std::make_unique<Listener>();
+    MivoTween tween(&target, "Level", clock.Fn());
+    tween.OnEnd = WeakCall(MivoCallback::New(listener.get(), "TweenEnded", MivoCallback::ArgList{}, true));
+    tween.StartTween(0, 1, 10);
+    tween.EndTween();
+    EXPECT_EQ(listener->ends, 1);
+    // Once the listener is gone the notification does nothing.
+    listener.reset();
+    tween.StartTween(0, 1, 10);
+    tween.EndTween();
+    EXPECT_DOUBLE_EQ(target.level, 1);
+}
+
 #include "MivoTweenTest.moc"
