@@ -61,17 +61,22 @@ function(kavio_target_options target)
   target_precompile_headers(${target} PRIVATE ${KAVIO_PCH_HEADERS})
 endfunction()
 
-# kavio_test(<name> SOURCES... DEPS... [LABELS ...]): one GoogleTest executable
-# registered with CTest.
+# kavio_test(<name> SOURCES... DEPS... [LABELS ...] [LAUNCHER ...]): one
+# GoogleTest executable registered with CTest (run through the LAUNCHER command
+# when one is given).
 function(kavio_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS;LAUNCHER" ${ARGN})
   if(NOT ARG_SOURCES)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock kavio_testsupport)
   kavio_target_options(${name})
-  add_test(NAME ${name} COMMAND ${name})
+  if(ARG_LAUNCHER)
+    add_test(NAME ${name} COMMAND ${ARG_LAUNCHER} $<TARGET_FILE:${name}>)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KAVIO_DATA_DIR=${KAVIO_DATA_SOURCE_DIR}"
     TIMEOUT 600)
@@ -98,5 +103,31 @@ function(kavio_subsystem_tests sub)
   cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
   string(REPLACE "/" "_" lib "kavio_${sub}")
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${sub}/*.cpp)
+  # Tests below tests/<subsystem>/xvfb/ belong to kavio_xvfb_tests.
+  list(FILTER srcs EXCLUDE REGEX "/tests/${sub}/xvfb/")
   kavio_test(${lib}_tests SOURCES ${srcs} DEPS ${lib} ${ARG_DEPS} LABELS ${ARG_LABELS})
+endfunction()
+
+# kavio_xvfb_tests(<subsystem> [DEPS ...]): the tests that need a real X server
+# (window manager hints, focus): every .cpp below tests/<subsystem>/xvfb/ in
+# one program kavio_<subsystem>_xvfb_tests, run by CTest inside xvfb-run with
+# the xcb platform. Qt falls back to offscreen when no X server can be had;
+# such tests then skip (GTEST_SKIP when QGuiApplication::platformName() is not
+# "xcb").
+find_program(KAVIO_XVFB_RUN xvfb-run)
+function(kavio_xvfb_tests sub)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  string(REPLACE "/" "_" lib "kavio_${sub}")
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${sub}/xvfb/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  set(name ${lib}_xvfb_tests)
+  set(launcher)
+  if(KAVIO_XVFB_RUN)
+    set(launcher ${KAVIO_XVFB_RUN} -a -s "-screen 0 1280x1024x24")
+  endif()
+  kavio_test(${name} SOURCES ${srcs} DEPS ${lib} ${ARG_DEPS} LABELS xvfb LAUNCHER ${launcher})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb\\;offscreen;KAVIO_DATA_DIR=${KAVIO_DATA_SOURCE_DIR}")
 endfunction()

@@ -13,6 +13,8 @@ PACKAGES=(
   libqt6svg6 qt6-qpa-plugins
   # image metadata, GIO, desktop data
   libexiv2-dev exiv2 libglib2.0-dev libglib2.0-bin desktop-file-utils shared-mime-info
+  # X11 client library (compositor check of see-through windows)
+  libxcb1-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libvips-tools
   # fonts, headless display for GUI tests
