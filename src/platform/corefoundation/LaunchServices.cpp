@@ -62,11 +62,18 @@ std::optional<QList<NSURL>> LSCopyApplicationURLsForURL(const NSURL& url, uint32
     if (!AsksForApplications(roles)) return std::nullopt;
     const QByteArray type = ContentTypeForURL(url).toUtf8();
     if (type.isEmpty()) return std::nullopt;
-    GList* apps = g_app_info_get_all_for_type(type.constData());
+    // GIO lists the associations in the order of its folders; the default
+    // goes first here.
     QList<NSURL> result;
+    {
+        g_autoptr(GAppInfo) preferred = g_app_info_get_default_for_type(type.constData(), FALSE);
+        const NSURL app = DesktopFileURL(preferred);
+        if (!app.IsEmpty()) result.append(app);
+    }
+    GList* apps = g_app_info_get_all_for_type(type.constData());
     for (GList* l = apps; l; l = l->next) {
         const NSURL app = DesktopFileURL(G_APP_INFO(l->data));
-        if (!app.IsEmpty()) result.append(app);
+        if (!app.IsEmpty() && !result.contains(app)) result.append(app);
     }
     g_list_free_full(apps, g_object_unref);
     if (result.isEmpty()) return std::nullopt;

@@ -86,25 +86,38 @@ TEST(NSWindowTest, ShadowTransparencyAndBackground) {
     EXPECT_EQ(w.palette().color(QPalette::Window), QColor(Qt::red));
 }
 
-TEST(NSWindowTest, OrderFrontShowsWithoutTakingTheFocusAndOrderOutOnlyHides) {
-    QWidget active;
-    active.show();
-    active.activateWindow();
-    QApplication::processEvents();
-    QWidget* const wasActive = QApplication::activeWindow();
+namespace {
 
-    QWidget balloon;
+// Records whether Qt was asked to show the window without activating it.
+class ShowRecorder : public QWidget {
+public:
+    bool shownWithoutActivating = false;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        shownWithoutActivating = testAttribute(Qt::WA_ShowWithoutActivating);
+        QWidget::showEvent(event);
+    }
+};
+
+} // namespace
+
+TEST(NSWindowTest, OrderFrontShowsWithoutTakingTheFocusAndOrderOutOnlyHides) {
+    // The offscreen platform activates every window it shows, so what is
+    // checked here is the request: shown with Qt::WA_ShowWithoutActivating.
+    ShowRecorder balloon;
     NSWindow window(&balloon);
     window.orderFront();
-    QApplication::processEvents();
     EXPECT_TRUE(balloon.isVisible());
-    EXPECT_EQ(QApplication::activeWindow(), wasActive);
+    EXPECT_TRUE(balloon.shownWithoutActivating);
     EXPECT_FALSE(balloon.testAttribute(Qt::WA_ShowWithoutActivating)) << "the attribute is only borrowed";
 
     window.orderOut();
     EXPECT_FALSE(balloon.isVisible());
-    window.orderFront(); // comes back
+    balloon.shownWithoutActivating = false;
+    window.orderFront(); // comes back, again without activation
     EXPECT_TRUE(balloon.isVisible());
+    EXPECT_TRUE(balloon.shownWithoutActivating);
 }
 
 TEST(NSWindowTest, RepresentedFileAndMovable) {
@@ -126,9 +139,9 @@ TEST(NSWindowTest, RepresentedFileAndMovable) {
 
 TEST(NSWindowTest, WrappersOfOneWindowAgreeAndOutliveItSafely) {
     auto w = std::make_unique<QWidget>();
-    QWidget child(w.get());
+    auto* child = new QWidget(w.get());
     w->show();
-    NSWindow fromChild(&child); // the child's top-level window
+    NSWindow fromChild(child); // the child's top-level window
     fromChild.setLevel(5);
     NSWindow fromNative(w->windowHandle()); // the same window, found through its widget
     EXPECT_EQ(fromNative.Widget(), w.get());

@@ -32,6 +32,8 @@ TEST(CFMutableStringTest, NormalisationFormsByCoreFoundationNumber) {
     const QString ga = QStringLiteral("\u304C");              // が
     const QString gaDecomposed = QStringLiteral("\u304B\u3099"); // か + voiced mark
     const QString halfwidthGa = QStringLiteral("\uFF76\uFF9E"); // ｶﾞ
+    const QString katakanaGa = QStringLiteral("\u30AC");        // ガ
+    const QString katakanaGaDecomposed = QStringLiteral("\u30AB\u3099");
     const QString fiLigature = QStringLiteral("\uFB01");
     const Case cases[] = {
         {"D decomposes an accented letter", eAcute, 0, eDecomposed},
@@ -40,14 +42,14 @@ TEST(CFMutableStringTest, NormalisationFormsByCoreFoundationNumber) {
         {"C composes the kana", gaDecomposed, 2, ga},
         {"D keeps a compatibility character", fiLigature, 0, fiLigature},
         {"KD replaces the ligature", fiLigature, 1, QStringLiteral("fi")},
-        {"KD turns half-width kana into decomposed full-width", halfwidthGa, 1, gaDecomposed},
-        {"KC turns half-width kana into composed full-width", halfwidthGa, 3, ga},
+        {"KD turns half-width kana into decomposed full-width", halfwidthGa, 1, katakanaGaDecomposed},
+        {"KC turns half-width kana into composed full-width", halfwidthGa, 3, katakanaGa},
         {"C keeps half-width kana", halfwidthGa, 2, halfwidthGa},
         {"plain ASCII is left alone", QStringLiteral("photo_01.JPG"), 0, QStringLiteral("photo_01.JPG")},
         {"empty text stays empty", QString(), 0, QString()},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Normalized(c.input, c.form), c.expected) << c.name;
+        EXPECT_EQ(Normalized(c.input, c.form).toStdU16String(), c.expected.toStdU16String()) << c.name;
     }
     // Normalising twice changes nothing more.
     EXPECT_EQ(Normalized(Normalized(ga, 0), 0), gaDecomposed);

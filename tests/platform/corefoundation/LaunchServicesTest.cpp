@@ -12,7 +12,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
-#include <QtCore/QSet>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
@@ -152,22 +151,21 @@ TEST(LaunchServicesChild, DefaultFirstThenEveryApplicationOfTheType) {
     EXPECT_EQ(ContentTypeForURL(png), QStringLiteral("image/png"));
     const auto pngDefault = LSGetApplicationForURL(png, kLSRolesViewer | kLSRolesEditor);
     ASSERT_TRUE(pngDefault);
-    EXPECT_EQ(pngDefault->CopyFileSystemPath(0), viewerB); // named by mimeapps.list
+    EXPECT_EQ(pngDefault->CopyFileSystemPath(0).toStdString(), viewerB.toStdString()); // named by mimeapps.list
     const QStringList pngApps = Paths(LSCopyApplicationURLsForURL(png, kLSRolesViewer | kLSRolesEditor));
     ASSERT_EQ(pngApps.size(), 3) << pngApps.join(QLatin1Char(' ')).toStdString();
-    EXPECT_EQ(pngApps.first(), viewerB);
+    EXPECT_EQ(pngApps.first().toStdString(), viewerB.toStdString());
     EXPECT_TRUE(pngApps.contains(viewerA));
     EXPECT_TRUE(pngApps.contains(editorC));
     EXPECT_EQ(Paths(LSCopyApplicationURLsForURL(png, kLSRolesAll)), pngApps);
 
     // An association added in mimeapps.list counts, and without a named
-    // default the first association is the default.
+    // default the user's added association comes before the entries' own.
     const NSURL jpeg = FileURL(QStringLiteral("files/photo.jpg"));
-    const QStringList jpegApps = Paths(LSCopyApplicationURLsForURL(jpeg, kLSRolesViewer));
-    EXPECT_EQ(QSet<QString>(jpegApps.begin(), jpegApps.end()), (QSet<QString>{viewerA, editorC}));
     const auto jpegDefault = LSGetApplicationForURL(jpeg, kLSRolesEditor);
     ASSERT_TRUE(jpegDefault);
-    EXPECT_EQ(jpegDefault->CopyFileSystemPath(0), jpegApps.first());
+    EXPECT_EQ(jpegDefault->CopyFileSystemPath(0).toStdString(), viewerA.toStdString());
+    EXPECT_EQ(Paths(LSCopyApplicationURLsForURL(jpeg, kLSRolesViewer)), (QStringList{viewerA, editorC}));
 
     // A text file found by its content type.
     const NSURL notes = FileURL(QStringLiteral("files/notes.txt"));
