@@ -124,6 +124,9 @@ TEST(LaunchServicesTest, QueriesAndLaunchInPrivateXdgFolders) {
     env.insert(QStringLiteral("XDG_CONFIG_DIRS"), root + QStringLiteral("/config-dirs"));
     env.insert(QStringLiteral("GIO_USE_VFS"), QStringLiteral("local"));
     env.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
+    // GIO announces launches on the session bus: point it at a bus that is
+    // not there, so nothing is started or reached.
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + root + QStringLiteral("/no-bus"));
 
     QProcess child;
     child.setProcessEnvironment(env);
