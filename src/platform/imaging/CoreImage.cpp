@@ -1,0 +1,172 @@
+#include "platform/imaging/CoreImage.h"
+
+#include "core/errors/ModMessage.h"
+#include "messages/MC.h"
+#include "platform/cocoa/ZbCocoaUtil.h"
+#include "runtime/RuntimeException.h"
+
+#include <QtGui/QPainter>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace kavio::CocoaLibMod {
+
+// ---- CIVector --------------------------------------------------------------
+
+CIVector CIVector::vectorWithX(float x) {
+    CIVector v;
+    v.count_ = 1;
+    v.v_[0] = double(x);
+    return v;
+}
+
+CIVector CIVector::vectorWithXY(float x, float y) {
+    CIVector v;
+    v.count_ = 2;
+    v.v_[0] = double(x);
+    v.v_[1] = double(y);
+    return v;
+}
+
+CIVector CIVector::vectorWithXYZW(float x, float y, float z, float w) {
+    CIVector v;
+    v.count_ = 4;
+    v.v_ = {double(x), double(y), double(z), double(w)};
+    return v;
+}
+
+// ---- CIColor ---------------------------------------------------------------
+
+CIColor CIColor::colorWithRedGreenBlue(float red, float green, float blue) {
+    return colorWithRedGreenBlueAlpha(red, green, blue, 1.0f);
+}
+
+CIColor CIColor::colorWithRedGreenBlueAlpha(float red, float green, float blue, float alpha) {
+    return CIColor(double(red), double(green), double(blue), double(alpha));
+}
+
+CIColor CIColor::ColorWithZbColor(Color color) {
+    return colorWithRedGreenBlue(float(double(color.r) / 255.0), float(double(color.g) / 255.0),
+                                 float(double(color.b) / 255.0));
+}
+
+QColor CIColor::ToQColor() const {
+    auto unit = [](double v) { return std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0); };
+    return QColor::fromRgbF(float(unit(r_)), float(unit(g_)), float(unit(b_)), float(unit(a_)));
+}
+
+// ---- NSAffinTransform ------------------------------------------------------
+
+void NSAffinTransform::translateXByYBy(float x, float y) {
+    t_.translate(double(x), double(y));
+}
+
+void NSAffinTransform::rotateByDegrees(float angle) {
+    t_.rotate(double(angle));
+}
+
+void NSAffinTransform::rotateByRadians(float angle) {
+    t_.rotateRadians(double(angle));
+}
+
+void NSAffinTransform::scaleBy(float factor) {
+    t_.scale(double(factor), double(factor));
+}
+
+// ---- CIImage ---------------------------------------------------------------
+
+CIImageRef CIImage::imageWithCGImage(const QImage& image) {
+    if (image.isNull()) throw ZbCocoaUtil::CocoaException(QStringLiteral("CIImage.imageWithCGImage: no image"));
+    const QImage pixels = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int w = pixels.width();
+    const int h = pixels.height();
+    RegionRenderer renderer = [pixels, w, h](const QRect& region) {
+        QImage out(region.size(), QImage::Format_ARGB32_Premultiplied);
+        out.fill(Qt::transparent);
+        // The region's top row is Core Image row region.y() + height − 1,
+        // which is pixel row h − region.y() − height counted from the top.
+        const QRect source(region.x(), h - region.y() - region.height(), region.width(), region.height());
+        const QRect inside = source.intersected(QRect(0, 0, w, h));
+        if (inside.isEmpty()) return out;
+        const qsizetype bytes = qsizetype(inside.width()) * 4;
+        for (int row = inside.top(); row <= inside.bottom(); ++row) {
+            const uchar* from = pixels.constScanLine(row) + qsizetype(inside.left()) * 4;
+            uchar* to = out.scanLine(row - source.top()) + qsizetype(inside.left() - source.left()) * 4;
+            std::memcpy(to, from, size_t(bytes));
+        }
+        return out;
+    };
+    return CIImageRef(new CIImage(QRectF(0, 0, w, h), std::move(renderer)));
+}
+
+CIImageRef CIImage::imageWithRenderer(const QRectF& extent, RegionRenderer renderer) {
+    if (!renderer) throw InvalidArgumentException(QStringLiteral("CIImage.imageWithRenderer: no renderer"));
+    return CIImageRef(new CIImage(extent, std::move(renderer)));
+}
+
+QRect CIImage::IntegralRect(const QRectF& rect) {
+    if (!(rect.width() > 0) || !(rect.height() > 0)) return {};
+    constexpr double kLimit = double(1 << 30);
+    auto limit = [&](double v) { return std::clamp(v, -kLimit, kLimit); };
+    const double x0 = std::floor(limit(rect.x()));
+    const double y0 = std::floor(limit(rect.y()));
+    const double x1 = std::ceil(limit(rect.x() + rect.width()));
+    const double y1 = std::ceil(limit(rect.y() + rect.height()));
+    if (!(x1 > x0) || !(y1 > y0)) return {};
+    const double w = std::min(x1 - x0, kLimit);
+    const double h = std::min(y1 - y0, kLimit);
+    return QRect(int(x0), int(y0), int(w), int(h));
+}
+
+QImage CIImage::RenderRegion(const QRect& region) const {
+    if (region.width() <= 0 || region.height() <= 0) return {};
+    if (int64_t(region.width()) * int64_t(region.height()) > kMaxRenderPixels)
+        throw InvalidArgumentException(QStringLiteral("CIImage: a region of %1 × %2 pixels is too large to render")
+                                           .arg(region.width())
+                                           .arg(region.height()));
+    QImage out = renderer_(region);
+    if (out.size() != region.size())
+        throw RuntimeException(QStringLiteral("CIImage: the renderer gave %1 × %2 pixels for a region of %3 × %4")
+                                   .arg(out.width())
+                                   .arg(out.height())
+                                   .arg(region.width())
+                                   .arg(region.height()));
+    if (out.format() != QImage::Format_ARGB32_Premultiplied)
+        out.convertTo(QImage::Format_ARGB32_Premultiplied);
+    return out;
+}
+
+// ---- CIContext -------------------------------------------------------------
+
+CIContextRef CIContext::contextWithCGContext(QPainter* painter) {
+    if (!painter) throw NilObjectException(QStringLiteral("CIContext.contextWithCGContext: no context"));
+    return CIContextRef(new CIContext(painter));
+}
+
+CIContextRef CIContext::context() {
+    return CIContextRef(new CIContext(nullptr));
+}
+
+QImage CIContext::createCGImageFromRect(const CIImageRef& image, const QRectF& rect) const {
+    if (!image) throw NilObjectException(QStringLiteral("CIContext.createCGImageFromRect: no image"));
+    const QRect region = CIImage::IntegralRect(rect);
+    if (region.isEmpty()) return {};
+    return image->RenderRegion(region);
+}
+
+void CIContext::drawImageAtPointFromRect(const CIImageRef& image, const QPointF& atPoint, const QRectF& fromRect) {
+    if (!image) throw NilObjectException(QStringLiteral("CIContext.drawImageAtPointFromRect: no image"));
+    if (!painter_ || !painter_->isActive() || !painter_->device()) return;
+    try {
+        const QRect region = CIImage::IntegralRect(fromRect);
+        if (region.isEmpty()) return;
+        const QImage pixels = image->RenderRegion(region);
+        const double deviceHeight = painter_->device()->height();
+        painter_->drawImage(QPointF(atPoint.x(), deviceHeight - atPoint.y() - region.height()), pixels);
+    } catch (const RuntimeException&) {
+        ModMessage::Msg_ShowMessage(QStringLiteral("error"), QString(), MC::OK(), QString(), 0);
+    }
+}
+
+} // namespace kavio::CocoaLibMod
