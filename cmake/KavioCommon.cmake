@@ -26,6 +26,10 @@ elseif(KAVIO_SANITIZE STREQUAL "thread")
   add_link_options(-fsanitize=thread)
 endif()
 
+# Export our symbols to the dynamic table so the stacks written with errors
+# name their functions.
+add_link_options(-rdynamic)
+
 # kavio_library(<subsystem> [DEPS ...]): a static library from every .cpp below
 # src/<subsystem>, named kavio_<subsystem with / replaced by _>.
 function(kavio_library sub)

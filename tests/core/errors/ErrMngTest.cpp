@@ -88,6 +88,8 @@ TEST_F(ErrMngTest, RaisedExceptionCarriesItsStack) {
     EXPECT_EQ(parts[0], "raised");
     EXPECT_EQ(parts[1], "stacktrace:");
     for (int i = 2; i < parts.size(); ++i) EXPECT_TRUE(parts[i].startsWith("  ")) << parts[i].toStdString();
+    // The frames name their functions (demangled), not only addresses.
+    EXPECT_TRUE(parts.join('\n').contains("RaisedExceptionCarriesItsStack")) << parts.join('\n').toStdString();
 }
 
 TEST(KavioException, KeepsItsCauseChain) {
