@@ -100,6 +100,11 @@ CIImageRef CIImage::imageWithCGImage(const QImage& image) {
     return CIImageRef(new CIImage(QRectF(0, 0, w, h), std::move(renderer)));
 }
 
+CIImageRef CIImage::ImageWithZbPicture(const Picture& picture) {
+    if (!picture) throw NilObjectException(QStringLiteral("CIImage.ImageWithZbPicture: no picture"));
+    return imageWithCGImage(picture->Image());
+}
+
 CIImageRef CIImage::imageWithRenderer(const QRectF& extent, RegionRenderer renderer) {
     if (!renderer) throw InvalidArgumentException(QStringLiteral("CIImage.imageWithRenderer: no renderer"));
     return CIImageRef(new CIImage(extent, std::move(renderer)));

@@ -15,6 +15,7 @@
 // rendered from several threads at once.
 #pragma once
 
+#include "runtime/Picture.h"
 #include "runtime/Variant.h"
 
 #include <QtCore/QPointF>
@@ -126,6 +127,10 @@ public:
     // is whatever becomes of the source. A null image raises
     // ZbCocoaUtil::CocoaException.
     static CIImageRef imageWithCGImage(const QImage& image);
+    // An image of a picture's pixels, as imageWithCGImage makes it: it stays
+    // as it is whatever becomes of the picture. A null picture raises
+    // NilObjectException; a picture without pixels CocoaException.
+    static CIImageRef ImageWithZbPicture(const Picture& picture);
     // An image computed on demand over `extent`: filters make their outputs
     // this way. An empty renderer raises InvalidArgumentException.
     static CIImageRef imageWithRenderer(const QRectF& extent, RegionRenderer renderer);

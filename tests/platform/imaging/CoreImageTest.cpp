@@ -74,6 +74,16 @@ TEST(CoreImageTest, ImagesKeepTheirPixelsAndRefuseNone) {
     EXPECT_THROW(broken->RenderRegion(QRect(0, 0, 4, 4)), RuntimeException);
 }
 
+TEST(CoreImageTest, ImageOfAPictureOutlivesThePicture) {
+    Picture picture = PictureObject::FromImage(Fixture());
+    const CIImageRef image = CIImage::ImageWithZbPicture(picture);
+    EXPECT_EQ(image->extent(), QRectF(0, 0, 3, 2));
+    picture->Image().fill(Qt::black); // the picture is edited, then dropped
+    picture.reset();
+    EXPECT_EQ(image->RenderRegion(QRect(0, 0, 3, 2)), Fixture());
+    EXPECT_THROW(CIImage::ImageWithZbPicture(nullptr), NilObjectException);
+}
+
 TEST(CoreImageTest, IntegralRectsCoverFractionalOnes) {
     struct Case {
         QRectF rect;
