@@ -1,6 +1,8 @@
 // The image-type table's look-ups.
 #include "export/types/FileTypeMng.h"
 
+#include "platform/files/BasicFileInfo.h"
+
 #include <gtest/gtest.h>
 
 namespace kavio::FileTypeMng {
@@ -89,6 +91,29 @@ TEST(FileTypeMngTest, TheDictionariesAndTheOneTimeBuild) {
     Init();
     EXPECT_EQ(BuildCount(), built + 1);
     EXPECT_EQ(GetTypeList()->Count(), 13);
+}
+
+// Once installed, the file services' picture test is this table's: the same
+// answers for the types the built-in list and the table disagree on.
+TEST(FileTypeMngTest, FileServicesAskTheTableOnceInstalled) {
+    InstallImageFileTest();
+    struct Row {
+        const char* path;
+        bool picture;
+        bool editable;
+    };
+    const Row rows[] = {
+        {"/p/IMG_0001.JPG", true, true}, {"/p/drawing.ai", true, false}, {"/p/old.pntg", true, false},
+        {"/p/figure.eps", true, false},  {"/p/new.webp", false, false},  {"/p/new.heic", false, false},
+        {"/p/x.pic", false, false},      {"/p/anim.gif", true, false},   {"/p/.jpg", false, false},
+    };
+    for (const Row& r : rows) {
+        const FolderItem item(QString::fromLatin1(r.path));
+        EXPECT_EQ(BasicFileInfo::FInfo_IsImageFile(item, false), r.picture) << r.path;
+        EXPECT_EQ(BasicFileInfo::FInfo_IsImageFile(item, true), r.editable) << r.path;
+    }
+    EXPECT_FALSE(BasicFileInfo::FInfo_IsImageFile(FolderItem(), false));
+    BasicFileInfo::SetImageFileTest(nullptr);
 }
 
 } // namespace

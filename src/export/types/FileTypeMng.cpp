@@ -1,6 +1,7 @@
 #include "export/types/FileTypeMng.h"
 
 #include "core/errors/ErrMng.h"
+#include "platform/files/BasicFileInfo.h"
 
 #include <QtCore/QStringList>
 #include <atomic>
@@ -126,6 +127,12 @@ QString GetImgUTIForExtension(const QString& extension) {
         if (name.compare(QLatin1String(type), Qt::CaseInsensitive) == 0) return QString::fromLatin1(uti);
     }
     return {};
+}
+
+void InstallImageFileTest() {
+    BasicFileInfo::SetImageFileTest([](const FolderItem& item, bool viewerOnly) {
+        return !item.IsNull() && IsImageFile(item.Name(), viewerOnly);
+    });
 }
 
 bool IsImageFile(const QString& path, bool viewerOnly) {

@@ -31,6 +31,11 @@ QString GetImgUTIForExtension(const QString& extension);
 // "PICT", "PNG", "PhotoshopPSD", "QTImage", "TIFF").
 bool IsImageFile(const QString& path, bool viewerOnly);
 
+// Makes this table the answer of BasicFileInfo::FInfo_IsImageFile, which
+// the file services below this subsystem ask (they keep a built-in list only
+// until then). Start-up calls it with the file types, before any folder loads.
+void InstallImageFileTest();
+
 // Builds the table and publishes its four dictionaries together.
 void Init();
 // Type name -> primary code; type name -> primary extension; code -> type
