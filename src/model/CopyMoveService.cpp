@@ -1,0 +1,42 @@
+#include "model/CopyMoveService.h"
+
+#include <QtGui/QGuiApplication>
+#include <mutex>
+
+namespace kavio::CopyMoveServices {
+
+namespace {
+
+std::mutex gMutex;
+std::shared_ptr<CopyMoveService> gService;
+std::function<bool()> gProbe;
+
+} // namespace
+
+std::shared_ptr<CopyMoveService> Service() {
+    std::lock_guard<std::mutex> lock(gMutex);
+    return gService;
+}
+
+void SetService(std::shared_ptr<CopyMoveService> service) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    gService = std::move(service);
+}
+
+bool IsCopyModifierDown() {
+    std::function<bool()> probe;
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        probe = gProbe;
+    }
+    if (probe) return probe();
+    // The state now, not the one when the drag began.
+    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+}
+
+void SetCopyModifierProbe(std::function<bool()> probe) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    gProbe = std::move(probe);
+}
+
+} // namespace kavio::CopyMoveServices

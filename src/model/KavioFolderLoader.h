@@ -1,0 +1,86 @@
+// KavioFolderLoader: decides what a folder lists. Five filters (leave out
+// files that are not pictures, leave out folders, leave out invisible items,
+// leave out names starting with ".", list the whole subtree), a plain listing
+// in name order and a recursive one, and the wrapping of the listing into
+// KavioFile objects: all new for a first load, reusing the objects of the
+// previous listing for a reload.
+//
+// Lists are 0-based here; a folder numbers its items from 1 itself.
+//
+// Threads: a loader is shared by its folder and the folder's reload tasks and
+// is only read once it is in use; set its flags before handing it over.
+// Listings run on whichever thread asks (a reload on a worker).
+#pragma once
+
+#include "runtime/FolderItem.h"
+
+#include <QtCore/QList>
+#include <memory>
+#include <vector>
+
+namespace kavio {
+
+class KavioFolderLoader;
+using KavioFolderLoaderRef = std::shared_ptr<KavioFolderLoader>;
+
+class KavioFolderLoader {
+public:
+    // The recursive listing stops adding once a visit holds more entries than this.
+    static constexpr int kRecursiveLimit = 5000;
+    // Plain listings of more accepted entries log their timings.
+    static constexpr int kTimingLogThreshold = 1000;
+
+    KavioFolderLoader() = default;
+    virtual ~KavioFolderLoader() = default;
+
+    // A new loader with the defaults: invisible items and dot names left out,
+    // one level.
+    static KavioFolderLoaderRef CreateDefault();
+    // Copies the five flags of `from` (nothing when it is null).
+    void CopyFlags(const KavioFolderLoader* from);
+
+    // The items the folder shows, filtered. A nil or missing item, or one that
+    // is no folder, gives an empty list; a failure inside the listing is
+    // logged ("Fail to load,") and gives an empty list too.
+    virtual QList<FolderItem> Load(const FolderItem& folder) const;
+
+    bool IsRidNoImgFile = false; // files that are not pictures are left out (folders stay)
+    bool IsRidFolder = false;    // folders are left out (plain listing only)
+    bool IsRidInvisible = true;  // invisible items are left out
+    bool IsRidDotFile = true;    // names starting with "." are left out
+    bool IsRecursive = false;    // the files of the whole subtree, and no folders
+
+protected:
+    // The plain listing: the children in name order, filtered. A failure stops
+    // the walk and returns what was accepted so far.
+    virtual QList<FolderItem> GetChildren(const FolderItem& folder) const;
+    // The recursive listing, depth first, in name order at every level. Links
+    // to folders are followed, but no folder is walked twice (links that lead
+    // back up the tree or to a folder already walked are passed over).
+    virtual QList<FolderItem> GetRecursive(const FolderItem& folder) const;
+
+    // Whether an entry of a listing passes the name filters.
+    bool PassesNameFilters(const FolderItem& child) const;
+};
+
+// The Desktop's loader: the Desktop's own listing with this loader's filters,
+// followed by the visible mounted volumes, the last one of the volume list
+// first. The filters do not apply to the volumes.
+class KavioDesktopFolderLoader : public KavioFolderLoader {
+public:
+    KavioDesktopFolderLoader() = default;
+    // Copies the five flags of the template; with none the defaults stay.
+    explicit KavioDesktopFolderLoader(const KavioFolderLoader* templ) { CopyFlags(templ); }
+    QList<FolderItem> Load(const FolderItem& folder) const override;
+};
+
+// The Computer folder's loader: the visible mounted volumes in volume order,
+// whatever the folder and the filters.
+class KavioComputerFolderLoader : public KavioFolderLoader {
+public:
+    KavioComputerFolderLoader() = default;
+    explicit KavioComputerFolderLoader(const KavioFolderLoader* templ) { CopyFlags(templ); }
+    QList<FolderItem> Load(const FolderItem& folder) const override;
+};
+
+} // namespace kavio

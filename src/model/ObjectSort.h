@@ -1,0 +1,71 @@
+// ObjectSort: puts objects in ascending order of a parallel list of keys that
+// all share one variant type. The folder model makes one sorter per sort of a
+// folder; the sorter itself knows nothing of files.
+//
+// Keys of the integer and real types compare by numeric value, text keys by
+// the language's collation ignoring letter case (the order of folder
+// listings), other kinds as the variant compares them. Each key's comparison
+// form is made once, when it is added, so a sort of a hundred thousand items
+// makes no per-comparison conversions. The sort is stable: pairs with equal
+// keys keep the order in which they were added. Descending listings are made
+// by the caller, which reads the ascending result backwards.
+//
+// One thread uses a sorter at a time.
+#pragma once
+
+#include "runtime/Variant.h"
+
+#include <QtCore/QCollatorSortKey>
+#include <QtCore/QString>
+#include <optional>
+#include <vector>
+
+namespace kavio {
+
+class ObjectSort {
+public:
+    // Type codes of the keys a sorter takes. Our integers are 64 bits wide, so
+    // a sorter for 64-bit integers (3) takes every integer key.
+    static constexpr int KeyInteger = Variant::TypeInteger; // 2
+    static constexpr int KeyInt64 = 3;
+    static constexpr int KeyDouble = Variant::TypeDouble;   // 5
+    static constexpr int KeyString = Variant::TypeString;   // 8
+
+    explicit ObjectSort(int varTypeOfKey);
+    ~ObjectSort();
+
+    // Appends the pair when the key's type is the sorter's, or when the sorter
+    // is for reals and the key an integer. Otherwise logs the mismatch under
+    // "ObjectSort" and leaves the pair out.
+    void AddObjWithKey(const Variant& obj, const Variant& key);
+    // Sorts every pair ascending, stably, and writes the time taken to the
+    // developer log under "ObjectSort".
+    void Sort();
+
+    int Count() const { return int(keys_.size()); }
+    // The object or the key (as it was added) at a 0-based place; Nil out of
+    // range.
+    Variant GetObjAtIndex(int index) const;
+    Variant GetKeyAtIndex(int index) const;
+    int VarTypeOfKey() const { return varTypeOfKey_; }
+
+    // Three-way comparison of two texts in the sorter's text order.
+    static int CompareText(const QString& a, const QString& b);
+
+private:
+    enum class Form { Number, Text, Other };
+    struct Entry {
+        double number = 0;
+        std::optional<QCollatorSortKey> text;
+        Variant other;
+    };
+    int Compare(const Entry& a, const Entry& b) const;
+
+    const int varTypeOfKey_;
+    const Form form_;
+    std::vector<Variant> objs_;
+    std::vector<Variant> keys_;
+    std::vector<Entry> forms_;
+};
+
+} // namespace kavio

@@ -1,0 +1,188 @@
+#include "FolderTestUtil.h"
+#include "model/KavioFolderLoader.h"
+#include "platform/files/VolumeMng.h"
+
+#include <QtCore/QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace kavio {
+namespace {
+
+class LoaderTest : public ::testing::Test {
+protected:
+    FolderItem Root() const { return FolderItem(dir_.path()); }
+    FolderItem At(const QString& rel) const { return FolderItem(dir_.path() + "/" + rel); }
+    void Files(const QStringList& rels) {
+        for (const QString& r : rels) ASSERT_TRUE(test::WriteFile(At(r))) << r.toStdString();
+    }
+    void Link(const QString& target, const QString& rel) {
+        ASSERT_EQ(symlink(target.toUtf8().constData(), At(rel).PathBytes().constData()), 0);
+    }
+    QTemporaryDir dir_;
+};
+
+TEST_F(LoaderTest, DefaultLoaderLeavesOutHiddenAndDotNames) {
+    Files({"b.png", "a.jpg", "C.jpg", ".hidden.jpg", ".DS_Store"});
+    auto loader = KavioFolderLoader::CreateDefault();
+    EXPECT_EQ(test::Names(loader->Load(Root())), (QStringList{"a.jpg", "b.png", "C.jpg"}));
+
+    loader->IsRidDotFile = false;
+    loader->IsRidInvisible = false;
+    EXPECT_EQ(loader->Load(Root()).size(), 5);
+}
+
+TEST_F(LoaderTest, FiltersOfThePlainListing) {
+    Files({"notes.txt", "pic.jpg", "sub/inner.jpg"});
+    Link(At("sub").NativePath(), "linked");
+    struct Case {
+        bool noImg, noFolder;
+        QStringList expected;
+    } cases[] = {
+        {false, false, {"linked", "notes.txt", "pic.jpg", "sub"}},
+        {true, false, {"linked", "pic.jpg", "sub"}}, // folders (and links to them) stay
+        {false, true, {"notes.txt", "pic.jpg"}},
+        {true, true, {"pic.jpg"}},
+    };
+    for (const Case& c : cases) {
+        KavioFolderLoader loader;
+        loader.IsRidNoImgFile = c.noImg;
+        loader.IsRidFolder = c.noFolder;
+        EXPECT_EQ(test::Names(loader.Load(Root())), c.expected) << c.noImg << c.noFolder;
+    }
+}
+
+TEST_F(LoaderTest, NothingToListGivesAnEmptyListWithoutComplaint) {
+    Files({"file.jpg"});
+    ASSERT_TRUE(test::MakeFolder(At("empty")));
+    Link(At("nowhere").NativePath() + "-missing", "dangling");
+    test::FolderLogCapture log;
+    KavioFolderLoader loader;
+    EXPECT_TRUE(loader.Load(At("empty")).isEmpty());
+    EXPECT_TRUE(loader.Load(At("file.jpg")).isEmpty());
+    EXPECT_TRUE(loader.Load(At("missing")).isEmpty());
+    EXPECT_TRUE(loader.Load(At("dangling")).isEmpty());
+    EXPECT_TRUE(loader.Load(FolderItem()).isEmpty());
+    loader.IsRecursive = true;
+    EXPECT_TRUE(loader.Load(At("missing")).isEmpty());
+    EXPECT_FALSE(log.Contains("Fail to load,"));
+}
+
+TEST_F(LoaderTest, AFolderOpenedThroughALinkListsUnderTheLinksPath) {
+    Files({"real/a.jpg"});
+    Link(At("real").NativePath(), "alias");
+    KavioFolderLoader loader;
+    const QList<FolderItem> items = loader.Load(At("alias"));
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0], At("alias/a.jpg"));
+}
+
+TEST_F(LoaderTest, RecursiveListingGivesTheFilesOfEveryDepthAndNoFolders) {
+    Files({"b.jpg", "a/x.png", "a/notes.txt", "a/deeper/y.jpg", "c.txt", ".hidden/z.jpg"});
+    KavioFolderLoader loader;
+    loader.IsRecursive = true;
+    loader.IsRidNoImgFile = true;
+    loader.IsRidFolder = true; // plays no part in a recursive listing
+    EXPECT_EQ(test::Names(loader.Load(Root())), (QStringList{"y.jpg", "x.png", "b.jpg"}));
+    loader.IsRidNoImgFile = false;
+    EXPECT_EQ(test::Names(loader.Load(Root())), (QStringList{"y.jpg", "notes.txt", "x.png", "b.jpg", "c.txt"}));
+}
+
+TEST_F(LoaderTest, RecursiveListingWalksEveryFolderOnceWhateverTheLinks) {
+    Files({"a/one.jpg", "b/two.jpg"});
+    Link(Root().NativePath(), "a/up");       // back to the top: a loop
+    Link(At("a").NativePath(), "b/again");   // a folder walked already
+    Link(At("a").NativePath(), "a/self");    // itself
+    KavioFolderLoader loader;
+    loader.IsRecursive = true;
+    EXPECT_EQ(test::Names(loader.Load(Root())), (QStringList{"one.jpg", "two.jpg"}));
+}
+
+TEST_F(LoaderTest, RecursiveListingFollowsALinkIntoAFolderOutsideTheTree) {
+    QTemporaryDir outside;
+    ASSERT_TRUE(test::WriteFile(FolderItem(outside.path() + "/far.jpg")));
+    Files({"near.jpg"});
+    Link(outside.path(), "elsewhere");
+    KavioFolderLoader loader;
+    loader.IsRecursive = true;
+    EXPECT_EQ(test::Names(loader.Load(Root())), (QStringList{"far.jpg", "near.jpg"}));
+}
+
+TEST_F(LoaderTest, RecursiveListingStopsAddingPastFiveThousand) {
+    // 60 folders of 100 pictures: the first 50 folders whole, then one
+    // picture of each later folder.
+    for (int f = 0; f < 60; ++f) {
+        const FolderItem sub = At(QStringLiteral("f%1").arg(f, 2, 10, QLatin1Char('0')));
+        ASSERT_TRUE(test::MakeFolder(sub));
+        for (int i = 0; i < 100; ++i)
+            ASSERT_TRUE(test::WriteFile(sub.Child(QStringLiteral("p%1.jpg").arg(i, 3, 10, QLatin1Char('0'))), {}));
+    }
+    KavioFolderLoader loader;
+    loader.IsRecursive = true;
+    loader.IsRidNoImgFile = true;
+    const QList<FolderItem> items = loader.Load(Root());
+    ASSERT_EQ(items.size(), 5010);
+    EXPECT_EQ(items[4999], At("f49/p099.jpg"));
+    for (int f = 50; f < 60; ++f)
+        EXPECT_EQ(items[5000 + f - 50], At(QStringLiteral("f%1/p000.jpg").arg(f))) << f;
+}
+
+struct MountFixture {
+    explicit MountFixture(const QByteArray& text) {
+        VolumeMng::SetMountInfoSource([text] { return text; });
+    }
+    ~MountFixture() { VolumeMng::SetMountInfoSource(nullptr); }
+};
+
+const QByteArray kMounts =
+    "22 1 8:2 / / rw,relatime shared:1 - ext4 /dev/sda2 rw\n"
+    "23 22 0:21 / /proc rw,nosuid shared:12 - proc proc rw\n"
+    "30 22 8:17 / /run/media/ann/USB\\040KEY rw shared:8 - vfat /dev/sdb1 rw\n"
+    "38 22 8:49 / /mnt/data rw shared:17 - ext4 /dev/sdd1 rw\n";
+
+TEST_F(LoaderTest, DesktopListsItsItemsThenTheVolumesLastFirst) {
+    Files({"b.jpg", "a.jpg", "sub/c.jpg"});
+    MountFixture mounts(kMounts);
+    KavioFolderLoader templ;
+    templ.IsRidFolder = true; // the filters do not reach the volumes
+    KavioDesktopFolderLoader desktop(&templ);
+    QStringList paths;
+    for (const FolderItem& i : desktop.Load(Root())) paths << i.NativePath();
+    EXPECT_EQ(paths, (QStringList{At("a.jpg").NativePath(), At("b.jpg").NativePath(), "/mnt/data",
+                                  "/run/media/ann/USB KEY", "/"}));
+}
+
+TEST_F(LoaderTest, ComputerListsTheVolumesInOrderWhateverTheFolder) {
+    Files({"a.jpg"});
+    MountFixture mounts(kMounts);
+    KavioComputerFolderLoader computer;
+    computer.IsRidFolder = true;
+    QStringList paths;
+    for (const FolderItem& i : computer.Load(Root())) paths << i.NativePath();
+    EXPECT_EQ(paths, (QStringList{"/", "/run/media/ann/USB KEY", "/mnt/data"}));
+}
+
+TEST(LoaderFlags, SubclassesCopyTheTemplatesFlags) {
+    KavioFolderLoader templ;
+    templ.IsRecursive = true;
+    templ.IsRidDotFile = false;
+    templ.IsRidInvisible = false;
+    templ.IsRidNoImgFile = true;
+    templ.IsRidFolder = true;
+    KavioDesktopFolderLoader copy(&templ);
+    EXPECT_TRUE(copy.IsRecursive);
+    EXPECT_FALSE(copy.IsRidDotFile);
+    EXPECT_FALSE(copy.IsRidInvisible);
+    EXPECT_TRUE(copy.IsRidNoImgFile);
+    EXPECT_TRUE(copy.IsRidFolder);
+    KavioDesktopFolderLoader defaults(nullptr);
+    EXPECT_FALSE(defaults.IsRecursive);
+    EXPECT_TRUE(defaults.IsRidDotFile);
+    EXPECT_TRUE(defaults.IsRidInvisible);
+    EXPECT_FALSE(defaults.IsRidNoImgFile);
+    EXPECT_FALSE(defaults.IsRidFolder);
+}
+
+} // namespace
+} // namespace kavio
