@@ -1,11 +1,15 @@
 #include "tasks/Task.h"
 
+#include "core/archive/ArchiveService.h"
+#include "core/archive/DictionaryServices.h"
 #include "core/errors/ErrMng.h"
 #include "core/errors/LogMng.h"
 #include "core/threads/MainThreadCallbackExecutor.h"
 #include "messages/MC.h"
+#include "tasks/TaskGroup.h"
 
 #include <exception>
+#include <mutex>
 
 namespace kavio {
 
@@ -129,11 +133,39 @@ QImage Task::GetIcon() const {
     return icon;
 }
 
-QByteArray Task::Archive() const { return QByteArray(); }
+QByteArray Task::Archive() const {
+    const DictionaryRef settings = ArchiveTask();
+    if (!settings) return QByteArray();
+    return DictionaryServices::Dictionary_Description(settings);
+}
 
-void Task::InitWithArchive(const QByteArray&) {}
+void Task::InitWithArchive(const QByteArray& archive) {
+    const DictionaryRef settings = DictionaryServices::Dictionary_InitDictWithArchive(archive);
+    if (settings) InitTaskWithArchive(settings);
+}
 
-TaskRef Task::Copy() const { return nullptr; }
+void Task::RegisterTaskClasses() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ArchiveService::RegisterClass<Task>(ArchiveService::kTypeNameClassNumber, QStringLiteral("Task"));
+        ArchiveService::RegisterClass<TCall>(ArchiveService::kTypeNameClassNumber, QStringLiteral("TCall"));
+        ArchiveService::RegisterClass<TaskGroup>(ArchiveService::kTypeNameClassNumber, QStringLiteral("TaskGroup"));
+    });
+}
+
+TaskRef Task::Copy() const {
+    RegisterTaskClasses();
+    // The task itself goes into the archive; the dictionary does not own it
+    // (it lives only for this call), hence the non-owning reference.
+    const ObjectRef self(ObjectRef(), const_cast<Object*>(static_cast<const Object*>(this)));
+    DictionaryRef holder = Dictionary::Create();
+    holder->SetValue(Variant(int64_t(0)), Variant(self));
+    const QByteArray archive = DictionaryServices::Dictionary_Description(holder);
+    holder.reset();
+    const DictionaryRef rebuilt = DictionaryServices::Dictionary_InitDictWithArchive(archive);
+    if (!rebuilt || !rebuilt->HasKey(Variant(int64_t(0)))) return nullptr;
+    return rebuilt->Value(Variant(int64_t(0))).ObjectAs<Task>();
+}
 
 // ---------------------------------------------------------------- TCall
 

@@ -67,14 +67,28 @@ public:
     // The icon shown for the task: a blank 32 x 32 picture at 72 dpi.
     virtual QImage GetIcon() const;
 
-    // A new task of the same class restored from this one's archive; nullptr
-    // when the class cannot be rebuilt.
+    // A new task of the same class restored from this one's archive: the task
+    // goes through the archive of values as an object record and comes back
+    // through the registry of archivable classes (ArchiveService), so only
+    // what ArchiveTask stores reaches the copy; name, priority, visibility,
+    // OnFinish, flags and result start from their defaults. nullptr when the
+    // class is not registered. Errors of the archive and of the hooks reach
+    // the caller.
     virtual TaskRef Copy() const;
 
-    // Archivable: the archive is the dictionary ArchiveTask returns, empty when
-    // the class stores nothing.
+    // Archivable: the archive bytes of the dictionary ArchiveTask returns;
+    // empty when the class stores nothing.
     QByteArray Archive() const override;
+    // Rebuilds the dictionary from the archive and hands it to
+    // InitTaskWithArchive; an archive that holds no dictionary is not read.
+    // Malformed bytes raise OutOfBoundsException.
     void InitWithArchive(const QByteArray& archive) override;
+
+    // Registers Task, TCall and TaskGroup with the registry of archivable
+    // classes (by type name), so that Copy rebuilds them. Idempotent and
+    // thread-safe; Copy makes sure of it itself. Subclasses that can be
+    // copied are registered by the subsystem that owns them.
+    static void RegisterTaskClasses();
 
     bool IsFinished() const { return isFinished_.load(std::memory_order_acquire); }
     bool HasError() const { return hasError_.load(std::memory_order_acquire); }
