@@ -542,6 +542,9 @@ TEST_F(FileActionTest, WriteIsAtomicAndKeepMeansKeep) {
     FolderItem f = root.Child(QStringLiteral("settings.pref"));
     EXPECT_TRUE(WriteTextFile(f, QByteArray("one"), true));
     EXPECT_EQ(ReadBytes(f), QByteArray("one"));
+    const mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(f.Stat().mode & 0777, 0666u & ~mask);  // the mode of any new file
     EXPECT_FALSE(WriteTextFile(f, QByteArray("two"), true));
     EXPECT_EQ(ReadBytes(f), QByteArray("one"));
     chmod(f.PathBytes().constData(), 0600);

@@ -214,6 +214,7 @@ TrashResult MoveToTrash(const FolderItem& item) {
         if (candidate.isEmpty()) {
             r.error = ENAMETOOLONG;
             r.detail = QStringLiteral("no free name in the trash");
+            r.noFreeName = true;
             return r;
         }
         QByteArray infoPath = info + '/' + candidate + ".trashinfo";
@@ -239,6 +240,7 @@ TrashResult MoveToTrash(const FolderItem& item) {
     }
     r.error = EEXIST;
     r.detail = QStringLiteral("no free name in the trash");
+    r.noFreeName = true;
     return r;
 }
 

@@ -39,6 +39,7 @@ struct TrashResult {
     FolderItem trashedItem;     // the item in "files/"
     FolderItem infoFile;        // its ".trashinfo"
     QString detail;             // what failed, for the log
+    bool noFreeName = false;    // no name in the trash could be had for the item
 };
 
 // Moves one item to the trash that belongs to it.

@@ -8,6 +8,7 @@
 #include "platform/files/BasicFileInfo.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QRandomGenerator>
 #include <QtCore/QSaveFile>
 #include <QtCore/QStringDecoder>
 #include <QtCore/QTemporaryFile>
@@ -243,10 +244,16 @@ int MoveFilesToTrash(const QList<FolderItem>& items) {
                 desktop::TrashResult r = desktop::MoveToTrash(item);
                 if (r.error) {
                     code = Failed;
-                    ErrMng::LogError(kSender, TrashFailText() + QStringLiteral(" -- errcode=") +
-                                                  QString::number(r.error) + QStringLiteral(",Path=") +
-                                                  item.NativePath() + QStringLiteral(" (") + r.detail +
-                                                  QLatin1Char(')'));
+                    if (r.noFreeName) {
+                        ErrMng::LogError(kSender, TrashFailText() +
+                                                      QStringLiteral(" -- err:can't get direction in the Trash:") +
+                                                      item.Name());
+                    } else {
+                        ErrMng::LogError(kSender, TrashFailText() + QStringLiteral(" -- errcode=") +
+                                                      QString::number(r.error) + QStringLiteral(",Path=") +
+                                                      item.NativePath());
+                    }
+                    LogMng::AddToLog(kSender, QStringLiteral("MoveFilesToTrash -- ") + r.detail);
                 }
             }
             if (code && !first) first = code;
@@ -457,15 +464,22 @@ bool WriteTextFile(const FolderItem& file, const QByteArray& bytes, bool keep) {
         if (parent.IsNull()) return false;
         // Written beside the target, then linked in without replacing: a file
         // that appeared meanwhile stays untouched.
-        QByteArray temp = parent.PathBytes() + "/.kavio-write-XXXXXX";
-        int fd = mkostemp(temp.data(), O_CLOEXEC);
+        // Made with the mode a new file gets (the kernel applies the umask;
+        // reading the umask would change it for every thread for a moment).
+        QByteArray temp;
+        int fd = -1;
+        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+            temp = parent.PathBytes() + "/.kavio-write-" +
+                   QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+            fd = open(temp.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0666);
+            if (fd < 0 && errno != EEXIST) break;
+        }
         if (fd < 0) {
             ErrMng::LogError(kSender, QStringLiteral("CreateTextFile:") +
                                           MC::FillMsg(MC::Msg_Fail(), {MC::Act_CreateFile()}) + QLatin1Char('@') +
                                           file.NativePath());
             return false;
         }
-        fchmod(fd, 0666 & ~[] { mode_t m = umask(0); umask(m); return m; }());
         bool ok = true;
         const char* p = bytes.constData();
         size_t left = size_t(bytes.size());
