@@ -5,6 +5,8 @@
 #include "core/archive/WritePath.h"
 #include "runtime/RuntimeException.h"
 
+#include <algorithm>
+#include <iterator>
 #include <shared_mutex>
 
 namespace kavio {
@@ -21,8 +23,8 @@ struct ClassEntry {
 
 // The numbered classes are tested in this order when an object's own type
 // name is not registered, so that subclasses come before their bases.
-constexpr int kSubclassTestOrder[] = {1004, 1003, 1002, 1001, 1000, 1006, 1005, 2000, 2002,
-                                      2003, 2005, 2006, 2007, 2008, 2001, 2004};
+constexpr int kSubclassTestOrder[] = {1004, 1003, 1002, 1001, 1000, 1006, 2000,
+                                      2002, 2003, 2005, 2006, 2007, 2008};
 
 class Registry {
 public:
@@ -97,8 +99,11 @@ private:
     std::vector<ClassEntry> entries_;
 };
 
+// The numbers that name a class. 1005, 2001 and 2004 belong to no class:
+// records of those numbers always read as Nil.
 bool IsRegistrableNumber(int n) {
-    return (n >= 1000 && n <= 1006) || (n >= 2000 && n <= 2008) || n == ArchiveService::kTypeNameClassNumber;
+    return std::find(std::begin(kSubclassTestOrder), std::end(kSubclassTestOrder), n) != std::end(kSubclassTestOrder) ||
+           n == ArchiveService::kTypeNameClassNumber;
 }
 
 bool IsSilentNumber(int n) {

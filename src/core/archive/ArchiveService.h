@@ -3,11 +3,11 @@
 //
 // Every class that can come back from an archive is registered at start-up by
 // the subsystem that owns it: its class number (the record type code of the
-// numbered classes, 1000..1006 and 2000..2008, or 32767 for classes stored by
-// type name), its stable full type name, and a factory that makes a fresh
-// instance with default state and does no file or network I/O. Reading an
-// archive makes objects only through this registry: nothing in a file's
-// content can make any other class.
+// numbered classes, 1000..1004, 1006, 2000, 2002, 2003 and 2005..2008, or
+// 32767 for classes stored by type name), its stable full type name, and a
+// factory that makes a fresh instance with default state and does no file or
+// network I/O. Reading an archive makes objects only through this registry:
+// nothing in a file's content can make any other class.
 #pragma once
 
 #include "runtime/Object.h"
@@ -31,8 +31,8 @@ using InstanceTest = std::function<bool(const Object&)>;
 
 // Registers a class. The factory's objects must implement Archivable.
 // Registering the same number and name again replaces the factory. Raises
-// InvalidArgumentException for a number outside 1000..1006, 2000..2008 and
-// 32767, an empty name or one holding ":", a name already registered under
+// InvalidArgumentException for a number other than 1000..1004, 1006, 2000,
+// 2002, 2003, 2005..2008 and 32767, an empty name or one holding ":", a name already registered under
 // another number, or a class number already taken by another name.
 // Thread-safe.
 void RegisterClass(int classNumber, const QString& fullTypeName, Factory factory);

@@ -23,8 +23,8 @@ std::shared_ptr<PrefMng> PM() {
 
 void InitAppPref() {
     // The developer log keeps its break message here.
-    LogMng::BindBreakMsgStore([] { return AppPref_GetPref(QStringLiteral("LogMng:BreakMsg")); },
-                              [](const QString& text) { AppPref_SetPref(QStringLiteral("LogMng:BreakMsg"), text); });
+    LogMng::BindBreakMsgStore([] { return AppPref_GetPref(QString::fromLatin1(Keys::BreakMsg)); },
+                              [](const QString& text) { AppPref_SetPref(QString::fromLatin1(Keys::BreakMsg), text); });
     const QString file = SpFolders::AppPrefFile();
     if (file.isEmpty()) return;
     auto pm = std::make_shared<PrefMng>();
@@ -42,7 +42,7 @@ int64_t VersionNum() {
 }
 
 bool SaveAppPref() {
-    AppPref_SetPref(QStringLiteral("AppPref:LastOpenVer"), QString::number(VersionNum()));
+    AppPref_SetPref(QString::fromLatin1(Keys::LastOpenVer), QString::number(VersionNum()));
     const auto pm = PM();
     if (!pm) throw NilObjectException(QStringLiteral("AppPref: the preferences are not open"));
     return pm->SavePref();
@@ -71,6 +71,6 @@ DictionaryRef AppPref_GetDict(const QString& key) {
     return pm->GetPref(key).DictionaryValue();
 }
 
-int64_t LastOpenVer() { return PrefsText::LeadingInteger(AppPref_GetPref(QStringLiteral("AppPref:LastOpenVer"))); }
+int64_t LastOpenVer() { return PrefsText::LeadingInteger(AppPref_GetPref(QString::fromLatin1(Keys::LastOpenVer))); }
 
 } // namespace kavio::AppPref

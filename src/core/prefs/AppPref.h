@@ -16,6 +16,29 @@
 
 namespace kavio::AppPref {
 
+// The keys of the settings file. A module keeps its settings dictionary under
+// "Class:" and a name or under its bare name, a single text under its name,
+// ":" and the setting's name.
+namespace Keys {
+inline constexpr char LastOpenVer[] = "AppPref:LastOpenVer";                          // text: this module
+inline constexpr char BreakMsg[] = "LogMng:BreakMsg";                                 // text: developer log
+inline constexpr char FolderViewerMng[] = "Class:FolderViewerMng";                    // dictionary
+inline constexpr char DefaultViewerStates[] = "FolderViewerMng:DefaultViewerStates";  // dictionary
+inline constexpr char SavedViewers[] = "FolderViewerMng:SavedViewers";                // dictionary
+inline constexpr char PVTPref[] = "Class:PVTPref";                                    // dictionary: picture viewers
+inline constexpr char SlideshowMng[] = "Class:MivoSlideshowMng";                      // dictionary
+inline constexpr char KavioFolder[] = "Class:KavioFolder";                            // dictionary: folder model
+inline constexpr char HistorySearch[] = "Class:HistorySearch";                        // dictionary
+inline constexpr char PickupMng[] = "Class:KavioPickupMng";                           // dictionary
+inline constexpr char SystemReport[] = "KavioSystemReport";                           // dictionary: error reports
+inline constexpr char VerCheckMng[] = "VerCheckMng";                                  // dictionary: version check
+inline constexpr char ThemeName[] = "KavioThemeMng:ThemeName";                        // text
+inline constexpr char FInfoViewerVisible[] = "FInfoViewer:Visible";                   // text
+inline constexpr char FInfoViewerPrefs[] = "FInfoViewer:Prefs";                       // text
+inline constexpr char FileInfoDefaultScript[] = "FileInfoMng:DefaultScript";          // text
+inline constexpr char PasteImgExporterSettings[] = "ViewerOFI_PasteImg:ExporterSettings"; // text
+} // namespace Keys
+
 // Opens the store on SpFolders::AppPrefFile (creating the file with an empty
 // dictionary when it is missing). Without a settings folder nothing changes.
 void InitAppPref();

@@ -12,20 +12,20 @@ namespace {
 
 struct Label {
     Color color;
-    const char* english;
-    const char* japanese;
+    QString (*name)(const QString& language);
 };
 
-// The program's own label table, by label number.
+// The program's own label table, by label number. The colours are those the
+// desktop bridge gives for the same labels.
 const std::array<Label, 8> kLabels{{
-    {Color{0, 0, 0, 0}, "None", "なし"},
-    {Color{168, 168, 168, 255}, "Gray", "グレイ"},
-    {Color{132, 204, 76, 255}, "Green", "グリーン"},
-    {Color{186, 126, 218, 255}, "Purple", "パープル"},
-    {Color{82, 156, 244, 255}, "Blue", "ブルー"},
-    {Color{244, 212, 66, 255}, "Yellow", "イエロー"},
-    {Color{242, 92, 86, 255}, "Red", "レッド"},
-    {Color{248, 162, 56, 255}, "Orange", "オレンジ"},
+    {Color{0, 0, 0, 0}, &MC::LabelName_None},
+    {Color{0xA8, 0xA8, 0xA8, 255}, &MC::LabelName_Gray},
+    {Color{0xA5, 0xD6, 0x5B, 255}, &MC::LabelName_Green},
+    {Color{0xBE, 0x8F, 0xD9, 255}, &MC::LabelName_Purple},
+    {Color{0x5E, 0xA7, 0xF7, 255}, &MC::LabelName_Blue},
+    {Color{0xF2, 0xD9, 0x4B, 255}, &MC::LabelName_Yellow},
+    {Color{0xF2, 0x64, 0x5A, 255}, &MC::LabelName_Red},
+    {Color{0xF5, 0xA4, 0x4E, 255}, &MC::LabelName_Orange},
 }};
 
 bool InTable(int64_t index) { return index >= 0 && index < int64_t(kLabels.size()); }
@@ -42,8 +42,7 @@ Color MacSys_GetLabelColorAtIndex(int64_t index) {
 
 QString MacSys_GetLabelStrAtIndex(int64_t index) {
     if (!InTable(index)) return QString();
-    const Label& label = kLabels[size_t(index)];
-    return QString::fromUtf8(MC::ActiveLanguage() == QLatin1String("ja") ? label.japanese : label.english);
+    return kLabels[size_t(index)].name(QString());
 }
 
 QString MacSys_GetSysVersion() {

@@ -5,7 +5,8 @@
 //
 // On Linux the labels come from the program's own fixed table: number 0 is
 // "no label", 1 to 7 the seven colours (gray, green, purple, blue, yellow,
-// red, orange), with their names in the user's language.
+// red, orange), with their names from the message catalogue in the user's
+// language.
 #pragma once
 
 #include "runtime/Variant.h"

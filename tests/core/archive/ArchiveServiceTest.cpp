@@ -135,6 +135,9 @@ TEST_F(ArchiveServiceTest, RegistrationRefusesClashesAndBadEntries) {
     auto make = [] { return std::shared_ptr<Object>(std::make_shared<Note>()); };
     EXPECT_THROW(AS::RegisterClass(999, "ArchiveTest.X", make), InvalidArgumentException);
     EXPECT_THROW(AS::RegisterClass(2009, "ArchiveTest.X", make), InvalidArgumentException);
+    // Numbers of no class: their records always read as Nil.
+    for (int none : {1005, 1100, 1110, 2001, 2004})
+        EXPECT_THROW(AS::RegisterClass(none, "ArchiveTest.X", make), InvalidArgumentException) << none;
     EXPECT_THROW(AS::RegisterClass(32767, "", make), InvalidArgumentException);
     EXPECT_THROW(AS::RegisterClass(32767, "Bad:Name", make), InvalidArgumentException);
     EXPECT_THROW(AS::RegisterClass(32767, "ArchiveTest.X", nullptr), InvalidArgumentException);

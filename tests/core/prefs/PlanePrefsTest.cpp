@@ -1,3 +1,4 @@
+#include "core/errors/ErrMng.h"
 #include "core/prefs/PlanePrefs.h"
 #include "core/prefs/PlanePrefsViewer.h"
 #include "core/prefs/SafeSave.h"
@@ -97,9 +98,13 @@ TEST(PlanePrefs, FormatLineAndHeaderTags) {
     }
 
     // An unknown tag is reported and otherwise ignored.
-    const PlanePrefs unknown = Parse("!Format=[PlanePrefs]\n!Author=[me]\n!DocumentName=[n]");
+    QStringList logged;
+    const auto oldSink = ErrMng::SetSyslogSink([&logged](int, const QString& text) { logged << text; });
+    const PlanePrefs unknown = Parse("!Format=[PlanePrefs]\n! Author = [me]\n!DocumentName=[n]");
+    ErrMng::SetSyslogSink(oldSink);
     EXPECT_EQ(unknown.Count(), 0);
     EXPECT_EQ(unknown.Name(), "n");
+    EXPECT_EQ(logged, QStringList{"[err] sender=PlanePrefs,msg=invalid tag : !Author=me"});
 }
 
 TEST(PlanePrefs, MissingFileAndIndexes) {
