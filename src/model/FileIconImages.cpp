@@ -1,0 +1,81 @@
+#include "model/FileIconImages.h"
+
+#include "core/threads/MainThreadCallbackExecutor.h"
+#include "platform/files/NSWorkSpace.h"
+#include "runtime/DataPaths.h"
+
+#include <QtGui/QGuiApplication>
+#include <QtGui/QPainter>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace kavio {
+
+namespace {
+
+QImage DrawnPlaceholder() {
+    QImage image(128, 128, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x9a, 0x9a, 0x9a), 3));
+    p.setBrush(QColor(0xf2, 0xf2, 0xf2));
+    p.drawRoundedRect(QRectF(22, 10, 84, 108), 8, 8);
+    p.setPen(QPen(QColor(0xc0, 0x39, 0x2b), 8, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(44, 44, 84, 84);
+    p.drawLine(84, 44, 44, 84);
+    return image;
+}
+
+} // namespace
+
+Picture KavioFilePicNotFound() {
+    static const Picture picture = [] {
+        QImage image(DataPaths::SharedDataPath(QStringLiteral("pictures/KavioFilePicNotFound.png")));
+        if (image.isNull()) image = DrawnPlaceholder();
+        return PictureObject::FromImage(std::move(image));
+    }();
+    return picture;
+}
+
+void DrawPicNotFound(QPainter& g, const QRectF& target) {
+    const Picture picture = KavioFilePicNotFound();
+    const QImage& image = picture->Image();
+    g.save();
+    g.setRenderHint(QPainter::SmoothPixmapTransform);
+    g.drawImage(target, image, QRectF(0, 0, std::min(128, image.width()), std::min(128, image.height())));
+    g.restore();
+}
+
+namespace FileIconImages {
+
+QImage IconImage(const FolderItem& item, int edge, int timeoutMs) {
+    if (edge < 1 || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return QImage();
+    if (MainThreadCallbackExecutor::IsMainThread()) {
+        return CocoaLibMod::NSWorkSpace::sharedWorkspace().iconImageForFile(item, edge);
+    }
+    struct Pending {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        QImage image;
+    };
+    auto pending = std::make_shared<Pending>();
+    MainThreadCallbackExecutor::Post([pending, item, edge] {
+        QImage image = CocoaLibMod::NSWorkSpace::sharedWorkspace().iconImageForFile(item, edge);
+        std::lock_guard lock(pending->mutex);
+        pending->image = std::move(image);
+        pending->finished = true;
+        pending->done.notify_all();
+    });
+    std::unique_lock lock(pending->mutex);
+    if (!pending->done.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return pending->finished; })) {
+        return QImage();
+    }
+    return pending->image;
+}
+
+} // namespace FileIconImages
+
+} // namespace kavio

@@ -1,0 +1,278 @@
+#include "model/KavioFile.h"
+
+#include "core/errors/ErrMng.h"
+#include "platform/files/AliasMng.h"
+#include "platform/files/BasicFileInfo.h"
+#include "platform/imaging/ImageFile.h"
+#include "runtime/RuntimeException.h"
+
+#include <sys/stat.h>
+
+namespace kavio {
+
+namespace {
+
+const QString kSender = QStringLiteral("KavioFile");
+
+} // namespace
+
+KavioFile::Signature KavioFile::SignatureOf(const FolderItem& item) {
+    Signature s;
+    if (item.IsNull()) return s;
+    const char* path = item.PathBytes().constData();
+    struct stat st;
+    // What the user sees of a link is its target; a link that leads nowhere
+    // is seen as itself.
+    if (::stat(path, &st) != 0 && ::lstat(path, &st) != 0) return s;
+    s.valid = true;
+    s.seconds = int64_t(st.st_mtim.tv_sec);
+    s.nanoseconds = int64_t(st.st_mtim.tv_nsec);
+    s.length = int64_t(st.st_size);
+    s.device = uint64_t(st.st_dev);
+    s.inode = uint64_t(st.st_ino);
+    s.mode = uint32_t(st.st_mode & S_IFMT); // the kind of item; permissions are no rewrite
+    return s;
+}
+
+KavioFile::KavioFile() = default;
+
+KavioFile::KavioFile(const FolderItem& item) {
+    if (item.IsNull()) return;
+    const Signature s = SignatureOf(item);
+    if (!s.valid) {
+        throw NilObjectException(QStringLiteral("KavioFile: the item does not exist: ") + item.NativePath());
+    }
+    target_ = item;
+    lastSeen_ = s;
+}
+
+KavioFile::~KavioFile() = default;
+
+KavioFileRef KavioFile::New(const FolderItem& item) { return Make<KavioFile>(item); }
+
+// --- the item
+
+FolderItem KavioFile::TrueFolderItem() const {
+    FolderItem target;
+    QByteArray alias;
+    {
+        std::lock_guard lock(mutex_);
+        target = target_;
+        alias = aliasRecord_;
+    }
+    if (!target.IsNull() && target.Exists()) return target;
+    if (alias.isEmpty()) return FolderItem();
+    const FolderItem resolved = AliasMng::ResolveAlias(alias, false);
+    std::lock_guard lock(mutex_);
+    if (!resolved.IsNull()) {
+        // Moved or renamed: follow it, keeping the bookmark.
+        if (resolved.Exists()) target_ = resolved;
+    } else if (aliasRecord_ == alias) {
+        // Leads nowhere: later calls do not try again.
+        aliasRecord_.clear();
+    }
+    return target_;
+}
+
+FolderItem KavioFile::GetFolderItem() const {
+    const FolderItem item = TrueFolderItem();
+    if (item.IsNull()) return item;
+    const bool isAlias = item.IsAlias() ||
+                         BasicFileInfo::FInfo_GetNameExtension(item.Name()).compare(QStringLiteral("alias"),
+                                                                                     Qt::CaseInsensitive) == 0;
+    if (isAlias && ShouldResolveAlias.load()) return AliasMng::ResolveAliasFile(item, false);
+    return item;
+}
+
+bool KavioFile::Exists() const {
+    const FolderItem item = GetFolderItem();
+    return !item.IsNull() && item.Exists();
+}
+
+bool KavioFile::Update() {
+    const FolderItem item = TrueFolderItem();
+    const bool exists = Exists();
+    const Signature now = exists ? SignatureOf(item) : Signature();
+    bool changed;
+    {
+        std::lock_guard lock(mutex_);
+        changed = !exists || !now.valid || now != lastSeen_;
+        if (now.valid) lastSeen_ = now;
+        if (changed) {
+            picImg_.reset();
+            picIcon_.reset();
+            picPreview_.reset();
+            view_.reset();
+            metaInfo_.reset();
+            notOpenableAsPicture_ = false;
+            ++generation_;
+        }
+    }
+    if (changed) Event_Changed();
+    return changed;
+}
+
+double KavioFile::GetLastUpdateTime() const {
+    std::lock_guard lock(mutex_);
+    if (!lastSeen_.valid) return 0;
+    return double(lastSeen_.seconds) + double(lastSeen_.nanoseconds) / 1e9;
+}
+
+QString KavioFile::DisplayName() const {
+    if (Exists()) return GetFolderItem().DisplayName();
+    const FolderItem item = TrueFolderItem();
+    return item.IsNull() ? QString() : item.Name();
+}
+
+void KavioFile::CreateAlias() {
+    const QByteArray record = AliasMng::CreateAlias(TrueFolderItem());
+    std::lock_guard lock(mutex_);
+    aliasRecord_ = record;
+}
+
+bool KavioFile::Equals(const FolderItem& item) const {
+    if (item.IsNull()) return false;
+    FolderItem mine = TrueFolderItem();
+    if (mine.IsNull()) {
+        std::lock_guard lock(mutex_);
+        mine = target_;
+    }
+    return !mine.IsNull() && mine.PathBytes() == item.PathBytes();
+}
+
+bool KavioFile::Equals(const KavioFile& other) const {
+    if (&other == this) return true;
+    FolderItem theirs = other.TrueFolderItem();
+    if (theirs.IsNull()) {
+        std::lock_guard lock(other.mutex_);
+        theirs = other.target_;
+    }
+    return Equals(theirs);
+}
+
+Variant KavioFile::MetaInfo(const QString& key) {
+    DictionaryRef dict;
+    {
+        std::lock_guard lock(mutex_);
+        dict = metaInfo_;
+    }
+    if (!dict) {
+        const FolderItem item = GetFolderItem();
+        if (item.IsNull() || !item.Exists()) return Variant();
+        uint64_t generation;
+        {
+            std::lock_guard lock(mutex_);
+            generation = generation_;
+        }
+        dict = OSLib::GetImageSourceCopyProperties(item.NativePath(), true);
+        if (!dict) return Variant();
+        std::lock_guard lock(mutex_);
+        if (generation == generation_ && !metaInfo_) metaInfo_ = dict;
+        if (metaInfo_) dict = metaInfo_;
+    }
+    // The dictionary is never changed once made; reading it needs no lock.
+    if (!dict->HasKey(key)) return Variant();
+    return dict->Value(key);
+}
+
+// --- selection and cell view
+
+KavioFileViewRef KavioFile::FileView() {
+    {
+        std::lock_guard lock(mutex_);
+        if (view_) return view_;
+    }
+    KavioFileViewRef made = KavioFileViewBase::Create();
+    std::lock_guard lock(mutex_);
+    if (!view_) view_ = std::move(made);
+    return view_;
+}
+
+void KavioFile::SetSelect(bool selected) {
+    KavioFileViewRef view;
+    {
+        std::lock_guard lock(mutex_);
+        if (selected_ == selected) return;
+        selected_ = selected;
+        view = view_;
+    }
+    if (view) view->Update();
+}
+
+bool KavioFile::IsSelected() const {
+    std::lock_guard lock(mutex_);
+    return selected_;
+}
+
+void KavioFile::ReleaseView() {
+    std::lock_guard lock(mutex_);
+    view_.reset();
+}
+
+void KavioFile::ReleasePreview() {
+    KavioFileViewRef view;
+    {
+        std::lock_guard lock(mutex_);
+        view = view_;
+    }
+    if (view) view->ReleaseImg();
+    std::lock_guard lock(mutex_);
+    picPreview_.reset();
+    picIcon_.reset();
+    ++generation_;
+}
+
+void KavioFile::ReleaseImg() {
+    try {
+        ReleaseView();
+        ReleasePreview();
+        std::lock_guard lock(mutex_);
+        picImg_.reset();
+        ++generation_;
+    } catch (...) {
+        // Dropping caches never fails the caller.
+    }
+}
+
+bool KavioFile::IsNotOpenableAsPicture() const {
+    std::lock_guard lock(mutex_);
+    return notOpenableAsPicture_;
+}
+
+// --- kept for their callers
+
+void KavioFile::UpdatePICTResource(const Picture&) {
+    ErrMng::LogError(kSender, QStringLiteral("UpdatePICTResources:このメソッドは未実装です。廃止または実装を提供してください"));
+}
+
+bool KavioFile::HasPICTResources() {
+    ErrMng::LogError(kSender, QStringLiteral("HasPICTResources:このメソッドは未実装です。実装してください"));
+    return false;
+}
+
+// --- archive
+
+QByteArray KavioFile::Archive() const {
+    const FolderItem item = TrueFolderItem();
+    return item.IsNull() ? QByteArray() : item.PathBytes();
+}
+
+void KavioFile::InitWithArchive(const QByteArray& archive) {
+    const FolderItem item = archive.isEmpty() ? FolderItem() : FolderItem::FromNativeBytes(archive);
+    const Signature s = SignatureOf(item);
+    // A bookmark only of an item that is there (none can be made otherwise).
+    const QByteArray record = s.valid ? AliasMng::CreateAlias(item) : QByteArray();
+    std::lock_guard lock(mutex_);
+    target_ = item;
+    aliasRecord_ = record;
+    if (s.valid) lastSeen_ = s;
+}
+
+// --- helpers shared by the picture operations
+
+void KavioFile::StoreIfCurrent(Picture KavioFile::*field, const Picture& picture, uint64_t generation) {
+    std::lock_guard lock(mutex_);
+    if (generation == generation_) this->*field = picture;
+}
+
+} // namespace kavio

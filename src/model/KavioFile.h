@@ -1,0 +1,172 @@
+// KavioFile: the program's model of one file-system item as every view shows
+// it: the item, a bookmark that finds it again after a rename, the file's
+// identity as last seen (to tell whether it changed), cached icon, preview
+// and full picture, a selected flag, a cell view made on first use and image
+// metadata read on first use. It archives itself as the item's path (class
+// number 1006).
+//
+// Objects are shared by reference (folders, selections, viewer states, tasks
+// and toolbar items hold the same object), so a preview cached by a worker is
+// seen by every view of the item. Workers (preview loading, folder reloads)
+// and the main thread use one object at once: every cached field is guarded
+// by the object's own lock, which is never held while a picture is made, a
+// file is read or a subclass's event runs. A picture made from a file that
+// changed meanwhile (Update, ReleaseImg, ReleasePreview in between) is handed
+// to the caller but not cached.
+//
+// Make objects with KavioFile::New or KavioFile::Make<T>: they raise the Open
+// event once the object is whole. A subclass that overrides one overload of
+// Preview, PreviewFolder, IsPreviewLoaded or Equals brings the others in with
+// a using-declaration.
+#pragma once
+
+#include "model/KavioFileViewBase.h"
+#include "runtime/FolderItem.h"
+#include "runtime/Object.h"
+#include "runtime/Picture.h"
+#include "runtime/Variant.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <QtGui/QImage>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+class QPainter;
+
+namespace kavio {
+
+class KavioFile;
+using KavioFileRef = std::shared_ptr<KavioFile>;
+
+class KavioFile : public Object, public Archivable {
+public:
+    // The nil item: nothing exists, the archive is empty.
+    KavioFile();
+    // Raises NilObjectException when the item does not exist.
+    explicit KavioFile(const FolderItem& item);
+    ~KavioFile() override;
+    KavioFile(const KavioFile&) = delete;
+    KavioFile& operator=(const KavioFile&) = delete;
+
+    // A new object on the item (nil allowed), its Open event raised. Raises
+    // NilObjectException for an item that does not exist; Open is then not
+    // raised.
+    static KavioFileRef New(const FolderItem& item = FolderItem());
+    template <class T, class... Args>
+    static std::shared_ptr<T> Make(Args&&... args) {
+        auto object = std::make_shared<T>(std::forward<Args>(args)...);
+        static_cast<KavioFile*>(object.get())->Event_Open();
+        return object;
+    }
+
+    QString FullTypeName() const override { return QStringLiteral("KavioFile"); }
+
+    // Edge in pixels of the icon Icon and PlotIcon draw; the cell view sets it
+    // before drawing. Icon rounds it down to a multiple of 8 (at least 12).
+    std::atomic<int> IconSize{64};
+    // GetFolderItem answers the target of an alias instead of the alias.
+    std::atomic<bool> ShouldResolveAlias{false};
+
+    // --- the item
+    // The item, found again through the bookmark when it was renamed; the old
+    // item when the bookmark leads nowhere (the bookmark is then dropped);
+    // nil when there is neither.
+    virtual FolderItem TrueFolderItem() const;
+    // TrueFolderItem, or an alias's target when ShouldResolveAlias is set.
+    virtual FolderItem GetFolderItem() const;
+    virtual bool Exists() const;
+    // True when the item changed since it was last seen: it is missing, or
+    // its modification time (to the nanosecond), length or file identity
+    // differ. A change drops every cache and raises Changed.
+    virtual bool Update();
+    // The modification time seen last, in seconds since 1970 (fraction kept).
+    virtual double GetLastUpdateTime() const;
+    virtual QString DisplayName() const;
+    // Makes the bookmark that finds the item after a rename.
+    virtual void CreateAlias();
+    // Whether the two name the same file: their paths are equal byte for
+    // byte. A missing item compares by the path it was last seen at; nil
+    // equals nothing.
+    virtual bool Equals(const FolderItem& item) const;
+    virtual bool Equals(const KavioFile& other) const;
+    // One image property of the file ("PixelWidth", "{Exif}", ...); nil when
+    // the file is missing, holds no readable image or lacks the key.
+    virtual Variant MetaInfo(const QString& key);
+
+    // --- selection and cell view
+    virtual KavioFileViewRef FileView();
+    virtual void SetSelect(bool selected);
+    virtual bool IsSelected() const;
+    virtual void ReleaseView();
+    virtual void ReleasePreview();
+    virtual void ReleaseImg();
+
+    // --- pictures
+    virtual Picture Icon(bool create);
+    virtual Picture Preview(bool checkSize, bool allowIcon, double scale);
+    virtual Picture Preview(int width, int height, bool fit);
+    virtual bool IsPreviewLoaded() const;
+    virtual bool IsPreviewLoaded(int width, int height, bool atLeast) const;
+    virtual Picture Img(int size);
+    virtual void PlotPreview(QPainter& g, int width, int height);
+    virtual void PlotIcon(QPainter& g, int x, int y, int width, int height, int rotation);
+    virtual Picture PreviewFolder(int width, int height);
+    virtual Picture PreviewFolder(bool keep, double scale);
+
+    // --- kept for their callers; they only log
+    virtual void UpdatePICTResource(const Picture& picture);
+    virtual bool HasPICTResources();
+
+    // --- archive: the item's path bytes
+    QByteArray Archive() const override;
+    void InitWithArchive(const QByteArray& archive) override;
+
+    // Whether Img found that the file could not be opened as a picture.
+    bool IsNotOpenableAsPicture() const;
+
+protected:
+    // Raised by New/Make once the object is whole, and by Update on a change.
+    virtual void Event_Open() {}
+    virtual void Event_Changed() {}
+
+private:
+    struct Signature {
+        bool valid = false;
+        int64_t seconds = 0;
+        int64_t nanoseconds = 0;
+        int64_t length = 0;
+        uint64_t device = 0;
+        uint64_t inode = 0;
+        uint32_t mode = 0; // S_IFMT bits
+        bool operator==(const Signature&) const = default;
+    };
+    static Signature SignatureOf(const FolderItem& item);
+
+    // The size of a preview for this object's cell and a scale.
+    int PreviewEdge(double scale);
+    QImage GetQLThumbRef(int width, int height);
+    Picture GetQLThumbnail(int width, int height, bool fit);
+    Picture IconByNSWorkspace(bool create);
+    int RoundedIconSize();
+    // Stores a made picture unless the caches were dropped since `generation`.
+    void StoreIfCurrent(Picture KavioFile::*field, const Picture& picture, uint64_t generation);
+
+    mutable std::mutex mutex_;
+    mutable FolderItem target_;
+    mutable QByteArray aliasRecord_;
+    Signature lastSeen_;
+    Picture picPreview_;
+    Picture picIcon_;
+    Picture picImg_;
+    KavioFileViewRef view_;
+    DictionaryRef metaInfo_;
+    bool selected_ = false;
+    bool notOpenableAsPicture_ = false;
+    // Grows whenever the cached pictures are dropped.
+    uint64_t generation_ = 0;
+};
+
+} // namespace kavio

@@ -1,0 +1,68 @@
+#include "model/KFList.h"
+
+#include "ModelTestUtil.h"
+
+using namespace kavio;
+
+namespace {
+
+class KFListTest : public test::ModelFixture {
+protected:
+    FolderItem Touch(const QString& name) { return test::WriteText(Path(name), "x"); }
+};
+
+} // namespace
+
+TEST_F(KFListTest, SkipsNilAndReadsNilOutsideItsRange) {
+    KFList empty(nullptr);
+    EXPECT_EQ(empty.Count(), 0);
+    KFList list;
+    list.AddFile(nullptr);
+    list.AddFiles({nullptr, KavioFile::New(Touch("a")), nullptr});
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.GetFileAtIndex(-1), nullptr);
+    EXPECT_EQ(list.GetFileAtIndex(1), nullptr);
+    EXPECT_NE(list.GetFileAtIndex(0), nullptr);
+}
+
+TEST_F(KFListTest, AddListAppendsInOrderAndDoublesItselfOnce) {
+    const KavioFileRef a = KavioFile::New(Touch("a")), b = KavioFile::New(Touch("b"));
+    KFList list;
+    list.AddFile(a);
+    list.AddFile(b);
+    list.AddList(static_cast<const KFList*>(nullptr));
+    EXPECT_EQ(list.Count(), 2);
+    list.AddList(&list);
+    ASSERT_EQ(list.Count(), 4);
+    EXPECT_EQ(list.GetFileAtIndex(2), a);
+    EXPECT_EQ(list.GetFileAtIndex(3), b);
+
+    // GetFiles is a new vector holding the same objects.
+    std::vector<KavioFileRef> files = list.GetFiles();
+    EXPECT_EQ(files[0], a);
+    files.clear();
+    EXPECT_EQ(list.Count(), 4);
+}
+
+TEST_F(KFListTest, ConvertsToAndFromFListSkippingVanishedFiles) {
+    const FolderItem one = Touch("1"), two = Touch("2"), three = Touch("3");
+    KFList list;
+    for (const FolderItem& item : {one, two, three}) list.AddFile(KavioFile::New(item));
+    ASSERT_EQ(two.Delete(), 0);
+    const FListRef items = list.GetFileList();
+    ASSERT_NE(items, nullptr);
+    EXPECT_EQ(items->GetFiles(), (QList<FolderItem>{one, three}));
+
+    // A vanished item leaves the given FList and gets no KavioFile.
+    FList given;
+    given.AddFile(one);
+    given.AddFile(three);
+    ASSERT_EQ(one.Delete(), 0);
+    KFList added;
+    added.AddFList(&given);
+    EXPECT_EQ(given.GetFiles(), (QList<FolderItem>{three}));
+    ASSERT_EQ(added.Count(), 1);
+    EXPECT_TRUE(added.GetFileAtIndex(0)->Equals(three));
+    added.AddFList(nullptr);
+    EXPECT_EQ(added.Count(), 1);
+}
