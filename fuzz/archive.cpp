@@ -6,6 +6,7 @@
 #include "core/archive/ArchiveLog.h"
 #include "core/archive/ArchiveService.h"
 #include "core/archive/DictionaryServices.h"
+#include "core/errors/ErrMng.h"
 #include "runtime/RuntimeException.h"
 
 #include <cstdint>
@@ -39,6 +40,9 @@ public:
 };
 
 bool Setup() {
+    // Malformed input logs a line per unknown record; the system log would
+    // make every run slow.
+    ErrMng::SetSyslogSink([](int, const QString&) {});
     ArchiveLog::SetListener(nullptr);
     ArchiveService::RegisterClass<FuzzHolder>(32767, QStringLiteral("Fuzz.Holder"));
     ArchiveService::RegisterClass<FuzzItem>(1006, QStringLiteral("Fuzz.Item"));

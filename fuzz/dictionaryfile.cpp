@@ -3,6 +3,7 @@
 // error, never a crash; what it read writes back into a file that reads the
 // same.
 #include "core/archive/DictionaryServices.h"
+#include "core/errors/ErrMng.h"
 #include "core/prefs/DictionaryFile.h"
 #include "runtime/RuntimeException.h"
 
@@ -10,6 +11,9 @@
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // Records of unknown kinds are logged; keep them out of the system log.
+    static const bool quiet = (kavio::ErrMng::SetSyslogSink([](int, const QString&) {}), true);
+    (void)quiet;
     kavio::DictionaryRef read;
     try {
         read = kavio::DictionaryFile::ParseFileContents(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
