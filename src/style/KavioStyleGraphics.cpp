@@ -96,9 +96,10 @@ void KavioStyleGraphics::FillRoundRect(QPainter& g, int64_t x, int64_t y, int64_
                                        int64_t arcWidth, int64_t arcHeight) {
     const int w = SetPen(g, "fillColor");
     if (w <= 0 || width <= 0 || height <= 0) return;
+    const QColor colour = Foreground(g);
     g.save();
     g.setPen(Qt::NoPen);
-    g.setBrush(Foreground(g));
+    g.setBrush(colour);
     g.drawRoundedRect(QRectF(double(x), double(y), double(width), double(height)), double(arcWidth) / 2.0,
                       double(arcHeight) / 2.0);
     g.restore();

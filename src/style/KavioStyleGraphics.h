@@ -60,6 +60,9 @@ public:
     static QString FontFamily(const QString& textFont);
 
 protected:
+    // The pattern picture kept from the last pattern fill.
+    Picture CachedPattImg() const { return PattImg; }
+
     KavioStyleRef _Style;
 
 private:
