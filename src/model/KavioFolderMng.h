@@ -1,0 +1,44 @@
+// KavioFolderMng: the one place that turns a file item into a folder object,
+// and the folder model's settings, kept in the application preferences as
+// one dictionary under "Class:KavioFolder". The preview settings among them
+// live in PreviewSettings.h, read by the preview workers.
+//
+// Main thread only (the preview settings excepted).
+#pragma once
+
+#include "model/KavioFolderLoader.h"
+#include "model/PreviewSettings.h"
+
+#include <QtCore/QString>
+#include <cstdint>
+#include <memory>
+
+namespace kavio::KavioFolderMng {
+
+// --- settings kept and saved; the preferences window edits them
+int64_t PICTResourcePreviewSize();
+void SetPICTResourcePreviewSize(int64_t size);
+bool ShouldCreatePICTResouce();
+void SetShouldCreatePICTResouce(bool on);
+bool ShouldCreateResourceForkAutomaticaly();
+void SetShouldCreateResourceForkAutomaticaly(bool on);
+// The listing filter of folder windows: "recursive", "img", "file",
+// "imgAndFolder", "invisible"; anything else is the default filter.
+QString LoaderType();
+void SetLoaderType(const QString& type);
+
+// The number of preview workers of a folder window:
+// LoadPreviewWithGCDMaxThread when it lies in 1 to 16, else 4.
+int PreviewWorkerCount();
+
+// Reads the settings from the preferences store. A missing dictionary, one
+// without its marker or version, or one written for a newer version is
+// ignored as a whole.
+void InitKavioFolderMng();
+// Writes the settings into the preferences store (not to disk).
+void SaveKavioFolderMng();
+
+// A new loader with the filters LoaderType asks for.
+KavioFolderLoaderRef NewLoaderForMainView();
+
+} // namespace kavio::KavioFolderMng
