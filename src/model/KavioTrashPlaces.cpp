@@ -1,0 +1,88 @@
+#include "model/KavioTrashPlaces.h"
+
+#include "platform/desktop/Trash.h"
+#include "platform/files/VolumeMng.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QUrl>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kavio::KavioTrashPlaces {
+
+namespace {
+
+// The longest ".trashinfo" read; real ones are a few hundred bytes.
+constexpr qint64 kInfoLimit = 64 * 1024;
+
+QByteArray Uid() { return QByteArray::number(uint(::getuid())); }
+
+QByteArray TopSlash(const FolderItem& volumeRoot) {
+    const QByteArray top = volumeRoot.PathBytes();
+    return top == "/" ? QByteArray() : top;
+}
+
+bool SharedTrashUsable(const QByteArray& shared) {
+    struct stat st;
+    return ::lstat(shared.constData(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX);
+}
+
+} // namespace
+
+FolderItem UserTrashFiles() { return desktop::HomeTrashFolder().Child(QStringLiteral("files")); }
+
+FolderItem VolumeTrashFiles(const FolderItem& volumeRoot) {
+    if (volumeRoot.IsNull()) return FolderItem();
+    const QByteArray top = TopSlash(volumeRoot);
+    const QByteArray shared = top + "/.Trash";
+    const QByteArray mine = shared + '/' + Uid();
+    struct stat st;
+    if (SharedTrashUsable(shared) && ::lstat(mine.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+        return FolderItem::FromNativeBytes(mine + "/files");
+    return FolderItem::FromNativeBytes(top + "/.Trash-" + Uid() + "/files");
+}
+
+bool IsTrashFolder(const FolderItem& item) {
+    if (item.IsNull()) return false;
+    const auto matches = [&item](const FolderItem& files) {
+        return !files.IsNull() && (item == files || item == files.Parent());
+    };
+    if (matches(UserTrashFiles())) return true;
+    for (const FolderItem& volume : VolumeMng::Volumes())
+        if (matches(VolumeTrashFiles(volume))) return true;
+    return false;
+}
+
+QString OriginalName(const FolderItem& trashedItem) {
+    const FolderItem files = trashedItem.Parent();
+    const FolderItem base = files.Parent();
+    if (files.IsNull() || base.IsNull() || files.NameBytes() != "files") return trashedItem.Name();
+    QFile info(QFile::decodeName(base.PathBytes() + "/info/" + trashedItem.NameBytes() + ".trashinfo"));
+    if (!info.open(QIODevice::ReadOnly)) return trashedItem.Name();
+    const QList<QByteArray> lines = info.read(kInfoLimit).split('\n');
+    bool inGroup = false;
+    for (QByteArray line : lines) {
+        line = line.trimmed();
+        if (line.startsWith('[')) {
+            inGroup = line == "[Trash Info]";
+            continue;
+        }
+        if (!inGroup || !line.startsWith("Path=")) continue;
+        const QByteArray path = QByteArray::fromPercentEncoding(line.mid(5));
+        const qsizetype slash = path.lastIndexOf('/');
+        const QByteArray name = slash < 0 ? path : path.mid(slash + 1);
+        if (!name.isEmpty()) return QFile::decodeName(name);
+    }
+    return trashedItem.Name();
+}
+
+} // namespace kavio::KavioTrashPlaces
+
+namespace kavio {
+
+QString KavioTrashedFile::DisplayName() const {
+    const FolderItem item = TrueFolderItem();
+    return item.IsNull() ? QString() : KavioTrashPlaces::OriginalName(item);
+}
+
+} // namespace kavio

@@ -1,0 +1,42 @@
+// Where the trash folder finds the trashed items: the "files" folders of the
+// desktop trash (the home trash, and per volume "$top/.Trash/$uid" where the
+// shared ".Trash" is a sticky folder and no link, else "$top/.Trash-$uid"),
+// and the names the items had before they were trashed (the "Path=" of their
+// ".trashinfo" entry).
+//
+// Only these folders are a trash: a folder that merely happens to be named
+// ".Trash" is an ordinary folder.
+#pragma once
+
+#include "model/KavioFile.h"
+#include "runtime/FolderItem.h"
+
+#include <QtCore/QString>
+
+namespace kavio::KavioTrashPlaces {
+
+// The "files" folder of the home trash (it may not exist).
+FolderItem UserTrashFiles();
+// The "files" folder of the trash at the top of the volume (it may not
+// exist); nil for a nil volume.
+FolderItem VolumeTrashFiles(const FolderItem& volumeRoot);
+// Whether the item is a trash of the desktop layout or its "files" folder:
+// the home trash, or a volume's trash as above, by exact path.
+bool IsTrashFolder(const FolderItem& item);
+// The name the trashed item had (the last part of its ".trashinfo" path,
+// percent-decoded); its name in the trash when there is no readable entry.
+QString OriginalName(const FolderItem& trashedItem);
+
+} // namespace kavio::KavioTrashPlaces
+
+namespace kavio {
+
+// An item of a trash "files" folder, named as it was before it was trashed.
+class KavioTrashedFile : public KavioFile {
+public:
+    using KavioFile::KavioFile;
+    QString FullTypeName() const override { return QStringLiteral("KavioFile"); }
+    QString DisplayName() const override;
+};
+
+} // namespace kavio
