@@ -20,6 +20,8 @@
 
 namespace kavio {
 
+class KavioFile;
+using KavioFileRef = std::shared_ptr<KavioFile>;
 class KavioFolderLoader;
 using KavioFolderLoaderRef = std::shared_ptr<KavioFolderLoader>;
 
@@ -43,6 +45,14 @@ public:
     // is no folder, gives an empty list; a failure inside the listing is
     // logged ("Fail to load,") and gives an empty list too.
     virtual QList<FolderItem> Load(const FolderItem& folder) const;
+    // Load, each item wrapped in a new KavioFile (folders and volumes
+    // included). An item that went away since the listing is left out.
+    virtual std::vector<KavioFileRef> LoadAsKavioFile(const FolderItem& folder) const;
+    // Load, reusing the object of `previous` whose current path is the
+    // listed item's path, byte for byte (each reused object is told to
+    // Update); new objects for the others. The listing's order.
+    virtual std::vector<KavioFileRef> ReloadAsKavioFile(const FolderItem& folder,
+                                                        const std::vector<KavioFileRef>& previous) const;
 
     bool IsRidNoImgFile = false; // files that are not pictures are left out (folders stay)
     bool IsRidFolder = false;    // folders are left out (plain listing only)

@@ -1,7 +1,9 @@
 #include "model/ModelClasses.h"
 
 #include "core/archive/ArchiveService.h"
+#include "model/KavioDesktopFolder.h"
 #include "model/KavioFile.h"
+#include "model/KavioFolder.h"
 
 namespace kavio::ModelClasses {
 
@@ -12,6 +14,14 @@ void RegisterArchiveClasses() {
     ArchiveService::RegisterClass(
         1006, QStringLiteral("KavioFile"), [] { return std::shared_ptr<Object>(KavioFile::New()); },
         [](const Object& o) { return dynamic_cast<const KavioFile*>(&o) != nullptr; });
+    // Folders come back empty, then list at once in InitWithArchive.
+    ArchiveService::RegisterClass(
+        1000, QStringLiteral("KavioFolder"), [] { return std::shared_ptr<Object>(KavioFolder::New()); },
+        [](const Object& o) { return dynamic_cast<const KavioFolder*>(&o) != nullptr; });
+    ArchiveService::RegisterClass(
+        1001, QStringLiteral("KavioDesktopFolder"),
+        [] { return std::shared_ptr<Object>(KavioDesktopFolder::New()); },
+        [](const Object& o) { return dynamic_cast<const KavioDesktopFolder*>(&o) != nullptr; });
 }
 
 } // namespace kavio::ModelClasses

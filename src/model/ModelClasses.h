@@ -4,7 +4,8 @@
 
 namespace kavio::ModelClasses {
 
-// Registers every archivable class of the model: KavioFile as class 1006.
+// Registers every archivable class of the model: KavioFile as class 1006,
+// KavioFolder as 1000 and KavioDesktopFolder as 1001.
 // Running it again changes nothing.
 void RegisterArchiveClasses();
 

@@ -1,0 +1,48 @@
+#include "model/KavioDesktopFolder.h"
+
+#include "platform/files/VolumeMng.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QStandardPaths>
+
+namespace kavio {
+
+KavioDesktopFolder::KavioDesktopFolder() : KavioDesktopFolder(nullptr) {}
+
+KavioDesktopFolder::KavioDesktopFolder(const KavioFolderLoader* loader)
+    : KavioFolder(DesktopFolderItem(), std::make_shared<KavioDesktopFolderLoader>(loader), false) {}
+
+KavioDesktopFolderRef KavioDesktopFolder::New(const KavioFolderLoader* loader) {
+    return Make<KavioDesktopFolder>(loader);
+}
+
+FolderItem KavioDesktopFolder::DesktopFolderItem() {
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (!desktop.isEmpty()) {
+        const FolderItem item(desktop);
+        if (item.IsFolder() || item.ResolveAlias().IsFolder()) return item;
+    }
+    return FolderItem(QDir::homePath());
+}
+
+QString KavioDesktopFolder::DisplayName() const { return DesktopFolderItem().DisplayName(); }
+
+bool KavioDesktopFolder::IsChild(const KavioFile& file) const {
+    if (KavioFolder::IsChild(file)) return true;
+    try {
+        if (!file.Exists()) return false;
+        // The trash folder kind lives with the other folder kinds; it is known
+        // here by its type name.
+        if (file.FullTypeName() == QStringLiteral("KavioTrashFolder")) return true;
+        const FolderItem item = file.GetFolderItem();
+        if (item.IsNull()) return false;
+        if (item.Parent().IsNull()) return true; // the root of the file system
+        for (const FolderItem& volume : VolumeMng::Volumes())
+            if (volume == item) return true;
+        return false;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace kavio

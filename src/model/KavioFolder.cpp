@@ -1,0 +1,419 @@
+#include "model/KavioFolder.h"
+
+#include "core/errors/ErrMng.h"
+#include "core/errors/LogMng.h"
+#include "core/threads/MainThreadCallbackExecutor.h"
+#include "core/util/Helpers.h"
+#include "model/CopyMoveService.h"
+#include "model/ModelBackground.h"
+#include "model/TReloadKavioFolder.h"
+#include "model/ThreadOperationUnsupportedException.h"
+#include "platform/files/BasicFileInfo.h"
+
+#include <QtCore/QDateTime>
+#include <algorithm>
+
+namespace kavio {
+
+namespace {
+
+const QString kSender = QStringLiteral("KavioFolder");
+
+KavioFolder::ContentsRef EmptyContents() {
+    static const KavioFolder::ContentsRef empty = std::make_shared<const KavioFolder::Contents>();
+    return empty;
+}
+
+// The same folder: the exact path, or the same folder reached by another path
+// (a link, a bind mount): device and inode of what both lead to.
+bool SameFolder(const FolderItem& a, const FolderItem& b) {
+    if (a.IsNull() || b.IsNull()) return false;
+    if (a == b) return true;
+    const FolderItem ra = a.ResolveAlias(), rb = b.ResolveAlias();
+    if (ra.IsNull() || rb.IsNull()) return false;
+    const FileStat sa = ra.Stat(), sb = rb.Stat();
+    return sa.exists && sb.exists && sa.isFolder && sb.isFolder && sa.device == sb.device && sa.inode == sb.inode;
+}
+
+int64_t Clamp(int64_t value, int64_t minimum, int64_t maximum) { return Math::Between(value, minimum, maximum); }
+
+} // namespace
+
+const QString KavioFolder::kContentsChanged = QStringLiteral("ContentsChanged");
+
+KavioFolder::KavioFolder(const FolderItem& item, KavioFolderLoaderRef loader, bool noReloadOnChange)
+    : KavioFile(item), contents_(EmptyContents()) {
+    loader_ = loader ? std::move(loader) : KavioFolderLoader::CreateDefault();
+    updateOnChange_ = noReloadOnChange ? false : !loader_->IsRecursive;
+}
+
+KavioFolder::~KavioFolder() {
+    try {
+        const FolderItem item = TrueFolderItem();
+        if (!item.IsNull() && item.Exists())
+            LogMng::AddToLog(kSender, item.DisplayName() + QStringLiteral(":Close"));
+        else
+            LogMng::AddToLog(kSender, QStringLiteral("NOT Found:Close"));
+    } catch (...) {
+        // A log line is not worth an exception out of a destructor.
+    }
+}
+
+KavioFolderRef KavioFolder::New(const FolderItem& item, KavioFolderLoaderRef loader, bool noReloadOnChange) {
+    return Make<KavioFolder>(item, std::move(loader), noReloadOnChange);
+}
+
+Picture KavioFolder::Preview() { return nullptr; }
+
+double KavioFolder::NowSeconds() { return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0; }
+
+// ---------------------------------------------------------------- opening and loading
+
+void KavioFolder::Event_Open() {
+    if (!Exists()) {
+        // A missing folder is never listed; it counts 0 items.
+        isItemLoaded_.store(true);
+        Event_FolderOpen();
+        return;
+    }
+    CreateAlias();
+    LogMng::AddToLog(kSender, GetFolderItem().DisplayName() + QStringLiteral("Open"));
+    Event_FolderOpen();
+}
+
+void KavioFolder::EnsureLoaded() {
+    bool expected = false;
+    if (isItemLoaded_.compare_exchange_strong(expected, true)) LoadContents();
+}
+
+uint64_t KavioFolder::ContentsGeneration() const {
+    std::lock_guard lock(mutex_);
+    return generation_;
+}
+
+void KavioFolder::StoreLoadedContents(Contents contents, uint64_t generation) {
+    contents.erase(std::remove(contents.begin(), contents.end(), nullptr), contents.end());
+    auto fresh = std::make_shared<const Contents>(std::move(contents));
+    std::lock_guard lock(mutex_);
+    if (generation != generation_) return; // a newer list came in meanwhile
+    contents_ = std::move(fresh);
+    ++generation_;
+    lastLoadTime_ = NowSeconds();
+}
+
+void KavioFolder::LoadContents() {
+    isItemLoaded_.store(true);
+    const uint64_t generation = ContentsGeneration();
+    FolderItem item;
+    try {
+        item = TrueFolderItem();
+    } catch (...) {
+        isItemLoaded_.store(false);
+        throw;
+    }
+    if (BasicFileInfo::CheckBasicalFileErr(item)) {
+        ErrMng::LogError(kSender, QStringLiteral("読み込み対象のフォルダが見つかりません"));
+        return;
+    }
+    QString name;
+    try {
+        name = item.DisplayName();
+        LogMng::AddToLog(kSender, name + QStringLiteral(":Load"));
+        KavioFolderLoaderRef loader = Loader();
+        if (!loader) loader = KavioFolderLoader::CreateDefault();
+        StoreLoadedContents(loader->LoadAsKavioFile(item), generation);
+        LogMng::AddToLog(kSender, name + QStringLiteral(":Load完了,count=") + QString::number(Snapshot()->size()));
+    } catch (const std::exception&) {
+        isItemLoaded_.store(false);
+        ErrMng::LogError(kSender, name + QStringLiteral(":Exception"));
+    }
+}
+
+void KavioFolder::InitWithArchive(const QByteArray& archive) {
+    KavioFile::InitWithArchive(archive);
+    LoadContents();
+}
+
+// ---------------------------------------------------------------- access by number
+
+KavioFolder::ContentsRef KavioFolder::Snapshot() const {
+    std::lock_guard lock(mutex_);
+    return contents_;
+}
+
+KavioFolder::ContentsRef KavioFolder::Items() {
+    EnsureLoaded();
+    return Snapshot();
+}
+
+int KavioFolder::Count() { return int(Items()->size()); }
+
+KavioFileRef KavioFolder::GetContentsAtNum(int num) {
+    try {
+        const ContentsRef items = Items();
+        if (num < 1 || size_t(num) > items->size()) return nullptr;
+        return (*items)[size_t(num) - 1];
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+int KavioFolder::GetItemNum(const KavioFile* file) {
+    if (!file) return 0;
+    const ContentsRef items = Items();
+    for (size_t i = 0; i < items->size(); ++i)
+        if ((*items)[i].get() == file) return int(i) + 1;
+    return 0;
+}
+
+int KavioFolder::GetItemNum(const QString& name, int start) {
+    if (start < 0) throw OutOfBoundsException(QStringLiteral("GetItemNum: negative start %1").arg(start));
+    const QString wanted = StringUtil::GetNormalizedString(name);
+    const ContentsRef items = Items();
+    for (size_t i = size_t(std::max(start, 1)) - 1; i < items->size(); ++i) {
+        const KavioFileRef& f = (*items)[i];
+        if (!f || !f->Exists()) continue;
+        if (StringUtil::GetNormalizedString(f->GetFolderItem().Name()) == wanted) return int(i) + 1;
+    }
+    return 0;
+}
+
+KavioFolder::Contents KavioFolder::GetContentsCopy() const {
+    if (!MainThreadCallbackExecutor::IsMainThread()) throw ThreadOperationUnsupportedException();
+    return *Snapshot();
+}
+
+double KavioFolder::GetLastLoadTime() const {
+    std::lock_guard lock(mutex_);
+    return lastLoadTime_;
+}
+
+KavioFolderLoaderRef KavioFolder::Loader() const {
+    std::lock_guard lock(mutex_);
+    return loader_;
+}
+
+TaskRef KavioFolder::Updater() const {
+    std::lock_guard lock(mutex_);
+    return updater_;
+}
+
+// ---------------------------------------------------------------- selection and focus
+
+KFListRef KavioFolder::Selection() {
+    auto out = std::make_shared<KFList>();
+    for (const KavioFileRef& f : *Items())
+        if (f->IsSelected()) out->AddFile(f);
+    return out;
+}
+
+QList<int> KavioFolder::SelectionIndex() {
+    QList<int> out;
+    const ContentsRef items = Items();
+    for (size_t i = 0; i < items->size(); ++i)
+        if ((*items)[i]->IsSelected()) out.append(int(i) + 1);
+    return out;
+}
+
+void KavioFolder::SetSelect(int num, bool selected) {
+    const KavioFileRef f = GetContentsAtNum(num);
+    if (!f) return;
+    f->SetSelect(selected);
+    if (selected) {
+        std::lock_guard lock(mutex_);
+        focused_ = f;
+    }
+}
+
+void KavioFolder::SelectNone() {
+    for (const KavioFileRef& f : *Items()) f->SetSelect(false);
+    std::lock_guard lock(mutex_);
+    focused_.reset();
+}
+
+void KavioFolder::SelectAll() {
+    for (const KavioFileRef& f : *Items()) f->SetSelect(true);
+}
+
+KavioFileRef KavioFolder::GetFocusedItem() {
+    return GetFocusedNum() > 0 ? FocusedObject() : nullptr;
+}
+
+KavioFileRef KavioFolder::FocusedObject() const {
+    std::lock_guard lock(mutex_);
+    return focused_.lock();
+}
+
+int KavioFolder::GetFocusedNum() {
+    const KavioFileRef focused = FocusedObject();
+    return focused ? GetItemNum(focused.get()) : 0;
+}
+
+// ---------------------------------------------------------------- changing the list
+
+void KavioFolder::PrRemoveContentsAtNum(int num) {
+    EnsureLoaded();
+    std::lock_guard lock(mutex_);
+    if (num < 1 || size_t(num) > contents_->size()) return;
+    auto fresh = std::make_shared<Contents>(*contents_);
+    fresh->erase(fresh->begin() + (num - 1));
+    contents_ = std::move(fresh);
+}
+
+void KavioFolder::RemoveItem(int num) { PrRemoveContentsAtNum(num); }
+
+void KavioFolder::RemoveSelection() {
+    EnsureLoaded();
+    std::lock_guard lock(mutex_);
+    auto fresh = std::make_shared<Contents>();
+    fresh->reserve(contents_->size());
+    for (const KavioFileRef& f : *contents_)
+        if (!f->IsSelected()) fresh->push_back(f);
+    if (fresh->size() != contents_->size()) contents_ = std::move(fresh);
+}
+
+void KavioFolder::AddItem(const KFList* list) {
+    if (!list || list->Count() == 0) return;
+    const std::vector<KavioFileRef> files = list->GetFiles();
+    std::lock_guard lock(mutex_);
+    auto fresh = std::make_shared<Contents>(*contents_);
+    for (const KavioFileRef& f : files)
+        if (f) fresh->push_back(f);
+    contents_ = std::move(fresh);
+}
+
+void KavioFolder::SetContents(Contents contents, bool sort) {
+    if (!MainThreadCallbackExecutor::IsMainThread()) throw ThreadOperationUnsupportedException();
+    contents.erase(std::remove(contents.begin(), contents.end(), nullptr), contents.end());
+    auto fresh = std::make_shared<const Contents>(std::move(contents));
+    {
+        std::lock_guard lock(mutex_);
+        contents_ = std::move(fresh);
+        ++generation_;
+        lastLoadTime_ = NowSeconds();
+    }
+    // The list was given: a first access must not list over it.
+    isItemLoaded_.store(true);
+    if (sort) Sort(KavioFolderMng::KavioFolderSortKey::None, KavioFolderMng::KavioFolderSortOrder::None);
+    Event_FolderChanged();
+    folderEvent_.Fire(kContentsChanged);
+}
+
+// ---------------------------------------------------------------- cached pictures
+
+void KavioFolder::ReleaseImg() {
+    // Items of a folder never listed have nothing cached: no listing here.
+    for (const KavioFileRef& f : *Snapshot()) f->ReleaseImg();
+    KavioFile::ReleaseImg();
+}
+
+void KavioFolder::ReleaseView() {
+    for (const KavioFileRef& f : *Snapshot()) f->ReleaseView();
+    KavioFile::ReleaseView();
+}
+
+void KavioFolder::ReleasePreview() {
+    for (const KavioFileRef& f : *Snapshot()) f->ReleasePreview();
+    KavioFile::ReleasePreview();
+}
+
+void KavioFolder::ReleaseImg(int first, int last) {
+    const ContentsRef items = Items();
+    const int64_t count = int64_t(items->size());
+    const int64_t from = Clamp(first, 0, count);
+    const int64_t to = Clamp(last, from, count);
+    for (int64_t n = std::max<int64_t>(from, 1); n <= to; ++n) (*items)[size_t(n - 1)]->ReleaseImg();
+}
+
+void KavioFolder::ReleaseView(int first, int last) {
+    const ContentsRef items = Items();
+    const int64_t count = int64_t(items->size());
+    const int64_t from = Clamp(first, 0, count);
+    const int64_t to = Clamp(last, from, count);
+    for (int64_t n = std::max<int64_t>(from, 1); n <= to; ++n) (*items)[size_t(n - 1)]->ReleaseView();
+}
+
+// ---------------------------------------------------------------- listeners
+
+void KavioFolder::AddEventListener(const MivoCallbackRef& callback, const QString& name) {
+    folderEvent_.AddEventListener(callback, name);
+}
+
+MivoCallbackRef KavioFolder::RemoveEventListener(const MivoCallbackRef& callback, const QString& name) {
+    return folderEvent_.RemoveEventListener(callback, name);
+}
+
+void KavioFolder::AddEventListener(const EventListenerRef& listener, const QString& name) {
+    folderEvent_.AddEventListener(listener, name);
+}
+
+EventListenerRef KavioFolder::RemoveEventListener(const EventListenerRef& listener, const QString& name) {
+    return folderEvent_.RemoveEventListener(listener, name);
+}
+
+// ---------------------------------------------------------------- change detection
+
+void KavioFolder::Event_Changed() {
+    try {
+        const KavioFolderLoaderRef loader = Loader();
+        if (!updateOnChange_) return;
+        if (Exists()) {
+            if (const TaskRef previous = Updater()) previous->ReqCancel();
+            LogMng::AddToLog(kSender, QStringLiteral("更新を検出しました。バックグラウンドで更新読込みを行います"));
+            auto self = std::static_pointer_cast<KavioFolder>(shared_from_this());
+            auto task = std::make_shared<TReloadKavioFolder>(self, loader);
+            {
+                std::lock_guard lock(mutex_);
+                updater_ = task;
+            }
+            ModelBackground::BackGround()->AddTask(task);
+            return;
+        }
+        // The folder vanished: it shows nothing, and its listeners hear of it.
+        {
+            std::lock_guard lock(mutex_);
+            contents_ = EmptyContents();
+            ++generation_;
+        }
+        Event_FolderChanged();
+        folderEvent_.Fire(kContentsChanged);
+    } catch (const std::exception&) {
+        ErrMng::LogError(kSender, QStringLiteral("Exception@Changed:フォルダの変更を検出しましたが表示の更新に失敗しました"));
+    }
+}
+
+// ---------------------------------------------------------------- drops and the parent test
+
+int KavioFolder::MoveFInto(const QList<FolderItem>& items) {
+    try {
+        if (items.isEmpty()) return 0;
+        const bool copy = CopyMoveServices::IsCopyModifierDown();
+        const FolderItem destination = TrueFolderItem();
+        // Ctrl-dragging items within their own folder copies them under free names.
+        const bool rename = copy && SameFolder(items.first().Parent(), destination);
+        const std::shared_ptr<CopyMoveService> service = CopyMoveServices::Service();
+        if (!service) {
+            ErrMng::LogError(kSender, QStringLiteral("MoveFInto: no copy-and-move service"));
+            return CopyMoveServices::kUnexpectedFailure;
+        }
+        return service->CopyMove(items, destination, copy, rename, true);
+    } catch (const std::exception& e) {
+        ErrMng::LogError(kSender, e);
+    } catch (...) {
+        ErrMng::LogError(kSender, QStringLiteral("MoveFInto: unexpected failure"));
+    }
+    return CopyMoveServices::kUnexpectedFailure;
+}
+
+bool KavioFolder::IsChild(const KavioFile& file) const {
+    try {
+        const FolderItem mine = TrueFolderItem();
+        const FolderItem theirs = file.TrueFolderItem();
+        if (mine.IsNull() || theirs.IsNull() || !theirs.Exists()) return false;
+        return SameFolder(theirs.Parent(), mine);
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace kavio

@@ -1,0 +1,210 @@
+// KavioFolder: the program's model of one folder as every window shows it: a
+// KavioFile that also holds its children as KavioFile objects, listed on first
+// access, numbered from 1 to Count, with a selection, a focused item, a sort
+// key and order, listeners per event name, and a background reload whenever
+// the folder's own item reports a change.
+//
+// Threads. Preview workers read the items while the main thread replaces
+// them. The contents are an immutable snapshot: a reader takes the current
+// one under the folder's lock and keeps using it, whatever replaces it
+// meanwhile; every change (load, replacement, addition, removal) builds a new
+// list and swaps it in whole. Replacing and copying the contents, and so
+// sorting, belong to the main thread and refuse other threads with
+// ThreadOperationUnsupportedException. A background reload lists the folder on
+// a worker, reusing the objects of unchanged files, and hands the new list to
+// the main thread, which installs it, re-sorts it and fires
+// "ContentsChanged".
+//
+// The focus follows its item: it names an object, not a number, so it stays
+// on the same file when items are added, removed or re-sorted, and is gone
+// when its file leaves the list.
+//
+// Make folders with KavioFile::Make<KavioFolder>(item, loader, noReload) (or
+// KavioFolder::New), so that the Open handling runs once the object is whole.
+#pragma once
+
+#include "model/KFList.h"
+#include "model/KavioFile.h"
+#include "model/KavioFolderLoader.h"
+#include "model/KavioFolderSortKey.h"
+#include "tasks/MivoEventQue.h"
+#include "tasks/Task.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace kavio {
+
+class KavioFolder;
+using KavioFolderRef = std::shared_ptr<KavioFolder>;
+
+class KavioFolder : public KavioFile {
+public:
+    // The items, 0-based: item number n is element n - 1. Never null.
+    using Contents = std::vector<KavioFileRef>;
+    using ContentsRef = std::shared_ptr<const Contents>;
+
+    // The only event name the folder fires itself.
+    static const QString kContentsChanged;
+
+    // Raises NilObjectException when the item does not exist (a nil item
+    // makes an empty folder that never lists). A null loader gives a default
+    // one. Reload on change is off when noReloadOnChange is set or the loader
+    // lists recursively.
+    explicit KavioFolder(const FolderItem& item = FolderItem(), KavioFolderLoaderRef loader = nullptr,
+                         bool noReloadOnChange = false);
+    ~KavioFolder() override;
+
+    static KavioFolderRef New(const FolderItem& item = FolderItem(), KavioFolderLoaderRef loader = nullptr,
+                              bool noReloadOnChange = false);
+
+    QString FullTypeName() const override { return QStringLiteral("KavioFolder"); }
+
+    // A folder has no preview picture of its own through this call (the
+    // folder preview comes from PreviewFolder).
+    using KavioFile::Preview;
+    Picture Preview();
+
+    // --- access by number (any thread); the first access lists the folder
+    int Count();
+    // The item at 1..Count; null outside that range, and when listing fails.
+    KavioFileRef GetContentsAtNum(int num);
+    // The current list as it stands (listed first when needed).
+    ContentsRef Items();
+    // The current list without listing.
+    ContentsRef Snapshot() const;
+    // The number of this very object (not another object on the same path); 0
+    // when absent.
+    int GetItemNum(const KavioFile* file);
+    int GetItemNum(const KavioFileRef& file) { return GetItemNum(file.get()); }
+    // The first number from `start` (0 counts as 1) whose existing item has
+    // this name; both names are compared in decomposed Unicode form, exactly
+    // (names are case-sensitive here). 0 when none. A negative start raises
+    // OutOfBoundsException.
+    int GetItemNum(const QString& name, int start);
+    // Main thread only: a copy of the list (the same objects).
+    Contents GetContentsCopy() const;
+    // The time of the last load or replacement, in seconds since 1970.
+    double GetLastLoadTime() const;
+
+    // --- selection and focus (any thread)
+    // A new list of the selected items, in folder order.
+    KFListRef Selection();
+    QList<int> SelectionIndex();
+    using KavioFile::SetSelect;
+    // Sets the flag of item `num` and, when selecting, focuses it. A number
+    // without item changes nothing.
+    void SetSelect(int num, bool selected);
+    void SelectNone(); // also drops the focus
+    void SelectAll();  // the focus stays
+    // The number of the focused item; 0 when nothing is focused or the item
+    // has left the list.
+    int GetFocusedNum();
+    // The focused item while it is in the list, else null.
+    KavioFileRef GetFocusedItem();
+
+    // --- changing the list (any thread; no event, no load time)
+    void RemoveItem(int num);
+    void RemoveSelection();
+    // Appends the list's items in order, duplicates included; a null list
+    // adds nothing.
+    void AddItem(const KFList* list);
+    void AddItem(const KFListRef& list) { AddItem(list.get()); }
+    // Main thread only. Installs the list as the folder's contents (null items
+    // are dropped), stamps the load time, re-sorts by the folder's own key and
+    // order when `sort` is set, then raises the folder's Changed event and
+    // fires "ContentsChanged". Raises ThreadOperationUnsupportedException on
+    // any other thread, changing nothing.
+    void SetContents(Contents contents, bool sort);
+
+    // --- sorting (main thread): see KavioFolderSort.cpp
+    void Sort(KavioFolderMng::KavioFolderSortKey key, KavioFolderMng::KavioFolderSortOrder order);
+    KavioFolderMng::KavioFolderSortKey SortKey() const { return sortKey_.load(); }
+    void SetSortKey(KavioFolderMng::KavioFolderSortKey key) { sortKey_.store(key); }
+    KavioFolderMng::KavioFolderSortOrder SortOrder() const { return sortOrder_.load(); }
+    void SetSortOrder(KavioFolderMng::KavioFolderSortOrder order) { sortOrder_.store(order); }
+
+    // --- cached pictures
+    void ReleaseImg() override;
+    void ReleaseView() override;
+    void ReleasePreview() override;
+    // The items numbered first..last, clamped into 0..Count (last no lower
+    // than first); the folder's own pictures stay.
+    void ReleaseImg(int first, int last);
+    void ReleaseView(int first, int last);
+
+    // --- listeners: one-shot, run on the firing thread
+    void AddEventListener(const MivoCallbackRef& callback, const QString& name);
+    MivoCallbackRef RemoveEventListener(const MivoCallbackRef& callback, const QString& name);
+    void AddEventListener(const EventListenerRef& listener, const QString& name);
+    EventListenerRef RemoveEventListener(const EventListenerRef& listener, const QString& name);
+    int ListenerCount(const QString& name) { return folderEvent_.ListenerCount(name); }
+
+    // --- drops and the parent test
+    // Copies (Ctrl held now) or moves the dropped items into this folder
+    // through the copy-and-move service; a copy within the items' own folder
+    // takes free names. Returns the service's result code (0 done); an error
+    // of the drop is caught here, logged, and gives 1000.
+    virtual int MoveFInto(const QList<FolderItem>& items);
+    // True when the file lies directly in this folder: its parent is this
+    // folder by exact path, or the same folder reached by another path (a link
+    // or a bind mount). Never raises.
+    virtual bool IsChild(const KavioFile& file) const;
+
+    // --- archive: the folder's path; restoring lists it at once
+    void InitWithArchive(const QByteArray& archive) override;
+
+    KavioFolderLoaderRef Loader() const;
+    bool UpdateOnChange() const { return updateOnChange_; }
+    bool IsItemLoaded() const { return isItemLoaded_.load(); }
+    // The last reload task posted (null before the first).
+    TaskRef Updater() const;
+
+protected:
+    // Lists the folder now through its loader and installs the result
+    // without event. Subclasses with their own source override it and install
+    // with StoreLoadedContents.
+    virtual void LoadContents();
+    // Installs a listing made by LoadContents, unless a replacement came in
+    // since `generation` (then the newer list stays). Stamps the load time.
+    void StoreLoadedContents(Contents contents, uint64_t generation);
+    // The replacement count, read before a listing starts.
+    uint64_t ContentsGeneration() const;
+    void SetItemLoaded(bool loaded) { isItemLoaded_.store(loaded); }
+    void PrRemoveContentsAtNum(int num);
+
+    // The file's events, handled by the folder.
+    void Event_Open() override;
+    void Event_Changed() override;
+    // The folder's own events for subclasses: Open once the folder is whole,
+    // Changed after every replacement of the contents (before the listeners).
+    virtual void Event_FolderOpen() {}
+    virtual void Event_FolderChanged() {}
+
+private:
+    // Lists the folder when it has not been listed yet (one thread lists;
+    // the others see the list as it is meanwhile).
+    void EnsureLoaded();
+    KavioFileRef FocusedObject() const;
+    static double NowSeconds();
+
+    mutable std::mutex mutex_; // guards the members below
+    ContentsRef contents_;
+    uint64_t generation_ = 0;
+    double lastLoadTime_ = 0;
+    std::weak_ptr<KavioFile> focused_;
+    KavioFolderLoaderRef loader_;
+    TaskRef updater_;
+
+    std::atomic<bool> isItemLoaded_{false};
+    bool updateOnChange_ = true; // set by the constructor only
+    std::atomic<KavioFolderMng::KavioFolderSortKey> sortKey_{KavioFolderMng::KavioFolderSortKey::Name};
+    std::atomic<KavioFolderMng::KavioFolderSortOrder> sortOrder_{KavioFolderMng::KavioFolderSortOrder::Asc};
+    MivoEventQue folderEvent_;
+};
+
+} // namespace kavio

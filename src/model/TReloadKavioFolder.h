@@ -1,0 +1,47 @@
+// TReloadKavioFolder: the background reload of a folder whose item changed.
+// Made on the main thread with the folder (held weakly: a queued reload never
+// keeps a closed folder alive), its loader and a copy of its contents; run on
+// the shared background manager's worker, where the loader lists the folder
+// again, keeping the objects of files that are still there (each told to
+// update); then handed to the main thread, which installs the new list with
+// SetContents(list, true): re-sorted, Changed raised, "ContentsChanged" fired.
+//
+// The worker never touches the folder's own list; the new list travels to the
+// main thread through the main-thread executor's guarded queue. A task
+// cancelled before it hands over (a newer change cancels it) hands nothing.
+#pragma once
+
+#include "model/KavioFolder.h"
+#include "tasks/Task.h"
+
+#include <memory>
+#include <mutex>
+
+namespace kavio {
+
+class TReloadKavioFolder : public Task {
+public:
+    // Main thread only (the folder hands out its contents there); raises
+    // NilObjectException for a null folder.
+    TReloadKavioFolder(const KavioFolderRef& folder, KavioFolderLoaderRef loader);
+
+    QString FullTypeName() const override { return QStringLiteral("TReloadKavioFolder"); }
+
+    // The list the task holds: the copy it started from, the new listing
+    // once it has run.
+    KavioFolder::Contents FolderContents() const;
+
+protected:
+    Variant RunTask(const Variant& param) override;
+
+private:
+    // On the main thread: gives the new list to the folder if it still lives.
+    void SetNewContentsToKavioFolder();
+
+    const std::weak_ptr<KavioFolder> paramFolder_;
+    const KavioFolderLoaderRef paramLoader_;
+    mutable std::mutex contentsMutex_; // guards folderContents_
+    KavioFolder::Contents folderContents_;
+};
+
+} // namespace kavio

@@ -1,0 +1,120 @@
+#include "FolderFixture.h"
+#include "model/CopyMoveService.h"
+
+#include <unistd.h>
+
+namespace kavio {
+namespace {
+
+// Records every call and answers a fixed code, or raises.
+class FakeExecutor : public CopyMoveService {
+public:
+    struct Call {
+        QList<FolderItem> sources;
+        FolderItem destination;
+        bool copy, rename, showError;
+    };
+    int CopyMove(const QList<FolderItem>& sources, const FolderItem& destination, bool copy, bool rename,
+                 bool showError) override {
+        calls.push_back({sources, destination, copy, rename, showError});
+        if (raise) throw IOException(QStringLiteral("disk on fire"));
+        return answer;
+    }
+    std::vector<Call> calls;
+    int answer = 0;
+    bool raise = false;
+};
+
+class FolderDropTest : public test::FolderFixture {
+protected:
+    void SetUp() override {
+        FolderFixture::SetUp();
+        CopyMoveServices::SetService(executor_);
+        CopyMoveServices::SetCopyModifierProbe([this] { return ctrl_; });
+        Files({"target/x.jpg", "source/a.jpg", "source/b.jpg"});
+    }
+    void TearDown() override {
+        CopyMoveServices::SetService(nullptr);
+        CopyMoveServices::SetCopyModifierProbe(nullptr);
+        FolderFixture::TearDown();
+    }
+    std::shared_ptr<FakeExecutor> executor_ = std::make_shared<FakeExecutor>();
+    bool ctrl_ = false;
+};
+
+TEST_F(FolderDropTest, DropsMapToCopyMoveOrRename) {
+    const QList<FolderItem> fromSource = {At("source/a.jpg"), At("source/b.jpg")};
+    const QList<FolderItem> fromTarget = {At("target/x.jpg")};
+    struct Case {
+        const char* what;
+        bool ctrl;
+        QList<FolderItem> items;
+        bool copy, rename;
+    } cases[] = {
+        {"a plain drag moves", false, fromSource, false, false},
+        {"Ctrl copies", true, fromSource, true, false},
+        {"Ctrl within the items' own folder copies under free names", true, fromTarget, true, true},
+        {"a plain drag within the own folder is a move", false, fromTarget, false, false},
+    };
+    auto folder = Folder(At("target"));
+    for (const Case& c : cases) {
+        executor_->calls.clear();
+        ctrl_ = c.ctrl;
+        EXPECT_EQ(folder->MoveFInto(c.items), 0) << c.what;
+        ASSERT_EQ(executor_->calls.size(), 1u) << c.what;
+        const FakeExecutor::Call& call = executor_->calls[0];
+        EXPECT_EQ(call.sources, c.items) << c.what;
+        EXPECT_EQ(call.destination, At("target")) << c.what;
+        EXPECT_EQ(call.copy, c.copy) << c.what;
+        EXPECT_EQ(call.rename, c.rename) << c.what;
+        EXPECT_TRUE(call.showError) << c.what;
+    }
+    // The folder's list is left to the change detection.
+    EXPECT_EQ(folder->Count(), 1);
+}
+
+TEST_F(FolderDropTest, TheSameFolderIsComparedByExactPathOrIdentity) {
+    // Names that differ in case are other folders; a link to the folder is the folder.
+    Files({"Target/y.jpg"});
+    ASSERT_EQ(symlink(At("target").PathBytes().constData(), At("linked").PathBytes().constData()), 0);
+    auto folder = Folder(At("target"));
+    ctrl_ = true;
+    folder->MoveFInto({At("Target/y.jpg")});
+    EXPECT_FALSE(executor_->calls.back().rename);
+    folder->MoveFInto({At("linked/x.jpg")});
+    EXPECT_TRUE(executor_->calls.back().rename);
+}
+
+TEST_F(FolderDropTest, TheExecutorsCodeComesBackAndItsErrorsStopAtTheFolder) {
+    auto folder = Folder(At("target"));
+    executor_->answer = 6;
+    EXPECT_EQ(folder->MoveFInto({At("source/a.jpg")}), 6);
+
+    executor_->raise = true;
+    test::FolderLogCapture log;
+    EXPECT_EQ(folder->MoveFInto({At("source/a.jpg")}), 1000);
+    EXPECT_TRUE(log.Contains(QStringLiteral("disk on fire")));
+
+    CopyMoveServices::SetService(nullptr);
+    EXPECT_EQ(folder->MoveFInto({At("source/a.jpg")}), 1000);
+    EXPECT_EQ(folder->MoveFInto({}), 0);
+}
+
+TEST_F(FolderDropTest, IsChildComparesExactPaths) {
+    Files({"target/sub/deep.jpg", "Target/x.jpg", "other/x.jpg"});
+    ASSERT_EQ(symlink(At("target").PathBytes().constData(), At("alias").PathBytes().constData()), 0);
+    auto folder = Folder(At("target"));
+    EXPECT_TRUE(folder->IsChild(*KavioFile::New(At("target/x.jpg"))));
+    EXPECT_TRUE(folder->IsChild(*KavioFile::New(At("target/sub"))));
+    EXPECT_TRUE(folder->IsChild(*KavioFile::New(At("alias/x.jpg")))); // the same folder by a link
+    EXPECT_FALSE(folder->IsChild(*KavioFile::New(At("target/sub/deep.jpg"))));
+    EXPECT_FALSE(folder->IsChild(*KavioFile::New(At("Target/x.jpg"))));
+    EXPECT_FALSE(folder->IsChild(*KavioFile::New(At("other/x.jpg"))));
+    EXPECT_FALSE(folder->IsChild(*KavioFile::New()));
+    auto gone = KavioFile::New(At("target/x.jpg"));
+    ASSERT_EQ(At("target/x.jpg").Delete(), 0);
+    EXPECT_FALSE(folder->IsChild(*gone));
+}
+
+} // namespace
+} // namespace kavio
