@@ -202,7 +202,8 @@ TaskRef KavioFolder::Updater() const {
 
 KFListRef KavioFolder::Selection() {
     auto out = std::make_shared<KFList>();
-    for (const KavioFileRef& f : *Items())
+    const ContentsRef items = Items();
+    for (const KavioFileRef& f : *items)
         if (f->IsSelected()) out->AddFile(f);
     return out;
 }
@@ -226,13 +227,15 @@ void KavioFolder::SetSelect(int num, bool selected) {
 }
 
 void KavioFolder::SelectNone() {
-    for (const KavioFileRef& f : *Items()) f->SetSelect(false);
+    const ContentsRef items = Items();
+    for (const KavioFileRef& f : *items) f->SetSelect(false);
     std::lock_guard lock(mutex_);
     focused_.reset();
 }
 
 void KavioFolder::SelectAll() {
-    for (const KavioFileRef& f : *Items()) f->SetSelect(true);
+    const ContentsRef items = Items();
+    for (const KavioFileRef& f : *items) f->SetSelect(true);
 }
 
 KavioFileRef KavioFolder::GetFocusedItem() {
@@ -303,17 +306,20 @@ void KavioFolder::SetContents(Contents contents, bool sort) {
 
 void KavioFolder::ReleaseImg() {
     // Items of a folder never listed have nothing cached: no listing here.
-    for (const KavioFileRef& f : *Snapshot()) f->ReleaseImg();
+    const ContentsRef items = Snapshot();
+    for (const KavioFileRef& f : *items) f->ReleaseImg();
     KavioFile::ReleaseImg();
 }
 
 void KavioFolder::ReleaseView() {
-    for (const KavioFileRef& f : *Snapshot()) f->ReleaseView();
+    const ContentsRef items = Snapshot();
+    for (const KavioFileRef& f : *items) f->ReleaseView();
     KavioFile::ReleaseView();
 }
 
 void KavioFolder::ReleasePreview() {
-    for (const KavioFileRef& f : *Snapshot()) f->ReleasePreview();
+    const ContentsRef items = Snapshot();
+    for (const KavioFileRef& f : *items) f->ReleasePreview();
     KavioFile::ReleasePreview();
 }
 

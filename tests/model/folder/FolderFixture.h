@@ -33,7 +33,12 @@ protected:
         // A reload manager of our own: no progress window in the tests.
         ModelBackground::SetBackGround(TaskMng::Create(1, 5));
     }
-    void TearDown() override { ModelBackground::SetBackGround(nullptr); }
+    void TearDown() override {
+        // Let the reload manager go idle, so that its worker ends with it.
+        const auto manager = ModelBackground::BackGround();
+        test::WaitUntil([&] { return !manager->IsRunning() && !manager->IsActive(); }, 10000);
+        ModelBackground::SetBackGround(nullptr);
+    }
 
     FolderItem Root() const { return FolderItem(dir_.path()); }
     FolderItem At(const QString& rel) const { return FolderItem(dir_.path() + "/" + rel); }
