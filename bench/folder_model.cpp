@@ -100,19 +100,24 @@ void LoadAndSort(benchmark::State& state, kavio::KavioFolderMng::KavioFolderSort
     const kavio::FolderItem folderItem(BigFolder());
     const double bare = BareMilliseconds();
     double rss = 0;
-    double total = 0;
+    double total = 0, load = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         auto folder = kavio::KavioFolder::New(folderItem, nullptr, true);
         if (folder->Count() != kFiles) state.SkipWithError("listing incomplete");
+        const auto t1 = std::chrono::steady_clock::now();
         folder->Sort(key, kavio::KavioFolderMng::KavioFolderSortOrder::Asc);
-        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        const auto t2 = std::chrono::steady_clock::now();
+        load += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        total += std::chrono::duration<double, std::milli>(t2 - t0).count();
         state.PauseTiming();
         rss = StatusMegabytes("VmRSS");
         folder.reset();
         state.ResumeTiming();
     }
     state.counters["bare_ms"] = bare;
+    state.counters["load_ms"] = load / double(state.iterations());
+    state.counters["sort_ms"] = (total - load) / double(state.iterations());
     state.counters["x_bare"] = total / double(state.iterations()) / bare;
     state.counters["rss_MB"] = rss;
     state.counters["peak_MB"] = StatusMegabytes("VmHWM");

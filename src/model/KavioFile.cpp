@@ -74,6 +74,11 @@ FolderItem KavioFile::TrueFolderItem() const {
     return target_;
 }
 
+FolderItem KavioFile::LastKnownItem() const {
+    std::lock_guard lock(mutex_);
+    return target_;
+}
+
 FolderItem KavioFile::GetFolderItem() const {
     const FolderItem item = TrueFolderItem();
     if (item.IsNull()) return item;

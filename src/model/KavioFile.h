@@ -75,6 +75,10 @@ public:
     // item when the bookmark leads nowhere (the bookmark is then dropped);
     // nil when there is neither.
     virtual FolderItem TrueFolderItem() const;
+    // The item as last known, without asking the file system (it may be gone
+    // or moved meanwhile). For walks over many files that query each item
+    // once themselves.
+    FolderItem LastKnownItem() const;
     // TrueFolderItem, or an alias's target when ShouldResolveAlias is set.
     virtual FolderItem GetFolderItem() const;
     virtual bool Exists() const;

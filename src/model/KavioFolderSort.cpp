@@ -6,12 +6,15 @@
 
 #include "core/errors/ErrMng.h"
 #include "model/ObjectSort.h"
+#include "model/ParallelWork.h"
 #include "platform/files/BasicFileInfo.h"
 
 #include <QtCore/QRandomGenerator>
 #include <algorithm>
 #include <optional>
-#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace kavio {
 
@@ -21,9 +24,6 @@ using KavioFolderMng::KavioFolderSortKey;
 using KavioFolderMng::KavioFolderSortOrder;
 
 const QString kSortSender = QStringLiteral("KavioFolder.Sort");
-
-// Folders this big read their keys on several threads.
-constexpr size_t kParallelFrom = 2048;
 
 // The sorter's key type for a key, or nothing for an unknown key.
 std::optional<int> KeyType(KavioFolderSortKey key) {
@@ -53,37 +53,58 @@ QString Extension(const QString& name) {
     return dot <= 0 ? QString() : name.mid(dot + 1);
 }
 
-double Seconds(const QDateTime& t) { return t.isValid() ? double(t.toMSecsSinceEpoch()) / 1000.0 : 0.0; }
+// Length and dates of an item, read in one call without following a link;
+// false when the item is gone. (Dates as plain seconds: no calendar work per
+// item.)
+struct Facts {
+    int64_t length = 0;
+    double created = 0;
+    double modified = 0;
+};
+
+bool ReadFacts(const FolderItem& item, Facts& facts) {
+    struct statx stx;
+    if (::statx(AT_FDCWD, item.PathBytes().constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+                STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME, &stx) != 0)
+        return false;
+    facts.length = S_ISREG(stx.stx_mode) ? int64_t(stx.stx_size) : 0;
+    facts.modified = double(stx.stx_mtime.tv_sec) + double(stx.stx_mtime.tv_nsec) / 1e9;
+    // Where the file system keeps no birth time, the modification time.
+    facts.created = (stx.stx_mask & STATX_BTIME)
+                        ? double(stx.stx_btime.tv_sec) + double(stx.stx_btime.tv_nsec) / 1e9
+                        : facts.modified;
+    return true;
+}
 
 // The key of one item; nil for an item whose file is gone (it drops out).
+// One query of the file system for an item that is where it was last seen;
+// an item gone from there is looked for through its bookmark (or, for a file
+// set to resolve aliases, its alias's target) before it drops out.
 Variant KeyOf(const KavioFileRef& file, KavioFolderSortKey key) {
     if (!file) return Variant();
-    const FolderItem item = file->GetFolderItem();
-    if (item.IsNull()) return Variant();
+    FolderItem item = file->ShouldResolveAlias.load() ? FolderItem() : file->LastKnownItem();
+    Facts facts;
+    if (item.IsNull() || !ReadFacts(item, facts)) {
+        item = file->GetFolderItem();
+        if (item.IsNull() || !ReadFacts(item, facts)) return Variant();
+    }
     switch (key) {
     case KavioFolderSortKey::Name:
-        if (!item.Exists()) return Variant();
         return item.DisplayName();
     case KavioFolderSortKey::Ext:
-        if (!item.Exists()) return Variant();
         return Extension(item.Name());
-    case KavioFolderSortKey::Dir:
-        if (!item.Exists()) return Variant();
-        return item.NativePath();
-    case KavioFolderSortKey::Rnd:
-        if (!item.Exists()) return Variant();
-        return QRandomGenerator::global()->generateDouble();
-    case KavioFolderSortKey::Label:
-        if (!item.Exists()) return Variant();
-        return BasicFileInfo::FInfo_GetFileLabel(item);
     case KavioFolderSortKey::Size:
+        return facts.length;
     case KavioFolderSortKey::CDate:
-    case KavioFolderSortKey::ModfDate: {
-        const FileStat st = item.Stat();
-        if (!st.exists) return Variant();
-        if (key == KavioFolderSortKey::Size) return int64_t(st.length);
-        return Seconds(key == KavioFolderSortKey::CDate ? st.created : st.modified);
-    }
+        return facts.created;
+    case KavioFolderSortKey::ModfDate:
+        return facts.modified;
+    case KavioFolderSortKey::Dir:
+        return item.NativePath();
+    case KavioFolderSortKey::Label:
+        return BasicFileInfo::FInfo_GetFileLabel(item);
+    case KavioFolderSortKey::Rnd:
+        return QRandomGenerator::global()->generateDouble();
     case KavioFolderSortKey::None:
         break;
     }
@@ -93,32 +114,9 @@ Variant KeyOf(const KavioFileRef& file, KavioFolderSortKey key) {
 // The keys of every item, read once each; on several threads for big lists.
 std::vector<Variant> CollectKeys(const KavioFolder::Contents& items, KavioFolderSortKey key) {
     std::vector<Variant> keys(items.size());
-    auto work = [&](size_t from, size_t to) {
+    ParallelWork::ForRanges(items.size(), [&](size_t from, size_t to) {
         for (size_t i = from; i < to; ++i) keys[i] = KeyOf(items[i], key);
-    };
-    const size_t n = items.size();
-    const size_t threads = n < kParallelFrom ? 1 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
-    if (threads <= 1) {
-        work(0, n);
-        return keys;
-    }
-    std::vector<std::thread> pool;
-    std::vector<std::exception_ptr> errors(threads);
-    const size_t chunk = (n + threads - 1) / threads;
-    for (size_t t = 0; t < threads; ++t) {
-        const size_t from = t * chunk, to = std::min(n, from + chunk);
-        if (from >= to) break;
-        pool.emplace_back([&, t, from, to] {
-            try {
-                work(from, to);
-            } catch (...) {
-                errors[t] = std::current_exception();
-            }
-        });
-    }
-    for (std::thread& th : pool) th.join();
-    for (const std::exception_ptr& e : errors)
-        if (e) std::rethrow_exception(e);
+    });
     return keys;
 }
 
@@ -145,9 +143,16 @@ void KavioFolder::Sort(KavioFolderSortKey key, KavioFolderSortOrder order) {
         // stand in for its contents.
         const ContentsRef items = Items();
         const std::vector<Variant> keys = CollectKeys(*items, key);
+        std::vector<Variant> objs, present;
+        objs.reserve(items->size());
+        present.reserve(items->size());
+        for (size_t i = 0; i < items->size(); ++i) {
+            if (keys[i].IsNil()) continue; // its file is gone
+            objs.emplace_back(ObjectRef((*items)[i]));
+            present.push_back(keys[i]);
+        }
         ObjectSort sorter(*type);
-        for (size_t i = 0; i < items->size(); ++i)
-            if (!keys[i].IsNil()) sorter.AddObjWithKey(Variant(ObjectRef((*items)[i])), keys[i]);
+        for (size_t i = 0; i < objs.size(); ++i) sorter.AddObjWithKey(objs[i], present[i]);
         sorter.Sort();
 
         const int n = sorter.Count();

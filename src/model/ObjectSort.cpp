@@ -80,31 +80,37 @@ ObjectSort::~ObjectSort() = default;
 
 int ObjectSort::CompareText(const QString& a, const QString& b) { return Collator().compare(a, b); }
 
-void ObjectSort::AddObjWithKey(const Variant& obj, const Variant& key) {
+bool ObjectSort::Accepts(const Variant& key) const {
     const int keyType = key.VarType();
     // Our integers are 64 bits wide: the integer type stands for both widths.
     const int declared = varTypeOfKey_ == KeyInt64 ? KeyInteger : varTypeOfKey_;
-    const bool accepted = keyType == declared || (declared == KeyDouble && keyType == KeyInteger);
-    if (!accepted) {
-        ErrMng::LogError(kSender, MC::FillMsg(MC::Msg_ObjectSort_ExpectedKeyTypeIsNotMatchForParamType(),
-                                              QString::number(varTypeOfKey_), QString::number(keyType)));
-        return;
-    }
+    if (keyType == declared || (declared == KeyDouble && keyType == KeyInteger)) return true;
+    ErrMng::LogError(kSender, MC::FillMsg(MC::Msg_ObjectSort_ExpectedKeyTypeIsNotMatchForParamType(),
+                                          QString::number(varTypeOfKey_), QString::number(keyType)));
+    return false;
+}
+
+ObjectSort::Entry ObjectSort::FormOf(const Variant& key) const {
     Entry e;
     switch (form_) {
     case Form::Number:
         e.number = key.DoubleValue();
         break;
     case Form::Text:
-        e.text = Collator().sortKey(key.StringValue());
+        e.text = key.StringValue();
         break;
     case Form::Other:
         e.other = key;
         break;
     }
+    return e;
+}
+
+void ObjectSort::AddObjWithKey(const Variant& obj, const Variant& key) {
+    if (!Accepts(key)) return;
     objs_.push_back(obj);
     keys_.push_back(key);
-    forms_.push_back(std::move(e));
+    forms_.push_back(FormOf(key));
 }
 
 int ObjectSort::Compare(const Entry& a, const Entry& b) const {
@@ -112,7 +118,7 @@ int ObjectSort::Compare(const Entry& a, const Entry& b) const {
     case Form::Number:
         return Three(a.number, b.number);
     case Form::Text:
-        return a.text->compare(*b.text);
+        return Collator().compare(a.text, b.text);
     case Form::Other:
         break;
     }
@@ -131,6 +137,11 @@ void ObjectSort::Sort() {
                 const double x = forms_[a].number, y = forms_[b].number;
                 if (std::isnan(x) || std::isnan(y)) return !std::isnan(x) && std::isnan(y);
                 return x < y;
+            });
+        } else if (form_ == Form::Text) {
+            QCollator& collator = Collator();
+            std::stable_sort(order.begin(), order.end(), [this, &collator](size_t a, size_t b) {
+                return collator.compare(forms_[a].text, forms_[b].text) < 0;
             });
         } else {
             std::stable_sort(order.begin(), order.end(),

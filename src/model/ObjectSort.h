@@ -6,18 +6,18 @@
 // the language's collation ignoring letter case (the order of folder
 // listings), other kinds as the variant compares them. Each key's comparison
 // form is made once, when it is added, so a sort of a hundred thousand items
-// makes no per-comparison conversions. The sort is stable: pairs with equal
-// keys keep the order in which they were added. Descending listings are made
-// by the caller, which reads the ascending result backwards.
+// makes no per-comparison conversions (texts compare directly: the
+// collator's comparison costs less than a sort key per text). The sort is
+// stable: pairs with equal keys keep the order in which they were added.
+// Descending listings are made by the caller, which reads the ascending
+// result backwards.
 //
 // One thread uses a sorter at a time.
 #pragma once
 
 #include "runtime/Variant.h"
 
-#include <QtCore/QCollatorSortKey>
 #include <QtCore/QString>
-#include <optional>
 #include <vector>
 
 namespace kavio {
@@ -56,10 +56,13 @@ private:
     enum class Form { Number, Text, Other };
     struct Entry {
         double number = 0;
-        std::optional<QCollatorSortKey> text;
+        QString text;
         Variant other;
     };
     int Compare(const Entry& a, const Entry& b) const;
+    // Whether the sorter takes a key of this type; logs a refusal.
+    bool Accepts(const Variant& key) const;
+    Entry FormOf(const Variant& key) const;
 
     const int varTypeOfKey_;
     const Form form_;

@@ -50,7 +50,7 @@ void ReadLikeAPreviewWorker(KavioFolder& folder, int seed, std::atomic<int>& rea
         if (const KavioFileRef f = folder.GetContentsAtNum(n)) {
             f->DisplayName();
             if ((n + seed) % 7 == 0) folder.SetSelect(n, (n + seed) % 2 == 0);
-            folder.GetItemNum(f);
+            if (n % 50 == 0) folder.GetItemNum(f);
             reads.fetch_add(1, std::memory_order_relaxed);
         }
     }
@@ -118,8 +118,10 @@ TEST_F(FolderThreads, OneFirstListingWhenManyAskAtOnce) {
 }
 
 TEST_F(FolderThreads, AReloadHandsItsListOverWhileWorkersRead) {
-    constexpr int kFiles = 150, kWorkers = 4;
-    for (int i = 0; i < kFiles; ++i) Write(QStringLiteral("h%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
+    // Enough files for the listing, the reload and the sort to work on
+    // several threads of their own.
+    constexpr int kFiles = 2500, kWorkers = 4;
+    for (int i = 0; i < kFiles; ++i) Write(QStringLiteral("h%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
     struct utimbuf old = {1000000, 1000000};
     ASSERT_EQ(utime(QFile::encodeName(dir_.path()).constData(), &old), 0);
     auto folder = KavioFolder::New(Root());
@@ -146,6 +148,8 @@ TEST_F(FolderThreads, AReloadHandsItsListOverWhileWorkersRead) {
     EXPECT_EQ(folder->Count(), kFiles + 1);
     EXPECT_EQ(folder->GetContentsAtNum(1)->DisplayName(), QStringLiteral("added.jpg"));
     EXPECT_EQ(folder->GetContentsAtNum(2), first); // reused, not remade
+    folder->Sort(KavioFolderMng::KavioFolderSortKey::Size, KavioFolderMng::KavioFolderSortOrder::Desc);
+    EXPECT_EQ(folder->Count(), kFiles + 1);
 }
 
 } // namespace

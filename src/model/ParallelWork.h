@@ -1,0 +1,20 @@
+// Splits work over the items of a big list across a few threads: the file
+// model reads one fact per item of folders of a hundred thousand items, and
+// such reads wait on the file system far more than they compute.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+namespace kavio::ParallelWork {
+
+// Lists shorter than this are done on the calling thread.
+constexpr size_t kParallelFrom = 2048;
+
+// Calls work(from, to) over consecutive ranges covering 0..count, on up to
+// eight threads for long lists (the calling thread among them), and returns
+// when all are done. An exception of a range is raised again here after the
+// others have finished.
+void ForRanges(size_t count, const std::function<void(size_t from, size_t to)>& work);
+
+} // namespace kavio::ParallelWork
