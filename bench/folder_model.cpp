@@ -133,6 +133,21 @@ BENCHMARK(BM_LoadAndSortByName)->Unit(benchmark::kMillisecond)->UseRealTime()->M
 BENCHMARK(BM_LoadAndSortByDate)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_LoadAndSortBySize)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
+// The sort alone, on a folder listed once: what a window pays when the user
+// picks another sort key.
+void BM_SortOnlyBySize(benchmark::State& state) {
+    auto folder = kavio::KavioFolder::New(kavio::FolderItem(BigFolder()), nullptr, true);
+    folder->Count();
+    bool up = true;
+    for (auto _ : state) {
+        folder->Sort(kavio::KavioFolderMng::KavioFolderSortKey::Size,
+                     up ? kavio::KavioFolderMng::KavioFolderSortOrder::Asc : kavio::KavioFolderMng::KavioFolderSortOrder::Desc);
+        up = !up;
+    }
+    state.SetItemsProcessed(state.iterations() * kFiles);
+}
+BENCHMARK(BM_SortOnlyBySize)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv) {

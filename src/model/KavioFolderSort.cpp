@@ -142,17 +142,14 @@ void KavioFolder::Sort(KavioFolderSortKey key, KavioFolderSortOrder order) {
         // A folder never listed is listed first: sorting the empty list would
         // stand in for its contents.
         const ContentsRef items = Items();
-        const std::vector<Variant> keys = CollectKeys(*items, key);
-        std::vector<Variant> objs, present;
-        objs.reserve(items->size());
-        present.reserve(items->size());
+        std::vector<Variant> keys = CollectKeys(*items, key);
+        ObjectSort sorter(*type);
+        sorter.Reserve(items->size());
         for (size_t i = 0; i < items->size(); ++i) {
             if (keys[i].IsNil()) continue; // its file is gone
-            objs.emplace_back(ObjectRef((*items)[i]));
-            present.push_back(keys[i]);
+            sorter.AddObjWithKey(Variant(ObjectRef((*items)[i])), std::move(keys[i]));
         }
-        ObjectSort sorter(*type);
-        for (size_t i = 0; i < objs.size(); ++i) sorter.AddObjWithKey(objs[i], present[i]);
+        keys.clear();
         sorter.Sort();
 
         const int n = sorter.Count();

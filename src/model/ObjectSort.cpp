@@ -10,7 +10,6 @@
 #include <QtCore/QLocale>
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 namespace kavio {
 
@@ -90,85 +89,63 @@ bool ObjectSort::Accepts(const Variant& key) const {
     return false;
 }
 
-ObjectSort::Entry ObjectSort::FormOf(const Variant& key) const {
-    Entry e;
-    switch (form_) {
-    case Form::Number:
-        e.number = key.DoubleValue();
-        break;
-    case Form::Text:
-        e.text = key.StringValue();
-        break;
-    case Form::Other:
-        e.other = key;
-        break;
-    }
-    return e;
+void ObjectSort::Reserve(size_t count) {
+    objs_.reserve(count);
+    keys_.reserve(count);
+    order_.reserve(count);
+    if (form_ == Form::Number) numbers_.reserve(count);
+    if (form_ == Form::Text) texts_.reserve(count);
 }
 
-void ObjectSort::AddObjWithKey(const Variant& obj, const Variant& key) {
+void ObjectSort::AddObjWithKey(Variant obj, Variant key) {
     if (!Accepts(key)) return;
-    objs_.push_back(obj);
-    keys_.push_back(key);
-    forms_.push_back(FormOf(key));
-}
-
-int ObjectSort::Compare(const Entry& a, const Entry& b) const {
-    switch (form_) {
-    case Form::Number:
-        return Three(a.number, b.number);
-    case Form::Text:
-        return Collator().compare(a.text, b.text);
-    case Form::Other:
-        break;
-    }
-    return CompareOther(a.other, b.other);
+    order_.push_back(uint32_t(keys_.size()));
+    if (form_ == Form::Number) numbers_.push_back(key.DoubleValue());
+    if (form_ == Form::Text) texts_.push_back(key.StringValue());
+    objs_.push_back(std::move(obj));
+    keys_.push_back(std::move(key));
 }
 
 void ObjectSort::Sort() {
     const double start = Clock::Microseconds();
-    const size_t n = keys_.size();
-    if (n > 1) {
-        std::vector<size_t> order(n);
-        std::iota(order.begin(), order.end(), size_t(0));
-        if (form_ == Form::Number) {
+    if (order_.size() > 1) {
+        switch (form_) {
+        case Form::Number:
             // NaN would break the strict weak order: it sorts after every number.
-            std::stable_sort(order.begin(), order.end(), [this](size_t a, size_t b) {
-                const double x = forms_[a].number, y = forms_[b].number;
+            std::stable_sort(order_.begin(), order_.end(), [this](uint32_t a, uint32_t b) {
+                const double x = numbers_[a], y = numbers_[b];
                 if (std::isnan(x) || std::isnan(y)) return !std::isnan(x) && std::isnan(y);
                 return x < y;
             });
-        } else if (form_ == Form::Text) {
+            break;
+        case Form::Text: {
             QCollator& collator = Collator();
-            std::stable_sort(order.begin(), order.end(), [this, &collator](size_t a, size_t b) {
-                return collator.compare(forms_[a].text, forms_[b].text) < 0;
-            });
-        } else {
-            std::stable_sort(order.begin(), order.end(),
-                             [this](size_t a, size_t b) { return Compare(forms_[a], forms_[b]) < 0; });
+            auto less = [this, &collator](uint32_t a, uint32_t b) {
+                return collator.compare(texts_[a], texts_[b]) < 0;
+            };
+            // A folder listed by name and sorted by name is in order already:
+            // one pass instead of a sort.
+            if (!std::is_sorted(order_.begin(), order_.end(), less))
+                std::stable_sort(order_.begin(), order_.end(), less);
+            break;
         }
-        std::vector<Variant> objs(n), keys(n);
-        std::vector<Entry> forms(n);
-        for (size_t i = 0; i < n; ++i) {
-            objs[i] = std::move(objs_[order[i]]);
-            keys[i] = std::move(keys_[order[i]]);
-            forms[i] = std::move(forms_[order[i]]);
+        case Form::Other:
+            std::stable_sort(order_.begin(), order_.end(),
+                             [this](uint32_t a, uint32_t b) { return CompareOther(keys_[a], keys_[b]) < 0; });
+            break;
         }
-        objs_.swap(objs);
-        keys_.swap(keys);
-        forms_.swap(forms);
     }
     LogMng::AddToLog(kSender, FormatNumber((Clock::Microseconds() - start) / 1000.0, QStringLiteral("#####.0ms")));
 }
 
 Variant ObjectSort::GetObjAtIndex(int index) const {
     if (index < 0 || index >= Count()) return Variant();
-    return objs_[size_t(index)];
+    return objs_[order_[size_t(index)]];
 }
 
 Variant ObjectSort::GetKeyAtIndex(int index) const {
     if (index < 0 || index >= Count()) return Variant();
-    return keys_[size_t(index)];
+    return keys_[order_[size_t(index)]];
 }
 
 } // namespace kavio

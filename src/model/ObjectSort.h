@@ -18,6 +18,7 @@
 #include "runtime/Variant.h"
 
 #include <QtCore/QString>
+#include <cstdint>
 #include <vector>
 
 namespace kavio {
@@ -34,15 +35,17 @@ public:
     explicit ObjectSort(int varTypeOfKey);
     ~ObjectSort();
 
+    // Room for this many pairs (a sort of a big folder knows its size).
+    void Reserve(size_t count);
     // Appends the pair when the key's type is the sorter's, or when the sorter
     // is for reals and the key an integer. Otherwise logs the mismatch under
     // "ObjectSort" and leaves the pair out.
-    void AddObjWithKey(const Variant& obj, const Variant& key);
+    void AddObjWithKey(Variant obj, Variant key);
     // Sorts every pair ascending, stably, and writes the time taken to the
     // developer log under "ObjectSort".
     void Sort();
 
-    int Count() const { return int(keys_.size()); }
+    int Count() const { return int(order_.size()); }
     // The object or the key (as it was added) at a 0-based place; Nil out of
     // range.
     Variant GetObjAtIndex(int index) const;
@@ -54,21 +57,20 @@ public:
 
 private:
     enum class Form { Number, Text, Other };
-    struct Entry {
-        double number = 0;
-        QString text;
-        Variant other;
-    };
-    int Compare(const Entry& a, const Entry& b) const;
     // Whether the sorter takes a key of this type; logs a refusal.
     bool Accepts(const Variant& key) const;
-    Entry FormOf(const Variant& key) const;
 
     const int varTypeOfKey_;
     const Form form_;
+    // The pairs in the order they were added, and the comparison form of
+    // each key in the one array its form uses.
     std::vector<Variant> objs_;
     std::vector<Variant> keys_;
-    std::vector<Entry> forms_;
+    std::vector<double> numbers_;
+    std::vector<QString> texts_;
+    // The places of the pairs in their current order: sorting moves these
+    // only, never the pairs themselves.
+    std::vector<uint32_t> order_;
 };
 
 } // namespace kavio
