@@ -84,6 +84,8 @@ public:
     bool IsClosed() const { return closed_; }
 
 protected:
+    // The window's opening needs nothing more; subclasses get no Open.
+    void Open() final {}
     // The content, painted after the balloon on the same painter.
     virtual void Paint(QPainter& g, const QRegion& areas);
 
