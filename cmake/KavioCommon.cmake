@@ -62,7 +62,40 @@ function(kavio_target_options target)
   # No absolute paths on the command line: a clone in another folder must hit
   # the compiler cache. Only DataPaths.cpp learns where the source tree is.
   target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
-  target_precompile_headers(${target} PRIVATE ${KAVIO_PCH_HEADERS})
+  if(TARGET kavio_pch)
+    target_precompile_headers(${target} REUSE_FROM kavio_pch)
+  else()
+    target_precompile_headers(${target} PRIVATE ${KAVIO_PCH_HEADERS})
+  endif()
+endfunction()
+
+# kavio_shared_pch(): one precompiled header for every target of the build
+# instead of one per target (each is some 180 MB). Clang refuses any
+# difference in command-line macros, so under clang each target keeps its own.
+function(kavio_shared_pch)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    return()
+  endif()
+  # Some libraries come with -pthread (GLib), whose _REENTRANT the standard
+  # headers test: every target compiles with it so that all match the header.
+  add_compile_options(-pthread)
+  add_link_options(-pthread)
+  add_library(kavio_pch STATIC ${CMAKE_SOURCE_DIR}/cmake/pch.cpp)
+  # Only Qt Core's macro: GCC refuses the header in a file that lacks a macro
+  # the header was made with, and the lowest libraries use Core alone. The
+  # other modules' macros, which such files do have, are not tested by the
+  # precompiled headers.
+  target_link_libraries(kavio_pch PUBLIC Qt6::Core)
+  foreach(module Qt6::Gui Qt6::Widgets)
+    get_target_property(module_includes ${module} INTERFACE_INCLUDE_DIRECTORIES)
+    target_include_directories(kavio_pch SYSTEM PRIVATE ${module_includes})
+  endforeach()
+  target_compile_options(kavio_pch PRIVATE -Wall -Wextra)
+  if(KAVIO_WERROR)
+    target_compile_options(kavio_pch PRIVATE -Werror)
+  endif()
+  target_compile_definitions(kavio_pch PRIVATE QT_NO_KEYWORDS)
+  target_precompile_headers(kavio_pch PRIVATE ${KAVIO_PCH_HEADERS})
 endfunction()
 
 # kavio_test(<name> SOURCES... DEPS... [LABELS ...] [LAUNCHER ...]): one
