@@ -203,9 +203,12 @@ TEST(TaskMng, ClosesWhenIdleAndANewPostStartsANewPeriod) {
     EXPECT_FALSE(mng->IsActive());
     EXPECT_EQ(mng->RunningThreadCount(), 0);
 
-    auto again = NewProbe("two");
+    // Held at a gate, so the new period cannot end before it is looked at.
+    Gate gate;
+    auto again = test::Gated("two", gate);
     mng->AddTask(again);
     EXPECT_TRUE(mng->IsActive());
+    gate.Open();
     ASSERT_TRUE(WaitIdle(mng));
     EXPECT_EQ(again->Runs(), 1);
     EXPECT_EQ(mng->Workers(), workers); // the pool is made once
