@@ -1,9 +1,12 @@
 #include "model/ModelClasses.h"
 
 #include "core/archive/ArchiveService.h"
+#include "model/KavioComputerFolder.h"
 #include "model/KavioDesktopFolder.h"
 #include "model/KavioFile.h"
 #include "model/KavioFolder.h"
+#include "model/KavioPickUpFolder.h"
+#include "model/KavioTrashFolder.h"
 
 namespace kavio::ModelClasses {
 
@@ -22,6 +25,16 @@ void RegisterArchiveClasses() {
         1001, QStringLiteral("KavioDesktopFolder"),
         [] { return std::shared_ptr<Object>(KavioDesktopFolder::New()); },
         [](const Object& o) { return dynamic_cast<const KavioDesktopFolder*>(&o) != nullptr; });
+    ArchiveService::RegisterClass(
+        1002, QStringLiteral("KavioPickUpFolder"), [] { return std::shared_ptr<Object>(KavioPickUpFolder::New()); },
+        [](const Object& o) { return dynamic_cast<const KavioPickUpFolder*>(&o) != nullptr; });
+    ArchiveService::RegisterClass(
+        1004, QStringLiteral("KavioComputerFolder"),
+        [] { return std::shared_ptr<Object>(KavioComputerFolder::New()); },
+        [](const Object& o) { return dynamic_cast<const KavioComputerFolder*>(&o) != nullptr; });
+    ArchiveService::RegisterClass(
+        1003, QStringLiteral("KavioTrashFolder"), [] { return std::shared_ptr<Object>(KavioTrashFolder::New()); },
+        [](const Object& o) { return dynamic_cast<const KavioTrashFolder*>(&o) != nullptr; });
 }
 
 } // namespace kavio::ModelClasses
