@@ -13,6 +13,10 @@
 #include <cstdint>
 #include <memory>
 
+namespace kavio {
+class KavioFolder;
+}
+
 namespace kavio::KavioFolderMng {
 
 // --- settings kept and saved; the preferences window edits them
@@ -40,5 +44,15 @@ void SaveKavioFolderMng();
 
 // A new loader with the filters LoaderType asks for.
 KavioFolderLoaderRef NewLoaderForMainView();
+
+// The folder object for the item, the first of these that holds: no item, a
+// plain folder on no item; a trash folder of the desktop layout, the trash
+// folder (the loader unused); the path "/Volumes", the Computer folder; the
+// Desktop, the Desktop folder with the loader's filters; a name ending in
+// ".pickup" (any case), a pick-up folder; else a plain folder with the
+// loader. A missing item raises NilObjectException.
+std::shared_ptr<KavioFolder> NewKavioFolder(const FolderItem& item, KavioFolderLoaderRef loader = nullptr);
+// NewKavioFolder with the loader NewLoaderForMainView makes.
+std::shared_ptr<KavioFolder> NewKavioFolderForMainView(const FolderItem& item);
 
 } // namespace kavio::KavioFolderMng

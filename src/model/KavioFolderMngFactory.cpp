@@ -1,0 +1,28 @@
+// The folder factory: which folder kind an item becomes.
+#include "model/KavioFolderMng.h"
+
+#include "model/KavioComputerFolder.h"
+#include "model/KavioDesktopFolder.h"
+#include "model/KavioFolder.h"
+#include "model/KavioPickUpFolder.h"
+#include "model/KavioTrashFolder.h"
+#include "model/KavioTrashPlaces.h"
+
+namespace kavio::KavioFolderMng {
+
+std::shared_ptr<KavioFolder> NewKavioFolder(const FolderItem& item, KavioFolderLoaderRef loader) {
+    if (item.IsNull()) return KavioFolder::New(FolderItem(), std::move(loader), false);
+    // Only the trash folders of the desktop layout, not any folder named ".Trash".
+    if (KavioTrashPlaces::IsTrashFolder(item)) return KavioTrashFolder::New();
+    if (item.PathBytes() == KavioComputerFolder::AnchorItem().PathBytes()) return KavioComputerFolder::New();
+    if (item.PathBytes() == KavioDesktopFolder::DesktopFolderItem().PathBytes())
+        return KavioDesktopFolder::New(loader.get());
+    if (item.Name().endsWith(QStringLiteral(".pickup"), Qt::CaseInsensitive)) return KavioPickUpFolder::New(item);
+    return KavioFolder::New(item, std::move(loader), false);
+}
+
+std::shared_ptr<KavioFolder> NewKavioFolderForMainView(const FolderItem& item) {
+    return NewKavioFolder(item, NewLoaderForMainView());
+}
+
+} // namespace kavio::KavioFolderMng

@@ -1,0 +1,133 @@
+#include "core/archive/ArchiveService.h"
+#include "model/KavioComputerFolder.h"
+#include "model/KavioDesktopFolder.h"
+#include "model/KavioFolderMng.h"
+#include "model/KavioPickUpFolder.h"
+#include "model/KavioTrashPlaces.h"
+#include "model/ModelClasses.h"
+#include "platform/desktop/Trash.h"
+#include "platform/files/VolumeMng.h"
+#include "support/TestSupport.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <gtest/gtest.h>
+
+using namespace kavio;
+
+namespace {
+
+bool Write(const QString& path, const QByteArray& bytes = "x") {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QStringList Names(KavioFolder& folder) {
+    QStringList out;
+    for (int i = 1; i <= folder.Count(); ++i) out << folder.GetContentsAtNum(i)->TrueFolderItem().Name();
+    return out;
+}
+
+class FolderKindsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ModelClasses::RegisterArchiveClasses();
+        disk_ = QDir::homePath() + "/disk";
+        QDir().mkpath(disk_);
+        const QByteArray mounts = "22 1 8:2 / / rw,relatime shared:1 - ext4 /dev/sda2 rw\n"
+                                  "23 22 0:21 / /proc rw,nosuid shared:12 - proc proc rw\n"
+                                  "30 22 8:17 / " + QFile::encodeName(disk_) + " rw shared:8 - vfat /dev/sdb1 rw\n";
+        VolumeMng::SetMountInfoSource([mounts] { return mounts; });
+    }
+    void TearDown() override { VolumeMng::SetMountInfoSource(nullptr); }
+    test::ScopedXdgHome xdg_;
+    QString disk_;
+};
+
+TEST_F(FolderKindsTest, FactoryChoosesTheKindPerItem) {
+    ASSERT_TRUE(Write(xdg_.Root() + "/photos/a.jpg"));
+    ASSERT_TRUE(Write(xdg_.Root() + "/lists/Mine.PICKUP", ""));
+    QDir().mkpath(xdg_.Root() + "/photos/.Trash");
+    QDir().mkpath(KavioTrashPlaces::UserTrashFiles().NativePath());
+    const struct {
+        FolderItem item;
+        const char* kind;
+    } cases[] = {
+        {FolderItem(), "KavioFolder"},
+        {KavioTrashPlaces::UserTrashFiles(), "KavioTrashFolder"},
+        {desktop::HomeTrashFolder(), "KavioTrashFolder"},
+        {FolderItem(xdg_.Root() + "/photos/.Trash"), "KavioFolder"}, // merely named so
+        {KavioComputerFolder::AnchorItem(), "KavioComputerFolder"},
+        {KavioDesktopFolder::DesktopFolderItem(), "KavioDesktopFolder"},
+        {FolderItem(xdg_.Root() + "/lists/Mine.PICKUP"), "KavioPickUpFolder"},
+        {FolderItem(xdg_.Root() + "/photos"), "KavioFolder"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(KavioFolderMng::NewKavioFolder(c.item)->FullTypeName(), c.kind) << c.item.NativePath().toStdString();
+        EXPECT_EQ(KavioFolderMng::NewKavioFolderForMainView(c.item)->FullTypeName(), c.kind);
+    }
+    // The main view's loader follows the setting.
+    KavioFolderMng::SetLoaderType("recursive");
+    EXPECT_TRUE(KavioFolderMng::NewKavioFolderForMainView(FolderItem(xdg_.Root() + "/photos"))->Loader()->IsRecursive);
+    KavioFolderMng::SetLoaderType("");
+    EXPECT_THROW(KavioFolderMng::NewKavioFolder(FolderItem(xdg_.Root() + "/none")), NilObjectException);
+}
+
+TEST_F(FolderKindsTest, ComputerFolderListsTheFixtureMountsAndComesBackFromItsArchive) {
+    KavioComputerFolderRef computer = KavioComputerFolder::New();
+    EXPECT_EQ(Names(*computer).size(), 2);
+    ASSERT_EQ(computer->Count(), 2);
+    EXPECT_EQ(computer->GetContentsAtNum(1)->TrueFolderItem().NativePath(), "/");
+    EXPECT_EQ(computer->GetContentsAtNum(2)->TrueFolderItem().NativePath(), disk_);
+    EXPECT_TRUE(computer->IsChild(*computer->GetContentsAtNum(2)));
+    EXPECT_FALSE(computer->IsChild(*KavioFile::New(FolderItem(xdg_.Root()))));
+    const ObjectRef restored = ArchiveService::ObjByArchive(ArchiveService::ArchiveObj(*computer));
+    auto* again = dynamic_cast<KavioComputerFolder*>(restored.get());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Count(), 2);
+}
+
+TEST_F(FolderKindsTest, PickUpFolderTakesDropsIntoOneSharedListAndLeavesADamagedFileAlone) {
+    ASSERT_TRUE(Write(xdg_.Root() + "/p/a.jpg"));
+    ASSERT_TRUE(Write(xdg_.Root() + "/p/b.jpg"));
+    const FolderItem a(xdg_.Root() + "/p/a.jpg"), b(xdg_.Root() + "/p/b.jpg");
+    const FolderItem file(xdg_.Root() + "/New.pickup");
+    ASSERT_TRUE(KavioPickupFile::Open(file)->Save());
+    {
+        KavioPickUpFolderRef first = KavioPickUpFolder::New(file);
+        KavioPickUpFolderRef second = KavioPickUpFolder::New(file);
+        EXPECT_EQ(first->DisplayName(), "New");
+        EXPECT_EQ(first->Count(), 0);
+        EXPECT_EQ(first->MoveFInto({a, b, a}), 0);
+        EXPECT_EQ(second->MoveFInto({b}), 0); // already there
+        second->Refresh();
+        first->Refresh();
+        EXPECT_EQ(Names(*first), QStringList({"a.jpg", "b.jpg"}));
+        EXPECT_EQ(Names(*second), QStringList({"a.jpg", "b.jpg"}));
+        EXPECT_TRUE(a.Exists()); // a drop adds, it never moves
+        EXPECT_TRUE(first->IsChild(*first->GetContentsAtNum(2)));
+        second->RemoveEntries({1});
+        first->Refresh();
+        EXPECT_EQ(Names(*first), QStringList({"b.jpg"}));
+    }
+    // Read again from the file, also through its archive.
+    KavioPickUpFolderRef reread = KavioPickUpFolder::New(file);
+    EXPECT_EQ(Names(*reread), QStringList({"b.jpg"}));
+    const ObjectRef restored = ArchiveService::ObjByArchive(ArchiveService::ArchiveObj(*reread));
+    auto* again = dynamic_cast<KavioPickUpFolder*>(restored.get());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(Names(*again), QStringList({"b.jpg"}));
+
+    // A damaged file: nothing listed, a drop refused, the bytes untouched.
+    const FolderItem damaged(xdg_.Root() + "/Damaged.pickup");
+    ASSERT_TRUE(Write(damaged.NativePath(), "not a pick-up list"));
+    KavioPickUpFolderRef broken = KavioPickUpFolder::New(damaged);
+    EXPECT_EQ(broken->Count(), 0);
+    EXPECT_EQ(broken->MoveFInto({a}), 2);
+    QFile f(damaged.NativePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "not a pick-up list");
+}
+
+} // namespace
