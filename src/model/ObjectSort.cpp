@@ -4,6 +4,7 @@
 #include "core/errors/LogMng.h"
 #include "core/util/NumberFormat.h"
 #include "messages/MC.h"
+#include "platform/files/BasicFileInfo.h"
 #include "runtime/Clock.h"
 
 #include <QtCore/QCollator>
@@ -16,19 +17,6 @@ namespace kavio {
 namespace {
 
 const QString kSender = QStringLiteral("ObjectSort");
-
-QCollator& Collator() {
-    thread_local QCollator collator = [] {
-        // The "C" locale collates by code point and would ignore the case
-        // setting; folder listings use the same stand-in.
-        QLocale locale;
-        if (locale.language() == QLocale::C) locale = QLocale(QLocale::English, QLocale::UnitedStates);
-        QCollator c(locale);
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        return c;
-    }();
-    return collator;
-}
 
 template <class T>
 int Three(const T& a, const T& b) {
@@ -77,7 +65,7 @@ ObjectSort::ObjectSort(int varTypeOfKey)
 
 ObjectSort::~ObjectSort() = default;
 
-int ObjectSort::CompareText(const QString& a, const QString& b) { return Collator().compare(a, b); }
+int ObjectSort::CompareText(const QString& a, const QString& b) { return BasicFileInfo::NameCollator().compare(a, b); }
 
 bool ObjectSort::Accepts(const Variant& key) const {
     const int keyType = key.VarType();
@@ -119,7 +107,7 @@ void ObjectSort::Sort() {
             });
             break;
         case Form::Text: {
-            QCollator& collator = Collator();
+            QCollator& collator = BasicFileInfo::NameCollator();
             auto less = [this, &collator](uint32_t a, uint32_t b) {
                 return collator.compare(texts_[a], texts_[b]) < 0;
             };

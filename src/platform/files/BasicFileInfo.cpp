@@ -53,18 +53,6 @@ S BodyOf(const S& name) {
     return name.left(name.size() - ext.size() - 1);
 }
 
-QCollator& Collator() {
-    thread_local QCollator collator = [] {
-        // The "C" locale collates by code and would ignore the case setting.
-        QLocale locale;
-        if (locale.language() == QLocale::C) locale = QLocale(QLocale::English, QLocale::UnitedStates);
-        QCollator c(locale);
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        return c;
-    }();
-    return collator;
-}
-
 } // namespace
 
 bool CheckBasicalFileErr(const FolderItem& item) { return item.IsNull() || !item.Exists(); }
@@ -160,7 +148,7 @@ QList<FolderItem> FInfo_GetChildren(const FolderItem& folder) {
         QCollatorSortKey key;
         int index;
     };
-    QCollator& collator = Collator();
+    QCollator& collator = NameCollator();
     std::vector<Keyed> keyed;
     keyed.reserve(size_t(children.size()));
     for (int i = 0; i < children.size(); ++i) keyed.push_back({collator.sortKey(children[i].Name()), i});
@@ -176,7 +164,7 @@ QList<FolderItem> FInfo_GetChildren(const FolderItem& folder) {
 }
 
 int NameComp(const FolderItem& a, const FolderItem& b) {
-    int c = Collator().compare(a.Name(), b.Name());
+    int c = NameCollator().compare(a.Name(), b.Name());
     if (c != 0) return c;
     QByteArray na = a.NameBytes(), nb = b.NameBytes();
     return na < nb ? -1 : (nb < na ? 1 : 0);
@@ -205,6 +193,17 @@ QString PrGetShellPathAsUTF8(const FolderItem& item) {
     QString shell = item.ShellPath();
     if (shell.isEmpty()) return {};
     return QString::fromUtf8(UnescapeShellPath(shell.toUtf8()));
+}
+
+QCollator& NameCollator() {
+    thread_local QCollator collator = [] {
+        QLocale locale;
+        if (locale.language() == QLocale::C) locale = QLocale(QLocale::English, QLocale::UnitedStates);
+        QCollator c(locale);
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return collator;
 }
 
 } // namespace kavio::BasicFileInfo

@@ -8,6 +8,7 @@
 #include "runtime/FolderItem.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QCollator>
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <functional>
@@ -58,6 +59,10 @@ QList<FolderItem> FInfo_GetChildren(const FolderItem& folder);
 // Negative, 0 or positive as a's name sorts before, with or after b's name:
 // the language's collation ignoring case, ties broken by the exact bytes.
 int NameComp(const FolderItem& a, const FolderItem& b);
+
+// This thread's collator of file names: the user's language, ignoring case
+// (the "C" locale, which collates by code, stands in as US English).
+QCollator& NameCollator();
 
 // The shell path of an item with its escapes removed: "\ " becomes " ",
 // "\\" becomes "\", a lone backslash at the end is dropped.
