@@ -32,6 +32,13 @@ public:
     // Whether Update or ReleaseImg ran since the last TakeChanged.
     bool TakeChanged() { return changed_.exchange(false); }
 
+    // Set by the folders whose items are references to files kept elsewhere
+    // (pick-up lists, search results): the cell draws the item in the
+    // pick-up look (the pick-up style, the name in italics) and masks its
+    // picture.
+    std::atomic<bool> ShouldUseMask{false};
+    std::atomic<bool> ShouldDrawAsPickup{false};
+
     using Factory = std::function<std::shared_ptr<KavioFileViewBase>()>;
     // The factory KavioFile::FileView uses (nullptr: the plain cell).
     static void SetFactory(Factory factory);

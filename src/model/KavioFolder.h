@@ -72,7 +72,8 @@ public:
     // --- access by number (any thread); the first access lists the folder
     int Count();
     // The item at 1..Count; null outside that range, and when listing fails.
-    KavioFileRef GetContentsAtNum(int num);
+    // Folder kinds override it to prepare the item they hand out.
+    virtual KavioFileRef GetContentsAtNum(int num);
     // The current list as it stands (listed first when needed).
     ContentsRef Items();
     // The current list without listing.
