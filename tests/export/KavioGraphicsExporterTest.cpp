@@ -26,11 +26,7 @@ Picture Checkerboard(int w, int h) {
     return p;
 }
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
+using test::ReadAll;
 TEST(KavioGraphicsExporterTest, NamesThatMakeAWriter) {
     const KavioGraphicsExporter plain;
     EXPECT_EQ(plain.Format(), QStringLiteral("public.tiff"));

@@ -3,7 +3,10 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QThread>
+#include <gtest/gtest.h>
 
 namespace kavio::test {
 
@@ -41,6 +44,19 @@ ScopedXdgHome::~ScopedXdgHome() {
 QString ScopedXdgHome::Config() const { return QDir(dir_.path()).filePath(QStringLiteral("config")); }
 QString ScopedXdgHome::Data() const { return QDir(dir_.path()).filePath(QStringLiteral("data")); }
 QString ScopedXdgHome::Cache() const { return QDir(dir_.path()).filePath(QStringLiteral("cache")); }
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool WriteAll(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size() && f.flush()) return true;
+    ADD_FAILURE() << "cannot write " << path.toStdString();
+    return false;
+}
 
 bool WaitUntil(const std::function<bool()>& pred, int timeoutMs) {
     QElapsedTimer t;

@@ -14,17 +14,8 @@ using namespace kavio;
 
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
+using test::ReadAll;
+using test::WriteAll;
 // A dictionary whose archive's first byte (the low byte of its length) is
 // the given one.
 DictionaryRef DictionaryWithFirstByte(char first) {

@@ -4,6 +4,7 @@
 #include "core/prefs/SafeSave.h"
 #include "messages/MC.h"
 #include "runtime/RuntimeException.h"
+#include "support/TestSupport.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -16,17 +17,8 @@ using namespace kavio;
 
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
+using test::ReadAll;
+using test::WriteAll;
 PlanePrefs Parse(const QByteArray& bytes) {
     PlanePrefs doc;
     doc.ReadDocument(bytes);

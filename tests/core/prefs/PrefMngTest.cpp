@@ -18,17 +18,8 @@ using Kind = PrefMng_OutLink::Kind;
 
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
+using test::ReadAll;
+using test::WriteAll;
 // Records what the store reports instead of logging it or asking anybody.
 class PrefMngTest : public ::testing::Test {
 protected:

@@ -1,4 +1,5 @@
 #include "core/prefs/SafeSave.h"
+#include "support/TestSupport.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -9,10 +10,7 @@
 using namespace kavio;
 
 namespace {
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using test::ReadAll;
 } // namespace
 
 TEST(SafeSave, WritesWholeOrNotAtAll) {

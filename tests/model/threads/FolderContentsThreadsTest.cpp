@@ -5,6 +5,7 @@
 #include "model/KFList.h"
 #include "model/ModelBackground.h"
 #include "support/TestSupport.h"
+#include "model/folder/FolderFixture.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -19,27 +20,9 @@ using namespace kavio;
 
 namespace {
 
-class FolderThreads : public ::testing::Test {
+class FolderThreads : public test::FolderFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        ModelBackground::SetBackGround(TaskMng::Create(1, 5));
-    }
-    void TearDown() override {
-        // Let the reload manager go idle, so that its worker ends with it.
-        const auto manager = ModelBackground::BackGround();
-        test::WaitUntil([&] { return !manager->IsRunning() && !manager->IsActive(); }, 10000);
-        ModelBackground::SetBackGround(nullptr);
-    }
-    void Write(const QString& name) {
-        QFile f(dir_.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("x");
-    }
-    FolderItem Root() const { return FolderItem(dir_.path()); }
-
-    test::ScopedXdgHome xdg_;
-    QTemporaryDir dir_;
+    void Write(const QString& name) { Files({name}); }
 };
 
 // What a preview worker does with a folder: walks the numbers it read,
