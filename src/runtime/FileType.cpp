@@ -20,17 +20,7 @@ Registry& TheRegistry() {
 }
 } // namespace
 
-FileType::~FileType() {
-    Registry& r = TheRegistry();
-    std::lock_guard lock(r.mutex);
-    for (size_t i = 0; i < r.keys.size(); ++i) {
-        if (r.keys[i] == this) {
-            r.keys.erase(r.keys.begin() + long(i));
-            r.types.erase(r.types.begin() + long(i));
-            break;
-        }
-    }
-}
+FileType::~FileType() { Withdraw(); }
 
 void FileType::Withdraw() {
     Registry& r = TheRegistry();

@@ -21,7 +21,7 @@ TEST_F(AliasMngTest, BookmarkFindsAFileMovedWithinItsFolder) {
     EXPECT_TRUE(AliasMng::CreateAlias(FolderItem()).isEmpty());
     EXPECT_TRUE(AliasMng::CreateAlias(root.Child(QStringLiteral("missing"))).isEmpty());
     {
-        test::LogCapture log;
+        test::SyslogCapture log;
         EXPECT_TRUE(AliasMng::ResolveAlias(QByteArray()).IsNull());
         EXPECT_TRUE(log.Lines().isEmpty());
     }
@@ -85,7 +85,7 @@ TEST_F(AliasMngTest, BookmarkFiles) {
     // Over the limit it is refused unread.
     FolderItem big = root.Child(QStringLiteral("big.alias"));
     WriteBytes(big, QByteArray(1001, 'k'));
-    test::LogCapture log;
+    test::SyslogCapture log;
     EXPECT_TRUE(AliasMng::ResolveAliasFile(big).IsNull());
     EXPECT_TRUE(log.Contains(QStringLiteral("sender=AliasMng,msg=file too large;rejected to open file: F=") +
                              big.NativePath()));

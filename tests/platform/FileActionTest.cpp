@@ -432,7 +432,7 @@ TEST_F(FileActionTest, TrashRefusalsKeepTheItem) {
     FolderItem(xdg.Data()).DeleteTree();
     WriteBytes(blocker, "not a folder");
     FolderItem victim = Make(QStringLiteral("victim.jpg"), "v");
-    test::LogCapture log;
+    test::SyslogCapture log;
     EXPECT_EQ(MoveFilesToTrash({victim}), Failed);
     EXPECT_TRUE(log.Contains(QStringLiteral("sender=FileAction,msg=") +
                              MC::FillMsg(MC::Msg_Fail(), {MC::Act_MoveToTrash()}) + QStringLiteral(" -- errcode=")));
@@ -523,7 +523,7 @@ TEST_F(FileActionTest, ReadLimit) {
     FolderItem exact = Make(QStringLiteral("exact"), QByteArray(10000, 'e'));
     FolderItem over = Make(QStringLiteral("over"), QByteArray(10001, 'o'));
     EXPECT_EQ(ReadTextFileBytes(exact, 10000).size(), 10000);
-    test::LogCapture log;
+    test::SyslogCapture log;
     EXPECT_TRUE(ReadTextFileBytes(over, 10000).isEmpty());
     EXPECT_TRUE(log.Contains(QStringLiteral("sender=FileAction,msg=ReadTextFile:") +
                              MC::FillMsg(MC::Msg_FileAction_FailToOpenText_TooLarge(), {QStringLiteral("over"),

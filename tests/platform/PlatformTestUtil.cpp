@@ -30,25 +30,4 @@ bool FlagGuard::Set(const FolderItem& f, int flag) {
     return true;
 }
 
-LogCapture::LogCapture() {
-    auto store = store_;
-    old_ = ErrMng::SetSyslogSink([store](int, const QString& text) {
-        std::lock_guard<std::mutex> lock(store->mutex);
-        store->lines << text;
-    });
-}
-
-LogCapture::~LogCapture() { ErrMng::SetSyslogSink(old_); }
-
-QStringList LogCapture::Lines() const {
-    std::lock_guard<std::mutex> lock(store_->mutex);
-    return store_->lines;
-}
-
-bool LogCapture::Contains(const QString& text) const {
-    for (const QString& line : Lines())
-        if (line.contains(text)) return true;
-    return false;
-}
-
 } // namespace kavio::test

@@ -3,6 +3,7 @@
 
 #include "core/errors/ErrMng.h"
 #include "runtime/FolderItem.h"
+#include "support/SyslogCapture.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QFile>
@@ -37,23 +38,6 @@ public:
 
 private:
     std::vector<std::pair<FolderItem, int>> set_;
-};
-
-// Collects what goes to the system log while it lives ("[err] sender=...").
-class LogCapture {
-public:
-    LogCapture();
-    ~LogCapture();
-    QStringList Lines() const;
-    bool Contains(const QString& text) const;
-
-private:
-    struct Store {
-        std::mutex mutex;
-        QStringList lines;
-    };
-    std::shared_ptr<Store> store_ = std::make_shared<Store>();
-    ErrMng::SyslogSink old_;
 };
 
 } // namespace kavio::test

@@ -9,30 +9,6 @@
 
 namespace kavio::test {
 
-FolderLogCapture::FolderLogCapture() {
-    auto store = store_;
-    old_ = ErrMng::SetSyslogSink([store](int, const QString& text) {
-        std::lock_guard<std::mutex> lock(store->mutex);
-        store->lines << text;
-    });
-}
-
-FolderLogCapture::~FolderLogCapture() { ErrMng::SetSyslogSink(old_); }
-
-QStringList FolderLogCapture::Lines() const {
-    std::lock_guard<std::mutex> lock(store_->mutex);
-    return store_->lines;
-}
-
-bool FolderLogCapture::Contains(const QString& text) const { return CountOf(text) > 0; }
-
-int FolderLogCapture::CountOf(const QString& text) const {
-    int n = 0;
-    for (const QString& line : Lines())
-        if (line.contains(text)) ++n;
-    return n;
-}
-
 bool MakeFolder(const FolderItem& folder) { return QDir().mkpath(folder.NativePath()); }
 
 bool WriteFile(const FolderItem& file, const QByteArray& content) {

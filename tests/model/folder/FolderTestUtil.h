@@ -4,6 +4,7 @@
 
 #include "core/errors/ErrMng.h"
 #include "runtime/FolderItem.h"
+#include "support/SyslogCapture.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
@@ -12,24 +13,6 @@
 #include <mutex>
 
 namespace kavio::test {
-
-// Collects the system-log lines written while it lives ("[err] sender=...").
-class FolderLogCapture {
-public:
-    FolderLogCapture();
-    ~FolderLogCapture();
-    QStringList Lines() const;
-    bool Contains(const QString& text) const;
-    int CountOf(const QString& text) const;
-
-private:
-    struct Store {
-        std::mutex mutex;
-        QStringList lines;
-    };
-    std::shared_ptr<Store> store_ = std::make_shared<Store>();
-    ErrMng::SyslogSink old_;
-};
 
 // Writes a file (and its missing parent folders); true on success.
 bool WriteFile(const FolderItem& file, const QByteArray& content = QByteArray("x"));

@@ -91,7 +91,7 @@ TEST_F(FolderDropTest, TheExecutorsCodeComesBackAndItsErrorsStopAtTheFolder) {
     EXPECT_EQ(folder->MoveFInto({At("source/a.jpg")}), 6);
 
     executor_->raise = true;
-    test::FolderLogCapture log;
+    test::SyslogCapture log;
     EXPECT_EQ(folder->MoveFInto({At("source/a.jpg")}), 1000);
     EXPECT_TRUE(log.Contains(QStringLiteral("disk on fire")));
 

@@ -57,7 +57,7 @@ TEST_F(LoaderTest, NothingToListGivesAnEmptyListWithoutComplaint) {
     Files({"file.jpg"});
     ASSERT_TRUE(test::MakeFolder(At("empty")));
     Link(At("nowhere").NativePath() + "-missing", "dangling");
-    test::FolderLogCapture log;
+    test::SyslogCapture log;
     KavioFolderLoader loader;
     EXPECT_TRUE(loader.Load(At("empty")).isEmpty());
     EXPECT_TRUE(loader.Load(At("file.jpg")).isEmpty());

@@ -119,7 +119,7 @@ TEST_F(FolderSortTest, UnknownAndMissingKeysChangeNothing) {
     auto folder = FolderOf({"b.jpg", "a.jpg"});
     test::EventCounter events(*folder, KavioFolder::kContentsChanged, true);
     {
-        test::FolderLogCapture log;
+        test::SyslogCapture log;
         folder->Sort(static_cast<Key>(3), Order::Asc);
         EXPECT_EQ(log.CountOf(QStringLiteral("sender=KavioFolder.Sort,msg=unknown sort key : 3")), 1);
     }
@@ -127,7 +127,7 @@ TEST_F(FolderSortTest, UnknownAndMissingKeysChangeNothing) {
         // A window whose stored status says 0 for both.
         folder->SetSortKey(Key::None);
         folder->SetSortOrder(Order::None);
-        test::FolderLogCapture log;
+        test::SyslogCapture log;
         folder->Sort(Key::None, Order::None);
         EXPECT_TRUE(log.Contains(QStringLiteral("default sort key is none. use 'Name' as default.")));
         EXPECT_TRUE(log.Contains(QStringLiteral("default sort order is none. use 'Asc' as default.")));
@@ -188,7 +188,7 @@ TEST_F(FolderSortTest, ListenersSeeThePreviousKeyWhileTheSortFires) {
 
 TEST_F(FolderSortTest, SortingOnAWorkerIsRefusedAndReported) {
     auto folder = FolderOf({"b.jpg", "a.jpg"});
-    test::FolderLogCapture log;
+    test::SyslogCapture log;
     std::thread worker([&] { folder->Sort(Key::Name, Order::Asc); });
     worker.join();
     EXPECT_TRUE(log.Contains(QStringLiteral("sender=KavioFolder.Sort,msg=Fail to sort : ")));

@@ -54,7 +54,7 @@ TEST_F(FolderFixture, AFolderDeletedBeforeItsFirstAccessCountsNothingAndIsNotTri
     Files({"gone/a.jpg"});
     auto folder = Folder(At("gone"));
     ASSERT_EQ(At("gone").DeleteTree(), 0);
-    test::FolderLogCapture log;
+    test::SyslogCapture log;
     EXPECT_EQ(folder->Count(), 0);
     EXPECT_EQ(folder->Count(), 0);
     EXPECT_EQ(log.CountOf(QStringLiteral("読み込み対象のフォルダが見つかりません")), 1);
@@ -198,7 +198,7 @@ TEST_F(FolderFixture, ReplacementFiresContentsChangedToOneShotListeners) {
     // An unknown stored key: unsorted, one error line, hook and listeners once.
     folder->SetSortKey(static_cast<KavioFolderMng::KavioFolderSortKey>(3));
     test::EventCounter unsorted(*folder, KavioFolder::kContentsChanged);
-    test::FolderLogCapture log;
+    test::SyslogCapture log;
     folder->SetContents(reversed, true);
     EXPECT_EQ(ItemNames(*folder), (QStringList{"c.jpg", "b.jpg", "a.jpg"}));
     EXPECT_EQ(folder->changed.load(), 5);

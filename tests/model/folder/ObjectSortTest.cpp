@@ -56,7 +56,7 @@ TEST(ObjectSortTest, KeysComeBackAsTheyWereAdded) {
 }
 
 TEST(ObjectSortTest, RefusesKeysOfAnotherTypeWithALogLine) {
-    test::FolderLogCapture log;
+    test::SyslogCapture log;
     ObjectSort s(ObjectSort::KeyInteger);
     s.AddObjWithKey("text", "12");
     s.AddObjWithKey("real", 1.5);
