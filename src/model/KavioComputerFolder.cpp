@@ -1,20 +1,58 @@
 #include "model/KavioComputerFolder.h"
 
 #include "messages/MC.h"
+#include "platform/files/BasicFileInfo.h"
 #include "platform/files/VolumeMng.h"
+#include "runtime/DataPaths.h"
+#include "runtime/RuntimeException.h"
+
+#include <QtGui/QPainter>
 
 namespace kavio {
 
+namespace {
+
+// A monitor on a stand, for when the shipped picture cannot be read.
+QImage DrawnComputer() {
+    QImage image(128, 128, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x55, 0x5b, 0x63), 4));
+    p.setBrush(QColor(0xd8, 0xdc, 0xe1));
+    p.drawRoundedRect(QRectF(12, 18, 104, 74), 8, 8);
+    p.setBrush(QColor(0x4a, 0x90, 0xd9));
+    p.setPen(Qt::NoPen);
+    p.drawRect(QRectF(22, 28, 84, 54));
+    p.setBrush(QColor(0x55, 0x5b, 0x63));
+    p.drawRect(QRectF(56, 92, 16, 14));
+    p.drawRoundedRect(QRectF(34, 104, 60, 8), 3, 3);
+    return image;
+}
+
+} // namespace
+
+Picture KavioFilePicComputer() {
+    static const Picture picture = [] {
+        QImage image(DataPaths::SharedDataPath(QStringLiteral("pictures/KavioFilePicComputer.png")));
+        if (image.isNull()) image = DrawnComputer();
+        return PictureObject::FromImage(std::move(image));
+    }();
+    return picture;
+}
+
 FolderItem KavioComputerFolder::AnchorItem() { return FolderItem(QStringLiteral("/Volumes")); }
 
-KavioComputerFolder::KavioComputerFolder(const KavioFolderLoader* loader)
-    : KavioFolder(FolderItem(), std::make_shared<KavioComputerFolderLoader>(loader), true) {}
-
-void KavioComputerFolder::LoadContents() {
-    SetItemLoaded(true);
-    const uint64_t generation = ContentsGeneration();
-    StoreLoadedContents(Loader()->LoadAsKavioFile(FolderItem()), generation);
+FolderItem KavioComputerFolder::HomeItem() {
+    const FolderItem volumes = AnchorItem().ResolveAlias();
+    if (!BasicFileInfo::CheckBasicalFileErr(volumes)) return volumes;
+    const FolderItem boot(QStringLiteral("/"));
+    if (BasicFileInfo::CheckBasicalFileErr(boot)) throw NilObjectException(QStringLiteral("KavioComputerFolder: no boot volume"));
+    return boot;
 }
+
+KavioComputerFolder::KavioComputerFolder(const KavioFolderLoader* loader)
+    : KavioFolder(HomeItem(), std::make_shared<KavioComputerFolderLoader>(loader), false) {}
 
 KavioComputerFolderRef KavioComputerFolder::New(const KavioFolderLoader* loader) {
     return Make<KavioComputerFolder>(loader);
@@ -30,6 +68,27 @@ bool KavioComputerFolder::IsChild(const KavioFile& file) const {
     } catch (...) {
         return false;
     }
+}
+
+int KavioComputerFolder::MoveFInto(const QList<FolderItem>& items) {
+    (void)items;
+    return 3;
+}
+
+void KavioComputerFolder::InitWithArchive(const QByteArray& archive) {
+    const FolderItem own = TrueFolderItem();
+    const FolderItem archived = archive.isEmpty() ? FolderItem() : FolderItem::FromNativeBytes(archive);
+    if (BasicFileInfo::CheckBasicalFileErr(archived) && !own.IsNull())
+        KavioFolder::InitWithArchive(own.PathBytes());
+    else
+        KavioFolder::InitWithArchive(archive);
+}
+
+Picture KavioComputerFolder::Icon() { return KavioFilePicComputer(); }
+
+void KavioComputerFolder::Event_FolderChanged() {
+    SetItemLoaded(false);
+    LoadContents();
 }
 
 } // namespace kavio

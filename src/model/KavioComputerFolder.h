@@ -1,7 +1,12 @@
 // KavioComputerFolder: the mounted volumes a user sees, as one folder, listed
-// by KavioComputerFolderLoader in volume order. It stands on no item: the
-// path "/Volumes" (AnchorItem) is only the name the folder factory knows it
-// by, as there is no such folder here. Archived as class 1004.
+// by KavioComputerFolderLoader in volume order. The folder factory knows it by
+// the path "/Volumes" (AnchorItem). It stands on that folder when there is
+// one, else on the boot volume "/"; its listing is the volume list either way,
+// the item's own children are never read. Archived as class 1004.
+//
+// Whenever its contents are replaced (a background reload handing over, a
+// sort), it reads the volumes afresh at once, so it never keeps a sorted or
+// handed-over list. Drops are refused. Main thread only.
 #pragma once
 
 #include "model/KavioFolder.h"
@@ -11,22 +16,41 @@ namespace kavio {
 class KavioComputerFolder;
 using KavioComputerFolderRef = std::shared_ptr<KavioComputerFolder>;
 
+// The Computer folder's icon: the shipped "KavioFilePicComputer.png", read on
+// the first call and kept (draw from it, never on it); a drawn one when the
+// file cannot be read.
+Picture KavioFilePicComputer();
+
 class KavioComputerFolder : public KavioFolder {
 public:
+    // The loader's five filter flags are copied (none: the defaults); they
+    // play no part in the listing but a recursive one switches the reload on
+    // change off. Raises NilObjectException when there is no boot volume.
     explicit KavioComputerFolder(const KavioFolderLoader* loader = nullptr);
     static KavioComputerFolderRef New(const KavioFolderLoader* loader = nullptr);
-    // The item that stands for the folder of volumes ("/Volumes").
+    // The path the folder of volumes is known by ("/Volumes").
     static FolderItem AnchorItem();
+    // The item a new Computer folder stands on: AnchorItem when it exists,
+    // else the boot volume.
+    static FolderItem HomeItem();
 
     QString FullTypeName() const override { return QStringLiteral("KavioComputerFolder"); }
+    // MC::Computer, whatever the item's name.
     QString DisplayName() const override;
-    // Always: the folder of volumes stands on no item.
-    bool Exists() const override { return true; }
     // True for the mount point of a listed volume.
     bool IsChild(const KavioFile& file) const override;
+    // Moves and copies nothing: 3.
+    int MoveFInto(const QList<FolderItem>& items) override;
+    // Restores the item from the path and lists the volumes. An archived item
+    // that is gone (a "/Volumes" of another machine) leaves the folder on its
+    // own item, so the volumes are still listed.
+    void InitWithArchive(const QByteArray& archive) override;
 
 protected:
-    void LoadContents() override;
+    using KavioFile::Icon;
+    Picture Icon();
+    // A replacement of the contents is followed by a fresh read of the volumes.
+    void Event_FolderChanged() override;
 };
 
 } // namespace kavio

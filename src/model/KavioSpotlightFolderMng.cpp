@@ -1,10 +1,14 @@
 #include "model/KavioSpotlightFolderMng.h"
 
 #include "core/errors/LogMng.h"
+#include "core/prefs/SpFolders.h"
 #include "messages/MC.h"
+#include "model/KFList.h"
+#include "model/KavioComputerFolder.h"
+#include "runtime/DataPaths.h"
 
 #include <QtCore/QDateTime>
-#include <algorithm>
+#include <QtGui/QPainter>
 
 namespace kavio::KavioSpotlightFolderMng {
 
@@ -14,9 +18,43 @@ const QString kSender = QStringLiteral("KavioSpotlightFolder");
 
 double Now() { return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0; }
 
+FolderItem SearchFolder() {
+    const QString path = SpFolders::Search();
+    return path.isEmpty() ? FolderItem() : FolderItem(path);
+}
+
+// A magnifying glass over a folder, for when the shipped picture cannot be
+// read.
+QImage DrawnSearch() {
+    QImage image(128, 128, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x6b, 0x7b, 0x8c), 3));
+    p.setBrush(QColor(0x9c, 0xb8, 0xd6));
+    p.drawRoundedRect(QRectF(8, 22, 50, 20), 5, 5);
+    p.drawRoundedRect(QRectF(8, 32, 112, 80), 8, 8);
+    p.setBrush(QColor(255, 255, 255, 210));
+    p.setPen(QPen(QColor(0x3a, 0x44, 0x4f), 8));
+    p.drawEllipse(QPointF(60, 66), 24, 24);
+    p.setPen(QPen(QColor(0x3a, 0x44, 0x4f), 12, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(78, 84), QPointF(104, 110));
+    return image;
+}
+
 } // namespace
 
-KavioSpotlightFolder::KavioSpotlightFolder() : KavioFolder(FolderItem(), nullptr, true) {}
+Picture KavioFilePicSearch() {
+    static const Picture picture = [] {
+        QImage image(DataPaths::SharedDataPath(QStringLiteral("pictures/PicSearch.png")));
+        if (image.isNull()) image = DrawnSearch();
+        return PictureObject::FromImage(std::move(image));
+    }();
+    return picture;
+}
+
+KavioSpotlightFolder::KavioSpotlightFolder()
+    : KavioFolder(SearchFolder(), nullptr, false), background_(TaskMng::Create(1, 5)) {}
 
 KavioSpotlightFolder::~KavioSpotlightFolder() {
     if (query_) {
@@ -56,9 +94,10 @@ void KavioSpotlightFolder::UpdateQuery() {
     query_->OnComplete = [weak] {
         if (const auto folder = weak.lock()) folder->OnComplete();
     };
-    byPath_.clear();
+    fullpathDic_.clear();
     isSearchComplete_ = false;
-    SetItemLoaded(true);
+    // Emptied quietly; a folder not listed yet is still listed at its first
+    // access, before any result is taken in.
     StoreLoadedContents({}, ContentsGeneration());
     query_->SetKeyword(keyword_);
     query_->Run();
@@ -69,38 +108,35 @@ bool KavioSpotlightFolder::Update() {
     try {
         if (!query_) return false;
         bool changed = false;
-        const ContentsRef current = Items();
-        Contents contents(current->begin(), current->end());
         for (const FolderItem& item : query_->ItemLastRemove()) {
-            const auto it = byPath_.find(item.PathBytes());
-            if (it == byPath_.end()) continue;
+            const auto it = fullpathDic_.find(item.PathBytes());
+            if (it == fullpathDic_.end()) continue;
             const KavioFileRef gone = it.value();
-            contents.erase(std::remove(contents.begin(), contents.end(), gone), contents.end());
-            byPath_.erase(it);
+            if (const int num = GetItemNum(gone); num > 0) RemoveItem(num);
+            fullpathDic_.erase(it);
             changed = true;
         }
-        qsizetype room = qsizetype(kMaxResultCount) - qsizetype(contents.size());
+        int room = maxResultCount_ - Count(); // the first Count lists the folder
+        auto collected = std::make_shared<KFList>();
         for (const FolderItem& item : query_->ItemLastAdd()) {
             if (room <= 0) {
                 query_->Stop();
                 break;
             }
-            if (item.IsNull() || byPath_.contains(item.PathBytes())) continue;
+            if (item.IsNull() || fullpathDic_.contains(item.PathBytes())) continue;
             KavioFileRef file;
             try {
                 file = KavioFile::New(item);
             } catch (const std::exception&) {
-                continue; // went away since it was found
+                continue; // gone since it was found: the rest of the batch still counts
             }
-            byPath_.insert(item.PathBytes(), file);
-            contents.push_back(std::move(file));
+            fullpathDic_.insert(item.PathBytes(), file);
+            collected->AddFile(file);
             --room;
             changed = true;
         }
-        if (changed) {
-            SetContents(std::move(contents), false);
-            lastUpdate_ = Now();
-        }
+        if (collected->Count() > 0) AddItem(collected);
+        if (changed) lastUpdate_ = Now();
         return changed;
     } catch (...) {
         return false;
@@ -114,8 +150,24 @@ void KavioSpotlightFolder::OnComplete() {
 
 QString KavioSpotlightFolder::DisplayName() const {
     if (keyword_.isEmpty()) return MC::Search();
-    const QString items = MC::FillMsg(MC::NItems(), QString::number(Snapshot() ? Snapshot()->size() : 0));
+    // Count lists the folder on first use, as every access does.
+    const int count = const_cast<KavioSpotlightFolder*>(this)->Count();
+    const QString items = MC::FillMsg(MC::NItems(), QString::number(count));
     return keyword_ + QStringLiteral("(") + items + (isSearchComplete_ ? QStringLiteral(")") : QStringLiteral("...)"));
+}
+
+FolderItem KavioSpotlightFolder::GetFolderItem() const {
+    return KavioComputerFolder::AnchorItem().Child(QStringLiteral("Spotlight"));
+}
+
+KavioFileRef KavioSpotlightFolder::GetContentsAtNum(int num) {
+    KavioFileRef file = KavioFolder::GetContentsAtNum(num);
+    if (file) {
+        const KavioFileViewRef view = file->FileView();
+        view->ShouldUseMask.store(true);
+        view->ShouldDrawAsPickup.store(true);
+    }
+    return file;
 }
 
 int KavioSpotlightFolder::MoveFInto(const QList<FolderItem>& items) {
@@ -123,6 +175,19 @@ int KavioSpotlightFolder::MoveFInto(const QList<FolderItem>& items) {
     return 6;
 }
 
-void KavioSpotlightFolder::LoadContents() { SetItemLoaded(true); }
+Picture KavioSpotlightFolder::Icon() { return KavioFilePicSearch(); }
+
+bool KavioSpotlightFolder::PlotIcon(QPainter& g, int x, int y, int size) {
+    const Picture icon = Icon();
+    const QImage& image = icon->Image();
+    g.save();
+    g.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (size < 1)
+        g.drawImage(QPoint(x, y), image);
+    else
+        g.drawImage(QRect(x, y, size, size), image);
+    g.restore();
+    return true;
+}
 
 } // namespace kavio::KavioSpotlightFolderMng

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-namespace kavio {
+namespace kavio::KavioSpotlightFolderMng {
 
 namespace {
 const QString kSender = QStringLiteral("KavioSpotlightQuery");
@@ -115,7 +115,6 @@ void KavioSpotlightQuery::Run() {
         flush(true);
         if (!w.cancel.load()) wake();
     });
-    LogMng::AddToLog(kSender, QStringLiteral("Run:") + Query());
 }
 
 void KavioSpotlightQuery::Stop() {
@@ -127,11 +126,25 @@ void KavioSpotlightQuery::Stop() {
 
 void KavioSpotlightQuery::Resume() {
     paused_ = false;
-    Drain();
+    if (missedWake_) {
+        missedWake_ = false;
+        PostDrain();
+    }
+}
+
+void KavioSpotlightQuery::PostDrain() {
+    std::weak_ptr<KavioSpotlightQuery> self = weak_from_this();
+    MainThreadCallbackExecutor::Post([self] {
+        if (auto q = self.lock()) q->Drain();
+    });
 }
 
 void KavioSpotlightQuery::Drain() {
-    if (paused_ || !walk_ || walk_->cancel.load()) return;
+    if (!walk_ || walk_->cancel.load()) return;
+    if (paused_) {
+        missedWake_ = true;
+        return;
+    }
     const std::shared_ptr<Walk> walk = walk_;
     QList<FolderItem> added;
     bool done = false;
@@ -163,7 +176,7 @@ void KavioSpotlightQuery::Event_Changed(const QList<FolderItem>& added, const QL
         LogMng::AddToLog(kSender, QStringLiteral("Call OnChanged"));
         OnChange();
     }
-    paused_ = false; // no Drain here: the next wake delivers what is waiting
+    Resume();
 }
 
 void KavioSpotlightQuery::Event_Completed() {
@@ -171,4 +184,4 @@ void KavioSpotlightQuery::Event_Completed() {
     if (OnComplete) OnComplete();
 }
 
-} // namespace kavio
+} // namespace kavio::KavioSpotlightFolderMng

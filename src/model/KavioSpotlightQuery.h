@@ -21,7 +21,7 @@
 #include <functional>
 #include <memory>
 
-namespace kavio {
+namespace kavio::KavioSpotlightFolderMng {
 
 class KavioSpotlightQuery;
 using KavioSpotlightQueryRef = std::shared_ptr<KavioSpotlightQuery>;
@@ -42,6 +42,8 @@ public:
 
     void Run();
     void Stop();
+    // While paused, batches wait; Resume delivers them later from the event
+    // loop (never inside the call).
     void Pause() { paused_ = true; }
     void Resume();
     bool IsRunning() const;
@@ -51,6 +53,7 @@ public:
     QList<FolderItem> ItemLastRemove() const { return lastRemove_; }
 
     // Run after each change with added or removed items, and at completion.
+    // Stop logs "Stop:" with the query text.
     std::function<void()> OnChange;
     std::function<void()> OnComplete;
 
@@ -70,9 +73,12 @@ private:
     QString keyword_;
     QList<FolderItem> roots_;
     std::shared_ptr<Walk> walk_;
+    void PostDrain();
+
     bool paused_ = false;
+    bool missedWake_ = false; // a wake came while paused
     bool completedReported_ = false;
     QList<FolderItem> lastAdd_, lastChange_, lastRemove_;
 };
 
-} // namespace kavio
+} // namespace kavio::KavioSpotlightFolderMng

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 using namespace kavio;
+using KavioSpotlightFolderMng::KavioSpotlightQuery;
 
 namespace {
 
