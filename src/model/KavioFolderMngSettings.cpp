@@ -1,4 +1,4 @@
-// The settings half of KavioFolderMng (the factory is in KavioFolderMng.cpp).
+// The settings half of KavioFolderMng (the factory is in KavioFolderMngFactory.cpp).
 #include "core/prefs/AppPref.h"
 #include "model/KavioFolderMng.h"
 

@@ -11,6 +11,7 @@
 #include "runtime/Variant.h"
 
 #include <QtCore/QDateTime>
+#include <cmath>
 
 namespace kavio::KavioPickupMng {
 
@@ -86,13 +87,15 @@ void SetWallClock(ClockFn clock) { gWallClock = std::move(clock); }
 
 QList<FolderItem> CollectExpired(const FolderItem& folder, double nowSeconds) {
     QList<FolderItem> out;
-    const double limit = nowSeconds - static_cast<double>(gAutoSavingTerms) * 86400.0;
+    // Whole seconds on both sides: a pick-up made exactly the term before, to
+    // the second, stays.
+    const double limit = std::floor(nowSeconds) - static_cast<double>(gAutoSavingTerms) * 86400.0;
     // The children as themselves: a link is judged, and removed, as the link.
     for (const FolderItem& child : folder.Children()) {
         if (!child.Name().endsWith(kPickupExt, Qt::CaseInsensitive)) continue;
         const FileStat stat = child.Stat(); // does not follow links
         if (!stat.exists || !stat.created.isValid()) continue; // gone meanwhile
-        const double created = static_cast<double>(stat.created.toMSecsSinceEpoch()) / 1000.0;
+        const double created = static_cast<double>(stat.created.toSecsSinceEpoch());
         if (created < limit) out.append(child);
     }
     return out;
@@ -113,8 +116,10 @@ void InitKavioPickupMng() {
         gRemovingMethod = 0;
         ReadSettings();
         CleanUp();
-    } catch (const RuntimeException& e) {
+    } catch (const std::exception& e) {
         ErrMng::LogError(kSender, e);
+        ErrMng::LogError(kSender, QStringLiteral("ERROR@Init"));
+    } catch (...) {
         ErrMng::LogError(kSender, QStringLiteral("ERROR@Init"));
     }
 }

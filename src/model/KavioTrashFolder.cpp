@@ -5,10 +5,14 @@
 #include "model/KavioTrashPlaces.h"
 #include "platform/files/FileAction.h"
 #include "platform/files/VolumeMng.h"
+#include "platform/imaging/PictureFactory.h"
+#include "runtime/DataPaths.h"
 #include "runtime/RuntimeException.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QHash>
+#include <QtGui/QPainter>
+#include <algorithm>
 
 namespace kavio {
 
@@ -16,16 +20,54 @@ namespace {
 
 const QString kSender = QStringLiteral("KavioTrashFolder");
 
-// The "files" folders of every trash, the home trash first, each once.
-QList<FolderItem> TrashFolders() {
+// The "files" folders of the volumes' trashes that are members now: existing,
+// and not the home trash; each once, in volume order. The start-up volume is
+// asked too: its trash is a trash of its own when the home lies elsewhere.
+QList<FolderItem> MemberFolders() {
+    const FolderItem home = KavioTrashPlaces::UserTrashFiles();
     QList<FolderItem> folders;
-    folders.append(KavioTrashPlaces::UserTrashFiles());
     for (const FolderItem& volume : VolumeMng::Volumes()) {
         const FolderItem files = KavioTrashPlaces::VolumeTrashFiles(volume);
-        if (files.IsNull() || folders.contains(files) || !files.IsFolder()) continue;
+        if (files.IsNull() || files == home || folders.contains(files) || !files.IsFolder()) continue;
         folders.append(files);
     }
     return folders;
+}
+
+// The "files" folders of every trash, the home trash first.
+QList<FolderItem> TrashFolders() { return QList<FolderItem>{KavioTrashPlaces::UserTrashFiles()} + MemberFolders(); }
+
+bool SameState(const FileStat& a, const FileStat& b) {
+    return a.exists == b.exists && a.isFolder == b.isFolder && a.modified == b.modified && a.device == b.device &&
+           a.inode == b.inode;
+}
+
+// The trash pictures: the shipped picture when there is one, else a drawn can.
+QImage TrashPicture(bool full, bool mask) {
+    const QString name = QStringLiteral("pictures/KavioFilePicTrash%1%2.png")
+                             .arg(full ? QLatin1Char('F') : QLatin1Char('E'))
+                             .arg(mask ? QStringLiteral("Mask") : QString());
+    QImage image(DataPaths::SharedDataPath(name));
+    if (!image.isNull()) return image;
+    image = QImage(128, 128, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink = mask ? Qt::black : QColor(0x7f, 0x8c, 0x8d);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink);
+    p.drawRect(QRectF(24, 26, 80, 8));                                       // lid
+    p.drawPolygon(QPolygonF({{32, 38}, {96, 38}, {90, 116}, {38, 116}})); // can
+    if (full) {
+        p.setBrush(mask ? Qt::black : QColor(0xec, 0xf0, 0xf1));
+        p.drawEllipse(QRectF(40, 12, 22, 18));
+        p.drawEllipse(QRectF(60, 8, 26, 20));
+    }
+    if (!mask) {
+        p.setPen(QPen(QColor(0xec, 0xf0, 0xf1), 4));
+        for (int x : {50, 64, 78}) p.drawLine(x, 48, x, 104);
+    }
+    return image;
 }
 
 KavioFileRef NewTrashed(const FolderItem& item) {
@@ -80,7 +122,99 @@ FolderItem KavioTrashFolder::HomeFiles() {
 }
 
 KavioTrashFolder::KavioTrashFolder(const KavioFolderLoader* loader)
-    : KavioFolder(HomeFiles(), std::make_shared<KavioTrashFolderLoader>(loader), false) {}
+    : KavioFolder(HomeFiles(), std::make_shared<KavioTrashFolderLoader>(loader), false) {
+    AddAllVolumesTrashFolder(MemberFolders());
+}
+
+void KavioTrashFolder::AddAllVolumesTrashFolder(const QList<FolderItem>& folders) {
+    std::vector<Member> members;
+    members.reserve(size_t(folders.size()));
+    for (const FolderItem& files : folders) members.push_back({files, files.Stat()});
+    std::lock_guard lock(memberMutex_);
+    members_ = std::move(members);
+}
+
+QList<FolderItem> KavioTrashFolder::Members() const {
+    std::lock_guard lock(memberMutex_);
+    QList<FolderItem> out;
+    for (const Member& m : members_) out.append(m.files);
+    return out;
+}
+
+bool KavioTrashFolder::Update() {
+    std::vector<Member> seen;
+    {
+        std::lock_guard lock(memberMutex_);
+        seen = members_;
+    }
+    // The set of members: one gone, or another volume's trash come or gone.
+    const QList<FolderItem> now = MemberFolders();
+    bool setChanged = now.size() != qsizetype(seen.size());
+    for (size_t i = 0; !setChanged && i < seen.size(); ++i)
+        setChanged = seen[i].files != now[qsizetype(i)] || !seen[i].files.IsFolder();
+    bool changed = setChanged;
+    if (setChanged) {
+        AddAllVolumesTrashFolder(now);
+    } else {
+        std::lock_guard lock(memberMutex_);
+        for (Member& m : members_) {
+            const FileStat stat = m.files.Stat();
+            if (SameState(stat, m.stat)) continue;
+            m.stat = stat;
+            changed = true;
+        }
+    }
+    // The home trash: a change there drops the pictures and lists again.
+    const bool own = KavioFile::Update();
+    if (changed || own) {
+        std::lock_guard lock(memberMutex_);
+        trashIcon_.reset();
+    }
+    if (changed && !own) KavioFolder::Event_Changed();
+    return own || changed;
+}
+
+Picture KavioTrashFolder::Icon() {
+    int size = IconSize.load() / 16 * 16;
+    if (size < 12) size = 12;
+    IconSize.store(size);
+    const bool full = Count() > 0;
+    {
+        std::lock_guard lock(memberMutex_);
+        if (trashIcon_ && trashIcon_->Width() == size && trashIconFull_ == full) return trashIcon_;
+    }
+    const Picture picture = imaging::NewPicture(size, size, 32, 1, 1);
+    QImage& image = picture->Image();
+    const QRectF source(0, 0, 128, 128);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRectF(0, 0, size, size), TrashPicture(full, false), source);
+    }
+    // The mask: black opaque, white transparent.
+    QImage mask(size, size, QImage::Format_Grayscale8);
+    mask.fill(Qt::white);
+    {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRectF(0, 0, size, size), TrashPicture(full, true), source);
+    }
+    mask.invertPixels();
+    image.setAlphaChannel(mask);
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    std::lock_guard lock(memberMutex_);
+    trashIcon_ = picture;
+    trashIconFull_ = full;
+    return picture;
+}
+
+void KavioTrashFolder::ReleaseImg() {
+    {
+        std::lock_guard lock(memberMutex_);
+        trashIcon_.reset();
+    }
+    KavioFolder::ReleaseImg();
+}
 
 KavioTrashFolderRef KavioTrashFolder::New(const KavioFolderLoader* loader) { return Make<KavioTrashFolder>(loader); }
 
@@ -88,7 +222,8 @@ QString KavioTrashFolder::DisplayName() const { return MC::Trash(); }
 
 int KavioTrashFolder::MoveFInto(const QList<FolderItem>& items) {
     try {
-        if (items.isEmpty()) return 0;
+        // Nothing to move: no items, or only nil ones.
+        if (std::all_of(items.cbegin(), items.cend(), [](const FolderItem& i) { return i.IsNull(); })) return 2;
         return FileAction::MoveFilesToTrash(items);
     } catch (const std::exception& e) {
         ErrMng::LogError(kSender, e);

@@ -1,11 +1,19 @@
 // KavioTrashFolder: the trash as one folder. It lists the "files" folder of
-// the home trash followed by the "files" folder of the trash of every mounted
-// volume, numbered as one list; each item is shown under the name it had
-// before it was trashed. Items dropped on it go to the trash. Archived as
-// class 1003.
+// the home trash followed by the "files" folders of the other mounted
+// volumes' trashes (its members, in volume order), numbered as one list; each
+// item is shown under the name it had before it was trashed. Items dropped on
+// it go to the trash. Archived as class 1003.
+//
+// The combined list is the folder's own list, so every inherited operation
+// (numbers, selection, focus, removal, sorting, pictures) works on the one
+// numbering. Update watches the members too: a volume's trash that appears or
+// goes, or a member that changes, lists the whole trash again.
 #pragma once
 
 #include "model/KavioFolder.h"
+
+#include <mutex>
+#include <vector>
 
 namespace kavio {
 
@@ -35,11 +43,37 @@ public:
     QString DisplayName() const override;
     // Moves the dropped items to the trash (FileAction's result code; 0 done).
     int MoveFInto(const QList<FolderItem>& items) override;
-    // True for an item of any of the trash folders.
+    // True for an item lying directly in the home trash or in a member.
     bool IsChild(const KavioFile& file) const override;
 
+    // True when the trash may have changed: the home trash changed, a member
+    // changed, or the set of members is not the one last seen (it is then
+    // taken anew). A change lists the trash again in the background.
+    bool Update() override;
+    // The members as last seen, in volume order.
+    QList<FolderItem> Members() const;
+
+    // The trash picture at the icon size (rounded down to a multiple of 16,
+    // at least 12, and stored back): full when the trash lists anything, else
+    // empty. Made again when the size or the state changes.
+    using KavioFolder::Icon;
+    Picture Icon();
+    void ReleaseImg() override;
+    using KavioFolder::ReleaseImg;
+
 private:
+    struct Member {
+        FolderItem files;
+        FileStat stat;
+    };
     static FolderItem HomeFiles();
+    // Takes the members anew with their current state.
+    void AddAllVolumesTrashFolder(const QList<FolderItem>& folders);
+
+    mutable std::mutex memberMutex_; // guards the members below
+    std::vector<Member> members_;
+    Picture trashIcon_;
+    bool trashIconFull_ = false;
 };
 
 } // namespace kavio

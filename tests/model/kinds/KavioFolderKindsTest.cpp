@@ -48,6 +48,7 @@ protected:
 TEST_F(FolderKindsTest, FactoryChoosesTheKindPerItem) {
     ASSERT_TRUE(Write(xdg_.Root() + "/photos/a.jpg"));
     ASSERT_TRUE(Write(xdg_.Root() + "/lists/Mine.PICKUP", ""));
+    ASSERT_TRUE(Write(xdg_.Root() + "/lists/Mine.pickup.bak", ""));
     QDir().mkpath(xdg_.Root() + "/photos/.Trash");
     QDir().mkpath(KavioTrashPlaces::UserTrashFiles().NativePath());
     const struct {
@@ -61,15 +62,22 @@ TEST_F(FolderKindsTest, FactoryChoosesTheKindPerItem) {
         {KavioComputerFolder::AnchorItem(), "KavioComputerFolder"},
         {KavioDesktopFolder::DesktopFolderItem(), "KavioDesktopFolder"},
         {FolderItem(xdg_.Root() + "/lists/Mine.PICKUP"), "KavioPickUpFolder"},
+        {FolderItem(xdg_.Root() + "/lists/Mine.pickup.bak"), "KavioFolder"},
         {FolderItem(xdg_.Root() + "/photos"), "KavioFolder"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(KavioFolderMng::NewKavioFolder(c.item)->FullTypeName(), c.kind) << c.item.NativePath().toStdString();
         EXPECT_EQ(KavioFolderMng::NewKavioFolderForMainView(c.item)->FullTypeName(), c.kind);
     }
-    // The main view's loader follows the setting.
+    // The main view's loader follows the setting; the Desktop copies its
+    // filters, the Computer folder and the trash keep their own listing.
     KavioFolderMng::SetLoaderType("recursive");
     EXPECT_TRUE(KavioFolderMng::NewKavioFolderForMainView(FolderItem(xdg_.Root() + "/photos"))->Loader()->IsRecursive);
+    KavioFolderMng::SetLoaderType("img");
+    EXPECT_TRUE(KavioFolderMng::NewKavioFolderForMainView(KavioDesktopFolder::DesktopFolderItem())->Loader()->IsRidNoImgFile);
+    EXPECT_EQ(KavioFolderMng::NewKavioFolderForMainView(KavioComputerFolder::AnchorItem())->Count(), 2);
+    ASSERT_TRUE(Write(KavioTrashPlaces::UserTrashFiles().NativePath() + "/notes.txt"));
+    EXPECT_EQ(KavioFolderMng::NewKavioFolderForMainView(KavioTrashPlaces::UserTrashFiles())->Count(), 1);
     KavioFolderMng::SetLoaderType("");
     EXPECT_THROW(KavioFolderMng::NewKavioFolder(FolderItem(xdg_.Root() + "/none")), NilObjectException);
 }

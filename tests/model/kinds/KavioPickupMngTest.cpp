@@ -11,6 +11,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -108,6 +109,9 @@ TEST_F(KavioPickupMngTest, TheTermIsStrictToTheSecond) {
     const double created = CreatedSeconds(a);
     EXPECT_TRUE(KavioPickupMng::CollectExpired(folder, created + 7 * 86400.0).isEmpty());
     EXPECT_EQ(KavioPickupMng::CollectExpired(folder, created + 7 * 86400.0 + 1).size(), 1);
+    // The term is counted in whole seconds: late in the very second it ends,
+    // the pick-up still stays.
+    EXPECT_TRUE(KavioPickupMng::CollectExpired(folder, std::floor(created) + 7 * 86400.0 + 0.999).isEmpty());
 }
 
 TEST_F(KavioPickupMngTest, OnlyPickupsOfTheWorkingFolderAreTakenAndLinksAreNotFollowed) {

@@ -10,6 +10,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <gtest/gtest.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 using namespace kavio;
@@ -72,6 +73,91 @@ TEST(KavioTrashFolder, ListsEveryTrashUnderOriginalNamesAndTrashesDrops) {
     const auto* asTrash = dynamic_cast<KavioTrashFolder*>(restored.get());
     ASSERT_NE(asTrash, nullptr);
     EXPECT_EQ(const_cast<KavioTrashFolder*>(asTrash)->Count(), 4);
+}
+
+// A fixture volume mounted at ~/disk, its trash not made yet.
+class TrashVolumeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        disk = QDir::homePath() + "/disk";
+        QDir().mkpath(disk);
+        volumeFiles = disk + "/.Trash-" + QString::number(::getuid()) + "/files";
+        const QByteArray mounts = "22 1 8:2 / / rw,relatime shared:1 - ext4 /dev/sda2 rw\n"
+                                  "30 22 8:17 / " + QFile::encodeName(disk) + " rw shared:8 - vfat /dev/sdb1 rw\n";
+        VolumeMng::SetMountInfoSource([mounts] { return mounts; });
+    }
+    void TearDown() override { VolumeMng::SetMountInfoSource(nullptr); }
+    // Dates the folder in the past, so that any change of its entries shows.
+    static void Age(const QString& folder) {
+        const struct timeval past[2] = {{1000000, 0}, {1000000, 0}};
+        ASSERT_EQ(::utimes(QFile::encodeName(folder).constData(), past), 0);
+    }
+
+    test::ScopedXdgHome xdg;
+    QString disk;
+    QString volumeFiles;
+};
+
+// A volume's trash made after the folder became a member at the next
+// update; a change inside a member lists the trash again.
+TEST_F(TrashVolumeTest, UpdateFollowsTheVolumesTrashes) {
+    ASSERT_TRUE(Write(xdg.Root() + "/a/home.jpg"));
+    ASSERT_EQ(desktop::MoveToTrash(FolderItem(xdg.Root() + "/a/home.jpg")).error, 0);
+    Age(KavioTrashPlaces::UserTrashFiles().NativePath());
+    KavioTrashFolderRef trash = KavioTrashFolder::New();
+    EXPECT_TRUE(trash->Members().isEmpty());
+    EXPECT_EQ(trash->Count(), 1);
+    EXPECT_FALSE(trash->Update());
+
+    ASSERT_TRUE(Write(volumeFiles + "/one.jpg"));
+    Age(volumeFiles);
+    EXPECT_TRUE(trash->Update());
+    EXPECT_EQ(trash->Members(), QList<FolderItem>{FolderItem(volumeFiles)});
+    ASSERT_TRUE(test::WaitUntil([&] { return trash->Count() == 2; }, 10000));
+    EXPECT_EQ(Names(*trash), (QStringList{"home.jpg", "one.jpg"}));
+    EXPECT_FALSE(trash->Update());
+
+    ASSERT_TRUE(Write(volumeFiles + "/two.jpg"));
+    EXPECT_TRUE(trash->Update());
+    ASSERT_TRUE(test::WaitUntil([&] { return trash->Count() == 3; }, 10000));
+    EXPECT_EQ(Names(*trash).last(), "two.jpg");
+
+    // The volume's trash gone: no member any more, and its items leave.
+    ASSERT_TRUE(QDir(disk + "/.Trash-" + QString::number(::getuid())).removeRecursively());
+    EXPECT_TRUE(trash->Update());
+    EXPECT_TRUE(trash->Members().isEmpty());
+    ASSERT_TRUE(test::WaitUntil([&] { return trash->Count() == 1; }, 10000));
+}
+
+TEST_F(TrashVolumeTest, EmptyDropsAndTheTrashPicture) {
+    KavioTrashFolderRef trash = KavioTrashFolder::New();
+    EXPECT_EQ(trash->MoveFInto({}), 2);
+    EXPECT_EQ(trash->MoveFInto({FolderItem()}), 2);
+
+    // The picture: 64 at first, sizes rounded down to 16s, at least 12.
+    const Picture empty = trash->Icon();
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->Width(), 64);
+    EXPECT_EQ(empty->Height(), 64);
+    EXPECT_EQ(trash->Icon(), empty); // kept while nothing changes
+    // Seen through its mask: the can opaque, the corner around it clear.
+    EXPECT_EQ(qAlpha(empty->Image().pixel(32, 45)), 255);
+    EXPECT_EQ(qAlpha(empty->Image().pixel(1, 1)), 0);
+    for (auto [asked, made] : {std::pair{100, 96}, {20, 16}, {15, 12}, {3, 12}}) {
+        trash->IconSize.store(asked);
+        EXPECT_EQ(trash->Icon()->Width(), made) << asked;
+        EXPECT_EQ(trash->IconSize.load(), made) << asked;
+    }
+    trash->IconSize.store(64);
+
+    // Something in a volume's trash alone makes it full.
+    ASSERT_TRUE(Write(volumeFiles + "/photo.jpg"));
+    EXPECT_TRUE(trash->Update());
+    ASSERT_TRUE(test::WaitUntil([&] { return trash->Count() == 1; }, 10000));
+    const Picture full = trash->Icon();
+    EXPECT_EQ(full->Width(), 64);
+    EXPECT_NE(full->Image(), empty->Image());
+    EXPECT_TRUE(trash->IsChild(*trash->GetContentsAtNum(1)));
 }
 
 } // namespace
