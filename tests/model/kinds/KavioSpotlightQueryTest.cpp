@@ -97,4 +97,26 @@ TEST_F(KavioSpotlightQueryTest, NothingArrivesAfterStopOrDestruction) {
     test::WaitUntil([] { return false; }, 200);
 }
 
+TEST_F(KavioSpotlightQueryTest, BatchesHeldWhilePausedArriveAfterResume) {
+    for (int i = 0; i < 5; ++i) Picture(QString("p%1/pic%1.png").arg(i));
+    auto q = std::make_shared<KavioSpotlightQuery>();
+    q->SetKeyword("pic");
+    q->SetRoots({FolderItem(dir.path())});
+    int added = 0;
+    bool complete = false;
+    q->OnChange = [&] { added += int(q->ItemLastAdd().size()); };
+    q->OnComplete = [&] { complete = true; };
+    q->Pause();
+    q->Run();
+    // The walk ends and wakes the main thread while the query is paused.
+    test::WaitUntil([&] { return !q->IsRunning(); }, 10000);
+    test::WaitUntil([] { return false; }, 100);
+    EXPECT_EQ(added, 0);
+    EXPECT_FALSE(complete);
+    q->Resume();
+    EXPECT_EQ(added, 0); // never inside the call
+    ASSERT_TRUE(test::WaitUntil([&] { return complete; }, 10000));
+    EXPECT_EQ(added, 5);
+}
+
 } // namespace
