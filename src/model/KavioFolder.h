@@ -113,7 +113,7 @@ public:
     void RemoveSelection();
     // Appends the list's items in order, duplicates included; a null list
     // adds nothing.
-    void AddItem(const KFList* list);
+    virtual void AddItem(const KFList* list);
     void AddItem(const KFListRef& list) { AddItem(list.get()); }
     // Main thread only. Installs the list as the folder's contents (null items
     // are dropped), stamps the load time, re-sorts by the folder's own key and

@@ -1,15 +1,58 @@
 #include "model/KavioPickUpFolder.h"
 
 #include "core/errors/ErrMng.h"
+#include "core/errors/LogMng.h"
+#include "core/prefs/SpFolders.h"
+#include "messages/MC.h"
+#include "runtime/RuntimeException.h"
 
 #include <QtCore/QFileInfo>
 
 namespace kavio {
 
+namespace {
+
+// Development log and the pick-up's own failures.
+const QString kSender = QStringLiteral("KavioPickUpFolder");
+// Refused calls of an unbound folder, and the note of AddItem.
+const QString kRefusalSender = QStringLiteral("KavioPickupFolder");
+
+} // namespace
+
 const QString KavioPickUpFolder::kExtension = QStringLiteral("pickup");
 
-KavioPickUpFolder::KavioPickUpFolder(const FolderItem& pickupFile)
-    : KavioFolder(pickupFile, nullptr, true), list_(KavioPickupFile::Open(pickupFile)) {}
+KavioPickUpFolder::Prepared KavioPickUpFolder::Prepare(const FolderItem& item) {
+    LogMng::AddToLog(kSender, QStringLiteral("初期化開始"));
+    if (item.IsNull()) return {};
+    // Read the list and write it back at once: a new pick-up comes into being
+    // here. A file that could not be read is not written (the list refuses).
+    KavioPickupFileRef list = KavioPickupFile::Open(item);
+    list->Save();
+    return {item, std::move(list)};
+}
+
+KavioPickUpFolder::KavioPickUpFolder(const FolderItem& pickupFile) : KavioPickUpFolder(Prepare(pickupFile)) {}
+
+KavioPickUpFolder::KavioPickUpFolder(Prepared prepared)
+    : KavioFolder(prepared.item, nullptr, true), list_(std::move(prepared.list)), inited_(!prepared.item.IsNull()) {
+    LogMng::AddToLog(kSender, QStringLiteral("初期化完了"));
+}
+
+KavioPickUpFolder::~KavioPickUpFolder() {
+    if (!list_) return;
+    try {
+        list_->RemoveListener(this);
+        if (ShouldDeleteWhenClose) {
+            list_->Delete();
+        } else if (list_->HasUnsavedChanges()) {
+            // Entries added in memory are written now. A list without changes
+            // is not written again, so a file deleted meanwhile stays deleted.
+            list_->SaveTo(TrueFolderItem());
+        }
+    } catch (...) {
+        // Nothing leaves a destructor.
+    }
+}
 
 KavioPickUpFolderRef KavioPickUpFolder::New(const FolderItem& pickupFile) {
     return Make<KavioPickUpFolder>(pickupFile);
@@ -20,62 +63,220 @@ bool KavioPickUpFolder::IsPickupFile(const FolderItem& item) {
            QFileInfo(item.Name()).suffix().compare(kExtension, Qt::CaseInsensitive) == 0;
 }
 
+void KavioPickUpFolder::Refuse(const QString& message) const { ErrMng::LogError(kRefusalSender, message); }
+
+// ---------------------------------------------------------------- the file itself
+
+FolderItem KavioPickUpFolder::GetFolderItem() const {
+    if (!inited_) {
+        Refuse(QStringLiteral("未初期化状態でのFolderItemメソッドは受け付けられません"));
+        return FolderItem();
+    }
+    return KavioFolder::GetFolderItem();
+}
+
+bool KavioPickUpFolder::Exists() const { return inited_ && KavioFolder::Exists(); }
+
 QString KavioPickUpFolder::DisplayName() const {
-    const FolderItem item = GetFolderItem();
-    return item.IsNull() ? QString() : QFileInfo(item.Name()).completeBaseName();
+    if (!inited_) {
+        Refuse(QStringLiteral("未初期化状態でのDisplayNameは受け付けられません"));
+        return QString();
+    }
+    const FolderItem item = TrueFolderItem();
+    if (item.IsNull()) return QString();
+    QString name = item.Name();
+    const QString suffix = QStringLiteral(".") + kExtension;
+    if (name.size() > suffix.size() && name.endsWith(suffix, Qt::CaseInsensitive)) name.chop(suffix.size());
+    const FolderItem parent = item.Parent();
+    if (parent.IsNull()) return name;
+    try {
+        // Lists in the working pick-ups folder are temporary.
+        const QString pickups = SpFolders::Pickups();
+        if (!pickups.isEmpty() && parent.PathBytes() == FolderItem(pickups).PathBytes())
+            name += QStringLiteral("[") + MC::PreSaved() + QStringLiteral("]");
+    } catch (const std::exception&) {
+        // No settings folder: no working pick-ups either.
+    }
+    return name;
+}
+
+QByteArray KavioPickUpFolder::Archive() const {
+    if (!inited_) {
+        Refuse(QStringLiteral("未初期化状態でのArchiveは受け付けられません"));
+        return QByteArray();
+    }
+    return KavioFolder::Archive();
+}
+
+void KavioPickUpFolder::InitWithArchive(const QByteArray& archive) {
+    if (archive.isEmpty()) throw NilObjectException(QStringLiteral("KavioPickUpFolder: no pick-up file in the archive"));
+    if (list_) list_->RemoveListener(this);
+    list_ = KavioPickupFile::Open(FolderItem::FromNativeBytes(archive));
+    inited_ = true;
+    Listen();
+    KavioFolder::InitWithArchive(archive);
+}
+
+// ---------------------------------------------------------------- the list
+
+void KavioPickUpFolder::Event_FolderOpen() {
+    Listen();
+    isPickupChanged_ = true;
+    Update();
+}
+
+void KavioPickUpFolder::Listen() {
+    if (!list_) return;
+    const std::weak_ptr<Object> self = weak_from_this();
+    if (const ObjectRef owner = self.lock())
+        list_->AddListener(std::static_pointer_cast<KavioPickUpFolder>(owner));
 }
 
 void KavioPickUpFolder::LoadContents() {
     SetItemLoaded(true);
     if (!list_) {
-        // Restored from an archive: the path is known only now.
-        const FolderItem item = GetFolderItem();
-        if (!item.IsNull()) list_ = KavioPickupFile::Open(item);
+        if (inited_) throw NilObjectException(QStringLiteral("KavioPickUpFolder: the pick-up file is not open"));
+        return;
     }
-    if (!list_) return;
     takenGeneration_ = list_->Generation();
     StoreLoadedContents(list_->List(), ContentsGeneration());
 }
 
 void KavioPickUpFolder::TakeList() {
-    if (!list_) return;
+    if (!list_ || list_->Generation() == takenGeneration_) return;
     takenGeneration_ = list_->Generation();
     SetContents(list_->List(), false);
 }
 
-void KavioPickUpFolder::Refresh() {
-    if (list_ && list_->Generation() != takenGeneration_) TakeList();
+void KavioPickUpFolder::PickupListChanged() {
+    try {
+        TakeList();
+    } catch (const std::exception& e) {
+        ErrMng::LogError(kSender, e);
+    }
+}
+
+bool KavioPickUpFolder::Update() {
+    const bool changed = KavioFolder::Update();
+    if (!inited_) {
+        Refuse(QStringLiteral("未初期化状態でのUpdateメソッドは受け付けられません"));
+        return false;
+    }
+    if (!isPickupChanged_) return changed;
+    isPickupChanged_ = false;
+    Count();
+    // Later entries of an item listed before go; the first stays at its place.
+    if (list_ && list_->RemoveDuplicates()) WriteList();
+    return true;
+}
+
+KavioFileRef KavioPickUpFolder::GetContentsAtNum(int num) {
+    if (!inited_) {
+        Refuse(QStringLiteral("未初期化状態でのGetContentsメソッドは受け付けられません"));
+        return nullptr;
+    }
+    try {
+        KavioFileRef entry = KavioFolder::GetContentsAtNum(num);
+        if (!entry) return nullptr;
+        entry->ShouldResolveAlias.store(true);
+        if (const KavioFileViewRef view = entry->FileView()) {
+            view->ShouldUseMask.store(true);
+            view->ShouldDrawAsPickup.store(true);
+        }
+        return entry;
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+void KavioPickUpFolder::AddItem(const KFList* list) {
+    if (!inited_) {
+        Refuse(QStringLiteral("未初期化状態でのAddItemは受け付けられません"));
+        return;
+    }
+    if (list && list_) list_->AddInMemory(list->GetFiles());
+    Refuse(QStringLiteral("メソッドAddItemはKavioFolderに仮想的にファイルを追加する際に使用されます。"
+                          "Pickupへの登録にはMoveFIntoを使用して下さい"));
 }
 
 int KavioPickUpFolder::MoveFInto(const QList<FolderItem>& items) {
+    if (!inited_) {
+        Refuse(QStringLiteral("未初期化状態でのMoveFIntoメソッドは受け付けられません"));
+        return 1000;
+    }
+    if (items.isEmpty()) return 2;
     if (!list_ || list_->IsDamaged()) {
-        ErrMng::LogError(QStringLiteral("KavioPickUpFolder"), QStringLiteral("MoveFInto: the pick-up file cannot be written"));
-        return 2;
+        ErrMng::LogError(kSender, QStringLiteral("MoveFInto: the pick-up file could not be read and is kept as it is"));
+        return 1000;
     }
+    const KavioPickupFile::Entries before = list_->List();
+    list_->Append(items);
+    isPickupChanged_ = true;
+    if (!SavePickup()) {
+        // Not written: the drop is taken back, so the list matches the file.
+        KavioPickupFile::Entries added;
+        for (const KavioFileRef& e : list_->List())
+            if (std::find(before.begin(), before.end(), e) == before.end()) added.push_back(e);
+        list_->Remove(added);
+        return 1000;
+    }
+    return 0;
+}
+
+void KavioPickUpFolder::RemoveFromPickupByNum(int num) {
+    if (!inited_) {
+        Refuse(QStringLiteral("未初期化状態でのRemoveFromメソッドは受け付けられません"));
+        return;
+    }
+    int count = 0;
     try {
-        list_->Add(items);
-        TakeList();
-        return 0;
+        count = Count();
+        const KavioFileRef entry = num >= 1 && num <= count ? KavioFolder::GetContentsAtNum(num) : nullptr;
+        if (entry && list_) {
+            list_->Remove({entry});
+            SavePickup();
+            return;
+        }
     } catch (const std::exception& e) {
-        ErrMng::LogError(QStringLiteral("KavioPickUpFolder"), e);
+        ErrMng::LogError(kSender, e);
     }
-    return 1000;
+    ErrMng::LogError(kSender, QStringLiteral("Error on RemoveFromPickupByNum : Num=") + QString::number(num) +
+                                  QStringLiteral(" , LastIndex=") + QString::number(count));
 }
 
-bool KavioPickUpFolder::IsChild(const KavioFile& file) const {
-    if (!list_) return false;
-    for (const KavioFileRef& entry : list_->List())
-        if (entry.get() == &file) return true;
-    return false;
+void KavioPickUpFolder::RemoveSelectionFromPickup() {
+    if (!inited_) {
+        Refuse(QStringLiteral("未初期化状態でのRemoveSelectionメソッドは受け付けられません"));
+        return;
+    }
+    // Taken as objects first: a removal renumbers the entries.
+    const ContentsRef items = Items();
+    KavioPickupFile::Entries selected;
+    for (const KavioFileRef& e : *items)
+        if (e->IsSelected()) selected.push_back(e);
+    if (list_) list_->Remove(selected);
+    SavePickup();
 }
 
-void KavioPickUpFolder::RemoveEntries(const QList<int>& nums) {
-    if (!list_) return;
-    std::vector<KavioFileRef> doomed;
-    for (const int num : nums)
-        if (KavioFileRef file = GetContentsAtNum(num)) doomed.push_back(std::move(file));
-    for (const KavioFileRef& file : doomed) list_->Remove(file);
-    TakeList();
+bool KavioPickUpFolder::WriteList() {
+    if (!list_) {
+        ErrMng::LogError(kSender, QStringLiteral("SavePickup:err: PickupFile is Nil."));
+        return false;
+    }
+    // The file may have been renamed or moved while open: its bookmark finds it.
+    const bool written = list_->SaveTo(TrueFolderItem());
+    if (written) {
+        // A save replaces the file by a new one: bookmark that one.
+        CreateAlias();
+        StoreLoadedContents(*Snapshot(), ContentsGeneration()); // stamps the load time
+    }
+    return written;
+}
+
+bool KavioPickUpFolder::SavePickup() {
+    const bool written = WriteList();
+    if (list_) Update();
+    return written;
 }
 
 } // namespace kavio

@@ -1,10 +1,19 @@
 // KavioPickUpFolder: a ".pickup" file shown as a folder. Its items are the
-// entries of the file's shared list (KavioPickupFile), so every folder open
-// on one file shows and changes the same list; items dropped on it are added
-// to the list (not moved), duplicates by exact path left out, and the file is
-// saved. Archived as class 1002.
+// entries of the file's shared list (KavioPickupFile): files and folders
+// gathered from anywhere. A drop adds entries that refer to the dropped items
+// (nothing is moved or copied), removing takes entries out of the list (the
+// items stay where they are), and every change is written to the file at
+// once. Every folder open on one file shows the same list: a change made
+// through one of them reaches the others at once, each taking the list again
+// and raising its change event. The list keeps the order in which its entries
+// came; sorting a folder orders its view only. Archived as class 1002 (the
+// ".pickup" file's path).
 //
-// Main thread only.
+// A folder made on the nil item is unbound until InitWithArchive binds it;
+// meanwhile its list operations only log a refusal and return a neutral value.
+//
+// Main thread only, apart from the reading calls every folder allows on any
+// thread (Count, GetContentsAtNum).
 #pragma once
 
 #include "model/KavioFolder.h"
@@ -15,40 +24,93 @@ namespace kavio {
 class KavioPickUpFolder;
 using KavioPickUpFolderRef = std::shared_ptr<KavioPickUpFolder>;
 
-class KavioPickUpFolder : public KavioFolder {
+class KavioPickUpFolder : public KavioFolder, public KavioPickupFile::Listener {
 public:
     // The file extension, without dot.
     static const QString kExtension;
 
-    // On an existing ".pickup" file (NilObjectException when it is missing).
-    // The nil item gives an empty folder (used when restoring from an archive).
+    // Binds the folder to the ".pickup" item: its list is read when the file
+    // is there and written back at once, so a missing file is created holding
+    // an empty list (one that could not be read is kept as it is). Raises
+    // NilObjectException when the file is missing and cannot be created. The
+    // nil item gives an unbound folder (how an archived one is restored).
     explicit KavioPickUpFolder(const FolderItem& pickupFile = FolderItem());
+    ~KavioPickUpFolder() override;
     static KavioPickUpFolderRef New(const FolderItem& pickupFile = FolderItem());
     // Whether the item is a ".pickup" file (the extension in any case).
     static bool IsPickupFile(const FolderItem& item);
 
     QString FullTypeName() const override { return QStringLiteral("KavioPickUpFolder"); }
-    // The file's name without its extension.
+
+    // When set, closing the folder deletes its ".pickup" file instead of
+    // writing the list.
+    bool ShouldDeleteWhenClose = false;
+    // Whether the folder is bound to a ".pickup" file.
+    bool IsInited() const { return inited_; }
+    // The shared list (null while unbound).
+    KavioPickupFileRef PickUpFile() const { return list_; }
+
+    // The ".pickup" file's item.
+    FolderItem GetFolderItem() const override;
+    bool Exists() const override;
+    // The file's name without ".pickup"; a list in the working pick-ups
+    // folder is marked "[" + MC::PreSaved() + "]" (it is temporary).
     QString DisplayName() const override;
+    // The file's own change test; after a change of the list (opening, a
+    // drop) it also removes later entries of an item listed before (paths
+    // compared exactly) and saves, answering True.
+    bool Update() override;
+    // The entry at 1..Count, marked to resolve alias files and to be drawn in
+    // the pick-up look; null for any other number and on any error.
+    KavioFileRef GetContentsAtNum(int num) override;
+    // Appends the list's entries in memory only (written with the next save).
+    // Pick-ups are filled through MoveFInto; this logs a note saying so.
+    void AddItem(const KFList* list) override;
+    using KavioFolder::AddItem;
 
-    // Adds the dropped items to the list and saves it; 0 when the list took
-    // them (or they were all there already), 2 when the file could not be
-    // written (a damaged file is never replaced).
+    // A drop: appends an entry (with a bookmark) for every usable item, skips
+    // the others, saves (duplicates then go, the older entry staying) and
+    // answers 0; 2 for no items; 1000 when unbound or when the file cannot be
+    // written (the list is then left as it was).
     int MoveFInto(const QList<FolderItem>& items) override;
-    bool IsChild(const KavioFile& file) const override;
+    // Removes entry `num` (1-based) and saves. A number outside 1..Count
+    // changes nothing and is logged.
+    void RemoveFromPickupByNum(int num);
+    // Removes the selected entries and saves.
+    void RemoveSelectionFromPickup();
+    // Writes the list to the ".pickup" file, wherever it was moved meanwhile.
+    // True when written.
+    bool SavePickup();
 
-    // Takes the shared list again when another folder changed it.
-    void Refresh();
-    // Removes the entries at these numbers from the list, and saves.
-    void RemoveEntries(const QList<int>& nums);
-    KavioPickupFileRef List() const { return list_; }
+    // --- archive: the ".pickup" file's path
+    QByteArray Archive() const override;
+    // Binds the folder to the file at the path and reads its list (without
+    // writing it back). An empty path raises NilObjectException.
+    void InitWithArchive(const QByteArray& archive) override;
 
 protected:
     void LoadContents() override;
+    void Event_FolderOpen() override;
 
 private:
+    struct Prepared {
+        FolderItem item;
+        KavioPickupFileRef list;
+    };
+    explicit KavioPickUpFolder(Prepared prepared);
+    static Prepared Prepare(const FolderItem& item);
+
+    void PickupListChanged() override;
+    void Listen();
+    // Takes the shared list as the folder's contents when it changed since
+    // the folder last took it.
     void TakeList();
+    bool WriteList();
+    void Refuse(const QString& message) const;
+
     KavioPickupFileRef list_;
+    bool inited_ = false;
+    bool isPickupChanged_ = false;
     uint64_t takenGeneration_ = 0;
 };
 

@@ -15,10 +15,32 @@ namespace {
 
 const QString kSender = QStringLiteral("KavioPickUpFolder");
 
-// The open lists by exact path.
+// The open lists by exact path. Never destroyed: lists kept by long-lived
+// objects (the favourites) may end after this file's statics.
 QHash<QByteArray, std::weak_ptr<KavioPickupFile>>& OpenFiles() {
-    static QHash<QByteArray, std::weak_ptr<KavioPickupFile>> files;
-    return files;
+    static auto* files = new QHash<QByteArray, std::weak_ptr<KavioPickupFile>>();
+    return *files;
+}
+
+// Writes an entry whose item is missing now (moved away, on a volume not
+// mounted) under the path it was listed with, so that a save never drops
+// that path. Archived under KavioFile's class number; it comes back as a
+// KavioFile.
+class MissingEntry : public KavioFile {
+public:
+    explicit MissingEntry(QByteArray path) : path_(std::move(path)) {}
+    QByteArray Archive() const override { return path_; }
+
+private:
+    QByteArray path_;
+};
+
+// The value an entry is written as.
+Variant StoredValue(const KavioFileRef& entry) {
+    if (!entry->Archive().isEmpty()) return Variant(entry);
+    const FolderItem listed = entry->LastKnownItem();
+    if (listed.IsNull()) return Variant(entry);
+    return Variant(std::shared_ptr<Object>(std::make_shared<MissingEntry>(listed.PathBytes())));
 }
 
 } // namespace
@@ -46,15 +68,17 @@ void KavioPickupFile::Read() {
     try {
         store_ = std::make_unique<DictionaryFile>(file_.NativePath());
     } catch (const RuntimeException& e) {
-        // A damaged archive: the store keeps the file protected.
+        // A damaged archive.
         ErrMng::LogError(kSender, QStringLiteral("Unreadable pick-up file kept unchanged: ") + file_.NativePath());
         ErrMng::LogError(kSender, e);
-        if (!store_) {
-            store_ = std::unique_ptr<DictionaryFile>(new DictionaryFile(QString()));
-            store_->SetFile(file_.NativePath());
-            damagedUnparsed_ = true;
-        }
-        ++generation_;
+        store_ = std::make_unique<DictionaryFile>(QString());
+        store_->SetFile(file_.NativePath());
+        damaged_ = true;
+        return;
+    }
+    if (store_->IsProtected()) {
+        ErrMng::LogError(kSender, QStringLiteral("Unreadable pick-up file kept unchanged: ") + file_.NativePath());
+        damaged_ = true;
         return;
     }
     const DictionaryRef dict = store_->GetDictionary();
@@ -63,21 +87,46 @@ void KavioPickupFile::Read() {
         if (!value.IsObject()) continue;
         if (KavioFileRef entry = value.ObjectAs<KavioFile>()) entries_.push_back(std::move(entry));
     }
-    ++generation_;
 }
-
-bool KavioPickupFile::IsDamaged() const { return damagedUnparsed_ || (store_ && store_->IsProtected()); }
 
 QByteArray KavioPickupFile::EntryPath(const KavioFile& entry) {
     FolderItem item = entry.TrueFolderItem();
-    if (!item.IsNull() && item.IsAlias()) {
+    if (item.IsNull()) return entry.LastKnownItem().PathBytes(); // missing now: its listed path
+    if (item.IsAlias()) {
         const FolderItem target = item.ResolveAlias();
         if (!target.IsNull()) item = target;
     }
     return item.PathBytes();
 }
 
-int KavioPickupFile::Add(const QList<FolderItem>& items) {
+void KavioPickupFile::Changed() {
+    ++generation_;
+    unsaved_ = true;
+    // Listeners may change the list or go away while they are told.
+    const std::vector<std::weak_ptr<Listener>> listeners = listeners_;
+    for (const std::weak_ptr<Listener>& weak : listeners)
+        if (const std::shared_ptr<Listener> listener = weak.lock()) listener->PickupListChanged();
+}
+
+void KavioPickupFile::AddListener(const std::weak_ptr<Listener>& listener) {
+    listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(),
+                                    [&](const std::weak_ptr<Listener>& l) {
+                                        return l.expired() || (!l.owner_before(listener) && !listener.owner_before(l));
+                                    }),
+                     listeners_.end());
+    listeners_.push_back(listener);
+}
+
+void KavioPickupFile::RemoveListener(const Listener* listener) {
+    listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(),
+                                    [&](const std::weak_ptr<Listener>& l) {
+                                        const std::shared_ptr<Listener> held = l.lock();
+                                        return !held || held.get() == listener;
+                                    }),
+                     listeners_.end());
+}
+
+int KavioPickupFile::Append(const QList<FolderItem>& items) {
     int added = 0;
     for (const FolderItem& item : items) {
         if (BasicFileInfo::CheckBasicalFileErr(item)) continue;
@@ -91,55 +140,61 @@ int KavioPickupFile::Add(const QList<FolderItem>& items) {
         entries_.push_back(std::move(entry));
         ++added;
     }
-    ++generation_;
-    RemoveDuplicatesInMemory();
-    Save();
+    if (added > 0) Changed();
     return added;
 }
 
 void KavioPickupFile::AddInMemory(const Entries& entries) {
+    bool any = false;
     for (const KavioFileRef& e : entries)
-        if (e) entries_.push_back(e);
-    ++generation_;
-}
-
-bool KavioPickupFile::Remove(const KavioFileRef& entry) {
-    const auto it = std::find(entries_.begin(), entries_.end(), entry);
-    if (it == entries_.end()) return false;
-    entries_.erase(it);
-    ++generation_;
-    Save();
-    return true;
-}
-
-bool KavioPickupFile::RemoveDuplicatesInMemory() {
-    std::set<QByteArray> seen;
-    Entries kept;
-    kept.reserve(entries_.size());
-    bool removed = false;
-    for (const KavioFileRef& e : entries_) {
-        const QByteArray path = EntryPath(*e);
-        if (!path.isEmpty() && !seen.insert(path).second) {
-            removed = true; // the older entry stays at its place
-            continue;
+        if (e) {
+            entries_.push_back(e);
+            any = true;
         }
-        kept.push_back(e);
-    }
-    if (removed) {
-        entries_ = std::move(kept);
-        ++generation_;
-    }
+    if (any) Changed();
+}
+
+int KavioPickupFile::Remove(const Entries& entries) {
+    const auto before = entries_.size();
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                  [&](const KavioFileRef& e) {
+                                      return std::find(entries.begin(), entries.end(), e) != entries.end();
+                                  }),
+                   entries_.end());
+    const int removed = int(before - entries_.size());
+    if (removed > 0) Changed();
     return removed;
 }
 
 bool KavioPickupFile::RemoveDuplicates() {
-    if (!RemoveDuplicatesInMemory()) return false;
-    Save();
+    std::set<QByteArray> seen;
+    Entries kept;
+    kept.reserve(entries_.size());
+    for (const KavioFileRef& e : entries_) {
+        const QByteArray path = EntryPath(*e);
+        if (!path.isEmpty() && !seen.insert(path).second) continue; // the older entry stays at its place
+        kept.push_back(e);
+    }
+    if (kept.size() == entries_.size()) return false;
+    entries_ = std::move(kept);
+    Changed();
     return true;
 }
 
-bool KavioPickupFile::Save() {
-    if (damagedUnparsed_) {
+bool KavioPickupFile::Save() { return SaveTo(FolderItem()); }
+
+bool KavioPickupFile::SaveTo(const FolderItem& file) {
+    if (!file.IsNull() && file.PathBytes() != file_.PathBytes()) {
+        // The pick-up file was renamed or moved: the list follows it.
+        auto& files = OpenFiles();
+        if (files.value(file.PathBytes()).expired()) {
+            const auto it = files.find(file_.PathBytes());
+            if (it != files.end()) files.erase(it);
+            file_ = file;
+            files.insert(file_.PathBytes(), weak_from_this());
+        }
+    }
+    if (damaged_) {
         ErrMng::LogError(kSender, QStringLiteral("SavePickup:err: the file could not be read and is kept: ") +
                                       file_.NativePath());
         return false;
@@ -147,13 +202,19 @@ bool KavioPickupFile::Save() {
     const DictionaryRef dict = store_->GetDictionary();
     dict->RemoveAll();
     int64_t n = 0;
-    for (const KavioFileRef& e : entries_) dict->SetValue(Variant(++n), Variant(e));
+    for (const KavioFileRef& e : entries_) dict->SetValue(Variant(++n), StoredValue(e));
     store_->SetFile(file_.NativePath());
-    return !store_->Save();
+    if (store_->Save()) return false;
+    unsaved_ = false;
+    return true;
 }
 
 void KavioPickupFile::Delete() {
-    if (store_) store_->Delete();
+    if (!store_) return;
+    store_->SetFile(file_.NativePath());
+    store_->Delete();
+    if (!file_.Exists()) damaged_ = false; // nothing left to protect
+    unsaved_ = true;
 }
 
 } // namespace kavio

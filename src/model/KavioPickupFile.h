@@ -5,13 +5,15 @@
 // dictionary whose keys 1, 2, ... n hold the entries as archived KavioFile
 // objects (the native path of each item). Reading stops at the first missing
 // key; a value that is no file entry is skipped. Every save rewrites the
-// whole list, numbered without gaps.
+// whole list, numbered without gaps, in list order.
 //
 // One object per path (Open hands out the same object while anyone holds
 // it), so two folders on one file change one list and never write over each
-// other's additions. Saves are atomic. A file that exists but cannot be read
-// (not in this format, damaged) is never replaced: the list starts empty in
-// memory and every save is refused until the file is gone.
+// other's additions; every change of the list is told at once to the folders
+// listening to it, so each open view shows the same list. Saves are atomic.
+// A file that exists but cannot be read (not in this format, damaged) is
+// never replaced: the list starts empty in memory and every save is refused
+// until the file is deleted through the list.
 //
 // Main thread only.
 #pragma once
@@ -29,39 +31,58 @@ class DictionaryFile;
 class KavioPickupFile;
 using KavioPickupFileRef = std::shared_ptr<KavioPickupFile>;
 
-class KavioPickupFile {
+class KavioPickupFile : public std::enable_shared_from_this<KavioPickupFile> {
 public:
     using Entries = std::vector<KavioFileRef>;
+
+    // Told after every change of the list (held weakly).
+    class Listener {
+    public:
+        virtual ~Listener() = default;
+        virtual void PickupListChanged() = 0;
+    };
 
     // The list of the file at this exact path (read on first open). A nil
     // item gives nullptr.
     static KavioPickupFileRef Open(const FolderItem& file);
     ~KavioPickupFile();
+    KavioPickupFile(const KavioPickupFile&) = delete;
+    KavioPickupFile& operator=(const KavioPickupFile&) = delete;
 
+    // Where the list is written (moves with SaveTo).
     FolderItem File() const { return file_; }
     // The file exists but could not be read: it is kept as it is.
-    bool IsDamaged() const;
+    bool IsDamaged() const { return damaged_; }
     // The entries in list order.
     const Entries& List() const { return entries_; }
-    // Counts every change of the list, so that a folder knows when to take
-    // the list again.
+    // Counts every change of the list.
     uint64_t Generation() const { return generation_; }
+    // Whether the list changed since it was last written.
+    bool HasUnsavedChanges() const { return unsaved_; }
 
+    // --- changes in memory; each one is told to the listeners
     // Appends an entry (with a bookmark) for every usable item, in order;
-    // missing and nil items are skipped. Duplicates are then removed, the
-    // older entry staying. Saves. Returns the number of entries added.
-    int Add(const QList<FolderItem>& items);
-    // Appends the entries in memory (written with the next save).
+    // missing and nil items are skipped. Returns the number appended.
+    int Append(const QList<FolderItem>& items);
+    // Appends the entries (nulls skipped).
     void AddInMemory(const Entries& entries);
-    // Removes this entry (the same object); saves when it was listed.
-    bool Remove(const KavioFileRef& entry);
-    // Removes later entries whose item has the exact path of an earlier one.
-    // True when any went (the list is then saved).
+    // Removes these entries (the same objects). Returns how many were listed.
+    int Remove(const Entries& entries);
+    // Removes every later entry whose item has the exact path of an earlier
+    // one (the first stays at its place). True when any went.
     bool RemoveDuplicates();
-    // Writes the list. True when the file was written.
+
+    // Writes the list to its file. True when the file was written.
     bool Save();
-    // Deletes the file (the list stays in memory).
+    // Writes the list to this item, which the list follows from now on (the
+    // pick-up file was renamed or moved). A nil item writes to File().
+    bool SaveTo(const FolderItem& file);
+    // Deletes the file (the list stays in memory; a later save writes it
+    // again).
     void Delete();
+
+    void AddListener(const std::weak_ptr<Listener>& listener);
+    void RemoveListener(const Listener* listener);
 
     // The native path of the item an entry stands for (alias files resolved);
     // empty for an entry without item.
@@ -70,13 +91,15 @@ public:
 private:
     explicit KavioPickupFile(const FolderItem& file);
     void Read();
-    bool RemoveDuplicatesInMemory();
+    void Changed();
 
     FolderItem file_;
     std::unique_ptr<DictionaryFile> store_;
     Entries entries_;
+    std::vector<std::weak_ptr<Listener>> listeners_;
     uint64_t generation_ = 0;
-    bool damagedUnparsed_ = false; // the archive raised while reading
+    bool damaged_ = false;
+    bool unsaved_ = false;
 };
 
 } // namespace kavio

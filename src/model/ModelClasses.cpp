@@ -7,6 +7,7 @@
 #include "model/KavioFolder.h"
 #include "model/KavioPickUpFolder.h"
 #include "model/KavioTrashFolder.h"
+#include "model/ModelFolderObjectMaker.h"
 
 namespace kavio::ModelClasses {
 
@@ -36,5 +37,7 @@ void RegisterArchiveClasses() {
         1003, QStringLiteral("KavioTrashFolder"), [] { return std::shared_ptr<Object>(KavioTrashFolder::New()); },
         [](const Object& o) { return dynamic_cast<const KavioTrashFolder*>(&o) != nullptr; });
 }
+
+void RegisterFolderObjectMaker() { SpFolders::SetFolderObjectMaker(std::make_shared<ModelFolderObjectMaker>()); }
 
 } // namespace kavio::ModelClasses

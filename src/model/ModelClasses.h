@@ -5,8 +5,14 @@
 namespace kavio::ModelClasses {
 
 // Registers every archivable class of the model: KavioFile as class 1006,
-// KavioFolder as 1000 and KavioDesktopFolder as 1001.
+// KavioFolder 1000, KavioDesktopFolder 1001, KavioPickUpFolder 1002,
+// KavioTrashFolder 1003 and KavioComputerFolder 1004.
 // Running it again changes nothing.
 void RegisterArchiveClasses();
+
+// Lets the fixed locations hand out the model's folder objects (the
+// favourites list, the toolbar folder). Called at start-up next to
+// RegisterArchiveClasses; running it again changes nothing.
+void RegisterFolderObjectMaker();
 
 } // namespace kavio::ModelClasses

@@ -2,7 +2,6 @@
 #include "model/KavioComputerFolder.h"
 #include "model/KavioDesktopFolder.h"
 #include "model/KavioFolderMng.h"
-#include "model/KavioPickUpFolder.h"
 #include "model/KavioTrashPlaces.h"
 #include "model/ModelClasses.h"
 #include "platform/desktop/Trash.h"
@@ -94,48 +93,6 @@ TEST_F(FolderKindsTest, ComputerFolderListsTheFixtureMountsAndComesBackFromItsAr
     auto* again = dynamic_cast<KavioComputerFolder*>(restored.get());
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->Count(), 2);
-}
-
-TEST_F(FolderKindsTest, PickUpFolderTakesDropsIntoOneSharedListAndLeavesADamagedFileAlone) {
-    ASSERT_TRUE(Write(xdg_.Root() + "/p/a.jpg"));
-    ASSERT_TRUE(Write(xdg_.Root() + "/p/b.jpg"));
-    const FolderItem a(xdg_.Root() + "/p/a.jpg"), b(xdg_.Root() + "/p/b.jpg");
-    const FolderItem file(xdg_.Root() + "/New.pickup");
-    ASSERT_TRUE(KavioPickupFile::Open(file)->Save());
-    {
-        KavioPickUpFolderRef first = KavioPickUpFolder::New(file);
-        KavioPickUpFolderRef second = KavioPickUpFolder::New(file);
-        EXPECT_EQ(first->DisplayName(), "New");
-        EXPECT_EQ(first->Count(), 0);
-        EXPECT_EQ(first->MoveFInto({a, b, a}), 0);
-        EXPECT_EQ(second->MoveFInto({b}), 0); // already there
-        second->Refresh();
-        first->Refresh();
-        EXPECT_EQ(Names(*first), QStringList({"a.jpg", "b.jpg"}));
-        EXPECT_EQ(Names(*second), QStringList({"a.jpg", "b.jpg"}));
-        EXPECT_TRUE(a.Exists()); // a drop adds, it never moves
-        EXPECT_TRUE(first->IsChild(*first->GetContentsAtNum(2)));
-        second->RemoveEntries({1});
-        first->Refresh();
-        EXPECT_EQ(Names(*first), QStringList({"b.jpg"}));
-    }
-    // Read again from the file, also through its archive.
-    KavioPickUpFolderRef reread = KavioPickUpFolder::New(file);
-    EXPECT_EQ(Names(*reread), QStringList({"b.jpg"}));
-    const ObjectRef restored = ArchiveService::ObjByArchive(ArchiveService::ArchiveObj(*reread));
-    auto* again = dynamic_cast<KavioPickUpFolder*>(restored.get());
-    ASSERT_NE(again, nullptr);
-    EXPECT_EQ(Names(*again), QStringList({"b.jpg"}));
-
-    // A damaged file: nothing listed, a drop refused, the bytes untouched.
-    const FolderItem damaged(xdg_.Root() + "/Damaged.pickup");
-    ASSERT_TRUE(Write(damaged.NativePath(), "not a pick-up list"));
-    KavioPickUpFolderRef broken = KavioPickUpFolder::New(damaged);
-    EXPECT_EQ(broken->Count(), 0);
-    EXPECT_EQ(broken->MoveFInto({a}), 2);
-    QFile f(damaged.NativePath());
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), "not a pick-up list");
 }
 
 } // namespace

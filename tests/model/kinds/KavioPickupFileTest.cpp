@@ -54,8 +54,13 @@ TEST_F(KavioPickupFileTest, FilledByDropsDeduplicatedSavedAndReadAgain) {
         EXPECT_TRUE(list->List().empty());
         // Missing items are skipped; a second drop of "a.jpg" leaves the older
         // entry; "A.jpg" is another file (paths compare exactly).
-        EXPECT_EQ(list->Add({a, FolderItem(dir.filePath("gone.jpg")), upperA}), 2);
-        EXPECT_EQ(list->Add({b, a}), 2);
+        EXPECT_EQ(list->Append({a, FolderItem(dir.filePath("gone.jpg")), upperA}), 2);
+        EXPECT_EQ(list->Append({b, a}), 2);
+        EXPECT_TRUE(list->HasUnsavedChanges());
+        EXPECT_TRUE(list->RemoveDuplicates());
+        EXPECT_FALSE(list->RemoveDuplicates());
+        ASSERT_TRUE(list->Save());
+        EXPECT_FALSE(list->HasUnsavedChanges());
         EXPECT_EQ(Names(list), QStringList({"a.jpg", "A.jpg", "b.png"}));
         EXPECT_TRUE(Bytes(file).startsWith("!Format=[Dic]\n"));
     }
@@ -66,7 +71,8 @@ TEST_F(KavioPickupFileTest, FilledByDropsDeduplicatedSavedAndReadAgain) {
     again.reset();
     again = KavioPickupFile::Open(file);
     EXPECT_EQ(again->List().size(), 3u);
-    ASSERT_TRUE(again->Remove(again->List()[1]));
+    ASSERT_EQ(again->Remove({again->List()[1]}), 1);
+    ASSERT_TRUE(again->Save());
     again.reset();
     EXPECT_EQ(Names(KavioPickupFile::Open(file)).first(), "a.jpg");
     EXPECT_EQ(KavioPickupFile::Open(file)->List().size(), 2u);
@@ -114,7 +120,7 @@ TEST_F(KavioPickupFileTest, AnUnreadableFileIsNeverReplaced) {
         ASSERT_TRUE(list) << c.name;
         EXPECT_TRUE(list->IsDamaged()) << c.name;
         EXPECT_TRUE(list->List().empty()) << c.name;
-        list->Add({a});
+        list->Append({a});
         EXPECT_FALSE(list->Save()) << c.name;
         list.reset();
         EXPECT_EQ(Bytes(file), c.bytes) << c.name;
@@ -127,8 +133,10 @@ TEST_F(KavioPickupFileTest, TwoUsersOfOneFileShareTheirAdditions) {
     KavioPickupFileRef first = KavioPickupFile::Open(file);
     KavioPickupFileRef second = KavioPickupFile::Open(file);
     EXPECT_EQ(first, second);
-    first->Add({a});
-    second->Add({b});
+    first->Append({a});
+    ASSERT_TRUE(first->Save());
+    second->Append({b});
+    ASSERT_TRUE(second->Save());
     first.reset();
     second.reset();
     EXPECT_EQ(Names(KavioPickupFile::Open(file)), QStringList({"a.jpg", "b.jpg"}));

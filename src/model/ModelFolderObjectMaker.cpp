@@ -1,0 +1,20 @@
+#include "model/ModelFolderObjectMaker.h"
+
+#include "model/KavioFolder.h"
+#include "model/KavioPickUpFolder.h"
+
+namespace kavio {
+
+ObjectRef ModelFolderObjectMaker::MakePickUpFolder(const QString& file) {
+    return KavioPickUpFolder::New(FolderItem(file));
+}
+
+ObjectRef ModelFolderObjectMaker::MakeFolder(const QString& folder) {
+    return KavioFolder::New(folder.isEmpty() ? FolderItem() : FolderItem(folder));
+}
+
+void ModelFolderObjectMaker::Refresh(const ObjectRef& folder) {
+    if (auto* file = dynamic_cast<KavioFile*>(folder.get())) file->Update();
+}
+
+} // namespace kavio

@@ -1,0 +1,313 @@
+#include "model/KavioPickUpFolder.h"
+
+#include "core/archive/ArchiveService.h"
+#include "core/errors/LogMng.h"
+#include "core/prefs/DictionaryFile.h"
+#include "core/prefs/SpFolders.h"
+#include "messages/MC.h"
+#include "model/ModelClasses.h"
+#include "support/TestSupport.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <gtest/gtest.h>
+
+using namespace kavio;
+
+namespace {
+
+class PickUpFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ModelClasses::RegisterArchiveClasses();
+        dir_ = xdg_.Root() + "/p";
+        QDir().mkpath(dir_);
+    }
+    void TearDown() override { SpFolders::ResetForTesting(); }
+
+    FolderItem Touch(const QString& name) {
+        QFile f(dir_ + "/" + name);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        return FolderItem(dir_ + "/" + name);
+    }
+    static QByteArray Bytes(const FolderItem& file) {
+        QFile f(file.NativePath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // The names of the items the file lists, in key order.
+    static QStringList FileNames(const FolderItem& file) {
+        QStringList names;
+        const DictionaryRef dict = DictionaryFile::ParseFileContents(Bytes(file));
+        if (!dict) return {"<unreadable>"};
+        for (int64_t n = 1; dict->HasKey(Variant(n)); ++n)
+            names << dict->Value(Variant(n)).ObjectAs<KavioFile>()->LastKnownItem().Name();
+        return names;
+    }
+    static QStringList Names(KavioFolder& folder) {
+        QStringList names;
+        for (int i = 1; i <= folder.Count(); ++i) names << folder.GetContentsAtNum(i)->TrueFolderItem().Name();
+        return names;
+    }
+    FolderItem PickupItem(const QString& name) const { return FolderItem(xdg_.Root() + "/" + name); }
+
+    test::ScopedXdgHome xdg_;
+    QString dir_;
+};
+
+TEST_F(PickUpFolderTest, ANewListIsCreatedEmptyAndNamedWithoutItsExtension) {
+    const FolderItem file = PickupItem("Trip.2024.pickup");
+    ASSERT_FALSE(file.Exists());
+    KavioPickUpFolderRef folder = KavioPickUpFolder::New(file);
+    EXPECT_TRUE(folder->IsInited());
+    EXPECT_TRUE(file.Exists());
+    EXPECT_TRUE(FileNames(file).isEmpty());
+    EXPECT_EQ(folder->Count(), 0);
+    EXPECT_EQ(folder->DisplayName(), "Trip.2024");
+    EXPECT_FALSE(folder->UpdateOnChange());
+
+    // The same file in the working pick-ups folder is marked temporary.
+    const QString pickups = SpFolders::Pickups();
+    KavioPickUpFolderRef working = KavioPickUpFolder::New(FolderItem(pickups + "/Trip.2024.pickup"));
+    EXPECT_EQ(working->DisplayName(), "Trip.2024[" + MC::PreSaved() + "]");
+
+    // A list that cannot be created is a clear error, not an empty folder.
+    const FolderItem notAFolder = Touch("plain.jpg");
+    EXPECT_THROW(KavioPickUpFolder::New(FolderItem(notAFolder.NativePath() + "/New.pickup")), NilObjectException);
+}
+
+TEST_F(PickUpFolderTest, DropsAddReferencesKeepTheOlderDuplicateAndAreSavedAtOnce) {
+    const FolderItem a = Touch("a.jpg"), b = Touch("b.jpg"), upperA = Touch("A.jpg");
+    const FolderItem file = PickupItem("List.pickup");
+    KavioPickUpFolderRef folder = KavioPickUpFolder::New(file);
+
+    const struct {
+        QList<FolderItem> drop;
+        int result;
+        QStringList listed;
+    } steps[] = {
+        {{}, 2, {}},
+        {{FolderItem(dir_ + "/gone.jpg"), FolderItem()}, 0, {}},
+        {{a, b, a}, 0, {"a.jpg", "b.jpg"}},
+        {{b, upperA}, 0, {"a.jpg", "b.jpg", "A.jpg"}}, // paths compare exactly
+    };
+    for (const auto& step : steps) {
+        EXPECT_EQ(folder->MoveFInto(step.drop), step.result);
+        EXPECT_EQ(Names(*folder), step.listed);
+        EXPECT_EQ(FileNames(file), step.listed);
+    }
+    EXPECT_TRUE(a.Exists()); // a drop refers to the item, it never moves it
+    EXPECT_TRUE(FolderItem(dir_ + "/a.jpg").Exists());
+
+    // An item gone while the list was closed stays listed under its path,
+    // also through later saves.
+    folder.reset();
+    ASSERT_TRUE(QFile::remove(b.NativePath()));
+    KavioPickUpFolderRef again = KavioPickUpFolder::New(file);
+    ASSERT_EQ(again->Count(), 3);
+    EXPECT_EQ(again->GetContentsAtNum(2)->LastKnownItem(), b);
+    EXPECT_EQ(again->MoveFInto({Touch("c.jpg")}), 0);
+    EXPECT_EQ(FileNames(file), QStringList({"a.jpg", "b.jpg", "A.jpg", "c.jpg"}));
+}
+
+TEST_F(PickUpFolderTest, EntriesAreHandedOutInThePickupLook) {
+    const FolderItem a = Touch("a.jpg");
+    ASSERT_TRUE(QFile::link(a.NativePath(), dir_ + "/link.jpg"));
+    KavioPickUpFolderRef folder = KavioPickUpFolder::New(PickupItem("Look.pickup"));
+    ASSERT_EQ(folder->MoveFInto({FolderItem(dir_ + "/link.jpg")}), 0);
+    EXPECT_EQ(folder->GetContentsAtNum(0), nullptr);
+    EXPECT_EQ(folder->GetContentsAtNum(2), nullptr);
+    const KavioFileRef entry = folder->GetContentsAtNum(1);
+    ASSERT_TRUE(entry);
+    EXPECT_TRUE(entry->ShouldResolveAlias.load());
+    EXPECT_EQ(entry->GetFolderItem().Name(), "a.jpg"); // the link's target
+    EXPECT_TRUE(entry->FileView()->ShouldUseMask.load());
+    EXPECT_TRUE(entry->FileView()->ShouldDrawAsPickup.load());
+    // A link and its target are one item: dropping the target adds nothing.
+    EXPECT_EQ(folder->MoveFInto({a}), 0);
+    EXPECT_EQ(folder->Count(), 1);
+}
+
+TEST_F(PickUpFolderTest, RemovingTakesEntriesOutOfTheListOnly) {
+    const FolderItem a = Touch("a.jpg"), b = Touch("b.jpg"), c = Touch("c.jpg"), d = Touch("d.jpg");
+    const FolderItem file = PickupItem("Remove.pickup");
+    KavioPickUpFolderRef folder = KavioPickUpFolder::New(file);
+    ASSERT_EQ(folder->MoveFInto({a, b, c, d}), 0);
+
+    folder->RemoveFromPickupByNum(5);
+    EXPECT_EQ(LogMng::LastErrLog(), "KavioPickUpFolder,Error on RemoveFromPickupByNum : Num=5 , LastIndex=4");
+    folder->RemoveFromPickupByNum(0);
+    EXPECT_EQ(FileNames(file), QStringList({"a.jpg", "b.jpg", "c.jpg", "d.jpg"}));
+
+    folder->RemoveFromPickupByNum(2);
+    EXPECT_EQ(FileNames(file), QStringList({"a.jpg", "c.jpg", "d.jpg"}));
+
+    // A sorted view: the selection is removed by item, not by number.
+    folder->Sort(KavioFolderMng::KavioFolderSortKey::Name, KavioFolderMng::KavioFolderSortOrder::Desc);
+    ASSERT_EQ(Names(*folder), QStringList({"d.jpg", "c.jpg", "a.jpg"}));
+    folder->SetSelect(1, true); // d
+    folder->SetSelect(3, true); // a
+    folder->RemoveSelectionFromPickup();
+    EXPECT_EQ(Names(*folder), QStringList({"c.jpg"}));
+    EXPECT_EQ(FileNames(file), QStringList({"c.jpg"}));
+    for (const FolderItem& item : {a, b, c, d}) EXPECT_TRUE(item.Exists());
+}
+
+TEST_F(PickUpFolderTest, FoldersOnOneFileSeeEachOthersChangesAtOnce) {
+    const FolderItem a = Touch("a.jpg"), b = Touch("b.jpg");
+    const FolderItem file = PickupItem("Shared.pickup");
+    KavioPickUpFolderRef first = KavioPickUpFolder::New(file);
+    KavioPickUpFolderRef second = KavioPickUpFolder::New(file);
+    EXPECT_EQ(second->Count(), 0);
+    int heard = 0;
+    auto listener = std::make_shared<EventListener>([&heard] { ++heard; });
+    second->AddEventListener(listener, KavioFolder::kContentsChanged);
+
+    ASSERT_EQ(first->MoveFInto({a, b}), 0);
+    EXPECT_GE(heard, 1);
+    EXPECT_EQ(Names(*second), QStringList({"a.jpg", "b.jpg"}));
+    second->RemoveFromPickupByNum(1);
+    EXPECT_EQ(Names(*first), QStringList({"b.jpg"}));
+    // A third folder opened meanwhile starts from the same list.
+    EXPECT_EQ(Names(*KavioPickUpFolder::New(file)), QStringList({"b.jpg"}));
+}
+
+TEST_F(PickUpFolderTest, AnUnreadableFileIsShownEmptyAndNeverWritten) {
+    const FolderItem a = Touch("a.jpg");
+    const FolderItem file = PickupItem("Damaged.pickup");
+    const QByteArray bytes = "not a pick-up list";
+    {
+        QFile f(file.NativePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    {
+        KavioPickUpFolderRef folder = KavioPickUpFolder::New(file);
+        EXPECT_EQ(folder->Count(), 0);
+        EXPECT_EQ(folder->MoveFInto({a}), 1000);
+        EXPECT_EQ(folder->Count(), 0);
+        folder->AddItem(std::make_shared<KFList>());
+        EXPECT_FALSE(folder->SavePickup());
+    }
+    EXPECT_EQ(Bytes(file), bytes);
+}
+
+TEST_F(PickUpFolderTest, AnUnboundFolderRefusesItsListOperations) {
+    KavioPickUpFolderRef folder = KavioPickUpFolder::New();
+    EXPECT_FALSE(folder->IsInited());
+    const QString sender = "KavioPickupFolder,";
+    const struct {
+        std::function<bool()> call; // true when the answer is the neutral one
+        const char* message;
+    } cases[] = {
+        {[&] { return folder->GetFolderItem().IsNull(); }, "未初期化状態でのFolderItemメソッドは受け付けられません"},
+        {[&] { return folder->Archive().isEmpty(); }, "未初期化状態でのArchiveは受け付けられません"},
+        {[&] { return folder->MoveFInto({Touch("a.jpg")}) == 1000; }, "未初期化状態でのMoveFIntoメソッドは受け付けられません"},
+        {[&] { folder->RemoveFromPickupByNum(1); return true; }, "未初期化状態でのRemoveFromメソッドは受け付けられません"},
+        {[&] { folder->RemoveSelectionFromPickup(); return true; },
+         "未初期化状態でのRemoveSelectionメソッドは受け付けられません"},
+        {[&] { return !folder->Update(); }, "未初期化状態でのUpdateメソッドは受け付けられません"},
+        {[&] { return folder->GetContentsAtNum(1) == nullptr; }, "未初期化状態でのGetContentsメソッドは受け付けられません"},
+        {[&] { folder->AddItem(std::make_shared<KFList>()); return true; }, "未初期化状態でのAddItemは受け付けられません"},
+        {[&] { return folder->DisplayName().isEmpty(); }, "未初期化状態でのDisplayNameは受け付けられません"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(c.call()) << c.message;
+        EXPECT_EQ(LogMng::LastErrLog(), sender + QString::fromUtf8(c.message));
+    }
+    EXPECT_EQ(folder->Count(), 0);
+    EXPECT_FALSE(folder->SavePickup());
+    EXPECT_EQ(LogMng::LastErrLog(), "KavioPickUpFolder,SavePickup:err: PickupFile is Nil.");
+}
+
+TEST_F(PickUpFolderTest, ComesBackFromItsArchiveBound) {
+    const FolderItem a = Touch("a.jpg"), b = Touch("b.jpg");
+    const FolderItem file = PickupItem("Archived.pickup");
+    QByteArray archive;
+    {
+        KavioPickUpFolderRef folder = KavioPickUpFolder::New(file);
+        ASSERT_EQ(folder->MoveFInto({a, b}), 0);
+        archive = ArchiveService::ArchiveObj(*folder);
+    }
+    const ObjectRef restored = ArchiveService::ObjByArchive(archive);
+    auto* again = dynamic_cast<KavioPickUpFolder*>(restored.get());
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->IsInited());
+    EXPECT_EQ(Names(*again), QStringList({"a.jpg", "b.jpg"}));
+    EXPECT_EQ(again->Archive(), file.PathBytes());
+    // Bound by its archive, it keeps the file current like any other.
+    again->RemoveFromPickupByNum(1);
+    EXPECT_EQ(FileNames(file), QStringList({"b.jpg"}));
+}
+
+TEST_F(PickUpFolderTest, ClosingWritesPendingEntriesOrDeletesTheFileWhenAsked) {
+    const FolderItem a = Touch("a.jpg"), b = Touch("b.jpg");
+    const FolderItem file = PickupItem("Close.pickup");
+    {
+        KavioPickUpFolderRef folder = KavioPickUpFolder::New(file);
+        ASSERT_EQ(folder->MoveFInto({a}), 0);
+        KFListRef more = std::make_shared<KFList>();
+        more->AddFile(KavioFile::New(b));
+        folder->AddItem(more); // in memory only, with a note
+        EXPECT_TRUE(LogMng::LastErrLog().startsWith("KavioPickupFolder,メソッドAddItemは"));
+        EXPECT_EQ(Names(*folder), QStringList({"a.jpg", "b.jpg"}));
+        EXPECT_EQ(FileNames(file), QStringList({"a.jpg"}));
+    }
+    EXPECT_EQ(FileNames(file), QStringList({"a.jpg", "b.jpg"}));
+
+    {
+        // A list without pending changes is not written again at close: a
+        // file deleted meanwhile stays deleted.
+        KavioPickUpFolderRef folder = KavioPickUpFolder::New(file);
+        ASSERT_TRUE(QFile::remove(file.NativePath()));
+    }
+    EXPECT_FALSE(file.Exists());
+
+    {
+        KavioPickUpFolderRef folder = KavioPickUpFolder::New(file);
+        ASSERT_TRUE(file.Exists());
+        folder->ShouldDeleteWhenClose = true;
+    }
+    EXPECT_FALSE(file.Exists());
+}
+
+TEST_F(PickUpFolderTest, SavingFollowsTheListFileWhenItIsRenamed) {
+    const FolderItem a = Touch("a.jpg"), b = Touch("b.jpg");
+    const FolderItem file = PickupItem("Old.pickup");
+    KavioPickUpFolderRef folder = KavioPickUpFolder::New(file);
+    ASSERT_EQ(folder->MoveFInto({a}), 0);
+    const FolderItem renamed = PickupItem("New.pickup");
+    ASSERT_TRUE(QFile::rename(file.NativePath(), renamed.NativePath()));
+    ASSERT_EQ(folder->MoveFInto({b}), 0);
+    EXPECT_FALSE(file.Exists());
+    EXPECT_EQ(FileNames(renamed), QStringList({"a.jpg", "b.jpg"}));
+    EXPECT_EQ(folder->DisplayName(), "New");
+}
+
+TEST_F(PickUpFolderTest, TheFixedLocationsHandOutTheModelsFolders) {
+    ModelClasses::RegisterFolderObjectMaker();
+    SpFolders::ResetForTesting();
+    const ObjectRef favorite = SpFolders::Favorite();
+    auto* list = dynamic_cast<KavioPickUpFolder*>(favorite.get());
+    ASSERT_NE(list, nullptr);
+    const FolderItem file(SpFolders::AppPrefFolder() + "/" + MC::Favorite() + ".pickup");
+    EXPECT_TRUE(file.Exists()); // written when the object is made
+    EXPECT_EQ(list->GetFolderItem(), file);
+    EXPECT_EQ(SpFolders::Favorite(), favorite);
+    ASSERT_EQ(list->MoveFInto({Touch("a.jpg")}), 0);
+    EXPECT_EQ(FileNames(file), QStringList({"a.jpg"}));
+
+    const ObjectRef toolBar = SpFolders::ToolBar();
+    auto* folder = dynamic_cast<KavioFolder*>(toolBar.get());
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(folder->FullTypeName(), "KavioFolder");
+    EXPECT_EQ(folder->GetFolderItem().NativePath(), SpFolders::AppPrefFolder() + "/FolderViewerToolBar");
+    EXPECT_EQ(folder->Count(), 0);
+    // Asked again, the same object notices what changed in its folder.
+    QFile item(folder->GetFolderItem().NativePath() + "/Home");
+    ASSERT_TRUE(item.open(QIODevice::WriteOnly));
+    item.close();
+    EXPECT_EQ(SpFolders::ToolBar(), toolBar);
+    EXPECT_TRUE(test::WaitUntil([&] { return folder->Count() == 1; }));
+}
+
+} // namespace
