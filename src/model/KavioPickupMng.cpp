@@ -10,7 +10,9 @@
 #include "runtime/RuntimeException.h"
 #include "runtime/Variant.h"
 
+#include <QtCore/QCollator>
 #include <QtCore/QDateTime>
+#include <algorithm>
 #include <cmath>
 
 namespace kavio::KavioPickupMng {
@@ -90,8 +92,14 @@ QList<FolderItem> CollectExpired(const FolderItem& folder, double nowSeconds) {
     // Whole seconds on both sides: a pick-up made exactly the term before, to
     // the second, stays.
     const double limit = std::floor(nowSeconds) - static_cast<double>(gAutoSavingTerms) * 86400.0;
-    // The children as themselves: a link is judged, and removed, as the link.
-    for (const FolderItem& child : folder.Children()) {
+    // The children in name order, each as itself: a link is judged, and
+    // removed, as the link.
+    QList<FolderItem> children = folder.Children();
+    QCollator& collator = BasicFileInfo::NameCollator();
+    std::stable_sort(children.begin(), children.end(), [&collator](const FolderItem& a, const FolderItem& b) {
+        return collator.compare(a.Name(), b.Name()) < 0;
+    });
+    for (const FolderItem& child : children) {
         if (!child.Name().endsWith(kPickupExt, Qt::CaseInsensitive)) continue;
         const FileStat stat = child.Stat(); // does not follow links
         if (!stat.exists || !stat.created.isValid()) continue; // gone meanwhile

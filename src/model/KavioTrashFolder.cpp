@@ -164,7 +164,10 @@ bool KavioTrashFolder::Update() {
             changed = true;
         }
     }
-    // The home trash: a change there drops the pictures and lists again.
+    // The home trash (made again when it went, so that the folder stays on
+    // it and the members stay listed): a change there drops the pictures
+    // and lists again.
+    HomeFiles();
     const bool own = KavioFile::Update();
     if (changed || own) {
         std::lock_guard lock(memberMutex_);

@@ -136,9 +136,10 @@ TEST_F(KavioPickupMngTest, OnlyPickupsOfTheWorkingFolderAreTakenAndLinksAreNotFo
 }
 
 TEST_F(KavioPickupMngTest, AskingReservingAndRemoving) {
-    const QString a = Make("a.pickup");
-    const QString b = Make("b.pickup");
+    // Made out of name order: the question lists them by name, ignoring case.
     const QString c = Make("c.pickup");
+    const QString a = Make("a.pickup");
+    const QString b = Make("B.pickup");
     QList<FolderItem> opened;
     KavioPickupMng::SetFolderOpener([&](const FolderItem& f) { opened.append(f); });
     auto prompter = std::make_shared<ScriptedPrompter>();
@@ -147,17 +148,13 @@ TEST_F(KavioPickupMngTest, AskingReservingAndRemoving) {
     // Ask, then delete: reserving keeps everything, and the next start asks again.
     StoreSettings(7, 0, false);
     prompter->AnswerMessage(MessageButton::Cancel);
-    StartAfter(c, 7, 1);
+    StartAfter(b, 7, 1);
     ASSERT_EQ(prompter->Messages().size(), 1u);
     const MessageRequest asked = prompter->Messages()[0];
     EXPECT_EQ(asked.message, MC::Msg_PickupMng_DelOld());
     const QString pad(5, QChar(0x3000));
-    QStringList names;
-    for (const FolderItem& item : KavioPickupMng::CollectExpired(FolderItem(pickups), CreatedSeconds(c) + 7 * 86400.0 + 1))
-        names << item.Name().chopped(7);
-    ASSERT_EQ(names.size(), 3);
-    EXPECT_EQ(asked.explanation, "対象項目：" + names[0] + "\r" + pad + names[1] + "\r" + pad + names[2] + "\r" +
-                                     MC::Msg_PickupMng_ReserveWarn());
+    EXPECT_EQ(asked.explanation,
+              "対象項目：a\r" + pad + "B\r" + pad + "c\r" + MC::Msg_PickupMng_ReserveWarn());
     EXPECT_EQ(asked.action, "削除");
     EXPECT_EQ(asked.cancel, "保留");
     EXPECT_EQ(asked.kind, 2);
@@ -166,7 +163,7 @@ TEST_F(KavioPickupMngTest, AskingReservingAndRemoving) {
     EXPECT_TRUE(QFile::exists(a) && QFile::exists(b) && QFile::exists(c));
 
     prompter->AnswerMessage(MessageButton::Action);
-    StartAfter(c, 7, 1);
+    StartAfter(b, 7, 1);
     EXPECT_EQ(prompter->Messages().size(), 2u);
     EXPECT_FALSE(QFile::exists(a) || QFile::exists(b) || QFile::exists(c));
 }

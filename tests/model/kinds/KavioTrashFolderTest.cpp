@@ -122,11 +122,17 @@ TEST_F(TrashVolumeTest, UpdateFollowsTheVolumesTrashes) {
     ASSERT_TRUE(test::WaitUntil([&] { return trash->Count() == 3; }, 10000));
     EXPECT_EQ(Names(*trash).last(), "two.jpg");
 
+    // The home trash's folder removed: made again, the members still listed.
+    ASSERT_TRUE(QDir(KavioTrashPlaces::UserTrashFiles().NativePath()).removeRecursively());
+    EXPECT_TRUE(trash->Update());
+    EXPECT_TRUE(KavioTrashPlaces::UserTrashFiles().IsFolder());
+    ASSERT_TRUE(test::WaitUntil([&] { return Names(*trash) == QStringList({"one.jpg", "two.jpg"}); }, 10000));
+
     // The volume's trash gone: no member any more, and its items leave.
     ASSERT_TRUE(QDir(disk + "/.Trash-" + QString::number(::getuid())).removeRecursively());
     EXPECT_TRUE(trash->Update());
     EXPECT_TRUE(trash->Members().isEmpty());
-    ASSERT_TRUE(test::WaitUntil([&] { return trash->Count() == 1; }, 10000));
+    ASSERT_TRUE(test::WaitUntil([&] { return trash->Count() == 0; }, 10000));
 }
 
 TEST_F(TrashVolumeTest, EmptyDropsAndTheTrashPicture) {
