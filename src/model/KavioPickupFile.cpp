@@ -2,6 +2,7 @@
 
 #include "core/errors/ErrMng.h"
 #include "core/prefs/DictionaryFile.h"
+#include "model/KavioFolder.h"
 #include "platform/files/BasicFileInfo.h"
 #include "runtime/RuntimeException.h"
 
@@ -58,8 +59,10 @@ KavioPickupFileRef KavioPickupFile::Open(const FolderItem& file) {
     auto& files = OpenFiles();
     if (KavioPickupFileRef open = files.value(file.PathBytes()).lock()) return open;
     KavioPickupFileRef list(new KavioPickupFile(file));
-    list->Read();
+    // Known before it is read: an entry that names this very list (a crafted
+    // file) gets this object instead of reading the file again and again.
     files.insert(file.PathBytes(), list);
+    list->Read();
     return list;
 }
 
@@ -85,7 +88,16 @@ void KavioPickupFile::Read() {
     for (int64_t n = 1; dict->HasKey(Variant(n)); ++n) {
         const Variant value = dict->Value(Variant(n));
         if (!value.IsObject()) continue;
-        if (KavioFileRef entry = value.ObjectAs<KavioFile>()) entries_.push_back(std::move(entry));
+        KavioFileRef entry = value.ObjectAs<KavioFile>();
+        if (!entry) continue;
+        if (dynamic_cast<KavioFolder*>(entry.get())) {
+            // Lists hold plain entries; a folder object here (a crafted file)
+            // becomes one on its item, so that no list holds another open.
+            const QByteArray path = entry->LastKnownItem().PathBytes();
+            entry = KavioFile::New();
+            entry->InitWithArchive(path);
+        }
+        entries_.push_back(std::move(entry));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "model/KavioPickupFile.h"
 
 #include "core/prefs/DictionaryFile.h"
+#include "model/KavioPickUpFolder.h"
 #include "model/ModelClasses.h"
 #include "support/TestSupport.h"
 
@@ -93,6 +94,30 @@ TEST_F(KavioPickupFileTest, GapsAndForeignValues) {
     ASSERT_TRUE(written);
     EXPECT_EQ(written->Count(), 2);
     EXPECT_TRUE(written->HasKey(Variant(int64_t(2))));
+}
+
+TEST_F(KavioPickupFileTest, AListNamingItselfOpensOnceAndHoldsPlainEntries) {
+    const FolderItem a = Touch("a.jpg");
+    const FolderItem file(dir.filePath("self.pickup"));
+    QByteArray bytes;
+    {
+        KavioPickUpFolderRef self = KavioPickUpFolder::New(file);
+        const DictionaryRef d = Dictionary::Create();
+        d->SetValue(Variant(int64_t(1)), Variant(KavioFile::New(a)));
+        d->SetValue(Variant(int64_t(2)), Variant(self)); // archived as the pick-up folder it is
+        bytes = DictionaryFile::FileContents(d);
+    }
+    {
+        QFile f(file.NativePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    KavioPickupFileRef list = KavioPickupFile::Open(file);
+    ASSERT_EQ(list->List().size(), 2u);
+    EXPECT_EQ(list->List()[1]->FullTypeName(), "KavioFile");
+    EXPECT_EQ(list->List()[1]->LastKnownItem(), file);
+    ASSERT_TRUE(list->Save());
+    EXPECT_EQ(Names(KavioPickupFile::Open(file)), QStringList({"a.jpg", "self.pickup"}));
 }
 
 TEST_F(KavioPickupFileTest, AnUnreadableFileIsNeverReplaced) {
