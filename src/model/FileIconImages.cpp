@@ -14,28 +14,20 @@ namespace kavio {
 
 namespace {
 
-QImage DrawnPlaceholder() {
-    QImage image(128, 128, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
+void DrawPlaceholder(QPainter& p) {
     p.setPen(QPen(QColor(0x9a, 0x9a, 0x9a), 3));
     p.setBrush(QColor(0xf2, 0xf2, 0xf2));
     p.drawRoundedRect(QRectF(22, 10, 84, 108), 8, 8);
     p.setPen(QPen(QColor(0xc0, 0x39, 0x2b), 8, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(44, 44, 84, 84);
     p.drawLine(84, 44, 44, 84);
-    return image;
 }
 
 } // namespace
 
 Picture KavioFilePicNotFound() {
-    static const Picture picture = [] {
-        QImage image(DataPaths::SharedDataPath(QStringLiteral("pictures/KavioFilePicNotFound.png")));
-        if (image.isNull()) image = DrawnPlaceholder();
-        return PictureObject::FromImage(std::move(image));
-    }();
+    static const Picture picture =
+        PictureObject::FromImage(FileIconImages::ShippedPicture(QStringLiteral("KavioFilePicNotFound.png"), DrawPlaceholder));
     return picture;
 }
 
@@ -49,6 +41,17 @@ void DrawPicNotFound(QPainter& g, const QRectF& target) {
 }
 
 namespace FileIconImages {
+
+QImage ShippedPicture(const QString& fileName, const std::function<void(QPainter&)>& draw, const QColor& background) {
+    QImage image(DataPaths::SharedDataPath(QStringLiteral("pictures/") + fileName));
+    if (!image.isNull()) return image;
+    image = QImage(128, 128, QImage::Format_ARGB32_Premultiplied);
+    image.fill(background);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    draw(p);
+    return image;
+}
 
 QImage IconImage(const FolderItem& item, int edge, int timeoutMs) {
     if (edge < 1 || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return QImage();

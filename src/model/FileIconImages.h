@@ -7,6 +7,7 @@
 #include "runtime/Picture.h"
 
 #include <QtGui/QImage>
+#include <functional>
 
 namespace kavio {
 
@@ -19,6 +20,12 @@ Picture KavioFilePicNotFound();
 void DrawPicNotFound(QPainter& g, const QRectF& target);
 
 namespace FileIconImages {
+
+// The picture shipped as data/pictures/<fileName>. When it cannot be read,
+// `draw` paints a stand-in on a 128 × 128 canvas filled with `background`
+// (antialiased), so the program always has a picture to show.
+QImage ShippedPicture(const QString& fileName, const std::function<void(QPainter&)>& draw,
+                      const QColor& background = Qt::transparent);
 
 // The item's desktop icon drawn into a transparent square of `edge` pixels.
 // Icons come from Qt's icon machinery, which lives on the main thread: on the

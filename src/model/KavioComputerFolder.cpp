@@ -3,7 +3,7 @@
 #include "messages/MC.h"
 #include "platform/files/BasicFileInfo.h"
 #include "platform/files/VolumeMng.h"
-#include "runtime/DataPaths.h"
+#include "model/FileIconImages.h"
 #include "runtime/RuntimeException.h"
 
 #include <QtGui/QPainter>
@@ -13,11 +13,7 @@ namespace kavio {
 namespace {
 
 // A monitor on a stand, for when the shipped picture cannot be read.
-QImage DrawnComputer() {
-    QImage image(128, 128, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
+void DrawComputer(QPainter& p) {
     p.setPen(QPen(QColor(0x55, 0x5b, 0x63), 4));
     p.setBrush(QColor(0xd8, 0xdc, 0xe1));
     p.drawRoundedRect(QRectF(12, 18, 104, 74), 8, 8);
@@ -27,17 +23,13 @@ QImage DrawnComputer() {
     p.setBrush(QColor(0x55, 0x5b, 0x63));
     p.drawRect(QRectF(56, 92, 16, 14));
     p.drawRoundedRect(QRectF(34, 104, 60, 8), 3, 3);
-    return image;
 }
 
 } // namespace
 
 Picture KavioFilePicComputer() {
-    static const Picture picture = [] {
-        QImage image(DataPaths::SharedDataPath(QStringLiteral("pictures/KavioFilePicComputer.png")));
-        if (image.isNull()) image = DrawnComputer();
-        return PictureObject::FromImage(std::move(image));
-    }();
+    static const Picture picture =
+        PictureObject::FromImage(FileIconImages::ShippedPicture(QStringLiteral("KavioFilePicComputer.png"), DrawComputer));
     return picture;
 }
 

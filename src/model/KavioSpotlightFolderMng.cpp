@@ -5,7 +5,7 @@
 #include "messages/MC.h"
 #include "model/KFList.h"
 #include "model/KavioComputerFolder.h"
-#include "runtime/DataPaths.h"
+#include "model/FileIconImages.h"
 
 #include <QtCore/QDateTime>
 #include <QtGui/QPainter>
@@ -25,11 +25,7 @@ FolderItem SearchFolder() {
 
 // A magnifying glass over a folder, for when the shipped picture cannot be
 // read.
-QImage DrawnSearch() {
-    QImage image(128, 128, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
+void DrawSearch(QPainter& p) {
     p.setPen(QPen(QColor(0x6b, 0x7b, 0x8c), 3));
     p.setBrush(QColor(0x9c, 0xb8, 0xd6));
     p.drawRoundedRect(QRectF(8, 22, 50, 20), 5, 5);
@@ -39,17 +35,13 @@ QImage DrawnSearch() {
     p.drawEllipse(QPointF(60, 66), 24, 24);
     p.setPen(QPen(QColor(0x3a, 0x44, 0x4f), 12, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(78, 84), QPointF(104, 110));
-    return image;
 }
 
 } // namespace
 
 Picture KavioFilePicSearch() {
-    static const Picture picture = [] {
-        QImage image(DataPaths::SharedDataPath(QStringLiteral("pictures/PicSearch.png")));
-        if (image.isNull()) image = DrawnSearch();
-        return PictureObject::FromImage(std::move(image));
-    }();
+    static const Picture picture =
+        PictureObject::FromImage(FileIconImages::ShippedPicture(QStringLiteral("PicSearch.png"), DrawSearch));
     return picture;
 }
 

@@ -6,7 +6,7 @@
 #include "platform/files/FileAction.h"
 #include "platform/files/VolumeMng.h"
 #include "platform/imaging/PictureFactory.h"
-#include "runtime/DataPaths.h"
+#include "model/FileIconImages.h"
 #include "runtime/RuntimeException.h"
 
 #include <QtCore/QDir>
@@ -44,30 +44,28 @@ bool SameState(const FileStat& a, const FileStat& b) {
 
 // The trash pictures: the shipped picture when there is one, else a drawn can.
 QImage TrashPicture(bool full, bool mask) {
-    const QString name = QStringLiteral("pictures/KavioFilePicTrash%1%2.png")
+    const QString name = QStringLiteral("KavioFilePicTrash%1%2.png")
                              .arg(full ? QLatin1Char('F') : QLatin1Char('E'))
                              .arg(mask ? QStringLiteral("Mask") : QString());
-    QImage image(DataPaths::SharedDataPath(name));
-    if (!image.isNull()) return image;
-    image = QImage(128, 128, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor ink = mask ? Qt::black : QColor(0x7f, 0x8c, 0x8d);
-    p.setPen(Qt::NoPen);
-    p.setBrush(ink);
-    p.drawRect(QRectF(24, 26, 80, 8));                                       // lid
-    p.drawPolygon(QPolygonF({{32, 38}, {96, 38}, {90, 116}, {38, 116}})); // can
-    if (full) {
-        p.setBrush(mask ? Qt::black : QColor(0xec, 0xf0, 0xf1));
-        p.drawEllipse(QRectF(40, 12, 22, 18));
-        p.drawEllipse(QRectF(60, 8, 26, 20));
-    }
-    if (!mask) {
-        p.setPen(QPen(QColor(0xec, 0xf0, 0xf1), 4));
-        for (int x : {50, 64, 78}) p.drawLine(x, 48, x, 104);
-    }
-    return image;
+    return FileIconImages::ShippedPicture(
+        name,
+        [full, mask](QPainter& p) {
+            const QColor ink = mask ? Qt::black : QColor(0x7f, 0x8c, 0x8d);
+            p.setPen(Qt::NoPen);
+            p.setBrush(ink);
+            p.drawRect(QRectF(24, 26, 80, 8));                                       // lid
+            p.drawPolygon(QPolygonF({{32, 38}, {96, 38}, {90, 116}, {38, 116}})); // can
+            if (full) {
+                p.setBrush(mask ? Qt::black : QColor(0xec, 0xf0, 0xf1));
+                p.drawEllipse(QRectF(40, 12, 22, 18));
+                p.drawEllipse(QRectF(60, 8, 26, 20));
+            }
+            if (!mask) {
+                p.setPen(QPen(QColor(0xec, 0xf0, 0xf1), 4));
+                for (int x : {50, 64, 78}) p.drawLine(x, 48, x, 104);
+            }
+        },
+        Qt::white);
 }
 
 KavioFileRef NewTrashed(const FolderItem& item) {
