@@ -21,6 +21,13 @@ protected:
         EXPECT_EQ(folder->Count(), names.size());
         return folder;
     }
+    // Keeps the reload manager's one worker busy until `release` is set, so
+    // that reloads added meanwhile stay queued.
+    static void HoldTheWorker(const std::atomic<bool>& release) {
+        ModelBackground::BackGround()->AddTask(std::make_shared<TCall>([&release] {
+            while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }, QStringLiteral("blocker")));
+    }
 };
 
 TEST_F(FolderReloadTest, AFileAddedOnDiskArrivesInTheBackgroundReusingTheOthers) {
@@ -92,10 +99,7 @@ TEST_F(FolderReloadTest, AVanishedFolderEmptiesAndTellsItsListeners) {
 TEST_F(FolderReloadTest, ANewerChangeCancelsTheQueuedReload) {
     // A busy worker keeps both reloads queued.
     std::atomic<bool> release{false};
-    auto blocker = std::make_shared<TCall>([&] {
-        while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }, QStringLiteral("blocker"));
-    ModelBackground::BackGround()->AddTask(blocker);
+    HoldTheWorker(release);
 
     auto folder = LoadedFolder({"a.jpg"});
     Files({"b.jpg"});
@@ -121,10 +125,7 @@ TEST_F(FolderReloadTest, ANewerChangeCancelsTheQueuedReload) {
 
 TEST_F(FolderReloadTest, AReloadOfAClosedFolderDoesNothing) {
     std::atomic<bool> release{false};
-    auto blocker = std::make_shared<TCall>([&] {
-        while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }, QStringLiteral("blocker"));
-    ModelBackground::BackGround()->AddTask(blocker);
+    HoldTheWorker(release);
 
     auto folder = LoadedFolder({"a.jpg"});
     Files({"b.jpg"});

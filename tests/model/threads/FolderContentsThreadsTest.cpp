@@ -45,6 +45,19 @@ void ReadLikeAPreviewWorker(KavioFolder& folder, int seed, std::atomic<int>& rea
     folder.ReleaseView(seed % 5, seed % 5 + 3);
 }
 
+// Workers reading the folder like preview workers until `stop` is set.
+std::vector<std::thread> StartPreviewWorkers(KavioFolder& folder, int count, const std::atomic<bool>& stop,
+                                             std::atomic<int>& reads) {
+    std::vector<std::thread> workers;
+    for (int w = 0; w < count; ++w) {
+        workers.emplace_back([&folder, &stop, &reads, w] {
+            int seed = w;
+            while (!stop.load()) ReadLikeAPreviewWorker(folder, seed++, reads);
+        });
+    }
+    return workers;
+}
+
 TEST_F(FolderThreads, WorkersReadWhileTheMainThreadReplacesAndSorts) {
     constexpr int kFiles = 200, kWorkers = 6;
     for (int i = 0; i < kFiles; ++i) Write(QStringLiteral("f%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
@@ -53,13 +66,7 @@ TEST_F(FolderThreads, WorkersReadWhileTheMainThreadReplacesAndSorts) {
 
     std::atomic<bool> stop{false};
     std::atomic<int> reads{0};
-    std::vector<std::thread> workers;
-    for (int w = 0; w < kWorkers; ++w) {
-        workers.emplace_back([&, w] {
-            int seed = w;
-            while (!stop.load()) ReadLikeAPreviewWorker(*folder, seed++, reads);
-        });
-    }
+    std::vector<std::thread> workers = StartPreviewWorkers(*folder, kWorkers, stop, reads);
 
     // The main thread replaces the list whole, in every way a window does.
     using Key = KavioFolderMng::KavioFolderSortKey;
@@ -113,13 +120,7 @@ TEST_F(FolderThreads, AReloadHandsItsListOverWhileWorkersRead) {
 
     std::atomic<bool> stop{false};
     std::atomic<int> reads{0};
-    std::vector<std::thread> workers;
-    for (int w = 0; w < kWorkers; ++w) {
-        workers.emplace_back([&, w] {
-            int seed = w;
-            while (!stop.load()) ReadLikeAPreviewWorker(*folder, seed++, reads);
-        });
-    }
+    std::vector<std::thread> workers = StartPreviewWorkers(*folder, kWorkers, stop, reads);
     std::atomic<int> handed{0};
     folder->AddEventListener(MivoEventQue::NewListener([&] { handed.fetch_add(1); }), KavioFolder::kContentsChanged);
     Write(QStringLiteral("added.jpg"));
