@@ -32,9 +32,10 @@ private:
 
 // The file's bytes; empty when it cannot be read.
 QByteArray ReadAll(const QString& path);
-// Writes the bytes over the file, making its folder when missing. A failure
-// is recorded as a non-fatal test failure naming the file, and answers false.
-bool WriteAll(const QString& path, const QByteArray& bytes);
+// Writes the bytes (by default a one-byte stand-in) over the file, making its
+// folder when missing. A failure is recorded as a non-fatal test failure
+// naming the file, and answers false.
+bool WriteAll(const QString& path, const QByteArray& bytes = QByteArray("x"));
 
 // Processes events until pred() is true or the timeout (ms) passes.
 bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);

@@ -1,5 +1,7 @@
 #include "FolderTestUtil.h"
 
+#include "support/TestSupport.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 
@@ -11,12 +13,7 @@ namespace kavio::test {
 
 bool MakeFolder(const FolderItem& folder) { return QDir().mkpath(folder.NativePath()); }
 
-bool WriteFile(const FolderItem& file, const QByteArray& content) {
-    if (!MakeFolder(file.Parent())) return false;
-    QFile f(file.NativePath());
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    return f.write(content) == content.size();
-}
+bool WriteFile(const FolderItem& file, const QByteArray& content) { return WriteAll(file.NativePath(), content); }
 
 bool SetModified(const FolderItem& item, qint64 secondsSinceEpoch) {
     struct timespec times[2];

@@ -16,12 +16,6 @@ using namespace kavio;
 
 namespace {
 
-bool Write(const QString& path, const QByteArray& bytes = "x") {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
 QStringList Names(KavioFolder& folder) {
     QStringList out;
     for (int i = 1; i <= folder.Count(); ++i) out << folder.GetContentsAtNum(i)->TrueFolderItem().Name();
@@ -45,9 +39,9 @@ protected:
 };
 
 TEST_F(FolderKindsTest, FactoryChoosesTheKindPerItem) {
-    ASSERT_TRUE(Write(xdg_.Root() + "/photos/a.jpg"));
-    ASSERT_TRUE(Write(xdg_.Root() + "/lists/Mine.PICKUP", ""));
-    ASSERT_TRUE(Write(xdg_.Root() + "/lists/Mine.pickup.bak", ""));
+    ASSERT_TRUE(test::WriteAll(xdg_.Root() + "/photos/a.jpg"));
+    ASSERT_TRUE(test::WriteAll(xdg_.Root() + "/lists/Mine.PICKUP", ""));
+    ASSERT_TRUE(test::WriteAll(xdg_.Root() + "/lists/Mine.pickup.bak", ""));
     QDir().mkpath(xdg_.Root() + "/photos/.Trash");
     QDir().mkpath(KavioTrashPlaces::UserTrashFiles().NativePath());
     const struct {
@@ -75,7 +69,7 @@ TEST_F(FolderKindsTest, FactoryChoosesTheKindPerItem) {
     KavioFolderMng::SetLoaderType("img");
     EXPECT_TRUE(KavioFolderMng::NewKavioFolderForMainView(KavioDesktopFolder::DesktopFolderItem())->Loader()->IsRidNoImgFile);
     EXPECT_EQ(KavioFolderMng::NewKavioFolderForMainView(KavioComputerFolder::AnchorItem())->Count(), 2);
-    ASSERT_TRUE(Write(KavioTrashPlaces::UserTrashFiles().NativePath() + "/notes.txt"));
+    ASSERT_TRUE(test::WriteAll(KavioTrashPlaces::UserTrashFiles().NativePath() + "/notes.txt"));
     EXPECT_EQ(KavioFolderMng::NewKavioFolderForMainView(KavioTrashPlaces::UserTrashFiles())->Count(), 1);
     KavioFolderMng::SetLoaderType("");
     EXPECT_THROW(KavioFolderMng::NewKavioFolder(FolderItem(xdg_.Root() + "/none")), NilObjectException);

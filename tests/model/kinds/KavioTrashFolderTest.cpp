@@ -17,12 +17,6 @@ using namespace kavio;
 
 namespace {
 
-bool Write(const QString& path, const QByteArray& bytes = "x") {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
 QStringList Names(KavioFolder& folder) {
     QStringList out;
     for (int i = 1; i <= folder.Count(); ++i) out << folder.GetContentsAtNum(i)->DisplayName();
@@ -35,11 +29,11 @@ TEST(KavioTrashFolder, ListsEveryTrashUnderOriginalNamesAndTrashesDrops) {
     test::ScopedXdgHome xdg;
     const QString disk = QDir::homePath() + "/disk";
     const QString volumeTrash = disk + "/.Trash-" + QString::number(::getuid());
-    ASSERT_TRUE(Write(volumeTrash + "/files/holiday.2.jpg"));
-    ASSERT_TRUE(Write(volumeTrash + "/info/holiday.2.jpg.trashinfo",
+    ASSERT_TRUE(test::WriteAll(volumeTrash + "/files/holiday.2.jpg"));
+    ASSERT_TRUE(test::WriteAll(volumeTrash + "/info/holiday.2.jpg.trashinfo",
                       "[Trash Info]\nPath=photos/holiday%20one.jpg\nDeletionDate=2026-01-01T10:00:00\n"));
     // A folder merely named ".Trash" elsewhere is no trash.
-    ASSERT_TRUE(Write(disk + "/photos/.Trash/files/not-trash.jpg"));
+    ASSERT_TRUE(test::WriteAll(disk + "/photos/.Trash/files/not-trash.jpg"));
     const QByteArray mounts = "22 1 8:2 / / rw,relatime shared:1 - ext4 /dev/sda2 rw\n"
                               "30 22 8:17 / " + QFile::encodeName(disk) + " rw shared:8 - vfat /dev/sdb1 rw\n";
     VolumeMng::SetMountInfoSource([mounts] { return mounts; });
@@ -47,9 +41,9 @@ TEST(KavioTrashFolder, ListsEveryTrashUnderOriginalNamesAndTrashesDrops) {
         ~Reset() { VolumeMng::SetMountInfoSource(nullptr); }
     } reset;
 
-    ASSERT_TRUE(Write(xdg.Root() + "/a/photo.jpg"));
+    ASSERT_TRUE(test::WriteAll(xdg.Root() + "/a/photo.jpg"));
     ASSERT_EQ(desktop::MoveToTrash(FolderItem(xdg.Root() + "/a/photo.jpg")).error, 0);
-    ASSERT_TRUE(Write(xdg.Root() + "/b/photo.jpg"));
+    ASSERT_TRUE(test::WriteAll(xdg.Root() + "/b/photo.jpg"));
     ASSERT_EQ(desktop::MoveToTrash(FolderItem(xdg.Root() + "/b/photo.jpg")).error, 0);
 
     KavioTrashFolderRef trash = KavioTrashFolder::New();
@@ -59,7 +53,7 @@ TEST(KavioTrashFolder, ListsEveryTrashUnderOriginalNamesAndTrashesDrops) {
     EXPECT_EQ(trash->GetContentsAtNum(4), nullptr);
 
     // A drop goes to the trash; the next listing shows it.
-    ASSERT_TRUE(Write(xdg.Root() + "/c/dropped.jpg"));
+    ASSERT_TRUE(test::WriteAll(xdg.Root() + "/c/dropped.jpg"));
     EXPECT_EQ(trash->MoveFInto({FolderItem(xdg.Root() + "/c/dropped.jpg")}), 0);
     EXPECT_FALSE(FolderItem(xdg.Root() + "/c/dropped.jpg").Exists());
     KavioTrashFolderRef again = KavioTrashFolder::New();
@@ -101,7 +95,7 @@ protected:
 // A volume's trash made after the folder became a member at the next
 // update; a change inside a member lists the trash again.
 TEST_F(TrashVolumeTest, UpdateFollowsTheVolumesTrashes) {
-    ASSERT_TRUE(Write(xdg.Root() + "/a/home.jpg"));
+    ASSERT_TRUE(test::WriteAll(xdg.Root() + "/a/home.jpg"));
     ASSERT_EQ(desktop::MoveToTrash(FolderItem(xdg.Root() + "/a/home.jpg")).error, 0);
     Age(KavioTrashPlaces::UserTrashFiles().NativePath());
     KavioTrashFolderRef trash = KavioTrashFolder::New();
@@ -109,7 +103,7 @@ TEST_F(TrashVolumeTest, UpdateFollowsTheVolumesTrashes) {
     EXPECT_EQ(trash->Count(), 1);
     EXPECT_FALSE(trash->Update());
 
-    ASSERT_TRUE(Write(volumeFiles + "/one.jpg"));
+    ASSERT_TRUE(test::WriteAll(volumeFiles + "/one.jpg"));
     Age(volumeFiles);
     EXPECT_TRUE(trash->Update());
     EXPECT_EQ(trash->Members(), QList<FolderItem>{FolderItem(volumeFiles)});
@@ -117,7 +111,7 @@ TEST_F(TrashVolumeTest, UpdateFollowsTheVolumesTrashes) {
     EXPECT_EQ(Names(*trash), (QStringList{"home.jpg", "one.jpg"}));
     EXPECT_FALSE(trash->Update());
 
-    ASSERT_TRUE(Write(volumeFiles + "/two.jpg"));
+    ASSERT_TRUE(test::WriteAll(volumeFiles + "/two.jpg"));
     EXPECT_TRUE(trash->Update());
     ASSERT_TRUE(test::WaitUntil([&] { return trash->Count() == 3; }, 10000));
     EXPECT_EQ(Names(*trash).last(), "two.jpg");
@@ -157,7 +151,7 @@ TEST_F(TrashVolumeTest, EmptyDropsAndTheTrashPicture) {
     trash->IconSize.store(64);
 
     // Something in a volume's trash alone makes it full.
-    ASSERT_TRUE(Write(volumeFiles + "/photo.jpg"));
+    ASSERT_TRUE(test::WriteAll(volumeFiles + "/photo.jpg"));
     EXPECT_TRUE(trash->Update());
     ASSERT_TRUE(test::WaitUntil([&] { return trash->Count() == 1; }, 10000));
     const Picture full = trash->Icon();

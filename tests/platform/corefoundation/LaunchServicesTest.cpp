@@ -26,12 +26,8 @@ constexpr const char* kFixtureVariable = "KAVIO_LAUNCH_FIXTURE";
 const QString kOddName = QStringLiteral("odd name;$(touch PWNED) 'x'.png");
 
 bool WriteFile(const QString& path, const QByteArray& content, bool executable = false) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    f.write(content);
-    f.close();
-    if (executable) f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    if (!test::WriteAll(path, content)) return false;
+    if (executable) QFile(path).setPermissions(QFile(path).permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
     return true;
 }
 

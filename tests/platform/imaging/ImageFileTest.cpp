@@ -107,7 +107,7 @@ TEST_F(ImageFileTest, CoreGraphicsTableAgreesWithTopDownOrientation) {
 
 TEST_F(ImageFileTest, MultiImageFileOpensAsItsFirstImage) {
     const QString path = Path(QStringLiteral("pages.tif"));
-    ASSERT_TRUE(test::WriteFile(path, test::TwoPageTiff(4, 2, Qt::red, 3, 5, Qt::blue)));
+    ASSERT_TRUE(test::WriteAll(path, test::TwoPageTiff(4, 2, Qt::red, 3, 5, Qt::blue)));
     const Picture pic = OSLib::OpenAsPictureByCoreGraphics(path);
     ASSERT_TRUE(pic);
     EXPECT_EQ(QSize(pic->Width(), pic->Height()), QSize(4, 2));
@@ -141,7 +141,7 @@ TEST_F(ImageFileTest, WhatGivesNoPicture) {
     EXPECT_FALSE(OSLib::GetImageSourceCopyProperties(Path(QStringLiteral("missing.jpg")), true));
 
     const QString text = Path(QStringLiteral("notes.jpg"));
-    ASSERT_TRUE(test::WriteFile(text, "just some text, not a picture"));
+    ASSERT_TRUE(test::WriteAll(text, "just some text, not a picture"));
     QString why;
     EXPECT_FALSE(OSLib::OpenAsPictureByCoreGraphics(text, &why));
     EXPECT_FALSE(why.isEmpty());
@@ -154,7 +154,7 @@ TEST_F(ImageFileTest, WhatGivesNoPicture) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray head = f.read(200);
     const QString cut = Path(QStringLiteral("cut.jpg"));
-    ASSERT_TRUE(test::WriteFile(cut, head));
+    ASSERT_TRUE(test::WriteAll(cut, head));
     EXPECT_NO_THROW(OSLib::OpenAsPictureByCoreGraphics(cut));
 }
 
@@ -174,7 +174,7 @@ TEST_F(ImageFileTest, TypesWithoutDecoderAreRefusedWithAReason) {
     };
     for (const Case& c : cases) {
         const QString path = Path(QString::fromLatin1(c.name));
-        ASSERT_TRUE(test::WriteFile(path, c.bytes));
+        ASSERT_TRUE(test::WriteAll(path, c.bytes));
         QString why;
         EXPECT_FALSE(OSLib::OpenAsPictureByCoreGraphics(path, &why)) << c.name;
         EXPECT_EQ(why, QStringLiteral("%1 pictures cannot be opened here: no decoder for this type is installed")
@@ -186,7 +186,7 @@ TEST_F(ImageFileTest, TypesWithoutDecoderAreRefusedWithAReason) {
 TEST_F(ImageFileTest, DeclaredSizeIsCheckedBeforeDecoding) {
     for (const QSize size : {QSize(100000, 100000), QSize(20000, 20000), QSize(1000000, 300)}) {
         const QString path = Path(QStringLiteral("huge%1x%2.png").arg(size.width()).arg(size.height()));
-        ASSERT_TRUE(test::WriteFile(path, test::CraftedPng(uint32_t(size.width()), uint32_t(size.height()))));
+        ASSERT_TRUE(test::WriteAll(path, test::CraftedPng(uint32_t(size.width()), uint32_t(size.height()))));
         try {
             OSLib::OpenAsPictureByCoreGraphics(path);
             ADD_FAILURE() << "no exception for " << size.width() << " x " << size.height();
@@ -204,7 +204,7 @@ TEST_F(ImageFileTest, DeclaredSizeIsCheckedBeforeDecoding) {
     // A reader that cannot tell the size before decoding is held by the
     // allocation limit: no picture, no exhausted memory.
     const QString bmp = Path(QStringLiteral("huge.bmp"));
-    ASSERT_TRUE(test::WriteFile(bmp, test::CraftedBmp(100000, 100000)));
+    ASSERT_TRUE(test::WriteAll(bmp, test::CraftedBmp(100000, 100000)));
     EXPECT_FALSE(OSLib::OpenAsPictureByCoreGraphics(bmp));
 }
 
@@ -229,7 +229,7 @@ TEST_F(ImageFileTest, QuickLookRenderingIsUprightAtThePixelSize) {
     ExpectUpright(OSLib::OpenAsPictureByQuickLook(path), QSize(64, 32), "quick look");
     EXPECT_FALSE(OSLib::OpenAsPictureByQuickLook(Path(QStringLiteral("missing.png"))));
     const QString text = Path(QStringLiteral("text.png"));
-    ASSERT_TRUE(test::WriteFile(text, "no picture"));
+    ASSERT_TRUE(test::WriteAll(text, "no picture"));
     EXPECT_FALSE(OSLib::OpenAsPictureByQuickLook(text));
 }
 

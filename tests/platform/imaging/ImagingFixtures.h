@@ -2,6 +2,8 @@
 // quadrant colours, EXIF written by exiv2, a two-page TIFF and crafted headers.
 #pragma once
 
+#include "support/TestSupport.h"
+
 #include <QtCore/QByteArray>
 #include <cstdint>
 #include <QtCore/QString>
@@ -38,8 +40,6 @@ QByteArray TwoPageTiff(int w1, int h1, QColor c1, int w2, int h2, QColor c2);
 QByteArray CraftedBmp(int width, int height);
 // A PNG declaring width × height with almost no pixel data.
 QByteArray CraftedPng(uint32_t width, uint32_t height);
-
-bool WriteFile(const QString& path, const QByteArray& bytes);
 
 // Whether two colours are within `tolerance` in every channel.
 bool Near(QColor a, QColor b, int tolerance = 40);

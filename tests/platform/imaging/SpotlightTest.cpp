@@ -99,7 +99,7 @@ TEST_F(SpotlightTest, FolderAndPlainFile) {
     EXPECT_EQ(folder.CopyAttribute(QStringLiteral("kMDItemContentType")).StringValue(),
               QStringLiteral("inode/directory"));
     const QString text = dir_.filePath(QStringLiteral(".notes.txt"));
-    ASSERT_TRUE(test::WriteFile(text, "hello"));
+    ASSERT_TRUE(test::WriteAll(text, "hello"));
     const MDItem note(text);
     EXPECT_EQ(note.CopyAttribute(QStringLiteral("kMDItemFSSize")).IntegerValue(), 5);
     EXPECT_TRUE(note.CopyAttribute(QStringLiteral("kMDItemFSInvisible")).BooleanValue());
