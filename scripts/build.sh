@@ -21,6 +21,7 @@ for info in $(find "$dir" -path '*_autogen.dir/AutogenInfo.json' 2>/dev/null); d
   stamp=$(dirname "$(dirname "$(dirname "$info")")")/$name/timestamp
   if [ -f "$stamp" ] && [ "$info" -nt "$stamp" ]; then rm -f "$stamp"; fi
 done
-jobs=$(nproc)
+# KAVIO_JOBS: how many compilers at once (default: one per core).
+jobs=${KAVIO_JOBS:-$(nproc)}
 # BUILD_TARGET: build one target (e.g. kavio_thread_tests) instead of all.
 cmake --build "$dir" -j "$jobs" ${BUILD_TARGET:+--target "$BUILD_TARGET"}
