@@ -7,7 +7,7 @@
 #pragma once
 
 #include "model/KavioFolderLoader.h"
-#include "model/PreviewSettings.h"
+#include "model/previews/PreviewSettings.h"
 
 #include <QtCore/QString>
 #include <cstdint>

@@ -1,12 +1,12 @@
 #include "model/ModelClasses.h"
 
 #include "core/archive/ArchiveService.h"
-#include "model/KavioComputerFolder.h"
-#include "model/KavioDesktopFolder.h"
+#include "model/kinds/KavioComputerFolder.h"
+#include "model/kinds/KavioDesktopFolder.h"
 #include "model/KavioFile.h"
 #include "model/KavioFolder.h"
-#include "model/KavioPickUpFolder.h"
-#include "model/KavioTrashFolder.h"
+#include "model/kinds/KavioPickUpFolder.h"
+#include "model/kinds/KavioTrashFolder.h"
 #include "model/ModelFolderObjectMaker.h"
 
 namespace kavio::ModelClasses {

@@ -1,7 +1,7 @@
 #include "model/ModelFolderObjectMaker.h"
 
 #include "model/KavioFolder.h"
-#include "model/KavioPickUpFolder.h"
+#include "model/kinds/KavioPickUpFolder.h"
 
 namespace kavio {
 

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "model/KavioFile.h"
-#include "model/KavioGCDMng.h"
-#include "model/PreviewSettings.h"
+#include "model/previews/KavioGCDMng.h"
+#include "model/previews/PreviewSettings.h"
 #include "runtime/FolderItem.h"
 #include "support/TestSupport.h"
 

@@ -1,6 +1,6 @@
 #include "core/archive/ArchiveService.h"
 #include "messages/MC.h"
-#include "model/KavioComputerFolder.h"
+#include "model/kinds/KavioComputerFolder.h"
 #include "model/ModelClasses.h"
 #include "platform/files/VolumeMng.h"
 #include "support/TestSupport.h"

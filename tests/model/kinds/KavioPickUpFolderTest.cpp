@@ -1,4 +1,4 @@
-#include "model/KavioPickUpFolder.h"
+#include "model/kinds/KavioPickUpFolder.h"
 
 #include "core/archive/ArchiveService.h"
 #include "core/errors/LogMng.h"

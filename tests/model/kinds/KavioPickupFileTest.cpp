@@ -1,7 +1,7 @@
-#include "model/KavioPickupFile.h"
+#include "model/kinds/KavioPickupFile.h"
 
 #include "core/prefs/DictionaryFile.h"
-#include "model/KavioPickUpFolder.h"
+#include "model/kinds/KavioPickUpFolder.h"
 #include "model/ModelClasses.h"
 #include "support/TestSupport.h"
 

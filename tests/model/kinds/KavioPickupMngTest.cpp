@@ -1,4 +1,4 @@
-#include "model/KavioPickupMng.h"
+#include "model/kinds/KavioPickupMng.h"
 
 #include "core/errors/LogMng.h"
 #include "core/errors/ModMessage.h"

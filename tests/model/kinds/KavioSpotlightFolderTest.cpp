@@ -1,4 +1,4 @@
-#include "model/KavioSpotlightFolderMng.h"
+#include "model/kinds/KavioSpotlightFolderMng.h"
 
 #include "core/archive/ArchiveService.h"
 #include "core/archive/DictionaryServices.h"
@@ -6,7 +6,7 @@
 #include "core/errors/WinKavioLog.h"
 #include "core/prefs/SpFolders.h"
 #include "messages/MC.h"
-#include "model/KavioComputerFolder.h"
+#include "model/kinds/KavioComputerFolder.h"
 #include "model/KavioFolderMng.h"
 #include "model/ModelClasses.h"
 #include "support/TestSupport.h"

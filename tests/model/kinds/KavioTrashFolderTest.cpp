@@ -1,7 +1,7 @@
-#include "model/KavioTrashFolder.h"
+#include "model/kinds/KavioTrashFolder.h"
 
 #include "core/archive/ArchiveService.h"
-#include "model/KavioTrashPlaces.h"
+#include "model/kinds/KavioTrashPlaces.h"
 #include "model/ModelClasses.h"
 #include "platform/desktop/Trash.h"
 #include "platform/files/VolumeMng.h"

@@ -1,4 +1,4 @@
-#include "model/KavioTrashPlaces.h"
+#include "model/kinds/KavioTrashPlaces.h"
 
 #include "platform/desktop/Trash.h"
 #include "support/TestSupport.h"

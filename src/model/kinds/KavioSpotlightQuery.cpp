@@ -1,4 +1,4 @@
-#include "model/KavioSpotlightQuery.h"
+#include "model/kinds/KavioSpotlightQuery.h"
 
 #include "core/errors/LogMng.h"
 #include "core/prefs/SpFolders.h"

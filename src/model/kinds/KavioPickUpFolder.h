@@ -17,7 +17,7 @@
 #pragma once
 
 #include "model/KavioFolder.h"
-#include "model/KavioPickupFile.h"
+#include "model/kinds/KavioPickupFile.h"
 
 namespace kavio {
 

@@ -1,7 +1,7 @@
-#include "FolderFixture.h"
+#include "model/folder/FolderFixture.h"
 #include "core/archive/ArchiveService.h"
 #include "core/archive/DictionaryServices.h"
-#include "model/KavioDesktopFolder.h"
+#include "model/kinds/KavioDesktopFolder.h"
 #include "model/ModelClasses.h"
 #include "platform/files/VolumeMng.h"
 

@@ -1,4 +1,4 @@
-#include "model/KavioPickupFile.h"
+#include "model/kinds/KavioPickupFile.h"
 
 #include "core/errors/ErrMng.h"
 #include "core/prefs/DictionaryFile.h"

@@ -1,10 +1,10 @@
-#include "model/KavioSpotlightFolderMng.h"
+#include "model/kinds/KavioSpotlightFolderMng.h"
 
 #include "core/errors/LogMng.h"
 #include "core/prefs/SpFolders.h"
 #include "messages/MC.h"
 #include "model/KFList.h"
-#include "model/KavioComputerFolder.h"
+#include "model/kinds/KavioComputerFolder.h"
 #include "model/FileIconImages.h"
 
 #include <QtCore/QDateTime>

@@ -1,4 +1,4 @@
-#include "model/KavioComputerFolder.h"
+#include "model/kinds/KavioComputerFolder.h"
 
 #include "messages/MC.h"
 #include "platform/files/BasicFileInfo.h"

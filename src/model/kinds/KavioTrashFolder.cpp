@@ -1,8 +1,8 @@
-#include "model/KavioTrashFolder.h"
+#include "model/kinds/KavioTrashFolder.h"
 
 #include "core/errors/ErrMng.h"
 #include "messages/MC.h"
-#include "model/KavioTrashPlaces.h"
+#include "model/kinds/KavioTrashPlaces.h"
 #include "platform/files/FileAction.h"
 #include "platform/files/VolumeMng.h"
 #include "platform/imaging/PictureFactory.h"

@@ -1,4 +1,4 @@
-#include "model/KavioPickUpFolder.h"
+#include "model/kinds/KavioPickUpFolder.h"
 
 #include "core/errors/ErrMng.h"
 #include "core/errors/LogMng.h"

@@ -1,4 +1,4 @@
-#include "model/PreviewSettings.h"
+#include "model/previews/PreviewSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The folder factory: which folder kind an item becomes.
 #include "model/KavioFolderMng.h"
 
-#include "model/KavioComputerFolder.h"
-#include "model/KavioDesktopFolder.h"
+#include "model/kinds/KavioComputerFolder.h"
+#include "model/kinds/KavioDesktopFolder.h"
 #include "model/KavioFolder.h"
-#include "model/KavioPickUpFolder.h"
-#include "model/KavioTrashFolder.h"
-#include "model/KavioTrashPlaces.h"
+#include "model/kinds/KavioPickUpFolder.h"
+#include "model/kinds/KavioTrashFolder.h"
+#include "model/kinds/KavioTrashPlaces.h"
 
 namespace kavio::KavioFolderMng {
 

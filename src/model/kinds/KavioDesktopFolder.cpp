@@ -1,4 +1,4 @@
-#include "model/KavioDesktopFolder.h"
+#include "model/kinds/KavioDesktopFolder.h"
 
 #include "platform/files/VolumeMng.h"
 

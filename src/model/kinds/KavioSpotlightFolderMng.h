@@ -16,7 +16,7 @@
 #pragma once
 
 #include "model/KavioFolder.h"
-#include "model/KavioSpotlightQuery.h"
+#include "model/kinds/KavioSpotlightQuery.h"
 #include "tasks/TaskMng.h"
 
 #include <QtCore/QHash>

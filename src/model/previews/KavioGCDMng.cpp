@@ -1,4 +1,4 @@
-#include "model/KavioGCDMng.h"
+#include "model/previews/KavioGCDMng.h"
 
 #include "platform/desktop/ThumbnailService.h"
 #include "runtime/RuntimeException.h"
