@@ -30,6 +30,20 @@ endif()
 # name their functions.
 add_link_options(-rdynamic)
 
+# kavio_drop_nested_subsystems(<list> <subsystem> <root>): removes from the list
+# the files below <root>/<other>/ for every subsystem <other> nested in
+# <subsystem> (runtime/script inside runtime): each builds on its own.
+function(kavio_drop_nested_subsystems var sub root)
+  set(files ${${var}})
+  foreach(other IN LISTS KAVIO_SUBSYSTEMS)
+    string(FIND "${other}" "${sub}/" at)
+    if(at EQUAL 0)
+      list(FILTER files EXCLUDE REGEX "/${root}/${other}/")
+    endif()
+  endforeach()
+  set(${var} ${files} PARENT_SCOPE)
+endfunction()
+
 # kavio_library(<subsystem> [DEPS ...]): a static library from every .cpp below
 # src/<subsystem>, named kavio_<subsystem with / replaced by _>.
 function(kavio_library sub)
@@ -38,6 +52,7 @@ function(kavio_library sub)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/src/${sub}/*.cpp ${CMAKE_SOURCE_DIR}/src/${sub}/*.h)
   list(FILTER srcs INCLUDE REGEX "\\.cpp$")
+  kavio_drop_nested_subsystems(srcs ${sub} src)
   if(NOT srcs)
     # Nothing built in this subsystem yet: an interface target keeps the
     # dependents linking.
@@ -47,6 +62,7 @@ function(kavio_library sub)
     return()
   endif()
   file(GLOB_RECURSE hdrs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${sub}/*.h)
+  kavio_drop_nested_subsystems(hdrs ${sub} src)
   add_library(${name} STATIC ${srcs} ${hdrs})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
@@ -142,6 +158,7 @@ function(kavio_subsystem_tests sub)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${sub}/*.cpp)
   # Tests below tests/<subsystem>/xvfb/ belong to kavio_xvfb_tests.
   list(FILTER srcs EXCLUDE REGEX "/tests/${sub}/xvfb/")
+  kavio_drop_nested_subsystems(srcs ${sub} tests)
   kavio_test(${lib}_tests SOURCES ${srcs} DEPS ${lib} ${ARG_DEPS} LABELS ${ARG_LABELS})
 endfunction()
 

@@ -3,6 +3,8 @@
 // failure messages, and the error lines written to the system log.
 #pragma once
 
+#include "support/QtPrinters.h"
+
 #include "core/errors/ErrMng.h"
 #include "runtime/FolderItem.h"
 #include "runtime/Variant.h"
@@ -16,7 +18,6 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace kavio {
 inline void PrintTo(const Color& c, std::ostream* os) {

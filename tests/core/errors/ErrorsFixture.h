@@ -3,6 +3,8 @@
 // script, and leaves the developer log switched off and its window closed.
 #pragma once
 
+#include "support/QtPrinters.h"
+
 #include "core/errors/ErrMng.h"
 #include "core/errors/LogMng.h"
 #include "core/errors/ModMessage.h"
@@ -15,9 +17,6 @@
 #include <mutex>
 #include <utility>
 #include <vector>
-
-// Readable QString values in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace kavio::test {
 

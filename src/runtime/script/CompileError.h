@@ -1,0 +1,42 @@
+// Compile errors of the script language: the numbers scripts' users know from
+// the compile-error list, what each means, and the message the engine gives.
+//
+// Plain values and pure functions: any thread.
+#pragma once
+
+#include <QtCore/QString>
+#include <vector>
+
+namespace kavio::script {
+
+// The numbers the engine reports. The list's table knows more numbers (for
+// constructs of classes and Select Case, which the language does not have).
+namespace err {
+inline constexpr int Syntax = 1;
+inline constexpr int TypeMismatch = 2;
+inline constexpr int NotImplemented = 4;
+inline constexpr int TooDeep = 5;
+inline constexpr int UnknownOperator = 12;
+inline constexpr int SelfOutsideClass = 32;
+inline constexpr int MeOutsideClass = 33;
+inline constexpr int ReturnValueInSub = 34;
+inline constexpr int SuperOutsideClass = 41;
+} // namespace err
+
+struct CompileError {
+    int line = 0;   // 0-based line of the source (SplitScriptLines)
+    int number = 0; // see err
+    QString token;  // the text found where the error was met
+    QString message;
+};
+
+// What an error number means, in the words of the compile-error list without
+// its "n : " prefix ("不明な構文です" for 1); empty for a number without one.
+QString CompileErrorMeaning(int number);
+
+// The message of an error: its meaning and the token found, "不明な構文です「Next」".
+QString CompileErrorMessage(int number, const QString& token);
+
+CompileError MakeCompileError(int line, int number, const QString& token);
+
+} // namespace kavio::script
