@@ -1,6 +1,8 @@
 #include "runtime/script/Lexer.h"
 
 #include <QtCore/QHash>
+#include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace kavio::script {
@@ -191,32 +193,46 @@ private:
     }
 
     void Sign() {
-        static const struct { const char* text; Op op; } known[] = {
-            {"<>", Op::NotEqual}, {"<=", Op::LessEqual}, {">=", Op::GreaterEqual},
-            {"(", Op::LParen}, {")", Op::RParen}, {",", Op::Comma}, {"=", Op::Equal},
-            {"<", Op::Less}, {">", Op::Greater}, {"+", Op::Plus}, {"-", Op::Minus},
-            {"*", Op::Star}, {"/", Op::Slash}, {"\\", Op::Backslash}, {"&", Op::Ampersand},
-        };
+        const char32_t c = At(pos_);
+        const char32_t d = At(pos_ + 1);
         // Operators of other languages, taken whole so that the report names them.
-        static const char* const foreign[] = {"==", "!=", "**", "+=", "-=", "*=", "/=", "\\=",
+        static constexpr char foreign[][3] = {"==", "!=", "**", "+=", "-=", "*=", "/=", "\\=",
                                               "&=", "=>", "=<", "><", "<<", ">>", "||"};
-        static const QString unknownSigns = QStringLiteral("^%!~|?;:.#@${}[]`");
-        const QStringView rest = QStringView(s_).mid(pos_);
         for (const char* f : foreign) {
-            if (rest.startsWith(QLatin1String(f))) {
+            if (c == char32_t(f[0]) && d == char32_t(f[1])) {
                 Push(TokenKind::UnknownOp, pos_, pos_ + 2);
                 return;
             }
         }
-        for (const auto& k : known) {
-            const QLatin1String text(k.text);
-            if (rest.startsWith(text)) {
-                Push(TokenKind::Operator, pos_, pos_ + text.size()).op = k.op;
-                return;
-            }
+        Op op = Op::None;
+        int width = 1;
+        switch (c) {
+        case '(': op = Op::LParen; break;
+        case ')': op = Op::RParen; break;
+        case ',': op = Op::Comma; break;
+        case '=': op = Op::Equal; break;
+        case '+': op = Op::Plus; break;
+        case '-': op = Op::Minus; break;
+        case '*': op = Op::Star; break;
+        case '/': op = Op::Slash; break;
+        case '\\': op = Op::Backslash; break;
+        case '&': op = Op::Ampersand; break;
+        case '<':
+            op = d == '>' ? Op::NotEqual : d == '=' ? Op::LessEqual : Op::Less;
+            width = op == Op::Less ? 1 : 2;
+            break;
+        case '>':
+            op = d == '=' ? Op::GreaterEqual : Op::Greater;
+            width = op == Op::Greater ? 1 : 2;
+            break;
+        default: break;
         }
-        const char32_t c = At(pos_);
-        const bool unknown = c < 0x80 && unknownSigns.contains(QChar(char16_t(c)));
+        if (op != Op::None) {
+            Push(TokenKind::Operator, pos_, pos_ + width).op = op;
+            return;
+        }
+        static constexpr char unknownSigns[] = "^%!~|?;:.#@${}[]`";
+        const bool unknown = c != 0 && c < 0x80 && std::strchr(unknownSigns, int(c)) != nullptr;
         Push(unknown ? TokenKind::UnknownOp : TokenKind::Bad, pos_, pos_ + Width(pos_));
     }
 
@@ -234,6 +250,9 @@ Keyword KeywordOf(const QString& word) {
 
 std::vector<Token> LexScript(const QStringList& lines) {
     std::vector<Token> out;
+    qsizetype most = 1; // a token per character at most, and the line ends
+    for (const QString& l : lines) most += l.size() + 1;
+    out.reserve(size_t(std::min<qsizetype>(most, 1 << 14)));
     for (int i = 0; i < lines.size(); ++i) {
         LineLexer(lines.at(i), i, out).Run();
         Token eol;
