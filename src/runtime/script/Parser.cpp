@@ -97,13 +97,18 @@ void Parser::FinishStatement() {
     ExpectLineEnd();
 }
 
-// The rest of a line that closes a block ("End If", "Next X").
-void Parser::CloseLine() {
+// Parses the rest of a line, then takes its end. A fault is reported and the
+// line skipped (false), so that the lines of a block whose first or last
+// line failed are still parsed for their own errors.
+bool Parser::LineRest(const std::function<void()>& parse) {
     try {
+        if (parse) parse();
         ExpectLineEnd();
+        return true;
     } catch (const Failure& f) {
         Report(f);
         SkipLine();
+        return false;
     }
 }
 
@@ -277,13 +282,24 @@ void Parser::ParseLine(Block& out) {
     }
 }
 
+// Parses the lines of a block, one level deeper, up to its end. True when
+// the end is the line `closer`, which is left to the caller; otherwise the
+// block is reported unclosed.
+bool Parser::Body(Block& out, BlockKind kind, const Token& opener, LineStart closer) {
+    ++blockDepth_;
+    const LineStart s = ParseBlock(out, kind, opener);
+    --blockDepth_;
+    if (s == closer) return true;
+    ReportUnclosed(opener.line, Shown(opener));
+    return false;
+}
+
 void Parser::ParseProcedure(Program& program) {
     const Token& opener = Take();
     const bool isFunction = opener.Is(Keyword::Function);
     auto proc = New<Procedure>(opener.line);
     proc->isFunction = isFunction;
-    bool complete = true;
-    try {
+    const bool complete = LineRest([&] {
         proc->name = ExpectName();
         if (Accept(Op::LParen) && !Accept(Op::RParen)) {
             do {
@@ -295,21 +311,12 @@ void Parser::ParseProcedure(Program& program) {
             Expect(Keyword::As);
             proc->resultType = ExpectTypeName();
         }
-        ExpectLineEnd();
-    } catch (const Failure& f) {
-        Report(f);
-        SkipLine();
-        complete = false;
-    }
-    ++blockDepth_;
-    const LineStart s = ParseBlock(proc->body, isFunction ? BlockKind::Function : BlockKind::Sub, opener);
-    --blockDepth_;
-    if (s == (isFunction ? LineStart::EndFunction : LineStart::EndSub)) {
+    });
+    const BlockKind kind = isFunction ? BlockKind::Function : BlockKind::Sub;
+    if (Body(proc->body, kind, opener, isFunction ? LineStart::EndFunction : LineStart::EndSub)) {
         proc->endLine = Take().line;
         Take();
-        CloseLine();
-    } else {
-        ReportUnclosed(opener.line, Shown(opener));
+        LineRest();
     }
     if (complete) program.procedures.push_back(std::move(proc));
 }

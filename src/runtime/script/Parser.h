@@ -10,6 +10,7 @@
 #include "runtime/script/ScriptParser.h"
 #include "runtime/script/Token.h"
 
+#include <functional>
 #include <vector>
 
 namespace kavio::script {
@@ -60,7 +61,7 @@ private:
     bool AtStatementEnd() const;
     void ExpectLineEnd();
     void FinishStatement();
-    void CloseLine();
+    bool LineRest(const std::function<void()>& parse = {});
     void SkipLine();
     void SkipBlock();
     bool LineOpensBlock(size_t at) const;
@@ -80,6 +81,7 @@ private:
     static bool Ends(BlockKind kind, LineStart s);
     bool EndsOuter(LineStart s) const;
     LineStart ParseBlock(Block& out, BlockKind kind, const Token& opener);
+    bool Body(Block& out, BlockKind kind, const Token& opener, LineStart closer);
     void ParseLine(Block& out);
     void ParseProcedure(Program& program);
     Param ParseParam();
@@ -91,6 +93,7 @@ private:
     void ParseNameStatement(Block& out);
     void ParseIf(Block& out);
     void ParseBlockIf(IfStmt& stmt, const Token& opener, bool& complete);
+    bool OpenLoop(const Token& opener);
     void ParseFor(Block& out);
     void ParseWhile(Block& out);
     void ParseDo(Block& out);

@@ -171,22 +171,17 @@ void Parser::ParseBlockIf(IfStmt& stmt, const Token& opener, bool& complete) {
     while (s == LineStart::ElseIf) {
         IfBranch branch;
         branch.line = Take().line;
-        try {
+        complete = LineRest([&] {
             branch.condition = ParseExpression();
             Expect(Keyword::Then);
-            ExpectLineEnd();
-        } catch (const Failure& f) {
-            Report(f);
-            SkipLine();
-            complete = false;
-        }
+        }) && complete;
         stmt.branches.push_back(std::move(branch));
         s = ParseBlock(stmt.branches.back().body, BlockKind::If, opener);
     }
     if (s == LineStart::Else) {
         stmt.hasElse = true;
         stmt.elseLine = Take().line;
-        CloseLine();
+        LineRest();
         s = ParseBlock(stmt.elseBody, BlockKind::If, opener);
         while (s == LineStart::ElseIf || s == LineStart::Else) { // after the Else
             Report(Peek().line, err::Syntax, Shown(Peek()));
@@ -197,113 +192,65 @@ void Parser::ParseBlockIf(IfStmt& stmt, const Token& opener, bool& complete) {
     if (s == LineStart::EndIf) {
         Take();
         Take();
-        CloseLine();
+        LineRest();
     } else {
         ReportUnclosed(opener.line, Shown(opener));
     }
 }
 
+// Takes the keyword that opens a loop; false when the loop was too deep and
+// has been skipped.
+bool Parser::OpenLoop(const Token& opener) {
+    if (singleLine_ > 0) FailAt(opener);
+    if (TooDeep(opener)) return false;
+    Take();
+    return true;
+}
+
 void Parser::ParseFor(Block& out) {
     const Token& opener = Peek();
-    if (singleLine_ > 0) FailAt(opener);
-    if (TooDeep(opener)) return;
-    Take();
+    if (!OpenLoop(opener)) return;
     auto stmt = New<ForStmt>(opener.line);
-    bool complete = true;
-    try {
-        const Token& v = Peek();
-        const QString name = ExpectName();
-        stmt->variable = New<NameExpr>(v.line);
-        stmt->variable->name = name;
+    const bool complete = LineRest([&] {
+        stmt->variable = New<NameExpr>(Peek().line);
+        stmt->variable->name = ExpectName();
         Expect(Op::Equal);
         stmt->from = ParseExpression();
         Expect(Keyword::To);
         stmt->to = ParseExpression();
         if (Accept(Keyword::Step)) stmt->step = ParseExpression();
-        ExpectLineEnd();
-    } catch (const Failure& f) {
-        Report(f);
-        SkipLine();
-        complete = false;
-    }
-    ++blockDepth_;
-    const LineStart s = ParseBlock(stmt->body, BlockKind::For, opener);
-    --blockDepth_;
-    if (s != LineStart::Next) {
-        ReportUnclosed(opener.line, Shown(opener));
-    } else {
+    });
+    if (Body(stmt->body, BlockKind::For, opener, LineStart::Next)) {
         stmt->nextLine = Take().line;
-        try {
-            if (Peek().kind == TokenKind::Name) {
-                const Token& v = Take();
-                if (complete && v.text.compare(stmt->variable->name, Qt::CaseInsensitive) != 0) Fail(err::Syntax, v);
-            }
-            ExpectLineEnd();
-        } catch (const Failure& f) {
-            Report(f);
-            SkipLine();
-        }
+        LineRest([&] {
+            if (Peek().kind != TokenKind::Name) return;
+            const Token& v = Take();
+            if (complete && v.text.compare(stmt->variable->name, Qt::CaseInsensitive) != 0) Fail(err::Syntax, v);
+        });
     }
     if (complete) out.push_back(std::move(stmt));
 }
 
 void Parser::ParseWhile(Block& out) {
     const Token& opener = Peek();
-    if (singleLine_ > 0) FailAt(opener);
-    if (TooDeep(opener)) return;
-    Take();
+    if (!OpenLoop(opener)) return;
     auto stmt = New<WhileStmt>(opener.line);
-    bool complete = true;
-    try {
-        stmt->condition = ParseExpression();
-        ExpectLineEnd();
-    } catch (const Failure& f) {
-        Report(f);
-        SkipLine();
-        complete = false;
-    }
-    ++blockDepth_;
-    const LineStart s = ParseBlock(stmt->body, BlockKind::While, opener);
-    --blockDepth_;
-    if (s != LineStart::Wend) {
-        ReportUnclosed(opener.line, Shown(opener));
-    } else {
+    const bool complete = LineRest([&] { stmt->condition = ParseExpression(); });
+    if (Body(stmt->body, BlockKind::While, opener, LineStart::Wend)) {
         stmt->wendLine = Take().line;
-        CloseLine();
+        LineRest();
     }
     if (complete) out.push_back(std::move(stmt));
 }
 
 void Parser::ParseDo(Block& out) {
     const Token& opener = Peek();
-    if (singleLine_ > 0) FailAt(opener);
-    if (TooDeep(opener)) return;
-    Take();
+    if (!OpenLoop(opener)) return;
     auto stmt = New<DoStmt>(opener.line);
-    bool complete = true;
-    try {
-        stmt->head = ParseLoopTest();
-        ExpectLineEnd();
-    } catch (const Failure& f) {
-        Report(f);
-        SkipLine();
-        complete = false;
-    }
-    ++blockDepth_;
-    const LineStart s = ParseBlock(stmt->body, BlockKind::Do, opener);
-    --blockDepth_;
-    if (s != LineStart::Loop) {
-        ReportUnclosed(opener.line, Shown(opener));
-    } else {
+    bool complete = LineRest([&] { stmt->head = ParseLoopTest(); });
+    if (Body(stmt->body, BlockKind::Do, opener, LineStart::Loop)) {
         stmt->loopLine = Take().line;
-        try {
-            stmt->tail = ParseLoopTest();
-            ExpectLineEnd();
-        } catch (const Failure& f) {
-            Report(f);
-            SkipLine();
-            complete = false;
-        }
+        complete = LineRest([&] { stmt->tail = ParseLoopTest(); }) && complete;
     }
     if (complete) out.push_back(std::move(stmt));
 }

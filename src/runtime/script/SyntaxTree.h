@@ -33,14 +33,10 @@ struct Node {
     int id = 0;
 };
 
-// Expressions ------------------------------------------------------------
-
-enum class ExprKind { Literal, Name, Call, Unary, Binary };
-
-struct Expr : Node {
-    const ExprKind kind;
-    int height = 1; // nodes on the longest path down, this one included
-    virtual ~Expr() = default;
+// A node of one of several kinds: kind tells which, As<T>() gives it.
+template <class Kind> struct TaggedNode : Node {
+    const Kind kind;
+    virtual ~TaggedNode() = default;
 
     template <class T> const T& As() const {
         assert(kind == T::kKind);
@@ -52,7 +48,18 @@ struct Expr : Node {
     }
 
 protected:
-    explicit Expr(ExprKind k) : kind(k) {}
+    explicit TaggedNode(Kind k) : kind(k) {}
+};
+
+// Expressions ------------------------------------------------------------
+
+enum class ExprKind { Literal, Name, Call, Unary, Binary };
+
+struct Expr : TaggedNode<ExprKind> {
+    int height = 1; // nodes on the longest path down, this one included
+
+protected:
+    using TaggedNode::TaggedNode;
 };
 using ExprPtr = std::unique_ptr<Expr>;
 
@@ -123,21 +130,9 @@ QString BinaryOpText(BinaryOp op);
 
 enum class StmtKind { Dim, Assign, Call, If, For, While, Do, Exit, Return, Print };
 
-struct Stmt : Node {
-    const StmtKind kind;
-    virtual ~Stmt() = default;
-
-    template <class T> const T& As() const {
-        assert(kind == T::kKind);
-        return static_cast<const T&>(*this);
-    }
-    template <class T> T& As() {
-        assert(kind == T::kKind);
-        return static_cast<T&>(*this);
-    }
-
+struct Stmt : TaggedNode<StmtKind> {
 protected:
-    explicit Stmt(StmtKind k) : kind(k) {}
+    using TaggedNode::TaggedNode;
 };
 using StmtPtr = std::unique_ptr<Stmt>;
 using Block = std::vector<StmtPtr>;

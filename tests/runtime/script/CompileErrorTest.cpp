@@ -1,23 +1,14 @@
 // Compile errors: the number for each kind of fault, its 0-based line, its
 // message, and how parsing goes on after one.
 #include "support/QtPrinters.h"
-#include "RecordingEngine.h"
+#include "ScriptTestSupport.h"
 #include "runtime/script/ScriptParser.h"
 
 #include <gtest/gtest.h>
 
 using namespace kavio::script;
 
-namespace {
-
-// "line:number" of every error of the source, in order.
-QStringList Places(const QString& source) {
-    QStringList l;
-    for (const CompileError& e : ParseScript(source).errors) l.append(QStringLiteral("%1:%2").arg(e.line).arg(e.number));
-    return l;
-}
-
-} // namespace
+using kavio::test::ErrorPlaces;
 
 TEST(ScriptCompileErrors, EachFaultHasItsNumberAndLine) {
     const struct {
@@ -76,7 +67,7 @@ TEST(ScriptCompileErrors, EachFaultHasItsNumberAndLine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         const QString source = c.source ? QString::fromUtf8(c.source) : "x = " + QString(300, u'(') + "1" + QString(300, u')');
-        EXPECT_EQ(Places(source).join(u'|'), c.place);
+        EXPECT_EQ(ErrorPlaces(source).join(u'|'), c.place);
     }
 }
 
@@ -140,6 +131,6 @@ TEST(ScriptCompileErrors, ParsingGoesOnAfterAFault) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        EXPECT_EQ(Places(QString::fromUtf8(c.source)).join(u'|'), c.places);
+        EXPECT_EQ(ErrorPlaces(QString::fromUtf8(c.source)).join(u'|'), c.places);
     }
 }

@@ -1,7 +1,7 @@
 // Tokens and lines: the lexer and the line splitter the engine shares with
 // whatever shows source lines by number.
 #include "support/QtPrinters.h"
-#include "RecordingEngine.h"
+#include "ScriptTestSupport.h"
 #include "runtime/script/Lexer.h"
 #include "runtime/script/ScriptLines.h"
 

@@ -1,7 +1,7 @@
 // Sources nested or chained beyond the limit give error 5 and never overflow
 // the stack, on the main thread and on a worker's.
 #include "support/QtPrinters.h"
-#include "RecordingEngine.h"
+#include "ScriptTestSupport.h"
 #include "runtime/script/ScriptParser.h"
 
 #include <QtCore/QThread>
@@ -20,9 +20,7 @@ QString NestedIfs(int n) {
 }
 
 QString Places(const QString& source) {
-    QStringList l;
-    for (const CompileError& e : ParseScript(source).errors) l.append(QStringLiteral("%1:%2").arg(e.line).arg(e.number));
-    return l.join(u'|');
+    return kavio::test::ErrorPlaces(source).join(u'|');
 }
 
 struct Case {

@@ -1,6 +1,6 @@
 // The engine's face: Source, Context, Run and its events.
 #include "support/QtPrinters.h"
-#include "RecordingEngine.h"
+#include "ScriptTestSupport.h"
 #include "ScriptSamples.h"
 
 #include <gtest/gtest.h>

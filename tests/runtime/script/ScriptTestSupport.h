@@ -1,8 +1,10 @@
-// A test host of the script engine: records every event of its runs.
+// Helpers of the script engine's tests: a test host that records every event
+// of its runs, and the places of a source's compile errors.
 #pragma once
 
 #include "runtime/RuntimeException.h"
 #include "runtime/script/ScriptEngine.h"
+#include "runtime/script/ScriptParser.h"
 
 #include <QtCore/QStringList>
 #include <vector>
@@ -36,5 +38,13 @@ public:
     std::vector<Error> errors;
     QStringList runtimeErrors;
 };
+
+// "line:number" of every compile error of the source, in the order reported.
+inline QStringList ErrorPlaces(const QString& source) {
+    QStringList l;
+    for (const script::CompileError& e : script::ParseScript(source).errors)
+        l.append(QStringLiteral("%1:%2").arg(e.line).arg(e.number));
+    return l;
+}
 
 } // namespace kavio::test
