@@ -118,11 +118,7 @@ void Parser::ParseIf(Block& out) {
     if (TooDeep(opener)) return;
     const size_t start = pos_;
     Take();
-    ++blockDepth_;
-    struct Leave {
-        int& depth;
-        ~Leave() { --depth; }
-    } leave{blockDepth_};
+    const Nest nest(blockDepth_, *this, opener); // below the limit: TooDeep said so
 
     auto stmt = New<IfStmt>(opener.line);
     stmt->branches.emplace_back();
@@ -142,11 +138,7 @@ void Parser::ParseIf(Block& out) {
     if (complete && !Peek().IsLineEnd()) {
         stmt->singleLine = true;
         {
-            ++singleLine_;
-            struct Back {
-                int& n;
-                ~Back() { --n; }
-            } back{singleLine_};
+            const Nest inLine(singleLine_, *this, opener); // never deeper than the blocks
             ParseStatement(stmt->branches.back().body);
             if (Peek().Is(Keyword::Else)) {
                 stmt->hasElse = true;
