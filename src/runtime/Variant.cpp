@@ -23,9 +23,26 @@ int Variant::VarType() const {
     case 5: return TypeColor;
     case 6: return TypeDate;
     case 7: return TypeObject;
+    case 8: return TypeString;
     }
     return TypeNil;
 }
+
+Variant Variant::FromBytes(const QByteArray& bytes) {
+    Variant v;
+    QString text = QString::fromUtf8(bytes);
+    // Held as text only when the text gives exactly these bytes back.
+    if (text.toUtf8() == bytes) v.v_ = std::move(text);
+    else v.v_ = bytes;
+    return v;
+}
+
+QByteArray Variant::ToBytes() const {
+    if (v_.index() == 8) return std::get<QByteArray>(v_);
+    return StringValue().toUtf8();
+}
+
+bool Variant::HoldsRawBytes() const { return v_.index() == 8; }
 
 namespace {
 
@@ -69,6 +86,7 @@ QString DoubleToString(double d) {
 } // namespace
 
 int64_t Variant::IntegerValue() const {
+    if (HoldsRawBytes()) return Variant(StringValue()).IntegerValue();
     switch (v_.index()) {
     case 1: return std::get<int64_t>(v_);
     case 2: {
@@ -97,6 +115,7 @@ int64_t Variant::IntegerValue() const {
 }
 
 double Variant::DoubleValue() const {
+    if (HoldsRawBytes()) return Variant(StringValue()).DoubleValue();
     switch (v_.index()) {
     case 1: return double(std::get<int64_t>(v_));
     case 2: return std::get<double>(v_);
@@ -110,6 +129,7 @@ double Variant::DoubleValue() const {
 }
 
 bool Variant::BooleanValue() const {
+    if (HoldsRawBytes()) return Variant(StringValue()).BooleanValue();
     switch (v_.index()) {
     case 1: return std::get<int64_t>(v_) != 0;
     case 2: return std::get<double>(v_) != 0.0;
@@ -137,6 +157,7 @@ QString Variant::StringValue() const {
     }
     case 6: return std::get<QDateTime>(v_).toString(Qt::ISODate).replace('T', ' ');
     case 7: throw TypeMismatchException(QStringLiteral("Object used as String"));
+    case 8: return QString::fromUtf8(std::get<QByteArray>(v_));
     }
     return QString();
 }
@@ -154,6 +175,7 @@ Color Variant::ColorValue() const {
 }
 
 QDateTime Variant::DateValue() const {
+    if (HoldsRawBytes()) return Variant(StringValue()).DateValue();
     switch (v_.index()) {
     case 6: return std::get<QDateTime>(v_);
     case 1: return QDateTime::fromSecsSinceEpoch(std::get<int64_t>(v_));
@@ -189,6 +211,7 @@ bool Variant::Equals(const Variant& o) const {
     if (a != b) return false;
     switch (a) {
     case TypeString:
+        if (HoldsRawBytes() || o.HoldsRawBytes()) return ToBytes() == o.ToBytes();
         return std::get<QString>(v_).compare(std::get<QString>(o.v_), Qt::CaseInsensitive) == 0;
     case TypeBoolean: return std::get<bool>(v_) == std::get<bool>(o.v_);
     case TypeColor: return std::get<Color>(v_) == std::get<Color>(o.v_);
@@ -210,7 +233,9 @@ size_t Variant::KeyHash() const {
     case TypeNil: return 0;
     case TypeInteger: return HashNumber(double(std::get<int64_t>(v_)));
     case TypeDouble: return HashNumber(std::get<double>(v_));
-    case TypeString: return qHash(std::get<QString>(v_).toCaseFolded(), QHashSeed::globalSeed());
+    case TypeString:
+        if (HoldsRawBytes()) return qHash(std::get<QByteArray>(v_), QHashSeed::globalSeed());
+        return qHash(std::get<QString>(v_).toCaseFolded(), QHashSeed::globalSeed());
     case TypeBoolean: return std::get<bool>(v_) ? 0x9e3779b9u : 0x7f4a7c15u;
     case TypeColor: {
         const Color c = std::get<Color>(v_);

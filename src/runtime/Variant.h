@@ -1,9 +1,17 @@
 // Variant: the runtime's dynamically typed value, and Dictionary: its
 // insertion-ordered map of Variant keys to Variant values.
+//
+// A String keeps the bytes it was made from: FromBytes takes any bytes (an
+// archive nested in a value, a name from the file system) and ToBytes gives
+// exactly those bytes back. Bytes that are valid UTF-8 are held as text;
+// others are held as they are and decoded (invalid sequences replaced) only
+// when the value is used as text. Text and bytes never pass through another
+// encoding.
 #pragma once
 
 #include "runtime/Object.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
 #include <QtGui/QColor>
@@ -56,6 +64,8 @@ public:
     Variant(float v) : v_(double(v)) {}
     Variant(const QString& v) : v_(v) {}
     Variant(const char* v) : v_(QString::fromUtf8(v)) {}
+    // A String holding exactly these bytes.
+    static Variant FromBytes(const QByteArray& bytes);
     Variant(const QDateTime& v) : v_(v) {}
     Variant(Color v) : v_(v) {}
     Variant(ObjectRef v);
@@ -73,6 +83,11 @@ public:
     double DoubleValue() const;
     bool BooleanValue() const;
     QString StringValue() const;
+    // The String's bytes as made (text as UTF-8); any other kind converts as
+    // StringValue does and gives that text as UTF-8.
+    QByteArray ToBytes() const;
+    // True for a String whose bytes are not valid UTF-8 (kept as bytes).
+    bool HoldsRawBytes() const;
     Color ColorValue() const;
     QDateTime DateValue() const;
     ObjectRef ObjectValue() const;
@@ -81,7 +96,7 @@ public:
     std::shared_ptr<T> ObjectAs() const { return std::dynamic_pointer_cast<T>(ObjectValue()); }
 
     // Equality as the runtime's "=": numbers by value, texts ignoring case,
-    // objects by identity.
+    // objects by identity. A String kept as bytes equals only the same bytes.
     bool Equals(const Variant& other) const;
     friend bool operator==(const Variant& a, const Variant& b) { return a.Equals(b); }
 
@@ -90,7 +105,8 @@ public:
     size_t KeyHash() const;
 
 private:
-    std::variant<std::monostate, int64_t, double, QString, bool, Color, QDateTime, ObjectRef> v_;
+    // The last alternative is a String kept as bytes (not valid UTF-8).
+    std::variant<std::monostate, int64_t, double, QString, bool, Color, QDateTime, ObjectRef, QByteArray> v_;
 };
 
 // Insertion-ordered dictionary. String keys compare ignoring case, as the

@@ -66,3 +66,48 @@ TEST(RuntimeException, CapturesStackAndTypeName) {
         EXPECT_FALSE(e.Stack().isEmpty());
     }
 }
+
+TEST(Variant, StringsKeepTheBytesTheyWereMadeFrom) {
+    struct Case {
+        const char* label;
+        QByteArray bytes;
+        bool raw; // kept as bytes (not valid UTF-8)
+    } const cases[] = {
+        {"empty", QByteArray(), false},
+        {"ascii with NUL", QByteArray("a\0b", 3), false},
+        {"Japanese", QByteArray("\xE6\x97\xA5\xE6\x9C\xAC"), false},
+        {"nested archive header", QByteArray::fromHex("060000008403"), true},
+        {"lone continuation byte", QByteArray("x\x80y"), true},
+        {"cut-off sequence", QByteArray("\xE6\x97"), true},
+        {"encoded surrogate", QByteArray("\xED\xA0\x80"), true},
+    };
+    for (const Case& c : cases) {
+        const Variant v = Variant::FromBytes(c.bytes);
+        EXPECT_EQ(v.VarType(), Variant::TypeString) << c.label;
+        EXPECT_EQ(v.ToBytes(), c.bytes) << c.label;
+        EXPECT_EQ(v.HoldsRawBytes(), c.raw) << c.label;
+        EXPECT_EQ(v.StringValue(), QString::fromUtf8(c.bytes)) << c.label;
+    }
+    // Text made as text gives its UTF-8 form; other kinds their text.
+    EXPECT_EQ(Variant(QStringLiteral("日本")).ToBytes(), QByteArray("\xE6\x97\xA5\xE6\x9C\xAC"));
+    EXPECT_EQ(Variant(12).ToBytes(), QByteArray("12"));
+    // Raw bytes still convert as text does.
+    EXPECT_EQ(Variant::FromBytes(QByteArray("42\x80")).IntegerValue(), 42);
+}
+
+TEST(Variant, RawBytesEqualOnlyTheSameBytes) {
+    const QByteArray a("\x80\x01"), b("\x80\x02");
+    EXPECT_EQ(Variant::FromBytes(a), Variant::FromBytes(a));
+    EXPECT_FALSE(Variant::FromBytes(a) == Variant::FromBytes(b)); // both read as U+FFFD and a control
+    EXPECT_FALSE(Variant::FromBytes(a) == Variant(QString::fromUtf8(a)));
+    // Valid UTF-8 made from bytes is ordinary text: case is ignored.
+    EXPECT_EQ(Variant::FromBytes("Class:"), Variant("class:"));
+
+    auto d = Dictionary::Create();
+    d->SetValue(Variant::FromBytes(a), 1);
+    d->SetValue(Variant::FromBytes(b), 2);
+    d->SetValue(Variant::FromBytes(a), 3); // replaces the first
+    ASSERT_EQ(d->Count(), 2);
+    EXPECT_EQ(d->Value(Variant::FromBytes(a)).IntegerValue(), 3);
+    EXPECT_EQ(d->Value(Variant::FromBytes(b)).IntegerValue(), 2);
+}

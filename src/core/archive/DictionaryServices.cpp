@@ -95,7 +95,7 @@ Variant ReadKey(StreamMemoryBlock& s) {
     switch (h.type) {
     case kTypeInteger: RequirePayload(h, 8); return Variant(s.ReadInt64Value());
     case kTypeDouble: RequirePayload(h, 8); return Variant(s.ReadDoubleValue());
-    case kTypeString: return Variant(s.ReadStringValue(h.payload));
+    case kTypeString: return Variant::FromBytes(s.ReadBytesValue(h.payload));
     }
     throw OutOfBoundsException(QStringLiteral("Archive: a key record of type %1 is not supported").arg(h.type));
 }
@@ -105,7 +105,7 @@ Variant ReadValue(StreamMemoryBlock& s) {
     switch (h.type) {
     case kTypeInteger: RequirePayload(h, 8); return Variant(s.ReadInt64Value());
     case kTypeDouble: RequirePayload(h, 8); return Variant(s.ReadDoubleValue());
-    case kTypeString: return Variant(s.ReadStringValue(h.payload));
+    case kTypeString: return Variant::FromBytes(s.ReadBytesValue(h.payload));
     case kTypeBoolean: RequirePayload(h, 1); return Variant(s.ReadBooleanValue());
     case kTypeColor: RequirePayload(h, 4); return Variant(s.ReadColorValue());
     case kTypeDictionary: {
@@ -146,10 +146,7 @@ QString Marker(const QString& word) { return QStringLiteral("sig:") + word; }
 QByteArray ArchiveAParm(const Variant& value) {
     const int type = value.VarType();
     switch (type) {
-    case Variant::TypeString: {
-        const QByteArray utf8 = value.StringValue().toUtf8();
-        return Record(kTypeString, utf8);
-    }
+    case Variant::TypeString: return Record(kTypeString, value.ToBytes());
     case Variant::TypeInteger: {
         StreamMemoryBlock s(14);
         s.WriteUInt32Value(14);

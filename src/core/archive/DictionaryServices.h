@@ -2,7 +2,9 @@
 //
 // A record is a 6-byte header (UInt32 total length, headers included; UInt16
 // type code) and a payload, little-endian:
-//   2 Integer (int64, 14 bytes)      5 Double (14)      8 String (UTF-8, 6+n)
+//   2 Integer (int64, 14 bytes)      5 Double (14)      8 String (6+n: its
+//       bytes as they are, text as UTF-8; read back byte for byte, so an
+//       archive nested in a String comes back unchanged)
 //   11 Boolean (7)                   16 Colour (r g b a, 10)
 //   900 Dictionary: a body of key record + value record pairs, in the
 //       dictionary's order; keys are Integer, Double or String records

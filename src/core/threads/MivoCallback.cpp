@@ -134,7 +134,7 @@ QVariant ToQVariant(const Variant& v) {
     switch (v.VarType()) {
     case Variant::TypeInteger: return QVariant(qlonglong(v.IntegerValue()));
     case Variant::TypeDouble: return QVariant(v.DoubleValue());
-    case Variant::TypeString: return QVariant(v.StringValue());
+    case Variant::TypeString: return v.HoldsRawBytes() ? QVariant(v.ToBytes()) : QVariant(v.StringValue());
     case Variant::TypeBoolean: return QVariant(v.BooleanValue());
     case Variant::TypeColor: return QVariant(v.ColorValue().ToQColor());
     case Variant::TypeDate: return QVariant(v.DateValue());
@@ -185,7 +185,7 @@ bool ToStorage(const Variant& v, QMetaType type, void* out) {
         return true;
     case QMetaType::QByteArray:
         if (v.IsObject()) return false;
-        Put(out, v.StringValue().toUtf8());
+        Put(out, v.ToBytes());
         return true;
     case QMetaType::Bool: {
         const auto b = AsBoolean(v);
@@ -239,7 +239,7 @@ Variant FromStorage(QMetaType type, const void* data) {
     case QMetaType::Double: return Variant(*static_cast<const double*>(data));
     case QMetaType::Float: return Variant(*static_cast<const float*>(data));
     case QMetaType::QString: return Variant(*static_cast<const QString*>(data));
-    case QMetaType::QByteArray: return Variant(QString::fromUtf8(*static_cast<const QByteArray*>(data)));
+    case QMetaType::QByteArray: return Variant::FromBytes(*static_cast<const QByteArray*>(data));
     case QMetaType::QColor: return Variant(Color::FromQColor(*static_cast<const QColor*>(data)));
     case QMetaType::QDateTime: return Variant(*static_cast<const QDateTime*>(data));
     case QMetaType::QVariant: return FromQVariant(*static_cast<const QVariant*>(data));

@@ -69,6 +69,33 @@ TEST(DictionaryServices, GoldenBytes) {
     EXPECT_EQ(Hex(DS::ArchiveAParm(QStringLiteral("日本語"))), "0F 00 00 00 08 00 E6 97 A5 E6 9C AC E8 AA 9E");
 }
 
+TEST(DictionaryServices, AnArchiveNestedInAStringComesBackByteForByte) {
+    // The inner archive: {"B": True}, whose bytes are not UTF-8 (84 03).
+    auto inner = Dictionary::Create();
+    inner->SetValue("B", true);
+    const QByteArray innerBytes = DS::Dictionary_Description(inner);
+    auto outer = Dictionary::Create();
+    outer->SetValue(int64_t(0), Variant::FromBytes(innerBytes));
+    outer->SetValue("Odd", Variant::FromBytes(QByteArray("\xFF\x00\xC3", 3)));
+
+    // The String record holds exactly the inner archive's 20 bytes.
+    const QString golden = "40 00 00 00 84 03 "
+                           "0E 00 00 00 02 00 00 00 00 00 00 00 00 00 "
+                           "1A 00 00 00 08 00 14 00 00 00 84 03 07 00 00 00 08 00 42 07 00 00 00 0B 00 01 "
+                           "09 00 00 00 08 00 4F 64 64 09 00 00 00 08 00 FF 00 C3";
+    EXPECT_EQ(Describe(outer), golden);
+
+    auto back = DS::Dictionary_InitDictWithArchive(FromHex(golden));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->Value(int64_t(0)).ToBytes(), innerBytes);
+    EXPECT_EQ(back->Value("Odd").ToBytes(), QByteArray("\xFF\x00\xC3", 3));
+    // Written again, the same bytes.
+    EXPECT_EQ(Describe(back), golden);
+    auto innerBack = DS::Dictionary_InitDictWithArchive(back->Value(int64_t(0)).ToBytes());
+    ASSERT_TRUE(innerBack);
+    EXPECT_TRUE(innerBack->Value("B").BooleanValue());
+}
+
 TEST(DictionaryServices, NilAndEmptyAreDistinct) {
     EXPECT_TRUE(DS::Dictionary_Description(nullptr).isEmpty());
     auto empty = DS::Dictionary_InitDictWithArchive(QByteArray());
