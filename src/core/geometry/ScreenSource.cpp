@@ -1,0 +1,76 @@
+#include "core/geometry/ScreenSource.h"
+
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+
+#include <mutex>
+
+namespace kavio::Screens {
+
+namespace {
+
+Coordinates::sRect FromQRect(const QRect& r) { return Coordinates::sRect{r.x(), r.y(), r.width(), r.height()}; }
+
+class QtScreens : public ScreenSource {
+public:
+    std::vector<Screen> List() const override {
+        std::vector<Screen> out;
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return out;
+        QList<QScreen*> screens = QGuiApplication::screens();
+        QScreen* primary = QGuiApplication::primaryScreen();
+        if (primary) {
+            screens.removeAll(primary);
+            screens.prepend(primary);
+        }
+        for (const QScreen* s : screens) out.push_back(Screen{FromQRect(s->geometry()), FromQRect(s->availableGeometry())});
+        return out;
+    }
+};
+
+std::mutex gMutex;
+ScreenSourceRef gSource;
+
+int64_t SharedArea(const Coordinates::sRect& a, const Coordinates::sRect& b) {
+    const Coordinates::sRect c = Coordinates::sRectAnd(a, b);
+    return c.w * c.h;
+}
+
+} // namespace
+
+void SetSource(ScreenSourceRef source) {
+    std::lock_guard lock(gMutex);
+    gSource = std::move(source);
+}
+
+ScreenSourceRef Source() {
+    std::lock_guard lock(gMutex);
+    if (!gSource) gSource = std::make_shared<QtScreens>();
+    return gSource;
+}
+
+std::vector<Screen> List() {
+    std::vector<Screen> screens = Source()->List();
+    if (screens.empty()) {
+        const Coordinates::sRect whole{0, 0, 1024, 768};
+        screens.push_back(Screen{whole, whole});
+    }
+    return screens;
+}
+
+Screen Main() { return List().front(); }
+
+Screen Holding(const Coordinates::sRect& rect) {
+    const std::vector<Screen> screens = List();
+    const Screen* best = &screens.front();
+    int64_t bestArea = 0;
+    for (const Screen& s : screens) {
+        const int64_t area = SharedArea(s.available, rect);
+        if (area > bestArea) {
+            bestArea = area;
+            best = &s;
+        }
+    }
+    return *best;
+}
+
+} // namespace kavio::Screens

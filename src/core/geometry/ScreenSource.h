@@ -1,0 +1,56 @@
+// Screens: where the screens stand, for placing windows. Each screen has its
+// full area and its available area (without the desktop's panels and docks),
+// in desktop coordinates; the first screen of the list is the primary one.
+//
+// The areas come from a source that can be replaced: by default Qt's screens
+// (QGuiApplication), in tests a fixed list (FixedScreens). The source is read
+// on every call, so a screen that went away is gone at the next question.
+//
+// Main thread only (Qt keeps its screens there). Nothing here raises.
+#pragma once
+
+#include "core/geometry/Coordinates.h"
+
+#include <memory>
+#include <vector>
+
+namespace kavio::Screens {
+
+struct Screen {
+    Coordinates::sRect frame;     // the whole screen
+    Coordinates::sRect available; // the part windows may use
+    friend bool operator==(const Screen&, const Screen&) = default;
+};
+
+class ScreenSource {
+public:
+    virtual ~ScreenSource() = default;
+    // The screens, primary first; may be empty.
+    virtual std::vector<Screen> List() const = 0;
+};
+using ScreenSourceRef = std::shared_ptr<const ScreenSource>;
+
+// A fixed list of screens.
+class FixedScreens : public ScreenSource {
+public:
+    explicit FixedScreens(std::vector<Screen> screens) : screens_(std::move(screens)) {}
+    std::vector<Screen> List() const override { return screens_; }
+
+private:
+    std::vector<Screen> screens_;
+};
+
+// Replaces the source; nullptr brings back Qt's screens.
+void SetSource(ScreenSourceRef source);
+ScreenSourceRef Source();
+
+// The screens, primary first. Never empty: without any screen (no display),
+// one screen of 1024 x 768 at (0, 0) stands in.
+std::vector<Screen> List();
+// The primary screen (screen 0).
+Screen Main();
+// The screen whose available area shares the largest part with the
+// rectangle; the primary screen when the rectangle meets none.
+Screen Holding(const Coordinates::sRect& rect);
+
+} // namespace kavio::Screens

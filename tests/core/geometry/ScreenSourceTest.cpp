@@ -1,0 +1,53 @@
+#include "core/geometry/ScreenSource.h"
+
+#include <gtest/gtest.h>
+
+using namespace kavio;
+using Coordinates::sRect;
+
+namespace {
+
+class ScreenSourceTest : public ::testing::Test {
+protected:
+    void TearDown() override { Screens::SetSource(nullptr); }
+};
+
+// A laptop at (0, 0) with a panel on top, and a larger screen to its right.
+const Screens::Screen kLaptop{{0, 0, 1440, 900}, {0, 23, 1440, 877}};
+const Screens::Screen kRight{{1440, 0, 1920, 1080}, {1440, 0, 1920, 1040}};
+
+} // namespace
+
+TEST_F(ScreenSourceTest, AFixedSourceReplacesQtsScreensUntilReset) {
+    Screens::SetSource(std::make_shared<Screens::FixedScreens>(std::vector{kLaptop, kRight}));
+    EXPECT_EQ(Screens::List().size(), 2u);
+    EXPECT_EQ(Screens::Main(), kLaptop);
+
+    Screens::SetSource(nullptr);
+    // Qt's screens again: the offscreen platform has one.
+    EXPECT_FALSE(Screens::List().empty());
+    EXPECT_FALSE(Screens::Main().available == kLaptop.available);
+}
+
+TEST_F(ScreenSourceTest, WithoutScreensOneStandsIn) {
+    Screens::SetSource(std::make_shared<Screens::FixedScreens>(std::vector<Screens::Screen>{}));
+    const Screens::Screen s = Screens::Main();
+    EXPECT_EQ(s.available, (sRect{0, 0, 1024, 768}));
+    EXPECT_EQ(Screens::List().size(), 1u);
+}
+
+TEST_F(ScreenSourceTest, HoldingPicksTheScreenWithTheLargestSharedPart) {
+    Screens::SetSource(std::make_shared<Screens::FixedScreens>(std::vector{kLaptop, kRight}));
+    struct Case {
+        const char* label;
+        sRect window;
+        Screens::Screen expected;
+    } const cases[] = {
+        {"inside the laptop", {100, 100, 800, 600}, kLaptop},
+        {"mostly right", {1300, 100, 800, 600}, kRight},
+        {"mostly left", {1000, 100, 800, 600}, kLaptop},
+        {"on a vanished third screen", {3400, 100, 800, 600}, kLaptop},
+        {"empty", {1500, 100, 0, 0}, kLaptop},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Screens::Holding(c.window), c.expected) << c.label;
+}
