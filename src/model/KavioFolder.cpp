@@ -131,8 +131,17 @@ void KavioFolder::LoadContents() {
 
 void KavioFolder::InitWithArchive(const QByteArray& archive) {
     KavioFile::InitWithArchive(archive);
-    LoadContents();
+    if (ListingDeferred::Active()) SetItemLoaded(false); // lists on first access
+    else LoadContents();
 }
+
+namespace {
+thread_local int tListingDeferred = 0;
+} // namespace
+
+KavioFolder::ListingDeferred::ListingDeferred() { ++tListingDeferred; }
+KavioFolder::ListingDeferred::~ListingDeferred() { --tListingDeferred; }
+bool KavioFolder::ListingDeferred::Active() { return tListingDeferred > 0; }
 
 // ---------------------------------------------------------------- access by number
 

@@ -156,8 +156,22 @@ public:
     // or a bind mount). Never raises.
     virtual bool IsChild(const KavioFile& file) const;
 
-    // --- archive: the folder's path; restoring lists it at once
+    // --- archive: the folder's path; restoring lists it at once, unless a
+    // ListingDeferred lives on the restoring thread
     void InitWithArchive(const QByteArray& archive) override;
+
+    // While one lives on a thread, folders restored from an archive on that
+    // thread do not list at once: they list on first access, as new folders
+    // do. For readers that take only the item from a stored folder and make
+    // their own folder object for it. Scopes nest.
+    class ListingDeferred {
+    public:
+        ListingDeferred();
+        ~ListingDeferred();
+        ListingDeferred(const ListingDeferred&) = delete;
+        ListingDeferred& operator=(const ListingDeferred&) = delete;
+        static bool Active();
+    };
 
     KavioFolderLoaderRef Loader() const;
     bool UpdateOnChange() const { return updateOnChange_; }

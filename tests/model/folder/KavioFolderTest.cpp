@@ -297,6 +297,30 @@ TEST_F(FolderFixture, ArchivedFoldersComeBackListed) {
     EXPECT_EQ(restored->Snapshot()->size(), 2u); // listed at once, before any access
 }
 
+TEST_F(FolderFixture, ARestoreCanLeaveTheListingToTheFirstAccess) {
+    ModelClasses::RegisterArchiveClasses();
+    Files({"a.jpg", "b.jpg"});
+    auto dict = Dictionary::Create();
+    dict->SetValue(QStringLiteral("folder"), Variant(KavioFolder::New(Root())));
+    const QByteArray archive = DictionaryServices::Dictionary_Description(dict);
+
+    KavioFolderRef restored;
+    {
+        KavioFolder::ListingDeferred deferred;
+        {
+            KavioFolder::ListingDeferred nested;
+        }
+        EXPECT_TRUE(KavioFolder::ListingDeferred::Active());
+        const DictionaryRef back = DictionaryServices::Dictionary_InitDictWithArchive(archive);
+        restored = back->Lookup(QStringLiteral("folder"), Variant()).ObjectAs<KavioFolder>();
+    }
+    EXPECT_FALSE(KavioFolder::ListingDeferred::Active());
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored->TrueFolderItem().PathBytes(), Root().PathBytes());
+    EXPECT_FALSE(restored->IsItemLoaded());
+    EXPECT_EQ(restored->Count(), 2);
+}
+
 TEST_F(FolderFixture, TheFolderItselfHasNoPreviewThroughThePlainCall) {
     auto folder = Folder(Root());
     EXPECT_FALSE(folder->Preview());
