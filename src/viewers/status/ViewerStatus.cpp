@@ -1,0 +1,197 @@
+#include "viewers/status/ViewerStatus.h"
+
+#include "core/archive/DictionaryServices.h"
+#include "core/errors/ErrMng.h"
+#include "core/errors/LogMng.h"
+#include "messages/MC.h"
+#include "model/KavioFolderMng.h"
+#include "model/ModelClasses.h"
+#include "picture/edit/MPicMng.h"
+#include "picture/edit/PicUtil.h"
+#include "runtime/RuntimeException.h"
+#include "viewers/status/StoredValue.h"
+
+#include <QtGui/QPainter>
+
+#include <algorithm>
+#include <limits>
+#include <mutex>
+
+namespace kavio {
+
+namespace {
+
+const QString kSender = QStringLiteral("ViewerStatus");
+const QString kDefaultsSender = QStringLiteral("DefaultViewerStatus");
+const QString kDefaultsWord = QStringLiteral("ViewerStatus:Defaults");
+const QString kSortIgnored = QStringLiteral("unsuported sortkey/sortorder -- ignored");
+
+namespace Key {
+const QString FirstIndex = QStringLiteral("FirstIndex");
+const QString IconSize = QStringLiteral("IconSize");
+const QString ImgSizePercent = QStringLiteral("ImgSizePercent");
+const QString SingleView = QStringLiteral("SingleView");
+const QString Folder = QStringLiteral("Folder");
+const QString SortKey = QStringLiteral("SortKey");
+const QString SortOrder = QStringLiteral("SortOrder");
+const QString DefaultIconSize = QStringLiteral("DefaultIconSize");
+const QString DefaultSortOrder = QStringLiteral("DefaultSortOrder");
+const QString DefaultSortKey = QStringLiteral("DefaultSortKey");
+} // namespace Key
+
+struct Defaults {
+    int64_t iconSize = 100;
+    ViewerStatus::SortKeyType sortKey = ViewerStatus::SortKeyType::None;
+    ViewerStatus::SortOrderType sortOrder = ViewerStatus::SortOrderType::None;
+};
+Defaults& Shared() {
+    static Defaults d;
+    return d;
+}
+
+// The folder kinds come back from archives through the archive's registry.
+void RegisterFolderClasses() {
+    static std::once_flag once;
+    std::call_once(once, [] { ModelClasses::RegisterArchiveClasses(); });
+}
+
+// The value under the key read by `read`, the current value when missing.
+template <class T, class Read>
+T Stored(const DictionaryRef& d, const QString& key, T current, Read read) {
+    return d->HasKey(key) ? T(read(d->Value(key))) : current;
+}
+
+int64_t Int64OrKeep(const DictionaryRef& d, const QString& key, int64_t current) {
+    return Stored(d, key, current, StoredValue::Int64);
+}
+
+Picture FolderIcon(KavioFolder& folder) {
+    const Picture icon = MPicMng::NewMPicture(16, 16, 32, 1, 1);
+    icon->Image().fill(Qt::transparent);
+    QPainter g(&icon->Image());
+    folder.PlotIcon(g, 0, 0, 16, 0, 0);
+    return icon;
+}
+
+int ItemNumber(int64_t firstIndex) {
+    return int(std::clamp<int64_t>(firstIndex + 1, 0, std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
+ViewerStatus::ViewerStatus()
+    : IconSize(Shared().iconSize), SortKey(Shared().sortKey), SortOrder(Shared().sortOrder) {}
+
+ViewerStatus::~ViewerStatus() { LogMng::AddToLog(kSender, QStringLiteral("Closed")); }
+
+QString ViewerStatus::GetDebugString() const {
+    const QString folder =
+        Folder ? QStringLiteral("[KavioFolder ") + Folder->DisplayName() + QLatin1Char(']') : QStringLiteral("Nil");
+    return QStringLiteral("[ViewerStatus Folder:") + folder + QLatin1Char(']');
+}
+
+void ViewerStatus::InitAppearance(const ItemStatusRef& other) {
+    const auto from = std::dynamic_pointer_cast<ViewerStatus>(other);
+    if (!from) return;
+    IconSize = from->IconSize;
+    SortKey = from->SortKey;
+    SortOrder = from->SortOrder;
+}
+
+void ViewerStatus::SetThumbnail(const Picture& picture) {
+    thumbnail_ = PicUtil::PicUtil_ResizePictureWithLongSide(picture, 256);
+}
+
+void ViewerStatus::ToDefault() {
+    Shared().iconSize = IconSize;
+    Shared().sortOrder = SortOrder;
+    Shared().sortKey = SortKey;
+}
+
+QString ViewerStatus::GetDisplayName() const { return Folder ? Folder->DisplayName() : MC::Msg_FileNotFound(); }
+
+// ---------------------------------------------------------------- archive
+
+QByteArray ViewerStatus::Archive() const {
+    RegisterFolderClasses();
+    const DictionaryRef d = DictionaryServices::CreateSignedDict(*this);
+    d->SetValue(Key::FirstIndex, FirstIndex);
+    d->SetValue(Key::IconSize, IconSize);
+    d->SetValue(Key::ImgSizePercent, ImgSizePercent);
+    d->SetValue(Key::SingleView, SingleView);
+    if (Folder) d->SetValue(Key::Folder, Variant(Folder));
+    d->SetValue(Key::SortKey, int64_t(SortKey));
+    d->SetValue(Key::SortOrder, int64_t(SortOrder));
+    return DictionaryServices::Dictionary_Description(d);
+}
+
+void ViewerStatus::InitWithArchive(const QByteArray& archive) {
+    try {
+        RegisterFolderClasses();
+        DictionaryRef d;
+        {
+            // Only the stored folder's item is used: it need not list.
+            KavioFolder::ListingDeferred deferred;
+            d = DictionaryServices::InitSignedDictWithArchive(*this, archive);
+        }
+        if (!d) throw TypeMismatchException(QStringLiteral("not a dictionary archive"));
+        FirstIndex = Int64OrKeep(d, Key::FirstIndex, 0);
+        IconSize = Int64OrKeep(d, Key::IconSize, IconSize);
+        ImgSizePercent = Stored(d, Key::ImgSizePercent, ImgSizePercent, StoredValue::Double);
+        SingleView = Stored(d, Key::SingleView, SingleView, StoredValue::Boolean);
+        try {
+            SortKey = SortKeyType(Int64OrKeep(d, Key::SortKey, int64_t(SortKey)));
+            SortOrder = SortOrderType(Int64OrKeep(d, Key::SortOrder, int64_t(SortOrder)));
+        } catch (const std::exception&) {
+            ErrMng::LogError(kSender, kSortIgnored);
+        }
+        if (d->HasKey(Key::Folder)) PrRestoreFolder(d->Value(Key::Folder));
+    } catch (const std::exception& e) {
+        ErrMng::LogError(kSender, QStringLiteral("アーカイブの展開に失敗しました"));
+        LogMng::AddToLog(kSender, ErrMng::MessageOf(e));
+    }
+}
+
+void ViewerStatus::PrRestoreFolder(const Variant& stored) {
+    const auto file = stored.ObjectAs<KavioFile>();
+    if (!file) throw NilObjectException(QStringLiteral("the stored folder is no file object"));
+    Folder = KavioFolderMng::NewKavioFolderForMainView(file->TrueFolderItem());
+    if (SingleView) Folder->SetSelect(ItemNumber(FirstIndex), true);
+    Icon = FolderIcon(*Folder);
+}
+
+// ---------------------------------------------------------------- shared defaults
+
+int64_t ViewerStatus::DefaultIconSize() { return Shared().iconSize; }
+void ViewerStatus::SetDefaultIconSize(int64_t size) { Shared().iconSize = size; }
+ViewerStatus::SortKeyType ViewerStatus::DefaultSortKey() { return Shared().sortKey; }
+void ViewerStatus::SetDefaultSortKey(SortKeyType key) { Shared().sortKey = key; }
+ViewerStatus::SortOrderType ViewerStatus::DefaultSortOrder() { return Shared().sortOrder; }
+void ViewerStatus::SetDefaultSortOrder(SortOrderType order) { Shared().sortOrder = order; }
+void ViewerStatus::ResetDefaults() { Shared() = Defaults{}; }
+
+DictionaryRef ViewerStatus::GetDefaults() {
+    const DictionaryRef d = DictionaryServices::CreateSignedDict(kDefaultsWord);
+    d->SetValue(Key::DefaultIconSize, Shared().iconSize);
+    d->SetValue(Key::DefaultSortOrder, int64_t(Shared().sortOrder));
+    d->SetValue(Key::DefaultSortKey, int64_t(Shared().sortKey));
+    return d;
+}
+
+void ViewerStatus::SetDefaults(const DictionaryRef& defaults) {
+    if (!defaults || !DictionaryServices::CheckSignedDict(defaults, kDefaultsWord)) return;
+    Defaults& shared = Shared();
+    try {
+        shared.iconSize = Int64OrKeep(defaults, Key::DefaultIconSize, shared.iconSize);
+    } catch (const std::exception&) {
+        ErrMng::LogError(kDefaultsSender, QStringLiteral("DefaultIconSize is no integer -- ignored"));
+    }
+    try {
+        shared.sortKey = SortKeyType(Int64OrKeep(defaults, Key::DefaultSortKey, int64_t(shared.sortKey)));
+        shared.sortOrder = SortOrderType(Int64OrKeep(defaults, Key::DefaultSortOrder, int64_t(shared.sortOrder)));
+    } catch (const std::exception&) {
+        ErrMng::LogError(kDefaultsSender, kSortIgnored);
+    }
+}
+
+} // namespace kavio
