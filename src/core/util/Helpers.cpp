@@ -3,6 +3,10 @@
 #include "core/errors/ErrMng.h"
 #include "core/util/NumberFormat.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace kavio {
 
 bool ArrayUtil::Includes(const QStringList& list, const QString& value) {
@@ -21,7 +25,7 @@ QString StringUtil::GetNormalizedString(const QString& text) {
 }
 
 int64_t Math::Between(int64_t value, int64_t minimum, int64_t maximum) {
-    return int64_t(BetweenDbl(double(value), double(minimum), double(maximum)));
+    return std::max(std::min(value, maximum), minimum);
 }
 
 int64_t Math::BetweenInt(int64_t value, int64_t minimum, int64_t maximum) {
@@ -30,6 +34,26 @@ int64_t Math::BetweenInt(int64_t value, int64_t minimum, int64_t maximum) {
 
 double Math::BetweenDbl(double value, double minimum, double maximum) {
     return std::max(std::min(value, maximum), minimum);
+}
+
+int64_t Math::TruncSat(double value) {
+    if (std::isnan(value)) return 0;
+    // 2^63 is the first double beyond the range; -2^63 is still inside it.
+    if (value >= 9223372036854775808.0) return std::numeric_limits<int64_t>::max();
+    if (value <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
+    return int64_t(value);
+}
+
+int64_t Math::SatAdd(int64_t a, int64_t b) {
+    int64_t sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+}
+
+int64_t Math::SatSub(int64_t a, int64_t b) {
+    int64_t difference = 0;
+    if (!__builtin_sub_overflow(a, b, &difference)) return difference;
+    return b < 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
 }
 
 QString TypeExchanger::TCast_ChangeBoolToStr(bool value) {

@@ -40,9 +40,18 @@ namespace Math {
 constexpr int64_t INTMAX = 2147483647;
 constexpr int64_t INTMIN = -2147483648LL;
 // Max(Min(value, maximum), minimum): the minimum wins over a smaller maximum.
+// Exact over the whole 64-bit range.
 int64_t Between(int64_t value, int64_t minimum, int64_t maximum);
 int64_t BetweenInt(int64_t value, int64_t minimum, int64_t maximum);
 double BetweenDbl(double value, double minimum, double maximum);
+// A double stored into an integer: truncated toward zero (2.7 gives 2, -1.5
+// gives -1), saturating at the ends of the 64-bit range (infinities too);
+// NaN gives 0. Never undefined, whatever the value.
+int64_t TruncSat(double value);
+// Sums and differences that stop at the ends of the 64-bit range instead of
+// overflowing.
+int64_t SatAdd(int64_t a, int64_t b);
+int64_t SatSub(int64_t a, int64_t b);
 } // namespace Math
 
 namespace TypeExchanger {

@@ -1,5 +1,7 @@
 #include "platform/corefoundation/CFType.h"
 
+#include "core/util/Helpers.h"
+
 #include <QtCore/QLocale>
 #include <QtCore/QStringList>
 #include <QtCore/QTimeZone>
@@ -50,13 +52,6 @@ bool IsReal(const QVariant& value) {
     return id == QMetaType::Double || id == QMetaType::Float;
 }
 
-int64_t ClampToInt64(double d) {
-    if (std::isnan(d)) return 0;
-    if (d >= 9223372036854775807.0) return std::numeric_limits<int64_t>::max();
-    if (d <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
-    return int64_t(d);
-}
-
 int64_t WholeNumber(const QVariant& value) {
     switch (value.metaType().id()) {
     case QMetaType::ULongLong:
@@ -66,7 +61,7 @@ int64_t WholeNumber(const QVariant& value) {
                                                                     : int64_t(u);
     }
     case QMetaType::Float:
-    case QMetaType::Double: return ClampToInt64(value.toDouble());
+    case QMetaType::Double: return Math::TruncSat(value.toDouble());
     default: return value.toLongLong();
     }
 }

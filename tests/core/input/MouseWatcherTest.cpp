@@ -20,13 +20,11 @@ public:
 
 namespace {
 
-class FakeMouse : public MouseState {
-public:
-    bool ButtonDown() const override { return down; }
-    Coordinates::sPoint Position() const override { return pos; }
-    bool down = false;
-    Coordinates::sPoint pos{5, 5};
-};
+std::shared_ptr<ScriptedMouseState> MakeMouse() {
+    auto mouse = std::make_shared<ScriptedMouseState>();
+    mouse->SetPosition({5, 5});
+    return mouse;
+}
 
 class MouseWatcherTest : public ::testing::Test {
 protected:
@@ -42,7 +40,7 @@ protected:
     }
 
     double now = 1'000'000;
-    std::shared_ptr<FakeMouse> mouse = std::make_shared<FakeMouse>();
+    std::shared_ptr<ScriptedMouseState> mouse = MakeMouse();
     WatchOwner owner;
 };
 
@@ -50,11 +48,11 @@ protected:
 
 TEST_F(MouseWatcherTest, PressMustBeHeldLongerThanTheMinimum) {
     auto w = Watch(QStringLiteral("mousepress"), -1);
-    mouse->down = true;
+    mouse->SetButtonDown(true);
     At(2'000'000, w); // starts the clock
-    mouse->down = false;
+    mouse->SetButtonDown(false);
     At(2'500'000, w); // released: resets it
-    mouse->down = true;
+    mouse->SetButtonDown(true);
     At(2'600'000, w); // starts again
     At(3'350'000, w); // exactly 750 ms
     EXPECT_EQ(owner.fired, 0);
@@ -67,7 +65,7 @@ TEST_F(MouseWatcherTest, PressMustBeHeldLongerThanTheMinimum) {
 
 TEST_F(MouseWatcherTest, StopNeedsTheSamePixelOnTwoTicks) {
     auto w = Watch(QStringLiteral("MouseStop"), 10'000);
-    mouse->pos = {6, 5};
+    mouse->SetPosition({6, 5});
     At(1'100'000, w);
     EXPECT_EQ(owner.fired, 0);
     At(1'200'000, w);
@@ -83,13 +81,13 @@ TEST_F(MouseWatcherTest, DownAndUp) {
     auto down = Watch(QStringLiteral("mousedown"), 0);
     At(1'100'000, down);
     EXPECT_EQ(owner.fired, 0);
-    mouse->down = true;
+    mouse->SetButtonDown(true);
     At(1'200'000, down);
     EXPECT_EQ(owner.fired, 1);
     auto up = Watch(QStringLiteral("mouseup"), 0);
     At(1'300'000, up);
     EXPECT_EQ(owner.fired, 1);
-    mouse->down = false;
+    mouse->SetButtonDown(false);
     At(1'400'000, up);
     EXPECT_EQ(owner.fired, 2);
 }
