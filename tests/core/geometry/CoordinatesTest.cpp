@@ -1,15 +1,12 @@
 #include "core/geometry/Coordinates.h"
 #include "runtime/RuntimeException.h"
+#include "support/CoordinatesPrint.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 using namespace kavio;
 using namespace kavio::Coordinates;
-
-namespace kavio::Coordinates {
-void PrintTo(const sRect& r, std::ostream* os) { *os << "(" << r.x << ", " << r.y << ", " << r.w << ", " << r.h << ")"; }
-} // namespace kavio::Coordinates
 
 TEST(Coordinates, IsInCountsAllEdges) {
     const sRect r{0, 0, 10, 10};

@@ -4,6 +4,8 @@
 
 #include <QtCore/QThread>
 #include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
 
 using namespace kavio;
 
@@ -111,4 +113,25 @@ TEST(DebugStopwatch, ReportsAveragePerNameAndForgets) {
     DebugStopwatch::StopAndReport();
     EXPECT_EQ(shown.last(), "");
     DebugStopwatch::SetMessageSink(nullptr);
+}
+
+TEST(Math, ConversionsAndSumsSaturate) {
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    const struct {
+        double in;
+        int64_t out;
+    } rows[] = {{2.7, 2},       {-0.5, 0},    {-1.5, -1},   {std::nan(""), 0}, {1e19, kMax},
+                {9.2233720368547758e18, kMax}, {-9.2233720368547758e18, kMin}, {-1e300, kMin},
+                {std::numeric_limits<double>::infinity(), kMax}, {-std::numeric_limits<double>::infinity(), kMin}};
+    for (const auto& r : rows) EXPECT_EQ(Math::TruncSat(r.in), r.out) << r.in;
+    EXPECT_EQ(Math::SatAdd(kMax, 1), kMax);
+    EXPECT_EQ(Math::SatAdd(kMin, -1), kMin);
+    EXPECT_EQ(Math::SatAdd(5, -7), -2);
+    EXPECT_EQ(Math::SatSub(kMin, 1), kMin);
+    EXPECT_EQ(Math::SatSub(0, kMin), kMax);
+    EXPECT_EQ(Math::SatSub(5, 7), -2);
+    // Exact over the whole range: no detour through doubles.
+    EXPECT_EQ(Math::Between(kMax, 0, kMax), kMax);
+    EXPECT_EQ(Math::Between(kMax - 1, 0, kMax), kMax - 1);
 }
