@@ -1,5 +1,7 @@
 #include "runtime/FolderItem.h"
 
+#include "runtime/files/CopyEngine.h"
+
 #include <QtCore/QFile>
 
 #include <cerrno>
@@ -13,7 +15,6 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/types.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -64,127 +65,6 @@ int Err(int rc) { return rc == 0 ? 0 : (errno ? errno : EIO); }
 
 bool ValidName(const QByteArray& name) {
     return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains('\0');
-}
-
-// renameat2 with RENAME_NOREPLACE; where the file system cannot do that, a
-// hard link (which never replaces) and an unlink, and for folders a check
-// just before the rename.
-int RenameNoReplace(const char* from, const char* to) {
-    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
-    int e = errno;
-    if (e != EINVAL && e != ENOSYS && e != ENOTSUP) return e;
-    struct stat st;
-    if (lstat(from, &st) != 0) return errno;
-    if (!S_ISDIR(st.st_mode)) {
-        if (link(from, to) == 0) {
-            if (unlink(from) != 0) {
-                int u = errno;
-                unlink(to);
-                return u;
-            }
-            return 0;
-        }
-        if (errno == EEXIST) return EEXIST;
-    }
-    if (lstat(to, &st) == 0) return EEXIST;
-    return Err(rename(from, to));
-}
-
-int WriteAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        data += n;
-        size -= size_t(n);
-    }
-    return 0;
-}
-
-// Copies the user attributes (tags, comments, MIME type) of one open file to
-// another; attributes the target file system refuses are dropped.
-void CopyUserAttributes(int from, int to) {
-    ssize_t len = flistxattr(from, nullptr, 0);
-    if (len <= 0) return;
-    std::vector<char> names(static_cast<size_t>(len));
-    len = flistxattr(from, names.data(), names.size());
-    if (len <= 0) return;
-    std::vector<char> value;
-    for (ssize_t i = 0; i < len;) {
-        const char* name = names.data() + i;
-        size_t nameLen = strlen(name);
-        i += ssize_t(nameLen) + 1;
-        if (strncmp(name, "user.", 5) != 0) continue;
-        ssize_t vlen = fgetxattr(from, name, nullptr, 0);
-        if (vlen < 0) continue;
-        value.resize(size_t(vlen) + 1);
-        vlen = fgetxattr(from, name, value.data(), value.size());
-        if (vlen < 0) continue;
-        fsetxattr(to, name, value.data(), size_t(vlen), 0);
-    }
-}
-
-QByteArray TempNameIn(const QByteArray& folder) {
-    return folder + (folder.endsWith('/') ? "" : "/") + ".kavio-copy-XXXXXX";
-}
-
-int CopyRegularFile(const QByteArray& from, const QByteArray& to, const FolderItem& targetParent) {
-    int in = open(from.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (in < 0) return errno;
-    struct stat st;
-    int statErr = fstat(in, &st) != 0 ? errno : (S_ISREG(st.st_mode) ? 0 : EINVAL);
-    if (statErr) {
-        close(in);
-        return statErr;
-    }
-    QByteArray temp = TempNameIn(targetParent.PathBytes());
-    int out = mkostemp(temp.data(), O_CLOEXEC);
-    if (out < 0) {
-        int e = errno;
-        close(in);
-        return e;
-    }
-    int e = 0;
-    std::vector<char> buffer(256 * 1024);
-    for (;;) {
-        ssize_t n = read(in, buffer.data(), buffer.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            e = errno;
-            break;
-        }
-        if (n == 0) break;
-        e = WriteAll(out, buffer.data(), size_t(n));
-        if (e) break;
-    }
-    if (!e) {
-        CopyUserAttributes(in, out);
-        fchmod(out, st.st_mode & 0777);
-        struct timespec times[2] = {st.st_atim, st.st_mtim};
-        futimens(out, times);
-        if (fsync(out) != 0) e = errno;
-    }
-    if (close(out) != 0 && !e) e = errno;
-    close(in);
-    if (!e) e = RenameNoReplace(temp.constData(), to.constData());
-    if (e) unlink(temp.constData());
-    return e;
-}
-
-int CopyLink(const QByteArray& from, const QByteArray& to) {
-    std::vector<char> buf(PATH_MAX + 1);
-    ssize_t n = readlink(from.constData(), buf.data(), buf.size() - 1);
-    if (n < 0) return errno;
-    buf[size_t(n)] = 0;
-    if (symlink(buf.data(), to.constData()) != 0) return errno;
-    struct stat st;
-    if (lstat(from.constData(), &st) == 0) {
-        struct timespec times[2] = {st.st_atim, st.st_mtim};
-        utimensat(AT_FDCWD, to.constData(), times, AT_SYMLINK_NOFOLLOW);
-    }
-    return 0;
 }
 
 // Removes the entry `name` of the open folder `dirfd` and everything inside
@@ -411,54 +291,22 @@ int FolderItem::CreateAsFolder() const {
 }
 
 int FolderItem::CopyFileTo(const FolderItem& target) const {
-    if (IsNull() || target.IsNull()) return EINVAL;
-    FolderItem parent = target.Parent();
-    if (parent.IsNull()) return EINVAL;
-    FileStat st = Stat();
-    if (!st.exists) return ENOENT;
-    if (st.isFolder) return EISDIR;
-    if (st.isAlias) return CopyLink(path_, target.path_);
-    if (!st.isRegular) return ENOTSUP;
-    return CopyRegularFile(path_, target.path_, parent);
+    if (IsFolder()) return EISDIR;
+    return CopyTreeTo(target);
 }
 
 int FolderItem::CopyTreeTo(const FolderItem& target) const {
-    if (IsNull() || target.IsNull()) return EINVAL;
-    FileStat st = Stat();
-    if (!st.exists) return ENOENT;
-    if (!st.isFolder) return CopyFileTo(target);
-    // A copy into itself never ends, also when a link leads there.
-    FolderItem realSource = Canonical(), realTargetFolder = target.Parent().Canonical();
-    if (target.IsInside(*this) || (!realSource.IsNull() && realTargetFolder.IsInside(realSource))) return EINVAL;
-    // Made private first so that a folder without write permission can be filled.
-    if (mkdir(target.path_.constData(), 0700) != 0) return errno;
-    for (const FolderItem& child : Children()) {
-        int e = child.CopyTreeTo(target.ChildBytes(child.NameBytes()));
-        if (e) {
-            target.DeleteTree();
-            return e;
-        }
-    }
-    chmod(target.path_.constData(), st.mode & 0777);
-    struct stat s;
-    if (lstat(path_.constData(), &s) == 0) {
-        struct timespec times[2] = {s.st_atim, s.st_mtim};
-        utimensat(AT_FDCWD, target.path_.constData(), times, AT_SYMLINK_NOFOLLOW);
-    }
-    return 0;
+    CopyEngine engine;
+    int e = engine.Copy(*this, target);
+    int flushed = engine.Finish();
+    return e ? e : flushed;
 }
 
 int FolderItem::MoveTo(const FolderItem& target, bool acrossVolumes) const {
-    if (IsNull() || target.IsNull()) return EINVAL;
-    if (target == *this) return 0;
-    if (target.IsInside(*this)) return EINVAL;
-    int e = RenameNoReplace(path_.constData(), target.path_.constData());
-    if (e != EXDEV || !acrossVolumes) return e;
-    // Another file system: copy whole, then remove the original. When the
-    // removal fails the copy stays: nothing is lost, and the caller is told.
-    e = CopyTreeTo(target);
-    if (e) return e;
-    return DeleteTree();
+    CopyEngine engine;
+    int e = engine.Move(*this, target, acrossVolumes);
+    int flushed = engine.Finish();
+    return e ? e : flushed;
 }
 
 int FolderItem::Rename(const QByteArray& newName) const {

@@ -105,17 +105,22 @@ public:
     // --- changes (errno values: 0 done)
     // Makes the folder (mode 0777 less the umask); EEXIST when anything is there.
     int CreateAsFolder() const;
-    // Copies this plain file or link to `target`, which must not exist. The
-    // copy appears whole or not at all; mode, dates and user attributes go
-    // with it. A folder gives EISDIR (see CopyTreeTo).
+    // The three below are CopyEngine batches of one item (see
+    // runtime/files/CopyEngine.h): nothing is ever replaced, a copy is
+    // written under a temporary dot name and appears whole or not at all,
+    // links are copied as links, mode, times and user attributes go with the
+    // items, and the target's file system is flushed once before they return.
+    // Copies this plain file or link to `target`, which must not exist. A
+    // folder gives EISDIR (see CopyTreeTo).
     int CopyFileTo(const FolderItem& target) const;
     // Copies this item and, for a folder, everything inside it, to `target`
     // (which must not exist), links not followed. On failure nothing of the
     // copy is left.
     int CopyTreeTo(const FolderItem& target) const;
     // Moves (renames) this item to `target` without ever replacing an item
-    // there (EEXIST). Across file systems (EXDEV) the item is copied whole and
-    // then removed, unless acrossVolumes is false.
+    // there (EEXIST). Across file systems (EXDEV) the item is copied whole,
+    // flushed, and then removed, unless acrossVolumes is false. When the
+    // removal fails the copy stays and the failure is answered.
     int MoveTo(const FolderItem& target, bool acrossVolumes = true) const;
     // Renames within the same folder; the same rules as MoveTo.
     int Rename(const QByteArray& newName) const;

@@ -6,6 +6,7 @@
 #include "messages/MC.h"
 #include "platform/desktop/Trash.h"
 #include "platform/files/BasicFileInfo.h"
+#include "runtime/files/CopyEngine.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QRandomGenerator>
@@ -197,34 +198,37 @@ int DeleteFolder(const FolderItem& item, bool stopAtFirstFailure) {
 
 // ---------------------------------------------------------------- copying
 
-int CopyFolderTo(const FolderItem& source, const FolderItem& destination) {
-    if (BasicFileInfo::CheckBasicalFileErr(source) || destination.IsNull()) return Failed;
+namespace {
+
+// One item into the destination, merging into an existing folder of its name.
+int CopyInto(CopyEngine& engine, const FolderItem& source, const FolderItem& destination) {
     const bool destIsFolder = destination.IsFolder();
-    const FileStat st = source.Stat();
-    if (!st.isFolder) {
-        FolderItem target = destIsFolder ? destination.ChildBytes(source.NameBytes()) : destination;
-        return source.CopyFileTo(target) == 0 ? Done : Failed;
-    }
-    if (destination.Exists() && !destIsFolder) return Failed;
     FolderItem target = destIsFolder ? destination.ChildBytes(source.NameBytes()) : destination;
+    if (!source.IsFolder()) return engine.Copy(source, target) == 0 ? Done : Failed;
+    if (destination.Exists() && !destIsFolder) return Failed;
     // Into itself it would never end, also when a link leads there.
     FolderItem realSource = source.Canonical();
     FolderItem realFolder = (destIsFolder ? destination : destination.Parent()).Canonical();
     if (target.IsNull() || target.IsInside(source) || (!realSource.IsNull() && realFolder.IsInside(realSource)))
         return Failed;
-    bool made = false;
-    if (!target.IsFolder()) {
-        if (target.Exists()) return Failed;
-        // Private while it is being filled, so a read-only original can be copied.
-        if (mkdir(target.PathBytes().constData(), 0700) != 0) return Failed;
-        made = true;
-    }
+    if (!target.Exists()) return engine.Copy(source, target) == 0 ? Done : Failed;
+    if (!target.IsFolder()) return Failed;
     for (const FolderItem& entry : source.Children()) {
-        int code = CopyFolderTo(entry, target);
+        int code = CopyInto(engine, entry, target);
         if (code) return code;
     }
-    if (made) chmod(target.PathBytes().constData(), st.mode & 0777);
     return Done;
+}
+
+} // namespace
+
+int CopyFolderTo(const FolderItem& source, const FolderItem& destination) {
+    if (BasicFileInfo::CheckBasicalFileErr(source) || destination.IsNull()) return Failed;
+    // One batch: the destination's file system is flushed once, at the end.
+    CopyEngine engine;
+    int code = CopyInto(engine, source, destination);
+    int flushed = engine.Finish();
+    return code ? code : (flushed ? Failed : Done);
 }
 
 // ---------------------------------------------------------------- trash

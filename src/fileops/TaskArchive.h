@@ -1,0 +1,15 @@
+// How the file tasks store a file item in their archives: as the text of its
+// native path, and back. The same path gives the same item again.
+// Pure functions; any thread.
+#pragma once
+
+#include "runtime/FolderItem.h"
+#include "runtime/Variant.h"
+
+namespace kavio::TaskArchive {
+
+Variant PathValue(const FolderItem& item);
+// Nil for a value that holds no path text.
+FolderItem ItemFromValue(const Variant& value);
+
+} // namespace kavio::TaskArchive

@@ -1,0 +1,185 @@
+#include "runtime/files/CopyEngine.h"
+
+#include "runtime/files/CopyProgress.h"
+#include "runtime/files/CopyTree.h"
+#include "runtime/files/FileSys.h"
+
+#include <QtCore/QRandomGenerator>
+#include <cerrno>
+#include <fcntl.h>
+
+namespace kavio {
+
+using copyengine::Copier;
+using copyengine::Facts;
+using copyengine::Fd;
+using copyengine::Plan;
+
+namespace {
+
+// Dot names in the target folder for what is being written: hidden from
+// folder windows, and never a name the user chose.
+QByteArray TempName() {
+    return ".kavio-" + QByteArray::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFFFull, 36);
+}
+
+int OpenFolder(FileSys& sys, const FolderItem& folder, Fd* fd) {
+    return sys.OpenAt(AT_FDCWD, folder.PathBytes().constData(), O_RDONLY | O_DIRECTORY, 0, fd->Out());
+}
+
+} // namespace
+
+CopyEngine::CopyEngine(CopyProgress* progress, FileSys* sys)
+    : ownProgress_(progress ? nullptr : std::make_unique<CopyProgress>()),
+      progress_(progress ? progress : ownProgress_.get()),
+      sys_(sys ? sys : &FileSys::Real()),
+      copier_(std::make_unique<Copier>(*sys_, *progress_, buffer_)) {}
+
+CopyEngine::~CopyEngine() {
+    if (!finished_) Finish();
+}
+
+int CopyEngine::Fail(const FolderItem& item, int err) {
+    if (err) failedItem_ = item;
+    return err;
+}
+
+bool CopyEngine::TakeAnnounced(const FolderItem& source, Counts* counts) {
+    auto it = announced_.find(source.PathBytes());
+    if (it == announced_.end()) return false;
+    *counts = it.value();
+    announced_.erase(it);
+    return true;
+}
+
+void CopyEngine::Announce(const QList<FolderItem>& sources) {
+    for (const FolderItem& source : sources) {
+        if (source.IsNull() || announced_.contains(source.PathBytes())) continue;
+        Counts counts{1, 0};
+        Fd parent(*sys_);
+        Plan plan;
+        if (!OpenFolder(*sys_, source.Parent(), &parent) &&
+            !plan.Build(*sys_, parent.Get(), source.NameBytes(), *progress_))
+            counts = {int64_t(plan.entries.size()), plan.bytes};
+        announced_.insert(source.PathBytes(), counts);
+        progress_->AddTotals(counts.items, counts.bytes);
+    }
+}
+
+int CopyEngine::Copy(const FolderItem& source, const FolderItem& target) {
+    failedItem_ = FolderItem();
+    if (finished_ || source.IsNull() || target.IsNull() || target.Parent().IsNull()) return EINVAL;
+    if (progress_->IsCanceled()) return ECANCELED;
+    Counts counts;
+    const bool counted = TakeAnnounced(source, &counts);
+    return CopyInto(source, target, counted);
+}
+
+int CopyEngine::CopyInto(const FolderItem& source, const FolderItem& target, bool counted) {
+    // Into itself it would never end, also where a link leads there.
+    if (target.IsInside(source)) return Fail(target, EINVAL);
+    if (source.IsFolder()) {
+        const FolderItem realSource = source.Canonical(), realFolder = target.Parent().Canonical();
+        if (!realSource.IsNull() && realFolder.IsInside(realSource)) return Fail(target, EINVAL);
+    }
+    Fd srcParent(*sys_), dstParent(*sys_);
+    if (int e = OpenFolder(*sys_, source.Parent(), &srcParent)) return Fail(source, e);
+    if (int e = OpenFolder(*sys_, target.Parent(), &dstParent)) return Fail(target.Parent(), e);
+    Plan plan;
+    if (int e = plan.Build(*sys_, srcParent.Get(), source.NameBytes(), *progress_)) return Fail(source, e);
+    if (!counted) progress_->AddTotals(int64_t(plan.entries.size()), plan.bytes);
+    Facts facts;
+    if (copyengine::StatAt(*sys_, dstParent.Get(), target.NameBytes().constData(), &facts) == 0)
+        return Fail(target, EEXIST);
+    if (int e = copyengine::StatAt(*sys_, dstParent.Get(), "", &facts)) return Fail(target.Parent(), e);
+
+    QByteArray temp = TempName();
+    for (int tries = 0; copyengine::StatAt(*sys_, dstParent.Get(), temp.constData(), &facts) == 0; ++tries) {
+        if (tries == 100) return Fail(target, EEXIST);
+        temp = TempName();
+    }
+    copier_->SetTargetDevice(facts.device);
+    int e = copier_->CopyEntry(plan, 0, srcParent.Get(), source.NameBytes(), dstParent.Get(), temp, source, target);
+    if (!e) e = copyengine::RenameNoReplaceAt(*sys_, dstParent.Get(), temp.constData(), dstParent.Get(),
+                                              target.NameBytes().constData());
+    if (e) {
+        copyengine::RemoveTreeAt(*sys_, dstParent.Get(), temp.constData(), true);
+        return Fail(target, e);
+    }
+    targets_.emplace(facts.device, target.Parent().PathBytes());
+    return 0;
+}
+
+int CopyEngine::Move(const FolderItem& source, const FolderItem& target, bool acrossVolumes) {
+    failedItem_ = FolderItem();
+    if (finished_ || source.IsNull() || target.IsNull() || target.Parent().IsNull()) return EINVAL;
+    if (target == source) return 0;
+    if (target.IsInside(source)) return Fail(target, EINVAL);
+    if (progress_->IsCanceled()) return ECANCELED;
+    Fd srcParent(*sys_), dstParent(*sys_);
+    if (int e = OpenFolder(*sys_, source.Parent(), &srcParent)) return Fail(source, e);
+    if (int e = OpenFolder(*sys_, target.Parent(), &dstParent)) return Fail(target.Parent(), e);
+    Facts facts;
+    if (int e = copyengine::StatAt(*sys_, srcParent.Get(), source.NameBytes().constData(), &facts))
+        return Fail(source, e);
+    progress_->BeginItem(source);
+    int e = copyengine::RenameNoReplaceAt(*sys_, srcParent.Get(), source.NameBytes().constData(), dstParent.Get(),
+                                          target.NameBytes().constData());
+    Counts counts{1, facts.size};
+    const bool counted = TakeAnnounced(source, &counts);
+    if (!e) {
+        if (!counted) progress_->AddTotals(counts.items, counts.bytes);
+        progress_->AddBytes(counts.bytes);
+        progress_->AddItemsDone(counts.items);
+        return 0;
+    }
+    if (e != EXDEV || !acrossVolumes) {
+        if (counted) announced_.insert(source.PathBytes(), counts);
+        return Fail(e == EEXIST ? target : source, e);
+    }
+    if ((e = CopyInto(source, target, counted))) return e;
+    Facts targetFolder;
+    copyengine::StatAt(*sys_, dstParent.Get(), "", &targetFolder);
+    pending_.push_back({source, targetFolder.device});
+    return 0;
+}
+
+int CopyEngine::Flush() {
+    int first = 0;
+    std::map<uint64_t, int> unflushed;  // device -> why
+    for (const auto& [device, folder] : targets_) {
+        Fd fd(*sys_);
+        int e = OpenFolder(*sys_, FolderItem::FromNativeBytes(folder), &fd);
+        if (!e) e = sys_->SyncFileSystem(fd.Get());
+        if (e) {
+            unflushed.emplace(device, e);
+            if (!first) first = Fail(FolderItem::FromNativeBytes(folder), e);
+        }
+    }
+    targets_.clear();
+    for (const PendingSource& p : pending_) {
+        // Its copy may not be on disk: the source stays.
+        auto failed = unflushed.find(p.targetDevice);
+        int e = failed != unflushed.end() ? failed->second : 0;
+        if (!e) {
+            Fd parent(*sys_);
+            e = OpenFolder(*sys_, p.source.Parent(), &parent);
+            if (!e) e = copyengine::RemoveTreeAt(*sys_, parent.Get(), p.source.NameBytes().constData(), false);
+        }
+        if (e) {
+            sourcesLeft_.append(p.source);
+            if (!first) first = Fail(p.source, e);
+        }
+    }
+    pending_.clear();
+    return first;
+}
+
+int CopyEngine::Finish() {
+    if (finished_) return EINVAL;
+    int e = Flush();
+    finished_ = true;
+    return e;
+}
+
+} // namespace kavio

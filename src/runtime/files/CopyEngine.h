@@ -1,0 +1,124 @@
+// CopyEngine: the one engine behind every copy and move of files and folders
+// (FolderItem::CopyFileTo, CopyTreeTo and MoveTo, the task that backs up a
+// file, the copy and move executor). One engine is one batch: any number of
+// Copy and Move calls, then Finish.
+//
+// What it promises:
+// - Nothing is replaced: a target that exists gives EEXIST, also one that
+//   appears while copying.
+// - A file, or a folder copied whole, is written under a temporary dot name
+//   (".kavio-...") in the target folder and renamed into place when complete;
+//   a failure or a cancel removes it, so a target is there whole or not at all.
+// - Links are copied as links and never followed; plain files, links and
+//   folders are copied; other kinds (devices, sockets, pipes) give ENOTSUP.
+// - The permission bits, the access and modification times (nanoseconds) and
+//   the user extended attributes (user.xdg.tags, user.xdg.comment, ...) go
+//   with files and folders; a folder gets its own once it is filled. An
+//   attribute the target refuses is noted (CopyProgress::Note), not fatal.
+// - Data goes by FICLONE where the file systems share blocks, else by
+//   copy_file_range in chunks, else by read and write; progress and cancel
+//   are looked at between chunks.
+// - Copies are not flushed file by file: Flush (and Finish) flush each target
+//   file system once (syncfs). A move is a rename; across file systems the
+//   item is copied into place and its source is deleted only by Flush, after
+//   the flush succeeded, so no source goes before its copy is on disk.
+//   A cancel leaves each item moved or untouched.
+//
+// Results are errno values: 0 done, EEXIST target taken, ENOENT source
+// missing, EINVAL (nil items, a folder into itself), EXDEV (a move across file
+// systems that was not allowed), ECANCELED (cancelled), or the system's own
+// failure (ENOSPC, EDQUOT, EACCES, EPERM, EROFS, EIO, ...). FileErrors maps
+// them onto the runtime's codes.
+//
+// Threads: one engine is used by one thread at a time; the progress sink is
+// read from any thread. Ownership: the engine does not own the sink or the
+// system calls handed in; both must outlive it.
+#pragma once
+
+#include "runtime/FolderItem.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace kavio {
+
+class CopyProgress;
+class FileSys;
+namespace copyengine {
+class Copier;
+}
+
+class CopyEngine {
+public:
+    // progress: null for a private sink; sys: null for the kernel's calls.
+    explicit CopyEngine(CopyProgress* progress = nullptr, FileSys* sys = nullptr);
+    // Finishes the batch (Finish) when the caller did not.
+    ~CopyEngine();
+    CopyEngine(const CopyEngine&) = delete;
+    CopyEngine& operator=(const CopyEngine&) = delete;
+
+    // Counts the items and bytes of the sources (folders with everything in
+    // them, links not followed) into the progress totals now, so that the
+    // totals hold the whole batch from its start. Copy and Move do not count
+    // an announced source again. Unreadable sources count as one item.
+    void Announce(const QList<FolderItem>& sources);
+
+    // Copies the source (a folder with everything in it) to the target, which
+    // must not exist and whose folder must.
+    int Copy(const FolderItem& source, const FolderItem& target);
+    // Moves the source to the target without replacing. Across file systems
+    // (EXDEV) the source is copied into place and deleted by Flush, unless
+    // acrossVolumes is false (then EXDEV and nothing changes).
+    int Move(const FolderItem& source, const FolderItem& target, bool acrossVolumes = true);
+
+    // Flushes every target file system written to since the last flush, then
+    // deletes the sources of the moves across file systems. 0, or the first
+    // failure: a failed flush keeps every such source; a source that cannot
+    // be deleted (wholly) stays and is listed in SourcesLeft.
+    int Flush();
+    // Flush, and the batch is over: later calls answer EINVAL.
+    int Finish();
+
+    // Sources of moves across file systems whose copies are in place but that
+    // could not be deleted (wholly): the item exists twice.
+    const QList<FolderItem>& SourcesLeft() const { return sourcesLeft_; }
+    // The item the last failure happened on (source or target side); nil
+    // after success.
+    FolderItem FailedItem() const { return failedItem_; }
+    CopyProgress& Progress() const { return *progress_; }
+
+    // Items and bytes below one item, as Announce counts them.
+    struct Counts {
+        int64_t items = 0;
+        int64_t bytes = 0;
+    };
+
+private:
+    int CopyInto(const FolderItem& source, const FolderItem& target, bool counted);
+    // Whether Announce counted the source (and forgets it: counted once).
+    bool TakeAnnounced(const FolderItem& source, Counts* counts);
+    int Fail(const FolderItem& item, int err);
+
+    std::unique_ptr<CopyProgress> ownProgress_;
+    CopyProgress* progress_;
+    FileSys* sys_;
+    bool finished_ = false;
+    QHash<QByteArray, Counts> announced_;      // source path -> counts
+    std::map<uint64_t, QByteArray> targets_;   // device -> a target folder on it
+    struct PendingSource {
+        FolderItem source;
+        uint64_t targetDevice = 0;
+    };
+    std::vector<PendingSource> pending_;
+    QList<FolderItem> sourcesLeft_;
+    FolderItem failedItem_;
+    std::vector<char> buffer_;
+    std::unique_ptr<copyengine::Copier> copier_;
+};
+
+} // namespace kavio

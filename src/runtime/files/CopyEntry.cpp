@@ -1,0 +1,175 @@
+// Copier: one planned entry, data and metadata.
+#include "runtime/files/CopyProgress.h"
+#include "runtime/files/CopyTree.h"
+#include "runtime/files/FileSys.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+
+namespace kavio::copyengine {
+
+namespace {
+
+// copy_file_range moves this much between two looks at progress and cancel:
+// some 5 ms at the speeds seen here, few enough calls not to cost.
+constexpr size_t kChunk = size_t(8) << 20;
+
+// A data path the pair of file systems does not offer (as opposed to a
+// failure of the copy itself, such as a full disk).
+bool Unsupported(int e) {
+    return e == EOPNOTSUPP || e == ENOTSUP || e == ENOTTY || e == EXDEV || e == EINVAL || e == ENOSYS ||
+           e == EBADF;
+}
+
+// Permission bits that make sense on a copy we own: set-user and set-group
+// bits stay behind, as the copy belongs to whoever copies.
+mode_t CopyMode(uint32_t mode) { return mode_t(mode & 01777); }
+
+} // namespace
+
+Copier::Copier(FileSys& sys, CopyProgress& progress, std::vector<char>& buffer)
+    : sys_(sys), progress_(progress), buffer_(buffer) {}
+
+void Copier::Note(const FolderItem& item, const QString& what, int err) {
+    progress_.Note(what + QStringLiteral(" refused by the target (") + QString::fromLocal8Bit(strerror(err)) +
+                   QStringLiteral(")@") + item.NativePath());
+}
+
+int Copier::CopyEntry(const Plan& plan, int index, int srcDir, const QByteArray& srcName, int dstDir,
+                      const QByteArray& dstName, const FolderItem& source, const FolderItem& shownTarget) {
+    if (progress_.IsCanceled()) return ECANCELED;
+    const Plan::Entry& entry = plan.entries[size_t(index)];
+    progress_.BeginItem(source);
+    int e;
+    if (S_ISDIR(entry.facts.mode)) return CopyFolder(plan, index, srcDir, srcName, dstDir, dstName, source, shownTarget);
+    if (S_ISLNK(entry.facts.mode))
+        e = CopyLink(entry, srcDir, srcName, dstDir, dstName, shownTarget);
+    else if (S_ISREG(entry.facts.mode))
+        e = CopyFile(srcDir, srcName, dstDir, dstName, shownTarget);
+    else
+        e = ENOTSUP;
+    if (!e) progress_.AddItemsDone(1);
+    return e;
+}
+
+int Copier::CopyFolder(const Plan& plan, int index, int srcDir, const QByteArray& srcName, int dstDir,
+                       const QByteArray& dstName, const FolderItem& source, const FolderItem& shownTarget) {
+    const Plan::Entry& entry = plan.entries[size_t(index)];
+    // Private while it is filled, so that a read-only folder can be copied.
+    if (int e = sys_.MakeFolderAt(dstDir, dstName.constData(), 0700)) return e;
+    Fd in(sys_), out(sys_);
+    if (int e = sys_.OpenAt(srcDir, srcName.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW, 0, in.Out())) return e;
+    if (int e = sys_.OpenAt(dstDir, dstName.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW, 0, out.Out())) return e;
+    for (int i = entry.first; i < entry.first + entry.count; ++i) {
+        const QByteArray& name = plan.entries[size_t(i)].name;
+        int e = CopyEntry(plan, i, in.Get(), name, out.Get(), name, source.ChildBytes(name),
+                          shownTarget.ChildBytes(name));
+        if (e) return e;
+    }
+    // Filled: now its own attributes, mode and times, which the new items
+    // would otherwise have changed.
+    CopyMetadata(in.Get(), out.Get(), entry.facts, shownTarget);
+    progress_.AddItemsDone(1);
+    return 0;
+}
+
+int Copier::CopyLink(const Plan::Entry& entry, int srcDir, const QByteArray& srcName, int dstDir,
+                     const QByteArray& dstName, const FolderItem& shownTarget) {
+    QByteArray target;
+    if (int e = sys_.ReadLinkAt(srcDir, srcName.constData(), &target)) return e;
+    if (int e = sys_.MakeLinkAt(target, dstDir, dstName.constData())) return e;
+    const struct timespec times[2] = {entry.facts.atime, entry.facts.mtime};
+    if (int e = sys_.SetTimesAt(dstDir, dstName.constData(), times, AT_SYMLINK_NOFOLLOW))
+        Note(shownTarget, QStringLiteral("Times of a link"), e);
+    return 0;
+}
+
+int Copier::CopyFile(int srcDir, const QByteArray& srcName, int dstDir, const QByteArray& dstName,
+                     const FolderItem& shownTarget) {
+    Fd in(sys_), out(sys_);
+    // O_NONBLOCK: should a pipe have taken the file's place, opening it must not hang.
+    if (int e = sys_.OpenAt(srcDir, srcName.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK, 0, in.Out())) return e;
+    Facts facts;
+    if (int e = StatAt(sys_, in.Get(), "", &facts)) return e;
+    if (!S_ISREG(facts.mode)) return ENOTSUP;
+    // Readable by us alone until it is complete.
+    if (int e = sys_.OpenAt(dstDir, dstName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600, out.Out()))
+        return e;
+    if (int e = CopyData(in.Get(), out.Get(), facts)) return e;
+    CopyMetadata(in.Get(), out.Get(), facts, shownTarget);
+    // Some file systems report a failed write only here.
+    return out.Close();
+}
+
+int Copier::CopyData(int in, int out, const Facts& facts) {
+    if (facts.device != pairSource_ || targetDevice_ != pairTarget_) {
+        pairSource_ = facts.device;
+        pairTarget_ = targetDevice_;
+        cloneRefused_ = rangeRefused_ = false;
+    }
+    if (facts.size > 0 && !cloneRefused_) {
+        int e = sys_.CloneFile(out, in);
+        if (!e) {
+            progress_.AddBytes(facts.size);
+            return 0;
+        }
+        // Whatever stopped the clone, nothing was written: go on by copying.
+        if (Unsupported(e)) cloneRefused_ = true;
+    }
+    int64_t copied = 0;
+    while (!rangeRefused_) {
+        if (progress_.IsCanceled()) return ECANCELED;
+        size_t n = 0;
+        int e = sys_.CopyRange(in, out, kChunk, &n);
+        if (e && !Unsupported(e)) return e;
+        // Refused, or nothing where the size promised bytes (file systems
+        // that make their contents up on reading): read and write instead,
+        // from where the offsets stand.
+        if (e || (n == 0 && copied == 0 && facts.size > 0)) {
+            rangeRefused_ = e != 0;
+            return CopyByReadWrite(in, out);
+        }
+        if (n == 0) return 0;
+        copied += int64_t(n);
+        progress_.AddBytes(int64_t(n));
+    }
+    return CopyByReadWrite(in, out);
+}
+
+int Copier::CopyByReadWrite(int in, int out) {
+    if (buffer_.empty()) buffer_.resize(size_t(1) << 20);
+    for (;;) {
+        if (progress_.IsCanceled()) return ECANCELED;
+        size_t got = 0;
+        if (int e = sys_.Read(in, buffer_.data(), buffer_.size(), &got)) return e;
+        if (got == 0) return 0;
+        for (size_t done = 0; done < got;) {
+            size_t written = 0;
+            if (int e = sys_.Write(out, buffer_.data() + done, got - done, &written)) return e;
+            if (written == 0) return EIO;
+            done += written;
+        }
+        progress_.AddBytes(int64_t(got));
+    }
+}
+
+void Copier::CopyMetadata(int in, int out, const Facts& facts, const FolderItem& shownTarget) {
+    QByteArray names;
+    if (int e = sys_.ListAttributes(in, &names)) Note(shownTarget, QStringLiteral("Reading the attributes"), e);
+    for (const QByteArray& name : names.split('\0')) {
+        // Only the user's own attributes: tags, comments, MIME types. The
+        // system's (security labels, access lists) belong to the target.
+        if (!name.startsWith("user.")) continue;
+        QByteArray value;
+        int e = sys_.GetAttribute(in, name.constData(), &value);
+        if (e == ENODATA) continue;  // removed meanwhile
+        if (!e) e = sys_.SetAttribute(out, name.constData(), value);
+        if (e) Note(shownTarget, QStringLiteral("Attribute ") + QString::fromUtf8(name), e);
+    }
+    if (int e = sys_.ChangeMode(out, CopyMode(facts.mode))) Note(shownTarget, QStringLiteral("Permissions"), e);
+    const struct timespec times[2] = {facts.atime, facts.mtime};
+    if (int e = sys_.SetTimes(out, times)) Note(shownTarget, QStringLiteral("Times"), e);
+}
+
+} // namespace kavio::copyengine
