@@ -1,5 +1,7 @@
 // How the file tasks store a file item in their archives: as the text of its
-// native path, and back. The same path gives the same item again.
+// native path, and back. A path whose bytes are no UTF-8 has no such text; it
+// is stored as its "file:" URL instead (percent escapes keep every byte), so
+// the same item always comes back.
 // Pure functions; any thread.
 #pragma once
 

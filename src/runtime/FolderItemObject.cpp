@@ -8,6 +8,7 @@ Variant FolderItemObject::ToVariant(const FolderItem& item) {
 }
 
 FolderItem FolderItemObject::FromVariant(const Variant& value) {
+    if (!value.IsObject()) return {};
     auto object = value.ObjectAs<FolderItemObject>();
     return object ? object->Item() : FolderItem();
 }

@@ -1,6 +1,6 @@
 // The archives of the backup and move tasks: byte-exact, read back, rebuilt by
 // Task::Copy through the registry, and ignored without their marker.
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 #include "core/archive/DictionaryServices.h"
 #include "fileops/FileMngError.h"
 #include "fileops/FileOps.h"
@@ -27,32 +27,35 @@ TEST_F(FileTaskArchive, BackupArchiveBytes) {
     EXPECT_TRUE(TBackupFile().Archive().isEmpty());  // no file, no dictionary
     EXPECT_EQ(Hex(TBackupFile(kPhoto).Archive()),
               QStringLiteral("42 00 00 00 84 03 "
-                             "17 00 00 00 08 00 43 6c 61 73 73 3a 54 42 61 63 6b 75 70 46 69 6c 65 "
-                             "07 00 00 00 0b 00 01 "
-                             "0c 00 00 00 08 00 50 61 72 61 6d 46 "
-                             "12 00 00 00 08 00 2f 70 2f 70 68 6f 74 6f 2e 6a 70 67"));
+                             "17 00 00 00 08 00 43 6C 61 73 73 3A 54 42 61 63 6B 75 70 46 69 6C 65 "
+                             "07 00 00 00 0B 00 01 "
+                             "0C 00 00 00 08 00 50 61 72 61 6D 46 "
+                             "12 00 00 00 08 00 2F 70 2F 70 68 6F 74 6F 2E 6A 70 67"));
 }
 
 TEST_F(FileTaskArchive, MoveArchiveBytes) {
     EXPECT_EQ(Hex(TMoveFile().Archive()),
               QStringLiteral("22 00 00 00 84 03 "
-                             "15 00 00 00 08 00 43 6c 61 73 73 3a 54 4d 6f 76 65 46 69 6c 65 "
-                             "07 00 00 00 0b 00 01"));
+                             "15 00 00 00 08 00 43 6C 61 73 73 3A 54 4D 6F 76 65 46 69 6C 65 "
+                             "07 00 00 00 0B 00 01"));
     EXPECT_EQ(Hex(TMoveFile(FolderItem::FromNativeBytes("/p/a.png"), FolderItem::FromNativeBytes("/p/a.jpg")).Archive()),
-              QStringLiteral("5e 00 00 00 84 03 "
-                             "15 00 00 00 08 00 43 6c 61 73 73 3a 54 4d 6f 76 65 46 69 6c 65 "
-                             "07 00 00 00 0b 00 01 "
-                             "11 00 00 00 08 00 50 61 72 61 6d 53 6f 75 72 63 65 "
-                             "0e 00 00 00 08 00 2f 70 2f 61 2e 70 6e 67 "
-                             "0f 00 00 00 08 00 50 61 72 61 6d 44 65 73 74 "
-                             "0e 00 00 00 08 00 2f 70 2f 61 2e 6a 70 67"));
+              QStringLiteral("5E 00 00 00 84 03 "
+                             "15 00 00 00 08 00 43 6C 61 73 73 3A 54 4D 6F 76 65 46 69 6C 65 "
+                             "07 00 00 00 0B 00 01 "
+                             "11 00 00 00 08 00 50 61 72 61 6D 53 6F 75 72 63 65 "
+                             "0E 00 00 00 08 00 2F 70 2F 61 2E 70 6E 67 "
+                             "0F 00 00 00 08 00 50 61 72 61 6D 44 65 73 74 "
+                             "0E 00 00 00 08 00 2F 70 2F 61 2E 6A 70 67"));
 }
 
 TEST_F(FileTaskArchive, ReadBackAndCopiedThroughTheRegistry) {
     const FolderItem unicode = FolderItem(QStringLiteral("/p/写真 1.jpg"));
-    TBackupFile backup;
-    backup.InitWithArchive(TBackupFile(unicode).Archive());
-    EXPECT_EQ(backup.ParamF(), unicode);
+    const FolderItem latin1 = FolderItem::FromNativeBytes("/p/caf\xe9.jpg");  // a name that is no UTF-8
+    for (const FolderItem& item : {kPhoto, unicode, latin1}) {
+        TBackupFile backup;
+        backup.InitWithArchive(TBackupFile(item).Archive());
+        EXPECT_EQ(backup.ParamF(), item) << item.PathBytes().constData();
+    }
 
     auto move = std::make_shared<TMoveFile>(kPhoto, unicode);
     const TaskRef copy = move->Copy();

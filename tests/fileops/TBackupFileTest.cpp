@@ -1,8 +1,8 @@
 // The backup task: its names, the backup that is already there (by its bytes),
 // a file handed on by the previous task, full disks and cancels.
-#include "FaultFileSys.h"
-#include "FileTreeSupport.h"
-#include "TestSupport.h"
+#include "support/FaultFileSys.h"
+#include "support/FileTreeSupport.h"
+#include "support/TestSupport.h"
 #include "fileops/FileOps.h"
 #include "fileops/TBackupFile.h"
 #include "messages/MC.h"
@@ -102,10 +102,14 @@ TEST_F(TBackupFileTest, CopiesBesideTheFileUnderAFreeName) {
         EXPECT_EQ(task->GetProgress(), 100);
         EXPECT_EQ(task->GetStates(), MC::FillMsg(MC::CopyX(), QString::fromLatin1(c.file)));
         EXPECT_EQ(Names(), c.names);
-        if (c.made) EXPECT_EQ(SnapshotTree(At(c.made).PathBytes()), SnapshotTree(file.PathBytes()));
+        if (c.made) {
+            EXPECT_EQ(SnapshotTree(At(c.made).PathBytes()), SnapshotTree(file.PathBytes()));
+        }
         // What was there stays as it was.
         for (const auto& [rel, e] : kept)
-            if (!rel.isEmpty()) EXPECT_EQ(SnapshotTree(root.PathBytes()).at(rel), e) << rel.constData();
+            if (!rel.isEmpty()) {
+                EXPECT_EQ(SnapshotTree(root.PathBytes()).at(rel), e) << rel.constData();
+            }
         EXPECT_TRUE(TempNamesUnder(root.PathBytes()).isEmpty());
         TearDown();
     }

@@ -1,8 +1,8 @@
 // The move task: target names taken meanwhile, missing folders, the item handed
 // on, moves across file systems, sources that stay, full disks and races.
-#include "FaultFileSys.h"
-#include "FileTreeSupport.h"
-#include "TestSupport.h"
+#include "support/FaultFileSys.h"
+#include "support/FileTreeSupport.h"
+#include "support/TestSupport.h"
 #include "fileops/FileOps.h"
 #include "fileops/TMoveFile.h"
 #include "messages/MC.h"

@@ -2,7 +2,7 @@
 // and a name that is not UTF-8: copies equal to their sources, moves within
 // and across file systems, flushes once per batch and before any source goes.
 #include "CopyFixture.h"
-#include "FaultFileSys.h"
+#include "support/FaultFileSys.h"
 #include "runtime/files/CopyEngine.h"
 #include "runtime/files/FileErrors.h"
 
@@ -124,9 +124,9 @@ TEST_F(CopyEngineTest, MovesAcrossFileSystemsCopyFlushThenDelete) {
     // One flush of the target file system, before the first deletion.
     const QStringList calls = sys.Calls();
     EXPECT_EQ(calls.filter(QStringLiteral("syncfs")).size(), 1);
-    const int firstSourceDeletion = calls.indexOf(QRegularExpression(QStringLiteral("^unlink .*/tree/")));
+    const int firstSourceDeletion = calls.indexOf(QRegularExpression(QStringLiteral("unlink .*/tree/.*")));
     ASSERT_GE(firstSourceDeletion, 0);
-    EXPECT_LT(calls.indexOf(QRegularExpression(QStringLiteral("^syncfs"))), firstSourceDeletion);
+    EXPECT_LT(calls.indexOf(QRegularExpression(QStringLiteral("syncfs.*"))), firstSourceDeletion);
 }
 
 TEST_F(CopyEngineTest, MovesAcrossFileSystemsForRealWhereThereIsAnother) {

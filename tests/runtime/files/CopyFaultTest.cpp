@@ -2,7 +2,7 @@
 // engine's system calls: the sources stay byte-identical (copy) or each item is
 // there once and whole (move), no temporary name is left, and the code says why.
 #include "CopyFixture.h"
-#include "FaultFileSys.h"
+#include "support/FaultFileSys.h"
 #include "runtime/files/CopyEngine.h"
 #include "runtime/files/FileErrors.h"
 
@@ -87,7 +87,9 @@ TEST_F(CopyFaultTest, AFailedOrCancelledCopyOrMoveLeavesNothingHalfDone) {
                 EXPECT_EQ(engine.FailedItem(), target);
                 EXPECT_GT(progress.ItemsDone() + progress.BytesDone(), 0) << "failed before it began";
                 // Once cancelled, the batch takes nothing more.
-                if (e == ECANCELED) EXPECT_EQ(engine.Copy(Path("tree/a.txt"), Path("dest/a.txt")), ECANCELED);
+                if (e == ECANCELED) {
+                    EXPECT_EQ(engine.Copy(Path("tree/a.txt"), Path("dest/a.txt")), ECANCELED);
+                }
                 EXPECT_EQ(engine.Finish(), 0);
             }
             EXPECT_FALSE(target.Exists());
@@ -153,7 +155,9 @@ TEST_F(CopyFaultTest, ABatchOfMovesStoppedMidwayLeavesEachItemMovedOrUntouched) 
         EXPECT_TRUE(TempNamesUnder(root.PathBytes()).isEmpty());
         // Put the tree back together for the next case.
         for (const QByteArray& n : names)
-            if (Path("dest").ChildBytes(n).Exists()) ASSERT_EQ(Path("dest").ChildBytes(n).MoveTo(tree.ChildBytes(n)), 0);
+            if (Path("dest").ChildBytes(n).Exists()) {
+                ASSERT_EQ(Path("dest").ChildBytes(n).MoveTo(tree.ChildBytes(n)), 0);
+            }
     }
 }
 

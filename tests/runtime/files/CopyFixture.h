@@ -4,7 +4,7 @@
 // the file system takes them) and modification times with nanoseconds.
 #pragma once
 
-#include "FileTreeSupport.h"
+#include "support/FileTreeSupport.h"
 #include "runtime/FolderItem.h"
 #include "runtime/files/CopyProgress.h"
 

@@ -101,7 +101,9 @@ TEST_F(CopyRealFaultTest, ATargetMadeImmutableMidBatchStopsAtTheNextItem) {
     for (int i = 0; i < names.size(); ++i) {
         const FolderItem copy = Path("dest").ChildBytes(names[i]);
         EXPECT_EQ(copy.Exists(), results[i] == 0) << names[i].constData();
-        if (copy.Exists()) EXPECT_EQ(SnapshotTree(copy.PathBytes()), SnapshotTree(tree.ChildBytes(names[i]).PathBytes()));
+        if (copy.Exists()) {
+            EXPECT_EQ(SnapshotTree(copy.PathBytes()), SnapshotTree(tree.ChildBytes(names[i]).PathBytes()));
+        }
     }
     EXPECT_TRUE(TempNamesUnder(root.PathBytes()).isEmpty());
 }

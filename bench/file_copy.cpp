@@ -1,0 +1,166 @@
+// deps: kavio_runtime
+// Copying as every copy and move of the program does (CopyEngine, with a
+// progress sink read by a second thread as the progress window reads it),
+// beside `cp -a` in the same run, on ten thousand small files and on one
+// 2 GB file, generated in the build folder at the first run and removed at
+// exit. The engine ends each batch with one flush of the target file system;
+// "cp -a + syncfs" is the same work for cp, "cp -a" alone leaves its data
+// for the kernel to write later.
+#include "runtime/FolderItem.h"
+#include "runtime/files/CopyEngine.h"
+#include "runtime/files/CopyProgress.h"
+
+#include <QtCore/QByteArray>
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using kavio::FolderItem;
+
+QByteArray BenchFolder() {
+    static const QByteArray folder = [] {
+        char exe[4096];
+        ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+        QByteArray dir = n > 0 ? QByteArray(exe, int(n)) : QByteArray("./x");
+        dir = dir.left(dir.lastIndexOf('/')) + "/file_copy_data";
+        mkdir(dir.constData(), 0755);
+        std::atexit([] { FolderItem::FromNativeBytes(BenchFolder()).DeleteTree(); });
+        return dir;
+    }();
+    return folder;
+}
+
+void WriteFile(const QByteArray& path, int64_t size, uint32_t seed) {
+    int fd = open(path.constData(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd < 0) std::abort();
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    uint32_t x = seed * 2654435761u + 1;
+    for (int i = 0; i < block.size(); ++i) block[i] = char((x = x * 1103515245u + 12345u) >> 24);
+    for (int64_t done = 0; done < size;) {
+        const int64_t n = std::min<int64_t>(block.size(), size - done);
+        block[0] = char(done >> 20);  // no two blocks alike
+        if (write(fd, block.constData(), size_t(n)) != n) std::abort();
+        done += n;
+    }
+    close(fd);
+}
+
+const QByteArray& SmallFiles() {
+    static const QByteArray tree = [] {
+        const QByteArray t = BenchFolder() + "/small";
+        if (!FolderItem::FromNativeBytes(t).Exists()) {
+            mkdir(t.constData(), 0755);
+            for (int d = 0; d < 100; ++d) {
+                const QByteArray sub = t + "/folder" + QByteArray::number(d);
+                mkdir(sub.constData(), 0755);
+                for (int f = 0; f < 100; ++f)
+                    WriteFile(sub + "/IMG_" + QByteArray::number(f) + ".jpg", 2048 + (d * 100 + f) * 7919 % 14336,
+                              uint32_t(d * 100 + f));
+            }
+        }
+        return t;
+    }();
+    return tree;
+}
+
+const QByteArray& BigFile() {
+    static const QByteArray file = [] {
+        const QByteArray f = BenchFolder() + "/big.bin";
+        if (FolderItem::FromNativeBytes(f).Length() != (int64_t(2) << 30)) WriteFile(f, int64_t(2) << 30, 7);
+        return f;
+    }();
+    return file;
+}
+
+// Removes the last copy and flushes, outside the timing, so that no run pays
+// for the one before it.
+void Clear(const QByteArray& target) {
+    FolderItem::FromNativeBytes(target).DeleteTree();
+    int fd = open(BenchFolder().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    syncfs(fd);
+    close(fd);
+}
+
+void SyncTarget(const QByteArray& target) {
+    int fd = open(target.constData(), O_RDONLY | O_CLOEXEC);
+    syncfs(fd);
+    close(fd);
+}
+
+int RunCp(const QByteArray& source, const QByteArray& target) {
+    const char* argv[] = {"cp", "-a", source.constData(), target.constData(), nullptr};
+    pid_t pid;
+    if (posix_spawnp(&pid, "cp", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+}
+
+void EngineCopy(benchmark::State& state, const QByteArray& source) {
+    const QByteArray target = BenchFolder() + "/engine-copy";
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Clear(target);
+        state.ResumeTiming();
+        kavio::CopyProgress progress;
+        std::atomic<bool> done{false};
+        std::thread window([&] {  // the progress window looks ten times a second
+            while (!done.load()) {
+                benchmark::DoNotOptimize(progress.BytesDone() + progress.ItemsDone());
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        });
+        kavio::CopyEngine engine(&progress);
+        engine.Announce({FolderItem::FromNativeBytes(source)});
+        int e = engine.Copy(FolderItem::FromNativeBytes(source), FolderItem::FromNativeBytes(target));
+        if (!e) e = engine.Finish();
+        done.store(true);
+        window.join();
+        if (e) state.SkipWithError("copy failed");
+        bytes = progress.BytesDone();
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+    Clear(target);
+}
+
+void CpCopy(benchmark::State& state, const QByteArray& source, bool flush) {
+    const QByteArray target = BenchFolder() + "/cp-copy";
+    for (auto _ : state) {
+        state.PauseTiming();
+        Clear(target);
+        state.ResumeTiming();
+        if (RunCp(source, target) != 0) state.SkipWithError("cp -a failed");
+        if (flush) SyncTarget(target);
+    }
+    Clear(target);
+}
+
+void BM_SmallFiles_Engine(benchmark::State& state) { EngineCopy(state, SmallFiles()); }
+void BM_SmallFiles_CpA(benchmark::State& state) { CpCopy(state, SmallFiles(), false); }
+void BM_SmallFiles_CpA_Syncfs(benchmark::State& state) { CpCopy(state, SmallFiles(), true); }
+void BM_BigFile_Engine(benchmark::State& state) { EngineCopy(state, BigFile()); }
+void BM_BigFile_CpA(benchmark::State& state) { CpCopy(state, BigFile(), false); }
+void BM_BigFile_CpA_Syncfs(benchmark::State& state) { CpCopy(state, BigFile(), true); }
+
+BENCHMARK(BM_SmallFiles_Engine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_SmallFiles_CpA)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_SmallFiles_CpA_Syncfs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_BigFile_Engine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_BigFile_CpA)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_BigFile_CpA_Syncfs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();
