@@ -7,7 +7,6 @@
 #include "platform/files/FileAction.h"
 #include "runtime/FolderItemObject.h"
 #include "runtime/files/CopyEngine.h"
-#include "runtime/files/FileErrors.h"
 
 #include <cerrno>
 #include <cstring>
@@ -57,7 +56,7 @@ bool SameBytes(const FolderItem& a, const FolderItem& b, const Task& task) {
 
 } // namespace
 
-TBackupFile::TBackupFile() : progress_([this](int percent) { SetProgress(percent); }) {
+TBackupFile::TBackupFile() {
     SetTaskName(MC::Act_CreateFile());
     SetTaskInfo(MC::Waiting_r());
 }
@@ -112,21 +111,12 @@ Variant TBackupFile::RunTask(const Variant& param) {
     }
     // Flushed before the task ends: the edit that follows must not be able
     // to outlive its backup in a crash.
-    CopyEngine engine(&progress_, sys_);
+    CopyEngine engine(&Progress(), Sys());
     int e = engine.Copy(file, target);
     const int flushed = engine.Finish();
     if (!e) e = flushed;
-    if (e == ECANCELED || IsCanceled()) return Variant();  // ErrorCode is already 2
-    if (e && FileErrors::IsVolumeFull(e)) {
-        SetErrorCode(ErrorVolumeFull);
-        return Variant();
-    }
-    if (e == EEXIST) {  // taken since the name was found free: never replaced
-        SetErrorCode(ErrorNameTaken);
-        return Variant();
-    }
     if (e || !target.Exists()) {
-        SetErrorCode(ErrorNoBackup);
+        FailWith(e, ErrorNoBackup);
         return Variant();
     }
     SetProgress(100);

@@ -17,17 +17,14 @@
 #pragma once
 
 #include "fileops/FileMngError.h"
-#include "fileops/TaskCopyProgress.h"
+#include "fileops/TFileTask.h"
 #include "runtime/FolderItem.h"
-#include "tasks/Task.h"
 
 #include <mutex>
 
 namespace kavio {
 
-class FileSys;
-
-class TBackupFile : public Task {
+class TBackupFile : public TFileTask {
 public:
     static constexpr int ErrorMissing = 102;
     static constexpr int ErrorNameTaken = FileMngError::Exists;
@@ -45,13 +42,8 @@ public:
     // The backup's name for a file name: body + "_old." + extension.
     static QByteArray BackupName(const QByteArray& name);
 
-    // The system calls of the copy (tests); null for the kernel's. Set before
-    // the task runs.
-    void SetFileSys(FileSys* sys) { sys_ = sys; }
-
 protected:
     Variant RunTask(const Variant& param) override;
-    void TaskCanceled() override { progress_.Cancel(); }
     DictionaryRef ArchiveTask() const override;
     void InitTaskWithArchive(const DictionaryRef& settings) override;
 
@@ -61,8 +53,6 @@ private:
 
     mutable std::mutex paramMutex_;  // guards paramF_
     FolderItem paramF_;
-    FileSys* sys_ = nullptr;
-    TaskCopyProgress progress_;
 };
 
 } // namespace kavio

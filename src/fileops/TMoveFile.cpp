@@ -7,9 +7,6 @@
 #include "platform/files/FileAction.h"
 #include "runtime/FolderItemObject.h"
 #include "runtime/files/CopyEngine.h"
-#include "runtime/files/FileErrors.h"
-
-#include <cerrno>
 
 namespace kavio {
 
@@ -21,7 +18,7 @@ const QString kParamDest = QStringLiteral("ParamDest");
 
 } // namespace
 
-TMoveFile::TMoveFile() : progress_([this](int percent) { SetProgress(percent); }) {
+TMoveFile::TMoveFile() {
     SetTaskName(MC::Act_Move());
     SetTaskInfo(MC::Waiting_r());
 }
@@ -75,25 +72,16 @@ Variant TMoveFile::RunTask(const Variant& param) {
         SetErrorCode(ErrorNameTaken);
         return Variant();
     }
-    CopyEngine engine(&progress_, sys_);
-    int e = engine.Move(source, target);
+    CopyEngine engine(&Progress(), Sys());
+    const int e = engine.Move(source, target);
     const int flushed = engine.Finish();
-    if (e == ECANCELED || IsCanceled()) return Variant();  // ErrorCode is already 2
-    if (!e && flushed) {
-        // The copy is in place, but the source stays beside it.
-        SetErrorCode(engine.SourcesLeft().isEmpty() ? ErrorNotMoved : ErrorSourceLeft);
-        return engine.SourcesLeft().isEmpty() ? Variant() : FolderItemObject::ToVariant(target);
+    if (!e && !engine.SourcesLeft().isEmpty()) {
+        // Moved across file systems, but the source stays beside its copy.
+        SetErrorCode(ErrorSourceLeft);
+        return FolderItemObject::ToVariant(target);
     }
-    if (FileErrors::IsVolumeFull(e)) {
-        SetErrorCode(ErrorVolumeFull);
-        return Variant();
-    }
-    if (e == EEXIST) {  // taken since the name was found free: never replaced, never ours
-        SetErrorCode(ErrorNameTaken);
-        return Variant();
-    }
-    if (e || !target.Exists()) {
-        SetErrorCode(ErrorNotMoved);
+    if (e || flushed || !target.Exists()) {
+        FailWith(e ? e : flushed, ErrorNotMoved);
         return Variant();
     }
     SetProgress(100);

@@ -18,17 +18,14 @@
 #pragma once
 
 #include "fileops/FileMngError.h"
-#include "fileops/TaskCopyProgress.h"
+#include "fileops/TFileTask.h"
 #include "runtime/FolderItem.h"
-#include "tasks/Task.h"
 
 #include <mutex>
 
 namespace kavio {
 
-class FileSys;
-
-class TMoveFile : public Task {
+class TMoveFile : public TFileTask {
 public:
     static constexpr int ErrorMissing = 102;
     static constexpr int ErrorNameTaken = FileMngError::Exists;
@@ -46,21 +43,14 @@ public:
     void SetParamSource(const FolderItem& source);
     void SetParamDest(const FolderItem& destination);
 
-    // The system calls of the move (tests); null for the kernel's. Set before
-    // the task runs.
-    void SetFileSys(FileSys* sys) { sys_ = sys; }
-
 protected:
     Variant RunTask(const Variant& param) override;
-    void TaskCanceled() override { progress_.Cancel(); }
     DictionaryRef ArchiveTask() const override;
     void InitTaskWithArchive(const DictionaryRef& settings) override;
 
 private:
     mutable std::mutex paramMutex_;  // guards the two items
     FolderItem source_, dest_;
-    FileSys* sys_ = nullptr;
-    TaskCopyProgress progress_;
 };
 
 } // namespace kavio

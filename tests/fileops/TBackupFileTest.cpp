@@ -1,9 +1,9 @@
 // The backup task: its names, the backup that is already there (by its bytes),
 // a file handed on by the previous task, full disks and cancels.
+#include "FileOpsFixture.h"
 #include "support/FaultFileSys.h"
 #include "support/FileTreeSupport.h"
 #include "support/TestSupport.h"
-#include "fileops/FileOps.h"
 #include "fileops/TBackupFile.h"
 #include "messages/MC.h"
 #include "runtime/FolderItemObject.h"
@@ -27,26 +27,14 @@ TreeSnapshot Inside(const FolderItem& folder) {
     return s;
 }
 
-class TBackupFileTest : public ::testing::Test {
+class TBackupFileTest : public FileOpsFixture {
 protected:
-    static void SetUpTestSuite() { FileOps::Init(); }
-    void TearDown() override {
-        for (const FolderItem& child : root.Children()) RemoveTree(child.PathBytes());
-    }
-    FolderItem At(const char* name) const { return FolderItem::FromNativeBytes(root.PathBytes() + '/' + name); }
-    FolderItem Write(const char* name, const QByteArray& bytes) const {
-        EXPECT_TRUE(WriteBytes(At(name).PathBytes(), bytes));
-        return At(name);
-    }
     QStringList Names() const {
         QStringList out;
         for (const FolderItem& c : root.Children()) out << QString::fromLatin1(c.NameBytes());
         out.sort();
         return out;
     }
-
-    QTemporaryDir tmp;
-    FolderItem root{tmp.path()};
 };
 
 TEST_F(TBackupFileTest, BackupNames) {

@@ -1,9 +1,9 @@
 // The move task: target names taken meanwhile, missing folders, the item handed
 // on, moves across file systems, sources that stay, full disks and races.
+#include "FileOpsFixture.h"
 #include "support/FaultFileSys.h"
 #include "support/FileTreeSupport.h"
 #include "support/TestSupport.h"
-#include "fileops/FileOps.h"
 #include "fileops/TMoveFile.h"
 #include "messages/MC.h"
 #include "runtime/FolderItemObject.h"
@@ -15,21 +15,7 @@
 namespace kavio::test {
 namespace {
 
-class TMoveFileTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { FileOps::Init(); }
-    void TearDown() override {
-        for (const FolderItem& child : root.Children()) RemoveTree(child.PathBytes());
-    }
-    FolderItem At(const char* rel) const { return FolderItem::FromNativeBytes(root.PathBytes() + '/' + rel); }
-    FolderItem Write(const char* rel, const QByteArray& bytes) const {
-        EXPECT_TRUE(WriteBytes(At(rel).PathBytes(), bytes));
-        return At(rel);
-    }
-
-    QTemporaryDir tmp;
-    FolderItem root{tmp.path()};
-};
+using TMoveFileTest = FileOpsFixture;
 
 TEST_F(TMoveFileTest, MovesToTheTargetNameOrItsNextFreeVariant) {
     const FolderItem png = Write("a.png", "converted");

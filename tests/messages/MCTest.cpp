@@ -55,7 +55,7 @@ TEST(MC, EnglishTableReplacesDefaultsAndMissingKeysFallBack) {
 
 TEST(MC, CatalogueFollowsItsNamingConventions) {
     const auto& entries = MC::Entries();
-    EXPECT_EQ(entries.size(), 514u); // 506 texts and the names of the eight file labels
+    EXPECT_EQ(entries.size(), 515u); // 506 texts, the names of the eight file labels, the full-disk text
     QSet<QString> keys;
     const QRegularExpression placeholder(QStringLiteral("<(\\d*):[^>]*>"));
     for (const auto& e : entries) {
