@@ -41,6 +41,34 @@ QByteArray BenchFolder() {
     return folder;
 }
 
+void SyncTarget(const QByteArray& target) {
+    int fd = open(target.constData(), O_RDONLY | O_CLOEXEC);
+    syncfs(fd);
+    close(fd);
+}
+
+// Reads the source through, so that every run starts with it in the page
+// cache whichever ran before (the machine is shared: pages come and go).
+void Warm(const FolderItem& item) {
+    if (item.IsFolder()) {
+        for (const FolderItem& child : item.Children()) Warm(child);
+        return;
+    }
+    int fd = open(item.PathBytes().constData(), O_RDONLY | O_CLOEXEC);
+    static char buffer[1 << 20];
+    while (read(fd, buffer, sizeof buffer) > 0) {
+    }
+    close(fd);
+}
+
+// Removes the last copy and flushes, outside the timing, so that no run pays
+// for the one before it (nor for writing the data it copies).
+void Clear(const QByteArray& target, const QByteArray& source) {
+    FolderItem::FromNativeBytes(target).DeleteTree();
+    SyncTarget(BenchFolder());
+    Warm(FolderItem::FromNativeBytes(source));
+}
+
 void WriteFile(const QByteArray& path, int64_t size, uint32_t seed) {
     int fd = open(path.constData(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0644);
     if (fd < 0) std::abort();
@@ -83,21 +111,6 @@ const QByteArray& BigFile() {
     return file;
 }
 
-// Removes the last copy and flushes, outside the timing, so that no run pays
-// for the one before it.
-void Clear(const QByteArray& target) {
-    FolderItem::FromNativeBytes(target).DeleteTree();
-    int fd = open(BenchFolder().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    syncfs(fd);
-    close(fd);
-}
-
-void SyncTarget(const QByteArray& target) {
-    int fd = open(target.constData(), O_RDONLY | O_CLOEXEC);
-    syncfs(fd);
-    close(fd);
-}
-
 int RunCp(const QByteArray& source, const QByteArray& target) {
     const char* argv[] = {"cp", "-a", source.constData(), target.constData(), nullptr};
     pid_t pid;
@@ -112,7 +125,7 @@ void EngineCopy(benchmark::State& state, const QByteArray& source) {
     int64_t bytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Clear(target);
+        Clear(target, source);
         state.ResumeTiming();
         kavio::CopyProgress progress;
         std::atomic<bool> done{false};
@@ -132,19 +145,19 @@ void EngineCopy(benchmark::State& state, const QByteArray& source) {
         bytes = progress.BytesDone();
     }
     state.SetBytesProcessed(state.iterations() * bytes);
-    Clear(target);
+    FolderItem::FromNativeBytes(target).DeleteTree();
 }
 
 void CpCopy(benchmark::State& state, const QByteArray& source, bool flush) {
     const QByteArray target = BenchFolder() + "/cp-copy";
     for (auto _ : state) {
         state.PauseTiming();
-        Clear(target);
+        Clear(target, source);
         state.ResumeTiming();
         if (RunCp(source, target) != 0) state.SkipWithError("cp -a failed");
         if (flush) SyncTarget(target);
     }
-    Clear(target);
+    FolderItem::FromNativeBytes(target).DeleteTree();
 }
 
 void BM_SmallFiles_Engine(benchmark::State& state) { EngineCopy(state, SmallFiles()); }

@@ -93,6 +93,7 @@ int Copier::CopyFile(int srcDir, const QByteArray& srcName, int dstDir, const QB
     Facts facts;
     if (int e = StatAt(sys_, in.Get(), "", &facts)) return e;
     if (!S_ISREG(facts.mode)) return ENOTSUP;
+    if (int e = sys_.ClearNonBlocking(in.Get())) return e;
     // Readable by us alone until it is complete.
     if (int e = sys_.OpenAt(dstDir, dstName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600, out.Out()))
         return e;
@@ -117,6 +118,8 @@ int Copier::CopyData(int in, int out, const Facts& facts) {
         // Whatever stopped the clone, nothing was written: go on by copying.
         if (Unsupported(e)) cloneRefused_ = true;
     }
+    // Read-ahead for the big ones; a small file is read in one go anyway.
+    if (facts.size >= int64_t(kChunk)) sys_.AdviseSequential(in);
     int64_t copied = 0;
     while (!rangeRefused_) {
         if (progress_.IsCanceled()) return ECANCELED;

@@ -107,6 +107,14 @@ int FileSys::CopyRange(int in, int out, size_t length, size_t* copied) {
     return e;
 }
 
+int FileSys::ClearNonBlocking(int fd) {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0) return errno;
+    return fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? 0 : errno;
+}
+
+int FileSys::AdviseSequential(int fd) { return posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL); }
+
 int FileSys::Read(int fd, void* buffer, size_t length, size_t* got) {
     ssize_t n = -1;
     int e = Retry([&] { return n = read(fd, buffer, length); });

@@ -51,6 +51,11 @@ public:
     virtual int CloneFile(int out, int in);
     // copy_file_range from the current offsets; *copied is 0 at the end.
     virtual int CopyRange(int in, int out, size_t length, size_t* copied);
+    // Makes reads of the open file wait again (O_NONBLOCK off). A file read
+    // without waiting makes copy_file_range several times slower.
+    virtual int ClearNonBlocking(int fd);
+    // Tells the kernel the file will be read from start to end (more read-ahead).
+    virtual int AdviseSequential(int fd);
     virtual int Read(int fd, void* buffer, size_t length, size_t* got);
     virtual int Write(int fd, const void* buffer, size_t length, size_t* written);
 
