@@ -1,7 +1,6 @@
 // How the file tasks store a file item in their archives: as the text of its
-// native path, and back. A path whose bytes are no UTF-8 has no such text; it
-// is stored as its "file:" URL instead (percent escapes keep every byte), so
-// the same item always comes back.
+// native path, and back: a String that keeps the path's exact bytes, so a
+// name that is no UTF-8 comes back as the same item too.
 // Pure functions; any thread.
 #pragma once
 
