@@ -1,7 +1,8 @@
 #include "runtime/script/ScriptEngine.h"
 
 #include "runtime/RuntimeException.h"
-#include "runtime/script/ScriptParser.h"
+#include "runtime/script/HostRegistry.h"
+#include "runtime/script/ScriptCompiler.h"
 
 namespace kavio {
 
@@ -14,8 +15,12 @@ void ScriptEngine::SetSource(const QString& source) {
     compiled_.reset();
 }
 
-const script::ParseResult& ScriptEngine::Compiled() {
-    if (!compiled_) compiled_ = std::make_unique<script::ParseResult>(script::ParseScript(source_));
+const script::CompiledScript& ScriptEngine::Compiled() {
+    const script::HostClass* hostClass = context_ ? script::HostRegistry::Global().ClassOf(*context_) : nullptr;
+    if (!compiled_ || compiledFor_ != hostClass) {
+        compiled_ = std::make_unique<script::CompiledScript>(script::CompileScript(source_, hostClass));
+        compiledFor_ = hostClass;
+    }
     return *compiled_;
 }
 

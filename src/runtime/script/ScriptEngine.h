@@ -2,9 +2,12 @@
 // against one context object. The runner derives from it and handles its
 // events by overriding the hooks.
 //
-// Use: set Source (and Context), call Run. Run compiles Source (again only
-// when it changed) and reports each compile error through CompilerError, in
-// source order; a source with compile errors runs nothing.
+// Use: set Source (and Context), call Run. Run compiles Source against the
+// class of Context (again only when either changed) and reports each compile
+// error through CompilerError, in source order; a source with compile errors
+// runs nothing. The context's class is the most derived one registered with
+// the process's HostRegistry that the object is an instance of; an object of
+// no registered class gives the script the built-in functions only.
 //
 // Threads: an engine belongs to the thread that runs it; Run runs
 // synchronously on the calling thread and raises the hooks there. Several
@@ -26,7 +29,8 @@ namespace kavio {
 class RuntimeException;
 
 namespace script {
-struct ParseResult;
+struct CompiledScript;
+class HostClass;
 }
 
 class ScriptEngine {
@@ -58,12 +62,14 @@ public:
     virtual QString Input();
 
 private:
-    const script::ParseResult& Compiled();
+    const script::CompiledScript& Compiled();
 
     QString source_;
     ObjectRef context_;
-    // The compiled form of source_, made by the first Run after it was set.
-    std::unique_ptr<script::ParseResult> compiled_;
+    // The compiled form of source_ for the class compiledFor_, made by the
+    // first Run after either changed.
+    std::unique_ptr<script::CompiledScript> compiled_;
+    const script::HostClass* compiledFor_ = nullptr;
 };
 
 } // namespace kavio
