@@ -1,9 +1,14 @@
 // deps: kavio_runtime_script
-// The script lexer and parser on arbitrary text: never crash nor overflow the
-// stack; report only the numbers they use, on lines of the source, in line
-// order; and hand out a tree that can be walked whole (the dump visits every
-// node), with every node on a line of the source. A first byte 0xFF makes
-// the rest UTF-16, so lone surrogates reach the lexer too.
+// The script lexer, parser and checker on arbitrary text: never crash nor
+// overflow the stack; report only the numbers they use, on lines of the
+// source, in line order; and hand out a tree that can be walked whole (the
+// dump visits every node), with every node on a line of the source. A source
+// that parses is checked against a small host class, with the same demands.
+// A first byte 0xFF makes the rest UTF-16, so lone surrogates reach the lexer
+// too.
+#include "runtime/script/CheckedDump.h"
+#include "runtime/script/HostBinding.h"
+#include "runtime/script/ScriptChecker.h"
 #include "runtime/script/ScriptLines.h"
 #include "runtime/script/ScriptParser.h"
 #include "runtime/script/TreeDump.h"
@@ -11,6 +16,61 @@
 #include <cstdint>
 #include <cstdlib>
 #include <set>
+
+namespace {
+
+// Members of the forms scripts call: readers, assignment forms, overloads by
+// count and type, a ByRef parameter, a field.
+class FuzzHost : public kavio::Object {
+public:
+    QString FullTypeName() const override { return QStringLiteral("FuzzHost"); }
+    int64_t Width() { return 0; }
+    void SetWidth(int64_t) {}
+    int64_t Rof(int64_t, int64_t) { return 0; }
+    void SetRof(int64_t, int64_t, int64_t) {}
+    void SetVof(kavio::Color&, double) {}
+    void DrawString(const QString&, int64_t, int64_t) {}
+    void DrawStringWrapped(const QString&, int64_t, int64_t, int64_t) {}
+    QString Pick(double) { return {}; }
+    QString PickText(const QString&) { return {}; }
+    int64_t Size = 0;
+
+    static const kavio::script::HostClass& ScriptClass() {
+        using C = FuzzHost;
+        static const auto c = kavio::script::HostClassBuilder<C>(QStringLiteral("FuzzHost"))
+                                  .Method<&C::Width>(QStringLiteral("Width"))
+                                  .Assign<&C::SetWidth>(QStringLiteral("Width"))
+                                  .Method<&C::Rof>(QStringLiteral("Rof"))
+                                  .Assign<&C::SetRof>(QStringLiteral("Rof"))
+                                  .Method<&C::SetVof>(QStringLiteral("Vof"))
+                                  .Method<&C::DrawString>(QStringLiteral("DrawString"))
+                                  .Method<&C::DrawStringWrapped>(QStringLiteral("DrawString"))
+                                  .Method<&C::Pick>(QStringLiteral("Pick"))
+                                  .Method<&C::PickText>(QStringLiteral("Pick"))
+                                  .Field<&C::Size>(QStringLiteral("Size"))
+                                  .Build();
+        return *c;
+    }
+};
+
+void CheckErrors(const std::vector<kavio::script::CompileError>& errors, const std::set<int>& numbers, int lines) {
+    int last = 0;
+    for (const kavio::script::CompileError& e : errors) {
+        if (e.line < last || e.line >= lines || !numbers.count(e.number)) std::abort();
+        if (!e.message.startsWith(kavio::script::CompileErrorMeaning(e.number))) std::abort();
+        last = e.line;
+    }
+}
+
+void CheckDump(const QString& dump, int lines) {
+    for (QStringView line : QStringView(dump).split(u'\n', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int at = line.left(3).trimmed().toInt(&ok);
+        if (!ok || at < 0 || at >= lines) std::abort();
+    }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace kavio::script;
@@ -25,18 +85,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!r.program || r.program->lineCount != lines) std::abort();
 
     static const std::set<int> numbers = {1, 4, 5, 12, 32, 33, 34, 41};
-    int last = 0;
-    for (const CompileError& e : r.errors) {
-        if (e.line < last || e.line >= lines || !numbers.count(e.number)) std::abort();
-        if (!e.message.startsWith(CompileErrorMeaning(e.number))) std::abort();
-        last = e.line;
-    }
+    CheckErrors(r.errors, numbers, lines);
+    CheckDump(DumpSyntaxTree(*r.program), lines);
+    if (!r.errors.empty()) return 0;
 
-    const QString dump = DumpSyntaxTree(*r.program);
-    for (QStringView line : QStringView(dump).split(u'\n', Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const int at = line.left(3).trimmed().toInt(&ok);
-        if (!ok || at < 0 || at >= lines) std::abort();
-    }
+    // The checker never meets an inconsistent tree here: 23 would be a fault.
+    static const std::set<int> checkerNumbers = {2, 6, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 24, 31};
+    const CheckResult checked = CheckScript(*r.program, &FuzzHost::ScriptClass());
+    CheckErrors(checked.errors, checkerNumbers, lines);
+    CheckDump(DumpCheckedTree(*r.program, checked.checked), lines);
     return 0;
 }

@@ -47,7 +47,7 @@ QString CheckedFactsText(const Program& program, const CheckedProgram& checked, 
     const int proc = ProcedureIndex(program, node);
     if (proc >= 0) {
         if (size_t(proc) >= checked.procedures.size()) return {};
-        return QStringLiteral("frame ") + QString::number(checked.procedures[size_t(proc)].slots.size());
+        return QStringLiteral("frame ") + QString::number(checked.procedures[size_t(proc)].frame.size());
     }
     if (node.id < 0 || size_t(node.id) >= checked.nodes.size()) return {};
     const NodeFacts& f = checked.nodes[size_t(node.id)];

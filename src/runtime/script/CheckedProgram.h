@@ -55,7 +55,7 @@ struct NodeFacts {
 struct ProcedureFacts {
     std::vector<HostParam> params; // as declared, also the types of slots 0..n-1
     Type result;                   // a Function's; none for a Sub
-    std::vector<Type> slots;       // the type of every slot of the frame
+    std::vector<Type> frame;       // the type of every slot of the frame
 };
 
 struct CheckedProgram {

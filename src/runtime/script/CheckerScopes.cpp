@@ -25,9 +25,9 @@ void Checker::DeclareProcedures() {
                 names.insert(NameKey(param.name), true);
                 NodeFacts& f = Facts(param);
                 f.type = type;
-                f.binding = {BindingKind::Local, int(facts.slots.size())};
+                f.binding = {BindingKind::Local, int(facts.frame.size())};
                 facts.params.push_back({type, param.byRef && !type.array});
-                facts.slots.push_back(type);
+                facts.frame.push_back(type);
             }
             if (p.isFunction) facts.result = DeclaredType(p.resultType, false, p.line);
         });
@@ -101,9 +101,9 @@ void Checker::Declare(const VarDecl& v, Type type) {
     CheckUnique(v.name, v.line);
     Variable var{v.name, type, BindingKind::Local, 0, v.id, true};
     if (procedure_ >= 0) {
-        std::vector<Type>& slots = checked_.procedures[size_t(procedure_)].slots;
-        var.slot = int(slots.size());
-        slots.push_back(type);
+        std::vector<Type>& frame = checked_.procedures[size_t(procedure_)].frame;
+        var.slot = int(frame.size());
+        frame.push_back(type);
     } else {
         var.kind = BindingKind::Global;
         var.slot = int(checked_.globals.size());
@@ -122,12 +122,12 @@ void Checker::CheckProcedure(int index) {
     scopes_.clear();
     OpenScope();
     const ProcedureFacts& facts = checked_.procedures[size_t(index)];
-    for (size_t i = 0; i < proc->params.size() && i < facts.slots.size(); ++i) {
+    for (size_t i = 0; i < proc->params.size() && i < facts.frame.size(); ++i) {
         const Param& p = proc->params[i];
         const bool duplicate = std::any_of(scopes_.back().begin(), scopes_.back().end(),
                                            [&](const Variable& v) { return NameKey(v.name) == NameKey(p.name); });
         if (duplicate) continue; // reported when declared
-        scopes_.back().push_back(Variable{p.name, facts.slots[i], BindingKind::Local, int(i), p.id, true});
+        scopes_.back().push_back(Variable{p.name, facts.frame[i], BindingKind::Local, int(i), p.id, true});
     }
     Body(proc->body);
     CloseScope();

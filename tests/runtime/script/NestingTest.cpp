@@ -2,6 +2,7 @@
 // the stack, on the main thread and on a worker's.
 #include "support/QtPrinters.h"
 #include "ScriptTestSupport.h"
+#include "runtime/script/ScriptCompiler.h"
 #include "runtime/script/ScriptParser.h"
 
 #include <QtCore/QThread>
@@ -94,4 +95,31 @@ TEST(ScriptNesting, DeepSourcesGiveErrorFiveOnAThread) {
         SCOPED_TRACE(cases[i].label);
         EXPECT_EQ(QStringList(seen[i].mid(0, 5)).join(u'|'), cases[i].places);
     }
+}
+
+// The checker walks the deepest trees the parser hands out, on a worker's
+// stack too.
+TEST(ScriptNesting, DeepTreesCheckOnAThread) {
+    const QString decls = "Dim a As Boolean\rDim x As Integer\rFunction f(v As Integer) As Integer\rReturn v\rEnd Function\r";
+    const QString sources[] = {
+        decls + NestedIfs(kMaxNesting),
+        decls + "x = " + Repeat("(", 199) + "1" + Repeat(")", 199),
+        decls + "x = " + Repeat("1+", 199) + "1",
+        decls + "x = " + Repeat("f(", 199) + "1" + Repeat(")", 199),
+        decls + "a = " + Repeat("Not ", 199) + "a",
+        decls + "x = " + Repeat("-", 199) + "1",
+    };
+    QStringList seen;
+    QThread* worker = QThread::create([&] {
+        for (const QString& source : sources) {
+            QStringList l;
+            for (const CompileError& e : kavio::script::CompileScript(source, nullptr).errors)
+                l.append(QStringLiteral("%1:%2").arg(e.line).arg(e.number));
+            seen.append(l.join(u'|'));
+        }
+    });
+    worker->start();
+    ASSERT_TRUE(worker->wait(120000));
+    delete worker;
+    EXPECT_EQ(seen, QStringList(std::size(sources), QString()));
 }

@@ -138,42 +138,6 @@ void FakeGraphicsContext::SetPixelAt(int64_t x, int64_t y, Color c) {
     image.setPixelColor(int(x), int(y), c.ToQColor());
 }
 
-void FakeGraphicsContext::SetRofAt(int64_t x, int64_t y, int64_t v) {
-    Color c = PixelAt(x, y);
-    SetRof(c, v);
-    SetPixelAt(x, y, c);
-}
-
-void FakeGraphicsContext::SetGofAt(int64_t x, int64_t y, int64_t v) {
-    Color c = PixelAt(x, y);
-    SetGof(c, v);
-    SetPixelAt(x, y, c);
-}
-
-void FakeGraphicsContext::SetBofAt(int64_t x, int64_t y, int64_t v) {
-    Color c = PixelAt(x, y);
-    SetBof(c, v);
-    SetPixelAt(x, y, c);
-}
-
-void FakeGraphicsContext::SetHofAt(int64_t x, int64_t y, double v) {
-    Color c = PixelAt(x, y);
-    SetHof(c, v);
-    SetPixelAt(x, y, c);
-}
-
-void FakeGraphicsContext::SetSofAt(int64_t x, int64_t y, double v) {
-    Color c = PixelAt(x, y);
-    SetSof(c, v);
-    SetPixelAt(x, y, c);
-}
-
-void FakeGraphicsContext::SetVofAt(int64_t x, int64_t y, double v) {
-    Color c = PixelAt(x, y);
-    SetVof(c, v);
-    SetPixelAt(x, y, c);
-}
-
 double FakeGraphicsContext::Hof(Color c) {
     return std::max(0.0, double(QColor(c.r, c.g, c.b).hsvHueF()));
 }

@@ -66,12 +66,12 @@ public:
     double HofAt(int64_t x, int64_t y) { return Hof(PixelAt(x, y)); }
     double SofAt(int64_t x, int64_t y) { return Sof(PixelAt(x, y)); }
     double VofAt(int64_t x, int64_t y) { return Vof(PixelAt(x, y)); }
-    void SetRofAt(int64_t x, int64_t y, int64_t v);
-    void SetGofAt(int64_t x, int64_t y, int64_t v);
-    void SetBofAt(int64_t x, int64_t y, int64_t v);
-    void SetHofAt(int64_t x, int64_t y, double v);
-    void SetSofAt(int64_t x, int64_t y, double v);
-    void SetVofAt(int64_t x, int64_t y, double v);
+    void SetRofAt(int64_t x, int64_t y, int64_t v) { ChangeAt(x, y, &FakeGraphicsContext::SetRof, v); }
+    void SetGofAt(int64_t x, int64_t y, int64_t v) { ChangeAt(x, y, &FakeGraphicsContext::SetGof, v); }
+    void SetBofAt(int64_t x, int64_t y, int64_t v) { ChangeAt(x, y, &FakeGraphicsContext::SetBof, v); }
+    void SetHofAt(int64_t x, int64_t y, double v) { ChangeAt(x, y, &FakeGraphicsContext::SetHof, v); }
+    void SetSofAt(int64_t x, int64_t y, double v) { ChangeAt(x, y, &FakeGraphicsContext::SetSof, v); }
+    void SetVofAt(int64_t x, int64_t y, double v) { ChangeAt(x, y, &FakeGraphicsContext::SetVof, v); }
 
     // Components of a Color value, and of a Color variable
     int64_t Rof(Color c) { return c.r; }
@@ -116,6 +116,12 @@ protected:
     bool SetPictureToSecond(const QString& name) { return pictures.contains(name); }
 
 private:
+    // Reads the pixel, changes one component, writes it back.
+    template <class V> void ChangeAt(int64_t x, int64_t y, void (FakeGraphicsContext::*change)(Color&, V), V v) {
+        Color c = PixelAt(x, y);
+        (this->*change)(c, v);
+        SetPixelAt(x, y, c);
+    }
     static Color Hsv(double h, double s, double v);
     static Color At(const QImage& image, int64_t x, int64_t y);
 };
