@@ -9,6 +9,19 @@
 // its frame, parameter i in slot i. Each variable declared gets a slot of its
 // own.
 //
+// Where the facts stand:
+//   - a call statement: on its CallExpr (a procedure or a member, whose
+//     result, if any, the checker has refused to ignore);
+//   - an assignment: on its target, a variable (Local, Global), an element
+//     (element set), a field (Member of kind Field) or an assignment form
+//     (Member of kind Assign: the target's arguments, then the value);
+//     the value's conversion on the value;
+//   - an argument: its conversion to the parameter's type on the argument.
+//     An argument to a ByRef parameter is a variable, an element or a field
+//     (see its binding), to which the new value is written back;
+//   - For: the variable's binding on its NameExpr; from, to and Step are
+//     converted to the variable's type.
+//
 // Immutable once made: any thread may read it. It points into the Program it
 // was made for (by node id) and to host descriptors, which must outlive it.
 #pragma once
