@@ -3,6 +3,7 @@
 #include "picture/edit/MPicMng.h"
 
 #include <QtGui/QPainter>
+#include <QtGui/QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -11,11 +12,16 @@ namespace kavio::PicUtil {
 
 namespace {
 
-// The whole source drawn stretched over the whole target.
-void DrawStretched(const Picture& source, const Picture& target) {
-    QPainter g(&target->Image());
-    g.setRenderHint(QPainter::SmoothPixmapTransform);
-    g.drawImage(QRectF(0, 0, target->Width(), target->Height()), source->Image());
+// Draws the whole source smoothly scaled into a rectangle of the target
+// (area-averaging, so a large picture made small does not alias).
+void DrawScaled(QImage& target, const QImage& source, const QRect& rect) {
+    if (rect.isEmpty()) return;
+    QPainter p(&target);
+    if (rect.size() == source.size()) {
+        p.drawImage(rect.topLeft(), source);
+    } else {
+        p.drawImage(rect.topLeft(), source.scaled(rect.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
 }
 
 // A side scaled by the ratio, halves rounded up; a thin picture keeps at
@@ -30,10 +36,36 @@ int64_t Scaled(int side, double ratio, int64_t longSide) {
 Picture PicUtil_ResizePictureWithLongSide(const Picture& picture, int64_t longSide) {
     if (!picture) return nullptr;
     const double ratio = double(longSide) / double(std::max(picture->Width(), picture->Height()));
-    const Picture result = MPicMng::NewMPicture(Scaled(picture->Width(), ratio, longSide),
-                                                Scaled(picture->Height(), ratio, longSide), 32, 1, 1);
-    DrawStretched(picture, result);
+    Picture result = MPicMng::NewMPicture(Scaled(picture->Width(), ratio, longSide),
+                                          Scaled(picture->Height(), ratio, longSide), 32, 1, 1);
+    DrawScaled(result->Image(), picture->Image(), result->Image().rect());
     return result;
+}
+
+Picture PicUtil_ResizePicture(const Picture& source, int64_t width, int64_t height, bool keepAspect,
+                              float maxScale) {
+    if (!source) return nullptr;
+    Picture result = MPicMng::NewMPicture(width, height, 32, 1, 1);
+    QImage& image = result->Image();
+    if (!keepAspect) {
+        DrawScaled(image, source->Image(), image.rect());
+        return result;
+    }
+    const double sw = source->Width(), sh = source->Height();
+    const float k = float(std::min({double(width) / sw, double(height) / sh, double(maxScale)}));
+    // The margins in k's own precision, so a box fits its picture exactly
+    // (320 × 160 into 32 × 32 is drawn 32 × 16 at y 8).
+    const int x = int(std::trunc((float(width) - float(sw) * k) * 0.5f));
+    const int y = int(std::trunc((float(height) - float(sh) * k) * 0.5f));
+    const QRect drawn(x, y, int(width) - 2 * x, int(height) - 2 * y);
+    DrawScaled(image, source->Image(), drawn);
+    // The mask: opaque where the source was drawn, transparent elsewhere.
+    QPainter p(&image);
+    p.setCompositionMode(QPainter::CompositionMode_Clear);
+    const QRegion outside = QRegion(image.rect()).subtracted(QRegion(drawn));
+    for (const QRect& r : outside) p.fillRect(r, Qt::transparent);
+    p.end();
+    return PictureObject::FromImage(image, result->HorizontalResolution(), result->VerticalResolution(), 32, true);
 }
 
 } // namespace kavio::PicUtil

@@ -158,12 +158,13 @@ namespace {
                                  0, std::move(cause));
 }
 
-// Decodes, turns upright and makes the picture; shared by both readers.
-Picture OpenUpright(const QString& path, QSize maxSize, QString* whyNot) {
+// Decodes, turns upright and makes the picture; shared by the readers. The
+// runtime's reader (asStored) leaves the orientation and the transparency.
+Picture OpenUpright(const QString& path, QSize maxSize, QString* whyNot, bool asStored = false) {
     if (whyNot) whyNot->clear();
     if (path.isEmpty() || !QFileInfo::exists(path)) return nullptr;
     imaging::DecodedImage decoded = imaging::DecodeFirstImage(path, maxSize);
-    const int orientation = imaging::ReadOrientation(path);
+    const int orientation = asStored ? 1 : imaging::ReadOrientation(path);
     if (decoded.tooLarge) RaiseTooLarge(imaging::OrientedSize(decoded.storedSize, orientation));
     if (decoded.image.isNull()) {
         if (whyNot) {
@@ -176,6 +177,7 @@ Picture OpenUpright(const QString& path, QSize maxSize, QString* whyNot) {
     QImage upright = imaging::ApplyOrientation(imaging::ToPremultiplied(std::move(decoded.image)), orientation);
     if (upright.isNull()) RaiseTooLarge(imaging::OrientedSize(decoded.storedSize, orientation));
     upright = imaging::ToPremultiplied(std::move(upright));
+    if (asStored) return PictureObject::FromImage(std::move(upright), 72.0, 72.0, 32, alpha);
     if (alpha) imaging::FlattenOverWhite(upright);
     return PictureObject::FromImage(std::move(upright), 72.0, 72.0, 32, false);
 }
@@ -183,6 +185,8 @@ Picture OpenUpright(const QString& path, QSize maxSize, QString* whyNot) {
 } // namespace
 
 Picture OpenAsPictureByCoreGraphics(const QString& path, QString* whyNot) { return OpenUpright(path, {}, whyNot); }
+
+Picture OpenAsPictureAsStored(const QString& path, QString* whyNot) { return OpenUpright(path, {}, whyNot, true); }
 
 Picture OpenAsPictureByQuickLook(const QString& path) {
     try {

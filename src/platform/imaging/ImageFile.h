@@ -62,6 +62,10 @@ namespace kavio::OSLib {
 // image is larger than a picture may be; nothing is decoded in that case.
 Picture OpenAsPictureByCoreGraphics(const QString& path, QString* whyNot = nullptr);
 
+// The runtime's own picture reader: the same decoder, the image as stored
+// (no EXIF orientation applied), transparency kept. Nil and errors as above.
+Picture OpenAsPictureAsStored(const QString& path, QString* whyNot = nullptr);
+
 // The properties of the file's first image: "PixelWidth", "PixelHeight",
 // "Orientation", "DPIWidth", "DPIHeight", "ColorModel", "Depth", "HasAlpha"
 // and the groups "{TIFF}", "{Exif}" and "{GPS}". With `nested` the groups are

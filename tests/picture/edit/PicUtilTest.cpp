@@ -1,4 +1,4 @@
-// Scaling by the longer side.
+// Scaling by the longer side and into a box.
 #include "picture/edit/PicUtil.h"
 
 #include "core/errors/ErrMng.h"
@@ -57,6 +57,29 @@ TEST(PicUtilTest, TheWholeSourceIsDrawnIntoANewPicture) {
 TEST(PicUtilTest, NilGivesNilAndARefusedSizeRaises) {
     EXPECT_EQ(PicUtil::PicUtil_ResizePictureWithLongSide(nullptr, 256), nullptr);
     EXPECT_THROW(PicUtil::PicUtil_ResizePictureWithLongSide(Filled(10, 10, Qt::red), 0), ErrMng::KavioException);
+}
+
+TEST(PicUtilTest, BoxKeepingAspectIsCentredAndTransparentOutside) {
+    QImage blue(21, 10, QImage::Format_ARGB32_Premultiplied);
+    blue.fill(Qt::blue);
+    const Picture p = PicUtil::PicUtil_ResizePicture(PictureObject::FromImage(blue), 32, 32, true, 1.0f);
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->Image().size(), QSize(32, 32));
+    const QRect drawn(5, 11, 22, 10);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const QColor c = p->Image().pixelColor(x, y);
+            if (drawn.contains(x, y)) {
+                ASSERT_EQ(c, QColor(Qt::blue)) << x << "," << y;
+            } else {
+                ASSERT_EQ(c.alpha(), 0) << x << "," << y;
+            }
+        }
+    // Without keeping the aspect the box is filled, opaque.
+    const Picture stretched = PicUtil::PicUtil_ResizePicture(PictureObject::FromImage(blue), 32, 32, false, 1.0f);
+    EXPECT_EQ(stretched->Image().pixelColor(0, 0), QColor(Qt::blue));
+    EXPECT_EQ(stretched->Image().pixelColor(31, 31), QColor(Qt::blue));
+    EXPECT_EQ(PicUtil::PicUtil_ResizePicture(nullptr, 32, 32, true, 1.0f), nullptr);
 }
 
 } // namespace

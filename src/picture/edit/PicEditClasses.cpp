@@ -1,0 +1,27 @@
+#include "picture/edit/PicEditClasses.h"
+
+#include "core/archive/ArchiveService.h"
+#include "picture/edit/TCopyPicture.h"
+#include "picture/edit/TOpenImage.h"
+#include "picture/edit/TPicEditClop.h"
+#include "picture/edit/TPicEditReflect.h"
+#include "picture/edit/TPicEditTurn.h"
+
+#include <mutex>
+
+namespace kavio::PicEditClasses {
+
+void RegisterClasses() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Task::RegisterTaskClasses();
+        using ArchiveService::RegisterClass;
+        RegisterClass<TPicEditReflect>(2003, QStringLiteral("TPicEditReflect"));
+        RegisterClass<TPicEditTurn>(2006, QStringLiteral("TPicEditTurn"));
+        RegisterClass<TPicEditClop>(ArchiveService::kTypeNameClassNumber, QStringLiteral("TPicEditClop"));
+        RegisterClass<TOpenImage>(ArchiveService::kTypeNameClassNumber, QStringLiteral("TOpenImage"));
+        RegisterClass<TCopyPicture>(ArchiveService::kTypeNameClassNumber, QStringLiteral("TCopyPicture"));
+    });
+}
+
+} // namespace kavio::PicEditClasses

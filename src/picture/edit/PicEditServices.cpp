@@ -1,0 +1,250 @@
+#include "picture/edit/PicEditServices.h"
+
+#include "core/errors/ErrMng.h"
+#include "core/errors/ModMessage.h"
+#include "core/threads/MainThreadCallbackExecutor.h"
+#include "messages/MC.h"
+#include "picture/edit/MPicMng.h"
+#include "platform/imaging/PixelPool.h"
+
+#include <QtGui/QPainter>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <vector>
+
+namespace kavio::PicEditServices {
+
+namespace {
+
+const QString kSender = QStringLiteral("PicEditServices");
+
+// The user hears of a failed operation only on the main thread: a worker
+// never opens a modal box (its task reports the failure itself). It is
+// logged either way.
+void TellUser(const QString& action) {
+    if (!MainThreadCallbackExecutor::IsMainThread()) return;
+    ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), action), QString(), MC::OK(), QString(), 3);
+}
+
+template <class F>
+auto Guarded(const QString& action, F body) -> decltype(body()) {
+    try {
+        return body();
+    } catch (const std::exception& e) {
+        ErrMng::LogError(kSender, e);
+    } catch (...) {
+        ErrMng::LogError(kSender, QStringLiteral("Exception@") + action);
+    }
+    TellUser(action);
+    return decltype(body())();
+}
+
+bool Cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(std::memory_order_acquire); }
+
+inline uint32_t Premultiplied(Color c) { return qPremultiply(qRgba(c.r, c.g, c.b, c.a)); }
+
+// Walks the rows of a picture in place on the pixel pool: fn(row pointer, width).
+template <class F>
+void ForEachRow(QImage& image, const std::atomic<bool>* cancel, F fn) {
+    const int w = image.width();
+    uchar* bits = image.bits(); // detaches once, here, not on the pool
+    const qsizetype bpl = image.bytesPerLine();
+    imaging::ForEachTile(image.height(), w, [&](int from, int to) {
+        for (int y = from; y < to; ++y) {
+            if (Cancelled(cancel)) return;
+            fn(reinterpret_cast<QRgb*>(bits + y * bpl), w);
+        }
+    });
+}
+
+} // namespace
+
+Picture CopyPicture(const Picture& source, bool) {
+    if (!source) return nullptr;
+    return Guarded(MC::Act_CopyImg(), [&]() -> Picture {
+        const QImage& from = source->Image();
+        // The runtime's picture with an alpha channel: transparent, so that
+        // drawing the source into it gives back the source's pixels exactly.
+        Picture copy = PictureObject::CreateWithAlpha(from.width(), from.height());
+        QImage& to = copy->Image();
+        const int rowBytes = from.width() * 4;
+        const uchar* src = from.constBits();
+        uchar* dst = to.bits();
+        imaging::ForEachTile(from.height(), from.width(), [&](int a, int b) {
+            for (int y = a; y < b; ++y)
+                std::memcpy(dst + y * to.bytesPerLine(), src + y * from.bytesPerLine(), size_t(rowBytes));
+        });
+        return copy;
+    });
+}
+
+Picture TurnPictureWithRadian(const Picture& source, double radians, bool enlarge, Color background,
+                              const std::atomic<bool>* cancel) {
+    if (!source) return nullptr;
+    return Guarded(MC::Act_TurnImg(), [&]() -> Picture {
+        const float s = float(std::sin(radians));
+        const float c = float(std::cos(radians));
+        const int64_t w = source->Width(), h = source->Height();
+        const int64_t cx = int64_t(double(w) * 0.5), cy = int64_t(double(h) * 0.5);
+        int64_t mx = 0, my = 0;
+        if (enlarge) {
+            mx = int64_t(std::ceil((std::abs(double(w) * c) + std::abs(double(h) * s) - double(w)) * 0.5));
+            my = int64_t(std::ceil((std::abs(double(h) * c) + std::abs(double(w) * s) - double(h)) * 0.5));
+        }
+        Picture result = MPicMng::NewMPicture(w + 2 * mx, h + 2 * my, 32, 1, 1);
+        QImage& out = result->Image();
+        const int ow = out.width();
+        // (j − cx)·c and (j − cx)·s per result column, computed once: the same
+        // products the per-pixel formula makes, so the sums round alike.
+        std::vector<double> colC(static_cast<size_t>(ow)), colS(static_cast<size_t>(ow));
+        for (int x = 0; x < ow; ++x) {
+            const double j = double(int64_t(x) - mx - cx);
+            colC[size_t(x)] = j * c;
+            colS[size_t(x)] = j * s;
+        }
+        const QImage& in = source->Image();
+        const QRgb* src = reinterpret_cast<const QRgb*>(in.constBits());
+        const qsizetype srcStride = in.bytesPerLine() / 4;
+        const QRgb bg = Premultiplied(background);
+        const double cxd = double(cx), cyd = double(cy);
+        const unsigned uw = unsigned(w), uh = unsigned(h);
+        uchar* outBits = out.bits();
+        const qsizetype outBpl = out.bytesPerLine();
+        std::atomic<bool> stopped{false};
+        imaging::ForEachTile(out.height(), ow, [&](int from, int to) {
+            for (int y = from; y < to; ++y) {
+                if (Cancelled(cancel)) {
+                    stopped.store(true, std::memory_order_relaxed);
+                    return;
+                }
+                const double i = double(int64_t(y) - my - cy);
+                const double rowS = i * s, rowC = i * c;
+                QRgb* line = reinterpret_cast<QRgb*>(outBits + y * outBpl);
+                for (int x = 0; x < ow; ++x) {
+                    const int sx = int(colC[size_t(x)] - rowS + cxd);
+                    const int sy = int(colS[size_t(x)] + rowC + cyd);
+                    line[x] = (unsigned(sx) < uw && unsigned(sy) < uh) ? src[sy * srcStride + sx] : bg;
+                }
+            }
+        });
+        if (stopped.load() || Cancelled(cancel)) return nullptr;
+        return result;
+    });
+}
+
+double ChangeAngleToRadian(double degrees) { return degrees * 3.141592653589 / 180.0; }
+
+HSV RgbToHsv(int r, int g, int b) {
+    const int mx = std::max({r, g, b});
+    const int mn = std::min({r, g, b});
+    HSV out;
+    out.v = float(mx) / 255.0f;
+    const int d = mx - mn;
+    if (mx == 0 || d == 0) return out;
+    out.s = float(d) / float(mx);
+    float h;
+    if (mx == r) {
+        h = float(g - b) / float(d);
+    } else if (mx == g) {
+        h = 2.0f + float(b - r) / float(d);
+    } else {
+        h = 4.0f + float(r - g) / float(d);
+    }
+    h /= 6.0f;
+    if (h < 0.0f) h += 1.0f;
+    out.h = h;
+    return out;
+}
+
+uint32_t HsvToRgb(float h, float s, float v) {
+    h -= std::floor(h);
+    s = std::clamp(s, 0.0f, 1.0f);
+    v = std::clamp(v, 0.0f, 1.0f);
+    const auto byte = [](float f) { return uint32_t(f * 255.0f + 0.5f); };
+    if (s <= 0.0f) {
+        const uint32_t g = byte(v);
+        return 0xff000000u | (g << 16) | (g << 8) | g;
+    }
+    const float h6 = h * 6.0f;
+    int sector = int(h6);
+    const float f = h6 - float(sector);
+    if (sector >= 6) sector = 0;
+    const float p = v * (1.0f - s);
+    const float q = v * (1.0f - s * f);
+    const float t = v * (1.0f - s * (1.0f - f));
+    float r, g, b;
+    switch (sector) {
+    case 0: r = v, g = t, b = p; break;
+    case 1: r = q, g = v, b = p; break;
+    case 2: r = p, g = v, b = t; break;
+    case 3: r = p, g = q, b = v; break;
+    case 4: r = t, g = p, b = v; break;
+    default: r = v, g = p, b = q; break;
+    }
+    return 0xff000000u | (byte(r) << 16) | (byte(g) << 8) | byte(b);
+}
+
+void ChangeColorHSV(const Picture& picture, float hueShift, float saturationFactor, float valueFactor,
+                    const std::atomic<bool>* cancel) {
+    if (!picture) return;
+    Guarded(MC::Act_AdjustColorHSV(), [&] {
+        ForEachRow(picture->Image(), cancel, [&](QRgb* line, int w) {
+            // Neighbouring pixels of a photo often repeat: keep the last answer.
+            QRgb lastIn = 0, lastOut = 0;
+            bool have = false;
+            for (int x = 0; x < w; ++x) {
+                const QRgb px = line[x];
+                if (!have || px != lastIn) {
+                    const QRgb c = qAlpha(px) == 255 ? px : qUnpremultiply(px);
+                    const HSV hsv = RgbToHsv(qRed(c), qGreen(c), qBlue(c));
+                    const float h1 = hsv.h + hueShift;
+                    const float h2 = h1 - std::floor(h1);
+                    const float s2 = hsv.s * saturationFactor;
+                    const float v2 = hsv.v * valueFactor;
+                    lastIn = px;
+                    lastOut = HsvToRgb(h2, s2, v2);
+                    have = true;
+                }
+                line[x] = lastOut;
+            }
+        });
+    });
+}
+
+void ChangeColorRGB(const Picture& picture, int red, int green, int blue, const std::atomic<bool>* cancel) {
+    if (!picture) return;
+    Guarded(MC::Act_AdjustColorRGB(), [&] {
+        std::array<uint32_t, 256> lr{}, lg{}, lb{};
+        for (int v = 0; v < 256; ++v) {
+            lr[size_t(v)] = uint32_t(std::clamp(v + red, 0, 255)) << 16;
+            lg[size_t(v)] = uint32_t(std::clamp(v + green, 0, 255)) << 8;
+            lb[size_t(v)] = uint32_t(std::clamp(v + blue, 0, 255));
+        }
+        ForEachRow(picture->Image(), cancel, [&](QRgb* line, int w) {
+            for (int x = 0; x < w; ++x) {
+                QRgb c = line[x];
+                if (qAlpha(c) != 255) c = qUnpremultiply(c);
+                line[x] = 0xff000000u | lr[(c >> 16) & 0xff] | lg[(c >> 8) & 0xff] | lb[c & 0xff];
+            }
+        });
+    });
+}
+
+void PaintPicture(QPainter* painter, const Picture& picture, double maxScale) {
+    if (!painter || !painter->device() || !picture || maxScale <= 0) return;
+    const double cw = painter->device()->width(), ch = painter->device()->height();
+    const double pw = picture->Width(), ph = picture->Height();
+    if (pw <= 0 || ph <= 0) return;
+    const double k = std::min(maxScale, std::min(cw / pw, ch / ph));
+    const double x = std::trunc((cw - pw * k) * 0.5);
+    const double y = std::trunc((ch - ph * k) * 0.5);
+    painter->save();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter->drawImage(QRectF(x, y, pw * k, ph * k), picture->Image());
+    painter->restore();
+}
+
+} // namespace kavio::PicEditServices

@@ -1,0 +1,104 @@
+#include "picture/edit/TPicEditReflect.h"
+
+#include "messages/MC.h"
+#include "picture/edit/LineProgress.h"
+#include "picture/edit/MPicMng.h"
+#include "picture/edit/PicEditClasses.h"
+#include "picture/edit/PicEditServices.h"
+#include "platform/imaging/PixelPool.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kavio {
+
+namespace {
+// Columns of the left-to-right pass done together, row by row.
+constexpr int kColumnChunk = 1024;
+} // namespace
+
+TPicEditReflect::TPicEditReflect(const Picture& picture, bool h, bool v) : paramImg_(picture) {
+    PicEditClasses::RegisterClasses();
+    paramH_.store(h);
+    paramV_.store(v);
+    SetTaskName(MC::Act_ReflectImg());
+}
+
+Picture TPicEditReflect::RunPictureTask(const Picture& picture) {
+    const Picture source = paramImg_.TakeOr(picture);
+    if (!source) return nullptr;
+    if (!ParamH() && !ParamV()) return PicEditServices::CopyPicture(source, false);
+    Picture result = Reflect(source);
+    if (!result) return nullptr;
+    ReportFinished();
+    paramImg_.Forget();
+    return result;
+}
+
+Picture TPicEditReflect::Reflect(const Picture& source) {
+    SetTaskInfo(MC::Prepareing_r());
+    const int w = source->Width(), h = source->Height();
+    const bool flipH = ParamH(), flipV = ParamV();
+    const int64_t total = int64_t(w) * h * (flipH && flipV ? 2 : 1);
+    SetTaskInfo(MC::Running_r());
+    Picture result = MPicMng::NewMPicture(w, h, 32, 1, 1);
+    if (!result) {
+        SetErrorCode(ErrorNoResult);
+        return nullptr;
+    }
+    const auto report = [this](int percent) { ReportProgress(percent); };
+    const QImage& in = source->Image();
+    QImage& out = result->Image();
+    const uchar* src = in.constBits();
+    uchar* dst = out.bits();
+    const qsizetype inBpl = in.bytesPerLine(), outBpl = out.bytesPerLine();
+    std::atomic<bool> stopped{false};
+    if (flipH) {
+        LineProgress rows(report, CancelFlag(), 0, w, total, true);
+        imaging::ForEachTile(h, w, [&](int from, int to) {
+            for (int y = from; y < to; ++y) {
+                if (!rows.Next()) return stopped.store(true);
+                std::memcpy(dst + y * outBpl, src + (h - 1 - y) * inBpl, size_t(w) * 4);
+            }
+        });
+        if (stopped.load()) return nullptr;
+    }
+    if (flipV) {
+        // Reads the source, its rows turned round when the upside-down pass
+        // ran: the same pixels as that pass's outcome, never overwritten here.
+        LineProgress columns(report, CancelFlag(), flipH ? int64_t(w) * h : 0, h, total, true);
+        imaging::ForEachTile(w, h, [&](int from, int to) {
+            for (int x0 = from; x0 < to; x0 += kColumnChunk) {
+                const int x1 = std::min(to, x0 + kColumnChunk);
+                for (int x = x0; x < x1; ++x)
+                    if (!columns.Next()) return stopped.store(true);
+                for (int y = 0; y < h; ++y) {
+                    const QRgb* s = reinterpret_cast<const QRgb*>(src + (flipH ? h - 1 - y : y) * inBpl);
+                    QRgb* d = reinterpret_cast<QRgb*>(dst + y * outBpl);
+                    for (int x = x0; x < x1; ++x) d[x] = s[w - 1 - x];
+                }
+            }
+        });
+        if (stopped.load()) return nullptr;
+    }
+    return result;
+}
+
+DictionaryRef TPicEditReflect::ArchiveTask() const {
+    DictionaryRef d = Dictionary::Create();
+    d->SetValue(QStringLiteral("Class:TPicEditReflect"), true);
+    d->SetValue(QStringLiteral("ParamH"), ParamH());
+    d->SetValue(QStringLiteral("ParamV"), ParamV());
+    d->SetValue(QStringLiteral("ArchiveInfoText"), ParamH() ? MC::Act_ReflectY() : MC::Act_ReflectX());
+    return d;
+}
+
+void TPicEditReflect::InitTaskWithArchive(const DictionaryRef& settings) {
+    if (!settings) return;
+    // Keys match whatever their case: this finds "Class:TPicEditReflect".
+    if (!settings->Value(QStringLiteral("Class:TPicEditreflect")).BooleanValue()) return;
+    paramH_.store(settings->Value(QStringLiteral("ParamH")).BooleanValue());
+    paramV_.store(settings->Value(QStringLiteral("ParamV")).BooleanValue());
+}
+
+} // namespace kavio

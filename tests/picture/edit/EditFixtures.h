@@ -1,0 +1,31 @@
+// Pictures and runs shared by the picture-edit tests.
+#pragma once
+
+#include "platform/imaging/PixelPool.h"
+#include "runtime/Picture.h"
+
+#include <QtGui/QImage>
+#include <functional>
+#include <vector>
+
+namespace kavio::test {
+
+// A w × h picture of pseudo-random premultiplied pixels (fixed by the seed);
+// with alpha, about a quarter of the pixels are partly or fully transparent.
+Picture NoisePicture(int w, int h, unsigned seed, bool withAlpha = false);
+// A picture from explicit straight ARGB pixels, row by row.
+Picture PictureOf(int w, int h, const std::vector<QRgb>& pixels);
+
+// How an edit is run: on the calling thread only, or on the pool with tiles
+// of a few lines whatever the picture's size.
+struct Threading {
+    const char* label;
+    imaging::PixelPool::Limits limits;
+};
+const std::vector<Threading>& OneThreadAndMany();
+
+// The largest difference of any channel between two images of one size
+// (-1 when the sizes differ).
+int MaxChannelDifference(const QImage& a, const QImage& b);
+
+} // namespace kavio::test
