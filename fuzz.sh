@@ -5,7 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/install-deps.sh"
 export CC=clang CXX=clang++
-"$root/scripts/build.sh" "$root/build/fuzz" Debug -DKAVIO_BUILD_TESTS=OFF -DKAVIO_BUILD_FUZZ=ON -DKAVIO_WERROR=OFF \
+BUILD_TARGET=kavio_fuzz_targets "$root/scripts/build.sh" "$root/build/fuzz" Debug -DKAVIO_BUILD_TESTS=OFF -DKAVIO_BUILD_FUZZ=ON -DKAVIO_WERROR=OFF \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 seconds=${FUZZ_SECONDS:-60}
 mkdir -p "$root/build/fuzz/crashes"

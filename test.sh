@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds kavio with warnings as errors and runs every
-# test; then again under AddressSanitizer + UndefinedBehaviorSanitizer, then the
-# thread tests under ThreadSanitizer, then each fuzz target briefly.
+# Installs what is needed, checks the library layers, builds kavio with
+# warnings as errors and runs every test; builds the optimised configuration
+# users run (RelWithDebInfo) and runs the tests there too; then again under
+# AddressSanitizer + UndefinedBehaviorSanitizer, then the thread tests under
+# ThreadSanitizer, then each fuzz target briefly. Each stage prints its time.
+#
+# KAVIO_JOBS: how many compilers and test cases run at once (default: one per
+# core). FUZZ_SECONDS: how long each fuzz target runs (default 20).
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 cd "$root"
@@ -9,30 +14,65 @@ cd "$root"
 
 export QT_QPA_PLATFORM=offscreen
 export CTEST_OUTPUT_ON_FAILURE=1
-jobs=$(nproc)
+export KAVIO_JOBS=${KAVIO_JOBS:-$(nproc)}
+jobs=$KAVIO_JOBS
 status=0
+times=()
+started=$(date +%s)
 
-echo "== Debug build (-Wall -Wextra -Werror)"
-./scripts/build.sh build/debug Debug -DKAVIO_WERROR=ON -DKAVIO_BUILD_TESTS=ON -DKAVIO_BUILD_BENCH=ON
-(cd build/debug && ctest -j "$jobs" --timeout 600) || status=1
+# stage <name> <command...>: runs one stage, records its time and whether it
+# failed; the stages after a failed one still run.
+stage() {
+  local name=$1; shift
+  local begin; begin=$(date +%s)
+  echo "== $name"
+  local result=passed
+  "$@" || { result=FAILED; status=1; }
+  local seconds=$(( $(date +%s) - begin ))
+  echo "== $name: $result in $((seconds / 60))m$((seconds % 60))s"
+  times+=("$(printf '%-44s %-6s %3dm%02ds' "$name" "$result" $((seconds / 60)) $((seconds % 60)))")
+}
 
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
-./scripts/build.sh build/asan Debug -DKAVIO_SANITIZE=address -DKAVIO_BUILD_TESTS=ON
-(cd build/asan && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
-   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest -j "$jobs" --timeout 900) || status=1
+# The stages run inside `||`, where bash ignores set -e: each chains its
+# steps with && so that a failed build never runs old test programs.
+debug_stage() {
+  ./scripts/build.sh build/debug Debug -DKAVIO_WERROR=ON -DKAVIO_BUILD_TESTS=ON -DKAVIO_BUILD_BENCH=ON &&
+    (cd build/debug && ctest -j "$jobs" --timeout 600)
+}
 
+release_stage() {
+  ./scripts/build.sh build/relwithdebinfo RelWithDebInfo -DKAVIO_BUILD_TESTS=ON &&
+    (cd build/relwithdebinfo && ctest -j "$jobs" --timeout 600)
+}
+
+# The sanitizer builds build only the test programs they run.
+asan_stage() {
+  BUILD_TARGET=kavio_tests ./scripts/build.sh build/asan Debug -DKAVIO_SANITIZE=address -DKAVIO_BUILD_TESTS=ON &&
+    (cd build/asan && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
+       UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest -j "$jobs" --timeout 900)
+}
+
+tsan_stage() {
+  BUILD_TARGET=kavio_thread_tests ./scripts/build.sh build/tsan Debug -DKAVIO_SANITIZE=thread -DKAVIO_BUILD_TESTS=ON &&
+    (cd build/tsan && TSAN_OPTIONS="suppressions=$root/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
+       ctest -j "$jobs" -L threads --timeout 900)
+}
+
+stage "Library layers (scripts/check-layers.py)" python3 scripts/check-layers.py
+stage "Debug build (-Wall -Wextra -Werror) and tests" debug_stage
+stage "RelWithDebInfo build and tests" release_stage
+stage "AddressSanitizer + UBSan build and tests" asan_stage
 if grep -rqs 'LABELS.*threads' tests/ --include=CMakeLists.txt; then
-  echo "== ThreadSanitizer build (tests labelled threads)"
-  BUILD_TARGET=kavio_thread_tests ./scripts/build.sh build/tsan Debug -DKAVIO_SANITIZE=thread -DKAVIO_BUILD_TESTS=ON
-  (cd build/tsan && TSAN_OPTIONS="suppressions=$root/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
-     ctest -j "$jobs" -L threads --timeout 900) || status=1
+  stage "ThreadSanitizer build and threads tests" tsan_stage
 fi
-
 if command -v clang++ >/dev/null && [ -d fuzz ] && ls fuzz/*.cpp >/dev/null 2>&1; then
-  echo "== Fuzz targets (briefly)"
-  FUZZ_SECONDS=${FUZZ_SECONDS:-20} ./fuzz.sh || status=1
+  stage "Fuzz targets (${FUZZ_SECONDS:-20}s each)" env FUZZ_SECONDS="${FUZZ_SECONDS:-20}" ./fuzz.sh
 fi
 
+total=$(( $(date +%s) - started ))
+echo "== Stage times (KAVIO_JOBS=$jobs)"
+printf '%s\n' "${times[@]}"
+printf '%-44s %-6s %3dm%02ds\n' "Total" "" $((total / 60)) $((total % 60))
 if [ $status -ne 0 ]; then
   echo "test.sh: FAILED"
 else

@@ -44,10 +44,15 @@ function(kavio_drop_nested_subsystems var sub root)
   set(${var} ${files} PARENT_SCOPE)
 endfunction()
 
-# kavio_library(<subsystem> [DEPS ...]): a static library from every .cpp below
-# src/<subsystem>, named kavio_<subsystem with / replaced by _>.
+# kavio_library(<subsystem> [PUBLIC ...] [PRIVATE ...]): a static library from
+# every .cpp below src/<subsystem>, named kavio_<subsystem with / replaced by _>.
+# PUBLIC lists what the headers other libraries include pull in, PRIVATE what
+# only the library's own files include (foreign libraries such as exiv2, GIO
+# and XCB stay there). DEPS is an older name for PUBLIC. scripts/check-layers.py
+# holds the lists to the includes.
 function(kavio_library sub)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PUBLIC;PRIVATE" ${ARGN})
+  set(public ${ARG_PUBLIC} ${ARG_DEPS})
   string(REPLACE "/" "_" name "kavio_${sub}")
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/src/${sub}/*.cpp ${CMAKE_SOURCE_DIR}/src/${sub}/*.h)
@@ -58,14 +63,14 @@ function(kavio_library sub)
     # dependents linking.
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR}/src)
-    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+    target_link_libraries(${name} INTERFACE ${public} ${ARG_PRIVATE})
     return()
   endif()
   file(GLOB_RECURSE hdrs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${sub}/*.h)
   kavio_drop_nested_subsystems(hdrs ${sub} src)
   add_library(${name} STATIC ${srcs} ${hdrs})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  target_link_libraries(${name} PUBLIC ${public} PRIVATE ${ARG_PRIVATE})
   kavio_target_options(${name})
   set(KAVIO_LAST_LIBRARY ${name} PARENT_SCOPE)
 endfunction()
@@ -114,28 +119,68 @@ function(kavio_shared_pch)
   target_precompile_headers(kavio_pch PRIVATE ${KAVIO_PCH_HEADERS})
 endfunction()
 
-# kavio_test(<name> SOURCES... DEPS... [LABELS ...] [LAUNCHER ...]): one
-# GoogleTest executable registered with CTest (run through the LAUNCHER command
-# when one is given).
+# kavio_test(<name> SOURCES... DEPS... [LABELS ...] [LAUNCHER ...] [XCB]): one
+# GoogleTest executable; CTest gets one entry per test case (named
+# Suite.Case), each run alone (through the LAUNCHER command when one is
+# given) with the labels, a ten-minute limit and the environment: the shipped
+# data and Qt's offscreen platform, or with XCB the X server first.
+# The program links its libraries together with their own dependencies,
+# private ones included: a library's tests may include what it includes.
+include(GoogleTest)
 function(kavio_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS;LAUNCHER" ${ARGN})
+  cmake_parse_arguments(ARG "XCB" "" "SOURCES;DEPS;LABELS;LAUNCHER" ${ARGN})
   if(NOT ARG_SOURCES)
     return()
   endif()
+  set(deps ${ARG_DEPS})
+  foreach(dep IN LISTS ARG_DEPS)
+    if(TARGET ${dep} AND dep MATCHES "^kavio_")
+      get_target_property(type ${dep} TYPE)
+      if(type STREQUAL "INTERFACE_LIBRARY")
+        get_target_property(own ${dep} INTERFACE_LINK_LIBRARIES)
+      else()
+        get_target_property(own ${dep} LINK_LIBRARIES)
+      endif()
+      if(own)
+        list(APPEND deps ${own})
+      endif()
+    endif()
+  endforeach()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock kavio_testsupport)
+  target_link_libraries(${name} PRIVATE ${deps} GTest::gtest GTest::gmock kavio_testsupport)
   kavio_target_options(${name})
   if(ARG_LAUNCHER)
-    add_test(NAME ${name} COMMAND ${ARG_LAUNCHER} $<TARGET_FILE:${name}>)
-  else()
-    add_test(NAME ${name} COMMAND ${name})
+    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${ARG_LAUNCHER})
   endif()
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KAVIO_DATA_DIR=${KAVIO_DATA_SOURCE_DIR}"
-    TIMEOUT 600)
+  # Listing the cases runs the program once after each link; a loaded
+  # machine or a sanitizer build may take a while to start it.
+  gtest_discover_tests(${name} TEST_LIST ${name}_CASES DISCOVERY_TIMEOUT 120)
+  # The discovery hands properties on as one flat list, which splits values
+  # that are lists themselves (the environment, several labels): they are set
+  # from a file of ours that CTest reads after the discovered cases.
+  set(platform offscreen)
+  if(ARG_XCB)
+    set(platform "xcb\\;offscreen")
+  endif()
+  set(props "ENVIRONMENT [==[QT_QPA_PLATFORM=${platform};KAVIO_DATA_DIR=${KAVIO_DATA_SOURCE_DIR}]==] TIMEOUT 600")
   if(ARG_LABELS)
-    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+    string(APPEND props " LABELS [==[${ARG_LABELS}]==]")
   endif()
+  if(ARG_XCB)
+    # xvfb-run -a picks its display by looking for a free one: two started
+    # at once may pick the same. Cases with a server of their own run one by
+    # one.
+    string(APPEND props " RESOURCE_LOCK xvfb")
+  endif()
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+  file(CONFIGURE OUTPUT ${file} @ONLY CONTENT
+    "if(DEFINED ${name}_CASES)\n  set_tests_properties(\${${name}_CASES} PROPERTIES ${props})\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+  # Every test program, for builds that need only the tests.
+  if(NOT TARGET kavio_tests)
+    add_custom_target(kavio_tests)
+  endif()
+  add_dependencies(kavio_tests ${name})
   if("threads" IN_LIST ARG_LABELS)
     # The ThreadSanitizer build builds only these.
     if(NOT TARGET kavio_thread_tests)
@@ -179,9 +224,8 @@ function(kavio_xvfb_tests sub)
   set(name ${lib}_xvfb_tests)
   set(launcher)
   if(KAVIO_XVFB_RUN)
-    set(launcher ${KAVIO_XVFB_RUN} -a -s "-screen 0 1280x1024x24")
+    # Each case starts its own server; listing the cases needs none.
+    set(launcher ${CMAKE_SOURCE_DIR}/scripts/xvfb-test.sh ${KAVIO_XVFB_RUN})
   endif()
-  kavio_test(${name} SOURCES ${srcs} DEPS ${lib} ${ARG_DEPS} LABELS xvfb LAUNCHER ${launcher})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=xcb\\;offscreen;KAVIO_DATA_DIR=${KAVIO_DATA_SOURCE_DIR}")
+  kavio_test(${name} SOURCES ${srcs} DEPS ${lib} ${ARG_DEPS} LABELS xvfb LAUNCHER ${launcher} XCB)
 endfunction()

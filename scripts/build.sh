@@ -11,7 +11,7 @@ export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-25G}
 if [ ! -f "$dir/build.ninja" ]; then
   cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
 else
-  cmake "$dir" "$@" >/dev/null
+  cmake "$dir" -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
 fi
 # Automatic moc does not notice headers added since its last run (its depfile
 # lists only the old ones): when a reconfigure rewrote a target's header list,

@@ -6,7 +6,7 @@ set -euo pipefail
 
 PACKAGES=(
   # toolchain
-  cmake ninja-build g++ ccache pkg-config
+  cmake ninja-build g++ ccache pkg-config python3
   clang libclang-rt-dev
   # Qt 6
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-svg-dev

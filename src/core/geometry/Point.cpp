@@ -5,8 +5,19 @@
 namespace kavio {
 
 namespace {
+
 constexpr double kPi = 3.141592653589793;
+
+// The value rounded to single precision. The round trip goes through a
+// volatile: when both coordinates are computed side by side, GCC 12's
+// vectoriser (-O2 and up) drops a plain double -> float -> double conversion
+// and leaves the value unrounded.
+double ToSingle(double value) {
+    volatile float single = float(value);
+    return single;
 }
+
+} // namespace
 
 void Point::Rotate(int angle) {
     int a = angle % 360;
@@ -25,8 +36,8 @@ void Point::Rotate(int angle) {
     }
     const double x = X * double(c) - Y * double(s);
     const double y = X * double(s) + Y * double(c);
-    X = double(float(x));
-    Y = double(float(y));
+    X = ToSingle(x);
+    Y = ToSingle(y);
 }
 
 void Point::AddPoint(const Point* p) {

@@ -2,7 +2,7 @@
 
 #include "core/errors/LogMng.h"
 #include "core/threads/MainThreadCallbackExecutor.h"
-#include "picture/edit/MPicMng.h"
+#include "platform/imaging/PictureFactory.h"
 #include "platform/files/BasicFileInfo.h"
 #include "style/KavioStyle.h"
 #include "style/KavioStyleGraphics.h"
@@ -115,7 +115,7 @@ Picture KavioFolderListbox::GetIcon(const KavioFileRef& file, int rowHeight) {
     if (BasicFileInfo::FInfo_IsImageFile(file->GetFolderItem())) {
         if (Picture preview = file->Preview(s, s, true)) return preview;
     }
-    Picture icon = MPicMng::NewMPicture(s, s, 32, 1, 1);
+    Picture icon = imaging::NewPicture(s, s, 32, 1, 1);
     QPainter g(&icon->Image());
     file->PlotIcon(g, 0, 0, s, s, 0);
     return icon;

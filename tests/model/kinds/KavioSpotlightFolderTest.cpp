@@ -126,10 +126,20 @@ protected:
         return out;
     }
     // Developer-log rows of the saved-search classes, "sender|text", once the
-    // log window has shown everything written so far.
-    static QStringList SearchLog() {
+    // log window has shown everything written so far: when rows are awaited,
+    // until the first has come (the window's first showing in a process may
+    // take a while), then until none has come for 150 ms.
+    static QStringList SearchLog(bool awaitRows = true) {
         QStringList out;
-        test::WaitUntil([] { return false; }, 150);
+        const auto rows = [] {
+            WinKavioLog* w = WinKavioLog::Instance();
+            return w ? w->ListBox1()->topLevelItemCount() : 0;
+        };
+        if (awaitRows) test::WaitUntil([&] { return rows() > 0; }, 5000);
+        for (int seen = -1; seen != rows();) {
+            seen = rows();
+            test::WaitUntil([] { return false; }, 150);
+        }
         WinKavioLog* w = WinKavioLog::Instance();
         if (!w) return out;
         for (int i = 0; i < w->ListBox1()->topLevelItemCount(); ++i) {
@@ -181,7 +191,7 @@ TEST_F(SpotlightMergeTest, ChangedItemsAloneAreNeitherRecordedNorPassedOn) {
     const KavioSpotlightQueryRef q = folder->Query();
     const FolderItem a = File("a"), b = File("b");
     LogMng::SetLogMng_ShouldShowLog(true);
-    SearchLog();
+    SearchLog(false);
     const QString text = q->Query();
     EXPECT_EQ(text, "(kMDItemContentTypeTree=='*image*'||kMDItemContentType=='*folder*')&&"
                     "kMDItemDisplayName=='*zzqqnomatch*'c");
@@ -210,7 +220,7 @@ TEST_F(SpotlightMergeTest, StopsTheQueryAtAThousandItems) {
     q->Event_Changed(Files("n", 0, 999), {}, {});
     ASSERT_EQ(folder->Count(), 999);
     LogMng::SetLogMng_ShouldShowLog(true);
-    SearchLog();
+    SearchLog(false);
 
     // Three added with room for one: the first is taken, the query stopped at the second.
     const QList<FolderItem> more = Files("m", 0, 3);
