@@ -6,9 +6,8 @@
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
+#include <algorithm>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 
 namespace kavio {
 
@@ -55,28 +54,10 @@ QImage ShippedPicture(const QString& fileName, const std::function<void(QPainter
 
 QImage IconImage(const FolderItem& item, int edge, int timeoutMs) {
     if (edge < 1 || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return QImage();
-    if (MainThreadCallbackExecutor::IsMainThread()) {
-        return CocoaLibMod::NSWorkSpace::sharedWorkspace().iconImageForFile(item, edge);
-    }
-    struct Pending {
-        std::mutex mutex;
-        std::condition_variable done;
-        bool finished = false;
-        QImage image;
-    };
-    auto pending = std::make_shared<Pending>();
-    MainThreadCallbackExecutor::Post([pending, item, edge] {
-        QImage image = CocoaLibMod::NSWorkSpace::sharedWorkspace().iconImageForFile(item, edge);
-        std::lock_guard lock(pending->mutex);
-        pending->image = std::move(image);
-        pending->finished = true;
-        pending->done.notify_all();
-    });
-    std::unique_lock lock(pending->mutex);
-    if (!pending->done.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return pending->finished; })) {
-        return QImage();
-    }
-    return pending->image;
+    return MainThreadCallbackExecutor::Call<QImage>(
+               [&] { return CocoaLibMod::NSWorkSpace::sharedWorkspace().iconImageForFile(item, edge); },
+               std::chrono::milliseconds(std::max(0, timeoutMs)))
+        .value_or(QImage());
 }
 
 } // namespace FileIconImages

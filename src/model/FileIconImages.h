@@ -30,8 +30,9 @@ QImage ShippedPicture(const QString& fileName, const std::function<void(QPainter
 // The item's desktop icon drawn into a transparent square of `edge` pixels.
 // Icons come from Qt's icon machinery, which lives on the main thread: on the
 // main thread the icon is drawn at once; on any other thread the main thread
-// draws it and the caller waits at most timeoutMs. Null when the wait timed
-// out, no GUI application runs, or edge is below 1.
+// draws it and the caller waits at most timeoutMs for the drawing to begin.
+// Null when the wait timed out (the icon is then not drawn), no GUI
+// application runs, or edge is below 1.
 QImage IconImage(const FolderItem& item, int edge, int timeoutMs = 3000);
 
 } // namespace FileIconImages

@@ -2,6 +2,7 @@
 
 #include "core/errors/LogMng.h"
 #include "core/threads/MainThreadCallbackExecutor.h"
+#include "core/threads/WeakCall.h"
 #include "messages/MC.h"
 
 namespace kavio {

@@ -108,7 +108,8 @@ public:
 
     // Posted to the main thread each time the task finishes; it runs there
     // later, never inside Finish. The task does not pass itself: a callback
-    // that needs an object captures a weak reference to it (see WeakCall).
+    // that needs an object captures a weak reference to it (see
+    // core/threads/WeakCall.h).
     void SetOnFinish(std::function<void()> onFinish);
     // The same with a late-bound callback, executed with its errors dropped.
     void SetOnFinish(MivoCallbackRef onFinish);
@@ -173,14 +174,5 @@ private:
     mutable std::mutex callMutex_;
     std::function<void()> paramCB_;
 };
-
-// A callback for OnFinish and the other main-thread hand-offs that holds its
-// target weakly: fn(target) runs only while the target still lives.
-template <class T, class F>
-std::function<void()> WeakCall(const std::shared_ptr<T>& target, F fn) {
-    return [weak = std::weak_ptr<T>(target), fn = std::move(fn)]() {
-        if (auto strong = weak.lock()) fn(strong);
-    };
-}
 
 } // namespace kavio

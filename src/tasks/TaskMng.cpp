@@ -97,6 +97,9 @@ void TaskThread::Body() {
         try {
             task = tasks_->NextTask();
         } catch (...) {
+            // The queue failed: the run ends as on an empty queue.
+            ErrMng::LogError(QStringLiteral("TaskThread"),
+                             QStringLiteral("Error on thread running : threadID=") + threadId);
             task = nullptr;
         }
         if (!task) {
@@ -242,6 +245,8 @@ std::vector<TaskRef> TaskMng::GetCrTask() const {
             if (TaskRef task = worker->GetCrTask()) current.push_back(std::move(task));
         }
     } catch (...) {
+        // What was collected so far is the answer.
+        ErrMng::LogError(QStringLiteral("TaskMng"), QStringLiteral("Error@GetCrTask"));
     }
     return current;
 }
@@ -296,6 +301,8 @@ void TaskMng::Update() {
         // Counted again: a worker may have ended since the count above.
         if (timer_ && RunningThreadCount() == 0 && tasks_->Length() == 0) Close();
     } catch (...) {
+        // The next tick tries again.
+        ErrMng::LogError(QStringLiteral("TaskMng"), QStringLiteral("Error@Update"));
     }
 }
 

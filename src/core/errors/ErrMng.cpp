@@ -110,6 +110,7 @@ void KavioException::SetCause(std::exception_ptr cause) {
     } catch (const std::exception& e) {
         causeObject_ = &e;
     } catch (...) {
+        // A cause of another type has no object to point at: cause_ keeps it.
     }
 }
 
@@ -177,7 +178,7 @@ bool Error(const std::exception& e) {
     // The report is a window: it is shown on the main thread while a worker
     // waits. Call hands a failure inside back to us.
     const bool quit =
-        MainThreadCallbackExecutor::Call([&window, runtime] { return Variant(window(*runtime)); }).BooleanValue();
+        MainThreadCallbackExecutor::Call<bool>([&window, runtime] { return window(*runtime); }).value_or(false);
     if (quit) QuitAfterReport(true);
     return true;
 }

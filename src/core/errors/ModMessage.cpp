@@ -41,12 +41,11 @@ void ReportFailure(const QString& text) {
 
 MessageButton Show(const MessageRequest& request) {
     // Shown on the main thread; a worker waits for the answer.
-    const Variant answer = MainThreadCallbackExecutor::Call([&request] {
-        return Variant(static_cast<int>(CurrentPrompter()->ShowMessage(request)));
-    });
-    if (answer.IsNil()) return MessageButton::None;
-    const auto n = answer.IntegerValue();
-    return n >= 1 && n <= 3 ? static_cast<MessageButton>(n) : MessageButton::None;
+    const MessageButton answer = MainThreadCallbackExecutor::Call<MessageButton>([&request] {
+                                     return CurrentPrompter()->ShowMessage(request);
+                                 }).value_or(MessageButton::None);
+    const int n = static_cast<int>(answer);
+    return n >= 1 && n <= 3 ? answer : MessageButton::None;
 }
 
 } // namespace
@@ -103,12 +102,11 @@ QString Msg_ShowMessage_3(const QString& message, const QString& explanation, co
 QString Msg_GetUserInputValue(const QString& defaultValue, const QString& prompt, const QString& unit,
                               QWidget* parent) {
     const InputRequest request{defaultValue, prompt, unit, parent};
-    const Variant answer = MainThreadCallbackExecutor::Call([&request] {
-        const InputAnswer a = CurrentPrompter()->AskValue(request);
-        // Cancel empties the field before the window hides.
-        return Variant(a.accepted ? a.text : QString());
-    });
-    return answer.StringValue();
+    return MainThreadCallbackExecutor::Call<QString>([&request] {
+               const InputAnswer a = CurrentPrompter()->AskValue(request);
+               // Cancel empties the field before the window hides.
+               return a.accepted ? a.text : QString();
+           }).value_or(QString());
 }
 
 } // namespace kavio::ModMessage

@@ -6,6 +6,8 @@
 #include <QtCore/QMetaObject>
 #include <QtCore/QObject>
 #include <QtCore/QThread>
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -76,44 +78,65 @@ void Post(std::function<void()> fn) {
     if (wake) Wake();
 }
 
-Variant Call(const std::function<Variant()>& fn) {
-    if (IsMainThread()) return fn();
+namespace {
 
+bool ShuttingDown() {
+    {
+        std::lock_guard lock(queue().mutex);
+        if (queue().shutdown) return true;
+    }
+    return !QCoreApplication::instance() || QCoreApplication::closingDown();
+}
+
+} // namespace
+
+namespace detail {
+
+bool RunAndWait(std::function<void()> work, std::chrono::milliseconds timeout) {
+    if (IsMainThread()) {
+        work();
+        return true;
+    }
+    // The main thread runs the work only while it is still wanted; the caller
+    // gives up only while the work has not begun.
+    enum class Stage { Waiting, Running, Done, Dropped };
     struct Shared {
         std::mutex mutex;
         std::condition_variable done;
-        bool finished = false;
-        Variant result;
-        std::exception_ptr error;
+        Stage stage = Stage::Waiting;
     };
     auto shared = std::make_shared<Shared>();
-    Post([shared, fn] {
-        Variant result;
-        std::exception_ptr error;
-        try {
-            result = fn();
-        } catch (...) {
-            error = std::current_exception();
+    Post([shared, &work] {
+        {
+            std::lock_guard lock(shared->mutex);
+            if (shared->stage == Stage::Dropped) return;
+            shared->stage = Stage::Running;
         }
+        work();
         std::lock_guard lock(shared->mutex);
-        shared->result = std::move(result);
-        shared->error = error;
-        shared->finished = true;
+        shared->stage = Stage::Done;
         shared->done.notify_all();
     });
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
     std::unique_lock lock(shared->mutex);
     for (;;) {
-        if (shared->done.wait_for(lock, std::chrono::milliseconds(50), [&] { return shared->finished; })) break;
-        bool stopping = false;
-        {
-            std::lock_guard qlock(queue().mutex);
-            stopping = queue().shutdown;
+        // Wake now and then to notice a shut-down.
+        auto wake = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+        if (timeout >= std::chrono::milliseconds(0)) wake = std::min(wake, deadline);
+        if (shared->done.wait_until(lock, wake, [&] { return shared->stage == Stage::Done; })) return true;
+        if (shared->stage == Stage::Running) continue;
+        const bool late = timeout >= std::chrono::milliseconds(0) && std::chrono::steady_clock::now() >= deadline;
+        lock.unlock();
+        const bool stopping = ShuttingDown();
+        lock.lock();
+        if ((late || stopping) && shared->stage == Stage::Waiting) {
+            shared->stage = Stage::Dropped;
+            return false;
         }
-        if (stopping || !QCoreApplication::instance() || QCoreApplication::closingDown()) return Variant();
     }
-    if (shared->error) std::rethrow_exception(shared->error);
-    return shared->result;
 }
+
+} // namespace detail
 
 void Execute(MivoCallbackRef callback) {
     if (!callback) return;
@@ -122,10 +145,10 @@ void Execute(MivoCallbackRef callback) {
 
 Variant ExecuteSync(MivoCallbackRef callback) {
     if (!callback) throw NilObjectException(QStringLiteral("MainThreadCallbackExecutor.ExecuteSync: no callback"));
-    return Call([callback] {
-        callback->Execute(false, nullptr);
-        return callback->ReturnValue();
-    });
+    return Call<Variant>([&callback] {
+               callback->Execute(false, nullptr);
+               return callback->ReturnValue();
+           }).value_or(Variant());
 }
 
 void ProcessPending() {

@@ -1,6 +1,6 @@
 // Hands work to the main thread. Workers never touch widgets: they Post a
 // function (run later on the main thread, never inside the call) or Call one
-// and wait for its result.
+// and wait for its result. Every function here may be called on any thread.
 //
 // Data crosses threads only through our own mutex-guarded queue; the Qt event
 // that wakes the main thread carries nothing.
@@ -9,7 +9,10 @@
 #include "core/threads/MivoCallback.h"
 #include "runtime/Variant.h"
 
+#include <chrono>
+#include <exception>
 #include <functional>
+#include <optional>
 
 namespace kavio::MainThreadCallbackExecutor {
 
@@ -17,11 +20,42 @@ namespace kavio::MainThreadCallbackExecutor {
 // thread, the main thread included (it still runs later, never now).
 void Post(std::function<void()> fn);
 
-// Runs fn on the main thread and returns its result. On the main thread it
-// runs at once; from a worker it waits until the main thread has run it. An
-// exception raised by fn is raised again in the caller. Returns Nil without
-// running fn when the application is shutting down.
-Variant Call(const std::function<Variant()>& fn);
+// No limit on how long Call waits.
+inline constexpr std::chrono::milliseconds kNoTimeLimit{-1};
+
+namespace detail {
+// Runs work on the main thread (at once when called there) and waits until it
+// has run, at most `timeout`. False when the time ran out or the application
+// is shutting down before the main thread began the work: it is then dropped
+// and never runs. Work that has begun is always waited for, so it may use the
+// caller's stack. The work must not throw.
+bool RunAndWait(std::function<void()> work, std::chrono::milliseconds timeout);
+} // namespace detail
+
+// Runs fn on the main thread and answers its result: a worker hands the work
+// over and waits for the answer; on the main thread fn runs at once. The wait
+// lasts at most `timeout` (kNoTimeLimit: until the main thread has run fn).
+// An exception raised by fn is raised again in the caller. Answers nothing
+// (std::nullopt) when the time ran out or the application is shutting down
+// before fn began; fn then never runs. fn may capture the caller's locals by
+// reference: it has either finished or will never run when Call returns.
+template <class T>
+std::optional<T> Call(std::function<T()> fn, std::chrono::milliseconds timeout = kNoTimeLimit) {
+    std::optional<T> result;
+    std::exception_ptr error;
+    const bool ran = detail::RunAndWait(
+        [&] {
+            try {
+                result.emplace(fn());
+            } catch (...) {
+                error = std::current_exception();
+            }
+        },
+        timeout);
+    if (!ran) return std::nullopt;
+    if (error) std::rethrow_exception(error);
+    return result;
+}
 
 // True on the thread that runs the application's event loop.
 bool IsMainThread();

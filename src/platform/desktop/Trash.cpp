@@ -2,7 +2,7 @@
 
 #include "platform/desktop/MountTable.h"
 #include "platform/files/BasicFileInfo.h"
-#include "platform/files/FileAction.h"
+#include "platform/files/FreeName.h"
 
 #include <cerrno>
 #include <climits>
@@ -206,9 +206,9 @@ TrashResult MoveToTrash(const FolderItem& item) {
     const QByteArray text = TrashInfoText(original, QDateTime::currentDateTime());
 
     // The info file's name is the item's name plus ".trashinfo": keep room.
-    FileAction::NameCandidates candidates(BasicFileInfo::FInfo_GetNameBody(name),
-                                          FileAction::SuffixFor(BasicFileInfo::FInfo_GetNameExtension(name)),
-                                          FileAction::kNameLimit - 10);
+    FreeName::NameCandidates candidates(BasicFileInfo::FInfo_GetNameBody(name),
+                                        FreeName::SuffixFor(BasicFileInfo::FInfo_GetNameExtension(name)),
+                                        FreeName::kNameLimit - 10);
     for (int attempt = 0; attempt < 100000; ++attempt) {
         QByteArray candidate = candidates.Next();
         if (candidate.isEmpty()) {

@@ -1,7 +1,8 @@
 // FileAction: the file operations the whole program shares: recursive
 // deletion, the free-name rule that keeps every copy, move, rename and trash
-// from overwriting, recursive copying, moving to the trash, renaming with the
-// refusals the user sees, and whole-file text reading and writing.
+// from overwriting (its candidates are in FreeName.h), recursive copying,
+// moving to the trash, renaming with the refusals the user sees, and
+// whole-file text reading and writing.
 //
 // Result codes of the Integer operations: 0 done, 1 item missing, 2 failed,
 // 6 locked, 1000 an error was caught. A failure the system reports is a
@@ -23,32 +24,6 @@ class QSaveFile;
 namespace kavio::FileAction {
 
 enum Code : int { Done = 0, Missing = 1, Failed = 2, Locked = 6, Caught = 1000 };
-
-// The longest name a Linux file system takes, in bytes.
-constexpr int kNameLimit = 255;
-
-// The candidates of the free-name rule for one body and suffix: body+suffix,
-// then body_2+suffix, body_3+suffix ... Each candidate fits within `limit`
-// bytes: the body is cut at the last whole UTF-8 character that leaves room
-// for "_N" and the suffix. Next() gives an empty name when no candidate can
-// fit (a suffix that alone fills the limit).
-class NameCandidates {
-public:
-    NameCandidates(QByteArray body, QByteArray suffix, int limit = kNameLimit);
-    QByteArray Next();
-
-private:
-    QByteArray body_, suffix_;
-    int limit_;
-    int n_ = 1;
-};
-
-// The suffix of the free-name rule for an extension: empty for "" and ".",
-// the extension itself when it starts with ".", else "." + extension.
-QByteArray SuffixFor(const QByteArray& extension);
-// Splits (name, extension) as FindName does: an empty extension splits the
-// name at its last dot.
-void SplitForFreeName(const QByteArray& name, const QByteArray& extension, QByteArray* body, QByteArray* suffix);
 
 // A free name in the folder for the name and extension: the first candidate
 // that names nothing in the folder (a dangling link counts as taken). Empty

@@ -69,7 +69,7 @@ public:
     double DurationMiliSec = 300;
     int TweenType = Linear;
     // Runs once each time the tween ends (not when a restart abandons a run).
-    // Use WeakCall to tie it to an object's lifetime.
+    // Use WeakCall (core/threads/WeakCall.h) to tie it to an object's lifetime.
     std::function<void()> OnEnd;
 
 protected:

@@ -1,5 +1,5 @@
 #include "runtime/RuntimeException.h"
-#include "widgets/WeakCall.h"
+#include "core/threads/WeakCall.h"
 #include "widgets/tween/MivoTween.h"
 
 #include <QtCore/QObject>
