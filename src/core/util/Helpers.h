@@ -22,7 +22,8 @@ namespace ArrayUtil {
 template <class... A>
 Variant ToArray(const A&... values) {
     auto array = std::make_shared<VariantArray>();
-    (array->items.push_back(Variant(values)), ...);
+    array->items.reserve(sizeof...(values));
+    (array->items.emplace_back(values), ...);
     return Variant(array);
 }
 // True when the list holds the value, ignoring letter case.
