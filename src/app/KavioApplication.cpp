@@ -1,10 +1,14 @@
 #include "app/KavioApplication.h"
 
 #include "core/errors/ErrMng.h"
+#include "widgets/windows/WindowList.h"
 
 namespace kavio {
 
-KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    // The front-to-back order of the windows is followed from the first one on.
+    WindowList::Install();
+}
 
 bool KavioApplication::notify(QObject* receiver, QEvent* event) {
     return ErrMng::RunGuarded([&] { return QApplication::notify(receiver, event); });
