@@ -1,0 +1,119 @@
+// FolderViewerMng: which items folder windows show, new folder windows, the
+// home and Computer folders, and the shared toolbar store.
+#include "viewers/FolderViewerMng.h"
+
+#include "core/errors/LogMng.h"
+#include "core/prefs/SpFolders.h"
+#include "model/KavioFolderMng.h"
+#include "model/kinds/KavioComputerFolder.h"
+#include "platform/files/BasicFileInfo.h"
+#include "viewers/FolderViewerMngState.h"
+
+#include <QtCore/QStandardPaths>
+#include <atomic>
+#include <mutex>
+
+namespace kavio::FolderViewerMng {
+
+namespace {
+
+std::mutex g_homeMutex;
+FolderItem g_homeFolder; // guarded by g_homeMutex
+std::atomic<bool> g_openInNewWindow{false};
+ToolBarStoreRef g_toolBarStore; // main thread
+
+// An existing folder, or a link that leads to one.
+bool IsExistingFolder(const FolderItem& item) {
+    if (item.IsNull() || !item.Exists()) return false;
+    return item.IsFolder() || (item.IsAlias() && item.ResolveAlias().IsFolder());
+}
+
+// The folders a new toolbar store starts with, each once and when it exists.
+QList<FolderItem> ToolBarSeeds() {
+    QList<FolderItem> seeds;
+    auto add = [&seeds](const QString& path) {
+        const FolderItem item(path);
+        if (!path.isEmpty() && IsExistingFolder(item) && !seeds.contains(item)) seeds.append(item);
+    };
+    add(SpFolders::HomeFolder());
+    add(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+    add(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+    add(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+    return seeds;
+}
+
+} // namespace
+
+bool ViewerMng_IsFolderCanOpenViewer(const FolderItem& item) {
+    if (item.IsNull()) return false;
+    if (item.NameBytes().toLower().endsWith(".pickup")) return true;
+    if (item == ViewerMng_Computerfolder()) return true;
+    return IsExistingFolder(item);
+}
+
+ViewerRef OpenNewFolderViewer(const FolderItem& item) {
+    if (!ViewerMng_IsFolderCanOpenViewer(item)) return nullptr;
+    const KavioFolderRef folder = KavioFolderMng::NewKavioFolderForMainView(item);
+    const ViewerRef viewer = ViewerFactory::Make();
+    if (!viewer) return nullptr;
+    bool opened = false;
+    try {
+        opened = viewer->Open(folder);
+    } catch (...) {
+        viewer->Close();
+        throw;
+    }
+    if (opened) return viewer;
+    viewer->Close();
+    return nullptr;
+}
+
+FolderItem ViewerMng_HomeFolder() {
+    FolderItem chosen;
+    {
+        std::lock_guard lock(g_homeMutex);
+        chosen = g_homeFolder;
+    }
+    if (!BasicFileInfo::CheckBasicalFileErr(chosen)) return chosen;
+    return FolderItem(SpFolders::HomeFolder());
+}
+
+void SetHomeFolder(const FolderItem& item) {
+    if (!IsExistingFolder(item)) return;
+    std::lock_guard lock(g_homeMutex);
+    g_homeFolder = item;
+}
+
+FolderItem ViewerMng_Computerfolder() { return KavioComputerFolder::AnchorItem(); }
+
+bool ViewerMng_ShouldOpenInNewWindow() { return g_openInNewWindow.load(); }
+
+void SetViewerMng_ShouldOpenInNewWindow(bool on) { g_openInNewWindow.store(on); }
+
+ToolBarStoreRef ToolBarDB() {
+    if (g_toolBarStore) return g_toolBarStore;
+    const auto folder = std::dynamic_pointer_cast<KavioFolder>(SpFolders::ToolBar());
+    const ToolBarStoreRef store = ToolBarStoreMaker::Make(folder, QStringLiteral("app.folderView.tool"));
+    if (!store) return nullptr;
+    g_toolBarStore = store;
+    if (store->Count() == 0) {
+        LogMng::AddToLog(QStringLiteral("ViewerMng"), QStringLiteral("ToolBar: the default items are added"));
+        for (const FolderItem& seed : ToolBarSeeds()) store->CreateItem(seed);
+    }
+    return store;
+}
+
+void detail::DropToolBarStore() { g_toolBarStore.reset(); }
+
+void ResetForTesting() {
+    detail::ClearRegistry();
+    detail::ResetSettings();
+    detail::DropToolBarStore();
+    {
+        std::lock_guard lock(g_homeMutex);
+        g_homeFolder = FolderItem();
+    }
+    g_openInNewWindow.store(false);
+}
+
+} // namespace kavio::FolderViewerMng

@@ -1,0 +1,200 @@
+// The folder windows saved at quit and restored at the next start, the
+// default window state, and the end of the registry.
+#include "ViewerFakes.h"
+
+#include "core/archive/DictionaryServices.h"
+#include "core/errors/ModMessage.h"
+#include "core/errors/ScriptedPrompter.h"
+#include "support/DevLogCapture.h"
+#include "support/SyslogCapture.h"
+
+namespace kavio {
+namespace {
+
+using namespace viewer_test;
+namespace FVM = FolderViewerMng;
+
+class SavedWindowsTest : public ViewerMngFixture {
+protected:
+    static DictionaryRef Saved() { return AppPref::AppPref_GetDict(Key(AppPref::Keys::SavedViewers)); }
+    static void StoreSaved(const DictionaryRef& d) { AppPref::AppPref_SetDict(Key(AppPref::Keys::SavedViewers), d); }
+    // The archive text of a window state whose current tab shows the folder.
+    QByteArray WindowOn(const QString& rel, int64_t sidebarWidth) {
+        ViewerWindowStatus w;
+        w.SidebarWidth = sidebarWidth;
+        w.GetStatus()->Folder = KavioFolderMng::NewKavioFolderForMainView(MakeFolder(rel, {"a.jpg"}));
+        return DictionaryServices::Dictionary_Description(w.ArchiveAsDict(true));
+    }
+    // Quits and starts again: the preferences written and read back, the
+    // registry emptied.
+    void Restart() {
+        FVM::SaveFolderViewerMng();
+        FVM::TerminateFolderViewerMng();
+        ASSERT_TRUE(AppPref::SaveAppPref());
+        AppPref::InitAppPref();
+        ViewerWindowStatus::ResetDefaults();
+        ViewerStatus::ResetDefaults();
+        made.clear();
+        FVM::InitFolderViewerMng();
+    }
+};
+
+TEST_F(SavedWindowsTest, KeysZeroAndTwoRestoreTwoWindows) {
+    const DictionaryRef saved = Dictionary::Create();
+    saved->SetValue(0, Variant::FromBytes(WindowOn("A", 300)));
+    saved->SetValue(2, Variant::FromBytes(WindowOn("B", 310)));
+    StoreSaved(saved);
+    FVM::InitFolderViewerMng();
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[0]->FolderPath(), Home() + "/A");
+    EXPECT_EQ(made[0]->Status()->SidebarWidth, 300);
+    EXPECT_EQ(made[1]->FolderPath(), Home() + "/B");
+    EXPECT_EQ(FVM::ViewerMng_GetViewerAtIndex(1), made[1]);
+}
+
+TEST_F(SavedWindowsTest, AnEntryThatIsNoTextOpensTheDefaultStateOnHome) {
+    const DictionaryRef saved = Dictionary::Create();
+    saved->SetValue(0, 12345);
+    saved->SetValue(1, Variant::FromBytes("damaged"));
+    StoreSaved(saved);
+    FVM::InitFolderViewerMng();
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[0]->restored, std::vector<DictionaryRef>{nullptr});
+    EXPECT_EQ(made[0]->FolderPath(), Home());
+    EXPECT_EQ(made[0]->Status()->SidebarWidth, ViewerWindowStatus::DefaultSidebarWidth());
+    EXPECT_EQ(made[1]->FolderPath(), Home()) << "text that is no archive: the same";
+}
+
+TEST_F(SavedWindowsTest, StartUpAlwaysLeavesOneWindow) {
+    struct Case {
+        const char* label;
+        std::function<void()> store;
+        bool failing = false;
+    };
+    const std::vector<Case> cases = {
+        {"nothing stored", [] {}},
+        {"an empty list", [] { StoreSaved(Dictionary::Create()); }},
+        {"every entry failing",
+         [this] {
+             const DictionaryRef saved = Dictionary::Create();
+             saved->SetValue(0, Variant::FromBytes(WindowOn("A", 300)));
+             saved->SetValue(1, Variant::FromBytes(WindowOn("B", 300)));
+             StoreSaved(saved);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        FVM::ResetForTesting();
+        AppPref::AppPref_SetDict(Key(AppPref::Keys::SavedViewers), nullptr);
+        made.clear();
+        c.store();
+        configure = [&c](FakeViewer& v) { v.refuseRestore = c.failing; };
+        test::SyslogCapture syslog;
+        FVM::InitFolderViewerMng();
+        EXPECT_EQ(FVM::ViewerMng_CountViewer(), 1) << c.label;
+        ASSERT_FALSE(made.empty()) << c.label;
+        EXPECT_EQ(made.back()->opened.size(), 1u) << c.label << ": opened on the home folder";
+        EXPECT_EQ(made.back()->FolderPath(), Home()) << c.label;
+        if (c.failing) {
+            EXPECT_EQ(made[0]->closeCalls, 1);
+            EXPECT_EQ(made[1]->closeCalls, 1);
+            EXPECT_EQ(syslog.CountOf(QStringLiteral("sender=ViewerMng(Folder),msg=保存された一覧ビューアの復元に失敗しました")), 2);
+        }
+    }
+}
+
+TEST_F(SavedWindowsTest, WindowsSurviveAQuitAndTheNextStart) {
+    FVM::InitFolderViewerMng(); // one window on home
+    FVM::OpenNewFolderViewer(MakeFolder("Photos", {"a.jpg"}));
+    made[1]->Status()->SidebarWidth = 333;
+    test::DevLogCapture log;
+    Restart();
+    EXPECT_TRUE(log.WaitFor(QStringLiteral("ViewerMng|ビューア状態を保存しました")));
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[0]->FolderPath(), Home());
+    EXPECT_EQ(made[1]->FolderPath(), Home() + "/Photos");
+    EXPECT_EQ(made[1]->Status()->SidebarWidth, 333);
+    const DictionaryRef saved = Saved();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->Key(0).VarType(), Variant::TypeInteger);
+    EXPECT_EQ(saved->Key(1).IntegerValue(), 1);
+}
+
+TEST_F(SavedWindowsTest, SavingOffKeepsTheOldList) {
+    FVM::InitFolderViewerMng();
+    FVM::OpenNewFolderViewer(MakeFolder("Photos"));
+    Restart(); // saving on: two windows stored
+    ASSERT_EQ(made.size(), 2u);
+    FVM::SetShouldSaveViewerStates(false);
+    made[1]->Close();
+    Restart();
+    EXPECT_EQ(made.size(), 2u) << "the list of the last quit with saving on";
+
+    // Saving on with no window open: an empty list, and one window on home.
+    FVM::SetShouldSaveViewerStates(true);
+    for (const FakeViewerRef& v : made) v->Close();
+    Restart();
+    ASSERT_TRUE(Saved());
+    EXPECT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0]->FolderPath(), Home());
+}
+
+TEST_F(SavedWindowsTest, StoredDefaultsAreAppliedAtTheNextStart) {
+    FVM::InitFolderViewerMng();
+    FVM::ViewerMng_SetDefaultViewerStates(nullptr);
+    EXPECT_EQ(FVM::DefaultViewerStates(), nullptr);
+    made[0]->Status()->SidebarWidth = 321;
+    made[0]->Status()->ToolbarVisible = false;
+    made[0]->Status()->GetStatus()->IconSize = 140;
+    FVM::ViewerMng_SetDefaultViewerStates(made[0]);
+    ASSERT_TRUE(FVM::DefaultViewerStates());
+    test::DevLogCapture log;
+    Restart();
+    EXPECT_EQ(ViewerWindowStatus::DefaultSidebarWidth(), 321);
+    EXPECT_FALSE(ViewerWindowStatus::DefaultToolbarVisible());
+    EXPECT_EQ(ViewerStatus::DefaultIconSize(), 140);
+    EXPECT_TRUE(log.WaitFor(QStringLiteral("ViewerMng|標準のビューア状態を読み込みました")));
+
+    // A stored default without entries is not applied but written back.
+    FVM::ResetForTesting();
+    AppPref::AppPref_SetDict(Key(AppPref::Keys::DefaultViewerStates), Dictionary::Create());
+    ViewerWindowStatus::ResetDefaults();
+    FVM::InitFolderViewerMng();
+    EXPECT_EQ(ViewerWindowStatus::DefaultSidebarWidth(), 240);
+    ASSERT_TRUE(FVM::DefaultViewerStates());
+    FVM::SaveFolderViewerMng();
+    const DictionaryRef back = AppPref::AppPref_GetDict(Key(AppPref::Keys::DefaultViewerStates));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->Count(), 0);
+}
+
+TEST_F(SavedWindowsTest, AFailingSaveAsksTheUserAndReleasesTheLock) {
+    FVM::InitFolderViewerMng();
+    made[0]->throwOnArchive = true;
+    auto prompter = std::make_shared<ScriptedPrompter>();
+    ModMessage::ScopedPrompter scope(prompter);
+    prompter->AnswerMessage(MessageButton::Cancel); // continue
+    test::SyslogCapture syslog;
+    FVM::SaveFolderViewerMng();
+    EXPECT_TRUE(syslog.Contains(QStringLiteral("[err] msg=ViewerMng_ERROR@Terminate")));
+    EXPECT_EQ(prompter->Messages().size(), 1u);
+    EXPECT_TRUE(AppPref::AppPref_GetDict(Key(AppPref::Keys::FolderViewerMng))) << "stored before the failure";
+    std::thread other([] { FVM::ViewerMng_CountViewer(); });
+    other.join(); // the lock is free again
+}
+
+TEST_F(SavedWindowsTest, TheEndEmptiesTheRegistryWithoutClosing) {
+    FVM::InitFolderViewerMng();
+    FVM::ViewerMng_SetDefaultViewerStates(made[0]);
+    FVM::ToolBarDB();
+    FVM::TerminateFolderViewerMng();
+    EXPECT_EQ(FVM::ViewerMng_CountViewer(), 0);
+    EXPECT_EQ(made[0]->closeCalls, 0);
+    EXPECT_EQ(FVM::DefaultViewerStates(), nullptr);
+    FVM::ToolBarDB();
+    EXPECT_EQ(storesMade, 2) << "the store was dropped";
+    EXPECT_EQ(FVM::ViewerMng_PrefDirKey(), QStringLiteral("FolderViewerMng:"));
+}
+
+} // namespace
+} // namespace kavio

@@ -1,0 +1,64 @@
+// The registry used from worker threads: a worker that finds the lock taken
+// waits for it, and registrations and lookups from several threads at once.
+#include "viewers/ViewerFakes.h"
+
+#include "support/DevLogCapture.h"
+#include "viewers/FolderViewerMngLock.h"
+
+#include <atomic>
+#include <thread>
+
+namespace kavio {
+namespace {
+
+using namespace viewer_test;
+namespace FVM = FolderViewerMng;
+
+class RegistryThreadsTest : public ViewerMngFixture {};
+
+TEST_F(RegistryThreadsTest, AWorkerWaitsForTheLockAndLogsIt) {
+    const FakeViewerRef viewer = FakeViewer::New();
+    test::DevLogCapture log;
+    std::atomic<bool> done{false};
+    ViewerRef got;
+    int64_t count = -1;
+    std::thread worker;
+    {
+        FVM::RegistryLock held; // the main thread is inside the registry
+        worker = std::thread([&] {
+            got = FVM::ViewerMng_GetViewerAtIndex(0);
+            count = FVM::ViewerMng_CountViewer();
+            done.store(true);
+        });
+        ASSERT_TRUE(log.WaitFor(QStringLiteral("FolderViewerMng|Wait for lock")));
+        EXPECT_FALSE(done.load()) << "the worker waits while the lock is held";
+        EXPECT_EQ(FVM::ViewerMng_CountViewer(), 1) << "the holder enters again";
+    }
+    worker.join();
+    EXPECT_EQ(got, viewer);
+    EXPECT_EQ(count, 1);
+    EXPECT_TRUE(log.WaitFor(QStringLiteral("ForlderViewerMng|get lock")));
+}
+
+TEST_F(RegistryThreadsTest, ThreadsRegisterAndLookUpAtOnce) {
+    constexpr int kThreads = 4, kRounds = 200;
+    std::vector<FakeViewerRef> viewers;
+    for (int i = 0; i < kThreads * kRounds; ++i) viewers.push_back(std::make_shared<FakeViewer>());
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&viewers, t] {
+            for (int r = 0; r < kRounds; ++r) {
+                const FakeViewerRef& v = viewers[size_t(t * kRounds + r)];
+                FVM::ViewerMng_ViewerRegisterSelf(v);
+                FVM::ViewerMng_GetViewerAtIndex(FVM::ViewerMng_CountViewer() - 1);
+                if (r % 2) FVM::ViewerMng_UnRegisterViewerSelf(v.get());
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(FVM::ViewerMng_CountViewer(), kThreads * kRounds / 2);
+    FVM::TerminateFolderViewerMng();
+}
+
+} // namespace
+} // namespace kavio
