@@ -1,25 +1,22 @@
 #include "viewers/ToolBarStore.h"
 
-#include "core/errors/ErrMng.h"
+#include "viewers/HookSlot.h"
 
 namespace kavio::ToolBarStoreMaker {
 
 namespace {
-Maker& Slot() {
-    static Maker maker;
-    return maker;
+HookSlot<Maker>& Slot() {
+    static HookSlot<Maker> slot;
+    return slot;
 }
 } // namespace
 
-void SetMaker(Maker maker) { Slot() = std::move(maker); }
+void SetMaker(Maker maker) { Slot().Set(std::move(maker)); }
 
 ToolBarStoreRef Make(const KavioFolderRef& folder, const QString& stylePackage) {
-    const Maker maker = Slot();
-    if (!maker) {
-        ErrMng::LogError(QStringLiteral("ViewerMng"), QStringLiteral("No toolbar store can be made: none is registered"));
-        return nullptr;
-    }
-    return maker(folder, stylePackage);
+    const Maker maker =
+        Slot().Get(QStringLiteral("ViewerMng"), QStringLiteral("No toolbar store can be made: none is registered"));
+    return maker ? maker(folder, stylePackage) : nullptr;
 }
 
 } // namespace kavio::ToolBarStoreMaker

@@ -1,27 +1,24 @@
 #include "viewers/ViewerInterfaceIF.h"
 
-#include "core/errors/ErrMng.h"
+#include "viewers/HookSlot.h"
 
 namespace kavio::ViewerFactory {
 
 namespace {
-Maker& Slot() {
-    static Maker maker;
-    return maker;
+HookSlot<Maker>& Slot() {
+    static HookSlot<Maker> slot;
+    return slot;
 }
 } // namespace
 
-void SetMaker(Maker maker) { Slot() = std::move(maker); }
+void SetMaker(Maker maker) { Slot().Set(std::move(maker)); }
 
-bool HasMaker() { return bool(Slot()); }
+bool HasMaker() { return Slot().IsSet(); }
 
 ViewerRef Make() {
-    const Maker maker = Slot();
-    if (!maker) {
-        ErrMng::LogError(QStringLiteral("ViewerMng"), QStringLiteral("No folder viewer can be made: none is registered"));
-        return nullptr;
-    }
-    return maker();
+    const Maker maker =
+        Slot().Get(QStringLiteral("ViewerMng"), QStringLiteral("No folder viewer can be made: none is registered"));
+    return maker ? maker() : nullptr;
 }
 
 } // namespace kavio::ViewerFactory
