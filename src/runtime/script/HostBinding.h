@@ -21,7 +21,10 @@
 //   ObjectRef                   Object of any class
 //   std::shared_ptr<T>          Object of class T: another class is refused
 //                               at the call with TypeMismatchException
-//   std::vector<int64_t>        Integer array
+//   std::vector<int64_t>        Integer array (a copy)
+//   ScriptColor                 Color, as the script holds it (alpha 0 opaque)
+//   ScriptArray<K>              the script's own array of element type K,
+//                               shared: changes reach the script (built-ins)
 // A parameter of a non-const lvalue reference type (int64_t&, Color&, ...) is
 // passed by reference: the script passes a variable and sees it changed.
 // Other parameters (by value or const reference) are passed by value.
@@ -99,6 +102,22 @@ template <> struct Marshal<std::vector<int64_t>> {
     static constexpr Type kType{TypeKind::Integer, true};
     static std::vector<int64_t> In(const Value& v);
     static Value Out(const std::vector<int64_t>& x);
+};
+
+// A script's array handed over as it is, not copied.
+template <TypeKind K> struct ScriptArray {
+    ArrayRef array; // never null when it comes from a script
+};
+
+template <> struct Marshal<ScriptColor> {
+    static constexpr Type kType{TypeKind::Color};
+    static ScriptColor In(const Value& v) { return v.Color(); }
+    static Value Out(ScriptColor x) { return Value::OfColor(x); }
+};
+template <TypeKind K> struct Marshal<ScriptArray<K>> {
+    static constexpr Type kType{K, true};
+    static ScriptArray<K> In(const Value& v) { return {v.Array()}; }
+    static Value Out(ScriptArray<K> x) { return Value::OfArray(std::move(x.array)); }
 };
 
 namespace binding {
@@ -184,6 +203,24 @@ template <auto F> void InvokeFunction(Object*, Value* args, Value& result) {
                                   std::make_index_sequence<std::tuple_size_v<Args>>());
 }
 
+// A function whose first parameter, S&, is the object it is called with
+// (not a parameter of the script's).
+template <class F> struct ScopedTraits;
+template <class R, class S, class... A> struct ScopedTraits<R (*)(S&, A...)> : SignatureOf<R, A...> {
+    using Scope = S;
+    using Args = std::tuple<A...>;
+};
+
+template <auto F> void InvokeScoped(Object* self, Value* args, Value& result) {
+    using Tr = ScopedTraits<decltype(F)>;
+    using Args = typename Tr::Args;
+    auto* scope = dynamic_cast<typename Tr::Scope*>(self);
+    if (!scope) throw UnsupportedOperationException(QStringLiteral("A built-in function was called outside a run"));
+    CallWith<typename Tr::Result>([scope](auto&&... a) -> decltype(auto) { return F(*scope, std::forward<decltype(a)>(a)...); },
+                                  args, result, static_cast<Args*>(nullptr),
+                                  std::make_index_sequence<std::tuple_size_v<Args>>());
+}
+
 template <class M> struct FieldTraits;
 template <class F, class C> struct FieldTraits<F C::*> {
     using Field = F;
@@ -241,6 +278,16 @@ public:
     template <auto F> HostClassBuilder& Function(const QString& name) {
         using Tr = binding::Traits<decltype(F)>;
         return Add(name, MemberKind::Method, Tr::Params(), Tr::ResultType(), &binding::InvokeFunction<F>);
+    }
+
+    // A function called with the object its caller hands over (the built-ins
+    // that need the run: its limits, its random numbers, its input), given as
+    // its first parameter S&; another object, or none, is refused with
+    // UnsupportedOperationException.
+    template <auto F> HostClassBuilder& ScopedFunction(const QString& name) {
+        using Tr = binding::ScopedTraits<decltype(F)>;
+        static_assert(std::is_base_of_v<Object, typename Tr::Scope>, "the scope is an Object");
+        return Add(name, MemberKind::Method, Tr::Params(), Tr::ResultType(), &binding::InvokeScoped<F>);
     }
 
     std::unique_ptr<const HostClass> Build() {

@@ -136,6 +136,7 @@ ExprPtr Parser::ParsePrimary() {
     case TokenKind::String:
         literal->literal = LiteralKind::String;
         literal->string = t.string;
+        literal->bytes = t.string.toUtf8();
         break;
     case TokenKind::Keyword:
         if (t.Is(Keyword::True) || t.Is(Keyword::False)) {

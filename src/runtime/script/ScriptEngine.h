@@ -9,20 +9,35 @@
 // the process's HostRegistry that the object is an instance of; an object of
 // no registered class gives the script the built-in functions only.
 //
-// Threads: an engine belongs to the thread that runs it; Run runs
-// synchronously on the calling thread and raises the hooks there. Several
-// engines may run at once on different threads. Run throws nothing of its
+// A source without errors then runs on the calling thread (see the language
+// reference, data/script/KavioZBScript.md): Print raises the Print hook, the
+// Input function asks the Input hook, Return in the main code ends the
+// script. The first failure ends the run through RuntimeError, with the line
+// of the statement that failed; texts printed before it have reached Print.
+// Failures: a context member's exception (its own type and message kept;
+// TypeMismatchException for an object of another class than a parameter's),
+// and the engine's own (RunErrors.h): Integer division by zero, an array
+// index out of bounds, the limits (ScriptLimits.h), an interrupt.
+//
+// Threads: one thread runs an engine at a time, synchronously, and raises
+// the hooks there; several engines may run at once on different threads
+// (the compiled form, the host descriptors and the built-ins are shared
+// read-only). A context member may run another engine on the same thread,
+// even from an event loop of its own, up to ScriptLimits::nestedRuns at once.
+// RequestInterrupt may be called from any thread. Run throws nothing of its
 // own; what a hook throws goes to Run's caller.
 //
 // Ownership: the engine holds its Context (shared) until it is replaced or
-// the engine goes.
+// the engine goes; a run holds the context and the compiled form it started
+// with, whatever a hook sets meanwhile.
 #pragma once
 
 #include "runtime/Object.h"
+#include "runtime/script/ScriptLimits.h"
 
 #include <QtCore/QString>
+#include <atomic>
 #include <memory>
-#include <vector>
 
 namespace kavio {
 
@@ -49,6 +64,15 @@ public:
 
     void Run();
 
+    // Ends the run under way at its next loop pass or call with the run-time
+    // error "interrupted", and with it the runs nested in it on its thread.
+    // Made while the engine does not run, it ends the next run at its first
+    // check. Any thread.
+    void RequestInterrupt();
+
+    const script::ScriptLimits& Limits() const { return limits_; }
+    void SetLimits(const script::ScriptLimits& limits) { limits_ = limits; }
+
     // Events of a run, raised on the running thread. The defaults do nothing
     // (Input answers the empty text).
     // Each text the script prints.
@@ -58,18 +82,21 @@ public:
     virtual void CompilerError(int line, int errorNumber, const QString& message);
     // The failure that ended a run, at the line of the failing statement.
     virtual void RuntimeError(int line, const RuntimeException& error);
-    // A text the script asks for.
+    // A text the script asks for (the Input function).
     virtual QString Input();
 
 private:
-    const script::CompiledScript& Compiled();
+    std::shared_ptr<const script::CompiledScript> Compiled();
 
     QString source_;
     ObjectRef context_;
     // The compiled form of source_ for the class compiledFor_, made by the
     // first Run after either changed.
-    std::unique_ptr<script::CompiledScript> compiled_;
+    std::shared_ptr<const script::CompiledScript> compiled_;
     const script::HostClass* compiledFor_ = nullptr;
+    script::ScriptLimits limits_;
+    std::atomic<bool> interrupt_{false};
+    int running_ = 0; // runs of this engine under way (nested on its thread)
 };
 
 } // namespace kavio

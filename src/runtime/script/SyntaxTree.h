@@ -15,6 +15,7 @@
 // Immutable after parsing: any thread may read a tree, several at once.
 #pragma once
 
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <cassert>
 #include <cstdint>
@@ -73,6 +74,7 @@ struct LiteralExpr : Expr {
     double real = 0;
     bool boolean = false;
     QString string;
+    QByteArray bytes; // a String's UTF-8, as the script holds it
 };
 
 // A bare name in an expression: a variable, or a member or procedure called

@@ -1,5 +1,6 @@
 // Helpers of the script engine's tests: a test host that records every event
-// of its runs, and the places of a source's compile errors.
+// of its runs, a run of a source with what it gave, and the places of a
+// source's compile errors.
 #pragma once
 
 #include "runtime/RuntimeException.h"
@@ -25,7 +26,9 @@ public:
     }
     void RuntimeError(int line, const RuntimeException& error) override {
         runtimeErrors.append(QStringLiteral("%1: %2").arg(line).arg(error.Message()));
+        runtimeErrorTypes.append(error.FullTypeName());
     }
+    QString Input() override { return inputs.isEmpty() ? ScriptEngine::Input() : inputs.takeFirst(); }
 
     // "line:number" of each compile error, in the order reported.
     QStringList ErrorPlaces() const {
@@ -36,8 +39,29 @@ public:
 
     QStringList prints;
     std::vector<Error> errors;
-    QStringList runtimeErrors;
+    QStringList runtimeErrors;     // "line: message"
+    QStringList runtimeErrorTypes; // the exceptions' full type names
+    QStringList inputs;            // what Input answers, in turn (then the engine's answer)
 };
+
+// What a run of a source printed and the errors it met: the compile errors'
+// places, each run-time error as "line: message".
+struct RunOutcome {
+    QStringList prints;
+    QStringList compileErrors;
+    QStringList runtimeErrors;
+    QStringList runtimeErrorTypes;
+};
+
+inline RunOutcome RunSource(const QString& source, ObjectRef context = nullptr,
+                            const script::ScriptLimits& limits = {}) {
+    RecordingEngine engine;
+    engine.SetLimits(limits);
+    engine.SetContext(std::move(context));
+    engine.SetSource(source);
+    engine.Run();
+    return {engine.prints, engine.ErrorPlaces(), engine.runtimeErrors, engine.runtimeErrorTypes};
+}
 
 // "line:number" of every compile error of the source, in the order reported.
 inline QStringList ErrorPlaces(const QString& source) {

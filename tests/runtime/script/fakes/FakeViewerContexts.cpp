@@ -1,5 +1,7 @@
 #include "FakeViewerContexts.h"
 
+#include "FakeRunnerContext.h"
+
 #include "runtime/script/HostBinding.h"
 #include "runtime/script/HostRegistry.h"
 
@@ -89,6 +91,7 @@ void RegisterFakeContexts() {
     registry.Register(FakeFolderViewerContext::ScriptClass());
     registry.Register(FakeWindowContext::ScriptClass());
     registry.Register(FakeEmptyContext::ScriptClass());
+    registry.Register(FakeRunnerContext::ScriptClass());
 }
 
 } // namespace kavio::test

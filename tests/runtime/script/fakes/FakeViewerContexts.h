@@ -101,8 +101,9 @@ public:
     void Sharpen() { Record("Sharpen"); }
 };
 
-// Registers every fake above (but the unregistered one) with the process's
-// registry; may be called many times.
+// Registers every fake above (but the unregistered one), and the runner
+// fake of FakeRunnerContext.h, with the process's registry; may be called
+// many times.
 void RegisterFakeContexts();
 
 } // namespace kavio::test

@@ -1,0 +1,158 @@
+// Engines on several threads: two at once, interrupts from another thread,
+// runs on threads with little stack.
+#include "support/QtPrinters.h"
+#include "../ScriptSamples.h"
+#include "../ScriptTestSupport.h"
+#include "../fakes/FakeViewerContexts.h"
+
+#include "runtime/script/HostBinding.h"
+#include "runtime/script/HostRegistry.h"
+
+#include <QtCore/QThread>
+#include <future>
+#include <gtest/gtest.h>
+#include <thread>
+
+using kavio::test::RecordingEngine;
+
+namespace {
+
+// A context that tells the test when a script reaches it, and runs a nested
+// script on its thread.
+class Signal : public kavio::Object {
+public:
+    QString FullTypeName() const override { return QStringLiteral("Signal"); }
+    void Arrived() {
+        if (!told) arrived.set_value();
+        told = true;
+    }
+    QString Nest(const QString& source) {
+        nested.SetContext(shared_from_this());
+        nested.SetSource(source);
+        nested.Run();
+        nested.SetContext(nullptr);
+        return nested.prints.isEmpty() ? QString() : nested.prints.last();
+    }
+
+    static const kavio::script::HostClass& ScriptClass() {
+        static const auto c = kavio::script::HostClassBuilder<Signal>(QStringLiteral("Signal"))
+                                  .Method<&Signal::Arrived>(QStringLiteral("Arrived"))
+                                  .Method<&Signal::Nest>(QStringLiteral("Nest"))
+                                  .Build();
+        return *c;
+    }
+
+    std::promise<void> arrived;
+    bool told = false;
+    RecordingEngine nested;
+};
+
+std::shared_ptr<Signal> NewSignal() {
+    kavio::script::HostRegistry::Global().Register(Signal::ScriptClass());
+    return std::make_shared<Signal>();
+}
+
+// Runs the engine on a thread of the given stack size (0: the default).
+void RunOnThread(RecordingEngine& engine, uint stackSize = 0) {
+    std::unique_ptr<QThread> thread(QThread::create([&] { engine.Run(); }));
+    if (stackSize) thread->setStackSize(stackSize);
+    thread->start();
+    thread->wait();
+}
+
+} // namespace
+
+TEST(ScriptThreads, AnInterruptEndsAnEndlessLoop) {
+    auto signal = NewSignal();
+    RecordingEngine engine;
+    engine.SetContext(signal);
+    engine.SetSource("Print \"started\"\rArrived\rWhile True\rWend\rPrint \"never\"");
+    std::thread runner([&] { engine.Run(); });
+    signal->arrived.get_future().wait();
+    engine.RequestInterrupt();
+    runner.join();
+    EXPECT_EQ(engine.prints, QStringList({"started"}));
+    EXPECT_EQ(engine.runtimeErrors, QStringList({"2: interrupted"}));
+    EXPECT_EQ(engine.runtimeErrorTypes, QStringList({"InterruptedException"}));
+    // The request was taken: the next run goes to its end.
+    engine.SetSource("Print \"done\"");
+    engine.Run();
+    EXPECT_EQ(engine.prints.last(), "done");
+}
+
+// Interrupting a run ends the runs nested in it, then the run itself at its
+// next check.
+TEST(ScriptThreads, AnInterruptReachesNestedRuns) {
+    auto signal = NewSignal();
+    RecordingEngine engine;
+    engine.SetContext(signal);
+    engine.SetSource("While True\rPrint Nest(\"Arrived\" + Chr(13) + \"Do\" + Chr(13) + \"Loop\")\rWend");
+    std::thread runner([&] { engine.Run(); });
+    signal->arrived.get_future().wait();
+    engine.RequestInterrupt();
+    runner.join();
+    EXPECT_EQ(signal->nested.runtimeErrors, QStringList({"1: interrupted"}));
+    EXPECT_EQ(engine.prints, QStringList({""}));
+    EXPECT_EQ(engine.runtimeErrors, QStringList({"1: interrupted"}));
+}
+
+// A request made between runs ends the next one at once; it does not
+// outlive that run.
+TEST(ScriptThreads, ARequestBeforeTheRunEndsIt) {
+    RecordingEngine engine;
+    engine.RequestInterrupt();
+    engine.SetSource("Print 1\rWhile True\rWend");
+    engine.Run();
+    EXPECT_EQ(engine.runtimeErrors, QStringList({"1: interrupted"}));
+    engine.SetSource("Dim i As Integer\rFor i = 1 To 3\rNext\rPrint i");
+    engine.Run();
+    EXPECT_EQ(engine.prints, QStringList({"1", "4"}));
+}
+
+TEST(ScriptThreads, TwoEnginesAtOnce) {
+    kavio::test::RegisterFakeContexts();
+    const auto work = [](int seed, QStringList* failures) {
+        for (int round = 0; round < 20; ++round) {
+            auto g = std::make_shared<kavio::test::FakeGraphicsContext>(16 + seed, 8);
+            g->answers = QStringList{QStringLiteral("/pics/%1.png").arg(seed)};
+            RecordingEngine engine;
+            engine.SetContext(g);
+            engine.SetSource(kavio::test::GraphicsSample() + "\rPrint Uppercase(\"ä\" + Str(" + QString::number(round) +
+                             ")) + Mid(\"abc\", 2) + Str(Rnd < 1)");
+            engine.Run();
+            const QString expected = QStringLiteral("Ä%1bcTrue").arg(round);
+            if (engine.prints != QStringList{expected} || !engine.runtimeErrors.isEmpty()) {
+                failures->append(engine.prints.join(u',') + engine.runtimeErrors.join(u','));
+            }
+            const int last = g->image.width() - 1;
+            if (g->image.pixelColor(last, 7).red() != last * 255 / g->image.width()) failures->append("gradient");
+        }
+    };
+    QStringList failuresA, failuresB;
+    std::thread a(work, 0, &failuresA);
+    std::thread b(work, 5, &failuresB);
+    a.join();
+    b.join();
+    EXPECT_EQ(failuresA, QStringList());
+    EXPECT_EQ(failuresB, QStringList());
+}
+
+// However deep a script recurses, the thread's stack holds: a call that
+// would leave too little is refused, and so is a run that starts with too
+// little.
+TEST(ScriptThreads, RecursionStopsBeforeTheStackEnds) {
+    RecordingEngine engine;
+    kavio::script::ScriptLimits limits;
+    limits.callDepth = 100000000;
+    engine.SetLimits(limits);
+    engine.SetSource("Function F(n As Integer) As Integer\rReturn F(n + 1) + 1\rEnd Function\rPrint F(0)");
+    RunOnThread(engine, 3u << 20);
+    EXPECT_EQ(engine.runtimeErrors, QStringList({"1: Too little stack left for the call"}));
+    EXPECT_EQ(engine.runtimeErrorTypes, QStringList({"StackOverflowException"}));
+
+    RecordingEngine starved;
+    starved.SetSource("Print 1");
+    RunOnThread(starved, 512u << 10);
+    EXPECT_EQ(starved.prints, QStringList());
+    EXPECT_EQ(starved.runtimeErrors, QStringList({"0: Too little stack left to run a script"}));
+}
