@@ -14,6 +14,7 @@
 #include "runtime/script/ScriptChecker.h"
 #include "runtime/script/ScriptEngine.h"
 #include "runtime/script/ScriptLines.h"
+#include "runtime/script/ScriptNumbers.h"
 #include "runtime/script/ScriptParser.h"
 #include "runtime/script/TreeDump.h"
 
@@ -60,7 +61,7 @@ public:
     void SetWidth(int64_t w) { width_ = w; }
     int64_t Rof(int64_t x, int64_t y) { return x ^ y; }
     void SetRof(int64_t, int64_t, int64_t v) { width_ = v; }
-    void SetVof(kavio::Color& c, double v) { c.r = uint8_t(int(v) & 255); }
+    void SetVof(kavio::Color& c, double v) { c.r = uint8_t(kavio::script::ToInteger(v) & 255); }
     void DrawString(const QString&, int64_t, int64_t) {}
     void DrawStringWrapped(const QString&, int64_t, int64_t, int64_t) {}
     QString Pick(double) { return QStringLiteral("é"); }

@@ -60,17 +60,23 @@ void RunOnThread(RecordingEngine& engine, uint stackSize = 0) {
     thread->wait();
 }
 
+// Runs the source on another thread against the signal, and interrupts the
+// run once a script has reached Arrived.
+void RunAndInterrupt(RecordingEngine& engine, const std::shared_ptr<Signal>& signal, const QString& source) {
+    engine.SetContext(signal);
+    engine.SetSource(source);
+    std::thread runner([&] { engine.Run(); });
+    signal->arrived.get_future().wait();
+    engine.RequestInterrupt();
+    runner.join();
+}
+
 } // namespace
 
 TEST(ScriptThreads, AnInterruptEndsAnEndlessLoop) {
     auto signal = NewSignal();
     RecordingEngine engine;
-    engine.SetContext(signal);
-    engine.SetSource("Print \"started\"\rArrived\rWhile True\rWend\rPrint \"never\"");
-    std::thread runner([&] { engine.Run(); });
-    signal->arrived.get_future().wait();
-    engine.RequestInterrupt();
-    runner.join();
+    RunAndInterrupt(engine, signal, "Print \"started\"\rArrived\rWhile True\rWend\rPrint \"never\"");
     EXPECT_EQ(engine.prints, QStringList({"started"}));
     EXPECT_EQ(engine.runtimeErrors, QStringList({"2: interrupted"}));
     EXPECT_EQ(engine.runtimeErrorTypes, QStringList({"InterruptedException"}));
@@ -85,12 +91,7 @@ TEST(ScriptThreads, AnInterruptEndsAnEndlessLoop) {
 TEST(ScriptThreads, AnInterruptReachesNestedRuns) {
     auto signal = NewSignal();
     RecordingEngine engine;
-    engine.SetContext(signal);
-    engine.SetSource("While True\rPrint Nest(\"Arrived\" + Chr(13) + \"Do\" + Chr(13) + \"Loop\")\rWend");
-    std::thread runner([&] { engine.Run(); });
-    signal->arrived.get_future().wait();
-    engine.RequestInterrupt();
-    runner.join();
+    RunAndInterrupt(engine, signal, "While True\rPrint Nest(\"Arrived\" + Chr(13) + \"Do\" + Chr(13) + \"Loop\")\rWend");
     EXPECT_EQ(signal->nested.runtimeErrors, QStringList({"1: interrupted"}));
     EXPECT_EQ(engine.prints, QStringList({""}));
     EXPECT_EQ(engine.runtimeErrors, QStringList({"1: interrupted"}));
