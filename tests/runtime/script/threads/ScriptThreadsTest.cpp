@@ -8,9 +8,9 @@
 #include "runtime/script/HostBinding.h"
 #include "runtime/script/HostRegistry.h"
 
-#include <QtCore/QThread>
 #include <future>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <thread>
 
 using kavio::test::RecordingEngine;
@@ -53,11 +53,22 @@ std::shared_ptr<Signal> NewSignal() {
 }
 
 // Runs the engine on a thread of the given stack size (0: the default).
-void RunOnThread(RecordingEngine& engine, uint stackSize = 0) {
-    std::unique_ptr<QThread> thread(QThread::create([&] { engine.Run(); }));
-    if (stackSize) thread->setStackSize(stackSize);
-    thread->start();
-    thread->wait();
+// A plain POSIX thread, joined: Qt's own waits are hidden from the
+// ThreadSanitizer.
+void RunOnThread(RecordingEngine& engine, size_t stackSize = 0) {
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    if (stackSize) {
+        ASSERT_EQ(pthread_attr_setstacksize(&attributes, stackSize), 0);
+    }
+    pthread_t thread;
+    const auto run = [](void* e) -> void* {
+        static_cast<RecordingEngine*>(e)->Run();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, &engine), 0);
+    pthread_attr_destroy(&attributes);
+    pthread_join(thread, nullptr);
 }
 
 // Runs the source on another thread against the signal, and interrupts the
