@@ -6,7 +6,6 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QTextLayout>
 #include <algorithm>
-#include <cstdlib>
 
 namespace kavio {
 
@@ -50,19 +49,7 @@ int KavioStyleGraphics::SetPen(QPainter& g, const char* colourName) {
 void KavioStyleGraphics::DrawLine(QPainter& g, int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
     const int w = SetPen(g, "lineColor");
     if (w <= 0) return;
-    const QColor colour = Foreground(g);
-    if (x1 == x2 || y1 == y2) {
-        // Straight lines are the pen's square swept from one end to the other.
-        g.fillRect(QRectF(double(std::min(x1, x2)), double(std::min(y1, y2)), double(std::llabs(x2 - x1) + w),
-                          double(std::llabs(y2 - y1) + w)),
-                   colour);
-        return;
-    }
-    g.save();
-    g.setPen(QPen(colour, w, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-    const double o = (w - 1) / 2.0;
-    g.drawLine(QPointF(double(x1) + o, double(y1) + o), QPointF(double(x2) + o, double(y2) + o));
-    g.restore();
+    GraphicsUtil::DrawPenLine(g, x1, y1, x2, y2, w, Foreground(g));
 }
 
 void KavioStyleGraphics::DrawRect(QPainter& g, int64_t x, int64_t y, int64_t width, int64_t height) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace kavio::GraphicsUtil {
@@ -115,6 +116,22 @@ void DrawStringLine(TextSurface& g, const QString& text, int x, int y, int width
 void DrawStringLine(QPainter& g, const QString& text, int x, int y, int width, int align) {
     PainterTextSurface surface(g);
     DrawStringLine(surface, text, x, y, width, align);
+}
+
+void DrawPenLine(QPainter& g, int64_t x1, int64_t y1, int64_t x2, int64_t y2, int penSize, const QColor& colour) {
+    if (penSize < 1) return;
+    if (x1 == x2 || y1 == y2) {
+        // The pen's square swept from one end to the other.
+        g.fillRect(QRectF(double(std::min(x1, x2)), double(std::min(y1, y2)), double(std::llabs(x2 - x1) + penSize),
+                          double(std::llabs(y2 - y1) + penSize)),
+                   colour);
+        return;
+    }
+    g.save();
+    g.setPen(QPen(colour, penSize, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    const double o = (penSize - 1) / 2.0;
+    g.drawLine(QPointF(double(x1) + o, double(y1) + o), QPointF(double(x2) + o, double(y2) + o));
+    g.restore();
 }
 
 QImage ShadowOf(const QImage& image, double blur, const QColor& color) {

@@ -17,6 +17,7 @@
 #include <QtCore/QString>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <cstdint>
 #include <memory>
 
 namespace kavio::GraphicsUtil {
@@ -46,6 +47,12 @@ private:
 // between user-perceived characters (grapheme clusters), never inside one.
 void DrawStringLine(TextSurface& g, const QString& text, int x, int y, int width, int align);
 void DrawStringLine(QPainter& g, const QString& text, int x, int y, int width, int align);
+
+// A line as the runtime draws it with a pen of penSize × penSize pixels: the
+// pen's square hangs to the right of and below each point, and both end
+// points are drawn. Straight lines are one filled rectangle. A pen size below
+// 1 draws nothing.
+void DrawPenLine(QPainter& g, int64_t x1, int64_t y1, int64_t x2, int64_t y2, int penSize, const QColor& colour);
 
 // A painter whose drawing can carry a drop shadow. Draw through Painter():
 // the target painter while no shadow is set, a layer painter while one is.
