@@ -44,20 +44,39 @@ auto Guarded(const QString& action, F body) -> decltype(body()) {
 
 bool Cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(std::memory_order_acquire); }
 
+// The services' gate: their cancel flag, when they have one.
+RowGate CancelGate(const std::atomic<bool>* cancel) {
+    if (!cancel) return {};
+    return [cancel] { return !Cancelled(cancel); };
+}
+
 inline uint32_t Premultiplied(Color c) { return qPremultiply(qRgba(c.r, c.g, c.b, c.a)); }
 
-// Walks the rows of a picture in place on the pixel pool: fn(row pointer, width).
+// Walks the rows of `from` on the pixel pool, fn(source row, target row,
+// width) writing row y of `to`; `to` may be `from` itself.
 template <class F>
-void ForEachRow(QImage& image, const std::atomic<bool>* cancel, F fn) {
-    const int w = image.width();
-    uchar* bits = image.bits(); // detaches once, here, not on the pool
-    const qsizetype bpl = image.bytesPerLine();
-    imaging::ForEachTile(image.height(), w, [&](int from, int to) {
-        for (int y = from; y < to; ++y) {
-            if (Cancelled(cancel)) return;
-            fn(reinterpret_cast<QRgb*>(bits + y * bpl), w);
+bool MapRows(const QImage& from, QImage& to, const RowGate& beforeRow, F fn) {
+    const int w = from.width();
+    uchar* dst = to.bits(); // detaches once, here, not on the pool
+    const uchar* src = from.constBits();
+    const qsizetype inBpl = from.bytesPerLine(), outBpl = to.bytesPerLine();
+    std::atomic<bool> stopped{false};
+    imaging::ForEachTile(from.height(), w, [&](int a, int b) {
+        for (int y = a; y < b; ++y) {
+            if (beforeRow && !beforeRow()) return stopped.store(true, std::memory_order_relaxed);
+            fn(reinterpret_cast<const QRgb*>(src + y * inBpl), reinterpret_cast<QRgb*>(dst + y * outBpl), w);
         }
     });
+    return !stopped.load();
+}
+
+// A component plus an offset, truncated toward zero and limited to 0..255
+// (not-a-number gives 0).
+uint32_t OffsetComponent(int value, double offset) {
+    const double sum = double(value) + offset;
+    if (!(sum > 0.0)) return 0;
+    if (sum >= 255.0) return 255;
+    return uint32_t(sum);
 }
 
 } // namespace
@@ -85,54 +104,63 @@ Picture TurnPictureWithRadian(const Picture& source, double radians, bool enlarg
                               const std::atomic<bool>* cancel) {
     if (!source) return nullptr;
     return Guarded(MC::Act_TurnImg(), [&]() -> Picture {
-        const float s = float(std::sin(radians));
-        const float c = float(std::cos(radians));
-        const int64_t w = source->Width(), h = source->Height();
-        const int64_t cx = int64_t(double(w) * 0.5), cy = int64_t(double(h) * 0.5);
-        int64_t mx = 0, my = 0;
-        if (enlarge) {
-            mx = int64_t(std::ceil((std::abs(double(w) * c) + std::abs(double(h) * s) - double(w)) * 0.5));
-            my = int64_t(std::ceil((std::abs(double(h) * c) + std::abs(double(w) * s) - double(h)) * 0.5));
-        }
-        Picture result = MPicMng::NewMPicture(w + 2 * mx, h + 2 * my, 32, 1, 1);
-        QImage& out = result->Image();
-        const int ow = out.width();
-        // (j − cx)·c and (j − cx)·s per result column, computed once: the same
-        // products the per-pixel formula makes, so the sums round alike.
-        std::vector<double> colC(static_cast<size_t>(ow)), colS(static_cast<size_t>(ow));
-        for (int x = 0; x < ow; ++x) {
-            const double j = double(int64_t(x) - mx - cx);
-            colC[size_t(x)] = j * c;
-            colS[size_t(x)] = j * s;
-        }
-        const QImage& in = source->Image();
-        const QRgb* src = reinterpret_cast<const QRgb*>(in.constBits());
-        const qsizetype srcStride = in.bytesPerLine() / 4;
-        const QRgb bg = Premultiplied(background);
-        const double cxd = double(cx), cyd = double(cy);
-        const unsigned uw = unsigned(w), uh = unsigned(h);
-        uchar* outBits = out.bits();
-        const qsizetype outBpl = out.bytesPerLine();
-        std::atomic<bool> stopped{false};
-        imaging::ForEachTile(out.height(), ow, [&](int from, int to) {
-            for (int y = from; y < to; ++y) {
-                if (Cancelled(cancel)) {
-                    stopped.store(true, std::memory_order_relaxed);
-                    return;
-                }
-                const double i = double(int64_t(y) - my - cy);
-                const double rowS = i * s, rowC = i * c;
-                QRgb* line = reinterpret_cast<QRgb*>(outBits + y * outBpl);
-                for (int x = 0; x < ow; ++x) {
-                    const int sx = int(colC[size_t(x)] - rowS + cxd);
-                    const int sy = int(colS[size_t(x)] + rowC + cyd);
-                    line[x] = (unsigned(sx) < uw && unsigned(sy) < uh) ? src[sy * srcStride + sx] : bg;
-                }
-            }
-        });
-        if (stopped.load() || Cancelled(cancel)) return nullptr;
+        const TurnGeometry g = TurnGeometryFor(source->Width(), source->Height(), radians, enlarge);
+        Picture result = MPicMng::NewMPicture(g.ResultWidth(), g.ResultHeight(), 32, 1, 1);
+        if (!TurnRows(source->Image(), result->Image(), g, background, CancelGate(cancel)) || Cancelled(cancel))
+            return nullptr;
         return result;
     });
+}
+
+TurnGeometry TurnGeometryFor(int64_t w, int64_t h, double radians, bool enlarge) {
+    TurnGeometry g;
+    g.width = w;
+    g.height = h;
+    g.sine = float(std::sin(radians));
+    g.cosine = float(std::cos(radians));
+    const double s = g.sine, c = g.cosine;
+    g.centreX = int64_t(double(w) * 0.5);
+    g.centreY = int64_t(double(h) * 0.5);
+    if (enlarge) {
+        g.marginX = int64_t(std::ceil((std::abs(double(w) * c) + std::abs(double(h) * s) - double(w)) * 0.5));
+        g.marginY = int64_t(std::ceil((std::abs(double(h) * c) + std::abs(double(w) * s) - double(h)) * 0.5));
+    }
+    return g;
+}
+
+bool TurnRows(const QImage& in, QImage& out, const TurnGeometry& g, Color background, const RowGate& beforeRow) {
+    const int ow = out.width();
+    const double s = g.sine, c = g.cosine;
+    // (j − cx)·c and (j − cx)·s per result column, computed once: the same
+    // products the per-pixel formula makes, so the sums round alike.
+    std::vector<double> colC(static_cast<size_t>(ow)), colS(static_cast<size_t>(ow));
+    for (int x = 0; x < ow; ++x) {
+        const double j = double(int64_t(x) - g.marginX - g.centreX);
+        colC[size_t(x)] = j * c;
+        colS[size_t(x)] = j * s;
+    }
+    const QRgb* src = reinterpret_cast<const QRgb*>(in.constBits());
+    const qsizetype srcStride = in.bytesPerLine() / 4;
+    const QRgb bg = Premultiplied(background);
+    const double cxd = double(g.centreX), cyd = double(g.centreY);
+    const unsigned uw = unsigned(g.width), uh = unsigned(g.height);
+    uchar* outBits = out.bits();
+    const qsizetype outBpl = out.bytesPerLine();
+    std::atomic<bool> stopped{false};
+    imaging::ForEachTile(out.height(), ow, [&](int from, int to) {
+        for (int y = from; y < to; ++y) {
+            if (beforeRow && !beforeRow()) return stopped.store(true, std::memory_order_relaxed);
+            const double i = double(int64_t(y) - g.marginY - g.centreY);
+            const double rowS = i * s, rowC = i * c;
+            QRgb* line = reinterpret_cast<QRgb*>(outBits + y * outBpl);
+            for (int x = 0; x < ow; ++x) {
+                const int sx = int(colC[size_t(x)] - rowS + cxd);
+                const int sy = int(colS[size_t(x)] + rowC + cyd);
+                line[x] = (unsigned(sx) < uw && unsigned(sy) < uh) ? src[sy * srcStride + sx] : bg;
+            }
+        }
+    });
+    return !stopped.load();
 }
 
 double ChangeAngleToRadian(double degrees) { return degrees * 3.141592653589 / 180.0; }
@@ -191,45 +219,57 @@ void ChangeColorHSV(const Picture& picture, float hueShift, float saturationFact
                     const std::atomic<bool>* cancel) {
     if (!picture) return;
     Guarded(MC::Act_AdjustColorHSV(), [&] {
-        ForEachRow(picture->Image(), cancel, [&](QRgb* line, int w) {
-            // Neighbouring pixels of a photo often repeat: keep the last answer.
-            QRgb lastIn = 0, lastOut = 0;
-            bool have = false;
-            for (int x = 0; x < w; ++x) {
-                const QRgb px = line[x];
-                if (!have || px != lastIn) {
-                    const QRgb c = qAlpha(px) == 255 ? px : qUnpremultiply(px);
-                    const HSV hsv = RgbToHsv(qRed(c), qGreen(c), qBlue(c));
-                    const float h1 = hsv.h + hueShift;
-                    const float h2 = h1 - std::floor(h1);
-                    const float s2 = hsv.s * saturationFactor;
-                    const float v2 = hsv.v * valueFactor;
-                    lastIn = px;
-                    lastOut = HsvToRgb(h2, s2, v2);
-                    have = true;
-                }
-                line[x] = lastOut;
-            }
-        });
+        QImage& image = picture->Image();
+        ChangeColorHSVRows(image, image, hueShift, saturationFactor, valueFactor, CancelGate(cancel));
     });
 }
 
 void ChangeColorRGB(const Picture& picture, int red, int green, int blue, const std::atomic<bool>* cancel) {
     if (!picture) return;
     Guarded(MC::Act_AdjustColorRGB(), [&] {
-        std::array<uint32_t, 256> lr{}, lg{}, lb{};
-        for (int v = 0; v < 256; ++v) {
-            lr[size_t(v)] = uint32_t(std::clamp(v + red, 0, 255)) << 16;
-            lg[size_t(v)] = uint32_t(std::clamp(v + green, 0, 255)) << 8;
-            lb[size_t(v)] = uint32_t(std::clamp(v + blue, 0, 255));
-        }
-        ForEachRow(picture->Image(), cancel, [&](QRgb* line, int w) {
-            for (int x = 0; x < w; ++x) {
-                QRgb c = line[x];
-                if (qAlpha(c) != 255) c = qUnpremultiply(c);
-                line[x] = 0xff000000u | lr[(c >> 16) & 0xff] | lg[(c >> 8) & 0xff] | lb[c & 0xff];
+        QImage& image = picture->Image();
+        ChangeColorRGBRows(image, image, red, green, blue, CancelGate(cancel));
+    });
+}
+
+bool ChangeColorHSVRows(const QImage& from, QImage& to, double hueShift, double saturationFactor,
+                        double valueFactor, const RowGate& beforeRow) {
+    return MapRows(from, to, beforeRow, [&](const QRgb* in, QRgb* out, int w) {
+        // Neighbouring pixels of a photo often repeat: keep the last answer.
+        QRgb lastIn = 0, lastOut = 0;
+        bool have = false;
+        for (int x = 0; x < w; ++x) {
+            const QRgb px = in[x];
+            if (!have || px != lastIn) {
+                const QRgb c = qAlpha(px) == 255 ? px : qUnpremultiply(px);
+                const HSV hsv = RgbToHsv(qRed(c), qGreen(c), qBlue(c));
+                const float h1 = float(double(hsv.h) + hueShift);
+                const float h2 = h1 - std::floor(h1);
+                const float s2 = float(double(hsv.s) * saturationFactor);
+                const float v2 = float(double(hsv.v) * valueFactor);
+                lastIn = px;
+                lastOut = HsvToRgb(h2, s2, v2);
+                have = true;
             }
-        });
+            out[x] = lastOut;
+        }
+    });
+}
+
+bool ChangeColorRGBRows(const QImage& from, QImage& to, double red, double green, double blue,
+                        const RowGate& beforeRow) {
+    std::array<uint32_t, 256> lr{}, lg{}, lb{};
+    for (int v = 0; v < 256; ++v) {
+        lr[size_t(v)] = OffsetComponent(v, red) << 16;
+        lg[size_t(v)] = OffsetComponent(v, green) << 8;
+        lb[size_t(v)] = OffsetComponent(v, blue);
+    }
+    return MapRows(from, to, beforeRow, [&](const QRgb* in, QRgb* out, int w) {
+        for (int x = 0; x < w; ++x) {
+            QRgb c = in[x];
+            if (qAlpha(c) != 255) c = qUnpremultiply(c);
+            out[x] = 0xff000000u | lr[(c >> 16) & 0xff] | lg[(c >> 8) & 0xff] | lb[c & 0xff];
+        }
     });
 }
 

@@ -12,6 +12,10 @@
 // one is given, once per row: a cancelled turn answers nullptr, a cancelled
 // colour change returns with some rows changed.
 //
+// Under the services lie their row kernels (the end of this file): the same
+// walks for the edit tasks, which ask a gate of their own before every row
+// (progress and cancel) and choose where the pixels go.
+//
 // Failures: copy, turn and the colour changes catch their errors (a picture
 // that cannot be made), log them under "PicEditServices" and, on the main
 // thread only, also show "<action>に失敗しました"; copy and turn then answer
@@ -23,7 +27,10 @@
 #include "runtime/Picture.h"
 #include "runtime/Variant.h"
 
+#include <QtGui/QImage>
 #include <atomic>
+#include <cstdint>
+#include <functional>
 
 class QPainter;
 
@@ -67,5 +74,41 @@ struct HSV {
 HSV RgbToHsv(int red, int green, int blue);
 // Components outside 0..1 are limited (h wraps); answers 0xffRRGGBB.
 uint32_t HsvToRgb(float h, float s, float v);
+
+// ---- Row kernels ---------------------------------------------------------
+// The walks under the services, row by row on the shared pixel pool. A gate,
+// when given, is asked before each row, on the pool's threads and possibly
+// from several at once (LineProgress is one); false stops the walk, which
+// then answers false. Rows already started are finished. Nothing here logs
+// or raises of its own.
+using RowGate = std::function<bool()>;
+
+// Where a turn by an angle takes its pixels from: sine and cosine in single
+// precision, the margins (mx, my; negative when the box shrinks) and the
+// centre truncated to whole pixels.
+struct TurnGeometry {
+    int64_t width = 0, height = 0; // the source
+    int64_t marginX = 0, marginY = 0;
+    int64_t centreX = 0, centreY = 0;
+    float sine = 0, cosine = 1;
+    int64_t ResultWidth() const { return width + 2 * marginX; }
+    int64_t ResultHeight() const { return height + 2 * marginY; }
+};
+TurnGeometry TurnGeometryFor(int64_t width, int64_t height, double radians, bool enlarge);
+
+// Fills result (ResultWidth × ResultHeight) from source (width × height):
+// nearest pixel by inverse mapping, `background` where no source pixel lies.
+bool TurnRows(const QImage& source, QImage& result, const TurnGeometry& geometry, Color background,
+              const RowGate& beforeRow = {});
+
+// The colour changes from one image into another of the same size (or into
+// itself: pass the same image twice). The parameters are those of the tasks,
+// kept in double precision: hue + hueShift, saturation × saturationFactor and
+// value × valueFactor each stored in single precision; red, green and blue
+// plus the offsets truncated toward zero, then limited to 0..255.
+bool ChangeColorHSVRows(const QImage& from, QImage& to, double hueShift, double saturationFactor,
+                        double valueFactor, const RowGate& beforeRow = {});
+bool ChangeColorRGBRows(const QImage& from, QImage& to, double red, double green, double blue,
+                        const RowGate& beforeRow = {});
 
 } // namespace kavio::PicEditServices

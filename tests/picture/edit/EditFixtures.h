@@ -27,5 +27,14 @@ const std::vector<Threading>& OneThreadAndMany();
 // The largest difference of any channel between two images of one size
 // (-1 when the sizes differ).
 int MaxChannelDifference(const QImage& a, const QImage& b);
+// The pixel's value as stored (premultiplied).
+inline QRgb Raw(const QImage& image, int x, int y) { return reinterpret_cast<const QRgb*>(image.constScanLine(y))[x]; }
+// Same size and the same bytes in every row.
+bool SameBytes(const QImage& a, const QImage& b);
+
+// The turn by an angle written straight from its formula, pixel by pixel:
+// sine and cosine in single precision, the rest in double, source places
+// truncated toward zero, `background` where they fall outside.
+QImage PlainTurn(const QImage& src, double radians, bool enlarge, QRgb background);
 
 } // namespace kavio::test

@@ -18,37 +18,9 @@ namespace {
 using test::OneThreadAndMany;
 using Scope = imaging::PixelPool::ScopedLimits;
 
-// The turn, written straight from its formula.
-QImage PlainTurn(const QImage& src, double angle, bool enlarge, QRgb background) {
-    const float s = float(std::sin(angle)), c = float(std::cos(angle));
-    const int64_t w = src.width(), h = src.height();
-    const int64_t cx = int64_t(double(w) * 0.5), cy = int64_t(double(h) * 0.5);
-    int64_t mx = 0, my = 0;
-    if (enlarge) {
-        mx = int64_t(std::ceil((std::fabs(double(w) * double(c)) + std::fabs(double(h) * double(s)) - double(w)) * 0.5));
-        my = int64_t(std::ceil((std::fabs(double(h) * double(c)) + std::fabs(double(w) * double(s)) - double(h)) * 0.5));
-    }
-    QImage out(int(w + 2 * mx), int(h + 2 * my), QImage::Format_ARGB32_Premultiplied);
-    for (int Y = 0; Y < out.height(); ++Y) {
-        for (int X = 0; X < out.width(); ++X) {
-            const int64_t j = X - mx, i = Y - my;
-            const auto sx = int64_t(std::trunc(double(j - cx) * double(c) - double(i - cy) * double(s) + double(cx)));
-            const auto sy = int64_t(std::trunc(double(j - cx) * double(s) + double(i - cy) * double(c) + double(cy)));
-            const bool inside = sx >= 0 && sx < w && sy >= 0 && sy < h;
-            out.setPixel(X, Y, inside ? src.pixel(int(sx), int(sy)) : background);
-        }
-    }
-    return out;
-}
-
-QRgb Raw(const QImage& image, int x, int y) { return reinterpret_cast<const QRgb*>(image.constScanLine(y))[x]; }
-
-bool SameBytes(const QImage& a, const QImage& b) {
-    if (a.size() != b.size()) return false;
-    for (int y = 0; y < a.height(); ++y)
-        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), size_t(a.width()) * 4) != 0) return false;
-    return true;
-}
+using test::PlainTurn;
+using test::Raw;
+using test::SameBytes;
 
 TEST(PicEditServicesTest, TurnByAngleMatchesTheFormulaOnOneThreadAndMany) {
     struct Row {

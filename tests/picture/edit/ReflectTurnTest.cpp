@@ -14,7 +14,7 @@ namespace {
 
 using Scope = imaging::PixelPool::ScopedLimits;
 
-QRgb Raw(const QImage& image, int x, int y) { return reinterpret_cast<const QRgb*>(image.constScanLine(y))[x]; }
+using test::Raw;
 
 Picture RunPic(Task& task, const Picture& picture) { return task.Run(Variant(picture)).ObjectAs<PictureObject>(); }
 
