@@ -71,7 +71,10 @@ private:
 
 class PicEditTask : public Task {
 public:
-    // The member's RunPictureTask raised.
+    // The codes the edits end with: no picture to work on; the new picture
+    // or working copy was not made; the member's RunPictureTask raised.
+    static constexpr int ErrorNoPicture = 4;
+    static constexpr int ErrorNoResult = 5;
     static constexpr int ErrorEditRaised = 10000;
 
     QString FullTypeName() const override { return QStringLiteral("PicEditTask"); }

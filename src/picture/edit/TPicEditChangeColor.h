@@ -39,7 +39,6 @@ class TPicEditChangeColor : public PicEditTask {
 public:
     static constexpr int ModeHSV = 0;
     static constexpr int ModeRGB = 1;
-    static constexpr int ErrorNoResult = 5;
 
     struct Params {
         double r = 0, g = 0, b = 0;

@@ -21,8 +21,6 @@ namespace kavio {
 
 class TPicEditReflect : public PicEditTask, public NOTAttachParam {
 public:
-    static constexpr int ErrorNoResult = 5;
-
     TPicEditReflect() : TPicEditReflect(nullptr, false, false) {}
     TPicEditReflect(const Picture& picture, bool h, bool v);
 

@@ -31,9 +31,6 @@ namespace kavio {
 
 class TPicEditResizer : public PicEditTask, public NOTAttachParam {
 public:
-    static constexpr int ErrorNoPicture = 4;
-    static constexpr int ErrorNoResult = 5;
-
     TPicEditResizer() : TPicEditResizer(nullptr, std::nullopt) {}
     // Without a resizer: 100 × 100 percent, stretched, no clip.
     TPicEditResizer(const Picture& picture, std::optional<PictureResizer> resizer);

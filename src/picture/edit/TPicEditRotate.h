@@ -30,9 +30,6 @@ namespace kavio {
 
 class TPicEditRotate : public PicEditTask, public NOTAttachParam {
 public:
-    static constexpr int ErrorNoPicture = 4;
-    static constexpr int ErrorNoResult = 5;
-
     // 30 degrees, same canvas, opaque black.
     TPicEditRotate() : TPicEditRotate(nullptr, 30.0, false, Color{}) {}
     TPicEditRotate(const Picture& picture, double angle, bool resizeCanvas, Color background);

@@ -20,8 +20,6 @@ namespace kavio {
 
 class TPicEditTurn : public PicEditTask, public NOTAttachParam {
 public:
-    static constexpr int ErrorNoPicture = 4;
-    static constexpr int ErrorNoResult = 5;
     static constexpr int CounterClockwise = 1;
 
     TPicEditTurn() : TPicEditTurn(nullptr, false) {}

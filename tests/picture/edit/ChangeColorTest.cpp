@@ -18,9 +18,8 @@ namespace {
 
 using Scope = imaging::PixelPool::ScopedLimits;
 using test::Raw;
+using test::RunPic;
 using T = TPicEditChangeColor;
-
-Picture RunPic(Task& task, const Picture& picture) { return task.Run(Variant(picture)).ObjectAs<PictureObject>(); }
 
 TEST(TPicEditChangeColorTest, SameAsThePixelServicesOnOneThreadAndMany) {
     struct Row {

@@ -3,6 +3,7 @@
 
 #include "platform/imaging/PixelPool.h"
 #include "runtime/Picture.h"
+#include "tasks/Task.h"
 
 #include <QtGui/QImage>
 #include <functional>
@@ -15,6 +16,11 @@ namespace kavio::test {
 Picture NoisePicture(int w, int h, unsigned seed, bool withAlpha = false);
 // A picture from explicit straight ARGB pixels, row by row.
 Picture PictureOf(int w, int h, const std::vector<QRgb>& pixels);
+
+// Runs the task on the picture; its result as a picture (nullptr for none).
+inline Picture RunPic(Task& task, const Picture& picture) {
+    return task.Run(Variant(picture)).ObjectAs<PictureObject>();
+}
 
 // How an edit is run: on the calling thread only, or on the pool with tiles
 // of a few lines whatever the picture's size.

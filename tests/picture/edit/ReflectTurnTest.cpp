@@ -15,8 +15,7 @@ namespace {
 using Scope = imaging::PixelPool::ScopedLimits;
 
 using test::Raw;
-
-Picture RunPic(Task& task, const Picture& picture) { return task.Run(Variant(picture)).ObjectAs<PictureObject>(); }
+using test::RunPic;
 
 TEST(TPicEditReflectTest, FlipsMatchPlainLoops) {
     for (const auto& [w, h] : {std::pair{102, 202}, {202, 102}, {142, 142}, {14, 14}, {3, 2}, {1, 5}}) {

@@ -17,9 +17,9 @@
 namespace kavio {
 namespace {
 
-using R = PictureResizer;
+using test::RunPic;
 
-Picture RunPic(Task& task, const Picture& picture) { return task.Run(Variant(picture)).ObjectAs<PictureObject>(); }
+using R = PictureResizer;
 
 TEST(TPicEditResizerTest, DefaultRunIsASameSizeCopy) {
     const Picture src = test::NoisePicture(33, 19, 1, true);

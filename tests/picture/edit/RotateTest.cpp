@@ -18,8 +18,7 @@ namespace {
 
 using Scope = imaging::PixelPool::ScopedLimits;
 using test::Raw;
-
-Picture RunPic(Task& task, const Picture& picture) { return task.Run(Variant(picture)).ObjectAs<PictureObject>(); }
+using test::RunPic;
 
 TEST(TPicEditRotateTest, ParameterlessTurnsThirtyDegreesOnTheSameCanvasWithBlackCorners) {
     const Picture src = test::NoisePicture(100, 80, 3);
