@@ -83,6 +83,14 @@ QRectF FlipRect(const CGRect& rect, double targetHeight);
 // antialiasing or smoothing (as Core Graphics draws with antialiasing off).
 // The painter's own render hints are restored afterwards.
 void DrawImage(QPainter& painter, const QImage& image, const QRectF& topDownRect);
+// Draws the whole image unscaled over `target` (both
+// Format_ARGB32_Premultiplied) with its top-left corner at `topLeft`
+// (top-down), as Core Graphics draws with antialiasing off: each pixel laid
+// over the target's (source over, rounded to the nearest 8-bit value), cut
+// off at the target's edges. Worked in tiles of rows on the shared pixel
+// pool, the same byte for byte as on one thread. Any thread; the target must
+// not be used elsewhere meanwhile. Nothing for a null image or target.
+void DrawImageOver(QImage& target, const QImage& image, const QPoint& topLeft);
 // Draws the image fitted into the whole target (see FittedRect), converted
 // to top-down coordinates.
 void DrawImageFitted(QPainter& painter, const QImage& image, const QSizeF& target);

@@ -3,6 +3,8 @@
 #include "core/errors/ModMessage.h"
 #include "messages/MC.h"
 #include "platform/cocoa/ZbCocoaUtil.h"
+#include "platform/imaging/CoreGraphics.h"
+#include "platform/imaging/PixelPool.h"
 #include "runtime/RuntimeException.h"
 
 #include <QtGui/QPainter>
@@ -81,23 +83,23 @@ CIImageRef CIImage::imageWithCGImage(const QImage& image) {
     const QImage pixels = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int w = pixels.width();
     const int h = pixels.height();
-    RegionRenderer renderer = [pixels, w, h](const QRect& region) {
-        QImage out(region.size(), QImage::Format_ARGB32_Premultiplied);
-        out.fill(Qt::transparent);
+    TileRenderer renderer = [pixels, w, h](const QRect& region, QImage& into) {
         // The region's top row is Core Image row region.y() + height − 1,
         // which is pixel row h − region.y() − height counted from the top.
         const QRect source(region.x(), h - region.y() - region.height(), region.width(), region.height());
         const QRect inside = source.intersected(QRect(0, 0, w, h));
-        if (inside.isEmpty()) return out;
+        if (inside != source) into.fill(Qt::transparent);
+        if (inside.isEmpty()) return;
         const qsizetype bytes = qsizetype(inside.width()) * 4;
         for (int row = inside.top(); row <= inside.bottom(); ++row) {
             const uchar* from = pixels.constScanLine(row) + qsizetype(inside.left()) * 4;
-            uchar* to = out.scanLine(row - source.top()) + qsizetype(inside.left() - source.left()) * 4;
+            uchar* to = into.scanLine(row - source.top()) + qsizetype(inside.left() - source.left()) * 4;
             std::memcpy(to, from, size_t(bytes));
         }
-        return out;
     };
-    return CIImageRef(new CIImage(QRectF(0, 0, w, h), std::move(renderer)));
+    std::shared_ptr<CIImage> made(new CIImage(QRectF(0, 0, w, h), std::move(renderer)));
+    made->bitmap_ = pixels;
+    return made;
 }
 
 CIImageRef CIImage::ImageWithZbPicture(const Picture& picture) {
@@ -107,6 +109,24 @@ CIImageRef CIImage::ImageWithZbPicture(const Picture& picture) {
 
 CIImageRef CIImage::imageWithRenderer(const QRectF& extent, RegionRenderer renderer) {
     if (!renderer) throw InvalidArgumentException(QStringLiteral("CIImage.imageWithRenderer: no renderer"));
+    TileRenderer tiles = [renderer = std::move(renderer)](const QRect& region, QImage& into) {
+        QImage out = renderer(region);
+        if (out.size() != region.size())
+            throw RuntimeException(QStringLiteral("CIImage: the renderer gave %1 × %2 pixels for a region of %3 × %4")
+                                       .arg(out.width())
+                                       .arg(out.height())
+                                       .arg(region.width())
+                                       .arg(region.height()));
+        if (out.format() != QImage::Format_ARGB32_Premultiplied) out.convertTo(QImage::Format_ARGB32_Premultiplied);
+        const size_t bytes = size_t(region.width()) * 4;
+        for (int row = 0; row < region.height(); ++row)
+            std::memcpy(into.scanLine(row), out.constScanLine(row), bytes);
+    };
+    return CIImageRef(new CIImage(extent, std::move(tiles)));
+}
+
+CIImageRef CIImage::imageWithTileRenderer(const QRectF& extent, TileRenderer renderer) {
+    if (!renderer) throw InvalidArgumentException(QStringLiteral("CIImage.imageWithTileRenderer: no renderer"));
     return CIImageRef(new CIImage(extent, std::move(renderer)));
 }
 
@@ -124,22 +144,41 @@ QRect CIImage::IntegralRect(const QRectF& rect) {
     return QRect(int(x0), int(y0), int(w), int(h));
 }
 
-QImage CIImage::RenderRegion(const QRect& region) const {
-    if (region.width() <= 0 || region.height() <= 0) return {};
-    if (int64_t(region.width()) * int64_t(region.height()) > kMaxRenderPixels)
+namespace {
+
+void CheckRegionSize(const QRect& region) {
+    if (int64_t(region.width()) * int64_t(region.height()) > CIImage::kMaxRenderPixels)
         throw InvalidArgumentException(QStringLiteral("CIImage: a region of %1 × %2 pixels is too large to render")
                                            .arg(region.width())
                                            .arg(region.height()));
-    QImage out = renderer_(region);
-    if (out.size() != region.size())
-        throw RuntimeException(QStringLiteral("CIImage: the renderer gave %1 × %2 pixels for a region of %3 × %4")
-                                   .arg(out.width())
-                                   .arg(out.height())
-                                   .arg(region.width())
-                                   .arg(region.height()));
-    if (out.format() != QImage::Format_ARGB32_Premultiplied)
-        out.convertTo(QImage::Format_ARGB32_Premultiplied);
+}
+
+// A view over the rows [from, to) of an image (no copy).
+QImage Rows(uchar* bits, qsizetype bytesPerLine, int width, int from, int to) {
+    return QImage(bits + bytesPerLine * from, width, to - from, bytesPerLine, QImage::Format_ARGB32_Premultiplied);
+}
+
+} // namespace
+
+QImage CIImage::RenderRegion(const QRect& region) const {
+    if (region.width() <= 0 || region.height() <= 0) return {};
+    CheckRegionSize(region);
+    QImage out(region.size(), QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull())
+        throw RuntimeException(QStringLiteral("CIImage: no memory for %1 × %2 pixels").arg(region.width()).arg(region.height()));
+    RenderRegionInto(region, out);
     return out;
+}
+
+void CIImage::RenderRegionInto(const QRect& region, QImage& into) const {
+    if (region.width() <= 0 || region.height() <= 0) return;
+    if (into.size() != region.size() || into.format() != QImage::Format_ARGB32_Premultiplied)
+        throw InvalidArgumentException(QStringLiteral("CIImage: a render target of %1 × %2 pixels for a region of %3 × %4")
+                                           .arg(into.width())
+                                           .arg(into.height())
+                                           .arg(region.width())
+                                           .arg(region.height()));
+    renderer_(region, into);
 }
 
 // ---- CIContext -------------------------------------------------------------
@@ -157,18 +196,29 @@ QImage CIContext::createCGImageFromRect(const CIImageRef& image, const QRectF& r
     if (!image) throw NilObjectException(QStringLiteral("CIContext.createCGImageFromRect: no image"));
     const QRect region = CIImage::IntegralRect(rect);
     if (region.isEmpty()) return {};
-    return image->RenderRegion(region);
+    CheckRegionSize(region);
+    QImage out(region.size(), QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull())
+        throw RuntimeException(QStringLiteral("CIContext: no memory for %1 × %2 pixels").arg(region.width()).arg(region.height()));
+    uchar* bits = out.bits();
+    const qsizetype bytesPerLine = out.bytesPerLine();
+    // Rows [from, to) of the result, counted from its top, are the Core Image
+    // rows from the region's top edge downwards.
+    imaging::ForEachTile(region.height(), region.width(), [&](int from, int to) {
+        QImage rows = Rows(bits, bytesPerLine, region.width(), from, to);
+        image->RenderRegionInto(QRect(region.x(), region.y() + region.height() - to, region.width(), to - from), rows);
+    });
+    return out;
 }
 
 void CIContext::drawImageAtPointFromRect(const CIImageRef& image, const QPointF& atPoint, const QRectF& fromRect) {
     if (!image) throw NilObjectException(QStringLiteral("CIContext.drawImageAtPointFromRect: no image"));
     if (!painter_ || !painter_->isActive() || !painter_->device()) return;
     try {
-        const QRect region = CIImage::IntegralRect(fromRect);
-        if (region.isEmpty()) return;
-        const QImage pixels = image->RenderRegion(region);
-        const double deviceHeight = painter_->device()->height();
-        painter_->drawImage(QPointF(atPoint.x(), deviceHeight - atPoint.y() - region.height()), pixels);
+        const QImage pixels = createCGImageFromRect(image, fromRect);
+        if (pixels.isNull()) return;
+        const OSLib::CGRect at{atPoint.x(), atPoint.y(), double(pixels.width()), double(pixels.height())};
+        painter_->drawImage(OSLib::FlipRect(at, painter_->device()->height()).topLeft(), pixels);
     } catch (const RuntimeException&) {
         ModMessage::Msg_ShowMessage(QStringLiteral("error"), QString(), MC::OK(), QString(), 0);
     }

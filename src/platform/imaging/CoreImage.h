@@ -12,7 +12,10 @@
 // Images are immutable and shared (CIImageRef); a filter's output is a
 // recipe that renders only the region asked for, asking its inputs in turn
 // for the regions it needs. Rendering may run on any thread; one image may be
-// rendered from several threads at once.
+// rendered from several threads at once. A context cuts a render into tiles
+// of rows and renders them on the shared pixel pool (PixelPool.h); since every
+// pixel of a recipe depends only on its place and the inputs, the result is
+// the same byte for byte whatever the tiling and the number of threads.
 #pragma once
 
 #include "runtime/Picture.h"
@@ -27,6 +30,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QPainter;
 
@@ -117,6 +121,12 @@ public:
     // its top row the region's top edge. Pixels outside the image's extent
     // are transparent. Must be safe to call from several threads at once.
     using RegionRenderer = std::function<QImage(const QRect& region)>;
+    // Renders the part `region` into `into`, an image of the region's size
+    // and format Format_ARGB32_Premultiplied (often a view over some rows of
+    // a larger image): every pixel must be written, transparent outside the
+    // extent. Must be safe to call from several threads at once, on
+    // different `into` images.
+    using TileRenderer = std::function<void(const QRect& region, QImage& into)>;
 
     // The largest region rendered at once, in pixels (1 GiB of pixels);
     // larger requests raise InvalidArgumentException.
@@ -134,6 +144,9 @@ public:
     // An image computed on demand over `extent`: filters make their outputs
     // this way. An empty renderer raises InvalidArgumentException.
     static CIImageRef imageWithRenderer(const QRectF& extent, RegionRenderer renderer);
+    // The same for a renderer that writes into the caller's pixels (no copy
+    // of each region): the filters' kernels make their outputs this way.
+    static CIImageRef imageWithTileRenderer(const QRectF& extent, TileRenderer renderer);
 
     // The rectangle the image covers (may be fractional, may start below 0).
     QRectF extent() const { return extent_; }
@@ -141,15 +154,25 @@ public:
     // The region rendered (see RegionRenderer). An empty region gives a null
     // image; one larger than kMaxRenderPixels raises InvalidArgumentException.
     QImage RenderRegion(const QRect& region) const;
+    // Renders the region into `into`, which must have the region's size and
+    // format Format_ARGB32_Premultiplied (InvalidArgumentException if not).
+    // Nothing for an empty region.
+    void RenderRegionInto(const QRect& region, QImage& into) const;
+
+    // The pixels of an image made from pixels (imageWithCGImage), top row
+    // first, covering (0, 0, width, height); nullptr for a computed image.
+    // Kernels read them directly instead of rendering a copy.
+    const QImage* Bitmap() const { return bitmap_ ? &*bitmap_ : nullptr; }
 
     // The smallest rectangle of whole pixels that covers `rect`.
     static QRect IntegralRect(const QRectF& rect);
 
 private:
-    CIImage(QRectF extent, RegionRenderer renderer) : extent_(extent), renderer_(std::move(renderer)) {}
+    CIImage(QRectF extent, TileRenderer renderer) : extent_(extent), renderer_(std::move(renderer)) {}
 
     QRectF extent_;
-    RegionRenderer renderer_;
+    TileRenderer renderer_;
+    std::optional<QImage> bitmap_;
 };
 
 class CIContext;
@@ -170,9 +193,11 @@ public:
     static CIContextRef context();
 
     // The part `rect` of the image (widened to whole pixels) as new pixels
-    // (Format_ARGB32_Premultiplied, top row at the top). A null image for an
-    // empty rectangle. Raises NilObjectException for a null image,
-    // InvalidArgumentException for a region beyond CIImage::kMaxRenderPixels.
+    // (Format_ARGB32_Premultiplied, top row at the top), rendered in tiles of
+    // rows on the shared pixel pool. A null image for an empty rectangle.
+    // Raises NilObjectException for a null image, InvalidArgumentException
+    // for a region beyond CIImage::kMaxRenderPixels; an error of a tile
+    // reaches the caller once the other tiles are done.
     QImage createCGImageFromRect(const CIImageRef& image, const QRectF& rect) const;
 
     // Draws the part `fromRect` of the image with its lower-left corner at

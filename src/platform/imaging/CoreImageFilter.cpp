@@ -1,5 +1,7 @@
 #include "platform/imaging/CoreImageFilter.h"
 
+#include "platform/imaging/CIBuiltInFilters.h"
+
 #include "platform/cocoa/ZbCocoaUtil.h"
 #include "runtime/RuntimeException.h"
 
@@ -117,9 +119,20 @@ struct Registry {
     std::map<QString, std::shared_ptr<const CIFilterDefinition>> definitions;
 };
 
+void Validate(const CIFilterDefinition& d);
+
 Registry& TheRegistry() {
     // Never destroyed: filters may be looked up while static objects go.
-    static Registry* registry = new Registry;
+    // The built-in filters are there from the first use on.
+    static Registry* registry = [] {
+        auto* r = new Registry;
+        for (CIFilterDefinition& d : BuiltInFilterDefinitions()) {
+            Validate(d);
+            const QString name = d.name;
+            r->definitions.emplace(name, std::make_shared<const CIFilterDefinition>(std::move(d)));
+        }
+        return r;
+    }();
     return *registry;
 }
 

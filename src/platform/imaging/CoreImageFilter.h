@@ -93,6 +93,8 @@ struct CIFilterDefinition {
     std::function<CIImageRef(const CIFilterArguments& arguments)> output;
 };
 
+// The registry holds the built-in filters (CIBuiltInFilters.h) from its first
+// use on; tests and later code may add their own.
 namespace CIFilterRegistry {
 // Adds a definition. InvalidArgumentException when the name is empty or
 // taken, the output function is missing, an input key is empty or given

@@ -1,0 +1,42 @@
+#include "coreimage/filters/FilterClasses.h"
+
+#include "core/archive/ArchiveService.h"
+#include "coreimage/filters/ColorFilters.h"
+#include "coreimage/filters/GeometryFilters.h"
+#include "coreimage/filters/PointVector.h"
+#include "coreimage/filters/ZbCICustom.h"
+#include "coreimage/filters/ZbCIFilter.h"
+#include "coreimage/filters/ZbCustomCIHSVAdjust.h"
+
+#include <mutex>
+
+namespace kavio::FilterClasses {
+
+namespace {
+
+template <class T>
+void Register() {
+    ArchiveService::RegisterClass<T>(ArchiveService::kTypeNameClassNumber, QString::fromLatin1(T::kFullTypeName));
+}
+
+} // namespace
+
+void RegisterClasses() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Register<ZbCoreImage::PointVector>();
+        Register<ZbCoreImage::ZbCIFilter>();
+        Register<ZbCICustom>();
+        Register<ZbCustomCIHSVAdjust>();
+        // Filter classes, family by family.
+        Register<ZbCIHueAdjust>();
+        Register<ZbCIColorControls>();
+        Register<ZbCIExposureAdjust>();
+        Register<ZbCIGammaAdjust>();
+        Register<ZbCISepiaTone>();
+        Register<ZbCIColorPosterize>();
+        Register<ZbCIAffineTransform>();
+    });
+}
+
+} // namespace kavio::FilterClasses

@@ -1,0 +1,94 @@
+// ZbCoreImage::ZbCIFilterApplier: applies a chain of filter bindings to one
+// input picture and renders the result: at full size into a new or a given
+// picture, scaled for previews, or into a painter. The edit task renders with
+// it on its worker; the setting dialogs preview through it on the main
+// thread, changing the filters' inputs between renders.
+//
+// Rendering: one Core Image context per applier, made with it and kept. The
+// last member's output is rendered over its extent, widened to whole pixels,
+// in tiles of rows on the shared pixel pool (the same bytes as on one
+// thread), and drawn unscaled at that extent: Core Image places (origin at
+// the lower left) become Qt places through OSLib::FlipRect. A result larger
+// than the input (a blur's) so stays aligned with it and is cut off at the
+// picture's edges; a smaller one leaves the rest of the picture as it was.
+//
+// The `update` argument of the renders: true relinks the chain first, so
+// that input changes of any member show; false renders it as last linked
+// (the last member's output is still taken afresh).
+//
+// Threads: one thread at a time; no locks. Failures: errors while linking or
+// rendering (a member without output, a picture that cannot be made) reach
+// the caller; a scaled render that fails still removes its scaling member.
+// Ownership: the applier holds its filters (shared with their makers), the
+// input image and the context.
+#pragma once
+
+#include "coreimage/filters/ZbCIFilter.h"
+#include "platform/imaging/CoreImage.h"
+#include "runtime/Picture.h"
+
+#include <memory>
+#include <vector>
+
+class QPainter;
+
+namespace kavio {
+class ZbCIAffineTransform;
+}
+
+namespace kavio::ZbCoreImage {
+
+class ZbCIFilterApplier {
+public:
+    // No filters, no input.
+    ZbCIFilterApplier();
+    // The input (nothing for nullptr) and the chain: the array's members in
+    // order, nullptr members skipped; then linked once.
+    ZbCIFilterApplier(const Picture& picture, const std::vector<ZbCIFilterRef>& filters);
+    ZbCIFilterApplier(const Picture& picture, const ZbCIFilterRef& filter);
+    virtual ~ZbCIFilterApplier();
+    ZbCIFilterApplier(const ZbCIFilterApplier&) = delete;
+    ZbCIFilterApplier& operator=(const ZbCIFilterApplier&) = delete;
+
+    // The chain itself (not a copy).
+    std::vector<ZbCIFilterRef>& Filters() { return _filters; }
+    // The picture's pixels become the input; the chain is relinked.
+    // NilObjectException for nullptr.
+    void SetInputPicture(const Picture& picture);
+
+    // Renders the chain at full size into `picture`, or into a new picture
+    // of the input's size (32 bits, 72 dpi, white) when nullptr. nullptr
+    // without input or filters (a given picture is left as it was).
+    Picture ExecuteFilter(const Picture& picture, bool update);
+    // The same with the result scaled by `scale` (drawn at the scaled extent,
+    // the lower-left corner of the picture); a picture made here still has the
+    // input's full size. nullptr without input or filters.
+    Picture ExecuteFilter(float scale, const Picture& picture, bool update);
+    // Draws the result into the painter's device with its top edge at the
+    // device's top. Nothing for a null painter, no input or no filters.
+    void ExecuteFilter(QPainter* g, bool update);
+
+protected:
+    // Links each member to its predecessor's output; the last output, or
+    // nullptr without input or filters.
+    CocoaLibMod::CIImageRef UpdateFilterChain();
+    // A new scaling filter (identity scaled by `scale`); the chain unchanged.
+    std::shared_ptr<ZbCIAffineTransform> UpdatePreviewFilter(float scale);
+
+    std::vector<ZbCIFilterRef> _filters;
+    CocoaLibMod::CIContextRef ctx;
+    CocoaLibMod::CIImageRef _inImg;
+
+private:
+    // The last member's output rendered over its extent, and that extent
+    // widened to whole pixels; a null image when there is nothing to render.
+    struct Rendered {
+        QImage pixels;
+        QRect at;
+    };
+    Rendered Render(bool update);
+};
+
+using ZbCIFilterApplierRef = std::shared_ptr<ZbCIFilterApplier>;
+
+} // namespace kavio::ZbCoreImage

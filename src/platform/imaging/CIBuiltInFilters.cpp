@@ -1,0 +1,12 @@
+#include "platform/imaging/CIBuiltInFilters.h"
+
+namespace kavio::CocoaLibMod {
+
+std::vector<CIFilterDefinition> BuiltInFilterDefinitions() {
+    std::vector<CIFilterDefinition> all;
+    for (auto family : {ColorFilterDefinitions, GeometryFilterDefinitions})
+        for (CIFilterDefinition& d : family()) all.push_back(std::move(d));
+    return all;
+}
+
+} // namespace kavio::CocoaLibMod

@@ -1,0 +1,110 @@
+// The geometry filters: each output pixel sampled from the input at the
+// place a transform maps it back to.
+#include "platform/imaging/CIBuiltInFilters.h"
+#include "platform/imaging/CIKernels.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kavio::CocoaLibMod {
+
+namespace {
+
+const QString kImage = QStringLiteral("inputImage");
+
+// Reads input pixels by Core Image place: straight from the input's own
+// pixels when it is made from pixels, else from a rendered region that
+// covers every place the tile asks for. Places outside give transparent.
+class Sampler {
+public:
+    Sampler(const CIImage& input, const QRect& needed) {
+        if (const QImage* bitmap = input.Bitmap()) {
+            pixels_ = *bitmap;
+            area_ = QRect(0, 0, bitmap->width(), bitmap->height());
+            return;
+        }
+        area_ = needed.intersected(CIImage::IntegralRect(input.extent()));
+        if (!area_.isEmpty()) pixels_ = input.RenderRegion(area_);
+    }
+
+    uint32_t At(int x, int y) const {
+        if (x < area_.x() || y < area_.y() || x >= area_.x() + area_.width() || y >= area_.y() + area_.height())
+            return 0;
+        const int row = area_.y() + area_.height() - 1 - y;
+        return reinterpret_cast<const uint32_t*>(pixels_.constScanLine(row))[x - area_.x()];
+    }
+
+private:
+    QImage pixels_;
+    QRect area_;
+};
+
+// Bilinear mix of four premultiplied pixels with weights out of 256.
+uint32_t Mix(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, int wx, int wy) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int a = int((p00 >> shift) & 0xff), b = int((p10 >> shift) & 0xff);
+        const int c = int((p01 >> shift) & 0xff), d = int((p11 >> shift) & 0xff);
+        const int top = a * (256 - wx) + b * wx, bottom = c * (256 - wx) + d * wx;
+        out |= uint32_t((top * (256 - wy) + bottom * wy + 32768) >> 16) << shift;
+    }
+    return out;
+}
+
+bool Finite(const QTransform& t) {
+    for (const double v : {t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy()})
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
+// CIAffineTransform: the input moved by inputTransform (Core Image space, y
+// upwards). The output covers the transformed extent; the pixel whose centre
+// is p takes the input at T⁻¹(p), interpolated bilinearly between the four
+// nearest pixel centres on premultiplied values (weights in 1/256 steps),
+// places outside the input counting as transparent. Default the identity
+// (neutral). A transform that cannot be inverted, or holds a value that is
+// not finite, gives an empty image.
+CIFilterDefinition AffineTransform() {
+    CIFilterDefinition d;
+    d.name = QStringLiteral("CIAffineTransform");
+    d.categories = {QStringLiteral("CICategoryGeometryAdjustment"), QStringLiteral("CICategoryVideo"),
+                    QStringLiteral("CICategoryStillImage"), QStringLiteral("CICategoryBuiltIn")};
+    d.inputs = {{kImage, CIValue::Kind::Image, CIValue()},
+                {QStringLiteral("inputTransform"), CIValue::Kind::Transform, NSAffinTransform::transform()}};
+    d.output = [](const CIFilterArguments& a) -> CIImageRef {
+        const CIImageRef input = a.Image(kImage);
+        if (!input) return nullptr;
+        const QTransform t = a.Transform(QStringLiteral("inputTransform")).ToQTransform();
+        bool invertible = false;
+        const QTransform back = t.inverted(&invertible);
+        if (!Finite(t) || !invertible || !Finite(back))
+            return CIImage::imageWithTileRenderer(QRectF(), [](const QRect&, QImage& into) { into.fill(0); });
+        auto renderer = [input, back](const QRect& region, QImage& into) {
+            const QRect needed = CIImage::IntegralRect(back.mapRect(QRectF(region))).adjusted(-1, -1, 1, 1);
+            const Sampler source(*input, needed);
+            for (int row = 0; row < region.height(); ++row) {
+                auto* out = reinterpret_cast<uint32_t*>(into.scanLine(row));
+                const double cy = region.y() + region.height() - 1 - row + 0.5;
+                for (int col = 0; col < region.width(); ++col) {
+                    const QPointF s = back.map(QPointF(region.x() + col + 0.5, cy));
+                    // Far outside any image: still transparent, without overflow.
+                    constexpr double kFar = double(1 << 30);
+                    const double u = std::clamp(s.x() - 0.5, -kFar, kFar), v = std::clamp(s.y() - 0.5, -kFar, kFar);
+                    const double fu = std::floor(u), fv = std::floor(v);
+                    const int x = int(fu), y = int(fv);
+                    const int wx = int((u - fu) * 256), wy = int((v - fv) * 256);
+                    out[col] = Mix(source.At(x, y), source.At(x + 1, y), source.At(x, y + 1), source.At(x + 1, y + 1),
+                                   wx, wy);
+                }
+            }
+        };
+        return CIImage::imageWithTileRenderer(t.mapRect(input->extent()), std::move(renderer));
+    };
+    return d;
+}
+
+} // namespace
+
+std::vector<CIFilterDefinition> GeometryFilterDefinitions() { return {AffineTransform()}; }
+
+} // namespace kavio::CocoaLibMod

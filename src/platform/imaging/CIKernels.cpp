@@ -1,0 +1,141 @@
+#include "platform/imaging/CIKernels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace kavio::CocoaLibMod::CIKernel {
+
+double Number(const CIFilterArguments& arguments, const QString& key, double low, double high, double fallback) {
+    const double v = arguments.Number(key);
+    if (std::isnan(v)) return fallback;
+    return std::clamp(v, low, high);
+}
+
+namespace {
+
+// Rows of an input made from pixels are rendered in small bands, so that the
+// kernel works on rows still in the cache; a computed input is rendered
+// whole, once per tile.
+constexpr int64_t kBandPixels = int64_t(1) << 14;
+
+void RunRows(QImage& into, int from, int to, const RowKernel& kernel) {
+    for (int row = from; row < to; ++row) kernel(reinterpret_cast<uint32_t*>(into.scanLine(row)), into.width());
+}
+
+} // namespace
+
+CIImageRef PointImage(const CIImageRef& input, RowKernel kernel) {
+    if (!input) return nullptr;
+    auto renderer = [input, kernel = std::move(kernel)](const QRect& region, QImage& into) {
+        if (!input->Bitmap()) {
+            input->RenderRegionInto(region, into);
+            RunRows(into, 0, region.height(), kernel);
+            return;
+        }
+        const int band = int(std::max<int64_t>(1, kBandPixels / std::max(1, region.width())));
+        for (int from = 0; from < region.height(); from += band) {
+            const int to = std::min(region.height(), from + band);
+            QImage rows(into.scanLine(from), into.width(), to - from, into.bytesPerLine(),
+                        QImage::Format_ARGB32_Premultiplied);
+            // Row `from` of the target is the band's top: Core Image row
+            // region top − from.
+            input->RenderRegionInto(QRect(region.x(), region.y() + region.height() - to, region.width(), to - from),
+                                    rows);
+            RunRows(rows, 0, to - from, kernel);
+        }
+    };
+    return CIImage::imageWithTileRenderer(input->extent(), std::move(renderer));
+}
+
+ColorMatrix ColorMatrix::Then(const ColorMatrix& next) const {
+    ColorMatrix out;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            double sum = 0;
+            for (int k = 0; k < 3; ++k) sum += next.m[size_t(i)][size_t(k)] * m[size_t(k)][size_t(j)];
+            out.m[size_t(i)][size_t(j)] = sum;
+        }
+        double off = next.offset[size_t(i)];
+        for (int k = 0; k < 3; ++k) off += next.m[size_t(i)][size_t(k)] * offset[size_t(k)];
+        out.offset[size_t(i)] = off;
+    }
+    return out;
+}
+
+namespace {
+
+// Fixed point with 8 fractional bits, in units of one 8-bit step.
+struct MatrixTables {
+    // terms[out][in][v] = m[out][in] · v · 256
+    std::array<std::array<std::array<int32_t, 256>, 3>, 3> terms;
+    // offset[out] · 255 · 256, plus one half for rounding
+    std::array<int32_t, 3> bias;
+};
+
+constexpr double kFixedLimit = 1 << 22; // keeps every sum well inside 32 bits
+
+int32_t Fixed(double v) { return int32_t(std::lround(std::clamp(v * 256.0, -kFixedLimit, kFixedLimit))); }
+
+inline int Clamp8(int32_t fixed) { return std::clamp(fixed >> 8, 0, 255); }
+
+} // namespace
+
+RowKernel MatrixKernel(const ColorMatrix& matrix) {
+    auto t = std::make_shared<MatrixTables>();
+    for (size_t o = 0; o < 3; ++o) {
+        for (size_t i = 0; i < 3; ++i)
+            for (int v = 0; v < 256; ++v) t->terms[o][i][size_t(v)] = Fixed(matrix.m[o][i] * v);
+        t->bias[o] = Fixed(matrix.offset[o] * 255.0) + 128;
+    }
+    return [t](uint32_t* px, int count) {
+        const auto& T = t->terms;
+        for (int i = 0; i < count; ++i) {
+            const uint32_t p = px[i];
+            const int a = int(p >> 24);
+            if (a == 0) continue;
+            int r = int((p >> 16) & 0xff), g = int((p >> 8) & 0xff), b = int(p & 0xff);
+            if (a != 255) {
+                r = Unpremultiply(r, a);
+                g = Unpremultiply(g, a);
+                b = Unpremultiply(b, a);
+            }
+            int R = Clamp8(T[0][0][size_t(r)] + T[0][1][size_t(g)] + T[0][2][size_t(b)] + t->bias[0]);
+            int G = Clamp8(T[1][0][size_t(r)] + T[1][1][size_t(g)] + T[1][2][size_t(b)] + t->bias[1]);
+            int B = Clamp8(T[2][0][size_t(r)] + T[2][1][size_t(g)] + T[2][2][size_t(b)] + t->bias[2]);
+            if (a != 255) {
+                R = Premultiply(R, a);
+                G = Premultiply(G, a);
+                B = Premultiply(B, a);
+            }
+            px[i] = (uint32_t(a) << 24) | (uint32_t(R) << 16) | (uint32_t(G) << 8) | uint32_t(B);
+        }
+    };
+}
+
+RowKernel CurveKernel(const std::function<double(double)>& curve) {
+    auto lut = std::make_shared<std::array<uint8_t, 256>>();
+    for (int v = 0; v < 256; ++v) {
+        const double c = curve(v / 255.0);
+        (*lut)[size_t(v)] = uint8_t(std::isnan(c) ? 0 : std::lround(std::clamp(c, 0.0, 1.0) * 255.0));
+    }
+    return [lut](uint32_t* px, int count) {
+        const auto& L = *lut;
+        for (int i = 0; i < count; ++i) {
+            const uint32_t p = px[i];
+            const int a = int(p >> 24);
+            if (a == 255) {
+                px[i] = 0xff000000u | (uint32_t(L[(p >> 16) & 0xff]) << 16) | (uint32_t(L[(p >> 8) & 0xff]) << 8) |
+                        uint32_t(L[p & 0xff]);
+                continue;
+            }
+            if (a == 0) continue;
+            const int R = Premultiply(L[size_t(Unpremultiply(int((p >> 16) & 0xff), a))], a);
+            const int G = Premultiply(L[size_t(Unpremultiply(int((p >> 8) & 0xff), a))], a);
+            const int B = Premultiply(L[size_t(Unpremultiply(int(p & 0xff), a))], a);
+            px[i] = (uint32_t(a) << 24) | (uint32_t(R) << 16) | (uint32_t(G) << 8) | uint32_t(B);
+        }
+    };
+}
+
+} // namespace kavio::CocoaLibMod::CIKernel

@@ -1,0 +1,146 @@
+// The filter classes: their Core Image filters, display names and tags,
+// setters recorded as Doubles, the unrecorded transform, and archives that
+// come back through the archive service as the same class; numbers from a
+// stored archive are limited before the render.
+#include "FilterFixtures.h"
+
+#include "core/archive/ArchiveService.h"
+#include "core/archive/DictionaryServices.h"
+#include "coreimage/filters/ColorFilters.h"
+#include "coreimage/filters/GeometryFilters.h"
+#include "coreimage/filters/ZbCICustom.h"
+#include "coreimage/filters/ZbCustomCIHSVAdjust.h"
+#include "messages/MC.h"
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+
+using namespace kavio;
+using namespace kavio::ZbCoreImage;
+
+namespace {
+
+struct ClassCase {
+    ZbCIFilterRef filter;
+    QString tag;
+    QString coreImageName;
+    QString displayName;
+};
+
+std::vector<ClassCase> Classes() {
+    return {
+        {std::make_shared<ZbCIHueAdjust>(), "ZbCIHueAdjust", "CIHueAdjust", MC::Act_HueAdjust()},
+        {std::make_shared<ZbCIColorControls>(), "ZbCIColorControls", "CIColorControls", MC::Act_AdjustColor()},
+        {std::make_shared<ZbCIExposureAdjust>(), "ZbCIExposureAdjust", "CIExposureAdjust", MC::Act_ExposureAdjust()},
+        {std::make_shared<ZbCIGammaAdjust>(), "ZbCIGammaAdjust", "CIGammaAdjust", MC::Act_GammaAdjust()},
+        {std::make_shared<ZbCISepiaTone>(), "ZbCISepiaTone", "CISepiaTone", MC::Act_SepiaTone()},
+        {std::make_shared<ZbCIColorPosterize>(), "ZbCIColorPosterize", "CIColorPosterize", MC::Act_Posterize()},
+        {std::make_shared<ZbCIAffineTransform>(), "ZbCIAffineTransform", "CIAffineTransform", MC::Act_AffineTransform()},
+    };
+}
+
+DictionaryRef ArchiveOf(const ZbCIFilter& f) { return DictionaryServices::Dictionary_InitDictWithArchive(f.Archive()); }
+
+} // namespace
+
+TEST(FilterClassesTest, EachClassBindsItsFilterAndTagsItsArchive) {
+    for (const ClassCase& c : Classes()) {
+        SCOPED_TRACE(c.tag.toStdString());
+        EXPECT_EQ(c.filter->FullTypeName(), c.tag);
+        EXPECT_EQ(c.filter->GetFilterName(), c.coreImageName);
+        EXPECT_EQ(c.filter->GetCIFilter()->name(), c.coreImageName);
+        EXPECT_EQ(c.filter->DisplayName, c.displayName);
+        const DictionaryRef d = ArchiveOf(*c.filter);
+        ASSERT_EQ(d->Count(), 3);
+        EXPECT_EQ(d->Key(0).StringValue(), QStringLiteral("class:") + c.tag);
+        EXPECT_EQ(d->Value(QStringLiteral("FilterName")).StringValue(), c.coreImageName);
+        EXPECT_EQ(d->Value(QStringLiteral("DisplayName")).StringValue(), c.displayName);
+        EXPECT_TRUE(ArchiveService::IsRegistered(c.tag));
+        const ZbCIFilterRef back = test::Rebuilt(*c.filter);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->FullTypeName(), c.tag);
+        EXPECT_EQ(back->Archive(), c.filter->Archive());
+    }
+    for (const char* other : {"ZbCoreImage.ZbCIFilter", "ZbCoreImage.PointVector", "ZbCICustom", "ZbCustomCIHSVAdjust"})
+        EXPECT_TRUE(ArchiveService::IsRegistered(QString::fromLatin1(other))) << other;
+}
+
+TEST(FilterClassesTest, SettersRecordDoublesUnderTheirKeys) {
+    ZbCIColorControls controls;
+    controls.inputSaturation(1.5f);
+    controls.inputBrightness(0.1f);
+    controls.inputContrast(2.0f);
+    ZbCIHueAdjust hue;
+    hue.inputAngle(0.017453288659453392); // a double passed as it is
+    ZbCIExposureAdjust exposure;
+    exposure.inputEV(-1.25f);
+    ZbCIGammaAdjust gamma;
+    gamma.inputPower(0.1f);
+    ZbCISepiaTone sepia;
+    sepia.inputIntensity(0.5f);
+    ZbCIColorPosterize posterize;
+    posterize.inputLevels(6);
+    struct Recorded {
+        const ZbCIFilter& filter;
+        const char* key;
+        double value;
+    };
+    const Recorded recorded[] = {
+        {controls, "inputSaturation", 1.5},    {controls, "inputBrightness", double(0.1f)},
+        {controls, "inputContrast", 2.0},      {hue, "inputAngle", 0.017453288659453392},
+        {exposure, "inputEV", -1.25},          {gamma, "inputPower", double(0.1f)},
+        {sepia, "inputIntensity", 0.5},        {posterize, "inputLevels", 6.0},
+    };
+    for (const Recorded& r : recorded) {
+        const QString key = QString::fromLatin1(r.key);
+        const Variant v = ArchiveOf(r.filter)->Value(key);
+        EXPECT_EQ(v.VarType(), Variant::TypeDouble) << r.key;
+        EXPECT_EQ(v.DoubleValue(), r.value) << r.key;
+        EXPECT_EQ(r.filter.GetCIFilter()->valueForKey(key).AsNumber().doubleValue(), r.value) << r.key;
+    }
+}
+
+TEST(FilterClassesTest, AffineTransformIsNotArchived) {
+    ZbCIAffineTransform affine;
+    CocoaLibMod::NSAffinTransform t = CocoaLibMod::NSAffinTransform::transform();
+    t.scaleBy(0.25f);
+    affine.inputTransform(t);
+    EXPECT_EQ(affine.GetCIFilter()->valueForKey(QStringLiteral("inputTransform")).AsTransform(), t);
+    EXPECT_EQ(ArchiveOf(affine)->Count(), 3);
+    const ZbCIFilterRef back = test::Rebuilt(affine);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->GetCIFilter()->valueForKey(QStringLiteral("inputTransform")).AsTransform(),
+              CocoaLibMod::NSAffinTransform::transform());
+}
+
+TEST(FilterClassesTest, WildNumbersFromAnArchiveAreLimitedAndTheRenderEndsAtOnce) {
+    const Picture picture = test::NoisyPicture(64, 48, 5);
+    struct Wild {
+        std::function<ZbCIFilterRef()> make;
+        const char* key;
+        double limit; // what 1e9 is limited to
+        double fallback;
+    };
+    const Wild cases[] = {
+        {[] { return std::make_shared<ZbCIHueAdjust>(); }, "inputAngle", 2 * M_PI, 0},
+        {[] { return std::make_shared<ZbCIColorControls>(); }, "inputSaturation", 10, 1},
+        {[] { return std::make_shared<ZbCIColorControls>(); }, "inputContrast", 10, 1},
+        {[] { return std::make_shared<ZbCIExposureAdjust>(); }, "inputEV", 10, 0.5},
+        {[] { return std::make_shared<ZbCIGammaAdjust>(); }, "inputPower", 10, 0.75},
+        {[] { return std::make_shared<ZbCISepiaTone>(); }, "inputIntensity", 1, 1},
+        {[] { return std::make_shared<ZbCIColorPosterize>(); }, "inputLevels", 300, 6},
+    };
+    for (const Wild& w : cases) {
+        const QString key = QString::fromLatin1(w.key);
+        for (const double wild : {1e9, std::nan("")}) {
+            const ZbCIFilterRef stored = w.make();
+            stored->SetValueForKey(wild, key);
+            const ZbCIFilterRef restored = w.make();
+            restored->InitWithArchive(stored->Archive());
+            const ZbCIFilterRef expected = w.make();
+            expected->SetValueForKey(std::isnan(wild) ? w.fallback : w.limit, key);
+            EXPECT_EQ(test::Render(restored, picture), test::Render(expected, picture)) << w.key << " " << wild;
+        }
+    }
+}

@@ -1,0 +1,150 @@
+// The applier: its chain, renders with and without relinking, new and given
+// pictures, scaled previews (and the chain left as it was when one fails),
+// and drawing into a painter with the result's top at the top.
+#include "FilterFixtures.h"
+
+#include "coreimage/filters/ColorFilters.h"
+#include "coreimage/filters/GeometryFilters.h"
+#include "coreimage/filters/ZbCIFilterApplier.h"
+#include "runtime/RuntimeException.h"
+
+#include <QtGui/QPainter>
+#include <gtest/gtest.h>
+
+using namespace kavio;
+using namespace kavio::ZbCoreImage;
+
+namespace {
+
+// Exposes the protected scaling filter maker.
+class OpenApplier : public ZbCIFilterApplier {
+public:
+    using ZbCIFilterApplier::ZbCIFilterApplier;
+    using ZbCIFilterApplier::UpdatePreviewFilter;
+};
+
+} // namespace
+
+TEST(ZbCIFilterApplierTest, ChainSkipsNothingsAndEmptyChainsRenderNothing) {
+    const auto gamma = std::make_shared<ZbCIGammaAdjust>();
+    ZbCIFilterApplier one(test::FlatPicture(4, 4, Qt::red), std::vector<ZbCIFilterRef>{nullptr, gamma, nullptr});
+    ASSERT_EQ(one.Filters().size(), 1u);
+    EXPECT_EQ(one.Filters()[0], gamma);
+
+    ZbCIFilterApplier empty(test::FlatPicture(4, 4, Qt::red), std::vector<ZbCIFilterRef>{});
+    const Picture given = test::FlatPicture(4, 4, Qt::blue);
+    const QImage before = given->Image().copy();
+    EXPECT_FALSE(empty.ExecuteFilter(given, true));
+    EXPECT_FALSE(empty.ExecuteFilter(0.5f, given, true));
+    EXPECT_EQ(given->Image(), before);
+    EXPECT_TRUE(empty.Filters().empty());
+    QImage surface(4, 4, QImage::Format_ARGB32_Premultiplied);
+    surface.fill(Qt::white);
+    {
+        QPainter p(&surface);
+        empty.ExecuteFilter(&p, true);
+        ZbCIFilterApplier noInput(Picture(), gamma);
+        noInput.ExecuteFilter(&p, true);
+        EXPECT_FALSE(noInput.ExecuteFilter(Picture(), true));
+    }
+    EXPECT_EQ(surface.pixel(0, 0), qRgb(255, 255, 255));
+    EXPECT_THROW(empty.SetInputPicture(nullptr), NilObjectException);
+}
+
+TEST(ZbCIFilterApplierTest, OnlyARelinkedRenderShowsAChangeOfAnEarlierMember) {
+    const auto exposure = std::make_shared<ZbCIExposureAdjust>();
+    exposure->inputEV(0);
+    const auto gamma = std::make_shared<ZbCIGammaAdjust>();
+    gamma->inputPower(1);
+    const Picture picture = test::FlatPicture(640, 480, QColor(100, 100, 100));
+    ZbCIFilterApplier applier(picture, std::vector<ZbCIFilterRef>{exposure, gamma});
+    const Picture first = applier.ExecuteFilter(Picture(), true);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->Image().size(), QSize(640, 480));
+    EXPECT_EQ(first->HorizontalResolution(), 72.0);
+    EXPECT_EQ(first->Image().pixel(5, 5), qRgb(100, 100, 100));
+
+    exposure->inputEV(1); // doubles every component
+    EXPECT_EQ(applier.ExecuteFilter(Picture(), false)->Image().pixel(5, 5), qRgb(100, 100, 100));
+    EXPECT_EQ(applier.ExecuteFilter(Picture(), true)->Image().pixel(5, 5), qRgb(200, 200, 200));
+    // A change of the last member shows without relinking.
+    gamma->inputPower(2);
+    const int v = int(std::lround(std::pow(200 / 255.0, 2) * 255));
+    EXPECT_EQ(applier.ExecuteFilter(Picture(), false)->Image().pixel(5, 5), qRgb(v, v, v));
+}
+
+TEST(ZbCIFilterApplierTest, ScaledRenderFillsTheCornerAndLeavesTheChainAsItWas) {
+    const auto sepia = std::make_shared<ZbCISepiaTone>();
+    sepia->inputIntensity(0);
+    ZbCIFilterApplier applier(test::FlatPicture(640, 480, QColor(10, 200, 30)), sepia);
+    const Picture small = test::FlatPicture(160, 120, Qt::white);
+    EXPECT_EQ(applier.ExecuteFilter(0.25f, small, true), small);
+    for (const QPoint at : {QPoint(0, 0), QPoint(159, 119), QPoint(80, 60)})
+        EXPECT_EQ(small->Image().pixel(at), qRgb(10, 200, 30)) << at.x() << "," << at.y();
+    EXPECT_EQ(applier.Filters(), std::vector<ZbCIFilterRef>{sepia});
+
+    // Into a picture of the full size: the lower-left corner.
+    const Picture full = applier.ExecuteFilter(0.5f, Picture(), true);
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->Image().size(), QSize(640, 480));
+    EXPECT_EQ(full->Image().pixel(0, 479), qRgb(10, 200, 30));
+    EXPECT_EQ(full->Image().pixel(319, 240), qRgb(10, 200, 30));
+    EXPECT_EQ(full->Image().pixel(0, 239), qRgb(255, 255, 255));
+    EXPECT_EQ(full->Image().pixel(320, 479), qRgb(255, 255, 255));
+    EXPECT_EQ(applier.Filters().size(), 1u);
+
+    // The scaling filter of a preview is a new affine transform each time.
+    OpenApplier open(Picture(), sepia);
+    const auto f = open.UpdatePreviewFilter(0.25f);
+    CocoaLibMod::NSAffinTransform quarter = CocoaLibMod::NSAffinTransform::transform();
+    quarter.scaleBy(0.25f);
+    EXPECT_EQ(f->GetCIFilter()->valueForKey(QStringLiteral("inputTransform")).AsTransform(), quarter);
+    EXPECT_NE(open.UpdatePreviewFilter(0.25f), f);
+}
+
+TEST(ZbCIFilterApplierTest, FailedScaledRenderLeavesTheChainAsItWas) {
+    test::ScopedFailingFilter registered;
+    const auto gamma = std::make_shared<ZbCIGammaAdjust>();
+    gamma->inputPower(1);
+    const ZbCIFilterRef failing = test::Bound(test::ScopedFailingFilter::kName);
+    ZbCIFilterApplier applier(test::FlatPicture(64, 48, Qt::gray), std::vector<ZbCIFilterRef>{gamma, failing});
+    const std::vector<ZbCIFilterRef> before = applier.Filters();
+    EXPECT_THROW(applier.ExecuteFilter(0.5f, Picture(), true), RuntimeException);
+    EXPECT_EQ(applier.Filters(), before);
+
+    // Later renders are not scaled: with the failing member gone, the full size.
+    applier.Filters().pop_back();
+    const Picture out = applier.ExecuteFilter(Picture(), true);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->Image().pixel(63, 0), QColor(Qt::gray).rgb());
+}
+
+TEST(ZbCIFilterApplierTest, DrawingIntoAPainterPutsTheTopAtTheTop) {
+    const auto gamma = std::make_shared<ZbCIGammaAdjust>();
+    gamma->inputPower(1);
+    ZbCIFilterApplier applier(test::FlatPicture(100, 200, Qt::red), gamma);
+    QImage surface(100, 300, QImage::Format_ARGB32_Premultiplied);
+    surface.fill(Qt::white);
+    {
+        QPainter p(&surface);
+        applier.ExecuteFilter(&p, true);
+    }
+    EXPECT_EQ(surface.pixel(50, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(surface.pixel(50, 199), qRgb(255, 0, 0));
+    EXPECT_EQ(surface.pixel(50, 200), qRgb(255, 255, 255));
+    EXPECT_EQ(surface.pixel(99, 299), qRgb(255, 255, 255));
+    applier.ExecuteFilter(static_cast<QPainter*>(nullptr), true); // nothing
+}
+
+TEST(ZbCIFilterApplierTest, HalfTransparentResultsAreLaidOverTheGivenPicture) {
+    const auto gamma = std::make_shared<ZbCIGammaAdjust>();
+    gamma->inputPower(1);
+    QImage input(2, 1, QImage::Format_ARGB32_Premultiplied);
+    input.setPixel(0, 0, qPremultiply(qRgba(255, 0, 0, 128)));
+    input.setPixel(1, 0, 0);
+    ZbCIFilterApplier applier(PictureObject::FromImage(input), gamma);
+    const Picture blue = test::FlatPicture(2, 1, Qt::blue);
+    applier.ExecuteFilter(blue, true);
+    EXPECT_EQ(blue->Image().pixel(0, 0), qRgb(128, 0, 127));
+    EXPECT_EQ(blue->Image().pixel(1, 0), qRgb(0, 0, 255));
+}
