@@ -1,5 +1,5 @@
 // deps: kavio_coreimage_filters
-// Core Image filters on a generated 6000 × 4000 picture, each through the
+// Core Image filters on the generated 6000 × 4000 photo, each through the
 // filter applier as an edit runs it (render in tiles on the pixel pool, then
 // laid over a new picture), and the bare tiled render beside it: colour
 // controls, gamma, and an affine scale by 0.25 into a 1500 × 1000 picture.
@@ -12,58 +12,19 @@
 #include "coreimage/filters/ZbCIFilterApplier.h"
 #include "platform/imaging/CoreImage.h"
 
-#include <QtCore/QElapsedTimer>
-#include <QtCore/QProcess>
-#include <QtCore/QStandardPaths>
-#include <QtCore/QTemporaryDir>
-#include <QtGui/QGuiApplication>
-#include <benchmark/benchmark.h>
-#include <malloc.h>
-#include <cstring>
+#include "PhotoBench.h"
 
 namespace {
 
 using namespace kavio;
 using namespace kavio::ZbCoreImage;
 
-constexpr int kW = 6000, kH = 4000;
+using bench::kH;
+using bench::kW;
+using bench::Vips;
 constexpr float kSaturation = 1.2f, kBrightness = 0.05f, kContrast = 1.1f, kPower = 0.75f;
 
-struct Fixture {
-    QTemporaryDir dir;
-    Picture photo;
-    QString ppm, vFile;
-
-    Fixture() {
-        QImage image(kW, kH, QImage::Format_ARGB32_Premultiplied);
-        uint32_t seed = 7;
-        for (int y = 0; y < kH; ++y) {
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < kW; ++x) {
-                seed = seed * 1664525u + 1013904223u;
-                const int n = int(seed >> 27) - 16;
-                line[x] = qRgb(std::clamp(x * 255 / kW + n, 0, 255), std::clamp(y * 255 / kH + n, 0, 255),
-                               std::clamp((x + y) * 127 / (kW + kH) + 64 + n, 0, 255));
-            }
-        }
-        photo = PictureObject::FromImage(image, 72, 72, 32, false);
-        ppm = dir.filePath(QStringLiteral("photo.ppm"));
-        image.convertToFormat(QImage::Format_RGB888).save(ppm, "PPM");
-    }
-
-    QString VipsFile() {
-        if (vFile.isEmpty()) {
-            vFile = dir.filePath(QStringLiteral("photo.v"));
-            QProcess::execute(QStringLiteral("vips"), {QStringLiteral("copy"), ppm, vFile});
-        }
-        return vFile;
-    }
-};
-
-Fixture& F() {
-    static Fixture f;
-    return f;
-}
+bench::PhotoFixture& F() { return bench::Photo(); }
 
 ZbCIFilterRef Controls() {
     auto f = std::make_shared<ZbCIColorControls>();
@@ -124,29 +85,7 @@ BENCHMARK(BM_GammaRenderOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AffineQuarter)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AffineQuarterRenderOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// ---- vips: a command's time minus the time of a plain copy
-
-double TimeMs(const QStringList& args) {
-    QElapsedTimer timer;
-    timer.start();
-    QProcess p;
-    p.start(QStringLiteral("vips"), args);
-    p.waitForFinished(-1);
-    return double(timer.nsecsElapsed()) * 1e-6;
-}
-
-void Vips(benchmark::State& state, const QStringList& op) {
-    if (QStandardPaths::findExecutable(QStringLiteral("vips")).isEmpty()) {
-        state.SkipWithError("vips not installed");
-        return;
-    }
-    const QString in = F().VipsFile(), out = F().dir.filePath(QStringLiteral("out.v"));
-    for (auto _ : state) {
-        const double base = TimeMs({QStringLiteral("copy"), in, out});
-        const double full = TimeMs(QStringList{op.first(), in, out} + op.mid(1));
-        state.SetIterationTime(std::max(0.0, full - base) * 1e-3);
-    }
-}
+// ---- vips, minus a plain `vips copy`
 
 // The colour controls' matrix (saturation, then contrast; brightness and the
 // contrast's offset are additions vips' recomb has no place for).
@@ -178,15 +117,4 @@ BENCHMARK(BM_VipsAffineQuarter)->Unit(benchmark::kMillisecond)->UseManualTime()-
 
 } // namespace
 
-int main(int argc, char** argv) {
-    // Freed pictures stay with the allocator for the next pass: the figures
-    // show the work, not the kernel's first touch of fresh pages.
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return kavio::bench::RunPhotoBenchmarks(argc, argv); }

@@ -13,79 +13,19 @@
 #include "picture/edit/TPicEditReflect.h"
 #include "picture/edit/TPicEditTurn.h"
 
-#include <QtCore/QElapsedTimer>
-#include <QtCore/QProcess>
-#include <QtCore/QRandomGenerator>
-#include <QtCore/QStandardPaths>
-#include <QtCore/QTemporaryDir>
-#include <QtGui/QGuiApplication>
-#include <QtGui/QPainter>
-#include <benchmark/benchmark.h>
-#include <malloc.h>
-#include <cstring>
+#include "PhotoBench.h"
 
 namespace {
 
 using namespace kavio;
 
-constexpr int kW = 6000, kH = 4000;
 const Coordinates::sRect kCrop{1000, 500, 4000, 3000};
 
-struct Fixture {
-    QTemporaryDir dir;
-    Picture photo;
-    QString ppm, vFile, miff;
+using bench::kH;
+using bench::kW;
+using bench::Vips;
 
-    Fixture() {
-        QImage image(kW, kH, QImage::Format_ARGB32_Premultiplied);
-        QRandomGenerator rng(7);
-        {
-            QPainter p(&image);
-            QLinearGradient g(0, 0, kW, kH);
-            g.setColorAt(0, QColor::fromHsv(20, 120, 210));
-            g.setColorAt(1, QColor::fromHsv(200, 200, 90));
-            p.fillRect(image.rect(), g);
-            p.setPen(Qt::NoPen);
-            for (int s = 0; s < 80; ++s) {
-                p.setBrush(QColor::fromRgb(rng.generate() | 0xff000000u));
-                p.drawEllipse(QPoint(rng.bounded(kW), rng.bounded(kH)), rng.bounded(50, 700), rng.bounded(50, 700));
-            }
-        }
-        for (int y = 0; y < kH; ++y) {
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < kW; ++x) {
-                const int n = int(rng.bounded(24)) - 12;
-                const QRgb c = line[x];
-                line[x] = qRgb(std::clamp(qRed(c) + n, 0, 255), std::clamp(qGreen(c) + n, 0, 255),
-                               std::clamp(qBlue(c) + n, 0, 255));
-            }
-        }
-        photo = PictureObject::FromImage(image, 72, 72, 32, false);
-        ppm = dir.filePath(QStringLiteral("photo.ppm"));
-        image.convertToFormat(QImage::Format_RGB888).save(ppm, "PPM");
-    }
-
-    // The photo as a vips file, made on first use.
-    QString VipsFile() {
-        if (vFile.isEmpty()) {
-            vFile = dir.filePath(QStringLiteral("photo.v"));
-            QProcess::execute(QStringLiteral("vips"), {QStringLiteral("copy"), ppm, vFile});
-        }
-        return vFile;
-    }
-    QString MiffFile(const QString& magick) {
-        if (miff.isEmpty()) {
-            miff = dir.filePath(QStringLiteral("photo.miff"));
-            QProcess::execute(magick, {ppm, miff});
-        }
-        return miff;
-    }
-};
-
-Fixture& F() {
-    static Fixture f;
-    return f;
-}
+bench::PhotoFixture& F() { return bench::Photo(); }
 
 void Ours(benchmark::State& state, const std::function<void()>& edit) {
     F();
@@ -173,33 +113,6 @@ BENCHMARK(BM_LongSide256)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- peers: a command's time minus the time of a plain copy by the same program
 
-double TimeMs(const QString& program, const QStringList& args) {
-    QElapsedTimer timer;
-    timer.start();
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(-1);
-    return double(timer.nsecsElapsed()) * 1e-6;
-}
-
-void Peer(benchmark::State& state, const QString& program, const QString& in, const QStringList& op,
-          const QStringList& copyOp, const QString& ext) {
-    const QString out = F().dir.filePath(QStringLiteral("out") + ext);
-    for (auto _ : state) {
-        const double base = TimeMs(program, QStringList(copyOp) << in << out);
-        const double full = TimeMs(program, QStringList{op.first(), in, out} + op.mid(1));
-        state.SetIterationTime(std::max(0.0, full - base) * 1e-3);
-    }
-}
-
-void Vips(benchmark::State& state, const QStringList& op) {
-    if (QStandardPaths::findExecutable(QStringLiteral("vips")).isEmpty()) {
-        state.SkipWithError("vips not installed");
-        return;
-    }
-    Peer(state, QStringLiteral("vips"), F().VipsFile(), op, {QStringLiteral("copy")}, QStringLiteral(".v"));
-}
-
 void BM_VipsFlipVertical(benchmark::State& s) { Vips(s, {QStringLiteral("flip"), QStringLiteral("vertical")}); }
 void BM_VipsFlipHorizontal(benchmark::State& s) { Vips(s, {QStringLiteral("flip"), QStringLiteral("horizontal")}); }
 void BM_VipsRot90(benchmark::State& s) { Vips(s, {QStringLiteral("rot"), QStringLiteral("d90")}); }
@@ -236,8 +149,8 @@ void BM_MagickModulate(benchmark::State& state) {
     // saturation × 1.2, hue + 0.1 of the circle (100 + 200 × 0.1 = 120).
     const QString in = F().MiffFile(magick), out = F().dir.filePath(QStringLiteral("out.miff"));
     for (auto _ : state) {
-        const double base = TimeMs(magick, {in, out});
-        const double full = TimeMs(magick, {in, QStringLiteral("-modulate"), QStringLiteral("90,120,120"), out});
+        const double base = bench::TimeMs(magick, {in, out});
+        const double full = bench::TimeMs(magick, {in, QStringLiteral("-modulate"), QStringLiteral("90,120,120"), out});
         state.SetIterationTime(std::max(0.0, full - base) * 1e-3);
     }
 }
@@ -253,21 +166,4 @@ BENCHMARK(BM_MagickModulate)->Unit(benchmark::kMillisecond)->UseManualTime()->It
 
 } // namespace
 
-int main(int argc, char** argv) {
-    // Freed pictures stay with the allocator for the next pass: the figures
-    // show the work, not the kernel's first touch of 100 MB of fresh pages,
-    // which costs every contender alike (on this machine about as much as a
-    // whole copy). --fresh_pages measures with it.
-    bool fresh = false;
-    for (int i = 1; i < argc; ++i) fresh |= std::strcmp(argv[i], "--fresh_pages") == 0;
-    if (!fresh) {
-        mallopt(M_MMAP_THRESHOLD, 1 << 30);
-        mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return kavio::bench::RunPhotoBenchmarks(argc, argv); }
