@@ -1,63 +1,105 @@
 // deps: kavio_platform kavio_core
-// Thumbnails of 256 px for a folder of large photos: cold (made from the
-// file), from the freedesktop cache, on one thread and on all cores, next to
-// vipsthumbnail on the same files when it is installed.
+// Thumbnails of 256 px for folders of large pictures: camera-like baseline
+// JPEGs, progressive JPEG wallpapers and PNG screenshots. Each set is made
+// cold (from the file) on one thread, and by vipsthumbnail on the same files
+// in one process on one thread (three repetitions), so the two can be
+// compared within one run; the summary at the end gives kavio's time per
+// picture against vipsthumbnail's. The whole folder also goes through the
+// service on all cores, and from the freedesktop cache.
+//
+// Every figure "ms_per_picture" is milliseconds per picture.
 #include "platform/desktop/ThumbnailCache.h"
 #include "platform/desktop/ThumbnailService.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QImageWriter>
 #include <QtGui/QPainter>
 #include <benchmark/benchmark.h>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <map>
 #include <thread>
 
 namespace {
 
-constexpr int kPictures = 16;
 constexpr int kEdge = 256;
+
+enum Set { kBaseline, kProgressive, kPng, kSets };
+const char* const kSetNames[kSets] = {"baseline JPEG", "progressive JPEG", "PNG"};
+
+// Photo-like: smooth gradients, shapes and fine noise, so the file is as
+// heavy to decode as a camera's.
+QImage PhotoLike(int w, int h, int seed) {
+    QRandomGenerator rng(quint32(seed));
+    QImage image(w, h, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient g(0, 0, w, h);
+    g.setColorAt(0, QColor::fromHsv((seed * 37) % 360, 120, 200));
+    g.setColorAt(1, QColor::fromHsv((seed * 37 + 180) % 360, 200, 90));
+    p.fillRect(image.rect(), g);
+    for (int s = 0; s < 60; ++s) {
+        p.setBrush(QColor::fromRgb(rng.generate()));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QPoint(rng.bounded(w), rng.bounded(h)), rng.bounded(w / 100, w / 8), rng.bounded(h / 60, h / 5));
+    }
+    p.end();
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int n = int(rng.bounded(24)) - 12;
+            const QRgb c = line[x];
+            line[x] = qRgb(std::clamp(qRed(c) + n, 0, 255), std::clamp(qGreen(c) + n, 0, 255),
+                           std::clamp(qBlue(c) + n, 0, 255));
+        }
+    }
+    return image;
+}
+
+// A screenshot-like picture: flat areas and text, as PNGs usually hold.
+QImage ScreenLike(int w, int h, int seed) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv((seed * 53) % 360, 30, 240));
+    QPainter p(&image);
+    QRandomGenerator rng(quint32(seed));
+    for (int s = 0; s < 40; ++s) {
+        p.fillRect(QRect(rng.bounded(w), rng.bounded(h), rng.bounded(50, w / 3), rng.bounded(20, h / 4)),
+                   QColor::fromRgb(rng.generate()));
+    }
+    p.setPen(Qt::black);
+    for (int y = 20; y < h; y += 18) p.drawText(10, y, QStringLiteral("kavio thumbnail benchmark line %1").arg(y));
+    return image;
+}
 
 struct Fixture {
     QTemporaryDir dir;
     QTemporaryDir cache;
-    QStringList files;
+    QStringList files[kSets];
+    QStringList all;
 
     Fixture() {
         qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
-        QRandomGenerator rng(42);
-        for (int i = 0; i < kPictures; ++i) {
-            // Photo-like: smooth gradients, shapes and fine noise, so the
-            // JPEG is as heavy to decode as a camera's.
-            QImage image(5000, 3000, QImage::Format_RGB32);
-            QPainter p(&image);
-            QLinearGradient g(0, 0, 5000, 3000);
-            g.setColorAt(0, QColor::fromHsv((i * 37) % 360, 120, 200));
-            g.setColorAt(1, QColor::fromHsv((i * 37 + 180) % 360, 200, 90));
-            p.fillRect(image.rect(), g);
-            for (int s = 0; s < 60; ++s) {
-                p.setBrush(QColor::fromRgb(rng.generate()));
-                p.setPen(Qt::NoPen);
-                p.drawEllipse(QPoint(rng.bounded(5000), rng.bounded(3000)), rng.bounded(50, 600), rng.bounded(50, 600));
-            }
-            p.end();
-            for (int y = 0; y < image.height(); ++y) {
-                auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-                for (int x = 0; x < image.width(); ++x) {
-                    const int n = int(rng.bounded(24)) - 12;
-                    const QRgb c = line[x];
-                    line[x] = qRgb(std::clamp(qRed(c) + n, 0, 255), std::clamp(qGreen(c) + n, 0, 255),
-                                   std::clamp(qBlue(c) + n, 0, 255));
-                }
-            }
-            const QString path = dir.filePath(QStringLiteral("photo%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
-            image.save(path, "JPEG", 92);
-            files << path;
+        for (int i = 0; i < 8; ++i) {
+            Save(kBaseline, PhotoLike(4000, 3000, i), QStringLiteral("photo%1.jpg").arg(i), "jpeg", false);
+            Save(kProgressive, PhotoLike(3840, 2160, 100 + i), QStringLiteral("wallpaper%1.jpg").arg(i), "jpeg", true);
         }
+        for (int i = 0; i < 4; ++i) {
+            Save(kPng, ScreenLike(2560, 1440, i), QStringLiteral("screen%1.png").arg(i), "png", false);
+        }
+    }
+    void Save(Set set, const QImage& image, const QString& name, const char* format, bool progressive) {
+        const QString path = dir.filePath(name);
+        QImageWriter writer(path, format);
+        if (QByteArray(format) == "jpeg") writer.setQuality(92);
+        writer.setProgressiveScanWrite(progressive);
+        writer.write(image);
+        files[set] << path;
+        all << path;
     }
 };
 
@@ -68,107 +110,159 @@ Fixture& fixture() {
 
 void ClearCache() { QDir(kavio::ThumbnailCache::CacheRoot()).removeRecursively(); }
 
-void Report(benchmark::State& state, int pictures) {
-    state.counters["ms_per_picture"] =
-        benchmark::Counter(double(pictures) * 1e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+// Milliseconds per picture over every iteration of a benchmark.
+class PerPicture {
+public:
+    explicit PerPicture(benchmark::State& state) : state_(state) {}
+    ~PerPicture() {
+        if (pictures_ > 0) state_.counters["ms_per_picture"] = benchmark::Counter(ms_ / double(pictures_));
+    }
+    template <class F>
+    void Time(int pictures, F&& work) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        ms_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        pictures_ += pictures;
+    }
+    double Ms() const { return pictures_ ? ms_ / double(pictures_) : 0; }
+
+private:
+    benchmark::State& state_;
+    double ms_ = 0;
+    int64_t pictures_ = 0;
+};
+
+// The fastest repetition of each set, for the summary.
+std::map<std::pair<int, bool>, double> g_best; // (set, vips) -> ms per picture
+
+void Remember(int set, bool vips, double ms) {
+    auto& best = g_best[{set, vips}];
+    if (best == 0 || ms < best) best = ms;
 }
 
 void BM_ColdOneThread(benchmark::State& state) {
-    Fixture& f = fixture();
-    int n = 0;
+    const int set = int(state.range(0));
+    const QStringList& files = fixture().files[set];
+    state.SetLabel(kSetNames[set]);
+    PerPicture per(state);
     for (auto _ : state) {
-        for (const QString& file : f.files) benchmark::DoNotOptimize(kavio::MakeThumbnailImage(file, kEdge));
-        n += int(f.files.size());
+        per.Time(int(files.size()), [&] {
+            for (const QString& file : files) benchmark::DoNotOptimize(kavio::MakeThumbnailImage(kavio::FolderItem(file), kEdge));
+        });
     }
-    Report(state, n);
+    Remember(set, false, per.Ms());
 }
-BENCHMARK(BM_ColdOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void RunService(const QStringList& files, int threads, bool useCache) {
-    kavio::ThumbnailService service(kavio::ThumbnailService::Options{threads, useCache, 100000});
-    std::atomic<int> done{0};
-    for (const QString& file : files) service.Request(file, kEdge, [&](int64_t, const QImage&) { ++done; });
-    while (done.load() < files.size()) std::this_thread::sleep_for(std::chrono::microseconds(200));
-}
-
-void BM_ColdAllCores(benchmark::State& state) {
-    Fixture& f = fixture();
-    int n = 0;
-    const int threads = int(std::thread::hardware_concurrency());
-    for (auto _ : state) {
-        RunService(f.files, threads, false);
-        n += int(f.files.size());
-    }
-    Report(state, n);
-}
-BENCHMARK(BM_ColdAllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_ColdWithCacheWrite(benchmark::State& state) {
-    Fixture& f = fixture();
-    int n = 0;
-    kavio::ThumbnailService service(kavio::ThumbnailService::Options{1, true, 100000});
-    for (auto _ : state) {
-        state.PauseTiming();
-        ClearCache();
-        state.ResumeTiming();
-        for (const QString& file : f.files) benchmark::DoNotOptimize(service.MakeNow(file, kEdge));
-        n += int(f.files.size());
-    }
-    Report(state, n);
-}
-BENCHMARK(BM_ColdWithCacheWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_FromCacheOneThread(benchmark::State& state) {
-    Fixture& f = fixture();
-    kavio::ThumbnailService service(kavio::ThumbnailService::Options{1, true, 100000});
-    for (const QString& file : f.files) service.MakeNow(file, kEdge); // fill
-    int n = 0;
-    for (auto _ : state) {
-        for (const QString& file : f.files) benchmark::DoNotOptimize(service.MakeNow(file, kEdge));
-        n += int(f.files.size());
-    }
-    Report(state, n);
-}
-BENCHMARK(BM_FromCacheOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_FromCacheAllCores(benchmark::State& state) {
-    Fixture& f = fixture();
-    const int threads = int(std::thread::hardware_concurrency());
-    RunService(f.files, 1, true); // fill
-    int n = 0;
-    for (auto _ : state) {
-        RunService(f.files, threads, true);
-        n += int(f.files.size());
-    }
-    Report(state, n);
-}
-BENCHMARK(BM_FromCacheAllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ColdOneThread)->DenseRange(0, kSets - 1)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
 
 // The same files through vipsthumbnail (one process, one thread), when installed.
 void BM_VipsThumbnailOneProcess(benchmark::State& state) {
+    const int set = int(state.range(0));
     const QString vips = QStandardPaths::findExecutable(QStringLiteral("vipsthumbnail"));
     if (vips.isEmpty()) {
         state.SkipWithError("vipsthumbnail not installed");
         return;
     }
-    Fixture& f = fixture();
+    const QStringList& files = fixture().files[set];
+    state.SetLabel(kSetNames[set]);
     QTemporaryDir out;
-    int n = 0;
+    PerPicture per(state);
     for (auto _ : state) {
         QProcess p;
         QStringList args{QStringLiteral("--size"), QString::number(kEdge), QStringLiteral("-o"),
                          out.path() + QStringLiteral("/%s.jpg")};
-        args += f.files;
+        args += files;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("VIPS_CONCURRENCY"), QStringLiteral("1"));
         p.setProcessEnvironment(env);
-        p.start(vips, args);
-        p.waitForFinished(-1);
-        n += int(f.files.size());
+        per.Time(int(files.size()), [&] {
+            p.start(vips, args);
+            p.waitForFinished(-1);
+        });
     }
-    Report(state, n);
+    Remember(set, true, per.Ms());
 }
-BENCHMARK(BM_VipsThumbnailOneProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VipsThumbnailOneProcess)
+    ->DenseRange(0, kSets - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(3);
+
+void RunService(const QStringList& files, int threads, bool useCache) {
+    kavio::ThumbnailService service(kavio::ThumbnailService::Options{threads, useCache, 100000});
+    std::atomic<int> done{0};
+    for (const QString& file : files) {
+        service.Request(kavio::FolderItem(file), kEdge, [&](int64_t, const QImage&) { ++done; });
+    }
+    while (done.load() < files.size()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
+void BM_ColdAllCores(benchmark::State& state) {
+    const QStringList& files = fixture().all;
+    PerPicture per(state);
+    const int threads = int(std::thread::hardware_concurrency());
+    for (auto _ : state) per.Time(int(files.size()), [&] { RunService(files, threads, false); });
+}
+BENCHMARK(BM_ColdAllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ColdWithCacheWrite(benchmark::State& state) {
+    const QStringList& files = fixture().all;
+    PerPicture per(state);
+    kavio::ThumbnailService service(kavio::ThumbnailService::Options{1, true, 100000});
+    for (auto _ : state) {
+        state.PauseTiming();
+        ClearCache();
+        state.ResumeTiming();
+        per.Time(int(files.size()), [&] {
+            for (const QString& file : files) benchmark::DoNotOptimize(service.MakeNow(kavio::FolderItem(file), kEdge));
+        });
+    }
+}
+BENCHMARK(BM_ColdWithCacheWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FromCacheOneThread(benchmark::State& state) {
+    const QStringList& files = fixture().all;
+    kavio::ThumbnailService service(kavio::ThumbnailService::Options{1, true, 100000});
+    for (const QString& file : files) service.MakeNow(kavio::FolderItem(file), kEdge); // fill
+    PerPicture per(state);
+    for (auto _ : state) {
+        per.Time(int(files.size()), [&] {
+            for (const QString& file : files) benchmark::DoNotOptimize(service.MakeNow(kavio::FolderItem(file), kEdge));
+        });
+    }
+}
+BENCHMARK(BM_FromCacheOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FromCacheAllCores(benchmark::State& state) {
+    const QStringList& files = fixture().all;
+    const int threads = int(std::thread::hardware_concurrency());
+    RunService(files, 1, true); // fill
+    PerPicture per(state);
+    for (auto _ : state) per.Time(int(files.size()), [&] { RunService(files, threads, true); });
+}
+BENCHMARK(BM_FromCacheAllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void PrintSummary() {
+    std::printf("\nms per picture, one thread, fastest repetition (kavio / vipsthumbnail):\n");
+    double kavioJpeg = 0, vipsJpeg = 0, jpegs = 0;
+    for (int set = 0; set < kSets; ++set) {
+        const double k = g_best[{set, false}], v = g_best[{set, true}];
+        if (k <= 0) continue;
+        if (v > 0) {
+            std::printf("  %-17s %8.2f / %8.2f = %.2fx\n", kSetNames[set], k, v, k / v);
+        } else {
+            std::printf("  %-17s %8.2f\n", kSetNames[set], k);
+        }
+        if (set == kBaseline || set == kProgressive) {
+            const double n = double(fixture().files[set].size());
+            kavioJpeg += k * n;
+            vipsJpeg += v * n;
+            jpegs += n;
+        }
+    }
+    if (kavioJpeg > 0 && vipsJpeg > 0) {
+        std::printf("  %-17s %8.2f / %8.2f = %.2fx\n", "all JPEG", kavioJpeg / jpegs, vipsJpeg / jpegs, kavioJpeg / vipsJpeg);
+    }
+}
 
 } // namespace
 
@@ -178,5 +272,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    PrintSummary();
     return 0;
 }

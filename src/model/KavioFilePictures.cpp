@@ -153,7 +153,6 @@ QImage KavioFile::GetQLThumbRef(int width, int height) {
         const Signature facts = SignatureOf(item);
         // Only plain files have thumbnails; folders and devices show icons.
         if (!facts.valid || facts.mode != S_IFREG) return QImage();
-        const QString path = item.NativePath();
         const bool library = KavioFolderMng::LoadPreviewWithGCD() && MacSysInfoMng::MacSys_IsOS10_6After() &&
                              facts.length >= KavioFolderMng::LoadPreviewWithGCDMinSize() &&
                              !MainThreadCallbackExecutor::IsMainThread();
@@ -161,12 +160,12 @@ QImage KavioFile::GetQLThumbRef(int width, int height) {
         if (library) {
             LogMng::AddToLog(kSender, QStringLiteral("GCD start"));
             const double start = Clock::Microseconds();
-            image = KavioGCDMng::KavioGCDFire(path, width, height);
+            image = KavioGCDMng::KavioGCDFire(item, width, height);
             const double elapsed = Clock::Microseconds() - start;
             LogMng::AddToLog(kSender, QStringLiteral("GCD end : ") + QString::number(std::round(elapsed) / 1000.0) +
                                           QStringLiteral("ms"));
         } else {
-            image = ThumbnailService::Shared().MakeNow(path, std::max(width, height));
+            image = ThumbnailService::Shared().MakeNow(item, std::max(width, height));
         }
         return FitInto(image, width, height);
     } catch (...) {

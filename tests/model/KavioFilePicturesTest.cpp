@@ -1,6 +1,7 @@
 #include "model/KavioFile.h"
 
 #include "ModelTestUtil.h"
+#include "core/errors/ErrMng.h"
 #include "model/FileIconImages.h"
 #include "platform/desktop/ThumbnailCache.h"
 #include "tasks/AppQuitLocker.h"
@@ -314,4 +315,48 @@ TEST_F(KavioFilePictures, UncachedThumbnailsAndPlotPreview) {
     }
     EXPECT_TRUE(test::Near(surface.pixelColor(60, 60), Qt::blue));
     EXPECT_EQ(surface.pixelColor(60, 2).alpha(), 0);
+}
+
+TEST_F(KavioFilePictures, APicturePastTheFactoryLimitRaisesWithoutDecoding) {
+    // The header declares 20000 x 20000: more pixels than a picture may have.
+    const QString path = Path("huge.png");
+    ASSERT_TRUE(test::WriteAll(path, test::CraftedPng(20000, 20000)));
+    auto file = KavioFile::New(FolderItem(path));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            file->Img(100);
+            ADD_FAILURE() << "no exception at attempt " << attempt;
+        } catch (const ErrMng::KavioException& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Cant create new picture: Width=20000,Height=20000,Depth=32"));
+        }
+    }
+    // Refused, not unreadable: the picture is not marked as one that cannot open.
+    EXPECT_FALSE(file->IsNotOpenableAsPicture());
+}
+
+TEST_F(KavioFilePictures, NoPreviewIsAskedLargerThan16384Pixels) {
+    class Recording : public KavioGCDMng::ThumbnailLibrary {
+    public:
+        void bgQLThumbnailImageCreateWithCb(const FolderItem&, int width, int height, int64_t id) override {
+            asked = QSize(width, height);
+            KavioGCDMng::KavioGCPGlobalCallback(id, QImage()); // none: the preview falls back to the icon
+        }
+        QSize asked;
+    };
+    const auto library = std::make_shared<Recording>();
+    KavioGCDMng::SetLibrary(library);
+    KavioFolderMng::SetLoadPreviewWithGCD(true);
+    KavioFolderMng::SetLoadPreviewWithGCDMinSize(0);
+    auto file = Photo("cell.png", 300, 200);
+    file->FileView()->SetImgSize(400);
+    struct Case {
+        double scale;
+        int edge;
+    };
+    for (const Case c : {Case{2.0, 800}, Case{40.96, 16384}, Case{50.0, 16384}, Case{1e9, 16384}}) {
+        file->ReleasePreview();
+        OnWorker([&] { return file->Preview(true, true, c.scale); });
+        EXPECT_EQ(library->asked, QSize(c.edge, c.edge)) << c.scale;
+    }
+    KavioGCDMng::SetLibrary(nullptr);
 }

@@ -1,8 +1,11 @@
 #include "model/KavioFile.h"
 
 #include "ModelTestUtil.h"
+#include "platform/files/BasicFileInfo.h"
 
 #include <QtGui/QTransform>
+#include <mutex>
+#include <set>
 
 using namespace kavio;
 
@@ -128,4 +131,23 @@ TEST_F(FolderPreview, KeepStoresItAsThePreview) {
     ASSERT_NE(kept, nullptr);
     EXPECT_TRUE(folder->IsPreviewLoaded(256, 256, false));
     EXPECT_NE(folder->PreviewFolder(true, 1.0), kept) << "composed anew on every call";
+}
+
+TEST_F(FolderPreview, AHugeFolderIsLookedAtForItsFirst2000EntriesOnly) {
+    const QString dir = MakeFolder("huge");
+    for (int i = 0; i < 2100; ++i) {
+        QFile f(dir + QStringLiteral("/note%1.txt").arg(i));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    std::mutex mutex;
+    std::set<QByteArray> asked; // the entries asked whether they are pictures
+    BasicFileInfo::SetImageFileTest([&](const FolderItem& item, bool) {
+        std::lock_guard lock(mutex);
+        if (item.Parent().PathBytes() == QFile::encodeName(dir)) asked.insert(item.NameBytes());
+        return false;
+    });
+    const Picture p = KavioFile::New(FolderItem(dir))->PreviewFolder(S, S);
+    BasicFileInfo::SetImageFileTest(nullptr);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(asked.size(), 2000u);
 }

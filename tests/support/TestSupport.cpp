@@ -6,6 +6,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QThread>
+#include <QtCore/QtEndian>
 #include <gtest/gtest.h>
 
 namespace kavio::test {
@@ -68,5 +69,37 @@ bool WaitUntil(const std::function<bool()>& pred, int timeoutMs) {
     }
     return true;
 }
+
+namespace {
+uint32_t Crc32(const QByteArray& bytes) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (char ch : bytes) {
+        crc ^= uint8_t(ch);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray Chunk(const char* type, const QByteArray& data) {
+    QByteArray out(4, '\0');
+    qToBigEndian(uint32_t(data.size()), out.data());
+    const QByteArray body = QByteArray(type, 4) + data;
+    out += body;
+    QByteArray crc(4, '\0');
+    qToBigEndian(Crc32(body), crc.data());
+    return out + crc;
+}
+} // namespace
+
+QByteArray CraftedPng(uint32_t width, uint32_t height) {
+    QByteArray header(13, '\0');
+    qToBigEndian(width, header.data());
+    qToBigEndian(height, header.data() + 4);
+    header[8] = 8; // bit depth
+    header[9] = 2; // RGB
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", header) +
+           Chunk("IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + Chunk("IEND", QByteArray());
+}
+
 
 } // namespace kavio::test

@@ -4,6 +4,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <QtCore/QTemporaryDir>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -36,6 +37,10 @@ QByteArray ReadAll(const QString& path);
 // folder when missing. A failure is recorded as a non-fatal test failure
 // naming the file, and answers false.
 bool WriteAll(const QString& path, const QByteArray& bytes = QByteArray("x"));
+
+// A PNG file of a header that declares width × height pixels (valid
+// checksums) and an empty picture: readers learn the size, then fail.
+QByteArray CraftedPng(uint32_t width, uint32_t height);
 
 // Processes events until pred() is true or the timeout (ms) passes.
 bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);

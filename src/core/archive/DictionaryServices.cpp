@@ -7,6 +7,7 @@
 #include "runtime/RuntimeException.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace kavio::DictionaryServices {
@@ -88,7 +89,11 @@ void RequirePayload(const Header& h, int64_t width) {
     }
 }
 
-DictionaryRef ReadBody(StreamMemoryBlock& s);
+// What a reader does with an object whose restore raises: pass the
+// exception on (the whole archive fails), or drop that entry with a log line.
+enum class BadObjects { Raise, Skip };
+
+DictionaryRef ReadBody(StreamMemoryBlock& s, BadObjects badObjects);
 
 Variant ReadKey(StreamMemoryBlock& s) {
     const Header h = ReadHeader(s);
@@ -100,7 +105,19 @@ Variant ReadKey(StreamMemoryBlock& s) {
     throw OutOfBoundsException(QStringLiteral("Archive: a key record of type %1 is not supported").arg(h.type));
 }
 
-Variant ReadValue(StreamMemoryBlock& s) {
+Variant ReadObject(int type, const QByteArray& text) {
+    if (type == kTypeObjectByName) return Variant(ArchiveService::ObjByArchive(text));
+    // A code without a class is skipped by its length and leaves Nil.
+    ObjectRef object = GetObjectByClassID(type);
+    if (!object) return Variant();
+    dynamic_cast<Archivable&>(*object).InitWithArchive(text);
+    return Variant(object);
+}
+
+// The value record at the stream's position. With BadObjects::Skip an object
+// whose restore raises gives no value (nullopt): the record itself lies
+// inside its checked length, so the rest of the body reads on.
+std::optional<Variant> ReadValue(StreamMemoryBlock& s, const Variant& key, BadObjects badObjects) {
     const Header h = ReadHeader(s);
     switch (h.type) {
     case kTypeInteger: RequirePayload(h, 8); return Variant(s.ReadInt64Value());
@@ -110,26 +127,32 @@ Variant ReadValue(StreamMemoryBlock& s) {
     case kTypeColor: RequirePayload(h, 4); return Variant(s.ReadColorValue());
     case kTypeDictionary: {
         StreamMemoryBlock body = s.ReadSubBlock(h.payload);
-        return Variant(ReadBody(body));
+        return Variant(ReadBody(body, badObjects));
     }
-    case kTypeObjectByName: return Variant(ArchiveService::ObjByArchive(s.ReadBytesValue(h.payload)));
     }
-    // Any other type code is an object of a numbered class; a code without a
-    // class is skipped by its length and leaves Nil.
     const QByteArray text = s.ReadBytesValue(h.payload);
-    ObjectRef object = GetObjectByClassID(h.type);
-    if (!object) return Variant();
-    dynamic_cast<Archivable&>(*object).InitWithArchive(text);
-    return Variant(object);
+    if (badObjects == BadObjects::Raise) return ReadObject(h.type, text);
+    try {
+        return ReadObject(h.type, text);
+    } catch (const std::exception& e) {
+        const auto* re = dynamic_cast<const RuntimeException*>(&e);
+        ArchiveLog::LogError(QStringLiteral("DictServices"),
+                             QStringLiteral("entry skipped: the object under the key \"%1\" (class %2) cannot be restored: %3")
+                                 .arg(key.StringValue())
+                                 .arg(h.type)
+                                 .arg(re ? re->FullTypeName() + QLatin1Char(';') + re->Message()
+                                         : QString::fromLocal8Bit(e.what())));
+        return std::nullopt;
+    }
 }
 
-DictionaryRef ReadBody(StreamMemoryBlock& s) {
+DictionaryRef ReadBody(StreamMemoryBlock& s, BadObjects badObjects) {
     ReadLevel level;
     auto dictionary = Dictionary::Create();
     while (s.Position() < s.Size()) {
         const Variant key = ReadKey(s);
-        const Variant value = ReadValue(s);
-        dictionary->SetValue(key, value);
+        const std::optional<Variant> value = ReadValue(s, key, badObjects);
+        if (value) dictionary->SetValue(key, *value);
     }
     return dictionary;
 }
@@ -242,7 +265,9 @@ QByteArray Dictionary_Description(const DictionaryRef& dictionary) {
 
 QByteArray Description(const DictionaryRef& dictionary) { return Dictionary_Description(dictionary); }
 
-DictionaryRef Dictionary_InitDictWithArchive(const QByteArray& archive) {
+namespace {
+
+DictionaryRef ReadArchive(const QByteArray& archive, BadObjects badObjects) {
     if (archive.isEmpty()) return Dictionary::Create();
     StreamMemoryBlock s(archive);
     if (s.Size() < kHeaderSize) {
@@ -255,14 +280,24 @@ DictionaryRef Dictionary_InitDictWithArchive(const QByteArray& archive) {
     s.SetPosition(0);
     const Header h = ReadHeader(s);
     StreamMemoryBlock body = s.ReadSubBlock(h.payload);
-    return ReadBody(body);
+    return ReadBody(body, badObjects);
+}
+
+} // namespace
+
+DictionaryRef Dictionary_InitDictWithArchive(const QByteArray& archive) {
+    return ReadArchive(archive, BadObjects::Raise);
+}
+
+DictionaryRef Dictionary_InitDictSkippingBadObjects(const QByteArray& archive) {
+    return ReadArchive(archive, BadObjects::Skip);
 }
 
 DictionaryRef CreateWithDescription(const QByteArray& archive) { return Dictionary_InitDictWithArchive(archive); }
 
 Variant InitAParmWithArchive(const QByteArray& body) {
     StreamMemoryBlock s(body);
-    return Variant(ReadBody(s));
+    return Variant(ReadBody(s, BadObjects::Raise));
 }
 
 Variant GetValue(const DictionaryRef& dictionary, const Variant& key, const Variant& defaultValue) {

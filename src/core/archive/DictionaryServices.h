@@ -55,6 +55,11 @@ QByteArray ArchiveAParm(const Variant& value);
 // record are ignored. Raises OutOfBoundsException on malformed input.
 DictionaryRef Dictionary_InitDictWithArchive(const QByteArray& archive);
 DictionaryRef CreateWithDescription(const QByteArray& archive);
+// The same, except that an object whose restore raises (its InitWithArchive,
+// or the making of its class) costs only its own entry: the entry is left out
+// with an error line under "DictServices" and the rest is read. For stores of
+// many unrelated settings, where one bad entry must not lose the others.
+DictionaryRef Dictionary_InitDictSkippingBadObjects(const QByteArray& archive);
 // Reads a dictionary body (the payload of a 900 record) into a Variant
 // holding a new Dictionary.
 Variant InitAParmWithArchive(const QByteArray& body);

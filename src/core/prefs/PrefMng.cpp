@@ -118,7 +118,8 @@ void PrefMng::PrLoadPref() {
         file.close();
         DictionaryRef read;
         try {
-            read = DictionaryServices::Dictionary_InitDictWithArchive(bytes);
+            // One setting that cannot be restored costs only itself.
+            read = DictionaryServices::Dictionary_InitDictSkippingBadObjects(bytes);
         } catch (const std::exception& e) {
             PrKeepDamagedFile(QStringLiteral("is damaged: ") + MessageOf(e));
             return;

@@ -19,9 +19,9 @@ namespace {
 // Our thumbnail service as the library: one pool request per bridge request.
 class ServiceLibrary : public ThumbnailLibrary {
 public:
-    void bgQLThumbnailImageCreateWithCb(const QString& path, int width, int height, int64_t id) override {
+    void bgQLThumbnailImageCreateWithCb(const FolderItem& file, int width, int height, int64_t id) override {
         const int maxEdge = std::max(width, height);
-        ThumbnailService::Shared().Request(path, maxEdge, [id, width, height](int64_t, const QImage& image) {
+        ThumbnailService::Shared().Request(file, maxEdge, [id, width, height](int64_t, const QImage& image) {
             QImage fitted = image;
             if (!fitted.isNull() && (fitted.width() > width || fitted.height() > height)) {
                 fitted = fitted.scaled(QSize(width, height), Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -89,7 +89,7 @@ size_t PendingResultEntries() {
     return T().reqResult.size();
 }
 
-QImage KavioGCDFire(const QString& path, int width, int height) {
+QImage KavioGCDFire(const FolderItem& file, int width, int height) {
     Tables& t = T();
     int64_t n;
     std::shared_ptr<ThumbnailLibrary> library;
@@ -114,7 +114,7 @@ QImage KavioGCDFire(const QString& path, int width, int height) {
     // Quitting waits for this request (within the quit's own time limit).
     const auto quitLock = AppQuitLocker::Create();
     try {
-        library->bgQLThumbnailImageCreateWithCb(path, width, height, n);
+        library->bgQLThumbnailImageCreateWithCb(file, width, height, n);
     } catch (...) {
         forget();
         throw;

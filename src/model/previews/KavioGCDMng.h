@@ -13,6 +13,8 @@
 // callback that comes after its request gave up is dropped.
 #pragma once
 
+#include "runtime/FolderItem.h"
+
 #include <QtCore/QString>
 #include <QtGui/QImage>
 #include <cstdint>
@@ -26,7 +28,7 @@ class ThumbnailLibrary {
 public:
     virtual ~ThumbnailLibrary() = default;
     // A thumbnail of the file no larger than width × height.
-    virtual void bgQLThumbnailImageCreateWithCb(const QString& path, int width, int height, int64_t id) = 0;
+    virtual void bgQLThumbnailImageCreateWithCb(const FolderItem& file, int width, int height, int64_t id) = 0;
 };
 
 // Makes the request tables. Run once at start-up before any thumbnail is
@@ -40,7 +42,7 @@ bool IsInitialised();
 // for this request has come, for at most WaitLimitMs(). Holds a quit lock
 // while it waits. Raises NilObjectException before InitKavioGCDMng; errors of
 // the library's Start reach the caller.
-QImage KavioGCDFire(const QString& path, int width, int height);
+QImage KavioGCDFire(const FolderItem& file, int width, int height);
 
 // The callback given to the library: stores the image under the request's
 // number and wakes its thread. A number not waited for is dropped. Never

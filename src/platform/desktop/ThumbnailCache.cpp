@@ -1,9 +1,11 @@
 #include "platform/desktop/ThumbnailCache.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QCoreApplication>
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QUrl>
 #include <QtGui/QImageReader>
@@ -34,11 +36,13 @@ QString SizeClassFolder(int sizeClass) {
     return QString();
 }
 
-QString UriForPath(const QString& absolutePath) {
+QString UriForPath(const QByteArray& absolutePath) {
     // Percent-encode the path's bytes as file URIs do; "/" stays.
-    const QByteArray encoded = QFile::encodeName(absolutePath).toPercentEncoding("/-._~!$&'()*+,;=:@");
+    const QByteArray encoded = absolutePath.toPercentEncoding("/-._~!$&'()*+,;=:@");
     return QStringLiteral("file://") + QString::fromLatin1(encoded);
 }
+
+QString UriForPath(const QString& absolutePath) { return UriForPath(QFile::encodeName(absolutePath)); }
 
 QString CacheRoot() {
     const QByteArray xdg = qgetenv("XDG_CACHE_HOME");
@@ -47,16 +51,30 @@ QString CacheRoot() {
     return base + QStringLiteral("/thumbnails");
 }
 
-QString CacheFileFor(const QString& uri, int sizeClass) {
+namespace {
+
+QString Md5Name(const QString& uri) {
     const QByteArray md5 = QCryptographicHash::hash(uri.toUtf8(), QCryptographicHash::Md5).toHex();
-    return CacheRoot() + '/' + SizeClassFolder(sizeClass) + '/' + QString::fromLatin1(md5) + QStringLiteral(".png");
+    return QString::fromLatin1(md5) + QStringLiteral(".png");
 }
 
-SourceFacts FactsOf(const QString& absolutePath) {
+} // namespace
+
+QString CacheFileFor(const QString& uri, int sizeClass) {
+    return CacheRoot() + '/' + SizeClassFolder(sizeClass) + '/' + Md5Name(uri);
+}
+
+QString FailureFileFor(const QString& uri) {
+    QString version = QCoreApplication::applicationVersion();
+    if (version.isEmpty()) version = QStringLiteral("0");
+    return CacheRoot() + QStringLiteral("/fail/kavio-") + version + '/' + Md5Name(uri);
+}
+
+SourceFacts FactsOf(const FolderItem& file) {
     SourceFacts facts;
     struct stat st;
-    if (::stat(QFile::encodeName(absolutePath).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return facts;
-    facts.uri = UriForPath(absolutePath);
+    if (file.IsNull() || ::stat(file.PathBytes().constData(), &st) != 0 || !S_ISREG(st.st_mode)) return facts;
+    facts.uri = UriForPath(file.PathBytes());
     facts.mtimeSeconds = int64_t(st.st_mtim.tv_sec);
     facts.size = int64_t(st.st_size);
     facts.ok = true;
@@ -111,40 +129,39 @@ QHash<QString, QString> PngTextBeforeData(const QByteArray& data) {
 
 } // namespace
 
-QImage Lookup(const SourceFacts& facts, int sizeClass) {
-    if (!facts.ok || sizeClass == 0) return QImage();
-    QFile file(CacheFileFor(facts.uri, sizeClass));
-    if (!file.open(QIODevice::ReadOnly)) return QImage();
+namespace {
+
+// The bytes of a cache entry whose recorded source is the file as it is now
+// (URI, time and, where recorded, size); empty otherwise.
+QByteArray MatchingEntry(const QString& entryFile, const SourceFacts& facts) {
+    QFile file(entryFile);
+    if (!file.open(QIODevice::ReadOnly)) return {};
     // Thumbnails are small; a huge file here is not one of ours.
-    if (file.size() > 32 * 1024 * 1024) return QImage();
+    if (file.size() > 32 * 1024 * 1024) return {};
     const QByteArray data = file.readAll();
     const QHash<QString, QString> text = PngTextBeforeData(data);
-    if (text.value(QStringLiteral("Thumb::URI")) != facts.uri) return QImage();
+    if (text.value(QStringLiteral("Thumb::URI")) != facts.uri) return {};
     bool ok = false;
     const qlonglong mtime = text.value(QStringLiteral("Thumb::MTime")).toLongLong(&ok);
-    if (!ok || mtime != facts.mtimeSeconds) return QImage();
+    if (!ok || mtime != facts.mtimeSeconds) return {};
+    // A rewrite within the same second shows in the size.
     const QString sizeText = text.value(QStringLiteral("Thumb::Size"));
-    if (!sizeText.isEmpty() && sizeText.toLongLong() != facts.size) return QImage();
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader pngReader(&buffer, "png");
-    const QSize declared = pngReader.size();
-    if (!declared.isValid() || declared.width() > sizeClass * 2 || declared.height() > sizeClass * 2) return QImage();
-    QImage image;
-    if (!pngReader.read(&image)) return QImage();
-    return image;
+    if (!sizeText.isEmpty() && sizeText.toLongLong() != facts.size) return {};
+    return data;
 }
 
-bool Store(const SourceFacts& facts, const QImage& thumbnail, int sizeClass) {
-    if (!facts.ok || thumbnail.isNull() || sizeClass == 0) return false;
-    const QString target = CacheFileFor(facts.uri, sizeClass);
+// Writes a PNG entry with the source's facts to a private temporary file
+// beside the target, then renames it over the target.
+bool WriteEntry(const QString& target, const SourceFacts& facts, const QImage& picture) {
     const QString folder = QFileInfo(target).absolutePath();
     if (!QDir().mkpath(folder)) return false;
-    ::chmod(QFile::encodeName(CacheRoot()).constData(), 0700);
-    ::chmod(QFile::encodeName(folder).constData(), 0700);
-
-    QImage image = thumbnail;
+    // The cache and every folder of ours in it are private.
+    const QString root = CacheRoot();
+    for (QString f = folder; f.startsWith(root); f = QFileInfo(f).absolutePath()) {
+        ::chmod(QFile::encodeName(f).constData(), 0700);
+        if (f == root) break;
+    }
+    QImage image = picture;
     image.setText(QStringLiteral("Thumb::URI"), facts.uri);
     image.setText(QStringLiteral("Thumb::MTime"), QString::number(facts.mtimeSeconds));
     image.setText(QStringLiteral("Thumb::Size"), QString::number(facts.size));
@@ -157,7 +174,6 @@ bool Store(const SourceFacts& facts, const QImage& thumbnail, int sizeClass) {
         writer.setCompression(1); // fast: thumbnails are written often
         if (!writer.write(image)) return false;
     }
-    // A private temporary file beside the target, then an atomic rename.
     QByteArray tmpl = QFile::encodeName(target) + ".XXXXXX";
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0) return false;
@@ -179,6 +195,39 @@ bool Store(const SourceFacts& facts, const QImage& thumbnail, int sizeClass) {
     if (ok && ::rename(tmpl.constData(), QFile::encodeName(target).constData()) != 0) ok = false;
     if (!ok) ::unlink(tmpl.constData());
     return ok;
+}
+
+} // namespace
+
+QImage Lookup(const SourceFacts& facts, int sizeClass) {
+    if (!facts.ok || sizeClass == 0) return QImage();
+    const QByteArray data = MatchingEntry(CacheFileFor(facts.uri, sizeClass), facts);
+    if (data.isEmpty()) return QImage();
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader pngReader(&buffer, "png");
+    const QSize declared = pngReader.size();
+    if (!declared.isValid() || declared.width() > sizeClass * 2 || declared.height() > sizeClass * 2) return QImage();
+    QImage image;
+    if (!pngReader.read(&image)) return QImage();
+    return image;
+}
+
+bool Store(const SourceFacts& facts, const QImage& thumbnail, int sizeClass) {
+    if (!facts.ok || thumbnail.isNull() || sizeClass == 0) return false;
+    return WriteEntry(CacheFileFor(facts.uri, sizeClass), facts, thumbnail);
+}
+
+bool IsKnownFailure(const SourceFacts& facts) {
+    return facts.ok && !MatchingEntry(FailureFileFor(facts.uri), facts).isEmpty();
+}
+
+bool StoreFailure(const SourceFacts& facts) {
+    if (!facts.ok) return false;
+    QImage mark(1, 1, QImage::Format_ARGB32);
+    mark.fill(Qt::transparent);
+    return WriteEntry(FailureFileFor(facts.uri), facts, mark);
 }
 
 } // namespace kavio::ThumbnailCache

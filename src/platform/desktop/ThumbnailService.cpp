@@ -1,129 +1,76 @@
 #include "platform/desktop/ThumbnailService.h"
 
+#include "core/errors/ErrMng.h"
 #include "platform/desktop/ThumbnailCache.h"
 
-#include <QtCore/QFileInfo>
-#include <QtGui/QImageReader>
-#include <QtGui/QTransform>
-#include <exiv2/exiv2.hpp>
+#include <QtCore/QFile>
 #include <algorithm>
-#include <memory>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <malloc.h>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace kavio {
 
 namespace {
 
-QSize FitInside(QSize size, int maxEdge) {
-    if (size.width() <= maxEdge && size.height() <= maxEdge) return size;
-    return size.scaled(maxEdge, maxEdge, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-}
+const QString kSender = QStringLiteral("ThumbnailService");
 
 QImage ScaleToFit(const QImage& image, int maxEdge) {
-    if (image.isNull()) return image;
-    const QSize target = FitInside(image.size(), maxEdge);
-    if (target == image.size()) return image;
+    if (image.isNull() || (image.width() <= maxEdge && image.height() <= maxEdge)) return image;
+    const QSize target = image.size().scaled(maxEdge, maxEdge, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
     return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-void MuteExiv2() {
+// Decoding a folder of photos allocates and frees buffers of megabytes, one
+// after another. glibc gives blocks that large fresh pages from the kernel
+// each time (a page fault for every 4 KB touched) and hands them back on
+// free; kept in the heap instead, the next picture reuses them.
+void KeepDecodeBuffers() {
     static std::once_flag once;
-    std::call_once(once, [] { Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute); });
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024); // glibc's largest
+        mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+    });
 }
 
-// The embedded preview of a camera file, when one is large enough and shows
-// the whole picture; upright. Null otherwise.
-QImage EmbeddedPreview(const QString& path, int maxEdge, int* orientationOut) {
-    MuteExiv2();
-    try {
-        auto image = Exiv2::ImageFactory::open(std::string(QFile::encodeName(path).constData()));
-        if (!image.get()) return QImage();
-        image->readMetadata();
-        int orientation = 1;
-        const Exiv2::ExifData& exif = image->exifData();
-        const auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
-        if (it != exif.end() && it->count() > 0) orientation = int(it->toLong());
-        *orientationOut = orientation;
-
-        const double fullW = image->pixelWidth(), fullH = image->pixelHeight();
-        Exiv2::PreviewManager previews(*image);
-        Exiv2::PreviewPropertiesList list = previews.getPreviewProperties();
-        // The smallest preview whose longer side reaches maxEdge and whose
-        // shape matches the picture (no letterboxed previews).
-        const Exiv2::PreviewProperties* best = nullptr;
-        for (const auto& p : list) {
-            if (std::max(p.width_, p.height_) < uint32_t(maxEdge)) continue;
-            if (fullW > 0 && fullH > 0 && p.height_ > 0) {
-                const double a = fullW / fullH, b = double(p.width_) / double(p.height_);
-                if (std::abs(a - b) / a > 0.02) continue;
-            }
-            if (!best || p.width_ * p.height_ < best->width_ * best->height_) best = &p;
-        }
-        if (!best) return QImage();
-        Exiv2::PreviewImage preview = previews.getPreviewImage(*best);
-        QImage decoded;
-        if (!decoded.loadFromData(preview.pData(), int(preview.size()))) return QImage();
-        return ApplyExifOrientation(decoded, orientation);
-    } catch (const std::exception&) {
-        return QImage();
-    }
-}
-
-QImage ScaledDecode(const QString& path, int maxEdge) {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QSize declared = reader.size();
-    if (!declared.isValid()) {
-        QImage image;
-        if (!reader.read(&image)) return QImage();
-        return ScaleToFit(image, maxEdge);
-    }
-    // Decoders that can scale while reading (JPEG's DCT scaling) do the heavy
-    // part; a final smooth pass gives the exact size.
-    const QSize target = FitInside(declared, maxEdge);
-    if (target != declared && reader.supportsOption(QImageIOHandler::ScaledSize)) {
-        // Ask for about twice the target and let the smooth pass finish, so
-        // the fast decoder scaling does not show.
-        const QSize coarse = FitInside(declared, maxEdge * 2);
-        reader.setScaledSize(coarse);
-    }
-    QImage image;
-    if (!reader.read(&image)) return QImage();
-    return ScaleToFit(image, maxEdge);
+// Our own cache files are never thumbnailed into the cache.
+bool InsideCache(const FolderItem& file) {
+    return file.PathBytes().startsWith(QFile::encodeName(ThumbnailCache::CacheRoot()) + '/');
 }
 
 } // namespace
 
-QImage ApplyExifOrientation(const QImage& image, int orientation) {
-    if (image.isNull()) return image;
-    switch (orientation) {
-    case 2: return image.mirrored(true, false);
-    case 3: return image.transformed(QTransform().rotate(180));
-    case 4: return image.mirrored(false, true);
-    case 5: return image.transformed(QTransform().rotate(90)).mirrored(true, false);
-    case 6: return image.transformed(QTransform().rotate(90));
-    case 7: return image.transformed(QTransform().rotate(-90)).mirrored(true, false);
-    case 8: return image.transformed(QTransform().rotate(-90));
-    default: return image;
-    }
-}
+struct ThumbnailService::Pool {
+    struct Job {
+        int64_t id;
+        FolderItem file;
+        int maxEdge;
+        Callback callback;
+    };
 
-QImage MakeThumbnailImage(const QString& path, int maxEdge) {
-    if (maxEdge < 1) return QImage();
-    int orientation = 1;
-    QImage preview = EmbeddedPreview(path, maxEdge, &orientation);
-    if (!preview.isNull()) return ScaleToFit(preview, maxEdge);
-    return ScaledDecode(path, maxEdge);
-}
+    mutable std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<Job> queue;
+    std::vector<std::thread> threads;
+    int64_t nextId = 0;
+    bool stopping = false;
 
-// --- ThumbnailService ---
+    // A pool thread: takes jobs until the pool stops.
+    void Run(const ThumbnailService& service);
+};
 
 ThumbnailService::ThumbnailService() : ThumbnailService(Options{}) {}
 
-ThumbnailService::ThumbnailService(Options options) : options_(options) {
+ThumbnailService::ThumbnailService(Options options) : options_(options), pool_(std::make_unique<Pool>()) {
+    KeepDecodeBuffers();
     int n = options_.threads;
     if (n <= 0) n = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
-    threads_.reserve(size_t(n));
-    for (int i = 0; i < n; ++i) threads_.emplace_back([this] { Run(); });
+    pool_->threads.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) pool_->threads.emplace_back([this] { pool_->Run(*this); });
 }
 
 ThumbnailService::~ThumbnailService() { Shutdown(); }
@@ -133,40 +80,41 @@ ThumbnailService& ThumbnailService::Shared() {
     return service;
 }
 
-int64_t ThumbnailService::Request(const QString& path, int maxEdge, Callback callback) {
+int64_t ThumbnailService::Request(const FolderItem& file, int maxEdge, Callback callback) {
     int64_t id;
     bool refused = false;
     {
-        std::lock_guard lock(mutex_);
-        id = nextId_++;
-        if (stopping_ || queue_.size() >= options_.maxQueued) {
+        std::lock_guard lock(pool_->mutex);
+        id = pool_->nextId++;
+        if (pool_->stopping || pool_->queue.size() >= options_.maxQueued) {
             refused = true;
         } else {
-            queue_.push_back(Job{id, path, maxEdge, std::move(callback)});
+            pool_->queue.push_back(Pool::Job{id, file, maxEdge, std::move(callback)});
         }
     }
     if (refused) {
         if (callback) callback(id, QImage());
         return id;
     }
-    wake_.notify_one();
+    pool_->wake.notify_one();
     return id;
 }
 
 bool ThumbnailService::Cancel(int64_t requestId) {
     Callback callback;
     {
-        std::lock_guard lock(mutex_);
-        const auto it = std::find_if(queue_.begin(), queue_.end(), [&](const Job& j) { return j.id == requestId; });
-        if (it == queue_.end()) return false;
+        std::lock_guard lock(pool_->mutex);
+        auto& queue = pool_->queue;
+        const auto it = std::find_if(queue.begin(), queue.end(), [&](const Pool::Job& j) { return j.id == requestId; });
+        if (it == queue.end()) return false;
         callback = std::move(it->callback);
-        queue_.erase(it);
+        queue.erase(it);
     }
     if (callback) callback(requestId, QImage());
     return true;
 }
 
-QImage ThumbnailService::Make(const QString& path, int maxEdge, int timeoutMs) {
+QImage ThumbnailService::Make(const FolderItem& file, int maxEdge, int timeoutMs) {
     struct Result {
         std::mutex mutex;
         std::condition_variable done;
@@ -174,7 +122,7 @@ QImage ThumbnailService::Make(const QString& path, int maxEdge, int timeoutMs) {
         QImage image;
     };
     auto result = std::make_shared<Result>();
-    const int64_t id = Request(path, maxEdge, [result](int64_t, const QImage& image) {
+    const int64_t id = Request(file, maxEdge, [result](int64_t, const QImage& image) {
         std::lock_guard lock(result->mutex);
         result->image = image;
         result->finished = true;
@@ -189,77 +137,82 @@ QImage ThumbnailService::Make(const QString& path, int maxEdge, int timeoutMs) {
     return result->image;
 }
 
-QImage ThumbnailService::MakeNow(const QString& path, int maxEdge) const {
-    if (maxEdge < 1) return QImage();
-    const int sizeClass = options_.useCache ? ThumbnailCache::SizeClassFor(maxEdge) : 0;
-    ThumbnailCache::SourceFacts facts;
+QImage ThumbnailService::MakeNow(const FolderItem& file, int maxEdge) const {
+    if (maxEdge < 1 || file.IsNull()) return QImage();
+    if (!options_.useCache) return MakeThumbnailImage(file, maxEdge);
+    ThumbnailCache::SourceFacts facts = ThumbnailCache::FactsOf(file);
+    if (!facts.ok) return QImage(); // missing, or no plain file
+    if (InsideCache(file)) return MakeThumbnailImage(file, maxEdge);
+    const int sizeClass = ThumbnailCache::SizeClassFor(maxEdge);
     if (sizeClass) {
-        facts = ThumbnailCache::FactsOf(path);
-        if (!facts.ok) return QImage();
-        // Never thumbnail the cache's own files into the cache.
-        if (!path.startsWith(ThumbnailCache::CacheRoot() + '/')) {
-            const QImage cached = ThumbnailCache::Lookup(facts, sizeClass);
-            if (!cached.isNull()) return ScaleToFit(cached, maxEdge);
-        } else {
-            facts.ok = false;
-        }
+        const QImage cached = ThumbnailCache::Lookup(facts, sizeClass);
+        if (!cached.isNull()) return ScaleToFit(cached, maxEdge);
     }
-    if (!sizeClass) return MakeThumbnailImage(path, maxEdge);
-    // Make it at the class size so that every later request of the class,
+    if (ThumbnailCache::IsKnownFailure(facts)) return QImage();
+    // Made at the class size, so that every later request of the class,
     // ours or another program's, is served from the cache.
-    const QImage made = MakeThumbnailImage(path, sizeClass);
-    if (made.isNull()) return made;
-    if (facts.ok) ThumbnailCache::Store(facts, made, sizeClass);
+    const QImage made = MakeThumbnailImage(file, sizeClass ? sizeClass : maxEdge);
+    if (made.isNull()) {
+        ThumbnailCache::StoreFailure(facts);
+        return made;
+    }
+    if (sizeClass) ThumbnailCache::Store(facts, made, sizeClass);
     return ScaleToFit(made, maxEdge);
 }
 
-void ThumbnailService::Run() {
+void ThumbnailService::Pool::Run(const ThumbnailService& service) {
     for (;;) {
         Job job;
         {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-            if (queue_.empty()) return; // stopping
-            job = std::move(queue_.front());
-            queue_.pop_front();
+            std::unique_lock lock(mutex);
+            wake.wait(lock, [&] { return stopping || !queue.empty(); });
+            if (queue.empty()) return; // stopping
+            job = std::move(queue.front());
+            queue.pop_front();
         }
         QImage image;
         try {
-            image = MakeNow(job.path, job.maxEdge);
+            image = service.MakeNow(job.file, job.maxEdge);
+        } catch (const std::exception& e) {
+            ErrMng::LogError(kSender, QStringLiteral("no thumbnail of ") + job.file.NativePath() + QStringLiteral(": ") +
+                                          QString::fromLocal8Bit(e.what()));
         } catch (...) {
-            image = QImage();
+            ErrMng::LogError(kSender, QStringLiteral("no thumbnail of ") + job.file.NativePath() +
+                                          QStringLiteral(": an unknown exception"));
         }
-        if (job.callback) {
-            try {
-                job.callback(job.id, image);
-            } catch (...) {
-                // A callback must not take the pool thread down.
-            }
+        if (!job.callback) continue;
+        // A callback must not take the pool thread down.
+        try {
+            job.callback(job.id, image);
+        } catch (const std::exception& e) {
+            ErrMng::LogError(kSender, QStringLiteral("a thumbnail callback raised: ") + QString::fromLocal8Bit(e.what()));
+        } catch (...) {
+            ErrMng::LogError(kSender, QStringLiteral("a thumbnail callback raised an unknown exception"));
         }
     }
 }
 
 void ThumbnailService::Shutdown() {
-    std::deque<Job> dropped;
+    std::deque<Pool::Job> dropped;
     {
-        std::lock_guard lock(mutex_);
-        if (stopping_ && threads_.empty()) return;
-        stopping_ = true;
-        dropped.swap(queue_);
+        std::lock_guard lock(pool_->mutex);
+        if (pool_->stopping && pool_->threads.empty()) return;
+        pool_->stopping = true;
+        dropped.swap(pool_->queue);
     }
-    wake_.notify_all();
-    for (Job& job : dropped) {
+    pool_->wake.notify_all();
+    for (Pool::Job& job : dropped) {
         if (job.callback) job.callback(job.id, QImage());
     }
-    for (std::thread& t : threads_) {
+    for (std::thread& t : pool_->threads) {
         if (t.joinable()) t.join();
     }
-    threads_.clear();
+    pool_->threads.clear();
 }
 
 size_t ThumbnailService::PendingCount() const {
-    std::lock_guard lock(mutex_);
-    return queue_.size();
+    std::lock_guard lock(pool_->mutex);
+    return pool_->queue.size();
 }
 
 } // namespace kavio

@@ -1,9 +1,12 @@
+#include "core/archive/ArchiveLog.h"
+#include "core/archive/ArchiveService.h"
 #include "core/archive/DictionaryServices.h"
 #include "core/errors/LogMng.h"
 #include "core/prefs/AppPref.h"
 #include "core/prefs/PrefMng.h"
 #include "core/prefs/SafeSave.h"
 #include "core/prefs/SpFolders.h"
+#include "runtime/RuntimeException.h"
 #include "support/TestSupport.h"
 
 #include <QtCore/QCoreApplication>
@@ -287,4 +290,72 @@ TEST_F(PrefMngTest, TheBreakMessageLivesInThePreferences) {
     ASSERT_TRUE(AppPref::SaveAppPref());
     AppPref::InitAppPref(); // the next start
     EXPECT_EQ(LogMng::BreakMsg(), "stop here");
+}
+
+namespace {
+
+// A setting object whose restore raises when its stored text says so, as a
+// setting of an older or damaged kind would.
+class FragileSetting : public Object, public Archivable {
+public:
+    QByteArray text;
+    QString FullTypeName() const override { return QStringLiteral("PrefTest.FragileSetting"); }
+    QByteArray Archive() const override { return text; }
+    void InitWithArchive(const QByteArray& archive) override {
+        if (archive == "broken") throw OutOfBoundsException(QStringLiteral("cannot read the setting"));
+        text = archive;
+    }
+};
+
+std::shared_ptr<FragileSetting> Fragile(const QByteArray& text) {
+    auto setting = std::make_shared<FragileSetting>();
+    setting->text = text;
+    return setting;
+}
+
+} // namespace
+
+TEST_F(PrefMngTest, ASettingThatCannotBeRestoredCostsOnlyItsOwnEntry) {
+    ArchiveService::RegisterClass<FragileSetting>(32767, "PrefTest.FragileSetting"); // again: replaces
+    QStringList archiveLog;
+    ArchiveLog::SetListener([&](const QString& sender, const QString& message) { archiveLog << sender + "|" + message; });
+    const QString path = dir_.filePath("kavio5.pref");
+    {
+        PrefMng pm;
+        pm.InitWithFolderItem(path);
+        pm.SetPref("View:Size", "128");
+        pm.SetPref("View:Bad", Variant(ObjectRef(Fragile("broken"))));
+        pm.SetPref("View:Good", Variant(ObjectRef(Fragile("fine"))));
+        auto module = Dictionary::Create();
+        module->SetValue("Inner", Variant(ObjectRef(Fragile("broken"))));
+        module->SetValue("Kept", 7);
+        pm.SetPref("Module:Dict", Variant(module));
+        ASSERT_TRUE(pm.SavePref());
+    }
+    const QByteArray saved = ReadAll(path);
+    reports_.clear();
+
+    PrefMng pm;
+    pm.InitWithFolderItem(path);
+    ArchiveLog::SetListener(nullptr);
+    EXPECT_TRUE(Messages(Kind::SeriousError).isEmpty());
+    EXPECT_EQ(FilesIn(dir_.path()), QStringList{"kavio5.pref"}); // nothing set aside
+    EXPECT_EQ(ReadAll(path), saved);
+    EXPECT_EQ(pm.GetPref("View:Size").StringValue(), "128");
+    EXPECT_FALSE(pm.ColPref()->HasKey("View:Bad"));
+    const auto good = std::dynamic_pointer_cast<FragileSetting>(pm.GetPref("View:Good").ObjectValue());
+    ASSERT_TRUE(good);
+    EXPECT_EQ(good->text, "fine");
+    const DictionaryRef module = pm.GetPref("Module:Dict").DictionaryValue();
+    ASSERT_TRUE(module);
+    EXPECT_FALSE(module->HasKey("Inner"));
+    EXPECT_EQ(module->Lookup("Kept", 0).IntegerValue(), 7);
+    ASSERT_EQ(archiveLog.size(), 2);
+    EXPECT_TRUE(archiveLog[0].startsWith("DictServices|entry skipped: the object under the key \"View:Bad\""))
+        << archiveLog[0].toStdString();
+    EXPECT_TRUE(archiveLog[0].contains("cannot read the setting"));
+    EXPECT_TRUE(archiveLog[1].contains("\"Inner\""));
+
+    // Everything else reads as strictly as before.
+    EXPECT_THROW(DictionaryServices::Dictionary_InitDictWithArchive(saved), OutOfBoundsException);
 }

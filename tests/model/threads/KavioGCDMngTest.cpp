@@ -23,7 +23,8 @@ public:
     // Call back inside the request itself, before the bridge waits.
     bool answerAtOnce = false;
 
-    void bgQLThumbnailImageCreateWithCb(const QString& path, int width, int height, int64_t id) override {
+    void bgQLThumbnailImageCreateWithCb(const FolderItem& file, int width, int height, int64_t id) override {
+        const QString path = file.Name(); // the colour to answer with
         if (answerAtOnce) {
             KavioGCDMng::KavioGCPGlobalCallback(id, test::Solid(width, height, QColor(path)));
             return;
@@ -65,7 +66,7 @@ TEST_F(GCDBridge, RequestsAreNumberedInTurnWhicheverThreadAsks) {
     EXPECT_GE(first, 0);
     std::vector<int64_t> seen;
     for (int i = 0; i < 3; ++i) {
-        std::thread([&] { KavioGCDMng::KavioGCDFire("red", 4, 4); }).join();
+        std::thread([&] { KavioGCDMng::KavioGCDFire(FolderItem("red"), 4, 4); }).join();
         seen.push_back(KavioGCDMng::ReqCount());
     }
     EXPECT_EQ(seen, (std::vector<int64_t>{first + 1, first + 2, first + 3}));
@@ -76,7 +77,7 @@ TEST_F(GCDBridge, ACallbackBeforeTheWaitEndsItAtOnce) {
     // A wait that missed its callback would take the whole minute.
     KavioGCDMng::SetWaitLimitMs(60000);
     QImage image;
-    std::thread([&] { image = KavioGCDMng::KavioGCDFire("blue", 8, 6); }).join();
+    std::thread([&] { image = KavioGCDMng::KavioGCDFire(FolderItem("blue"), 8, 6); }).join();
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), QSize(8, 6));
     EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::blue));
@@ -84,8 +85,8 @@ TEST_F(GCDBridge, ACallbackBeforeTheWaitEndsItAtOnce) {
 
 TEST_F(GCDBridge, CallbacksInTheOppositeOrderReachTheirOwnThreads) {
     QImage a, b;
-    std::thread ta([&] { a = KavioGCDMng::KavioGCDFire("red", 4, 4); });
-    std::thread tb([&] { b = KavioGCDMng::KavioGCDFire("green", 4, 4); });
+    std::thread ta([&] { a = KavioGCDMng::KavioGCDFire(FolderItem("red"), 4, 4); });
+    std::thread tb([&] { b = KavioGCDMng::KavioGCDFire(FolderItem("green"), 4, 4); });
     std::vector<ManualLibrary::Request> pending = library_->Take(2);
     // Answer the later request first, from a third thread.
     std::sort(pending.begin(), pending.end(), [](auto& x, auto& y) { return x.id > y.id; });
@@ -103,7 +104,7 @@ TEST_F(GCDBridge, CallbacksInTheOppositeOrderReachTheirOwnThreads) {
 
 TEST_F(GCDBridge, ANullImageIsANullResultAndLeavesNoEntries) {
     QImage image = test::Solid(1, 1, Qt::red);
-    std::thread t([&] { image = KavioGCDMng::KavioGCDFire("x", 4, 4); });
+    std::thread t([&] { image = KavioGCDMng::KavioGCDFire(FolderItem("x"), 4, 4); });
     const auto r = library_->Take(1);
     EXPECT_EQ(KavioGCDMng::PendingThreadEntries(), 1u);
     EXPECT_GE(AppQuitLocker::Count(), 1) << "quitting waits for the request";
@@ -118,7 +119,7 @@ TEST_F(GCDBridge, ANullImageIsANullResultAndLeavesNoEntries) {
 TEST_F(GCDBridge, ALostCallbackEndsInTheTimeLimitAndALateOneIsDropped) {
     KavioGCDMng::SetWaitLimitMs(50);
     QImage image = test::Solid(1, 1, Qt::red);
-    std::thread t([&] { image = KavioGCDMng::KavioGCDFire("x", 4, 4); });
+    std::thread t([&] { image = KavioGCDMng::KavioGCDFire(FolderItem("x"), 4, 4); });
     const auto r = library_->Take(1);
     t.join();
     EXPECT_TRUE(image.isNull());
@@ -146,7 +147,7 @@ TEST_F(GCDBridge, ManyRequestsFromManyThreadsLeaveTheTablesEmpty) {
     for (int w = 0; w < kThreads; ++w) {
         workers.emplace_back([&, w] {
             for (int i = 0; i < kEach; ++i) {
-                const QImage image = KavioGCDMng::KavioGCDFire(colours[w], 2 + i, 3);
+                const QImage image = KavioGCDMng::KavioGCDFire(FolderItem(colours[w]), 2 + i, 3);
                 if (image.size() == QSize(2 + i, 3) && image.pixelColor(0, 0) == QColor(colours[w])) ++right;
             }
         });
@@ -161,7 +162,7 @@ TEST_F(GCDBridge, ManyRequestsFromManyThreadsLeaveTheTablesEmpty) {
 
 TEST_F(GCDBridge, ErrorsOfTheLibraryReachTheCallerAndLeaveNoEntry) {
     class Failing : public KavioGCDMng::ThumbnailLibrary {
-        void bgQLThumbnailImageCreateWithCb(const QString&, int, int, int64_t) override {
+        void bgQLThumbnailImageCreateWithCb(const FolderItem&, int, int, int64_t) override {
             throw IOException("no library");
         }
     };
@@ -169,7 +170,7 @@ TEST_F(GCDBridge, ErrorsOfTheLibraryReachTheCallerAndLeaveNoEntry) {
     bool raised = false;
     std::thread([&] {
         try {
-            KavioGCDMng::KavioGCDFire("x", 4, 4);
+            KavioGCDMng::KavioGCDFire(FolderItem("x"), 4, 4);
         } catch (const IOException&) {
             raised = true;
         }
@@ -184,10 +185,10 @@ TEST_F(GCDBridge, TheThumbnailServiceAnswersWithinTheBox) {
     const QString path = Path("wide.png");
     test::WriteImage(path, test::Solid(800, 200, Qt::blue));
     QImage image;
-    std::thread([&] { image = KavioGCDMng::KavioGCDFire(path, 100, 100); }).join();
+    std::thread([&] { image = KavioGCDMng::KavioGCDFire(FolderItem(path), 100, 100); }).join();
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), QSize(100, 25));
     QImage none = test::Solid(1, 1, Qt::red);
-    std::thread([&] { none = KavioGCDMng::KavioGCDFire(Path("missing.png"), 100, 100); }).join();
+    std::thread([&] { none = KavioGCDMng::KavioGCDFire(FolderItem(Path("missing.png")), 100, 100); }).join();
     EXPECT_TRUE(none.isNull());
 }

@@ -3,6 +3,7 @@
 #include "support/TestSupport.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtGui/QImageReader>
@@ -10,6 +11,7 @@
 #include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
 #include <atomic>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -70,7 +72,7 @@ TEST(ThumbnailCache, KeysAndFolders) {
     EXPECT_EQ(ThumbnailCache::SizeClassFor(129), 256);
     EXPECT_EQ(ThumbnailCache::SizeClassFor(1024), 1024);
     EXPECT_EQ(ThumbnailCache::SizeClassFor(1025), 0);
-    EXPECT_EQ(ThumbnailCache::UriForPath("/home/u/My Photos/a#1.jpg"), "file:///home/u/My%20Photos/a%231.jpg");
+    EXPECT_EQ(ThumbnailCache::UriForPath(QStringLiteral("/home/u/My Photos/a#1.jpg")), "file:///home/u/My%20Photos/a%231.jpg");
     test::ScopedXdgHome xdg;
     // The freedesktop example: MD5 of "file:///home/jens/photos/me.png".
     EXPECT_EQ(ThumbnailCache::CacheFileFor("file:///home/jens/photos/me.png", 128),
@@ -84,7 +86,7 @@ TEST(ThumbnailService, WritesTheCacheAndReusesIt) {
     SetMtime(path, 1700000000);
     ThumbnailService service(ThumbnailService::Options{2, true, 64});
 
-    const QImage thumb = service.MakeNow(path, 200);
+    const QImage thumb = service.MakeNow(FolderItem(path), 200);
     ASSERT_FALSE(thumb.isNull());
     EXPECT_EQ(thumb.size(), QSize(200, 150));
     EXPECT_TRUE(Near(Center(thumb), QColor(20, 40, 200)));
@@ -107,19 +109,19 @@ TEST(ThumbnailService, WritesTheCacheAndReusesIt) {
     foreign.setText("Thumb::URI", uri);
     foreign.setText("Thumb::MTime", "1700000000");
     ASSERT_TRUE(foreign.save(cacheFile, "PNG"));
-    EXPECT_TRUE(Near(Center(service.MakeNow(path, 256)), QColor(0, 200, 0)));
+    EXPECT_TRUE(Near(Center(service.MakeNow(FolderItem(path), 256)), QColor(0, 200, 0)));
 
     // The file changes: the stale entry is ignored and remade.
     WriteJpeg(path, Filled(800, 600, QColor(200, 30, 30)));
     SetMtime(path, 1700000100);
-    EXPECT_TRUE(Near(Center(service.MakeNow(path, 256)), QColor(200, 30, 30)));
+    EXPECT_TRUE(Near(Center(service.MakeNow(FolderItem(path), 256)), QColor(200, 30, 30)));
     EXPECT_EQ(QImage(cacheFile).text("Thumb::MTime"), "1700000100");
 
     // A wrong URI in the cache file is not ours to use.
     foreign.setText("Thumb::URI", "file:///elsewhere.jpg");
     foreign.setText("Thumb::MTime", "1700000100");
     ASSERT_TRUE(foreign.save(cacheFile, "PNG"));
-    EXPECT_TRUE(Near(Center(service.MakeNow(path, 256)), QColor(200, 30, 30)));
+    EXPECT_TRUE(Near(Center(service.MakeNow(FolderItem(path), 256)), QColor(200, 30, 30)));
 }
 
 TEST(ThumbnailService, ScaledDecodeAndUprightByOrientation) {
@@ -137,7 +139,7 @@ TEST(ThumbnailService, ScaledDecodeAndUprightByOrientation) {
         file->writeMetadata();
     }
     ThumbnailService service(ThumbnailService::Options{1, false, 16});
-    const QImage thumb = service.MakeNow(path, 100);
+    const QImage thumb = service.MakeNow(FolderItem(path), 100);
     ASSERT_EQ(thumb.size(), QSize(50, 100));
     EXPECT_TRUE(Near(thumb.pixelColor(25, 10), Qt::red));
     EXPECT_TRUE(Near(thumb.pixelColor(25, 90), Qt::blue));
@@ -146,8 +148,8 @@ TEST(ThumbnailService, ScaledDecodeAndUprightByOrientation) {
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write("not a picture");
     junk.close();
-    EXPECT_TRUE(service.MakeNow(junk.fileName(), 100).isNull());
-    EXPECT_TRUE(service.MakeNow(dir.filePath("missing.jpg"), 100).isNull());
+    EXPECT_TRUE(service.MakeNow(FolderItem(junk.fileName()), 100).isNull());
+    EXPECT_TRUE(service.MakeNow(FolderItem(dir.filePath("missing.jpg")), 100).isNull());
 }
 
 TEST(ThumbnailService, UsesALargeEnoughEmbeddedPreview) {
@@ -168,9 +170,9 @@ TEST(ThumbnailService, UsesALargeEnoughEmbeddedPreview) {
         file->writeMetadata();
     }
     ThumbnailService service(ThumbnailService::Options{1, false, 16});
-    EXPECT_TRUE(Near(Center(service.MakeNow(path, 128)), QColor(0, 220, 0)));
+    EXPECT_TRUE(Near(Center(service.MakeNow(FolderItem(path), 128)), QColor(0, 220, 0)));
     // Too small for 256: the picture itself is decoded.
-    EXPECT_TRUE(Near(Center(service.MakeNow(path, 256)), QColor(0, 0, 220)));
+    EXPECT_TRUE(Near(Center(service.MakeNow(FolderItem(path), 256)), QColor(0, 0, 220)));
 }
 
 TEST(ThumbnailService, OneCallbackPerRequestUnderLoadCancelAndShutdown) {
@@ -188,7 +190,7 @@ TEST(ThumbnailService, OneCallbackPerRequestUnderLoadCancelAndShutdown) {
     for (int t = 0; t < 4; ++t) {
         askers.emplace_back([&, t] {
             for (int i = 0; i < 30; ++i) {
-                service.Request(paths[(i + t) % paths.size()], 64, [&](int64_t id, const QImage& image) {
+                service.Request(FolderItem(paths[(i + t) % paths.size()]), 64, [&](int64_t id, const QImage& image) {
                     std::lock_guard lock(mutex);
                     ++calls[id];
                     if (!image.isNull()) ++made;
@@ -204,14 +206,14 @@ TEST(ThumbnailService, OneCallbackPerRequestUnderLoadCancelAndShutdown) {
     for (const auto& [id, n] : calls) EXPECT_EQ(n, 1) << id;
     EXPECT_EQ(made.load(), 120);
     // Waiting with a limit works from any thread.
-    EXPECT_FALSE(service.Make(paths[0], 64, 10000).isNull());
+    EXPECT_FALSE(service.Make(FolderItem(paths[0]), 64, 10000).isNull());
 
     // Cancelled and shut-down requests still call back, with a null image.
     ThumbnailService idle(ThumbnailService::Options{1, false, 1000});
     std::atomic<int> nulls{0};
     std::vector<int64_t> ids;
     for (int i = 0; i < 50; ++i) {
-        ids.push_back(idle.Request(paths[i % paths.size()], 512, [&](int64_t, const QImage& image) {
+        ids.push_back(idle.Request(FolderItem(paths[i % paths.size()]), 512, [&](int64_t, const QImage& image) {
             if (image.isNull()) ++nulls;
         }));
     }
@@ -221,6 +223,104 @@ TEST(ThumbnailService, OneCallbackPerRequestUnderLoadCancelAndShutdown) {
     EXPECT_GT(cancelled, 0);
     EXPECT_GE(nulls.load(), cancelled);
     bool after = false;
-    idle.Request(paths[0], 64, [&](int64_t, const QImage& image) { after = image.isNull(); });
+    idle.Request(FolderItem(paths[0]), 64, [&](int64_t, const QImage& image) { after = image.isNull(); });
     EXPECT_TRUE(after);
+}
+
+namespace {
+
+QByteArray JpegBytes(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "JPEG", 90));
+    return bytes;
+}
+
+void WriteBytesAt(const QByteArray& path, const QByteArray& bytes) {
+    QFile file;
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+void SetMtimeAt(const QByteArray& path, time_t seconds) {
+    struct utimbuf t{seconds, seconds};
+    ASSERT_EQ(::utime(path.constData(), &t), 0);
+}
+
+} // namespace
+
+TEST(ThumbnailService, ANameThatIsNotTextGetsItsThumbnailAndCacheEntry) {
+    test::ScopedXdgHome xdg;
+    QTemporaryDir dir;
+    // Latin-1 bytes, as an old archive leaves them: not valid UTF-8.
+    const QByteArray path = QFile::encodeName(dir.path()) + "/caf\xe9 \xff.jpg";
+    WriteBytesAt(path, JpegBytes(Filled(400, 300, QColor(200, 20, 20))));
+    const FolderItem item = FolderItem::FromNativeBytes(path);
+    ASSERT_EQ(item.PathBytes(), path);
+
+    ThumbnailService service(ThumbnailService::Options{1, true, 16});
+    const QImage thumb = service.MakeNow(item, 128);
+    ASSERT_FALSE(thumb.isNull());
+    EXPECT_EQ(thumb.size(), QSize(128, 96));
+    EXPECT_TRUE(Near(Center(thumb), QColor(200, 20, 20)));
+    // Keyed on the URI of the exact bytes, where other programs look.
+    const QString uri = ThumbnailCache::UriForPath(path);
+    EXPECT_TRUE(uri.endsWith("/caf%E9%20%FF.jpg")) << uri.toStdString();
+    ASSERT_TRUE(QFile::exists(ThumbnailCache::CacheFileFor(uri, 128)));
+    EXPECT_EQ(QImage(ThumbnailCache::CacheFileFor(uri, 128)).text("Thumb::URI"), uri);
+    EXPECT_FALSE(service.Make(item, 64, 10000).isNull());
+}
+
+TEST(ThumbnailService, ARewriteInTheSameSecondIsToldByItsSize) {
+    test::ScopedXdgHome xdg;
+    QTemporaryDir dir;
+    const QString path = WriteJpeg(dir.filePath("same second.jpg"), Filled(640, 480, QColor(20, 20, 200)));
+    SetMtime(path, 1700000000);
+    ThumbnailService service(ThumbnailService::Options{1, true, 16});
+    EXPECT_TRUE(Near(Center(service.MakeNow(FolderItem(path), 128)), QColor(20, 20, 200)));
+    const QString cacheFile = ThumbnailCache::CacheFileFor(ThumbnailCache::UriForPath(path), 128);
+    EXPECT_EQ(QImage(cacheFile).text("Thumb::Size"), QString::number(QFileInfo(path).size()));
+
+    // Rewritten within the same second: the time is the same, the length is not.
+    QImage other = Filled(640, 480, QColor(20, 200, 20));
+    QPainter(&other).fillRect(0, 0, 100, 100, Qt::white);
+    WriteJpeg(path, other);
+    SetMtime(path, 1700000000);
+    EXPECT_TRUE(Near(Center(service.MakeNow(FolderItem(path), 128)), QColor(20, 200, 20)));
+}
+
+TEST(ThumbnailService, AFileThatCannotBeThumbnailedIsDecodedOnceUntilItChanges) {
+    test::ScopedXdgHome xdg;
+    QCoreApplication::setApplicationVersion("5.0.6");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("not yet.jpg");
+    const QByteArray picture = JpegBytes(Filled(320, 240, QColor(200, 200, 20)));
+    // Junk of exactly the picture's length.
+    ASSERT_TRUE(test::WriteAll(path, QByteArray(picture.size(), 'j')));
+    SetMtime(path, 1700000000);
+    ThumbnailService service(ThumbnailService::Options{1, true, 16});
+    EXPECT_TRUE(service.MakeNow(FolderItem(path), 128).isNull());
+
+    const QString uri = ThumbnailCache::UriForPath(path);
+    const QString failure = ThumbnailCache::FailureFileFor(uri);
+    EXPECT_EQ(failure, xdg.Cache() + "/thumbnails/fail/kavio-5.0.6/" + QFileInfo(ThumbnailCache::CacheFileFor(uri, 128)).fileName());
+    ASSERT_TRUE(QFile::exists(failure));
+    const QImage mark(failure);
+    EXPECT_EQ(mark.text("Thumb::URI"), uri);
+    EXPECT_EQ(mark.text("Thumb::MTime"), "1700000000");
+    EXPECT_FALSE(QFile::exists(ThumbnailCache::CacheFileFor(uri, 128)));
+
+    // The same time and length, now a good picture: had it been decoded again,
+    // it would have a thumbnail. The failure entry answers instead.
+    ASSERT_TRUE(test::WriteAll(path, picture));
+    SetMtime(path, 1700000000);
+    EXPECT_TRUE(service.MakeNow(FolderItem(path), 128).isNull());
+    EXPECT_TRUE(service.MakeNow(FolderItem(path), 2000).isNull()); // beyond the cache's sizes too
+
+    // Once it changes, it is tried again.
+    SetMtime(path, 1700000001);
+    EXPECT_TRUE(Near(Center(service.MakeNow(FolderItem(path), 128)), QColor(200, 200, 20)));
 }

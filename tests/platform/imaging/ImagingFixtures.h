@@ -38,8 +38,6 @@ QByteArray TwoPageTiff(int w1, int h1, QColor c1, int w2, int h2, QColor c2);
 
 // A BMP header (and a few pixel bytes) that declares width × height.
 QByteArray CraftedBmp(int width, int height);
-// A PNG declaring width × height with almost no pixel data.
-QByteArray CraftedPng(uint32_t width, uint32_t height);
 
 // Whether two colours are within `tolerance` in every channel.
 bool Near(QColor a, QColor b, int tolerance = 40);

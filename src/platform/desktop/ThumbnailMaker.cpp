@@ -1,0 +1,143 @@
+// The makers behind ThumbnailService: the embedded preview of a camera file,
+// a JPEG at an eighth of its size, or a decode scaled while reading.
+#include "platform/desktop/ThumbnailService.h"
+
+#include "platform/imaging/Exiv2.h"
+#include "platform/imaging/JpegEighth.h"
+
+#include <QtCore/QFile>
+#include <QtGui/QImageReader>
+#include <QtGui/QTransform>
+#include <algorithm>
+#include <cmath>
+#include <fcntl.h>
+#include <memory>
+
+namespace kavio {
+
+namespace {
+
+QSize FitInside(QSize size, int maxEdge) {
+    if (size.width() <= maxEdge && size.height() <= maxEdge) return size;
+    return size.scaled(maxEdge, maxEdge, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+QImage ScaleToFit(const QImage& image, int maxEdge) {
+    if (image.isNull()) return image;
+    const QSize target = FitInside(image.size(), maxEdge);
+    if (target == image.size()) return image;
+    return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// The embedded preview of a camera file, when one is large enough and shows
+// the whole picture; upright. Null otherwise. The file's EXIF orientation
+// goes to orientationOut whenever its metadata could be read.
+QImage EmbeddedPreview(const FolderItem& file, int maxEdge, int* orientationOut) {
+    imaging::EnsureExiv2();
+    try {
+        auto image = Exiv2::ImageFactory::open(std::string(file.PathBytes().constData(), size_t(file.PathBytes().size())));
+        if (!image.get()) return QImage();
+        image->readMetadata();
+        int orientation = 1;
+        const Exiv2::ExifData& exif = image->exifData();
+        const auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+        if (it != exif.end() && it->count() > 0) orientation = int(it->toLong());
+        *orientationOut = orientation;
+
+        const double fullW = image->pixelWidth(), fullH = image->pixelHeight();
+        Exiv2::PreviewManager previews(*image);
+        Exiv2::PreviewPropertiesList list = previews.getPreviewProperties();
+        // The smallest preview whose longer side reaches maxEdge and whose
+        // shape matches the picture (no letterboxed previews).
+        const Exiv2::PreviewProperties* best = nullptr;
+        for (const auto& p : list) {
+            if (std::max(p.width_, p.height_) < uint32_t(maxEdge)) continue;
+            if (fullW > 0 && fullH > 0 && p.height_ > 0) {
+                const double a = fullW / fullH, b = double(p.width_) / double(p.height_);
+                if (std::abs(a - b) / a > 0.02) continue;
+            }
+            if (!best || p.width_ * p.height_ < best->width_ * best->height_) best = &p;
+        }
+        if (!best) return QImage();
+        Exiv2::PreviewImage preview = previews.getPreviewImage(*best);
+        QImage decoded;
+        if (!decoded.loadFromData(preview.pData(), int(preview.size()))) return QImage();
+        return ApplyExifOrientation(decoded, orientation);
+    } catch (const std::exception&) {
+        // No metadata (not a format exiv2 knows, or damaged): the picture
+        // itself is decoded instead.
+        return QImage();
+    }
+}
+
+// A reader of the file. A path that is text is given by name, so that the
+// reader can also go by its extension; any other is opened by its bytes.
+std::unique_ptr<QImageReader> ReaderFor(const FolderItem& file, std::unique_ptr<QFile>& device) {
+    const QByteArray& bytes = file.PathBytes();
+    const QString name = QFile::decodeName(bytes);
+    if (QFile::encodeName(name) == bytes) return std::make_unique<QImageReader>(name);
+    const int fd = ::open(bytes.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    device = std::make_unique<QFile>();
+    if (!device->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::make_unique<QImageReader>(device.get());
+}
+
+QImage ScaledDecode(const FolderItem& file, int maxEdge) {
+    std::unique_ptr<QFile> device;
+    const std::unique_ptr<QImageReader> reader = ReaderFor(file, device);
+    if (!reader) return QImage();
+    reader->setAutoTransform(true);
+    const QSize declared = reader->size();
+    if (!declared.isValid()) {
+        QImage image;
+        if (!reader->read(&image)) return QImage();
+        return ScaleToFit(image, maxEdge);
+    }
+    // Decoders that can scale while reading (JPEG's DCT scaling) do the heavy
+    // part; a final smooth pass gives the exact size.
+    const QSize target = FitInside(declared, maxEdge);
+    if (target != declared && reader->supportsOption(QImageIOHandler::ScaledSize)) {
+        // Ask for about twice the target and let the smooth pass finish, so
+        // the fast decoder scaling does not show.
+        const QSize coarse = FitInside(declared, maxEdge * 2);
+        reader->setScaledSize(coarse);
+    }
+    QImage image;
+    if (!reader->read(&image)) return QImage();
+    return ScaleToFit(image, maxEdge);
+}
+
+} // namespace
+
+QImage ApplyExifOrientation(const QImage& image, int orientation) {
+    if (image.isNull()) return image;
+    switch (orientation) {
+    case 2: return image.mirrored(true, false);
+    case 3: return image.transformed(QTransform().rotate(180));
+    case 4: return image.mirrored(false, true);
+    case 5: return image.transformed(QTransform().rotate(90)).mirrored(true, false);
+    case 6: return image.transformed(QTransform().rotate(90));
+    case 7: return image.transformed(QTransform().rotate(-90)).mirrored(true, false);
+    case 8: return image.transformed(QTransform().rotate(-90));
+    default: return image;
+    }
+}
+
+QImage MakeThumbnailImage(const FolderItem& file, int maxEdge) {
+    if (maxEdge < 1 || file.IsNull()) return QImage();
+    int orientation = 1;
+    QImage preview = EmbeddedPreview(file, maxEdge, &orientation);
+    if (!preview.isNull()) return ScaleToFit(preview, maxEdge);
+    // A JPEG at least eight times the box: an eighth of it, from its first
+    // scans when it is progressive. Anything else, or any error there: the
+    // general reader.
+    const QImage eighth = imaging::DecodeJpegEighth(file.PathBytes(), maxEdge);
+    if (!eighth.isNull()) return ApplyExifOrientation(eighth, orientation);
+    return ScaledDecode(file, maxEdge);
+}
+
+} // namespace kavio

@@ -1,0 +1,138 @@
+#include "platform/imaging/JpegEighth.h"
+
+#include "platform/imaging/ImageFile.h"
+#include "runtime/Picture.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <vector>
+
+// jpeglib.h needs size_t and FILE declared first.
+#include <jpeglib.h>
+
+namespace kavio::imaging {
+
+namespace {
+
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void OnError(j_common_ptr cinfo) {
+    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+}
+
+// Warnings (a premature end, extraneous bytes) do not stop the decode and go
+// nowhere: libjpeg would print them on stderr.
+void OnMessage(j_common_ptr, int) {}
+
+// Rows of the eighth-size picture. Kept per thread and reused, so a folder of
+// pictures costs one allocation, not one per picture.
+std::vector<uchar>& Scratch() {
+    thread_local std::vector<uchar> scratch;
+    return scratch;
+}
+
+// True once every component has its DC coefficients (at any precision).
+bool DcComplete(const jpeg_decompress_struct& cinfo) {
+    for (int c = 0; c < cinfo.num_components; ++c) {
+        if (cinfo.coef_bits[c][0] < 0) return false;
+    }
+    return true;
+}
+
+struct Decoded {
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    bool grey = false;
+};
+
+// Decodes into Scratch(). Holds nothing but plain data while libjpeg may
+// jump out of it.
+bool DecodeEighth(std::FILE* file, int box, Decoded* out) {
+    jpeg_decompress_struct cinfo;
+    ErrorManager errors;
+    cinfo.err = jpeg_std_error(&errors.pub);
+    errors.pub.error_exit = OnError;
+    errors.pub.emit_message = OnMessage;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    // The coefficient buffer of a progressive file is allocated whole: bound it
+    // as the other readers are bounded.
+    cinfo.mem->max_memory_to_use = long(kReaderAllocationLimitMB) * 1024 * 1024;
+    jpeg_stdio_src(&cinfo, file);
+    if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    const int64_t w = cinfo.image_width, h = cinfo.image_height;
+    const bool fits = w * h <= PictureObject::kMaxPixels && std::max(w, h) >= 8 * int64_t(box);
+    const bool colours = cinfo.jpeg_color_space == JCS_GRAYSCALE || cinfo.jpeg_color_space == JCS_YCbCr ||
+                         cinfo.jpeg_color_space == JCS_RGB;
+    if (!fits || !colours) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    out->grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
+    cinfo.out_color_space = out->grey ? JCS_GRAYSCALE : JCS_EXT_BGRX; // QImage's RGB32 in memory
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = 8;
+    cinfo.dct_method = JDCT_IFAST;
+    cinfo.do_fancy_upsampling = FALSE;
+    cinfo.do_block_smoothing = FALSE; // an eighth shows the DC values alone
+    const bool progressive = jpeg_has_multiple_scans(&cinfo);
+    cinfo.buffered_image = progressive ? TRUE : FALSE;
+    jpeg_start_decompress(&cinfo);
+    if (progressive) {
+        // Read scans until every component has its DC values, then show
+        // the picture as of that scan and stop reading.
+        for (;;) {
+            const int status = jpeg_consume_input(&cinfo);
+            if (status == JPEG_REACHED_EOI) break;
+            if (status == JPEG_SUSPENDED) longjmp(errors.jump, 1); // cannot happen with a file source
+            if (status == JPEG_SCAN_COMPLETED && DcComplete(cinfo)) break;
+        }
+        if (!DcComplete(cinfo)) longjmp(errors.jump, 1);
+        jpeg_start_output(&cinfo, cinfo.input_scan_number);
+    }
+    out->width = int(cinfo.output_width);
+    out->height = int(cinfo.output_height);
+    out->stride = (out->width * cinfo.output_components + 3) & ~3;
+    std::vector<uchar>& rows = Scratch();
+    const size_t bytes = size_t(out->stride) * size_t(out->height);
+    if (rows.size() < bytes) rows.resize(bytes);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = rows.data() + size_t(cinfo.output_scanline) * size_t(out->stride);
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    // Nothing more is wanted from the file: no finishing pass over the scans
+    // that were never read.
+    jpeg_abort_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return out->width > 0 && out->height > 0;
+}
+
+} // namespace
+
+QImage DecodeJpegEighth(const QByteArray& path, int box) {
+    if (box < 1 || path.isEmpty()) return QImage();
+    std::FILE* file = std::fopen(path.constData(), "rbe");
+    if (!file) return QImage();
+    Decoded decoded;
+    const bool ok = DecodeEighth(file, box, &decoded);
+    std::fclose(file);
+    if (!ok) return QImage();
+    const QImage eighth(Scratch().data(), decoded.width, decoded.height, decoded.stride,
+                        decoded.grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    if (decoded.width <= box && decoded.height <= box) return eighth.copy(); // off the scratch
+    const QSize target = eighth.size().scaled(box, box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    return eighth.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace kavio::imaging
