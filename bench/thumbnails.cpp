@@ -7,7 +7,8 @@
 // picture against vipsthumbnail's. The whole folder also goes through the
 // service on all cores, and from the freedesktop cache.
 //
-// Every figure "ms_per_picture" is milliseconds per picture.
+// Every figure "ms_per_picture" is milliseconds per picture, and
+// "faults_per_picture" the page faults of this process per picture.
 #include "platform/desktop/ThumbnailCache.h"
 #include "platform/desktop/ThumbnailService.h"
 
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <map>
 #include <thread>
+#include <sys/resource.h>
 
 namespace {
 
@@ -115,20 +117,31 @@ class PerPicture {
 public:
     explicit PerPicture(benchmark::State& state) : state_(state) {}
     ~PerPicture() {
-        if (pictures_ > 0) state_.counters["ms_per_picture"] = benchmark::Counter(ms_ / double(pictures_));
+        if (pictures_ <= 0) return;
+        state_.counters["ms_per_picture"] = benchmark::Counter(ms_ / double(pictures_));
+        state_.counters["faults_per_picture"] = benchmark::Counter(double(faults_) / double(pictures_));
     }
     template <class F>
     void Time(int pictures, F&& work) {
+        const long faultsBefore = PageFaults();
         const auto start = std::chrono::steady_clock::now();
         work();
         ms_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        faults_ += PageFaults() - faultsBefore;
         pictures_ += pictures;
     }
     double Ms() const { return pictures_ ? ms_ / double(pictures_) : 0; }
 
 private:
     benchmark::State& state_;
+    // Page faults of this process (the work may run on other threads).
+    static long PageFaults() {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_minflt + usage.ru_majflt;
+    }
     double ms_ = 0;
+    long faults_ = 0;
     int64_t pictures_ = 0;
 };
 

@@ -245,11 +245,6 @@ void WriteBytesAt(const QByteArray& path, const QByteArray& bytes) {
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
-void SetMtimeAt(const QByteArray& path, time_t seconds) {
-    struct utimbuf t{seconds, seconds};
-    ASSERT_EQ(::utime(path.constData(), &t), 0);
-}
-
 } // namespace
 
 TEST(ThumbnailService, ANameThatIsNotTextGetsItsThumbnailAndCacheEntry) {

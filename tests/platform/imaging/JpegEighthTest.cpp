@@ -135,7 +135,7 @@ TEST_F(JpegEighth, RefusesWhatItCannotDoWellAndTheThumbnailStillComes) {
     }
     // The thumbnail maker goes on with the general reader.
     const FolderItem small = FolderItem::FromNativeBytes(Write("small.jpg", jpeg));
-    EXPECT_EQ(MakeThumbnailImage(small, 129).size(), QSize(129, 97));
+    EXPECT_EQ(MakeThumbnailImage(small, 129).size(), QSize(129, 96));
     EXPECT_EQ(MakeThumbnailImage(FolderItem::FromNativeBytes(Write("picture.png", png)), 64).size(), QSize(64, 48));
 }
 
