@@ -93,8 +93,10 @@ TEST_F(KavioSpotlightQueryTest, NothingArrivesAfterStopOrDestruction) {
     test::WaitUntil([] { return false; }, 200);
     EXPECT_EQ(calls, atStop);
     q->Run();
+    const int atDestruction = calls;
     q.reset(); // destroyed while walking
     test::WaitUntil([] { return false; }, 200);
+    EXPECT_EQ(calls, atDestruction);
 }
 
 TEST_F(KavioSpotlightQueryTest, BatchesHeldWhilePausedArriveAfterResume) {
