@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cmath>
 #include <fcntl.h>
+#include <malloc.h>
 #include <memory>
+#include <mutex>
 
 namespace kavio {
 
@@ -27,6 +29,18 @@ QImage ScaleToFit(const QImage& image, int maxEdge) {
     const QSize target = FitInside(image.size(), maxEdge);
     if (target == image.size()) return image;
     return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// Decoding a folder of photos allocates and frees buffers of megabytes, one
+// after another. glibc gives blocks that large fresh pages from the kernel
+// each time (a page fault for every 4 KB touched) and hands them back on
+// free; kept in the heap instead, the next picture reuses them.
+void KeepDecodeBuffers() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024); // glibc's largest
+        mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+    });
 }
 
 // The embedded preview of a camera file, when one is large enough and shows
@@ -129,6 +143,7 @@ QImage ApplyExifOrientation(const QImage& image, int orientation) {
 
 QImage MakeThumbnailImage(const FolderItem& file, int maxEdge) {
     if (maxEdge < 1 || file.IsNull()) return QImage();
+    KeepDecodeBuffers();
     int orientation = 1;
     QImage preview = EmbeddedPreview(file, maxEdge, &orientation);
     if (!preview.isNull()) return ScaleToFit(preview, maxEdge);

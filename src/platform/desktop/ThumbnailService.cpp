@@ -8,7 +8,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <malloc.h>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -23,18 +22,6 @@ QImage ScaleToFit(const QImage& image, int maxEdge) {
     if (image.isNull() || (image.width() <= maxEdge && image.height() <= maxEdge)) return image;
     const QSize target = image.size().scaled(maxEdge, maxEdge, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
     return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-}
-
-// Decoding a folder of photos allocates and frees buffers of megabytes, one
-// after another. glibc gives blocks that large fresh pages from the kernel
-// each time (a page fault for every 4 KB touched) and hands them back on
-// free; kept in the heap instead, the next picture reuses them.
-void KeepDecodeBuffers() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024); // glibc's largest
-        mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
-    });
 }
 
 // Our own cache files are never thumbnailed into the cache.
@@ -66,7 +53,6 @@ struct ThumbnailService::Pool {
 ThumbnailService::ThumbnailService() : ThumbnailService(Options{}) {}
 
 ThumbnailService::ThumbnailService(Options options) : options_(options), pool_(std::make_unique<Pool>()) {
-    KeepDecodeBuffers();
     int n = options_.threads;
     if (n <= 0) n = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
     pool_->threads.reserve(size_t(n));

@@ -26,7 +26,9 @@ namespace kavio {
 
 // Makes a thumbnail without the cache: no larger than maxEdge on its longer
 // side, upright by the file's EXIF orientation. Null when the file is no
-// picture we can read.
+// picture we can read. The first call raises glibc's mmap and trim
+// thresholds for the process, so that decode buffers of some megabytes are
+// reused from one picture to the next instead of mapped afresh each time.
 QImage MakeThumbnailImage(const FolderItem& file, int maxEdge);
 
 // Turns an image stored with EXIF orientation 1-8 upright; other values are
