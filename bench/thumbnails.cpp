@@ -38,7 +38,7 @@ const char* const kSetNames[kSets] = {"baseline JPEG", "progressive JPEG", "PNG"
 // Photo-like: smooth gradients, shapes and fine noise, so the file is as
 // heavy to decode as a camera's.
 QImage PhotoLike(int w, int h, int seed) {
-    QRandomGenerator rng(quint32(seed));
+    QRandomGenerator rng{quint32(seed)};
     QImage image(w, h, QImage::Format_RGB32);
     QPainter p(&image);
     QLinearGradient g(0, 0, w, h);
@@ -68,7 +68,7 @@ QImage ScreenLike(int w, int h, int seed) {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(QColor::fromHsv((seed * 53) % 360, 30, 240));
     QPainter p(&image);
-    QRandomGenerator rng(quint32(seed));
+    QRandomGenerator rng{quint32(seed)};
     for (int s = 0; s < 40; ++s) {
         p.fillRect(QRect(rng.bounded(w), rng.bounded(h), rng.bounded(50, w / 3), rng.bounded(20, h / 4)),
                    QColor::fromRgb(rng.generate()));
