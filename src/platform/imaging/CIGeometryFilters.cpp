@@ -30,9 +30,19 @@ public:
     uint32_t At(int x, int y) const {
         if (x < area_.x() || y < area_.y() || x >= area_.x() + area_.width() || y >= area_.y() + area_.height())
             return 0;
-        const int row = area_.y() + area_.height() - 1 - y;
-        return reinterpret_cast<const uint32_t*>(pixels_.constScanLine(row))[x - area_.x()];
+        return Row(y)[x - area_.x()];
     }
+
+    // True when the 2 × 2 block from (x, y) to (x + 1, y + 1) lies inside.
+    bool HoldsBlock(int x, int y) const {
+        return x >= area_.x() && y >= area_.y() && x + 1 < area_.x() + area_.width() &&
+               y + 1 < area_.y() + area_.height();
+    }
+    // The pixels of Core Image row y, from the area's left edge on.
+    const uint32_t* Row(int y) const {
+        return reinterpret_cast<const uint32_t*>(pixels_.constScanLine(area_.y() + area_.height() - 1 - y));
+    }
+    int Left() const { return area_.x(); }
 
 private:
     QImage pixels_;
@@ -82,19 +92,29 @@ CIFilterDefinition AffineTransform() {
         auto renderer = [input, back](const QRect& region, QImage& into) {
             const QRect needed = CIImage::IntegralRect(back.mapRect(QRectF(region))).adjusted(-1, -1, 1, 1);
             const Sampler source(*input, needed);
+            // T⁻¹ of a pixel centre (px, py): (m11 px + m21 py + dx, m12 px + m22 py + dy).
+            const double m11 = back.m11(), m12 = back.m12(), m21 = back.m21(), m22 = back.m22();
+            const double dx = back.dx(), dy = back.dy();
             for (int row = 0; row < region.height(); ++row) {
                 auto* out = reinterpret_cast<uint32_t*>(into.scanLine(row));
                 const double cy = region.y() + region.height() - 1 - row + 0.5;
                 for (int col = 0; col < region.width(); ++col) {
-                    const QPointF s = back.map(QPointF(region.x() + col + 0.5, cy));
+                    const double cx = region.x() + col + 0.5;
                     // Far outside any image: still transparent, without overflow.
                     constexpr double kFar = double(1 << 30);
-                    const double u = std::clamp(s.x() - 0.5, -kFar, kFar), v = std::clamp(s.y() - 0.5, -kFar, kFar);
+                    const double u = std::clamp(m11 * cx + m21 * cy + dx - 0.5, -kFar, kFar);
+                    const double v = std::clamp(m12 * cx + m22 * cy + dy - 0.5, -kFar, kFar);
                     const double fu = std::floor(u), fv = std::floor(v);
                     const int x = int(fu), y = int(fv);
                     const int wx = int((u - fu) * 256), wy = int((v - fv) * 256);
-                    out[col] = Mix(source.At(x, y), source.At(x + 1, y), source.At(x, y + 1), source.At(x + 1, y + 1),
-                                   wx, wy);
+                    if (source.HoldsBlock(x, y)) {
+                        const uint32_t* low = source.Row(y) + (x - source.Left());
+                        const uint32_t* high = source.Row(y + 1) + (x - source.Left());
+                        out[col] = Mix(low[0], low[1], high[0], high[1], wx, wy);
+                    } else {
+                        out[col] = Mix(source.At(x, y), source.At(x + 1, y), source.At(x, y + 1),
+                                       source.At(x + 1, y + 1), wx, wy);
+                    }
                 }
             }
         };
