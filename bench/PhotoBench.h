@@ -1,8 +1,9 @@
 // Shared by the picture benchmarks: a generated 6000 × 4000 photo-like
 // picture (gradient, discs, noise) with its PPM, vips and MIFF copies in a
-// temporary folder, the timing of peer programs (a command's time minus the
-// time of a plain copy by the same program, so start-up and file I/O cancel
-// out), and the benchmarks' main. Main thread only.
+// temporary folder, the passes of our own edits (after a warm-up; in-place
+// edits on a fresh copy each pass), the timing of peer programs (a command's
+// time minus the time of a plain copy by the same program, so start-up and
+// file I/O cancel out), and the benchmarks' main. Main thread only.
 #pragma once
 
 #include "runtime/Picture.h"
@@ -18,6 +19,7 @@
 #include <malloc.h>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace kavio::bench {
 
@@ -79,6 +81,26 @@ inline PhotoFixture& Photo() {
     return f;
 }
 
+// One edit per pass, after a warm-up pass (the allocator has the result's
+// pages from then on).
+inline void Ours(benchmark::State& state, const std::function<void()>& edit) {
+    Photo();
+    edit();
+    for (auto _ : state) edit();
+}
+
+// An edit that changes its picture: each pass gets a fresh copy, not timed.
+inline void InPlace(benchmark::State& state, const std::function<void(const Picture&)>& change) {
+    const auto fresh = [] { return PictureObject::FromImage(Photo().photo->Image().copy(), 72, 72, 32, false); };
+    change(fresh()); // warm-up
+    for (auto _ : state) {
+        state.PauseTiming();
+        Picture p = fresh();
+        state.ResumeTiming();
+        change(p);
+    }
+}
+
 inline double TimeMs(const QString& program, const QStringList& args) {
     QElapsedTimer timer;
     timer.start();
@@ -106,6 +128,31 @@ inline void Vips(benchmark::State& state, const QStringList& op) {
         return;
     }
     Peer(state, QStringLiteral("vips"), Photo().VipsFile(), op, {QStringLiteral("copy")}, QStringLiteral(".v"));
+}
+
+// ImageMagick by its own program name: "convert" may be a stand-in on PATH.
+inline QString Magick() {
+    for (const char* name : {"magick", "convert-im6.q16", "convert-im7.q16"}) {
+        const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
+        if (!found.isEmpty()) return found;
+    }
+    return {};
+}
+
+// ImageMagick's -modulate brightness,saturation,hue (percent, HSB) on the
+// photo's MIFF file, minus a plain conversion.
+inline void MagickModulate(benchmark::State& state, const QString& modulate) {
+    const QString magick = Magick();
+    if (magick.isEmpty()) {
+        state.SkipWithError("ImageMagick not installed");
+        return;
+    }
+    const QString in = Photo().MiffFile(magick), out = Photo().dir.filePath(QStringLiteral("out.miff"));
+    for (auto _ : state) {
+        const double base = TimeMs(magick, {in, out});
+        const double full = TimeMs(magick, {in, QStringLiteral("-modulate"), modulate, out});
+        state.SetIterationTime(std::max(0.0, full - base) * 1e-3);
+    }
 }
 
 // The benchmarks' main. Freed pictures stay with the allocator for the next

@@ -23,15 +23,11 @@ const Coordinates::sRect kCrop{1000, 500, 4000, 3000};
 
 using bench::kH;
 using bench::kW;
+using bench::InPlace;
+using bench::Ours;
 using bench::Vips;
 
 bench::PhotoFixture& F() { return bench::Photo(); }
-
-void Ours(benchmark::State& state, const std::function<void()>& edit) {
-    F();
-    edit(); // warm-up: the allocator has the result's pages from then on
-    for (auto _ : state) edit();
-}
 
 Picture Run(Task& task) { return task.Run(Variant(F().photo)).ObjectAs<PictureObject>(); }
 
@@ -78,17 +74,6 @@ void BM_TurnBy30Degrees(benchmark::State& s) {
             F().photo, PicEditServices::ChangeAngleToRadian(30), true, Color{255, 255, 255, 255}));
     });
 }
-// The colour changes work in place: each pass gets a fresh copy, not timed.
-void InPlace(benchmark::State& state, const std::function<void(const Picture&)>& change) {
-    F();
-    change(PictureObject::FromImage(F().photo->Image().copy(), 72, 72, 32, false)); // warm-up
-    for (auto _ : state) {
-        state.PauseTiming();
-        Picture p = PictureObject::FromImage(F().photo->Image().copy(), 72, 72, 32, false);
-        state.ResumeTiming();
-        change(p);
-    }
-}
 void BM_HSV(benchmark::State& s) {
     InPlace(s, [](const Picture& p) { PicEditServices::ChangeColorHSV(p, 0.1f, 1.2f, 0.9f); });
 }
@@ -130,29 +115,9 @@ void BM_VipsResize256(benchmark::State& s) {
     Vips(s, {QStringLiteral("resize"), QString::number(256.0 / kW, 'g', 17)});
 }
 
-// ImageMagick by its own program name: "convert" may be a stand-in on PATH.
-QString Magick() {
-    for (const char* name : {"magick", "convert-im6.q16", "convert-im7.q16"}) {
-        const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
-        if (!found.isEmpty()) return found;
-    }
-    return {};
-}
-
-void BM_MagickModulate(benchmark::State& state) {
-    const QString magick = Magick();
-    if (magick.isEmpty()) {
-        state.SkipWithError("ImageMagick not installed");
-        return;
-    }
-    // -modulate brightness,saturation,hue in percent (HSB): value × 0.9,
-    // saturation × 1.2, hue + 0.1 of the circle (100 + 200 × 0.1 = 120).
-    const QString in = F().MiffFile(magick), out = F().dir.filePath(QStringLiteral("out.miff"));
-    for (auto _ : state) {
-        const double base = bench::TimeMs(magick, {in, out});
-        const double full = bench::TimeMs(magick, {in, QStringLiteral("-modulate"), QStringLiteral("90,120,120"), out});
-        state.SetIterationTime(std::max(0.0, full - base) * 1e-3);
-    }
+void BM_MagickModulate(benchmark::State& s) {
+    // Value × 0.9, saturation × 1.2, hue + 0.1 of the circle (100 + 200 × 0.1 = 120).
+    bench::MagickModulate(s, QStringLiteral("90,120,120"));
 }
 
 BENCHMARK(BM_VipsFlipVertical)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);

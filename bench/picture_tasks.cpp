@@ -21,37 +21,17 @@
 
 #include "PhotoBench.h"
 
-#include <functional>
-
 namespace {
 
 using namespace kavio;
 using bench::kH;
 using bench::kW;
+using bench::InPlace;
+using bench::Ours;
 using bench::Vips;
 using R = PictureResizer;
 
 bench::PhotoFixture& F() { return bench::Photo(); }
-
-// One edit per pass, after a warm-up pass (the allocator has the result's
-// pages from then on).
-void Ours(benchmark::State& state, const std::function<void()>& edit) {
-    F();
-    edit();
-    for (auto _ : state) edit();
-}
-
-// An edit that changes its picture: each pass gets a fresh copy, not timed.
-void InPlace(benchmark::State& state, const std::function<void(const Picture&)>& change) {
-    F();
-    change(PictureObject::FromImage(F().photo->Image().copy(), 72, 72, 32, false)); // warm-up
-    for (auto _ : state) {
-        state.PauseTiming();
-        Picture p = PictureObject::FromImage(F().photo->Image().copy(), 72, 72, 32, false);
-        state.ResumeTiming();
-        change(p);
-    }
-}
 
 Picture Run(Task& task, const Picture& picture) { return task.Run(Variant(picture)).ObjectAs<PictureObject>(); }
 Picture Run(Task& task) { return Run(task, F().photo); }
@@ -107,28 +87,10 @@ void BM_ColourTaskRGB(benchmark::State& s) {
 void BM_ColourKernelRGB(benchmark::State& s) {
     InPlace(s, [](const Picture& p) { PicEditServices::ChangeColorRGB(p, kRed, kGreen, kBlue); });
 }
-// ImageMagick by its own program name: "convert" may be a stand-in on PATH.
-QString Magick() {
-    for (const char* name : {"magick", "convert-im6.q16", "convert-im7.q16"}) {
-        const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
-        if (!found.isEmpty()) return found;
-    }
-    return {};
-}
-void BM_MagickModulate(benchmark::State& state) {
-    const QString magick = Magick();
-    if (magick.isEmpty()) {
-        state.SkipWithError("ImageMagick not installed");
-        return;
-    }
-    // -modulate brightness,saturation,hue in percent (HSB): value 90 %,
-    // saturation 120 %, hue 100 + 200 × 0.1 = 120.
-    const QString in = F().MiffFile(magick), out = F().dir.filePath(QStringLiteral("out.miff"));
-    for (auto _ : state) {
-        const double base = bench::TimeMs(magick, {in, out});
-        const double full = bench::TimeMs(magick, {in, QStringLiteral("-modulate"), QStringLiteral("90,120,120"), out});
-        state.SetIterationTime(std::max(0.0, full - base) * 1e-3);
-    }
+
+void BM_MagickModulate(benchmark::State& s) {
+    // Value 90 %, saturation 120 %, hue 100 + 200 × 0.1 = 120.
+    bench::MagickModulate(s, QStringLiteral("90,120,120"));
 }
 void BM_VipsLinearUchar(benchmark::State& s) {
     Vips(s, {QStringLiteral("linear"), QStringLiteral("1 1 1"), QStringLiteral("20 -10 5"), QStringLiteral("--uchar")});
