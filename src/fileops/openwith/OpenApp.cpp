@@ -1,0 +1,155 @@
+#include "fileops/openwith/OpenApp.h"
+
+#include "fileops/openwith/AppRegistry.h"
+#include "fileops/openwith/OpenAppMenuItem.h"
+#include "fileops/openwith/WinOpenerSelecter.h"
+#include "platform/files/BasicFileInfo.h"
+#include "runtime/RuntimeException.h"
+
+#include <QtCore/QCollator>
+#include <QtCore/QHash>
+#include <QtCore/QSet>
+#include <QtWidgets/QMenu>
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+namespace kavio::OpenApp {
+
+using CocoaLibMod::NSURL;
+
+NSURL ItemURL(const FolderItem& file) {
+    return NSURL::FileURLWithPathBytes(file.PathBytes());
+}
+
+AppList AppsForFolderItem(const FolderItem& file) {
+    if (file.IsNull() || !file.Exists())
+        return {};
+    AppRegistry& registry = CurrentAppRegistry();
+    const NSURL url = ItemURL(file);
+    const std::optional<NSURL> preferred = registry.DefaultApplication(url, kRoles);
+    const std::optional<AppList> all = registry.Applications(url, kRoles);
+    if (!all)
+        return {};
+    AppList others;
+    for (const NSURL& app : *all)
+        if (!preferred || app.absoluteString() != preferred->absoluteString())
+            others.append(app);
+    // Desktop file names are reverse-domain ids: sort by the names users see.
+    std::vector<QString> names;
+    names.reserve(size_t(others.size()));
+    for (const NSURL& app : others) {
+        const auto info = registry.Info(app);
+        names.push_back(info ? info->name : app.absoluteString());
+    }
+    std::vector<qsizetype> order(names.size());
+    std::iota(order.begin(), order.end(), 0);
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return collator.compare(names[size_t(a)], names[size_t(b)]) < 0; });
+    AppList result;
+    result.reserve(others.size() + 1);
+    if (preferred)
+        result.append(*preferred);
+    for (qsizetype i : order)
+        result.append(others[i]);
+    return result;
+}
+
+bool IsOpenable(const FolderItem& file, const NSURL& application) {
+    if (file.IsNull() || application.IsEmpty())
+        return false;
+    return AppsForFolderItem(file).contains(application);
+}
+
+AppList FolderItemArrayAnd(const AppList& first, const AppList& second) {
+    if (first.isEmpty() || second.isEmpty())
+        return {};
+    QSet<QString> keys;
+    for (const NSURL& app : second)
+        if (!app.IsEmpty())
+            keys.insert(app.absoluteString());
+    AppList result;
+    for (const NSURL& app : first)
+        if (!app.IsEmpty() && keys.contains(app.absoluteString()))
+            result.append(app);
+    return result;
+}
+
+namespace {
+
+// One representative file per name extension, in the order extensions first
+// appear.
+QList<FolderItem> ExtensionRepresentatives(const QList<FolderItem>& files) {
+    QSet<QByteArray> seen;
+    QList<FolderItem> representatives;
+    for (const FolderItem& file : files) {
+        if (file.IsNull())
+            throw NilObjectException("SetAppOpenMenuItem: nil file in the selection");
+        QByteArray ext = FInfo_GetNameExtension(file.NameBytes());
+        if (!seen.contains(ext)) {
+            seen.insert(std::move(ext));
+            representatives.append(file);
+        }
+    }
+    return representatives;
+}
+
+} // namespace
+
+void SetAppOpenMenuItem(QMenu* menu, const QList<FolderItem>& files, bool clear) {
+    if (!menu)
+        throw NilObjectException("SetAppOpenMenuItem: no menu");
+    if (clear)
+        menu->clear();
+    if (files.isEmpty())
+        return;
+    const QList<FolderItem> groups = ExtensionRepresentatives(files);
+    AppList common;
+    NSURL reference;
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        if (i == 0) {
+            common = AppsForFolderItem(groups[0]);
+            if (!common.isEmpty())
+                reference = common.first();
+        } else {
+            common = FolderItemArrayAnd(common, AppsForFolderItem(groups[i]));
+        }
+        if (common.isEmpty())
+            return;
+    }
+    const bool marked = !reference.IsEmpty() && common.first() == reference;
+    for (qsizetype i = 0; i < common.size(); ++i) {
+        const bool isDefault = marked && i == 0;
+        menu->addAction(new OpenAppMenuItem(common[i], files, isDefault, menu));
+        if (isDefault && common.size() > 1)
+            menu->addSeparator();
+    }
+}
+
+QList<NSURL> OpenableItems(const QList<FolderItem>& files, const NSURL& application) {
+    QList<NSURL> items;
+    for (const FolderItem& file : files)
+        if (IsOpenable(file, application))
+            items.append(ItemURL(file));
+    return items;
+}
+
+bool OpenFileWithPrompt(const FList& files, QWidget* window) {
+    if (files.Count() == 0)
+        return false;
+    std::optional<NSURL> chosen;
+    {
+        WinOpenerSelecter chooser(window);
+        chosen = chooser.ShowDialogWithApplications(AppsForFolderItem(files.GetFileAtIndex(0)), window);
+    }
+    if (!chosen)
+        return true;
+    const QList<NSURL> items = OpenableItems(files.GetFiles(), *chosen);
+    if (!items.isEmpty())
+        CurrentAppRegistry().Launch(*chosen, items);
+    return true;
+}
+
+} // namespace kavio::OpenApp

@@ -1,0 +1,54 @@
+// OpenApp: opening files in other applications. Asks the application
+// registry (AppRegistry) which applications open a file, keeps those that open
+// every file of a selection, fills an open-with submenu with one
+// OpenAppMenuItem per application, and offers the applications of files no
+// viewer of ours opens in the chooser (WinOpenerSelecter).
+//
+// Nothing is kept between calls: every submenu and every prompt asks afresh.
+// Applications are started with each file as one argument; no shell reads a
+// name. Main thread only. Nothing is caught here: an error of the registry
+// passes to the caller.
+#pragma once
+
+#include "core/lists/FList.h"
+#include "platform/cocoa/Foundation.h"
+#include "runtime/FolderItem.h"
+
+#include <QtCore/QList>
+
+class QMenu;
+class QWidget;
+
+namespace kavio::OpenApp {
+
+using AppList = QList<CocoaLibMod::NSURL>;
+
+// The roles asked for: viewer and editor.
+constexpr uint32_t kRoles = 6;
+
+// The applications of a file: its default application first (when there is
+// one), then the others sorted by their shown names. Empty for a nil or
+// missing file, or when the registry knows no application for it.
+AppList AppsForFolderItem(const FolderItem& file);
+// True when the application is among the file's applications.
+bool IsOpenable(const FolderItem& file, const CocoaLibMod::NSURL& application);
+// The entries of `first` that also occur in `second`, in first's order.
+AppList FolderItemArrayAnd(const AppList& first, const AppList& second);
+// Fills the submenu with one item per application that opens every file:
+// the first marked default (followed by a separator when more follow) when
+// the first extension group's default survives. With `clear` the submenu is
+// emptied first; without it the items are appended. The registry is asked
+// once per distinct name extension, not per file.
+void SetAppOpenMenuItem(QMenu* menu, const QList<FolderItem>& files, bool clear);
+// Shows the chooser with the first file's applications (modal over `window`,
+// or over the application when nullptr) and starts the chosen one with those
+// files it opens. False for an empty list; True otherwise, also when the
+// user cancelled or the application opens none of the files.
+bool OpenFileWithPrompt(const FList& files, QWidget* window);
+
+// The URL of a file as the registry reads it.
+CocoaLibMod::NSURL ItemURL(const FolderItem& file);
+// The files of `files` that the application opens, as URLs, in order.
+QList<CocoaLibMod::NSURL> OpenableItems(const QList<FolderItem>& files, const CocoaLibMod::NSURL& application);
+
+} // namespace kavio::OpenApp

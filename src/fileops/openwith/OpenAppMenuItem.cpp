@@ -1,0 +1,59 @@
+#include "fileops/openwith/OpenAppMenuItem.h"
+
+#include "fileops/openwith/AppRegistry.h"
+#include "fileops/openwith/AppIcon.h"
+#include "fileops/openwith/OpenApp.h"
+#include "messages/MC.h"
+
+namespace kavio {
+
+using CocoaLibMod::NSURL;
+
+OpenAppMenuItem::OpenAppMenuItem(const std::optional<NSURL>& application, const QList<FolderItem>& files,
+                                 bool isDefault, QObject* parent)
+    : QAction(parent) {
+    const auto info = application ? CurrentAppRegistry().Info(*application) : std::nullopt;
+    if (!info) {
+        setText(QStringLiteral("App Not Found."));
+    } else {
+        app_ = application;
+        files_ = files;
+        setText(isDefault ? info->name + QStringLiteral(" (") + MC::Default() + QStringLiteral(")") : info->name);
+        setIcon(AppIcon(*info));
+    }
+    setEnabled(false);
+    connect(this, &QAction::triggered, this, [this] { Event_Action(); });
+}
+
+std::optional<NSURL> OpenAppMenuItem::AppFolderItem() const {
+    if (!app_ || !CurrentAppRegistry().Info(*app_))
+        return std::nullopt;
+    return app_;
+}
+
+OpenAppMenuItem* OpenAppMenuItem::Clone(QObject* parent) const {
+    auto* copy = new OpenAppMenuItem(std::nullopt, {}, false, parent);
+    copy->app_ = app_;
+    copy->files_ = QList<FolderItem>(files_.cbegin(), files_.cend());
+    copy->setText(text());
+    copy->setIcon(icon());
+    copy->setEnabled(isEnabled());
+    return copy;
+}
+
+void OpenAppMenuItem::Event_EnableMenu() {
+    if (AppFolderItem() && !files_.isEmpty())
+        setEnabled(true);
+}
+
+bool OpenAppMenuItem::Event_Action() {
+    const auto app = AppFolderItem();
+    if (!app)
+        return false;
+    const QList<NSURL> items = OpenApp::OpenableItems(files_, *app);
+    if (!items.isEmpty())
+        CurrentAppRegistry().Launch(*app, items); // a failure is logged by the registry
+    return true;
+}
+
+} // namespace kavio

@@ -1,0 +1,44 @@
+// WinOpenerSelecter: the modal chooser of an application. Lists the
+// applications it is given (the first marked as the default, each with its
+// icon) and answers the one the user chose, or nothing. It only chooses; the
+// caller starts the application. Main thread only.
+#pragma once
+
+#include "platform/cocoa/Foundation.h"
+
+#include <QtCore/QList>
+#include <QtWidgets/QDialog>
+#include <optional>
+
+class QListWidget;
+class QPushButton;
+
+namespace kavio {
+
+class WinOpenerSelecter : public QDialog {
+    Q_OBJECT
+public:
+    explicit WinOpenerSelecter(QWidget* parent = nullptr);
+
+    // Shows the list modally: over `window` when given, else over the whole
+    // application. The chosen application, or nullopt when the user cancelled,
+    // closed the window or no row was selected.
+    std::optional<CocoaLibMod::NSURL> ShowDialogWithApplications(const QList<CocoaLibMod::NSURL>& applications,
+                                                                 QWidget* window);
+
+    QListWidget* LBApps() const { return list_; }
+    QPushButton* PBOpen() const { return open_; }
+    QPushButton* PushButton2() const { return cancel_; }
+
+private:
+    void SetList();
+    std::optional<CocoaLibMod::NSURL> GetResult() const;
+
+    QList<CocoaLibMod::NSURL> apps_;
+    bool isOk_ = false;
+    QListWidget* list_ = nullptr;
+    QPushButton* open_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+};
+
+} // namespace kavio
