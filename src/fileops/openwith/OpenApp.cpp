@@ -22,7 +22,12 @@ NSURL ItemURL(const FolderItem& file) {
     return NSURL::FileURLWithPathBytes(file.PathBytes());
 }
 
-AppList AppsForFolderItem(const FolderItem& file) {
+namespace {
+
+// The file's applications; `hasDefault` tells whether the first one is the
+// default application rather than merely the first by name.
+AppList AppsOf(const FolderItem& file, bool* hasDefault) {
+    *hasDefault = false;
     if (file.IsNull() || !file.Exists())
         return {};
     AppRegistry& registry = CurrentAppRegistry();
@@ -54,7 +59,15 @@ AppList AppsForFolderItem(const FolderItem& file) {
         result.append(*preferred);
     for (qsizetype i : order)
         result.append(others[i]);
+    *hasDefault = preferred.has_value();
     return result;
+}
+
+} // namespace
+
+AppList AppsForFolderItem(const FolderItem& file) {
+    bool hasDefault = false;
+    return AppsOf(file, &hasDefault);
 }
 
 bool IsOpenable(const FolderItem& file, const NSURL& application) {
@@ -87,7 +100,7 @@ QList<FolderItem> ExtensionRepresentatives(const QList<FolderItem>& files) {
     for (const FolderItem& file : files) {
         if (file.IsNull())
             throw NilObjectException("SetAppOpenMenuItem: nil file in the selection");
-        QByteArray ext = FInfo_GetNameExtension(file.NameBytes());
+        QByteArray ext = BasicFileInfo::FInfo_GetNameExtension(file.NameBytes());
         if (!seen.contains(ext)) {
             seen.insert(std::move(ext));
             representatives.append(file);
@@ -110,9 +123,10 @@ void SetAppOpenMenuItem(QMenu* menu, const QList<FolderItem>& files, bool clear)
     NSURL reference;
     for (qsizetype i = 0; i < groups.size(); ++i) {
         if (i == 0) {
-            common = AppsForFolderItem(groups[0]);
-            if (!common.isEmpty())
-                reference = common.first();
+            bool hasDefault = false;
+            common = AppsOf(groups[0], &hasDefault);
+            if (hasDefault)
+                reference = common.first(); // only a real default is marked
         } else {
             common = FolderItemArrayAnd(common, AppsForFolderItem(groups[i]));
         }

@@ -67,7 +67,7 @@ public:
 
 private:
     static QString Ext(const NSURL& item) {
-        return FInfo_GetNameExtension(FolderItem::FromURL(item.ToQUrl()).Name());
+        return BasicFileInfo::FInfo_GetNameExtension(FolderItem::FromURL(item.ToQUrl()).Name());
     }
     AppRegistry* previous_ = nullptr;
 };
