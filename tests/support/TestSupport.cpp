@@ -5,6 +5,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
 #include <QtCore/QThread>
 #include <QtCore/QtEndian>
 #include <gtest/gtest.h>
@@ -101,5 +102,31 @@ QByteArray CraftedPng(uint32_t width, uint32_t height) {
            Chunk("IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + Chunk("IEND", QByteArray());
 }
 
+
+ChildRun RunChildInPrivateXdg(const QString& root, const char* variable, const QString& filter) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(variable), root);
+    env.insert(QStringLiteral("HOME"), root);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data-home"));
+    env.insert(QStringLiteral("XDG_DATA_DIRS"), root + QStringLiteral("/data-dirs"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_CONFIG_DIRS"), root + QStringLiteral("/config-dirs"));
+    env.insert(QStringLiteral("GIO_USE_VFS"), QStringLiteral("local"));
+    env.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
+    // GIO announces launches on the session bus: point it at a bus that is
+    // not there, so nothing is started or reached.
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + root + QStringLiteral("/no-bus"));
+
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.setWorkingDirectory(root + QStringLiteral("/files"));
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
+    ChildRun run;
+    if (child.waitForStarted(60000) && child.waitForFinished(300000) && child.exitStatus() == QProcess::NormalExit)
+        run.exitCode = child.exitCode();
+    run.output = QString::fromLocal8Bit(child.readAll());
+    return run;
+}
 
 } // namespace kavio::test

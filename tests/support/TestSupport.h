@@ -42,6 +42,19 @@ bool WriteAll(const QString& path, const QByteArray& bytes = QByteArray("x"));
 // checksums) and an empty picture: readers learn the size, then fail.
 QByteArray CraftedPng(uint32_t width, uint32_t height);
 
+// Runs this test program again, with the gtest filter, in a child process
+// whose XDG folders lie under `root` ("data-home", "data-dirs", "config",
+// "config-dirs"; HOME is root itself), `variable` set to root, the working
+// folder root/files, and the session bus pointed at nothing (GIO reads the
+// XDG folders once per process, so private ones need a fresh process).
+// Answers the child's exit code (-1 when it did not start or finish) and
+// its merged output.
+struct ChildRun {
+    int exitCode = -1;
+    QString output;
+};
+ChildRun RunChildInPrivateXdg(const QString& root, const char* variable, const QString& filter);
+
 // Processes events until pred() is true or the timeout (ms) passes.
 bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
 

@@ -111,29 +111,10 @@ TEST(LaunchServicesTest, QueriesAndLaunchInPrivateXdgFolders) {
     const QString root = dir.path();
     ASSERT_TRUE(BuildFixture(root));
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kFixtureVariable), root);
-    env.insert(QStringLiteral("HOME"), root);
-    env.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data-home"));
-    env.insert(QStringLiteral("XDG_DATA_DIRS"), root + QStringLiteral("/data-dirs"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
-    env.insert(QStringLiteral("XDG_CONFIG_DIRS"), root + QStringLiteral("/config-dirs"));
-    env.insert(QStringLiteral("GIO_USE_VFS"), QStringLiteral("local"));
-    env.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
-    // GIO announces launches on the session bus: point it at a bus that is
-    // not there, so nothing is started or reached.
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + root + QStringLiteral("/no-bus"));
-
-    QProcess child;
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.setWorkingDirectory(root + QStringLiteral("/files"));
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=LaunchServicesChild.*")});
-    ASSERT_TRUE(child.waitForStarted(60000));
-    ASSERT_TRUE(child.waitForFinished(300000));
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    const test::ChildRun child =
+        test::RunChildInPrivateXdg(root, kFixtureVariable, QStringLiteral("LaunchServicesChild.*"));
+    const QString& output = child.output;
+    EXPECT_EQ(child.exitCode, 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 3 tests"))) << output.toStdString();
     EXPECT_FALSE(QFile::exists(root + QStringLiteral("/files/PWNED")));
 }
