@@ -1,6 +1,7 @@
 #include "app/KavioApplication.h"
 
 #include "core/errors/ErrMng.h"
+#include "folderview/tabs/MivoTabDragging.h"
 #include "widgets/windows/WindowList.h"
 
 namespace kavio {
@@ -8,6 +9,8 @@ namespace kavio {
 KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, argv) {
     // The front-to-back order of the windows is followed from the first one on.
     WindowList::Install();
+    // Every tab bar's drags are carried by a floating tab window.
+    MivoTabDragging::Register();
 }
 
 bool KavioApplication::notify(QObject* receiver, QEvent* event) {
