@@ -46,7 +46,7 @@ MivoTabDragging::MivoTabDragging(QWidget* parent) : TransparentWindow(parent), m
 }
 
 MivoTabDragging::~MivoTabDragging() {
-    if (targetParent_) targetParent_->removeEventFilter(this);
+    if (filtered_) filtered_->removeEventFilter(this);
 }
 
 void MivoTabDragging::Register() {
@@ -108,6 +108,7 @@ void MivoTabDragging::StartDrag(MivoTabItem* item) {
 
     dragging_ = true;
     bar->installEventFilter(this);
+    filtered_ = bar;
     timer_.start();
     Show();
     ZbExWinMng::SetWindowAlpha(this, kAlpha);
@@ -120,7 +121,8 @@ void MivoTabDragging::Show() {
 // ---- following
 
 bool MivoTabDragging::eventFilter(QObject* watched, QEvent* event) {
-    if (!dragging_ || watched != targetParent_.data()) return false;
+    // Compared as objects: the bar may be in its destructor here.
+    if (!dragging_ || !filtered_ || watched != filtered_.data()) return false;
     if (event->type() == QEvent::MouseMove) {
         const auto* move = static_cast<QMouseEvent*>(event);
         if (move->buttons().testFlag(Qt::LeftButton)) Follow(Global(*move));
@@ -152,8 +154,9 @@ void MivoTabDragging::EndDrag(sPoint p, bool releaseSeen) {
     dragging_ = false;
     timer_.stop();
     const QPointer<MivoTabBar> bar = targetParent_;
+    if (filtered_) filtered_->removeEventFilter(this);
+    filtered_ = nullptr;
     if (bar) {
-        bar->removeEventFilter(this);
         Uped(int(p.x), int(p.y));
     }
     if (!releaseSeen && bar && bar->DragMode() == MivoTabBar::kDragDragging) {

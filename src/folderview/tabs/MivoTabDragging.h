@@ -128,6 +128,8 @@ private:
 
     MivoTabItemRef targetItem_;
     QPointer<MivoTabBar> targetParent_;
+    // The object whose events are watched (the source bar).
+    QPointer<QObject> filtered_;
     sPoint pLocal_;
     sPoint lastMouseP_;
     int lastViewMode_ = 1;
