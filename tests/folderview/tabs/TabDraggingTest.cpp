@@ -220,6 +220,19 @@ TEST_F(TabDraggingTest, AwayFromEveryWindowTheContentShowsAndTheReleaseTearsOffT
     EXPECT_EQ(drag->size(), QSize(120, th));
     EXPECT_EQ(drag->Backdrop()->Image().size(), QSize(256, 256 + th)); // not replaced
 
+    // A change during a running resize restarts the same two glides from
+    // where the window is.
+    MoveTo(QPoint(50, 50));
+    Glide(250);
+    const int halfway = drag->width();
+    MoveTo(OnBar1(172));
+    EXPECT_EQ(drag->TWC()->Count(), 2);
+    EXPECT_EQ(drag->width(), halfway);
+    Glide(250);
+    EXPECT_EQ(drag->width(), int(halfway - (halfway - 120) * 0.75));
+    Glide(250);
+    EXPECT_EQ(drag->size(), QSize(120, th));
+
     MoveTo(QPoint(50, 50));
     ReleaseAt(QPoint(50, 50));
     EXPECT_EQ(events, QStringList{"Tearoff B 1>nil 0"});
