@@ -53,6 +53,11 @@ public:
     virtual void DrawStringLine(QPainter& g, const QString& text, int64_t x, int64_t y, int64_t width,
                                 int64_t alignment);
 
+    // Sets the painter's font from "textFont" and "textSize" and its colour
+    // from "textColor", as DrawString does before drawing; for callers that
+    // measure text in the style's font first.
+    void SetText(QPainter& g);
+
     KavioStyleRef Style() const { return _Style; }
 
     // The font family a style's "textFont" names: the application's font for
@@ -70,7 +75,6 @@ private:
     // Sets colour and pen from "lineColor" or "fillColor" and "lineWidth";
     // the pen size to draw with, 0 or less for nothing.
     int SetPen(QPainter& g, const char* colourName);
-    void SetText(QPainter& g);
 
     QString LastStyleName;
     uint64_t LastStyleSerial = 0;

@@ -89,8 +89,8 @@ void SetHomeFolder(const FolderItem& item);
 FolderItem ViewerMng_Computerfolder();
 // The toolbar store, made on the first call through ToolBarStoreMaker on the
 // toolbar folder with the style package "app.folderView.tool"; a new, empty
-// store is seeded with the home, Desktop and Pictures folders and Downloads
-// (each when it exists). nullptr while no maker is registered (logged).
+// store is seeded with the home, Desktop and Pictures folders and the folder
+// "Downloads" in the home folder (each when it exists). nullptr while no maker is registered (logged).
 // Errors of the store pass to the caller; the store stays made.
 ToolBarStoreRef ToolBarDB();
 // Opening a folder goes to a new window when this differs from the state of
@@ -138,7 +138,8 @@ void InitFolderViewerMng();
 // A failure is reported with ErrMng::Error("ViewerMng_ERROR@Terminate").
 void SaveFolderViewerMng();
 // Empties the registry (the viewers are not closed), drops the default state
-// and the toolbar store.
+// and lets go of the toolbar store, which first renumbers its item files
+// (also while windows still hold it; a failure is logged).
 void TerminateFolderViewerMng();
 // Makes the viewer's window size, bars and current tab's look the defaults
 // of new windows, and keeps them for the next quit. nullptr does nothing.

@@ -2,6 +2,7 @@
 // home and Computer folders, and the shared toolbar store.
 #include "viewers/FolderViewerMng.h"
 
+#include "core/errors/ErrMng.h"
 #include "core/errors/LogMng.h"
 #include "core/prefs/SpFolders.h"
 #include "model/KavioFolderMng.h"
@@ -9,6 +10,7 @@
 #include "platform/files/BasicFileInfo.h"
 #include "viewers/FolderViewerMngState.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QStandardPaths>
 #include <atomic>
 #include <mutex>
@@ -38,7 +40,7 @@ QList<FolderItem> ToolBarSeeds() {
     add(SpFolders::HomeFolder());
     add(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
     add(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
-    add(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+    add(QDir(SpFolders::HomeFolder()).filePath(QStringLiteral("Downloads")));
     return seeds;
 }
 
@@ -104,6 +106,17 @@ ToolBarStoreRef ToolBarDB() {
 }
 
 void detail::DropToolBarStore() { g_toolBarStore.reset(); }
+
+void detail::ReleaseToolBarStore() {
+    const ToolBarStoreRef store = std::move(g_toolBarStore);
+    g_toolBarStore.reset();
+    if (!store) return;
+    try {
+        store->Renumber();
+    } catch (const std::exception& e) {
+        ErrMng::LogError(QStringLiteral("ViewerMng"), e);
+    }
+}
 
 void ResetForTesting() {
     detail::ClearRegistry();

@@ -157,7 +157,7 @@ void TerminateFolderViewerMng() {
     RegistryLock lock;
     detail::ClearRegistry();
     detail::SetDefaultViewerStates(nullptr);
-    detail::DropToolBarStore();
+    detail::ReleaseToolBarStore();
 }
 
 void ViewerMng_SetDefaultViewerStates(const ViewerRef& viewer) {

@@ -27,5 +27,7 @@ void SetDefaultViewerStates(const DictionaryRef& states);
 
 // Drops the toolbar store (the next ToolBarDB call makes a new one).
 void DropToolBarStore();
+// At quit: the store renumbers its item files, then is dropped.
+void ReleaseToolBarStore();
 
 } // namespace kavio::FolderViewerMng::detail

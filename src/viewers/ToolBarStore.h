@@ -23,6 +23,10 @@ public:
     // Adds an item for the file or folder and writes its item file into the
     // store's folder.
     virtual void CreateItem(const FolderItem& item) = 0;
+    // Gives the item files the numbers of the items' places, so the next
+    // start shows the order the user left. The registry calls it when it
+    // lets go of the store at quit, while windows may still hold the store.
+    virtual void Renumber() = 0;
 };
 using ToolBarStoreRef = std::shared_ptr<ToolBarStore>;
 

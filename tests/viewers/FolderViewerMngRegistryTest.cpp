@@ -210,7 +210,11 @@ TEST_F(RegistryTest, TheToolbarStoreIsMadeOnceAndSeededWhenEmpty) {
     EXPECT_EQ(storesMade, 1);
 
     // A later start: Downloads exists now; a store holding one item is not seeded.
+    const std::shared_ptr<FakeToolBarStore> held = store; // as a window's bar holds it
     FVM::TerminateFolderViewerMng();
+    EXPECT_EQ(held->renumbered, 1) << "released at quit: the store renumbers while still held";
+    FVM::ResetForTesting();
+    EXPECT_EQ(held->renumbered, 1) << "only the quit renumbers";
     MakeFolder("Downloads");
     store = std::make_shared<FakeToolBarStore>();
     store->items = {FolderItem(Home())};

@@ -109,6 +109,8 @@ public:
     std::vector<FolderItem> items;
     int64_t Count() override { return int64_t(items.size()); }
     void CreateItem(const FolderItem& item) override { items.push_back(item); }
+    void Renumber() override { ++renumbered; }
+    int renumbered = 0;
 };
 
 class ViewerMngFixture : public ::testing::Test {
