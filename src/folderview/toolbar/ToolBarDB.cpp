@@ -79,20 +79,21 @@ void ToolBarDB::SelectItem(const ToolBarItemRef& item) {
         if (each) each->IsSelected = (each == item);
 }
 
-void ToolBarDB::MoveItemBefore(ToolBarItemRef item, ToolBarItemRef reference) {
-    if (!item) return;
-    const auto it = FindIn(Items, item);
-    if (it == Items.end()) return;
+bool ToolBarDB::TakeOut(const ToolBarItemRef& item) {
+    const auto it = item ? FindIn(Items, item) : Items.end();
+    if (it == Items.end()) return false;
     Items.erase(it);
+    return true;
+}
+
+void ToolBarDB::MoveItemBefore(ToolBarItemRef item, ToolBarItemRef reference) {
+    if (!TakeOut(item)) return;
     const auto ref = reference ? FindIn(Items, reference) : Items.end();
     Items.insert(ref, item);
 }
 
 void ToolBarDB::MoveItemAfter(ToolBarItemRef item, ToolBarItemRef reference) {
-    if (!item) return;
-    const auto it = FindIn(Items, item);
-    if (it == Items.end()) return;
-    Items.erase(it);
+    if (!TakeOut(item)) return;
     const auto ref = reference ? FindIn(Items, reference) : Items.end();
     Items.insert(ref == Items.end() ? Items.begin() : ref + 1, item);
 }

@@ -121,6 +121,8 @@ public:
 
 private:
     void LoadEntry(const FolderItem& entry);
+    // Takes the item out of the list; false when it is not there.
+    bool TakeOut(const ToolBarItemRef& item);
     void DrawPicture(ToolBarViewIF* bar, QWidget* widget);
     bool HasBars();
 

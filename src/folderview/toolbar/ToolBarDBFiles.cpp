@@ -131,8 +131,7 @@ void ToolBarDB::CreateItem(const FolderItem& target) {
 }
 
 void ToolBarDB::RemoveItem(ToolBarItemRef item) {
-    const auto it = std::find(Items.begin(), Items.end(), item);
-    if (it != Items.end()) Items.erase(it);
+    TakeOut(item);
     if (!item) return;
     const FolderItem entry = item->GetAliasFolderItem();
     if (entry.IsNull()) return;
