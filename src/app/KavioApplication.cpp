@@ -2,6 +2,7 @@
 
 #include "core/errors/ErrMng.h"
 #include "folderview/tabs/MivoTabDragging.h"
+#include "folderview/toolbar/ToolBarSetup.h"
 #include "widgets/windows/WindowList.h"
 
 namespace kavio {
@@ -11,6 +12,8 @@ KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, 
     WindowList::Install();
     // Every tab bar's drags are carried by a floating tab window.
     MivoTabDragging::Register();
+    // The folder windows' toolbar store is the item store of the toolbar.
+    ToolBarSetup::RegisterToolBarDBMaker();
 }
 
 bool KavioApplication::notify(QObject* receiver, QEvent* event) {
