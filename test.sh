@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is needed, checks the library layers, builds kavio with
-# warnings as errors and runs every test; builds the optimised configuration
-# users run (RelWithDebInfo) and runs the tests there too; then again under
-# AddressSanitizer + UndefinedBehaviorSanitizer, then the thread tests under
-# ThreadSanitizer, then each fuzz target briefly. Each stage prints its time.
+# Installs what is needed, checks the library layers, builds kavio as users
+# run it (RelWithDebInfo) with warnings as errors, its benchmarks too, and
+# runs every test; then again as a Debug build under AddressSanitizer +
+# UndefinedBehaviorSanitizer, then the thread tests under ThreadSanitizer,
+# then each fuzz target briefly. Each stage prints its time.
 #
 # KAVIO_JOBS: how many compilers and test cases run at once (default: one per
 # core). FUZZ_SECONDS: how long each fuzz target runs (default 20).
@@ -35,13 +35,9 @@ stage() {
 
 # The stages run inside `||`, where bash ignores set -e: each chains its
 # steps with && so that a failed build never runs old test programs.
-debug_stage() {
-  ./scripts/build.sh build/debug Debug -DKAVIO_WERROR=ON -DKAVIO_BUILD_TESTS=ON -DKAVIO_BUILD_BENCH=ON &&
-    (cd build/debug && ctest -j "$jobs" --timeout 600)
-}
-
 release_stage() {
-  ./scripts/build.sh build/relwithdebinfo RelWithDebInfo -DKAVIO_BUILD_TESTS=ON &&
+  ./scripts/build.sh build/relwithdebinfo RelWithDebInfo -DKAVIO_WERROR=ON -DKAVIO_BUILD_TESTS=ON \
+      -DKAVIO_BUILD_BENCH=ON &&
     (cd build/relwithdebinfo && ctest -j "$jobs" --timeout 600)
 }
 
@@ -59,8 +55,7 @@ tsan_stage() {
 }
 
 stage "Library layers (scripts/check-layers.py)" python3 scripts/check-layers.py
-stage "Debug build (-Wall -Wextra -Werror) and tests" debug_stage
-stage "RelWithDebInfo build and tests" release_stage
+stage "RelWithDebInfo build (-Wall -Wextra -Werror) and tests" release_stage
 stage "AddressSanitizer + UBSan build and tests" asan_stage
 if grep -rqs 'LABELS.*threads' tests/ --include=CMakeLists.txt; then
   stage "ThreadSanitizer build and threads tests" tsan_stage

@@ -71,6 +71,34 @@ void RunOnThread(RecordingEngine& engine, size_t stackSize = 0) {
     pthread_join(thread, nullptr);
 }
 
+// Calls Run once the caller's frame is less than `left` bytes above the
+// bottom of the thread's stack. The stack is used up here rather than by
+// asking for a small thread: glibc (and the ThreadSanitizer more so) may hand
+// a new thread a larger stack kept from one that ended.
+void RunWithStackLeft(RecordingEngine& engine, uintptr_t bottom, uintptr_t left) {
+    volatile char pad[4096];
+    pad[0] = 0;
+    if (reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) > bottom + left) {
+        RunWithStackLeft(engine, bottom, left);
+    } else {
+        engine.Run();
+    }
+    asm volatile("" : : "r"(pad) : "memory"); // no tail call: each level keeps its frame
+}
+
+void RunOnThreadWithStackLeft(RecordingEngine& engine, uintptr_t left) {
+    std::thread runner([&] {
+        pthread_attr_t attributes;
+        void* address = nullptr;
+        size_t size = 0;
+        ASSERT_EQ(pthread_getattr_np(pthread_self(), &attributes), 0);
+        ASSERT_EQ(pthread_attr_getstack(&attributes, &address, &size), 0);
+        pthread_attr_destroy(&attributes);
+        RunWithStackLeft(engine, reinterpret_cast<uintptr_t>(address), left);
+    });
+    runner.join();
+}
+
 // Runs the source on another thread against the signal, and interrupts the
 // run once a script has reached Arrived.
 void RunAndInterrupt(RecordingEngine& engine, const std::shared_ptr<Signal>& signal, const QString& source) {
@@ -164,7 +192,7 @@ TEST(ScriptThreads, RecursionStopsBeforeTheStackEnds) {
 
     RecordingEngine starved;
     starved.SetSource("Print 1");
-    RunOnThread(starved, 512u << 10);
+    RunOnThreadWithStackLeft(starved, 512u << 10);
     EXPECT_EQ(starved.prints, QStringList());
     EXPECT_EQ(starved.runtimeErrors, QStringList({"0: Too little stack left to run a script"}));
 }
