@@ -1,8 +1,10 @@
 #include "app/KavioApplication.h"
 
 #include "core/errors/ErrMng.h"
+#include "fileops/openwith/OpenApp.h"
 #include "folderview/tabs/MivoTabDragging.h"
 #include "folderview/toolbar/ToolBarSetup.h"
+#include "viewers/KavioViewersHooks.h"
 #include "widgets/windows/WindowList.h"
 
 namespace kavio {
@@ -14,6 +16,8 @@ KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, 
     MivoTabDragging::Register();
     // The folder windows' toolbar store is the item store of the toolbar.
     ToolBarSetup::RegisterToolBarDBMaker();
+    // Files no viewer of ours opens are offered to other applications.
+    KavioViewersHooks::SetOpenWithPromptHook(OpenApp::OpenFileWithPrompt);
 }
 
 bool KavioApplication::notify(QObject* receiver, QEvent* event) {

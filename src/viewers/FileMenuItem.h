@@ -1,0 +1,59 @@
+// FileMenuItem: a menu item bound to one file-system item (a folder or a
+// file), as the Favourites, Place and Recent Folders menus list them; an
+// empty one is the placeholder of the Place menu. Choosing it shows a folder
+// in the front folder window's current tab (a picture window in front is
+// passed over), or else hands the item to KavioViewersMng::OpenFolderItem: a
+// folder then opens in a new window, a picture in the picture viewer, a
+// missing item nowhere (no dialog).
+//
+// When the front window's Open answers false because it opened the folder
+// in a window of its own (the Alt key asks for a new window), that window is
+// the one the choice opens: the item is not opened a second time.
+//
+// The item holds its bound item strongly; it is enabled exactly when it has
+// one (whether the item still exists is not asked here). An item made on nil
+// or on a missing item is invisible, without text, and disabled. The
+// Computer item (FolderViewerMng::ViewerMng_Computerfolder) counts as
+// present whether or not a folder stands at its path.
+//
+// Main thread only. Nothing is caught: errors of opening pass to the menu
+// dispatch (the dispatcher itself logs its own).
+#pragma once
+
+#include "runtime/FolderItem.h"
+
+#include <QtCore/QByteArray>
+#include <QtGui/QAction>
+
+namespace kavio {
+
+class FileMenuItem : public QAction {
+    Q_OBJECT
+public:
+    // An empty item: no text, no bound item.
+    explicit FileMenuItem(QObject* parent = nullptr);
+    // An item bound to the item, showing its name; invisible when the item
+    // is nil or missing.
+    explicit FileMenuItem(const FolderItem& item, QObject* parent = nullptr);
+
+    // The bound item; nil when there is none.
+    const FolderItem& Tag() const { return tag_; }
+
+    // Bookmark data (AliasMng) that finds the item again when the bound item
+    // is gone; empty by default.
+    QByteArray AR;
+
+    // Runs on triggered. Always true.
+    bool Event_Action();
+    // Enabled exactly when an item is bound.
+    void Event_EnableMenu();
+
+    // Whether an item may be bound or shown: not nil, and existing or the
+    // Computer item.
+    static bool IsPresent(const FolderItem& item);
+
+private:
+    FolderItem tag_;
+};
+
+} // namespace kavio

@@ -1,0 +1,68 @@
+#include "viewers/KavioViewersHooks.h"
+
+#include "viewers/HookSlot.h"
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
+#include <memory>
+#include <utility>
+
+namespace kavio::KavioViewersHooks {
+
+namespace {
+
+const QString kSender = QStringLiteral("KavioViewersMng");
+
+HookSlot<OpenWithPromptHook>& OpenWithSlot() {
+    static HookSlot<OpenWithPromptHook> slot;
+    return slot;
+}
+
+std::shared_ptr<HistorySource>& HistorySlot() {
+    static std::shared_ptr<HistorySource> source;
+    return source;
+}
+
+HookSlot<MenuFinder>& FinderSlot() {
+    static HookSlot<MenuFinder> slot;
+    return slot;
+}
+
+QMenu* FindAmongTopLevelWidgets(const QString& name) {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->objectName() == name) return menu;
+        if (auto* menu = widget->findChild<QMenu*>(name)) return menu;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void SetOpenWithPromptHook(OpenWithPromptHook hook) { OpenWithSlot().Set(std::move(hook)); }
+
+bool OpenFileWithPrompt(const FList& items, QWidget* parent) {
+    const OpenWithPromptHook hook =
+        OpenWithSlot().Get(kSender, QStringLiteral("OpenFileWithPrompt: no application chooser"));
+    return hook ? hook(items, parent) : false;
+}
+
+void SetHistorySource(std::shared_ptr<HistorySource> source) { HistorySlot() = std::move(source); }
+
+int64_t HistoryCount() {
+    const std::shared_ptr<HistorySource> source = HistorySlot();
+    return source ? source->Count() : 0;
+}
+
+QString HistoryPathAtIndex(int64_t index) {
+    const std::shared_ptr<HistorySource> source = HistorySlot();
+    return source ? source->GetPathAtIndex(index) : QString();
+}
+
+void SetMenuFinder(MenuFinder finder) { FinderSlot().Set(std::move(finder)); }
+
+QMenu* FindMenu(const QString& name) {
+    if (FinderSlot().IsSet()) return FinderSlot().Get(kSender, QString())(name);
+    return FindAmongTopLevelWidgets(name);
+}
+
+} // namespace kavio::KavioViewersHooks

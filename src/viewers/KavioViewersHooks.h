@@ -1,0 +1,53 @@
+// KavioViewersHooks: the services of later parts that the dispatcher and the
+// viewer menus call: offering files to other applications, the history of
+// visited folders, and the menus of the menu bar by name. The parts that
+// provide them register them at start-up; tests register fakes.
+//
+// Until a hook is registered: the chooser of other applications answers
+// false (nothing offered), logged; the history is empty; a menu is looked
+// for among the application's top-level widgets by object name (a menu
+// itself, or a menu inside a menu bar or window).
+//
+// Main thread only. Errors of a hook pass to the caller.
+#pragma once
+
+#include "core/lists/FList.h"
+
+#include <QtCore/QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QMenu;
+class QWidget;
+
+namespace kavio::KavioViewersHooks {
+
+// Shows the chooser of the applications that can open the first item and
+// opens the items with the chosen one. False when it had nothing to offer
+// (an empty list); true otherwise, also when the user cancelled.
+using OpenWithPromptHook = std::function<bool(const FList& items, QWidget* parent)>;
+// An empty function removes the hook.
+void SetOpenWithPromptHook(OpenWithPromptHook hook);
+bool OpenFileWithPrompt(const FList& items, QWidget* parent);
+
+// The visited folders, newest first.
+class HistorySource {
+public:
+    virtual ~HistorySource() = default;
+    virtual int64_t Count() = 0;
+    // The native path at the 0-based position; empty out of range.
+    virtual QString GetPathAtIndex(int64_t index) = 0;
+};
+// nullptr removes the source.
+void SetHistorySource(std::shared_ptr<HistorySource> source);
+int64_t HistoryCount();
+QString HistoryPathAtIndex(int64_t index);
+
+// The menu of the menu bar with this name; nullptr when there is none.
+using MenuFinder = std::function<QMenu*(const QString& name)>;
+// An empty function restores the search among the top-level widgets.
+void SetMenuFinder(MenuFinder finder);
+QMenu* FindMenu(const QString& name);
+
+} // namespace kavio::KavioViewersHooks

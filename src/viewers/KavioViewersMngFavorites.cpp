@@ -1,0 +1,60 @@
+// KavioViewersMng: the Favourites menu, one item per entry of the favourites
+// pick-up list, rebuilt when the list's file changes.
+#include "core/errors/ErrMng.h"
+#include "core/errors/LogMng.h"
+#include "core/prefs/SpFolders.h"
+#include "model/kinds/KavioPickUpFolder.h"
+#include "viewers/FileMenuItem.h"
+#include "viewers/KavioViewersMng.h"
+#include "viewers/KavioViewersMngMenus.h"
+
+#include <QtWidgets/QMenu>
+
+namespace kavio::KavioViewersMng {
+
+namespace {
+
+using namespace detail;
+
+// Rebuilds the menu from the list when its file changed since the last
+// rebuild that succeeded.
+void Rebuild(QMenu* menu) {
+    const auto favorites = std::dynamic_pointer_cast<KavioPickUpFolder>(SpFolders::Favorite());
+    if (!favorites) return;
+    const FolderItem file = favorites->TrueFolderItem();
+    if (file.IsNull()) return;
+    const FileStamp stamp = StampOf(file);
+    MenuState& state = State();
+    if (state.lastFavorite && *state.lastFavorite == stamp) return;
+    state.lastFavorite.reset();
+
+    // Everything but the two fixed items at the bottom goes.
+    for (int i = int(menu->actions().size()) - 3; i >= 0; --i) RemoveItemAt(menu, i);
+    // Each entry goes to the top: the last entry is listed first.
+    const int count = favorites->Count();
+    for (int num = 1; num <= count; ++num) {
+        const KavioFileRef entry = favorites->GetContentsAtNum(num);
+        if (!entry || !entry->Exists()) continue;
+        auto* item = new FileMenuItem(entry->GetFolderItem(), menu);
+        const QList<QAction*> items = menu->actions();
+        menu->insertAction(items.isEmpty() ? nullptr : items.first(), item);
+    }
+    state.lastFavorite = stamp;
+}
+
+} // namespace
+
+void CreateFavoriteMenu() {
+    if (QMenu* menu = MenuNamed(QStringLiteral("ViewFavorite"))) CreateFavoriteMenu(menu);
+}
+
+void CreateFavoriteMenu(QMenu* menu) {
+    try {
+        Rebuild(menu);
+    } catch (const std::exception& e) {
+        ErrMng::LogError(QStringLiteral("EVM"), QStringLiteral("CreateFavoriteMenu:Err"));
+        LogMng::AddToLog(QStringLiteral("EVM"), QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace kavio::KavioViewersMng

@@ -1,0 +1,129 @@
+// KavioViewersMng: the Window and Recent Folders menus, and the pieces every
+// menu builder shares.
+#include "viewers/KavioViewersMngMenus.h"
+
+#include "core/errors/LogMng.h"
+#include "messages/MC.h"
+#include "viewers/FileMenuItem.h"
+#include "viewers/FolderViewerMng.h"
+#include "viewers/KavioViewersHooks.h"
+#include "viewers/KavioViewersMng.h"
+#include "viewers/PictureViewerAccess.h"
+#include "viewers/ViewerStatusWindowMenuItem.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
+#include <QtWidgets/QMenu>
+#include <algorithm>
+#include <sys/stat.h>
+
+namespace kavio::KavioViewersMng {
+
+namespace detail {
+
+FileStamp StampOf(const FolderItem& file) {
+    struct stat st {};
+    if (file.IsNull() || ::stat(file.PathBytes().constData(), &st) != 0) return {};
+    return {true, int64_t(st.st_mtim.tv_sec), int64_t(st.st_mtim.tv_nsec), int64_t(st.st_size),
+            uint64_t(st.st_dev), uint64_t(st.st_ino)};
+}
+
+MenuState& State() {
+    static MenuState state;
+    return state;
+}
+
+QMenu* MenuNamed(const QString& name) {
+    QMenu* menu = KavioViewersHooks::FindMenu(name);
+    if (!menu) LogMng::AddToLog(QStringLiteral("KavioViewersMng"), QStringLiteral("no menu ") + name);
+    return menu;
+}
+
+void RemoveItemAt(QMenu* menu, int position) {
+    const QList<QAction*> items = menu->actions();
+    if (position < 0 || position >= items.size()) return;
+    QAction* item = items.at(position);
+    menu->removeAction(item);
+    if (item->parent() == menu) delete item;
+}
+
+QAction* AppendHeading(QMenu* menu, const QString& text, bool enabled) {
+    auto* heading = new QAction(text, menu);
+    heading->setVisible(true);
+    heading->setEnabled(enabled);
+    menu->addAction(heading);
+    return heading;
+}
+
+} // namespace detail
+
+namespace {
+
+namespace FVM = FolderViewerMng;
+using namespace detail;
+
+const QString kTabIndent = QStringLiteral("    ");
+
+// One item per tab whose history has a current status, in tab order.
+void AppendTabs(QMenu* menu, const ItemStatusTableRef& table) {
+    if (!table) return;
+    for (int64_t i = 0; i < table->StackCount(); ++i) {
+        const ItemStatusStackRef stack = table->GetAt(i);
+        const ItemStatusRef status = stack ? stack->CrStatus() : nullptr;
+        if (!status) continue;
+        auto* item = new ViewerStatusWindowMenuItem(status, menu);
+        item->setText(kTabIndent + item->text());
+        menu->addAction(item);
+    }
+}
+
+} // namespace
+
+void CreateWindowMenu() {
+    if (QMenu* menu = MenuNamed(QStringLiteral("WindowMenu"))) CreateWindowMenu(menu);
+}
+
+void CreateWindowMenu(QMenu* menu) {
+    for (int i = int(menu->actions().size()) - 1; i >= 2; --i) RemoveItemAt(menu, i);
+
+    const int64_t folderViewers = FVM::ViewerMng_CountViewer();
+    if (folderViewers > 0) AppendHeading(menu, MC::Folder(), false);
+    for (int64_t i = 0; i < folderViewers; ++i) {
+        if (const ViewerRef viewer = FVM::ViewerMng_GetViewerAtIndex(i)) AppendTabs(menu, viewer->Status()->StatusTable());
+    }
+    const int64_t pictureViewers = PictureViewerAccess::CountViewer();
+    if (pictureViewers > 0) AppendHeading(menu, MC::Img(), false);
+    for (int64_t i = 0; i < pictureViewers; ++i) AppendTabs(menu, PictureViewerAccess::StatusTableAt(i));
+}
+
+void CreateRecentMenu() {
+    if (QMenu* menu = MenuNamed(QStringLiteral("ViewRecentFolder"))) CreateRecentMenu(menu);
+}
+
+void CreateRecentMenu(QMenu* menu) {
+    MenuState& state = State();
+    if (state.maxRecentMenuCount == 0) state.maxRecentMenuCount = 15;
+    const int64_t count = std::min(state.maxRecentMenuCount, KavioViewersHooks::HistoryCount());
+    while (!menu->actions().isEmpty()) RemoveItemAt(menu, 0);
+
+    // Folders lying directly in the program's own folder are its own.
+    const FolderItem programFolder(QCoreApplication::applicationDirPath());
+    for (int64_t i = 0; i < count; ++i) {
+        const QString path = KavioViewersHooks::HistoryPathAtIndex(i);
+        if (path.isEmpty()) continue;
+        const FolderItem folder = FolderItem::FromNativeBytes(QFile::encodeName(path));
+        const FolderItem parent = folder.Parent();
+        if (!folder.Exists() || parent.IsNull() || parent == programFolder) continue;
+        menu->addAction(new FileMenuItem(folder, menu));
+    }
+}
+
+FolderItem LastDir() { return State().lastDir; }
+
+int64_t MaxRecentMenuCount() { return State().maxRecentMenuCount; }
+
+void SetMaxRecentMenuCount(int64_t count) { State().maxRecentMenuCount = count; }
+
+void ResetForTesting() { State() = MenuState(); }
+
+} // namespace kavio::KavioViewersMng

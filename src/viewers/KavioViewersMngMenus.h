@@ -1,0 +1,45 @@
+// The viewer menus' shared pieces: what the module remembers between
+// rebuilds, and the handling of menu items every builder uses. Internal to
+// KavioViewersMng. Main thread only.
+#pragma once
+
+#include "runtime/FolderItem.h"
+
+#include <QtCore/QString>
+#include <cstdint>
+#include <optional>
+
+class QAction;
+class QMenu;
+
+namespace kavio::KavioViewersMng::detail {
+
+// The facts of a file that tell one version of it from the next.
+struct FileStamp {
+    bool exists = false;
+    int64_t seconds = 0;
+    int64_t nanoseconds = 0;
+    int64_t size = 0;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+// The stamp of the file now (the file itself, links followed).
+FileStamp StampOf(const FolderItem& file);
+
+struct MenuState {
+    FolderItem lastDir;                     // the Place menu's item once built
+    std::optional<FileStamp> lastFavorite;  // the favourites file once built
+    int64_t maxRecentMenuCount = 0;
+};
+MenuState& State();
+
+// The menu of the menu bar by name; nullptr, with a developer-log line, when
+// there is none.
+QMenu* MenuNamed(const QString& name);
+// Removes (and deletes, when the menu owns it) the item at the position.
+void RemoveItemAt(QMenu* menu, int position);
+// Appends a plain item with the text and no action, enabled as asked.
+QAction* AppendHeading(QMenu* menu, const QString& text, bool enabled);
+
+} // namespace kavio::KavioViewersMng::detail

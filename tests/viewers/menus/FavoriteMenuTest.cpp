@@ -1,0 +1,82 @@
+// The Favourites menu over the favourites pick-up list in a temporary
+// settings folder: the entries newest first above the two fixed items,
+// rebuilt whenever the list's file changes and only then.
+#include "MenuFakes.h"
+
+#include "model/kinds/KavioPickUpFolder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace kavio {
+namespace {
+
+using namespace viewer_test;
+namespace KVM = KavioViewersMng;
+
+class FavoriteMenuTest : public MenusFixture {
+protected:
+    void SetUp() override {
+        MenusFixture::SetUp();
+        favorites = std::dynamic_pointer_cast<KavioPickUpFolder>(SpFolders::Favorite());
+        ASSERT_NE(favorites, nullptr);
+    }
+    QStringList Expected(const QStringList& names) const {
+        return names + QStringList({"-", MC::OpenFavorite()});
+    }
+    // Gives the list's file this modification time: second T, the nanoseconds.
+    void SetFileTime(long nanoseconds) {
+        const struct timespec times[2] = {{1700000000, nanoseconds}, {1700000000, nanoseconds}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, favorites->TrueFolderItem().PathBytes().constData(), times, 0), 0);
+    }
+    KavioPickUpFolderRef favorites;
+    BarMenus bar;
+};
+
+TEST_F(FavoriteMenuTest, EntriesNewestFirstAboveTheFixedItems) {
+    const FolderItem a = MakeFolder("A"), b = MakeFolder("B"), c = MakeFolder("C");
+    ASSERT_EQ(favorites->MoveFInto({a, b, c}), 0);
+    KVM::CreateFavoriteMenu(); // found by name
+    EXPECT_EQ(Texts(bar.favorite), Expected({"C", "B", "A"}));
+    auto* first = qobject_cast<FileMenuItem*>(bar.favorite.actions().first());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Tag(), c);
+
+    ASSERT_TRUE(QDir(b.NativePath()).removeRecursively());
+    ASSERT_TRUE(favorites->SavePickup());
+    KVM::CreateFavoriteMenu(&bar.favorite);
+    EXPECT_EQ(Texts(bar.favorite), Expected({"C", "A"})) << "a deleted entry is left out";
+}
+
+TEST_F(FavoriteMenuTest, AnUnchangedListIsNotRebuilt) {
+    ASSERT_EQ(favorites->MoveFInto({MakeFolder("A")}), 0);
+    KVM::CreateFavoriteMenu(&bar.favorite);
+    const QList<QAction*> before = bar.favorite.actions();
+    KVM::CreateFavoriteMenu(&bar.favorite);
+    EXPECT_EQ(bar.favorite.actions(), before) << "the very same items";
+
+    ASSERT_EQ(favorites->MoveFInto({MakeFolder("B")}), 0);
+    KVM::CreateFavoriteMenu(&bar.favorite);
+    EXPECT_EQ(Texts(bar.favorite), Expected({"B", "A"}));
+}
+
+TEST_F(FavoriteMenuTest, TwoChangesWithinOneSecondAreBothSeen) {
+    ASSERT_EQ(favorites->MoveFInto({MakeFolder("A1")}), 0);
+    SetFileTime(100);
+    KVM::CreateFavoriteMenu(&bar.favorite);
+    EXPECT_EQ(Texts(bar.favorite), Expected({"A1"}));
+
+    favorites->RemoveFromPickupByNum(1);
+    ASSERT_EQ(favorites->MoveFInto({MakeFolder("B1")}), 0); // a name of the same length
+    SetFileTime(200);
+    KVM::CreateFavoriteMenu(&bar.favorite);
+    EXPECT_EQ(Texts(bar.favorite), Expected({"B1"}));
+}
+
+TEST_F(FavoriteMenuTest, AnEmptyListLeavesTheFixedItems) {
+    KVM::CreateFavoriteMenu(&bar.favorite);
+    EXPECT_EQ(Texts(bar.favorite), Expected({}));
+}
+
+} // namespace
+} // namespace kavio
