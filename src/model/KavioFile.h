@@ -86,6 +86,21 @@ public:
     // its modification time (to the nanosecond), length or file identity
     // differ. A change drops every cache and raises Changed.
     virtual bool Update();
+    // The facts that tell one version of an item from the next: modification
+    // time to the nanosecond, length, file identity and kind (a link's
+    // target, or the link itself when it leads nowhere); invalid for nil or
+    // a missing item. Any thread.
+    struct Signature {
+        bool valid = false;
+        int64_t seconds = 0;
+        int64_t nanoseconds = 0;
+        int64_t length = 0;
+        uint64_t device = 0;
+        uint64_t inode = 0;
+        uint32_t mode = 0; // S_IFMT bits
+        bool operator==(const Signature&) const = default;
+    };
+    static Signature SignatureOf(const FolderItem& item);
     // The modification time seen last, in seconds since 1970 (fraction kept).
     virtual double GetLastUpdateTime() const;
     virtual QString DisplayName() const;
@@ -137,17 +152,6 @@ protected:
     virtual void Event_Changed() {}
 
 private:
-    struct Signature {
-        bool valid = false;
-        int64_t seconds = 0;
-        int64_t nanoseconds = 0;
-        int64_t length = 0;
-        uint64_t device = 0;
-        uint64_t inode = 0;
-        uint32_t mode = 0; // S_IFMT bits
-        bool operator==(const Signature&) const = default;
-    };
-    static Signature SignatureOf(const FolderItem& item);
 
     // The size of a preview for this object's cell and a scale.
     int PreviewEdge(double scale);

@@ -23,7 +23,7 @@ void Rebuild(QMenu* menu) {
     if (!favorites) return;
     const FolderItem file = favorites->TrueFolderItem();
     if (file.IsNull()) return;
-    const FileStamp stamp = StampOf(file);
+    const KavioFile::Signature stamp = KavioFile::SignatureOf(file);
     MenuState& state = State();
     if (state.lastFavorite && *state.lastFavorite == stamp) return;
     state.lastFavorite.reset();

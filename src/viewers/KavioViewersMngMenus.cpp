@@ -15,18 +15,10 @@
 #include <QtCore/QFile>
 #include <QtWidgets/QMenu>
 #include <algorithm>
-#include <sys/stat.h>
 
 namespace kavio::KavioViewersMng {
 
 namespace detail {
-
-FileStamp StampOf(const FolderItem& file) {
-    struct stat st {};
-    if (file.IsNull() || ::stat(file.PathBytes().constData(), &st) != 0) return {};
-    return {true, int64_t(st.st_mtim.tv_sec), int64_t(st.st_mtim.tv_nsec), int64_t(st.st_size),
-            uint64_t(st.st_dev), uint64_t(st.st_ino)};
-}
 
 MenuState& State() {
     static MenuState state;

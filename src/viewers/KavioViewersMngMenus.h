@@ -3,6 +3,7 @@
 // KavioViewersMng. Main thread only.
 #pragma once
 
+#include "model/KavioFile.h"
 #include "runtime/FolderItem.h"
 
 #include <QtCore/QString>
@@ -14,22 +15,9 @@ class QMenu;
 
 namespace kavio::KavioViewersMng::detail {
 
-// The facts of a file that tell one version of it from the next.
-struct FileStamp {
-    bool exists = false;
-    int64_t seconds = 0;
-    int64_t nanoseconds = 0;
-    int64_t size = 0;
-    uint64_t device = 0;
-    uint64_t inode = 0;
-    friend bool operator==(const FileStamp&, const FileStamp&) = default;
-};
-// The stamp of the file now (the file itself, links followed).
-FileStamp StampOf(const FolderItem& file);
-
 struct MenuState {
     FolderItem lastDir;                     // the Place menu's item once built
-    std::optional<FileStamp> lastFavorite;  // the favourites file once built
+    std::optional<KavioFile::Signature> lastFavorite; // the favourites file once built
     int64_t maxRecentMenuCount = 0;
 };
 MenuState& State();

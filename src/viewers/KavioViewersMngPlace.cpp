@@ -24,14 +24,16 @@ using namespace detail;
 // The key of the enclosing folder in the file managers.
 const QKeySequence kUpKey(Qt::ALT | Qt::Key_Up);
 
-FileMenuItem* NewItem(QMenu* menu, const FolderItem& item, const QString& text) {
+// An item on the folder whose text is the indentation and the folder's name
+// (`name`, when given, in place of it).
+FileMenuItem* NewItem(QMenu* menu, const FolderItem& item, const QString& indent, const QString& name = QString()) {
     auto* entry = new FileMenuItem(item, menu);
-    entry->setText(text);
+    entry->setText(indent + (name.isNull() ? entry->text() : name));
     return entry;
 }
 
 FileMenuItem* NewComputerItem(QMenu* menu, int indent) {
-    return NewItem(menu, FVM::ViewerMng_Computerfolder(), QString(indent, QLatin1Char(' ')) + MC::Computer());
+    return NewItem(menu, FVM::ViewerMng_Computerfolder(), QString(indent, QLatin1Char(' ')), MC::Computer());
 }
 
 // The trash's own item after the computer item; the volumes follow.
@@ -39,7 +41,7 @@ void AppendTrash(QMenu* menu, const FolderItem& item) {
     const auto trash = std::dynamic_pointer_cast<KavioTrashFolder>(KavioFolderMng::NewKavioFolder(item, nullptr));
     const FolderItem own = trash ? trash->TrueFolderItem() : item;
     const QString name = trash ? trash->DisplayName() : item.DisplayName();
-    menu->addAction(NewItem(menu, own, QStringLiteral("    ") + name));
+    menu->addAction(NewItem(menu, own, QStringLiteral("    "), name));
     FileMenuItem* computer = NewComputerItem(menu, 6);
     computer->setShortcut(kUpKey);
     menu->insertAction(menu->actions().at(1), computer);
@@ -55,8 +57,7 @@ void AppendPath(QMenu* menu, const FolderItem& item) {
     FileMenuItem* nearest = nullptr;
     for (qsizetype i = ancestors.size() - 1; i >= 0; --i) {
         indent += QStringLiteral("   ");
-        nearest = NewItem(menu, ancestors.at(i), QString());
-        nearest->setText(indent + nearest->text());
+        nearest = NewItem(menu, ancestors.at(i), indent);
         menu->addAction(nearest);
     }
     if (nearest) nearest->setShortcut(kUpKey);
@@ -74,8 +75,7 @@ void AppendBeside(QMenu* menu, const QList<FolderItem>& candidates, const Folder
     for (const FolderItem& candidate : candidates) {
         const FolderItem folder = candidate.IsAlias() ? candidate.ResolveAlias() : candidate;
         if (!IsListedFolder(folder)) continue;
-        auto* entry = NewItem(menu, folder, QString());
-        entry->setText(QStringLiteral("    ") + (volumes ? VolumeMng::VolumeName(folder) : entry->text()));
+        auto* entry = NewItem(menu, folder, QStringLiteral("    "), volumes ? VolumeMng::VolumeName(folder) : QString());
         if (folder.NameBytes() == item.NameBytes()) {
             entry->setCheckable(true);
             entry->setChecked(true);

@@ -7,6 +7,7 @@
 #include "../ViewerFakes.h"
 
 #include "messages/MC.h"
+#include "support/QtPrinters.h"
 #include "viewers/FileMenuItem.h"
 #include "viewers/KavioViewersHooks.h"
 #include "viewers/KavioViewersMng.h"
