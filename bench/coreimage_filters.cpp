@@ -7,7 +7,14 @@
 // controls; its output is float), gamma and affine (bilinear), each measured
 // as the command's time minus the time of a plain `vips copy`, so start-up
 // and file I/O cancel out. Real time, all cores on both sides.
+// The blur family beside vips: Gaussian blur at radius (σ) 10 and 50 beside
+// `vips gaussblur` with the same σ (vips cuts its mask where it falls below
+// 0.2 of the peak, about 1.8σ; ours reaches 3σ), the unsharp mask at its
+// defaults beside `vips sharpen` with the same σ, and edges beside
+// `vips sobel`.
 #include "coreimage/filters/ColorFilters.h"
+#include "coreimage/filters/EdgeFilters.h"
+#include "coreimage/filters/GaussianFilters.h"
 #include "coreimage/filters/GeometryFilters.h"
 #include "coreimage/filters/ZbCIFilterApplier.h"
 #include "platform/imaging/CoreImage.h"
@@ -114,6 +121,42 @@ void BM_VipsAffineQuarter(benchmark::State& s) { Vips(s, {QStringLiteral("affine
 BENCHMARK(BM_VipsRecomb)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_VipsGamma)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_VipsAffineQuarter)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// ---- the blur family
+
+ZbCIFilterRef Blur(float radius) {
+    auto f = std::make_shared<ZbCIGaussianBlur>();
+    f->inputRadius(radius);
+    return f;
+}
+
+void BM_GaussianBlur10(benchmark::State& s) { Applied(s, Blur(10)); }
+void BM_GaussianBlur10RenderOnly(benchmark::State& s) { Rendered(s, Blur(10)); }
+void BM_GaussianBlur50(benchmark::State& s) { Applied(s, Blur(50)); }
+void BM_GaussianBlur50RenderOnly(benchmark::State& s) { Rendered(s, Blur(50)); }
+void BM_UnsharpMaskDefaults(benchmark::State& s) { Applied(s, std::make_shared<ZbCIUnsharpMask>()); }
+void BM_EdgesDefaults(benchmark::State& s) { Applied(s, std::make_shared<ZbCIEdges>()); }
+void BM_EdgesRenderOnly(benchmark::State& s) { Rendered(s, std::make_shared<ZbCIEdges>()); }
+
+BENCHMARK(BM_GaussianBlur10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GaussianBlur10RenderOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GaussianBlur50)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GaussianBlur50RenderOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UnsharpMaskDefaults)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EdgesDefaults)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EdgesRenderOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_VipsGaussblur10(benchmark::State& s) { Vips(s, {QStringLiteral("gaussblur"), QStringLiteral("10")}); }
+void BM_VipsGaussblur50(benchmark::State& s) { Vips(s, {QStringLiteral("gaussblur"), QStringLiteral("50")}); }
+void BM_VipsSharpen(benchmark::State& s) {
+    Vips(s, {QStringLiteral("sharpen"), QStringLiteral("--sigma"), QStringLiteral("2.5")});
+}
+void BM_VipsSobel(benchmark::State& s) { Vips(s, {QStringLiteral("sobel")}); }
+
+BENCHMARK(BM_VipsGaussblur10)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_VipsGaussblur50)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_VipsSharpen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_VipsSobel)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 } // namespace
 

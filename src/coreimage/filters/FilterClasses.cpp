@@ -2,6 +2,8 @@
 
 #include "core/archive/ArchiveService.h"
 #include "coreimage/filters/ColorFilters.h"
+#include "coreimage/filters/EdgeFilters.h"
+#include "coreimage/filters/GaussianFilters.h"
 #include "coreimage/filters/GeometryFilters.h"
 #include "coreimage/filters/PointVector.h"
 #include "coreimage/filters/ZbCICustom.h"
@@ -36,6 +38,13 @@ void RegisterClasses() {
         Register<ZbCISepiaTone>();
         Register<ZbCIColorPosterize>();
         Register<ZbCIAffineTransform>();
+        Register<ZbCIGaussianBlur>();
+        Register<ZbCIUnsharpMask>();
+        Register<ZbCIBloom>();
+        Register<ZbCIGloom>();
+        Register<ZbCIEdges>();
+        Register<ZbCIEdgeWork>();
+        Register<ZbCINoiseReduction>();
     });
 }
 

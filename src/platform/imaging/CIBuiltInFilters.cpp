@@ -4,7 +4,8 @@ namespace kavio::CocoaLibMod {
 
 std::vector<CIFilterDefinition> BuiltInFilterDefinitions() {
     std::vector<CIFilterDefinition> all;
-    for (auto family : {ColorFilterDefinitions, GeometryFilterDefinitions})
+    for (auto family : {ColorFilterDefinitions, GeometryFilterDefinitions, GaussianFilterDefinitions,
+                        EdgeFilterDefinitions})
         for (CIFilterDefinition& d : family()) all.push_back(std::move(d));
     return all;
 }

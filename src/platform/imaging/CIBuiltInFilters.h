@@ -41,5 +41,9 @@ std::vector<CIFilterDefinition> BuiltInFilterDefinitions();
 std::vector<CIFilterDefinition> ColorFilterDefinitions();
 // "CIAffineTransform" (CIGeometryFilters.cpp).
 std::vector<CIFilterDefinition> GeometryFilterDefinitions();
+// "CIGaussianBlur", "CIUnsharpMask", "CIBloom", "CIGloom" (CIGaussianFilters.cpp).
+std::vector<CIFilterDefinition> GaussianFilterDefinitions();
+// "CIEdges", "CIEdgeWork", "CINoiseReduction" (CIEdgeFilters.cpp).
+std::vector<CIFilterDefinition> EdgeFilterDefinitions();
 
 } // namespace kavio::CocoaLibMod

@@ -12,43 +12,6 @@ namespace {
 
 const QString kImage = QStringLiteral("inputImage");
 
-// Reads input pixels by Core Image place: straight from the input's own
-// pixels when it is made from pixels, else from a rendered region that
-// covers every place the tile asks for. Places outside give transparent.
-class Sampler {
-public:
-    Sampler(const CIImage& input, const QRect& needed) {
-        if (const QImage* bitmap = input.Bitmap()) {
-            pixels_ = *bitmap;
-            area_ = QRect(0, 0, bitmap->width(), bitmap->height());
-            return;
-        }
-        area_ = needed.intersected(CIImage::IntegralRect(input.extent()));
-        if (!area_.isEmpty()) pixels_ = input.RenderRegion(area_);
-    }
-
-    uint32_t At(int x, int y) const {
-        if (x < area_.x() || y < area_.y() || x >= area_.x() + area_.width() || y >= area_.y() + area_.height())
-            return 0;
-        return Row(y)[x - area_.x()];
-    }
-
-    // True when the 2 × 2 block from (x, y) to (x + 1, y + 1) lies inside.
-    bool HoldsBlock(int x, int y) const {
-        return x >= area_.x() && y >= area_.y() && x + 1 < area_.x() + area_.width() &&
-               y + 1 < area_.y() + area_.height();
-    }
-    // The pixels of Core Image row y, from the area's left edge on.
-    const uint32_t* Row(int y) const {
-        return reinterpret_cast<const uint32_t*>(pixels_.constScanLine(area_.y() + area_.height() - 1 - y));
-    }
-    int Left() const { return area_.x(); }
-
-private:
-    QImage pixels_;
-    QRect area_;
-};
-
 // Bilinear mix of four premultiplied pixels with weights out of 256.
 uint32_t Mix(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, int wx, int wy) {
     uint32_t out = 0;
@@ -91,7 +54,7 @@ CIFilterDefinition AffineTransform() {
             return CIImage::imageWithTileRenderer(QRectF(), [](const QRect&, QImage& into) { into.fill(0); });
         auto renderer = [input, back](const QRect& region, QImage& into) {
             const QRect needed = CIImage::IntegralRect(back.mapRect(QRectF(region))).adjusted(-1, -1, 1, 1);
-            const Sampler source(*input, needed);
+            const CIKernel::Sampler source(*input, needed);
             // T⁻¹ of a pixel centre (px, py): (m11 px + m21 py + dx, m12 px + m22 py + dy).
             const double m11 = back.m11(), m12 = back.m12(), m21 = back.m21(), m22 = back.m22();
             const double dx = back.dx(), dy = back.dy();

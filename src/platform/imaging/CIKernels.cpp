@@ -12,6 +12,26 @@ double Number(const CIFilterArguments& arguments, const QString& key, double low
     return std::clamp(v, low, high);
 }
 
+Sampler::Sampler(const CIImage& input, const QRect& needed) {
+    if (const QImage* bitmap = input.Bitmap()) {
+        pixels_ = *bitmap;
+        area_ = QRect(0, 0, bitmap->width(), bitmap->height());
+        return;
+    }
+    area_ = needed.intersected(CIImage::IntegralRect(input.extent()));
+    if (!area_.isEmpty()) pixels_ = input.RenderRegion(area_);
+}
+
+Inner InnerPart(const CIImage& input, const QRect& region, QImage& into) {
+    Inner in;
+    in.rect = region.intersected(CIImage::IntegralRect(input.extent()));
+    if (in.rect != region) into.fill(Qt::transparent);
+    if (in.rect.isEmpty()) return in;
+    in.top = region.y() + region.height() - (in.rect.y() + in.rect.height());
+    in.leftColumn = in.rect.x() - region.x();
+    return in;
+}
+
 namespace {
 
 // Rows of an input made from pixels are rendered in small bands, so that the

@@ -1,0 +1,285 @@
+// The Gaussian family's kernels (blur, unsharp mask, bloom, gloom): every
+// pixel of small fixtures (a flat field, one bright pixel, a step edge, a
+// half-transparent patch) against the definitions worked out here in double
+// precision with the exact truncated Gaussian, ±2 per channel; extents,
+// means and neutral intensities; limited inputs.
+#include "platform/imaging/CoreImageFilter.h"
+
+#include <QtCore/QMap>
+#include <gtest/gtest.h>
+#include <cmath>
+#include <functional>
+
+using namespace kavio;
+using namespace kavio::CocoaLibMod;
+
+namespace {
+
+using Inputs = QMap<QString, double>;
+
+struct Output {
+    QImage pixels;
+    QRectF extent;
+};
+
+Output Apply(const QString& name, const Inputs& numbers, const QImage& input) {
+    const CIFilterRef f = CIFilter::filterWithName(name);
+    f->setValueForKey(CIImage::imageWithCGImage(input), QStringLiteral("inputImage"));
+    for (auto it = numbers.begin(); it != numbers.end(); ++it) f->setValueForKey(it.value(), it.key());
+    const CIImageRef out = f->outputImage();
+    return {CIContext::context()->createCGImageFromRect(out, out->extent()), out->extent()};
+}
+
+// Premultiplied components of a pixel, 0..255, in the order r, g, b, a.
+using Px = std::array<double, 4>;
+
+Px Comp(QRgb p) { return {double(qRed(p)), double(qGreen(p)), double(qBlue(p)), double(qAlpha(p))}; }
+
+// The exact Gaussian of σ cut off at ⌈3σ⌉, normalised.
+std::vector<double> Kernel(double sigma) {
+    const int r = int(std::ceil(3 * sigma));
+    std::vector<double> w;
+    double sum = 0;
+    for (int k = -r; k <= r; ++k) {
+        w.push_back(std::exp(-double(k * k) / (2 * sigma * sigma)));
+        sum += w.back();
+    }
+    for (double& v : w) v /= sum;
+    return w;
+}
+
+// The blur at pixel (x, y) of the image (top-down places; outside the
+// picture transparent). With `within` the weights of the places inside are
+// scaled to sum to 1.
+Px Blur(const QImage& in, double sigma, int x, int y, bool within) {
+    const std::vector<double> w = Kernel(sigma);
+    const int r = int(w.size() / 2);
+    Px sum{0, 0, 0, 0};
+    double weight = 0;
+    for (int j = -r; j <= r; ++j)
+        for (int i = -r; i <= r; ++i) {
+            const int xx = x + i, yy = y + j;
+            if (xx < 0 || yy < 0 || xx >= in.width() || yy >= in.height()) continue;
+            const double ww = w[size_t(i + r)] * w[size_t(j + r)];
+            const Px p = Comp(in.pixel(xx, yy));
+            for (int c = 0; c < 4; ++c) sum[size_t(c)] += ww * p[size_t(c)];
+            weight += ww;
+        }
+    if (within && weight > 0)
+        for (double& v : sum) v /= weight;
+    return sum;
+}
+
+QRgb Pack(const Px& p) {
+    const int a = int(std::lround(std::clamp(p[3], 0.0, 255.0)));
+    auto c = [a](double v) { return int(std::lround(std::clamp(v, 0.0, double(a)))); };
+    return qRgba(c(p[0]), c(p[1]), c(p[2]), a);
+}
+
+::testing::AssertionResult Near(QRgb actual, QRgb expected, int tolerance = 2) {
+    const int d = std::max({std::abs(qRed(actual) - qRed(expected)), std::abs(qGreen(actual) - qGreen(expected)),
+                            std::abs(qBlue(actual) - qBlue(expected)), std::abs(qAlpha(actual) - qAlpha(expected))});
+    if (d <= tolerance) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << std::hex << "actual " << actual << ", expected " << expected;
+}
+
+QImage Filled(int w, int h, QRgb colour) {
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(colour);
+    return image;
+}
+
+struct Fixture {
+    const char* label;
+    QImage image;
+};
+
+std::vector<Fixture> Fixtures() {
+    QImage dot = Filled(15, 13, qRgb(0, 0, 0));
+    dot.setPixel(7, 6, qRgb(255, 255, 255));
+    QImage step = Filled(16, 9, qRgb(30, 40, 50));
+    for (int y = 0; y < 9; ++y)
+        for (int x = 8; x < 16; ++x) step.setPixel(x, y, qRgb(220, 200, 180));
+    QImage glass = Filled(12, 10, qRgb(200, 120, 40));
+    for (int y = 3; y < 7; ++y)
+        for (int x = 2; x < 9; ++x) glass.setPixel(x, y, qPremultiply(qRgba(60, 180, 240, 128)));
+    return {{"flat", Filled(14, 11, qRgb(200, 100, 50))}, {"dot", dot}, {"step", step}, {"half-transparent", glass}};
+}
+
+// The expected pixel (x, y) of a blend filter's output from the input pixel
+// p and the within-input blur b.
+using BlendRef = std::function<Px(const Px& p, const Px& b)>;
+
+void ExpectBlend(const QString& name, const Inputs& inputs, double sigma, const BlendRef& blend) {
+    for (const Fixture& f : Fixtures()) {
+        const Output out = Apply(name, inputs, f.image);
+        ASSERT_EQ(out.extent, QRectF(0, 0, f.image.width(), f.image.height())) << f.label;
+        int bad = 0;
+        for (int y = 0; y < f.image.height(); ++y)
+            for (int x = 0; x < f.image.width(); ++x) {
+                const QRgb expected = Pack(blend(Comp(f.image.pixel(x, y)), Blur(f.image, sigma, x, y, true)));
+                if (!Near(out.pixels.pixel(x, y), expected) && bad++ < 5)
+                    ADD_FAILURE() << f.label << " (" << x << ", " << y << "): " << Near(out.pixels.pixel(x, y), expected).message();
+            }
+    }
+}
+
+// The un-premultiplied blend of bloom and gloom: f(u, v) on components 0..1.
+BlendRef Unpremultiplied(const std::function<double(double, double)>& f) {
+    return [f](const Px& p, const Px& b) {
+        Px out = p;
+        for (size_t c = 0; c < 3; ++c) {
+            const double u = p[3] > 0 ? std::min(1.0, p[c] / p[3]) : 0.0;
+            const double v = b[3] > 0 ? std::clamp(b[c] / b[3], 0.0, 1.0) : 0.0;
+            out[c] = f(u, v) * p[3];
+        }
+        return out;
+    };
+}
+
+} // namespace
+
+TEST(CIGaussianFiltersTest, GaussianBlurMatchesTheExactGaussian) {
+    for (const double sigma : {1.0, 2.5}) {
+        const int r = int(std::ceil(3 * sigma));
+        for (const Fixture& f : Fixtures()) {
+            SCOPED_TRACE(std::string(f.label) + " σ " + std::to_string(sigma));
+            const Output out = Apply(QStringLiteral("CIGaussianBlur"), {{QStringLiteral("inputRadius"), sigma}}, f.image);
+            ASSERT_EQ(out.extent, QRectF(-r, -r, f.image.width() + 2 * r, f.image.height() + 2 * r));
+            int bad = 0;
+            for (int y = 0; y < out.pixels.height(); ++y)
+                for (int x = 0; x < out.pixels.width(); ++x) {
+                    const QRgb expected = Pack(Blur(f.image, sigma, x - r, y - r, false));
+                    if (!Near(out.pixels.pixel(x, y), expected) && bad++ < 5)
+                        ADD_FAILURE() << "(" << x << ", " << y << "): " << Near(out.pixels.pixel(x, y), expected).message();
+                }
+        }
+    }
+}
+
+TEST(CIGaussianFiltersTest, BlurKeepsTheMeanInsideAndGrowsByThreeSigma) {
+    // A noisy opaque picture: the mean of an interior block far from the
+    // edges stays (the blur only moves light around), the extent grows by
+    // ⌈3σ⌉ and the outermost pixels are nearly transparent.
+    QImage noisy(120, 90, QImage::Format_ARGB32_Premultiplied);
+    uint32_t seed = 12345;
+    for (int y = 0; y < noisy.height(); ++y)
+        for (int x = 0; x < noisy.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            noisy.setPixel(x, y, qRgb(int(seed >> 24), int((seed >> 16) & 0xff), int((seed >> 8) & 0xff)));
+        }
+    const double sigma = 4;
+    const Output out = Apply(QStringLiteral("CIGaussianBlur"), {{QStringLiteral("inputRadius"), sigma}}, noisy);
+    EXPECT_EQ(out.extent, QRectF(-12, -12, 144, 114));
+    // Interior block [30, 90) × [30, 60) of the input, its mean over a
+    // slightly smaller block so the blur cannot move light in or out.
+    auto mean = [](const QImage& image, int x0, int y0, int w, int h, int channel) {
+        double s = 0;
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x) s += Comp(image.pixel(x, y))[size_t(channel)];
+        return s / (w * h);
+    };
+    for (int c = 0; c < 3; ++c) {
+        const double before = mean(noisy, 20, 20, 80, 50, c);
+        const double after = mean(out.pixels, 32, 32, 80, 50, c);
+        EXPECT_NEAR(after, before, 4.0) << "channel " << c;
+    }
+    EXPECT_LE(qAlpha(out.pixels.pixel(0, 0)), 1);
+    EXPECT_LE(qAlpha(out.pixels.pixel(out.pixels.width() / 2, 0)), 2);
+    EXPECT_EQ(qAlpha(out.pixels.pixel(out.pixels.width() / 2, out.pixels.height() / 2)), 255);
+}
+
+TEST(CIGaussianFiltersTest, UnsharpBloomAndGloomMatchTheirDefinitions) {
+    const double sigma = 1.5, i = 0.8;
+    const Inputs inputs{{QStringLiteral("inputRadius"), sigma}, {QStringLiteral("inputIntensity"), i}};
+    {
+        SCOPED_TRACE("unsharp mask");
+        ExpectBlend(QStringLiteral("CIUnsharpMask"), inputs, sigma, [i](const Px& p, const Px& b) {
+            Px out = p;
+            for (size_t c = 0; c < 3; ++c) out[c] = p[c] + i * (p[c] - b[c]);
+            return out;
+        });
+    }
+    {
+        SCOPED_TRACE("bloom");
+        ExpectBlend(QStringLiteral("CIBloom"), inputs, sigma,
+                    Unpremultiplied([i](double u, double v) { return u + i * (1 - (1 - u) * (1 - v) - u); }));
+    }
+    {
+        SCOPED_TRACE("gloom");
+        ExpectBlend(QStringLiteral("CIGloom"), inputs, sigma,
+                    Unpremultiplied([i](double u, double v) { return u + i * (u * v - u); }));
+    }
+}
+
+TEST(CIGaussianFiltersTest, NeutralInputsGiveTheInputBack) {
+    QImage image = Fixtures()[3].image; // with a half-transparent patch
+    image.setPixel(0, 0, qRgb(255, 255, 255));
+    for (const char* name : {"CIUnsharpMask", "CIBloom", "CIGloom"}) {
+        const Output out = Apply(QString::fromLatin1(name), {{QStringLiteral("inputIntensity"), 0}}, image);
+        EXPECT_EQ(out.pixels, image) << name;
+    }
+    EXPECT_EQ(Apply(QStringLiteral("CIGaussianBlur"), {{QStringLiteral("inputRadius"), 0}}, image).pixels, image);
+}
+
+TEST(CIGaussianFiltersTest, DefaultsAreCoreImages) {
+    const struct {
+        const char* filter;
+        const char* key;
+        double value;
+    } defaults[] = {{"CIGaussianBlur", "inputRadius", 10},   {"CIUnsharpMask", "inputRadius", 2.5},
+                    {"CIUnsharpMask", "inputIntensity", 0.5}, {"CIBloom", "inputRadius", 10},
+                    {"CIBloom", "inputIntensity", 0.5},       {"CIGloom", "inputRadius", 10},
+                    {"CIGloom", "inputIntensity", 0.5}};
+    for (const auto& d : defaults)
+        EXPECT_EQ(CIFilter::filterWithName(QString::fromLatin1(d.filter))
+                      ->valueForKey(QString::fromLatin1(d.key))
+                      .AsNumber()
+                      .doubleValue(),
+                  d.value)
+            << d.filter << " " << d.key;
+}
+
+TEST(CIGaussianFiltersTest, WildRadiiAndIntensitiesAreLimited) {
+    const QImage image = Fixtures()[2].image;
+    struct Case {
+        const char* filter;
+        const char* key;
+        double wild, limited;
+    };
+    const Case cases[] = {
+        {"CIGaussianBlur", "inputRadius", 1e9, 100},   {"CIGaussianBlur", "inputRadius", -5, 0},
+        {"CIGaussianBlur", "inputRadius", NAN, 10},    {"CIUnsharpMask", "inputRadius", 1e9, 100},
+        {"CIUnsharpMask", "inputIntensity", 1e9, 10},  {"CIBloom", "inputIntensity", 1e9, 1},
+        {"CIGloom", "inputIntensity", -3, 0},          {"CIGloom", "inputRadius", NAN, 10},
+    };
+    for (const Case& c : cases) {
+        const QString name = QString::fromLatin1(c.filter), key = QString::fromLatin1(c.key);
+        const Output wild = Apply(name, {{key, c.wild}}, image);
+        const Output limited = Apply(name, {{key, c.limited}}, image);
+        EXPECT_EQ(wild.extent, limited.extent) << c.filter << " " << c.key << " " << c.wild;
+        EXPECT_EQ(wild.pixels, limited.pixels) << c.filter << " " << c.key << " " << c.wild;
+    }
+}
+
+TEST(CIGaussianFiltersTest, BlurOfAComputedInputAndOfATileBeyondTheExtent) {
+    // Chained after another blur (a computed input), the result is the same
+    // as blurring that input's rendered pixels; a region far outside is
+    // transparent.
+    const QImage step = Fixtures()[2].image;
+    const CIFilterRef first = CIFilter::filterWithName(QStringLiteral("CIGaussianBlur"));
+    first->setValueForKey(CIImage::imageWithCGImage(step), QStringLiteral("inputImage"));
+    first->setValueForKey(1.0, QStringLiteral("inputRadius"));
+    const CIImageRef middle = first->outputImage();
+    const CIFilterRef second = CIFilter::filterWithName(QStringLiteral("CIUnsharpMask"));
+    second->setValueForKey(middle, QStringLiteral("inputImage"));
+    const CIImageRef out = second->outputImage();
+    const QImage chained = CIContext::context()->createCGImageFromRect(out, out->extent());
+    const QImage rendered = CIContext::context()->createCGImageFromRect(middle, middle->extent());
+    const CIFilterRef alone = CIFilter::filterWithName(QStringLiteral("CIUnsharpMask"));
+    alone->setValueForKey(CIImage::imageWithCGImage(rendered), QStringLiteral("inputImage"));
+    const CIImageRef direct = alone->outputImage();
+    EXPECT_EQ(chained, CIContext::context()->createCGImageFromRect(direct, direct->extent()));
+    const QImage far = out->RenderRegion(QRect(500, 500, 8, 8));
+    EXPECT_EQ(far, Filled(8, 8, 0));
+}
