@@ -6,6 +6,7 @@
 #include "platform/imaging/CIBuiltInFilters.h"
 #include "platform/imaging/CIGaussian.h"
 #include "platform/imaging/CIKernels.h"
+#include "platform/imaging/CISampler.h"
 #include "platform/imaging/VectorClones.h"
 
 #include <algorithm>
@@ -17,8 +18,6 @@ namespace kavio::CocoaLibMod {
 namespace {
 
 using CIKernel::Round8;
-
-const QString kImage = QStringLiteral("inputImage");
 
 const QStringList kStylize{QStringLiteral("CICategoryStylize"), QStringLiteral("CICategoryVideo"),
                            QStringLiteral("CICategoryStillImage"), QStringLiteral("CICategoryBuiltIn")};
@@ -107,13 +106,8 @@ void SobelLength(const float* a, const float* m, const float* b, float* out, int
 // gradient (SobelLength) times inputIntensity: out_c = min(i · |∇c|, alpha),
 // alpha kept; a flat field gives black. Default 1; limited to 0..100.
 CIFilterDefinition Edges() {
-    CIFilterDefinition d;
-    d.name = QStringLiteral("CIEdges");
-    d.categories = kStylize;
-    d.inputs = {{kImage, CIValue::Kind::Image, CIValue()}, {QStringLiteral("inputIntensity"), CIValue::Kind::Number, 1.0}};
-    d.output = [](const CIFilterArguments& a) -> CIImageRef {
-        const CIImageRef input = a.Image(kImage);
-        if (!input) return nullptr;
+    return CIKernel::ImageFilter(QStringLiteral("CIEdges"), kStylize, {{QStringLiteral("inputIntensity"), 1.0}},
+                                 [](const CIImageRef& input, const CIFilterArguments& a) -> CIImageRef {
         const float i = float(CIKernel::Number(a, QStringLiteral("inputIntensity"), 0, 100, 1));
         return Neighbourhood(input, [i](const uint32_t* above, const uint32_t* at, const uint32_t* below, uint32_t* out,
                                         int w) {
@@ -128,8 +122,7 @@ CIFilterDefinition Edges() {
                          uint32_t(Round8(i * l[0], al));
             }
         });
-    };
-    return d;
+    });
 }
 
 // CINoiseReduction: for each pixel p and its eight neighbours q, with L the
@@ -141,15 +134,9 @@ CIFilterDefinition Edges() {
 // limited to 0..alpha; alpha kept; a flat field stays as it is. Defaults
 // 0.02 and 0.4; noise level limited to 0..1, sharpness to 0..10.
 CIFilterDefinition NoiseReduction() {
-    CIFilterDefinition d;
-    d.name = QStringLiteral("CINoiseReduction");
-    d.categories = kNoise;
-    d.inputs = {{kImage, CIValue::Kind::Image, CIValue()},
-                {QStringLiteral("inputNoiseLevel"), CIValue::Kind::Number, 0.02},
-                {QStringLiteral("inputSharpness"), CIValue::Kind::Number, 0.4}};
-    d.output = [](const CIFilterArguments& a) -> CIImageRef {
-        const CIImageRef input = a.Image(kImage);
-        if (!input) return nullptr;
+    return CIKernel::ImageFilter(QStringLiteral("CINoiseReduction"), kNoise,
+                                 {{QStringLiteral("inputNoiseLevel"), 0.02}, {QStringLiteral("inputSharpness"), 0.4}},
+                                 [](const CIImageRef& input, const CIFilterArguments& a) -> CIImageRef {
         const float n = float(CIKernel::Number(a, QStringLiteral("inputNoiseLevel"), 0, 1, 0.02)) * 255.0f;
         const float s = float(CIKernel::Number(a, QStringLiteral("inputSharpness"), 0, 10, 0.4));
         auto luma = [](uint32_t p) {
@@ -174,8 +161,7 @@ CIFilterDefinition NoiseReduction() {
                 out[x] = o;
             }
         });
-    };
-    return d;
+    });
 }
 
 // CIEdgeWork: a black-and-white woodcut of the input's outlines. L is the
@@ -187,13 +173,8 @@ CIFilterDefinition NoiseReduction() {
 // colour component (black strokes on white), alpha kept. Default 3; limited
 // to 0..50.
 CIFilterDefinition EdgeWork() {
-    CIFilterDefinition d;
-    d.name = QStringLiteral("CIEdgeWork");
-    d.categories = kStylize;
-    d.inputs = {{kImage, CIValue::Kind::Image, CIValue()}, {QStringLiteral("inputRadius"), CIValue::Kind::Number, 3.0}};
-    d.output = [](const CIFilterArguments& a) -> CIImageRef {
-        const CIImageRef input = a.Image(kImage);
-        if (!input) return nullptr;
+    return CIKernel::ImageFilter(QStringLiteral("CIEdgeWork"), kStylize, {{QStringLiteral("inputRadius"), 3.0}},
+                                 [](const CIImageRef& input, const CIFilterArguments& a) -> CIImageRef {
         const CIKernel::Gaussian g(CIKernel::Number(a, QStringLiteral("inputRadius"), 0, 50, 3));
         const float scale = float(std::max(1.0, g.Sigma() * std::sqrt(2 * M_PI)) / (4 * 255));
         auto renderer = [input, g, scale](const QRect& region, QImage& into) {
@@ -243,8 +224,7 @@ CIFilterDefinition EdgeWork() {
             }
         };
         return CIImage::imageWithTileRenderer(input->extent(), std::move(renderer));
-    };
-    return d;
+    });
 }
 
 } // namespace

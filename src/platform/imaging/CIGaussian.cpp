@@ -1,6 +1,6 @@
 #include "platform/imaging/CIGaussian.h"
 
-#include "platform/imaging/CIKernels.h"
+#include "platform/imaging/CISampler.h"
 #include "platform/imaging/VectorClones.h"
 
 #include <algorithm>

@@ -3,6 +3,7 @@
 #include "platform/imaging/CIBuiltInFilters.h"
 #include "platform/imaging/CIGaussian.h"
 #include "platform/imaging/CIKernels.h"
+#include "platform/imaging/CISampler.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +15,6 @@ namespace {
 using CIKernel::Gaussian;
 using CIKernel::Round8;
 
-const QString kImage = QStringLiteral("inputImage");
 const QString kRadius = QStringLiteral("inputRadius");
 const QString kIntensity = QStringLiteral("inputIntensity");
 
@@ -30,29 +30,12 @@ const QStringList kStylize{QStringLiteral("CICategoryStylize"), QStringLiteral("
                            QStringLiteral("CICategoryStillImage"), QStringLiteral("CICategoryBuiltIn")};
 
 
-// A filter over "inputImage" and the given number inputs.
-CIFilterDefinition Definition(const QString& name, const QStringList& categories,
-                              std::vector<std::pair<QString, double>> numbers,
-                              std::function<CIImageRef(const CIImageRef&, const CIFilterArguments&)> output) {
-    CIFilterDefinition d;
-    d.name = name;
-    d.categories = categories;
-    d.inputs.push_back({kImage, CIValue::Kind::Image, CIValue()});
-    for (const auto& [key, value] : numbers) d.inputs.push_back({key, CIValue::Kind::Number, value});
-    d.output = [output = std::move(output)](const CIFilterArguments& a) -> CIImageRef {
-        const CIImageRef input = a.Image(kImage);
-        if (!input) return nullptr;
-        return output(input, a);
-    };
-    return d;
-}
-
 // CIGaussianBlur: the Gaussian of CIGaussian.h with σ = inputRadius on the
 // premultiplied components, places outside the input transparent; the
 // extent grows by the reach ⌈3σ⌉ on every side and its edges fade. Default
 // 10; 0 is neutral; limited to 0..100.
 CIFilterDefinition GaussianBlur() {
-    return Definition(QStringLiteral("CIGaussianBlur"), kBlur, {{kRadius, 10.0}},
+    return CIKernel::ImageFilter(QStringLiteral("CIGaussianBlur"), kBlur, {{kRadius, 10.0}},
                       [](const CIImageRef& input, const CIFilterArguments& a) -> CIImageRef {
                           const Gaussian g(CIKernel::Number(a, kRadius, 0, kMaxRadius, 10));
                           if (g.Reach() == 0) return input;
@@ -111,7 +94,7 @@ CIImageRef Blended(const CIImageRef& input, double sigma, Blend blend) {
 // kept. Defaults 2.5 and 0.5; intensity 0 is neutral. Radius limited to
 // 0..100, intensity to 0..10.
 CIFilterDefinition UnsharpMask() {
-    return Definition(QStringLiteral("CIUnsharpMask"), kSharpen, {{kRadius, 2.5}, {kIntensity, 0.5}},
+    return CIKernel::ImageFilter(QStringLiteral("CIUnsharpMask"), kSharpen, {{kRadius, 2.5}, {kIntensity, 0.5}},
                       [](const CIImageRef& input, const CIFilterArguments& a) -> CIImageRef {
                           const double sigma = CIKernel::Number(a, kRadius, 0, kMaxRadius, 2.5);
                           const float i = float(CIKernel::Number(a, kIntensity, 0, 10, 0.5));
@@ -138,35 +121,31 @@ Blend Unpremultiplied(F f) {
     };
 }
 
-// CIBloom: the input screened with its blur, by intensity i: on
-// un-premultiplied components u (input) and v (blur, σ = inputRadius, over
-// the places inside the input), out = u + i · (1 − (1 − u)(1 − v) − u)
-// = u + i · v · (1 − u); alpha kept. Defaults 10 and 0.5; intensity 0 is
-// neutral. Radius limited to 0..100, intensity to 0..1.
-CIFilterDefinition Bloom() {
-    return Definition(QStringLiteral("CIBloom"), kStylize, {{kRadius, 10.0}, {kIntensity, 0.5}},
-                      [](const CIImageRef& input, const CIFilterArguments& a) -> CIImageRef {
-                          const double sigma = CIKernel::Number(a, kRadius, 0, kMaxRadius, 10);
-                          const float i = float(CIKernel::Number(a, kIntensity, 0, 1, 0.5));
-                          if (i == 0) return input;
-                          return Blended(input, sigma,
-                                         Unpremultiplied([i](float u, float v) { return u + i * v * (1 - u); }));
-                      });
+// A glow filter: the blend f(u, v, i) of the un-premultiplied input u and
+// its blur v (σ = inputRadius, over the places inside the input) by
+// intensity i; alpha kept. Defaults 10 and 0.5; intensity 0 is neutral.
+// Radius limited to 0..100, intensity to 0..1.
+template <class F>
+CIFilterDefinition Glow(const QString& name, F f) {
+    return CIKernel::ImageFilter(name, kStylize, {{kRadius, 10.0}, {kIntensity, 0.5}},
+                                 [f](const CIImageRef& input, const CIFilterArguments& a) -> CIImageRef {
+                                     const double sigma = CIKernel::Number(a, kRadius, 0, kMaxRadius, 10);
+                                     const float i = float(CIKernel::Number(a, kIntensity, 0, 1, 0.5));
+                                     if (i == 0) return input;
+                                     return Blended(input, sigma, Unpremultiplied([f, i](float u, float v) { return f(u, v, i); }));
+                                 });
 }
 
-// CIGloom: the input multiplied by its blur, by intensity i: on
-// un-premultiplied components u and v as for CIBloom, out = u + i · (u · v − u)
-// = u · (1 − i · (1 − v)); alpha kept. Defaults 10 and 0.5; intensity 0 is
-// neutral. Radius limited to 0..100, intensity to 0..1.
+// CIBloom: the input screened with its blur: out = u + i · (1 − (1 − u)(1 − v) − u)
+// = u + i · v · (1 − u).
+CIFilterDefinition Bloom() {
+    return Glow(QStringLiteral("CIBloom"), [](float u, float v, float i) { return u + i * v * (1 - u); });
+}
+
+// CIGloom: the input multiplied by its blur: out = u + i · (u · v − u)
+// = u · (1 − i · (1 − v)).
 CIFilterDefinition Gloom() {
-    return Definition(QStringLiteral("CIGloom"), kStylize, {{kRadius, 10.0}, {kIntensity, 0.5}},
-                      [](const CIImageRef& input, const CIFilterArguments& a) -> CIImageRef {
-                          const double sigma = CIKernel::Number(a, kRadius, 0, kMaxRadius, 10);
-                          const float i = float(CIKernel::Number(a, kIntensity, 0, 1, 0.5));
-                          if (i == 0) return input;
-                          return Blended(input, sigma,
-                                         Unpremultiplied([i](float u, float v) { return u * (1 - i * (1 - v)); }));
-                      });
+    return Glow(QStringLiteral("CIGloom"), [](float u, float v, float i) { return u * (1 - i * (1 - v)); });
 }
 
 } // namespace

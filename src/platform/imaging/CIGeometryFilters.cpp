@@ -2,6 +2,7 @@
 // place a transform maps it back to.
 #include "platform/imaging/CIBuiltInFilters.h"
 #include "platform/imaging/CIKernels.h"
+#include "platform/imaging/CISampler.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,14 +12,21 @@ double Number(const CIFilterArguments& arguments, const QString& key, double low
     return std::clamp(v, low, high);
 }
 
-Sampler::Sampler(const CIImage& input, const QRect& needed) {
-    if (const QImage* bitmap = input.Bitmap()) {
-        pixels_ = *bitmap;
-        area_ = QRect(0, 0, bitmap->width(), bitmap->height());
-        return;
-    }
-    area_ = needed.intersected(CIImage::IntegralRect(input.extent()));
-    if (!area_.isEmpty()) pixels_ = input.RenderRegion(area_);
+CIFilterDefinition ImageFilter(const QString& name, const QStringList& categories,
+                               const std::vector<std::pair<QString, double>>& numbers,
+                               std::function<CIImageRef(const CIImageRef& input, const CIFilterArguments&)> output) {
+    const QString image = QStringLiteral("inputImage");
+    CIFilterDefinition d;
+    d.name = name;
+    d.categories = categories;
+    d.inputs.push_back({image, CIValue::Kind::Image, CIValue()});
+    for (const auto& [key, value] : numbers) d.inputs.push_back({key, CIValue::Kind::Number, value});
+    d.output = [image, output = std::move(output)](const CIFilterArguments& a) -> CIImageRef {
+        const CIImageRef input = a.Image(image);
+        if (!input) return nullptr;
+        return output(input, a);
+    };
+    return d;
 }
 
 Inner InnerPart(const CIImage& input, const QRect& region, QImage& into) {

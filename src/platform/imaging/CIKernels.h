@@ -25,37 +25,12 @@ namespace kavio::CocoaLibMod::CIKernel {
 // unchecked, so every kernel reads its numbers through this.
 double Number(const CIFilterArguments& arguments, const QString& key, double low, double high, double fallback);
 
-// Reads input pixels by Core Image place: straight from the input's own
-// pixels when it is made from pixels, else from a rendered region that
-// covers every place of `needed` inside the input. Places outside give
-// transparent. Used by one thread (a tile's renderer).
-class Sampler {
-public:
-    Sampler(const CIImage& input, const QRect& needed);
-
-    uint32_t At(int x, int y) const {
-        if (x < area_.x() || y < area_.y() || x >= area_.x() + area_.width() || y >= area_.y() + area_.height())
-            return 0;
-        return Row(y)[x - area_.x()];
-    }
-    // True when the 2 × 2 block from (x, y) to (x + 1, y + 1) lies inside.
-    bool HoldsBlock(int x, int y) const {
-        return x >= area_.x() && y >= area_.y() && x + 1 < area_.x() + area_.width() &&
-               y + 1 < area_.y() + area_.height();
-    }
-    // The pixels of Core Image row y (inside the area), from the area's left
-    // edge on.
-    const uint32_t* Row(int y) const {
-        return reinterpret_cast<const uint32_t*>(pixels_.constScanLine(area_.y() + area_.height() - 1 - y));
-    }
-    int Left() const { return area_.x(); }
-    // The places that can be read; every other place is transparent.
-    const QRect& Area() const { return area_; }
-
-private:
-    QImage pixels_;
-    QRect area_;
-};
+// A filter over "inputImage" (an image without default) and the number
+// inputs given with their defaults, in that order; its output is nothing
+// without an input image, else `output` of the input and the arguments.
+CIFilterDefinition ImageFilter(const QString& name, const QStringList& categories,
+                               const std::vector<std::pair<QString, double>>& numbers,
+                               std::function<CIImageRef(const CIImageRef& input, const CIFilterArguments&)> output);
 
 // The part of a tile's `region` inside the input's whole-pixel extent, for
 // kernels whose output covers the input's extent: InnerPart writes the rest

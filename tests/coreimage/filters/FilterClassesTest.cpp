@@ -7,6 +7,8 @@
 #include "core/archive/ArchiveService.h"
 #include "core/archive/DictionaryServices.h"
 #include "coreimage/filters/ColorFilters.h"
+#include "coreimage/filters/EdgeFilters.h"
+#include "coreimage/filters/GaussianFilters.h"
 #include "coreimage/filters/GeometryFilters.h"
 #include "coreimage/filters/ZbCICustom.h"
 #include "coreimage/filters/ZbCustomCIHSVAdjust.h"
@@ -37,6 +39,13 @@ std::vector<ClassCase> Classes() {
         {std::make_shared<ZbCISepiaTone>(), "ZbCISepiaTone", "CISepiaTone", MC::Act_SepiaTone()},
         {std::make_shared<ZbCIColorPosterize>(), "ZbCIColorPosterize", "CIColorPosterize", MC::Act_Posterize()},
         {std::make_shared<ZbCIAffineTransform>(), "ZbCIAffineTransform", "CIAffineTransform", MC::Act_AffineTransform()},
+        {std::make_shared<ZbCIGaussianBlur>(), "ZbCIGaussianBlur", "CIGaussianBlur", MC::Act_SoftFocus()},
+        {std::make_shared<ZbCIUnsharpMask>(), "ZbCIUnsharpMask", "CIUnsharpMask", MC::Act_Sharp()},
+        {std::make_shared<ZbCIBloom>(), "ZbCIBloom", "CIBloom", MC::Act_Bloom()},
+        {std::make_shared<ZbCIGloom>(), "ZbCIGloom", "CIGloom", MC::Act_Gloom()},
+        {std::make_shared<ZbCIEdges>(), "ZbCIEdges", "CIEdges", MC::Act_FindEdge()},
+        {std::make_shared<ZbCIEdgeWork>(), "ZbCIEdgeWork", "CIEdgeWork", MC::Act_EdgeWork()},
+        {std::make_shared<ZbCINoiseReduction>(), "ZbCINoiseReduction", "CINoiseReduction", MC::Act_NoiseReduction()},
     };
 }
 
@@ -81,6 +90,24 @@ TEST(FilterClassesTest, SettersRecordDoublesUnderTheirKeys) {
     sepia.inputIntensity(0.5f);
     ZbCIColorPosterize posterize;
     posterize.inputLevels(6);
+    ZbCIGaussianBlur blur;
+    blur.inputRadius(7.5f);
+    ZbCIUnsharpMask unsharp;
+    unsharp.inputRadius(3);
+    unsharp.inputIntensity(0.7f);
+    ZbCIBloom bloom;
+    bloom.inputRadius(12);
+    bloom.inputIntensity(0.25f);
+    ZbCIGloom gloom;
+    gloom.inputRadius(4);
+    gloom.inputIntensity(1);
+    ZbCIEdges edges;
+    edges.inputIntensity(2.5f);
+    ZbCIEdgeWork work;
+    work.inputRadius(6);
+    ZbCINoiseReduction noise;
+    noise.inputNoiseLevel(0.05f);
+    noise.inputSharpness(1.5f);
     struct Recorded {
         const ZbCIFilter& filter;
         const char* key;
@@ -91,6 +118,12 @@ TEST(FilterClassesTest, SettersRecordDoublesUnderTheirKeys) {
         {controls, "inputContrast", 2.0},      {hue, "inputAngle", 0.017453288659453392},
         {exposure, "inputEV", -1.25},          {gamma, "inputPower", double(0.1f)},
         {sepia, "inputIntensity", 0.5},        {posterize, "inputLevels", 6.0},
+        {blur, "inputRadius", 7.5},            {unsharp, "inputRadius", 3},
+        {unsharp, "inputIntensity", double(0.7f)}, {bloom, "inputRadius", 12},
+        {bloom, "inputIntensity", 0.25},       {gloom, "inputRadius", 4},
+        {gloom, "inputIntensity", 1},          {edges, "inputIntensity", 2.5},
+        {work, "inputRadius", 6},              {noise, "inputNoiseLevel", double(0.05f)},
+        {noise, "inputSharpness", 1.5},
     };
     for (const Recorded& r : recorded) {
         const QString key = QString::fromLatin1(r.key);
@@ -130,6 +163,16 @@ TEST(FilterClassesTest, WildNumbersFromAnArchiveAreLimitedAndTheRenderEndsAtOnce
         {[] { return std::make_shared<ZbCIGammaAdjust>(); }, "inputPower", 10, 0.75},
         {[] { return std::make_shared<ZbCISepiaTone>(); }, "inputIntensity", 1, 1},
         {[] { return std::make_shared<ZbCIColorPosterize>(); }, "inputLevels", 300, 6},
+        {[] { return std::make_shared<ZbCIGaussianBlur>(); }, "inputRadius", 100, 10},
+        {[] { return std::make_shared<ZbCIUnsharpMask>(); }, "inputRadius", 100, 2.5},
+        {[] { return std::make_shared<ZbCIUnsharpMask>(); }, "inputIntensity", 10, 0.5},
+        {[] { return std::make_shared<ZbCIBloom>(); }, "inputRadius", 100, 10},
+        {[] { return std::make_shared<ZbCIBloom>(); }, "inputIntensity", 1, 0.5},
+        {[] { return std::make_shared<ZbCIGloom>(); }, "inputRadius", 100, 10},
+        {[] { return std::make_shared<ZbCIEdges>(); }, "inputIntensity", 100, 1},
+        {[] { return std::make_shared<ZbCIEdgeWork>(); }, "inputRadius", 50, 3},
+        {[] { return std::make_shared<ZbCINoiseReduction>(); }, "inputNoiseLevel", 1, 0.02},
+        {[] { return std::make_shared<ZbCINoiseReduction>(); }, "inputSharpness", 10, 0.4},
     };
     for (const Wild& w : cases) {
         const QString key = QString::fromLatin1(w.key);
@@ -143,4 +186,20 @@ TEST(FilterClassesTest, WildNumbersFromAnArchiveAreLimitedAndTheRenderEndsAtOnce
             EXPECT_EQ(test::Render(restored, picture), test::Render(expected, picture)) << w.key << " " << wild;
         }
     }
+}
+
+TEST(FilterClassesTest, AGloomRefusesABloomsArchive) {
+    ZbCIBloom bloom;
+    bloom.inputRadius(25);
+    bloom.inputIntensity(0.9f);
+    ZbCIGloom gloom;
+    const QByteArray before = gloom.Archive();
+    gloom.InitWithArchive(bloom.Archive());
+    EXPECT_EQ(gloom.Archive(), before);
+    EXPECT_EQ(gloom.GetCIFilter()->valueForKey(QStringLiteral("inputRadius")).AsNumber().doubleValue(), 10.0);
+
+    ZbCIBloom again;
+    again.InitWithArchive(bloom.Archive());
+    EXPECT_EQ(again.Archive(), bloom.Archive());
+    EXPECT_EQ(again.GetCIFilter()->valueForKey(QStringLiteral("inputIntensity")).AsNumber().doubleValue(), double(0.9f));
 }

@@ -1,9 +1,11 @@
 // The applier: its chain, renders with and without relinking, new and given
 // pictures, scaled previews (and the chain left as it was when one fails),
-// and drawing into a painter with the result's top at the top.
+// drawing into a painter with the result's top at the top, and a blur's
+// grown result laid over the picture at its own extent.
 #include "FilterFixtures.h"
 
 #include "coreimage/filters/ColorFilters.h"
+#include "coreimage/filters/GaussianFilters.h"
 #include "coreimage/filters/GeometryFilters.h"
 #include "coreimage/filters/ZbCIFilterApplier.h"
 #include "runtime/RuntimeException.h"
@@ -147,4 +149,43 @@ TEST(ZbCIFilterApplierTest, HalfTransparentResultsAreLaidOverTheGivenPicture) {
     applier.ExecuteFilter(blue, true);
     EXPECT_EQ(blue->Image().pixel(0, 0), qRgb(128, 0, 127));
     EXPECT_EQ(blue->Image().pixel(1, 0), qRgb(0, 0, 255));
+}
+
+TEST(ZbCIFilterApplierTest, ABlurredDotStaysCentredOnTheInput) {
+    // A white dot of 5 × 5 at the centre of a black 400 × 300 picture: the
+    // blur's grown result is drawn at its own extent, so the light stays
+    // centred on the dot and the picture keeps its size. (The faded edges
+    // of the result lie over the new picture's white, so only the middle
+    // is weighed.)
+    const Picture picture = test::FlatPicture(400, 300, Qt::black);
+    for (int y = 148; y < 153; ++y)
+        for (int x = 198; x < 203; ++x) picture->Image().setPixel(x, y, qRgb(255, 255, 255));
+    auto blur = std::make_shared<ZbCIGaussianBlur>();
+    blur->inputRadius(6);
+    ZbCIFilterApplier applier(picture, blur);
+    const Picture out = applier.ExecuteFilter(Picture(), true);
+    ASSERT_TRUE(out);
+    ASSERT_EQ(out->Image().size(), QSize(400, 300));
+    double sum = 0, sx = 0, sy = 0;
+    int brightest = 0;
+    QPoint at;
+    for (int y = 100; y < 200; ++y)
+        for (int x = 150; x < 250; ++x) {
+            const int v = qRed(out->Image().pixel(x, y));
+            sum += v;
+            sx += v * (x + 0.5);
+            sy += v * (y + 0.5);
+            if (v > brightest) {
+                brightest = v;
+                at = QPoint(x, y);
+            }
+        }
+    ASSERT_GT(sum, 0);
+    EXPECT_NEAR(sx / sum, 200.5, 0.05);
+    EXPECT_NEAR(sy / sum, 150.5, 0.05);
+    EXPECT_EQ(at, QPoint(200, 150));
+    EXPECT_EQ(out->Image().pixel(150, 100), qRgb(0, 0, 0));
+    // Mirror images of each other about the dot's centre.
+    for (const QPoint d : {QPoint(3, 0), QPoint(0, 4), QPoint(5, 2)})
+        EXPECT_EQ(out->Image().pixel(QPoint(200, 150) + d), out->Image().pixel(QPoint(200, 150) - d)) << d.x() << "," << d.y();
 }

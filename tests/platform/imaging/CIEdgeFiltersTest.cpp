@@ -3,9 +3,8 @@
 // half-transparent patch) against the definitions worked out here in double
 // precision, ±2 per channel; a flat field gives black edges and stays as it
 // is under noise reduction; limited inputs.
-#include "platform/imaging/CoreImageFilter.h"
+#include "CIFilterChecks.h"
 
-#include <QtCore/QMap>
 #include <gtest/gtest.h>
 #include <cmath>
 #include <functional>
@@ -15,22 +14,20 @@ using namespace kavio::CocoaLibMod;
 
 namespace {
 
-using Inputs = QMap<QString, double>;
-using Px = std::array<double, 4>; // premultiplied r, g, b, a; 0..255
+using Inputs = test::FilterNumbers;
+using test::FilledImage;
+using test::Pack;
+using Px = test::Components;
 
 QImage Apply(const QString& name, const Inputs& numbers, const QImage& input) {
-    const CIFilterRef f = CIFilter::filterWithName(name);
-    f->setValueForKey(CIImage::imageWithCGImage(input), QStringLiteral("inputImage"));
-    for (auto it = numbers.begin(); it != numbers.end(); ++it) f->setValueForKey(it.value(), it.key());
-    const CIImageRef out = f->outputImage();
-    EXPECT_EQ(out->extent(), QRectF(0, 0, input.width(), input.height())) << name.toStdString();
-    return CIContext::context()->createCGImageFromRect(out, out->extent());
+    const test::FilterOutput out = test::ApplyFilter(name, numbers, input);
+    EXPECT_EQ(out.extent, QRectF(0, 0, input.width(), input.height())) << name.toStdString();
+    return out.pixels;
 }
 
 // The pixel at (x, y), places beyond the picture repeating its edge pixels.
 Px At(const QImage& in, int x, int y) {
-    const QRgb p = in.pixel(std::clamp(x, 0, in.width() - 1), std::clamp(y, 0, in.height() - 1));
-    return {double(qRed(p)), double(qGreen(p)), double(qBlue(p)), double(qAlpha(p))};
+    return test::ComponentsOf(in.pixel(std::clamp(x, 0, in.width() - 1), std::clamp(y, 0, in.height() - 1)));
 }
 
 double Luma(const Px& p) { return 0.2125 * p[0] + 0.7154 * p[1] + 0.0721 * p[2]; }
@@ -42,56 +39,23 @@ double Sobel(const std::function<double(int, int)>& v, int x, int y) {
     return std::sqrt(gx * gx + gy * gy);
 }
 
-QRgb Pack(const Px& p) {
-    const int a = int(std::lround(p[3]));
-    auto c = [a](double v) { return int(std::lround(std::clamp(v, 0.0, double(a)))); };
-    return qRgba(c(p[0]), c(p[1]), c(p[2]), a);
-}
 
-::testing::AssertionResult Near(QRgb actual, QRgb expected, int tolerance = 2) {
-    const int d = std::max({std::abs(qRed(actual) - qRed(expected)), std::abs(qGreen(actual) - qGreen(expected)),
-                            std::abs(qBlue(actual) - qBlue(expected)), std::abs(qAlpha(actual) - qAlpha(expected))});
-    if (d <= tolerance) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << std::hex << "actual " << actual << ", expected " << expected;
-}
+using Fixture = test::KernelFixture;
 
-QImage Filled(int w, int h, QRgb colour) {
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-    image.fill(colour);
-    return image;
-}
-
-struct Fixture {
-    const char* label;
-    QImage image;
-};
-
+// The kernel fixtures, and a step below the default noise level.
 std::vector<Fixture> Fixtures() {
-    QImage dot = Filled(11, 9, qRgb(0, 0, 0));
-    dot.setPixel(5, 4, qRgb(255, 255, 255));
-    QImage step = Filled(12, 7, qRgb(30, 40, 50));
-    for (int y = 0; y < 7; ++y)
-        for (int x = 6; x < 12; ++x) step.setPixel(x, y, qRgb(220, 200, 180));
-    QImage low = Filled(10, 8, qRgb(100, 100, 100)); // a step below the noise level
+    std::vector<Fixture> all = test::KernelFixtures(11, 9);
+    QImage low = FilledImage(10, 8, qRgb(100, 100, 100));
     for (int y = 0; y < 8; ++y)
         for (int x = 5; x < 10; ++x) low.setPixel(x, y, qRgb(103, 103, 103));
-    QImage glass = Filled(10, 8, qRgb(200, 120, 40));
-    for (int y = 2; y < 6; ++y)
-        for (int x = 2; x < 7; ++x) glass.setPixel(x, y, qPremultiply(qRgba(60, 180, 240, 128)));
-    return {{"flat", Filled(9, 7, qRgb(200, 100, 50))}, {"dot", dot}, {"step", step}, {"low step", low},
-            {"half-transparent", glass}};
+    all.push_back({"low step", low});
+    return all;
 }
 
 void ExpectEverywhere(const QString& name, const Inputs& inputs, const std::function<Px(const QImage&, int, int)>& ref) {
     for (const Fixture& f : Fixtures()) {
-        const QImage out = Apply(name, inputs, f.image);
-        int bad = 0;
-        for (int y = 0; y < f.image.height(); ++y)
-            for (int x = 0; x < f.image.width(); ++x) {
-                const QRgb expected = Pack(ref(f.image, x, y));
-                if (!Near(out.pixel(x, y), expected) && bad++ < 5)
-                    ADD_FAILURE() << f.label << " (" << x << ", " << y << "): " << Near(out.pixel(x, y), expected).message();
-            }
+        test::ExpectPixels(
+            Apply(name, inputs, f.image), [&](int x, int y) { return Pack(ref(f.image, x, y)); }, 2, f.label);
     }
 }
 
@@ -112,8 +76,8 @@ TEST(CIEdgeFiltersTest, EdgesAreTheSobelLengthTimesTheIntensity) {
 
 TEST(CIEdgeFiltersTest, EdgesOfAFlatFieldAreBlack) {
     const QImage out = Apply(QStringLiteral("CIEdges"), {{QStringLiteral("inputIntensity"), 10}},
-                             Filled(40, 30, qRgb(123, 45, 67)));
-    EXPECT_EQ(out, Filled(40, 30, qRgb(0, 0, 0)));
+                             FilledImage(40, 30, qRgb(123, 45, 67)));
+    EXPECT_EQ(out, FilledImage(40, 30, qRgb(0, 0, 0)));
 }
 
 TEST(CIEdgeFiltersTest, NoiseReductionSmoothsBelowTheLevelAndSharpensAbove) {
@@ -134,7 +98,7 @@ TEST(CIEdgeFiltersTest, NoiseReductionSmoothsBelowTheLevelAndSharpensAbove) {
                          for (size_t c = 0; c < 3; ++c) out[c] = p[c] + (near[c] - s * far[c]) / 9;
                          return out;
                      });
-    const QImage flat = Filled(20, 10, qRgb(10, 200, 90));
+    const QImage flat = FilledImage(20, 10, qRgb(10, 200, 90));
     EXPECT_EQ(Apply(QStringLiteral("CINoiseReduction"), {}, flat), flat);
 }
 

@@ -3,9 +3,8 @@
 // half-transparent patch) against the definitions worked out here in double
 // precision with the exact truncated Gaussian, ±2 per channel; extents,
 // means and neutral intensities; limited inputs.
-#include "platform/imaging/CoreImageFilter.h"
+#include "CIFilterChecks.h"
 
-#include <QtCore/QMap>
 #include <gtest/gtest.h>
 #include <cmath>
 #include <functional>
@@ -15,25 +14,14 @@ using namespace kavio::CocoaLibMod;
 
 namespace {
 
-using Inputs = QMap<QString, double>;
+using Inputs = test::FilterNumbers;
+using test::ApplyFilter;
+using test::ExpectPixels;
+using test::FilledImage;
+using test::Pack;
 
-struct Output {
-    QImage pixels;
-    QRectF extent;
-};
-
-Output Apply(const QString& name, const Inputs& numbers, const QImage& input) {
-    const CIFilterRef f = CIFilter::filterWithName(name);
-    f->setValueForKey(CIImage::imageWithCGImage(input), QStringLiteral("inputImage"));
-    for (auto it = numbers.begin(); it != numbers.end(); ++it) f->setValueForKey(it.value(), it.key());
-    const CIImageRef out = f->outputImage();
-    return {CIContext::context()->createCGImageFromRect(out, out->extent()), out->extent()};
-}
-
-// Premultiplied components of a pixel, 0..255, in the order r, g, b, a.
-using Px = std::array<double, 4>;
-
-Px Comp(QRgb p) { return {double(qRed(p)), double(qGreen(p)), double(qBlue(p)), double(qAlpha(p))}; }
+using Px = test::Components;
+constexpr auto Comp = test::ComponentsOf;
 
 // The exact Gaussian of σ cut off at ⌈3σ⌉, normalised.
 std::vector<double> Kernel(double sigma) {
@@ -70,41 +58,9 @@ Px Blur(const QImage& in, double sigma, int x, int y, bool within) {
     return sum;
 }
 
-QRgb Pack(const Px& p) {
-    const int a = int(std::lround(std::clamp(p[3], 0.0, 255.0)));
-    auto c = [a](double v) { return int(std::lround(std::clamp(v, 0.0, double(a)))); };
-    return qRgba(c(p[0]), c(p[1]), c(p[2]), a);
-}
 
-::testing::AssertionResult Near(QRgb actual, QRgb expected, int tolerance = 2) {
-    const int d = std::max({std::abs(qRed(actual) - qRed(expected)), std::abs(qGreen(actual) - qGreen(expected)),
-                            std::abs(qBlue(actual) - qBlue(expected)), std::abs(qAlpha(actual) - qAlpha(expected))});
-    if (d <= tolerance) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << std::hex << "actual " << actual << ", expected " << expected;
-}
-
-QImage Filled(int w, int h, QRgb colour) {
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-    image.fill(colour);
-    return image;
-}
-
-struct Fixture {
-    const char* label;
-    QImage image;
-};
-
-std::vector<Fixture> Fixtures() {
-    QImage dot = Filled(15, 13, qRgb(0, 0, 0));
-    dot.setPixel(7, 6, qRgb(255, 255, 255));
-    QImage step = Filled(16, 9, qRgb(30, 40, 50));
-    for (int y = 0; y < 9; ++y)
-        for (int x = 8; x < 16; ++x) step.setPixel(x, y, qRgb(220, 200, 180));
-    QImage glass = Filled(12, 10, qRgb(200, 120, 40));
-    for (int y = 3; y < 7; ++y)
-        for (int x = 2; x < 9; ++x) glass.setPixel(x, y, qPremultiply(qRgba(60, 180, 240, 128)));
-    return {{"flat", Filled(14, 11, qRgb(200, 100, 50))}, {"dot", dot}, {"step", step}, {"half-transparent", glass}};
-}
+using Fixture = test::KernelFixture;
+std::vector<Fixture> Fixtures() { return test::KernelFixtures(15, 11); }
 
 // The expected pixel (x, y) of a blend filter's output from the input pixel
 // p and the within-input blur b.
@@ -112,15 +68,12 @@ using BlendRef = std::function<Px(const Px& p, const Px& b)>;
 
 void ExpectBlend(const QString& name, const Inputs& inputs, double sigma, const BlendRef& blend) {
     for (const Fixture& f : Fixtures()) {
-        const Output out = Apply(name, inputs, f.image);
+        const test::FilterOutput out = ApplyFilter(name, inputs, f.image);
         ASSERT_EQ(out.extent, QRectF(0, 0, f.image.width(), f.image.height())) << f.label;
-        int bad = 0;
-        for (int y = 0; y < f.image.height(); ++y)
-            for (int x = 0; x < f.image.width(); ++x) {
-                const QRgb expected = Pack(blend(Comp(f.image.pixel(x, y)), Blur(f.image, sigma, x, y, true)));
-                if (!Near(out.pixels.pixel(x, y), expected) && bad++ < 5)
-                    ADD_FAILURE() << f.label << " (" << x << ", " << y << "): " << Near(out.pixels.pixel(x, y), expected).message();
-            }
+        ExpectPixels(
+            out.pixels,
+            [&](int x, int y) { return Pack(blend(Comp(f.image.pixel(x, y)), Blur(f.image, sigma, x, y, true))); }, 2,
+            f.label);
     }
 }
 
@@ -144,15 +97,11 @@ TEST(CIGaussianFiltersTest, GaussianBlurMatchesTheExactGaussian) {
         const int r = int(std::ceil(3 * sigma));
         for (const Fixture& f : Fixtures()) {
             SCOPED_TRACE(std::string(f.label) + " σ " + std::to_string(sigma));
-            const Output out = Apply(QStringLiteral("CIGaussianBlur"), {{QStringLiteral("inputRadius"), sigma}}, f.image);
+            const test::FilterOutput out =
+                ApplyFilter(QStringLiteral("CIGaussianBlur"), {{QStringLiteral("inputRadius"), sigma}}, f.image);
             ASSERT_EQ(out.extent, QRectF(-r, -r, f.image.width() + 2 * r, f.image.height() + 2 * r));
-            int bad = 0;
-            for (int y = 0; y < out.pixels.height(); ++y)
-                for (int x = 0; x < out.pixels.width(); ++x) {
-                    const QRgb expected = Pack(Blur(f.image, sigma, x - r, y - r, false));
-                    if (!Near(out.pixels.pixel(x, y), expected) && bad++ < 5)
-                        ADD_FAILURE() << "(" << x << ", " << y << "): " << Near(out.pixels.pixel(x, y), expected).message();
-                }
+            ExpectPixels(
+                out.pixels, [&](int x, int y) { return Pack(Blur(f.image, sigma, x - r, y - r, false)); }, 2, f.label);
         }
     }
 }
@@ -161,15 +110,9 @@ TEST(CIGaussianFiltersTest, BlurKeepsTheMeanInsideAndGrowsByThreeSigma) {
     // A noisy opaque picture: the mean of an interior block far from the
     // edges stays (the blur only moves light around), the extent grows by
     // ⌈3σ⌉ and the outermost pixels are nearly transparent.
-    QImage noisy(120, 90, QImage::Format_ARGB32_Premultiplied);
-    uint32_t seed = 12345;
-    for (int y = 0; y < noisy.height(); ++y)
-        for (int x = 0; x < noisy.width(); ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            noisy.setPixel(x, y, qRgb(int(seed >> 24), int((seed >> 16) & 0xff), int((seed >> 8) & 0xff)));
-        }
+    const QImage noisy = test::NoisyImage(120, 90, 12345);
     const double sigma = 4;
-    const Output out = Apply(QStringLiteral("CIGaussianBlur"), {{QStringLiteral("inputRadius"), sigma}}, noisy);
+    const test::FilterOutput out = ApplyFilter(QStringLiteral("CIGaussianBlur"), {{QStringLiteral("inputRadius"), sigma}}, noisy);
     EXPECT_EQ(out.extent, QRectF(-12, -12, 144, 114));
     // Interior block [30, 90) × [30, 60) of the input, its mean over a
     // slightly smaller block so the blur cannot move light in or out.
@@ -216,10 +159,10 @@ TEST(CIGaussianFiltersTest, NeutralInputsGiveTheInputBack) {
     QImage image = Fixtures()[3].image; // with a half-transparent patch
     image.setPixel(0, 0, qRgb(255, 255, 255));
     for (const char* name : {"CIUnsharpMask", "CIBloom", "CIGloom"}) {
-        const Output out = Apply(QString::fromLatin1(name), {{QStringLiteral("inputIntensity"), 0}}, image);
+        const test::FilterOutput out = ApplyFilter(QString::fromLatin1(name), {{QStringLiteral("inputIntensity"), 0}}, image);
         EXPECT_EQ(out.pixels, image) << name;
     }
-    EXPECT_EQ(Apply(QStringLiteral("CIGaussianBlur"), {{QStringLiteral("inputRadius"), 0}}, image).pixels, image);
+    EXPECT_EQ(ApplyFilter(QStringLiteral("CIGaussianBlur"), {{QStringLiteral("inputRadius"), 0}}, image).pixels, image);
 }
 
 TEST(CIGaussianFiltersTest, DefaultsAreCoreImages) {
@@ -255,8 +198,8 @@ TEST(CIGaussianFiltersTest, WildRadiiAndIntensitiesAreLimited) {
     };
     for (const Case& c : cases) {
         const QString name = QString::fromLatin1(c.filter), key = QString::fromLatin1(c.key);
-        const Output wild = Apply(name, {{key, c.wild}}, image);
-        const Output limited = Apply(name, {{key, c.limited}}, image);
+        const test::FilterOutput wild = ApplyFilter(name, {{key, c.wild}}, image);
+        const test::FilterOutput limited = ApplyFilter(name, {{key, c.limited}}, image);
         EXPECT_EQ(wild.extent, limited.extent) << c.filter << " " << c.key << " " << c.wild;
         EXPECT_EQ(wild.pixels, limited.pixels) << c.filter << " " << c.key << " " << c.wild;
     }
@@ -281,5 +224,5 @@ TEST(CIGaussianFiltersTest, BlurOfAComputedInputAndOfATileBeyondTheExtent) {
     const CIImageRef direct = alone->outputImage();
     EXPECT_EQ(chained, CIContext::context()->createCGImageFromRect(direct, direct->extent()));
     const QImage far = out->RenderRegion(QRect(500, 500, 8, 8));
-    EXPECT_EQ(far, Filled(8, 8, 0));
+    EXPECT_EQ(far, FilledImage(8, 8, 0));
 }

@@ -1,9 +1,11 @@
 // Renders cut into tiles on many threads give the bytes of a render on one
-// thread, for every filter, the HSV chain and a scaled preview; appliers on
-// two threads at once share the pixel pool.
+// thread, for every filter (blurs and edges included), the HSV chain and a
+// scaled preview; appliers on two threads at once share the pixel pool.
 #include "../FilterFixtures.h"
 
 #include "coreimage/filters/ColorFilters.h"
+#include "coreimage/filters/EdgeFilters.h"
+#include "coreimage/filters/GaussianFilters.h"
 #include "coreimage/filters/GeometryFilters.h"
 #include "coreimage/filters/ZbCIFilterApplier.h"
 #include "coreimage/filters/ZbCustomCIHSVAdjust.h"
@@ -38,8 +40,22 @@ std::vector<std::pair<const char*, ZbCIFilterRef>> Filters() {
     auto hsv = std::make_shared<ZbCustomCIHSVAdjust>();
     hsv->InputHue(-0.4);
     hsv->InputSat(0.8);
+    auto blur = std::make_shared<ZbCIGaussianBlur>();
+    blur->inputRadius(7.3f);
+    auto unsharp = std::make_shared<ZbCIUnsharpMask>();
+    unsharp->inputIntensity(1.2f);
+    auto bloom = std::make_shared<ZbCIBloom>();
+    bloom->inputRadius(4);
+    auto gloom = std::make_shared<ZbCIGloom>();
+    gloom->inputIntensity(0.8f);
+    auto edges = std::make_shared<ZbCIEdges>();
+    edges->inputIntensity(3);
+    auto noise = std::make_shared<ZbCINoiseReduction>();
+    noise->inputNoiseLevel(0.1f);
     return {{"hue", hue},     {"controls", controls}, {"exposure", exposure},   {"gamma", gamma},
-            {"sepia", sepia}, {"posterize", posterize}, {"affine", affine}, {"hsv chain", hsv}};
+            {"sepia", sepia}, {"posterize", posterize}, {"affine", affine}, {"hsv chain", hsv},
+            {"blur", blur},   {"unsharp", unsharp},   {"bloom", bloom},         {"gloom", gloom},
+            {"edges", edges}, {"edge work", std::make_shared<ZbCIEdgeWork>()}, {"noise reduction", noise}};
 }
 
 QImage OnOneThread(const std::function<QImage()>& render) {
