@@ -55,7 +55,10 @@ struct ChildRun {
 };
 ChildRun RunChildInPrivateXdg(const QString& root, const char* variable, const QString& filter);
 
-// Processes events until pred() is true or the timeout (ms) passes.
-bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
+// Processes events until pred() is true or the timeout (ms) passes. The
+// default is generous: a wait that succeeds ends as soon as pred() holds, and
+// a sanitizer build on a busy machine can take seconds for what is instant
+// otherwise.
+bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 20000);
 
 } // namespace kavio::test
