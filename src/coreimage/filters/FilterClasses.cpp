@@ -1,13 +1,17 @@
 #include "coreimage/filters/FilterClasses.h"
 
 #include "core/archive/ArchiveService.h"
+#include "coreimage/filters/CellFilters.h"
 #include "coreimage/filters/ColorFilters.h"
 #include "coreimage/filters/EdgeFilters.h"
 #include "coreimage/filters/GaussianFilters.h"
 #include "coreimage/filters/GeometryFilters.h"
+#include "coreimage/filters/MotionFilters.h"
 #include "coreimage/filters/PointVector.h"
+#include "coreimage/filters/TileFilters.h"
 #include "coreimage/filters/ZbCICustom.h"
 #include "coreimage/filters/ZbCIFilter.h"
+#include "coreimage/filters/ZbCITransition.h"
 #include "coreimage/filters/ZbCustomCIHSVAdjust.h"
 
 #include <mutex>
@@ -30,6 +34,7 @@ void RegisterClasses() {
         Register<ZbCoreImage::ZbCIFilter>();
         Register<ZbCICustom>();
         Register<ZbCustomCIHSVAdjust>();
+        Register<ZbCoreImage::ZbCITransition>();
         // Filter classes, family by family.
         Register<ZbCIHueAdjust>();
         Register<ZbCIColorControls>();
@@ -45,6 +50,13 @@ void RegisterClasses() {
         Register<ZbCIEdges>();
         Register<ZbCIEdgeWork>();
         Register<ZbCINoiseReduction>();
+        Register<ZbCIMotionBlur>();
+        Register<ZbCIZoomBlur>();
+        Register<ZbCIPixellate>();
+        Register<ZbCICrystallize>();
+        Register<ZbCIPointillize>();
+        Register<ZbCIKaleidoscope>();
+        Register<ZbCITriangleTile>();
     });
 }
 

@@ -45,5 +45,13 @@ std::vector<CIFilterDefinition> GeometryFilterDefinitions();
 std::vector<CIFilterDefinition> GaussianFilterDefinitions();
 // "CIEdges", "CIEdgeWork", "CINoiseReduction" (CIEdgeFilters.cpp).
 std::vector<CIFilterDefinition> EdgeFilterDefinitions();
+// "CIMotionBlur", "CIZoomBlur" (CIMotionFilters.cpp).
+std::vector<CIFilterDefinition> MotionFilterDefinitions();
+// "CIPixellate", "CICrystallize", "CIPointillize" (CICellFilters.cpp).
+std::vector<CIFilterDefinition> CellFilterDefinitions();
+// "CIKaleidoscope", "CITriangleTile" (CITileFilters.cpp).
+std::vector<CIFilterDefinition> TileFilterDefinitions();
+// "CIDissolveTransition" (CITransitionFilters.cpp).
+std::vector<CIFilterDefinition> TransitionFilterDefinitions();
 
 } // namespace kavio::CocoaLibMod

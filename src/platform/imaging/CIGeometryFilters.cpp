@@ -11,19 +11,9 @@ namespace kavio::CocoaLibMod {
 
 namespace {
 
-const QString kImage = QStringLiteral("inputImage");
+using CIKernel::Mix;
 
-// Bilinear mix of four premultiplied pixels with weights out of 256.
-uint32_t Mix(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, int wx, int wy) {
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const int a = int((p00 >> shift) & 0xff), b = int((p10 >> shift) & 0xff);
-        const int c = int((p01 >> shift) & 0xff), d = int((p11 >> shift) & 0xff);
-        const int top = a * (256 - wx) + b * wx, bottom = c * (256 - wx) + d * wx;
-        out |= uint32_t((top * (256 - wy) + bottom * wy + 32768) >> 16) << shift;
-    }
-    return out;
-}
+const QString kImage = QStringLiteral("inputImage");
 
 bool Finite(const QTransform& t) {
     for (const double v : {t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy()})

@@ -1,50 +1,111 @@
 // Reading an input image by place, for the kernels whose output pixel comes
-// from other places of the input (geometry, blurs, edges): a Sampler over
-// the input region a tile needs.
+// from other places of the input (geometry, blurs, edges, cells, tiles): a
+// Sampler over the input region a tile needs, bilinear samples,
+// vector inputs within a stated range, the loop over a tile's pixel centres,
+// and the fixed hash that places the cell filters' points.
 //
 // Places are Core Image's (y upwards); pixel (x, y) covers [x, x + 1) ×
-// [y, y + 1).
+// [y, y + 1), its centre is (x + 0.5, y + 0.5).
 //
-// Threads: a Sampler is made and read by one tile.
+// Threads: a Sampler is made and read by one tile; the other helpers are
+// pure functions.
 // Failures: rendering a computed input may raise (CIImage::RenderRegion).
 #pragma once
 
 #include "platform/imaging/CoreImage.h"
+#include "platform/imaging/CoreImageFilter.h"
 
+#include <QtCore/QPointF>
 #include <QtCore/QRect>
 #include <QtGui/QImage>
 #include <cstdint>
 
 namespace kavio::CocoaLibMod::CIKernel {
 
+// What a place outside the input reads.
+enum class Edge {
+    Transparent, // transparent black, as Core Image reads outside an image
+    Clamp,       // the nearest pixel of the input (no holes at the edges)
+};
+
 // Input pixels by place: straight from the input's own pixels when it is
 // made from pixels, else from one render of the part of `needed` that lies
-// in the input. Places outside the area read as transparent.
+// in the input (with Edge::Clamp, `needed` is first moved into the input on
+// each axis, so that clamped places still find their pixels). Callers ask
+// only for places inside `needed`; a place outside it reads as `edge` says.
 class Sampler {
 public:
-    Sampler(const CIImage& input, const QRect& needed);
+    Sampler(const CIImage& input, const QRect& needed, Edge edge = Edge::Transparent);
 
     // The pixel (x, y): premultiplied 0xAARRGGBB.
     uint32_t At(int x, int y) const {
-        if (x < area_.x() || y < area_.y() || x > area_.right() || y > area_.bottom()) return 0;
+        if (edge_ == Edge::Clamp) {
+            if (area_.isEmpty()) return 0;
+            x = x < area_.x() ? area_.x() : (x > area_.right() ? area_.right() : x);
+            y = y < area_.y() ? area_.y() : (y > area_.bottom() ? area_.bottom() : y);
+        } else if (x < area_.x() || y < area_.y() || x > area_.right() || y > area_.bottom()) {
+            return 0;
+        }
         return Row(y)[x - area_.x()];
     }
+    // The pixel containing the place (x, y).
+    uint32_t AtPlace(double x, double y) const;
+
     // True when the 2 × 2 block from (x, y) to (x + 1, y + 1) lies inside.
     bool HoldsBlock(int x, int y) const {
         return x >= area_.x() && y >= area_.y() && x + 1 <= area_.right() && y + 1 <= area_.bottom();
     }
-    // The pixels of Core Image row y (inside the area), from the area's left
-    // edge on.
+    // The pixels of Core Image row y, from the area's left edge on.
     const uint32_t* Row(int y) const {
         return reinterpret_cast<const uint32_t*>(pixels_.constScanLine(area_.y() + area_.height() - 1 - y));
     }
     int Left() const { return area_.x(); }
-    // The places held; others read as transparent.
+    // The places held; others read as `edge` says.
     const QRect& Area() const { return area_; }
+
+    // The input at place (u, v), interpolated bilinearly between the four
+    // nearest pixel centres on premultiplied values (weights in 1/256 steps,
+    // rounded to the nearest 8-bit value).
+    uint32_t Bilinear(double u, double v) const;
+    // The same, added into acc[] (blue, green, red, alpha, unrounded) times
+    // `weight`: for kernels that average many samples.
+    void AddBilinear(double u, double v, float weight, float acc[4]) const;
 
 private:
     QImage pixels_;
     QRect area_;
+    Edge edge_;
 };
+
+// Bilinear mix of four premultiplied pixels with weights out of 256:
+// p00 at (x, y), p10 at (x + 1, y), p01 at (x, y + 1), p11 at (x + 1, y + 1).
+uint32_t Mix(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, int wx, int wy);
+
+// The accumulated channels (as AddBilinear adds them) as a pixel, each
+// rounded and limited to 0..255 and to the alpha.
+uint32_t PackRounded(const float acc[4]);
+
+// A vector input's first two components, each limited to [−limit, limit];
+// NaN gives the default's component.
+QPointF Place(const CIFilterArguments& arguments, const QString& key, double limit, QPointF fallback);
+
+// Places far outside any picture are limited to this, so that cell indices
+// and sample places stay well inside integer range.
+constexpr double kFarPlace = 1e7;
+
+// A fixed number in [0, 1) for the cell (i, j) and the component k: the
+// same on every run, thread and tiling.
+double CellJitter(int64_t i, int64_t j, int k);
+
+// Calls out = fn(x, y) for every pixel of the tile `region` of `into`, with
+// (x, y) the pixel's centre.
+template <class Fn>
+void ForEachPlace(const QRect& region, QImage& into, Fn&& fn) {
+    for (int row = 0; row < region.height(); ++row) {
+        auto* out = reinterpret_cast<uint32_t*>(into.scanLine(row));
+        const double y = region.y() + region.height() - 1 - row + 0.5;
+        for (int col = 0; col < region.width(); ++col) out[col] = fn(region.x() + col + 0.5, y);
+    }
+}
 
 } // namespace kavio::CocoaLibMod::CIKernel

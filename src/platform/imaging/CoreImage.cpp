@@ -211,14 +211,20 @@ QImage CIContext::createCGImageFromRect(const CIImageRef& image, const QRectF& r
     return out;
 }
 
-void CIContext::drawImageAtPointFromRect(const CIImageRef& image, const QPointF& atPoint, const QRectF& fromRect) {
+void CIContext::DrawImageAtPointFromRectRaising(const CIImageRef& image, const QPointF& atPoint,
+                                                const QRectF& fromRect) {
     if (!image) throw NilObjectException(QStringLiteral("CIContext.drawImageAtPointFromRect: no image"));
     if (!painter_ || !painter_->isActive() || !painter_->device()) return;
+    const QImage pixels = createCGImageFromRect(image, fromRect);
+    if (pixels.isNull()) return;
+    const OSLib::CGRect at{atPoint.x(), atPoint.y(), double(pixels.width()), double(pixels.height())};
+    painter_->drawImage(OSLib::FlipRect(at, painter_->device()->height()).topLeft(), pixels);
+}
+
+void CIContext::drawImageAtPointFromRect(const CIImageRef& image, const QPointF& atPoint, const QRectF& fromRect) {
+    if (!image) throw NilObjectException(QStringLiteral("CIContext.drawImageAtPointFromRect: no image"));
     try {
-        const QImage pixels = createCGImageFromRect(image, fromRect);
-        if (pixels.isNull()) return;
-        const OSLib::CGRect at{atPoint.x(), atPoint.y(), double(pixels.width()), double(pixels.height())};
-        painter_->drawImage(OSLib::FlipRect(at, painter_->device()->height()).topLeft(), pixels);
+        DrawImageAtPointFromRectRaising(image, atPoint, fromRect);
     } catch (const RuntimeException&) {
         ModMessage::Msg_ShowMessage(QStringLiteral("error"), QString(), MC::OK(), QString(), 0);
     }

@@ -205,6 +205,10 @@ public:
     // rendering is shown in a message box reading "error" and the drawing is
     // skipped. Raises NilObjectException for a null image.
     void drawImageAtPointFromRect(const CIImageRef& image, const QPointF& atPoint, const QRectF& fromRect);
+    // The same, with every error reaching the caller and nothing shown: for
+    // code that logs its own failures, such as a paint event drawing frame
+    // after frame.
+    void DrawImageAtPointFromRectRaising(const CIImageRef& image, const QPointF& atPoint, const QRectF& fromRect);
 
     // The context keeps no caches or resources between renders: these do
     // nothing, and are here for the callers that ask.

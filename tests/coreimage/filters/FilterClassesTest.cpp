@@ -6,10 +6,13 @@
 
 #include "core/archive/ArchiveService.h"
 #include "core/archive/DictionaryServices.h"
+#include "coreimage/filters/CellFilters.h"
 #include "coreimage/filters/ColorFilters.h"
 #include "coreimage/filters/EdgeFilters.h"
 #include "coreimage/filters/GaussianFilters.h"
 #include "coreimage/filters/GeometryFilters.h"
+#include "coreimage/filters/MotionFilters.h"
+#include "coreimage/filters/TileFilters.h"
 #include "coreimage/filters/ZbCICustom.h"
 #include "coreimage/filters/ZbCustomCIHSVAdjust.h"
 #include "messages/MC.h"
@@ -46,6 +49,13 @@ std::vector<ClassCase> Classes() {
         {std::make_shared<ZbCIEdges>(), "ZbCIEdges", "CIEdges", MC::Act_FindEdge()},
         {std::make_shared<ZbCIEdgeWork>(), "ZbCIEdgeWork", "CIEdgeWork", MC::Act_EdgeWork()},
         {std::make_shared<ZbCINoiseReduction>(), "ZbCINoiseReduction", "CINoiseReduction", MC::Act_NoiseReduction()},
+        {std::make_shared<ZbCIMotionBlur>(), "ZbCIMotionBlur", "CIMotionBlur", MC::Act_MotionBlur()},
+        {std::make_shared<ZbCIZoomBlur>(), "ZbCIZoomBlur", "CIZoomBlur", MC::Act_ZoomBlur()},
+        {std::make_shared<ZbCIPixellate>(), "ZbCIPixellate", "CIPixellate", MC::Act_Pixellate()},
+        {std::make_shared<ZbCICrystallize>(), "ZbCICrystallize", "CICrystallize", MC::Act_Crystallize()},
+        {std::make_shared<ZbCIPointillize>(), "ZbCIPointillize", "CIPointillize", MC::Act_Pointillize()},
+        {std::make_shared<ZbCIKaleidoscope>(), "ZbCIKaleidoscope", "CIKaleidoscope", MC::Act_Kaleidoscope()},
+        {std::make_shared<ZbCITriangleTile>(), "ZbCITriangleTile", "CITriangleTile", MC::Act_TriangleTile()},
     };
 }
 
@@ -173,6 +183,13 @@ TEST(FilterClassesTest, WildNumbersFromAnArchiveAreLimitedAndTheRenderEndsAtOnce
         {[] { return std::make_shared<ZbCIEdgeWork>(); }, "inputRadius", 50, 3},
         {[] { return std::make_shared<ZbCINoiseReduction>(); }, "inputNoiseLevel", 1, 0.02},
         {[] { return std::make_shared<ZbCINoiseReduction>(); }, "inputSharpness", 10, 0.4},
+        {[] { return std::make_shared<ZbCIMotionBlur>(); }, "inputRadius", 200, 20},
+        {[] { return std::make_shared<ZbCIZoomBlur>(); }, "inputAmount", 100, 20},
+        {[] { return std::make_shared<ZbCIPixellate>(); }, "inputScale", 10000, 8},
+        {[] { return std::make_shared<ZbCICrystallize>(); }, "inputRadius", 1000, 20},
+        {[] { return std::make_shared<ZbCIPointillize>(); }, "inputRadius", 1000, 20},
+        {[] { return std::make_shared<ZbCIKaleidoscope>(); }, "inputAngle", 1000, 0},
+        {[] { return std::make_shared<ZbCITriangleTile>(); }, "inputWidth", 10000, 100},
     };
     for (const Wild& w : cases) {
         const QString key = QString::fromLatin1(w.key);

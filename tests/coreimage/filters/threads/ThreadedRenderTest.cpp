@@ -1,16 +1,23 @@
 // Renders cut into tiles on many threads give the bytes of a render on one
-// thread, for every filter (blurs and edges included), the HSV chain and a
-// scaled preview; appliers on two threads at once share the pixel pool.
+// thread, for every filter (blurs, edges, motion, cells and tiles included),
+// the HSV chain, a scaled preview and transition frames; appliers on two
+// threads at once share the pixel pool.
 #include "../FilterFixtures.h"
 
+#include "../StylizeFixtures.h"
+#include "../TransitionFixtures.h"
+
+#include "coreimage/filters/CellFilters.h"
 #include "coreimage/filters/ColorFilters.h"
 #include "coreimage/filters/EdgeFilters.h"
 #include "coreimage/filters/GaussianFilters.h"
 #include "coreimage/filters/GeometryFilters.h"
 #include "coreimage/filters/ZbCIFilterApplier.h"
+#include "coreimage/filters/ZbCITransitionApplier.h"
 #include "coreimage/filters/ZbCustomCIHSVAdjust.h"
 #include "platform/imaging/PixelPool.h"
 
+#include <QtGui/QPainter>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -52,10 +59,13 @@ std::vector<std::pair<const char*, ZbCIFilterRef>> Filters() {
     edges->inputIntensity(3);
     auto noise = std::make_shared<ZbCINoiseReduction>();
     noise->inputNoiseLevel(0.1f);
-    return {{"hue", hue},     {"controls", controls}, {"exposure", exposure},   {"gamma", gamma},
-            {"sepia", sepia}, {"posterize", posterize}, {"affine", affine}, {"hsv chain", hsv},
-            {"blur", blur},   {"unsharp", unsharp},   {"bloom", bloom},         {"gloom", gloom},
-            {"edges", edges}, {"edge work", std::make_shared<ZbCIEdgeWork>()}, {"noise reduction", noise}};
+    std::vector<std::pair<const char*, ZbCIFilterRef>> all{
+        {"hue", hue},     {"controls", controls}, {"exposure", exposure},   {"gamma", gamma},
+        {"sepia", sepia}, {"posterize", posterize}, {"affine", affine}, {"hsv chain", hsv},
+        {"blur", blur},   {"unsharp", unsharp},   {"bloom", bloom},         {"gloom", gloom},
+        {"edges", edges}, {"edge work", std::make_shared<ZbCIEdgeWork>()}, {"noise reduction", noise}};
+    for (const auto& entry : test::StylizeFilters()) all.push_back(entry);
+    return all;
 }
 
 QImage OnOneThread(const std::function<QImage()>& render) {
@@ -113,5 +123,27 @@ TEST(ThreadedRenderTest, AppliersOnTwoThreadsAtOnce) {
     for (const auto& r : results) {
         ASSERT_EQ(r.size(), expected.size() * 3);
         for (size_t i = 0; i < r.size(); ++i) EXPECT_EQ(r[i], expected[i % expected.size()]) << filters[i % expected.size()].first;
+    }
+}
+
+TEST(ThreadedRenderTest, TransitionFramesOnManyThreadsGiveTheBytesOfOne) {
+    const Picture a = test::NoisyPicture(203, 151, 8), b = test::NoisyPicture(203, 151, 9);
+    for (const bool direct : {true, false}) {
+        const auto frame = [&] {
+            auto t = std::make_shared<test::Dissolve>();
+            auto crystallize = std::make_shared<ZbCICrystallize>();
+            crystallize->inputCenter(0.5f, 0.5f);
+            t->SetSubFilter(test::SubFilter(crystallize, QStringLiteral("inputRadius"), 1, 25));
+            ZbCITransitionApplier applier(a, b, t, direct);
+            QImage surface(203, 151, QImage::Format_ARGB32_Premultiplied);
+            surface.fill(0);
+            QPainter painter(&surface);
+            applier.ExecuteFilter(&painter, 0.3);
+            painter.end();
+            return surface;
+        };
+        const QImage one = OnOneThread(frame);
+        EXPECT_EQ(OnAllThreads(frame), one) << direct;
+        EXPECT_NE(one.pixel(100, 75), 0u);
     }
 }

@@ -1,0 +1,46 @@
+#include "coreimage/filters/ZbCITransition.h"
+
+#include "core/errors/LogMng.h"
+#include "runtime/RuntimeException.h"
+
+namespace kavio::ZbCoreImage {
+
+using namespace CocoaLibMod;
+
+void ZbCITransition::SetInputTargetCIImage(const CIImageRef& image) {
+    if (!image) throw NilObjectException(QStringLiteral("%1.SetInputTargetCIImage: no image").arg(FullTypeName()));
+    Bound().setValueForKey(CIValue(image), QStringLiteral("inputTargetImage"));
+    InputTargetCIImage = image;
+}
+
+void ZbCITransition::SetInputTargetPicture(const Picture& picture) {
+    if (!picture) return;
+    if (CIImageRef image = CIImage::ImageWithZbPicture(picture)) SetInputTargetCIImage(image);
+}
+
+void ZbCITransition::inputTime(double t) {
+    SetValueForKey(t, QStringLiteral("inputTime"));
+    if (_SubFilter) _SubFilter->inputTime(t);
+    LastInputTime = t;
+    LogMng::AddToLog(QStringLiteral("ZbCoreImage.ZbCITransition.inputTime"), QStringLiteral("inputTime=%1").arg(t));
+}
+
+CIImageRef ZbCITransition::GetOutputCIImage() {
+    CIImageRef image = ZbCIFilter::GetOutputCIImage();
+    if (_SubFilter && LastInputTime > 0 && LastInputTime < 1) {
+        const ZbCIFilterRef filter = _SubFilter->Filter();
+        if (!filter) throw NilObjectException(QStringLiteral("%1: the sub-filter has no filter").arg(FullTypeName()));
+        filter->SetInputCIImage(image);
+        image = filter->GetOutputCIImage();
+    }
+    return image;
+}
+
+QString ZbCITransition::GetDisplayName() const {
+    if (_SubFilter) {
+        if (const ZbCIFilterRef filter = _SubFilter->Filter()) return filter->DisplayName;
+    }
+    return DisplayName;
+}
+
+} // namespace kavio::ZbCoreImage
