@@ -118,6 +118,22 @@ TEST(FilterClassesTest, SettersRecordDoublesUnderTheirKeys) {
     ZbCINoiseReduction noise;
     noise.inputNoiseLevel(0.05f);
     noise.inputSharpness(1.5f);
+    ZbCIMotionBlur motion;
+    motion.inputAngle(0.5f);
+    motion.inputRadius(12.5f);
+    ZbCIZoomBlur zoom;
+    zoom.inputAmount(33);
+    ZbCIPixellate pixellate;
+    pixellate.inputScale(14);
+    ZbCICrystallize crystallize;
+    crystallize.inputRadius(25); // an Integer, recorded as 25.0
+    ZbCIPointillize pointillize;
+    pointillize.inputRadius(7.25f);
+    ZbCIKaleidoscope kaleidoscope;
+    kaleidoscope.inputAngle(-1.5f);
+    ZbCITriangleTile tile;
+    tile.inputAngle(0.25f);
+    tile.inputWidth(60);
     struct Recorded {
         const ZbCIFilter& filter;
         const char* key;
@@ -133,7 +149,11 @@ TEST(FilterClassesTest, SettersRecordDoublesUnderTheirKeys) {
         {bloom, "inputIntensity", 0.25},       {gloom, "inputRadius", 4},
         {gloom, "inputIntensity", 1},          {edges, "inputIntensity", 2.5},
         {work, "inputRadius", 6},              {noise, "inputNoiseLevel", double(0.05f)},
-        {noise, "inputSharpness", 1.5},
+        {noise, "inputSharpness", 1.5},        {motion, "inputAngle", 0.5},
+        {motion, "inputRadius", 12.5},         {zoom, "inputAmount", 33},
+        {pixellate, "inputScale", 14},         {crystallize, "inputRadius", 25.0},
+        {pointillize, "inputRadius", 7.25},    {kaleidoscope, "inputAngle", -1.5},
+        {tile, "inputAngle", 0.25},            {tile, "inputWidth", 60},
     };
     for (const Recorded& r : recorded) {
         const QString key = QString::fromLatin1(r.key);

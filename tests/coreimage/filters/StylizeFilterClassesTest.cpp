@@ -1,7 +1,7 @@
-// The motion, cell and tile filter classes (their bindings and tags are in
-// FilterClassesTest's table): setters recorded as Doubles, relative and
-// absolute centres as they reach Core Image, and archives that come back as
-// the same class with the same pixels.
+// The motion, cell and tile filter classes (their bindings, tags and
+// recorded setters are in FilterClassesTest's tables): relative and absolute
+// centres as they reach Core Image, and archives that come back as the same
+// class with the same pixels.
 #include "FilterFixtures.h"
 #include "StylizeFixtures.h"
 
@@ -22,39 +22,6 @@ CocoaLibMod::CIVector Reached(const ZbCIFilter& f, const char* key) {
 }
 
 } // namespace
-
-TEST(StylizeFilterClassesTest, SettersRecordDoublesUnderTheirKeys) {
-    ZbCIMotionBlur motion;
-    motion.inputAngle(0.5f);
-    motion.inputRadius(12.5f);
-    ZbCIZoomBlur zoom;
-    zoom.inputAmount(33);
-    ZbCIPixellate pixellate;
-    pixellate.inputScale(14);
-    ZbCICrystallize crystallize;
-    crystallize.inputRadius(25);
-    ZbCIPointillize pointillize;
-    pointillize.inputRadius(7.25f);
-    ZbCIKaleidoscope kaleidoscope;
-    kaleidoscope.inputAngle(-1.5f);
-    ZbCITriangleTile tile;
-    tile.inputAngle(0.25f);
-    tile.inputWidth(60);
-    struct Row {
-        const ZbCIFilter& filter;
-        const char* key;
-        double value;
-    } rows[] = {{motion, "inputAngle", 0.5},         {motion, "inputRadius", 12.5},     {zoom, "inputAmount", 33},
-                {pixellate, "inputScale", 14},      {crystallize, "inputRadius", 25.0}, {pointillize, "inputRadius", 7.25},
-                {kaleidoscope, "inputAngle", -1.5}, {tile, "inputAngle", 0.25},         {tile, "inputWidth", 60}};
-    for (const Row& r : rows) {
-        const QString key = QString::fromLatin1(r.key);
-        const Variant recorded = r.filter.GetSettings()->Value(key);
-        EXPECT_EQ(recorded.VarType(), Variant::TypeDouble) << r.key;
-        EXPECT_EQ(recorded.DoubleValue(), r.value) << r.key;
-        EXPECT_EQ(r.filter.GetCIFilter()->valueForKey(key).AsNumber().doubleValue(), r.value) << r.key;
-    }
-}
 
 TEST(StylizeFilterClassesTest, RelativeCentresFollowTheInputAndAbsoluteOnesStay) {
     ZbCICrystallize crystallize;
