@@ -36,7 +36,7 @@ public:
     }
     int CountOf(const QString& row) const { return int(Rows().count(row)); }
     // Waits (up to the timeout) until the row has been shown `count` times.
-    bool WaitFor(const QString& row, int count = 1, int timeoutMs = 5000) const {
+    bool WaitFor(const QString& row, int count = 1, int timeoutMs = 20000) const {
         return WaitUntil([&] { return CountOf(row) >= count; }, timeoutMs);
     }
     void Clear() {

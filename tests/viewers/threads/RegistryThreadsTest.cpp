@@ -30,7 +30,7 @@ TEST_F(RegistryThreadsTest, AWorkerWaitsForTheLockAndLogsIt) {
             count = FVM::ViewerMng_CountViewer();
             done.store(true);
         });
-        ASSERT_TRUE(log.WaitFor(QStringLiteral("FolderViewerMng|Wait for lock")));
+        EXPECT_TRUE(log.WaitFor(QStringLiteral("FolderViewerMng|Wait for lock"))); // no ASSERT: the worker is joined below
         EXPECT_FALSE(done.load()) << "the worker waits while the lock is held";
         EXPECT_EQ(FVM::ViewerMng_CountViewer(), 1) << "the holder enters again";
     }
