@@ -2,6 +2,7 @@
 
 #include "core/errors/ErrMng.h"
 #include "fileops/openwith/OpenApp.h"
+#include "folderview/commands/ViewerInterface.h"
 #include "folderview/tabs/MivoTabDragging.h"
 #include "folderview/toolbar/ToolBarSetup.h"
 #include "viewers/KavioViewersHooks.h"
@@ -18,6 +19,8 @@ KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, 
     ToolBarSetup::RegisterToolBarDBMaker();
     // Files no viewer of ours opens are offered to other applications.
     KavioViewersHooks::SetOpenWithPromptHook(OpenApp::OpenFileWithPrompt);
+    // New folder viewers are ViewerInterface controllers.
+    ViewerInterface::RegisterMaker();
 }
 
 bool KavioApplication::notify(QObject* receiver, QEvent* event) {
