@@ -66,13 +66,15 @@ TEST_F(RedrawHandOffTest, ManyWorkersManyRedraws) {
     const ViewerInterfaceRef viewer = NewViewer();
     ASSERT_TRUE(viewer->Open(NumberedFolder("few", 3)));
     const KavioFolderRef folder = viewer->Folder();
+    const std::vector<KavioFileRef> items{folder->GetContentsAtNum(1), folder->GetContentsAtNum(2),
+                                          folder->GetContentsAtNum(3)};
     const int changes = calls->statusChanges;
     std::vector<std::thread> workers;
     for (int t = 0; t < 4; ++t)
         workers.emplace_back([&, t] {
             for (int i = 0; i < 5; ++i) {
                 viewer->Redraw(false);
-                viewer->RequestFileViewRedraw(folder->GetContentsAtNum(1 + (t + i) % 3));
+                viewer->RequestFileViewRedraw(items[size_t((t + i) % 3)]);
             }
         });
     for (std::thread& w : workers) w.join();
