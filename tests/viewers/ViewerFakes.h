@@ -9,6 +9,7 @@
 #include "model/ModelClasses.h"
 #include "support/ScopedScreens.h"
 #include "support/TestSupport.h"
+#include "support/ViewerTestState.h"
 #include "viewers/FolderViewerMng.h"
 #include "viewers/ToolBarStore.h"
 #include "viewers/ViewerInterfaceIF.h"
@@ -116,13 +117,7 @@ public:
 class ViewerMngFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        ModelClasses::RegisterArchiveClasses();
-        SpFolders::ResetForTesting();
-        ModelClasses::RegisterFolderObjectMaker();
-        AppPref::InitAppPref();
-        FolderViewerMng::ResetForTesting();
-        ViewerStatus::ResetDefaults();
-        ViewerWindowStatus::ResetDefaults();
+        test::ResetViewerState();
         ViewerFactory::SetMaker([this] {
             FakeViewerRef viewer = FakeViewer::New(makeWindows);
             if (configure) configure(*viewer);
@@ -139,10 +134,7 @@ protected:
     void TearDown() override {
         ViewerFactory::SetMaker(nullptr);
         ToolBarStoreMaker::SetMaker(nullptr);
-        FolderViewerMng::ResetForTesting();
-        ViewerStatus::ResetDefaults();
-        ViewerWindowStatus::ResetDefaults();
-        SpFolders::ResetForTesting();
+        test::ClearViewerState();
     }
 
     // A folder (made with the files) below the temporary home folder.

@@ -4,13 +4,11 @@
 // fixture that makes real controllers on such windows over a temporary home.
 #pragma once
 
-#include "core/prefs/AppPref.h"
-#include "core/prefs/SpFolders.h"
 #include "folderview/commands/ViewerInterface.h"
 #include "model/KavioFolderMng.h"
-#include "model/ModelClasses.h"
 #include "support/ScopedScreens.h"
 #include "support/TestSupport.h"
+#include "support/ViewerTestState.h"
 #include "viewers/FolderViewerMng.h"
 
 #include <QtCore/QCoreApplication>
@@ -78,13 +76,7 @@ private:
 class ControllerFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        ModelClasses::RegisterArchiveClasses();
-        SpFolders::ResetForTesting();
-        ModelClasses::RegisterFolderObjectMaker();
-        AppPref::InitAppPref();
-        FolderViewerMng::ResetForTesting();
-        ViewerStatus::ResetDefaults();
-        ViewerWindowStatus::ResetDefaults();
+        test::ResetViewerState();
         ViewerWindowFactory::SetMaker([this]() -> ViewerBaseWindowIF* {
             auto* window = new FakeViewerWindow(calls);
             windows.push_back(window);
@@ -97,10 +89,7 @@ protected:
         FlushDeletes();
         ViewerFactory::SetMaker(nullptr);
         ViewerWindowFactory::SetMaker(nullptr);
-        FolderViewerMng::ResetForTesting();
-        ViewerStatus::ResetDefaults();
-        ViewerWindowStatus::ResetDefaults();
-        SpFolders::ResetForTesting();
+        test::ClearViewerState();
     }
 
     static std::vector<ViewerRef> Registered() {
