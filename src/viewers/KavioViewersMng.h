@@ -48,7 +48,8 @@ void CreateWindowMenu(QMenu* menu);
 void CreateFavoriteMenu();
 void CreateFavoriteMenu(QMenu* menu);
 // The path of the item (a folder or a file), the folders beside it and the
-// computer item; nil or a missing item empties the menu.
+// computer item; nil or a missing item empties the menu. The Computer folder
+// is asked for by its item, FolderViewerMng::ViewerMng_Computerfolder.
 void CreateDirMenu(const FolderItem& item);
 void CreateDirMenu(QMenu* menu, const FolderItem& item);
 void CreateRecentMenu();

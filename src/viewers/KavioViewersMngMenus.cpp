@@ -36,7 +36,8 @@ void RemoveItemAt(QMenu* menu, int position) {
     if (position < 0 || position >= items.size()) return;
     QAction* item = items.at(position);
     menu->removeAction(item);
-    if (item->parent() == menu) delete item;
+    // Later: a rebuild may run while one of the menu's items is being chosen.
+    if (item->parent() == menu) item->deleteLater();
 }
 
 QAction* AppendHeading(QMenu* menu, const QString& text, bool enabled) {

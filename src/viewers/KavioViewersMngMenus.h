@@ -25,7 +25,8 @@ MenuState& State();
 // The menu of the menu bar by name; nullptr, with a developer-log line, when
 // there is none.
 QMenu* MenuNamed(const QString& name);
-// Removes (and deletes, when the menu owns it) the item at the position.
+// Takes the item at the position out of the menu; an item the menu owns is
+// deleted once control returns to the event loop.
 void RemoveItemAt(QMenu* menu, int position);
 // Appends a plain item with the text and no action, enabled as asked.
 QAction* AppendHeading(QMenu* menu, const QString& text, bool enabled);

@@ -7,6 +7,7 @@
 #include "viewers/ViewerStatusWindowMenuItem.h"
 #include "widgets/windows/WindowList.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QApplication>
 
 namespace kavio {
@@ -22,6 +23,17 @@ public:
         opened.push_back(folder);
         FolderViewerMng::OpenNewFolderViewer(folder->TrueFolderItem());
         return false;
+    }
+};
+
+// A folder window whose Open runs a step of the test (as its menu enabling
+// would), then shows the folder.
+class StepViewer : public FakeViewer {
+public:
+    std::function<void(const KavioFolderRef&)> step;
+    bool Open(const KavioFolderRef& folder) override {
+        if (step) step(folder);
+        return FakeViewer::Open(folder);
     }
 };
 
@@ -104,6 +116,30 @@ TEST_F(MenuItemsTest, ANewWindowOpenedByTheFrontWindowIsTheOnlyOne) {
     EXPECT_EQ(viewer->opened.size(), 1u);
     ASSERT_EQ(made.size(), 1u) << "one choice, one window";
     EXPECT_EQ(OpenedName(made[0], 0), "One");
+}
+
+TEST_F(MenuItemsTest, AChoiceMayRebuildItsOwnMenu) {
+    const auto viewer = std::make_shared<StepViewer>();
+    viewer->window = std::make_unique<QWidget>();
+    FolderViewerMng::ViewerMng_ViewerRegisterSelf(viewer);
+    viewer->Show();
+    BarMenus bar;
+    viewer->step = [&bar](const KavioFolderRef& folder) {
+        KavioViewersMng::CreateDirMenu(&bar.place, folder->TrueFolderItem());
+    };
+    MakeFolder("A/B");
+    KavioViewersMng::CreateDirMenu(&bar.place, MakeFolder("A/C"));
+    QAction* sibling = nullptr;
+    for (QAction* a : bar.place.actions())
+        if (a->text() == Spaces(4) + "B") sibling = a;
+    ASSERT_NE(sibling, nullptr);
+    QPointer<QAction> chosen(sibling);
+    chosen->trigger();
+    EXPECT_EQ(OpenedName(viewer, 0), "B");
+    EXPECT_EQ(KavioViewersMng::LastDir(), FolderItem(Home() + "/A/B"));
+    EXPECT_FALSE(bar.place.actions().contains(sibling)) << "rebuilt";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(chosen.isNull()) << "deleted once the choice is over";
 }
 
 TEST_F(MenuItemsTest, PicturesAndMissingItemsGoToTheDispatcher) {
