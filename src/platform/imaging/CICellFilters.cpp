@@ -55,7 +55,7 @@ CIFilterDefinition Pixellate() {
         if (!input) return nullptr;
         const QPointF c = Center(a);
         const double s = CIKernel::Number(a, QStringLiteral("inputScale"), 1, 10000, 8);
-        auto cellCentre = [c, s](double v, double origin) {
+        auto cellCentre = [s](double v, double origin) {
             return origin + double(CellIndex(v, origin - s / 2, s)) * s;
         };
         auto renderer = [input, c, cellCentre](const QRect& region, QImage& into) {
