@@ -6,6 +6,7 @@
 #include "platform/imaging/CIKernels.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace kavio::CocoaLibMod {
 
@@ -15,7 +16,6 @@ using CIKernel::ColorMatrix;
 using CIKernel::RowKernel;
 
 const QString kImage = QStringLiteral("inputImage");
-constexpr double kPi = 3.14159265358979323846;
 
 const QStringList kAdjustment{QStringLiteral("CICategoryColorAdjustment"), QStringLiteral("CICategoryVideo"),
                               QStringLiteral("CICategoryStillImage"), QStringLiteral("CICategoryInterlaced"),
@@ -74,7 +74,7 @@ ColorMatrix Uniform(double scale, double offset) {
 CIFilterDefinition HueAdjust() {
     return PointFilter(QStringLiteral("CIHueAdjust"), kAdjustment, {{QStringLiteral("inputAngle"), 0.0}},
                        [](const CIFilterArguments& a) {
-                           const double t = CIKernel::Number(a, QStringLiteral("inputAngle"), -2 * kPi, 2 * kPi, 0);
+                           const double t = CIKernel::Number(a, QStringLiteral("inputAngle"), -2 * std::numbers::pi, 2 * std::numbers::pi, 0);
                            const double c = std::cos(t), s = std::sin(t) / std::sqrt(3.0), k = (1 - c) / 3;
                            ColorMatrix m;
                            m.m = {{{c + k, k - s, k + s}, {k + s, c + k, k - s}, {k - s, k + s, c + k}}};

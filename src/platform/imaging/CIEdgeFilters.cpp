@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <cstring>
 
 namespace kavio::CocoaLibMod {
@@ -176,7 +177,7 @@ CIFilterDefinition EdgeWork() {
     return CIKernel::ImageFilter(QStringLiteral("CIEdgeWork"), kStylize, {{QStringLiteral("inputRadius"), 3.0}},
                                  [](const CIImageRef& input, const CIFilterArguments& a) -> CIImageRef {
         const CIKernel::Gaussian g(CIKernel::Number(a, QStringLiteral("inputRadius"), 0, 50, 3));
-        const float scale = float(std::max(1.0, g.Sigma() * std::sqrt(2 * M_PI)) / (4 * 255));
+        const float scale = float(std::max(1.0, g.Sigma() * std::sqrt(2 * std::numbers::pi)) / (4 * 255));
         auto renderer = [input, g, scale](const QRect& region, QImage& into) {
             const CIKernel::Inner in = CIKernel::InnerPart(*input, region, into);
             if (in.rect.isEmpty()) return;

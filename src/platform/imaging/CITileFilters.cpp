@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 
 namespace kavio::CocoaLibMod {
 
@@ -21,7 +22,6 @@ using CIKernel::Sampler;
 const QString kImage = QStringLiteral("inputImage");
 const QString kCenter = QStringLiteral("inputCenter");
 const QString kAngle = QStringLiteral("inputAngle");
-constexpr double kPi = 3.14159265358979323846;
 const QStringList kTile{QStringLiteral("CICategoryTileEffect"), QStringLiteral("CICategoryVideo"),
                         QStringLiteral("CICategoryStillImage"), QStringLiteral("CICategoryBuiltIn")};
 
@@ -68,7 +68,7 @@ CIFilterDefinition Kaleidoscope() {
         if (!input) return nullptr;
         const QPointF c = CIKernel::Place(args, kCenter, CIKernel::kFarPlace, {150, 150});
         const double a = CIKernel::Number(args, kAngle, -1000, 1000, 0);
-        const double w = kPi / CIKernel::Number(args, QStringLiteral("inputCount"), 1, 64, 6);
+        const double w = std::numbers::pi / CIKernel::Number(args, QStringLiteral("inputCount"), 1, 64, 6);
         auto place = [c, a, w](double x, double y) {
             const double dx = x - c.x(), dy = y - c.y();
             const double rho = std::hypot(dx, dy);
@@ -149,7 +149,7 @@ CIFilterDefinition TriangleTile() {
         };
         // Every place lies in the base triangle.
         const QPointF b(c.x() + w * cs, c.y() + w * sn);
-        const QPointF t(c.x() + w * std::cos(a + kPi / 3), c.y() + w * std::sin(a + kPi / 3));
+        const QPointF t(c.x() + w * std::cos(a + std::numbers::pi / 3), c.y() + w * std::sin(a + std::numbers::pi / 3));
         const QRect triangle = CIImage::IntegralRect(QRectF(QPointF(std::min({c.x(), b.x(), t.x()}), std::min({c.y(), b.y(), t.y()})),
                                                             QPointF(std::max({c.x(), b.x(), t.x()}), std::max({c.y(), b.y(), t.y()}))))
                                    .adjusted(-2, -2, 2, 2);
