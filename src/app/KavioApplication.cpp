@@ -3,6 +3,7 @@
 #include "core/errors/ErrMng.h"
 #include "fileops/openwith/OpenApp.h"
 #include "folderview/commands/ViewerInterface.h"
+#include "folderview/commands/ofi/ViewerOptionalFuncsInterface.h"
 #include "folderview/tabs/MivoTabDragging.h"
 #include "folderview/toolbar/ToolBarSetup.h"
 #include "viewers/KavioViewersHooks.h"
@@ -21,6 +22,8 @@ KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, 
     KavioViewersHooks::SetOpenWithPromptHook(OpenApp::OpenFileWithPrompt);
     // New folder viewers are ViewerInterface controllers.
     ViewerInterface::RegisterMaker();
+    // The viewer side and the panels open and rename through the commands.
+    ViewerOptionalFuncsInterface::RegisterHooks();
 }
 
 bool KavioApplication::notify(QObject* receiver, QEvent* event) {

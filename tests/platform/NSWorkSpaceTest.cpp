@@ -2,6 +2,7 @@
 
 #include "PlatformTestUtil.h"
 #include "platform/desktop/FileIcons.h"
+#include "support/FakeFileManager.h"
 #include "support/TestSupport.h"
 
 #include <QtCore/QTemporaryDir>
@@ -13,24 +14,6 @@ using namespace kavio;
 using kavio::CocoaLibMod::NSWorkSpace;
 
 namespace {
-
-class FakeFileManager : public desktop::FileManagerBridge {
-public:
-    bool answer = true;
-    QStringList calls;
-    bool ShowItems(const QStringList& uris) override {
-        calls << QStringLiteral("ShowItems ") + uris.join(QLatin1Char(' '));
-        return answer;
-    }
-    bool ShowFolders(const QStringList& uris) override {
-        calls << QStringLiteral("ShowFolders ") + uris.join(QLatin1Char(' '));
-        return answer;
-    }
-    bool OpenFolder(const QString& uri) override {
-        calls << QStringLiteral("OpenFolder ") + uri;
-        return true;
-    }
-};
 
 class FakeMetadata : public desktop::FileMetadataStore {
 public:
@@ -73,7 +56,7 @@ protected:
         ws.SetDefaultApplications(nullptr);
     }
     NSWorkSpace& ws = NSWorkSpace::sharedWorkspace();
-    std::shared_ptr<FakeFileManager> fm = std::make_shared<FakeFileManager>();
+    std::shared_ptr<test::FakeFileManager> fm = std::make_shared<test::FakeFileManager>();
     std::shared_ptr<FakeMetadata> meta = std::make_shared<FakeMetadata>();
     std::shared_ptr<FakeApps> apps = std::make_shared<FakeApps>();
     test::ScopedXdgHome xdg;

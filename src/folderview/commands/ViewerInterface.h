@@ -63,6 +63,8 @@ public:
     // The probe of the Option (Alt) key that Open's new-window rule reads;
     // SystemKeyState() unless replaced. nullptr restores the system's.
     void SetKeyState(std::shared_ptr<const KeyState> keys);
+    // That probe, for the commands that read the Option key too.
+    std::shared_ptr<const KeyState> Keys() const { return keys_; }
 
     // --- state and tabs (main thread)
     bool Open(const KavioFolderRef& folder) override;

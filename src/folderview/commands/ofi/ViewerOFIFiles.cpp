@@ -1,0 +1,211 @@
+// File commands on the selection: trash, duplicate, label, reveal, the
+// source item, pick-up lists and favourites, custom icons.
+#include "folderview/commands/ofi/ViewerOptionalFuncsInterface.h"
+
+#include "core/errors/ErrMng.h"
+#include "core/errors/ModMessage.h"
+#include "core/prefs/SpFolders.h"
+#include "folderview/commands/ofi/ViewerOFIHooks.h"
+#include "messages/MC.h"
+#include "model/ModelBackground.h"
+#include "model/kinds/KavioComputerFolder.h"
+#include "model/kinds/KavioDesktopFolder.h"
+#include "model/kinds/KavioPickUpFolder.h"
+#include "model/kinds/KavioTrashFolder.h"
+#include "platform/files/BasicFileInfo.h"
+#include "platform/files/FileAction.h"
+#include "platform/files/NSWorkSpace.h"
+#include "platform/files/VolumeMng.h"
+#include "viewers/FolderViewerMng.h"
+
+#include <QtCore/QStringList>
+
+namespace kavio::ViewerOptionalFuncsInterface {
+
+namespace {
+
+const QString kSender = QStringLiteral("ViewerOFI");
+constexpr int64_t kMaxDuplicateItems = 10000; // 9,999 items still copy
+
+bool IsSpecialFolderObject(const KavioFile& file) {
+    return dynamic_cast<const KavioTrashFolder*>(&file) || dynamic_cast<const KavioDesktopFolder*>(&file) ||
+           dynamic_cast<const KavioComputerFolder*>(&file);
+}
+
+// The root folder and the mount points of volumes have no folder to hold
+// them as far as the trash is concerned.
+bool IsVolumeRoot(const FolderItem& item, const QList<FolderItem>& volumes) {
+    return item.Parent().IsNull() || volumes.contains(item);
+}
+
+void ReportNotTrashed(const QList<FolderItem>& stayed) {
+    QStringList names;
+    for (const FolderItem& item : stayed) names << QStringLiteral("「%1」").arg(item.DisplayName());
+    ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_MoveToTrash()), names.join(QLatin1Char('\n')),
+                                MC::OK(), QString(), 3);
+}
+
+// "photo.jpg" -> "photoのコピー.jpg", "Trip" -> "Tripのコピー".
+QString CopyName(const QString& name) {
+    const QString extension = BasicFileInfo::FInfo_GetNameExtension(name);
+    const QString body = MC::FillMsg(MC::CopyOf(), BasicFileInfo::FInfo_GetNameBody(name));
+    return extension.isEmpty() ? body : body + QLatin1Char('.') + extension;
+}
+
+bool TooManyToDuplicate(const QList<FolderItem>& items) {
+    int64_t total = 0;
+    for (const FolderItem& item : items) {
+        total += BasicFileInfo::FInfo_CountFile(item, kMaxDuplicateItems);
+        if (total >= kMaxDuplicateItems) return true;
+    }
+    return false;
+}
+
+// Copies the item beside itself under a free copy name. A failed copy
+// leaves nothing behind.
+bool DuplicateOne(const FolderItem& item) {
+    const FolderItem parent = item.Parent();
+    const QString name = FileAction::FindName(parent, CopyName(item.Name()), QString());
+    if (name.isEmpty()) return false;
+    const FolderItem target = parent.Child(name);
+    if (target.Exists()) return false; // taken since the name was found
+    const int code = FileAction::CopyFolderTo(item, target);
+    if (code == FileAction::Done) return true;
+    ErrMng::LogError(kSender, QStringLiteral("ERR@Duplicate,ErrCode=%1,%2").arg(code).arg(item.NativePath()));
+    if (target.Exists()) FileAction::DeleteFolder(target, false);
+    return false;
+}
+
+// The item whose folder the source command opens: an alias's target, or
+// the item itself (a pick-up entry's item is already its source).
+FolderItem SourceItem(const FolderItem& item) { return item.IsAlias() ? item.ResolveAlias() : item; }
+
+void SelectByName(const ViewerInterfaceRef& viewer, const QString& name) {
+    const KavioFolderRef folder = viewer->Folder();
+    const int count = folder->Count();
+    for (int i = 1; i <= count; ++i) {
+        const KavioFileRef file = folder->GetContentsAtNum(i);
+        if (!file || !file->Exists() || file->GetFolderItem().Name() != name) continue;
+        if (viewer->SelectAtNum(i, false, true)) viewer->Redraw();
+        return;
+    }
+}
+
+} // namespace
+
+bool ViewerOFI_TrashAll(const ViewerInterfaceRef& viewer) {
+    if (!viewer) return false;
+    const KFListRef selection = viewer->Selection();
+    if (selection->Count() == 0) return false;
+    const QList<FolderItem> volumes = VolumeMng::Volumes();
+    QList<FolderItem> items;
+    for (const KavioFileRef& file : selection->GetFiles()) {
+        if (!file->Exists() || IsSpecialFolderObject(*file)) continue;
+        const FolderItem item = file->GetFolderItem();
+        if (!IsVolumeRoot(item, volumes)) items << item;
+    }
+    if (items.isEmpty()) return false;
+    const int code = FileAction::MoveFilesToTrash(items);
+    if (code != FileAction::Done) {
+        ErrMng::LogError(kSender, QStringLiteral("ERR@TrashAll,ErrCode=%1").arg(code));
+        QList<FolderItem> stayed;
+        for (const FolderItem& item : items)
+            if (item.Exists()) stayed << item;
+        if (!stayed.isEmpty()) ReportNotTrashed(stayed);
+    }
+    return true;
+}
+
+bool ViewerOFI_Duplicate(const ViewerInterfaceRef& viewer) {
+    if (!viewer) return false;
+    const FolderItem folderItem = viewer->Folder()->GetFolderItem();
+    if (folderItem.IsNull() || !folderItem.Exists()) return false;
+    const QList<FolderItem> items = viewer->Selection()->GetFileList()->GetFiles();
+    if (TooManyToDuplicate(items)) {
+        ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Cannot(), MC::Duplicate()), MC::Msg_FileAction_TooManyFile(),
+                                    MC::OK(), QString(), 3);
+        return false;
+    }
+    bool copied = false;
+    for (const FolderItem& item : items) copied = DuplicateOne(item) || copied;
+    return copied;
+}
+
+void ViewerOFI_SetLabel(const ViewerInterfaceRef& viewer, int64_t labelNumber) {
+    if (!viewer) return;
+    const KFListRef selection = viewer->Selection();
+    if (selection->Count() == 0) return;
+    for (const KavioFileRef& file : selection->GetFiles()) {
+        if (!file->Exists()) continue;
+        // A label is no change of the file's contents: its dates stay.
+        BasicFileInfo::FInfo_SetFileLabel(file->GetFolderItem(), labelNumber);
+        file->ReleaseImg();
+    }
+    viewer->Redraw(true);
+}
+
+void ViewerOFI_ShowInFinder(const ViewerInterfaceRef& viewer) {
+    if (!viewer) return;
+    const CocoaLibMod::NSWorkSpace& workspace = CocoaLibMod::NSWorkSpace::sharedWorkspace();
+    const KFListRef selection = viewer->Selection();
+    if (selection->Count() == 0) {
+        const KavioFolderRef folder = viewer->Folder();
+        const FolderItem parent = folder->GetFolderItem().Parent();
+        if (folder->Exists() && !parent.IsNull()) workspace.selectFileInFileViewerRootedAtPath(FolderItem(), parent);
+        return;
+    }
+    for (const KavioFileRef& file : selection->GetFiles()) {
+        if (!file->Exists()) continue;
+        const FolderItem item = file->GetFolderItem();
+        const FolderItem parent = item.Parent();
+        if (!parent.IsNull()) workspace.selectFileInFileViewerRootedAtPath(item, parent);
+    }
+}
+
+void ViewerOFI_ShowRoot(const ViewerInterfaceRef& viewer) {
+    if (!viewer) return;
+    const KFListRef selection = viewer->Selection();
+    if (selection->Count() == 0) return;
+    const bool inPickup = dynamic_cast<KavioPickUpFolder*>(viewer->Folder().get()) != nullptr;
+    for (const KavioFileRef& file : selection->GetFiles()) {
+        if (!file->Exists()) continue;
+        const FolderItem item = file->GetFolderItem();
+        if (!inPickup && !item.IsAlias()) continue;
+        const FolderItem source = SourceItem(item);
+        const FolderItem parent = source.Parent();
+        if (source.IsNull() || parent.IsNull()) continue;
+        const auto opened = std::dynamic_pointer_cast<ViewerInterface>(FolderViewerMng::OpenNewFolderViewer(parent));
+        if (opened) SelectByName(opened, source.Name());
+        return; // one window, for the first item that has a source
+    }
+}
+
+bool ViewerOFI_DelFromPickup(const ViewerInterfaceRef& viewer) {
+    if (!viewer) return false;
+    auto* pickup = dynamic_cast<KavioPickUpFolder*>(viewer->Folder().get());
+    if (!pickup) return false;
+    pickup->RemoveSelectionFromPickup();
+    return true;
+}
+
+void ViewerOFI_AddtoFavorite(const ViewerInterfaceRef& viewer) {
+    if (!viewer) return;
+    const KFListRef selection = viewer->Selection();
+    if (selection->Count() == 0) return;
+    const auto favorites = std::dynamic_pointer_cast<KavioPickUpFolder>(SpFolders::Favorite());
+    if (!favorites) return;
+    favorites->MoveFInto(selection->GetFileList()->GetFiles());
+}
+
+bool ViewerOFI_CreateIcon(const ViewerInterfaceRef& viewer) {
+    if (!viewer) return false;
+    const KFListRef selection = viewer->Selection();
+    if (selection->Count() == 0) return false;
+    bool ran = false;
+    const TaskRef task = ViewerOFIHooks::RequestIconTask(viewer->ViewerWindow(), selection->GetFiles(), &ran);
+    if (!ran) return false;
+    if (task) ModelBackground::BackGround()->AddTask(task);
+    return true; // a cancelled dialog is done too
+}
+
+} // namespace kavio::ViewerOptionalFuncsInterface

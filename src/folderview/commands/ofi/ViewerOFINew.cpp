@@ -1,0 +1,131 @@
+// New items in the shown folder: a new folder, a pasted picture, a dropped
+// picture.
+#include "folderview/commands/ofi/ViewerOptionalFuncsInterface.h"
+
+#include "core/errors/ErrMng.h"
+#include "core/prefs/AppPref.h"
+#include "export/writer/KavioGraphicsExporter.h"
+#include "folderview/commands/ofi/ViewerOFICallbacks.h"
+#include "folderview/commands/ofi/ViewerOFIHooks.h"
+#include "messages/MC.h"
+#include "platform/files/FileAction.h"
+
+#include <QtCore/QMimeData>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+
+namespace kavio::ViewerOptionalFuncsInterface {
+
+namespace {
+
+const QString kSender = QStringLiteral("ViewerOFI");
+const QString kNewImgBody = QStringLiteral("NewImg");
+constexpr int kCreateTries = 3; // a name taken between the proposal and the creation
+
+// A name a script may give: one plain name, not a path and not "." or "..".
+bool IsPlainName(const QString& name) {
+    if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral("..")) return false;
+    return !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+}
+
+// The new folder's item under a free form of the name; nil when none could
+// be made.
+FolderItem MakeFreeFolder(const FolderItem& parent, const QString& name) {
+    for (int i = 0; i < kCreateTries; ++i) {
+        const QString free = FileAction::FindName(parent, name, QString());
+        if (free.isEmpty()) return FolderItem();
+        const FolderItem child = parent.Child(free);
+        if (child.CreateAsFolder() == 0 && child.IsFolder()) return child;
+        if (!child.Exists()) return FolderItem(); // refused for another reason than the name
+    }
+    return FolderItem();
+}
+
+QByteArray StoredPasteSettings() {
+    const auto pm = AppPref::PM();
+    if (!pm) return QByteArray();
+    const Variant value = pm->GetPref(QString::fromLatin1(AppPref::Keys::PasteImgExporterSettings));
+    return value.VarType() == Variant::TypeString ? value.ToBytes() : QByteArray();
+}
+
+void StorePasteSettings(const QByteArray& settings) {
+    if (const auto pm = AppPref::PM())
+        pm->SetPref(QString::fromLatin1(AppPref::Keys::PasteImgExporterSettings), Variant::FromBytes(settings));
+}
+
+// The exporter for the settings; PNG, logged, when the exporter refuses a
+// stored text (it may come from another version or be damaged).
+std::unique_ptr<KavioGraphicsExporter> PasteExporter(const QByteArray& settings) {
+    const QByteArray text = settings.isEmpty() ? QByteArrayLiteral("PNG") : settings;
+    try {
+        return std::make_unique<KavioGraphicsExporter>(text);
+    } catch (const UnsupportedFormatException& e) {
+        ErrMng::LogError(kSender, QStringLiteral("ERR@PasteImg,stored settings refused, PNG used:") + e.Message());
+        return std::make_unique<KavioGraphicsExporter>(QByteArrayLiteral("PNG"));
+    }
+}
+
+Picture ClipboardPicture() {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
+    if (!data || !data->hasImage()) return nullptr;
+    return PictureObject::FromImage(clipboard->image());
+}
+
+} // namespace
+
+bool ViewerOFI_CreateFolder(const ViewerInterfaceRef& viewer, const QString& name) {
+    if (!viewer) return false;
+    const KavioFolderRef folder = viewer->Folder();
+    if (!folder->Exists()) return false;
+    if (!IsPlainName(name)) {
+        ErrMng::LogError(kSender, QStringLiteral("ERR@CreateFolder,not a plain name:") + name);
+        return false;
+    }
+    const FolderItem child = MakeFreeFolder(folder->GetFolderItem(), name);
+    if (child.IsNull()) return false;
+    folder->AddEventListener(ViewerOFICallbacks::CreateCallback_CreateFolder(viewer, child.Name()),
+                             KavioFolder::kContentsChanged);
+    return true;
+}
+
+bool ViewerOFI_CreateFolder(const ViewerInterfaceRef& viewer) {
+    return ViewerOFI_CreateFolder(viewer, MC::DefautlFolderName());
+}
+
+bool ViewerOFI_PasteImg(const ViewerInterfaceRef& viewer, bool withSettings) {
+    if (!viewer) return false;
+    const Picture picture = ClipboardPicture();
+    if (!picture) return false;
+    const KavioFolderRef folder = viewer->Folder();
+    if (!folder->Exists()) return false;
+    const std::unique_ptr<KavioGraphicsExporter> exporter =
+        PasteExporter(withSettings ? StoredPasteSettings() : QByteArray());
+    exporter->IsFormatChangableInSettingsDialog = true;
+    exporter->IsSizeChangableInSettingsDialog = true;
+    if (withSettings && exporter->HasSettingsDialog() &&
+        !ViewerOFIHooks::RequestExportSettings(*exporter, picture, viewer->ViewerWindow()))
+        return false;
+    const FolderItem parent = folder->GetFolderItem();
+    const QString name = FileAction::FindName(parent, kNewImgBody, exporter->DefaultExtension());
+    if (name.isEmpty()) return false;
+    if (!exporter->SavePicture(parent.Child(name).NativePath(), picture)) return false;
+    if (withSettings) StorePasteSettings(exporter->SettingsDescription());
+    folder->AddEventListener(ViewerOFICallbacks::CreateCallback_PasteImg(viewer, name), KavioFolder::kContentsChanged);
+    return true;
+}
+
+bool ViewerOFI_CreateImgFile(const ViewerInterfaceRef& viewer, const Picture& picture) {
+    if (!viewer || !picture) return false;
+    const KavioFolderRef folder = viewer->Folder();
+    if (!folder->Exists()) return false;
+    const FolderItem parent = folder->GetFolderItem();
+    const QString name = FileAction::FindName(parent, kNewImgBody, QStringLiteral("TIFF"));
+    if (name.isEmpty()) return false;
+    const FolderItem target = parent.Child(name);
+    const bool saved = KavioGraphicsExporter(QByteArrayLiteral("TIFF")).SavePicture(target.NativePath(), picture);
+    if (saved) KavioFile::New(target)->UpdatePICTResource(nullptr);
+    return saved;
+}
+
+} // namespace kavio::ViewerOptionalFuncsInterface

@@ -1,0 +1,158 @@
+// The open command and OpenFirstPicture.
+#include "folderview/commands/ofi/ViewerOptionalFuncsInterface.h"
+
+#include "core/errors/ModMessage.h"
+#include "messages/MC.h"
+#include "model/KavioFolderMng.h"
+#include "platform/files/BasicFileInfo.h"
+#include "platform/imaging/ImageFile.h"
+#include "viewers/FolderViewerMng.h"
+#include "viewers/KavioViewersMng.h"
+
+#include <QtCore/QStringList>
+
+namespace kavio::ViewerOptionalFuncsInterface {
+
+namespace {
+
+constexpr int kAskFromCount = 10; // 9 items open without a question
+
+// One call of the open command.
+struct OpenRun {
+    OpenRun(ViewerInterface& v, KavioFolderRef f) : viewer(v), folder(std::move(f)) {}
+    ViewerInterface& viewer;
+    KavioFolderRef folder; // current when the command started
+    bool useSingleView = false;
+    bool newTab = false;
+    QList<FolderItem> others;
+    QStringList missing;
+};
+
+ViewerStatusRef CurrentStatus(ViewerInterface& viewer) { return viewer.Status()->GetStatus(); }
+
+// The picture's own number in the folder the command started in; the
+// focused item's when the picture is not there (0 when neither).
+int PictureNum(const OpenRun& run, const KavioFileRef& file) {
+    const int num = run.folder->GetItemNum(file);
+    return num > 0 ? num : run.folder->GetFocusedNum();
+}
+
+// The name the user saw: a deleted item without bookmark has no display
+// name any more, but its last known item still has its name.
+QString MissingName(const KavioFile& file) {
+    const QString shown = file.DisplayName();
+    return shown.isEmpty() ? file.LastKnownItem().Name() : shown;
+}
+
+void OpenPictureHere(OpenRun& run, const KavioFileRef& file) {
+    const int num = PictureNum(run, file);
+    const ViewerStatusRef status = CurrentStatus(run.viewer);
+    status->SingleView = true;
+    status->FirstIndex = num - 1;
+    run.folder->SetSelect(num, true);
+    run.viewer.Redraw();
+    run.newTab = true;
+}
+
+void OpenPictureInNewTab(OpenRun& run, const KavioFileRef& file) {
+    const int num = PictureNum(run, file);
+    run.viewer.OpenTab(KavioFolderMng::NewKavioFolderForMainView(run.folder->GetFolderItem()));
+    const ViewerStatusRef status = CurrentStatus(run.viewer);
+    status->SingleView = true;
+    status->FirstIndex = num - 1;
+    run.viewer.Redraw();
+}
+
+void OpenFolder(OpenRun& run, const FolderItem& item) {
+    const KavioFolderRef folder = KavioFolderMng::NewKavioFolderForMainView(item);
+    if (run.newTab) {
+        run.viewer.OpenTab(folder);
+    } else {
+        // Open answers false when it opened a new window instead: the next
+        // folder tries this tab again.
+        run.newTab = run.viewer.Open(folder);
+    }
+}
+
+void OpenItem(OpenRun& run, const KavioFileRef& file) {
+    const FolderItem item = file->GetFolderItem();
+    const bool isPicture = BasicFileInfo::FInfo_IsImageFile(item);
+    if (!file->Exists()) {
+        run.missing << MissingName(*file);
+        return;
+    }
+    const bool viewable = FolderViewerMng::ViewerMng_IsFolderCanOpenViewer(item);
+    if (!isPicture && !viewable) {
+        run.others << item;
+        return;
+    }
+    if (isPicture && !viewable && (!run.useSingleView || CurrentStatus(run.viewer)->SingleView)) {
+        run.others << item;
+        return;
+    }
+    if (isPicture) {
+        if (run.newTab) OpenPictureInNewTab(run, file);
+        else OpenPictureHere(run, file);
+    } else {
+        OpenFolder(run, item);
+    }
+}
+
+bool AskForMany(int count) {
+    return ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_FileAction_OpenItemsWarn(), QString::number(count)),
+                                       MC::Msg_FileAction_OpenItemsWarnDet(), MC::OK(), MC::Cancel(), 2);
+}
+
+void ReportMissing(const QStringList& missing) {
+    const bool named = !missing.first().isEmpty();
+    QString explanation;
+    if (missing.size() == 1) {
+        explanation = named ? MC::FillMsg(MC::Msg_FileAction_FileNotFoundDet(), missing.first())
+                            : MC::Msg_NotFoundThisItemUnExpected();
+    } else {
+        explanation = named ? MC::Msg_FileAction_FilesNotFoundDet() : MC::Msg_NotFoundItemsUnExpected();
+    }
+    ModMessage::Msg_ShowMessage(MC::Msg_FileNotFound(), explanation, MC::OK(), QString(), 3);
+}
+
+void PrOpen(ViewerInterface& viewer, bool inNewTabs) {
+    OpenRun run(viewer, viewer.Folder());
+    const KFListRef selection = viewer.Selection();
+    const int count = selection->Count();
+    run.useSingleView = FolderViewerMng::ShouldUseSingleViewOnOpen();
+    if (count >= kAskFromCount && !AskForMany(count)) return;
+    run.newTab = inNewTabs ||
+                 viewer.Keys()->OptionDown() != FolderViewerMng::ViewerMng_ShouldOpenInNewWindow();
+    for (int i = 0; i < count; ++i) OpenItem(run, selection->GetFileAtIndex(i));
+    if (!run.others.isEmpty()) KavioViewersMng::OpenFolderItems(run.others);
+    if (!run.missing.isEmpty()) ReportMissing(run.missing);
+}
+
+} // namespace
+
+void ViewerOFI_Open(const ViewerInterfaceRef& viewer, bool inNewTabs) {
+    if (!viewer) return;
+    try {
+        PrOpen(*viewer, inNewTabs);
+    } catch (const std::exception&) {
+        // What opened before the error stays open; the user learns that the
+        // rest did not.
+        ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_OpenFile()), QString(), MC::OK(),
+                                    QString(), 3);
+    }
+}
+
+Picture OpenFirstPicture(const ViewerInterfaceRef& viewer) {
+    if (!viewer) return nullptr;
+    const KFListRef selection = viewer->Selection();
+    for (int i = 0; i < selection->Count(); ++i) {
+        const KavioFileRef file = selection->GetFileAtIndex(i);
+        if (!file || !file->Exists()) continue;
+        const FolderItem item = file->TrueFolderItem();
+        if (!BasicFileInfo::FInfo_IsImageFile(item)) continue;
+        if (Picture picture = OSLib::OpenAsPictureByCoreGraphics(item.NativePath())) return picture;
+    }
+    return nullptr;
+}
+
+} // namespace kavio::ViewerOptionalFuncsInterface

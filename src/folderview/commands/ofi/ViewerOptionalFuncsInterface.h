@@ -1,0 +1,78 @@
+// ViewerOptionalFuncsInterface: the folder-window commands. Each is one
+// operation taking the window's controller first; menus, the item context
+// menu, panel events and scripts call the same operation. A nil controller
+// makes each return at once (false, nullptr or the nil item where there is a
+// result); the Quick Look toggle still hides a shown preview.
+//
+// Main thread only: the commands ask questions, open windows and touch the
+// clipboard. Errors: ViewerOFI_Open catches every error and tells the user
+// with a stop message; the others catch nothing, so errors of the file
+// system, the model, the exporter and the hooks reach the caller. Services of
+// later parts come through ViewerOFIHooks.
+//
+// New items show up in a folder when it next reloads: the new-folder and
+// paste commands leave a one-shot listener (ViewerOFICallbacks) on the
+// folder's "ContentsChanged" that selects the item by name then.
+#pragma once
+
+#include "folderview/commands/ViewerInterface.h"
+#include "runtime/FolderItem.h"
+#include "runtime/Picture.h"
+
+#include <QtCore/QString>
+#include <cstdint>
+
+namespace kavio::ViewerOptionalFuncsInterface {
+
+// Registers the open and rename commands with the viewer side's command
+// hooks (start-up).
+void RegisterHooks();
+
+// --- open
+// Opens the selection: folders and pick-up lists in this window (the current
+// tab, then new tabs), pictures in the single-picture view or the picture
+// viewer, everything else through the viewer dispatcher; missing items are
+// reported together at the end. 10 items or more are asked about first.
+void ViewerOFI_Open(const ViewerInterfaceRef& viewer, bool inNewTabs);
+// The first selected item that exists, is an image file and opens as a
+// picture; nullptr when none does.
+Picture OpenFirstPicture(const ViewerInterfaceRef& viewer);
+
+// --- view
+// "single" asks for the single-picture view, anything else for the grid.
+// True when the view changed. No redraw.
+bool ViewerOFI_SetViewType(const ViewerInterfaceRef& viewer, const QString& viewType);
+// Asks, then makes the window's look the default for new folder windows.
+void ViewerOFI_SetViewerAsDefault(const ViewerInterfaceRef& viewer);
+void ViewerOFI_Info_Open();
+void ViewerOFI_Info_Close();
+// Hides a shown preview, else previews the first selected item.
+void ViewerOFI_QuickLook(const ViewerInterfaceRef& viewer);
+void ViewerOFI_SlideShow(const ViewerInterfaceRef& viewer);
+// The folder the user chose; the nil item when cancelled.
+FolderItem ViewerOFI_GoFolder(const ViewerInterfaceRef& viewer);
+
+// --- new items
+// A new subfolder under a free form of the name (MC::DefautlFolderName() when
+// none is given), selected and offered for renaming after the next reload.
+// A name holding "/" or NUL, and "." and "..", are refused (false).
+bool ViewerOFI_CreateFolder(const ViewerInterfaceRef& viewer, const QString& name);
+bool ViewerOFI_CreateFolder(const ViewerInterfaceRef& viewer);
+// Writes the clipboard's picture as NewImg (PNG; with settings, in the
+// format last confirmed for Paste Special), selected after the next reload.
+bool ViewerOFI_PasteImg(const ViewerInterfaceRef& viewer, bool withSettings);
+// Writes a dropped picture as NewImg.TIFF.
+bool ViewerOFI_CreateImgFile(const ViewerInterfaceRef& viewer, const Picture& picture);
+
+// --- file commands
+bool ViewerOFI_TrashAll(const ViewerInterfaceRef& viewer);
+bool ViewerOFI_Duplicate(const ViewerInterfaceRef& viewer);
+void ViewerOFI_SetLabel(const ViewerInterfaceRef& viewer, int64_t labelNumber);
+void ViewerOFI_ShowInFinder(const ViewerInterfaceRef& viewer);
+void ViewerOFI_ShowRoot(const ViewerInterfaceRef& viewer);
+bool ViewerOFI_DelFromPickup(const ViewerInterfaceRef& viewer);
+void ViewerOFI_AddtoFavorite(const ViewerInterfaceRef& viewer);
+void ViewerOFI_EditName(const ViewerInterfaceRef& viewer, const KavioFileRef& file, const QString& text);
+bool ViewerOFI_CreateIcon(const ViewerInterfaceRef& viewer);
+
+} // namespace kavio::ViewerOptionalFuncsInterface

@@ -1,0 +1,302 @@
+// File commands: trash, duplicate, label, reveal, the source item, pick-up
+// lists, favourites, renaming and custom icons.
+#include "OfiFixture.h"
+
+#include "core/prefs/SpFolders.h"
+#include "model/ModelBackground.h"
+#include "model/kinds/KavioComputerFolder.h"
+#include "model/kinds/KavioPickUpFolder.h"
+#include "model/kinds/KavioTrashFolder.h"
+#include "platform/desktop/Trash.h"
+#include "platform/files/BasicFileInfo.h"
+#include "platform/files/NSWorkSpace.h"
+#include "platform/files/VolumeMng.h"
+#include "support/FakeFileManager.h"
+#include "support/SyslogCapture.h"
+#include "viewers/ViewerCommandHooks.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+namespace kavio::commands_test {
+namespace {
+
+class FlagTask : public Task {
+public:
+    std::atomic<bool> ran{false};
+    Variant RunTask(const Variant&) override {
+        ran = true;
+        return Variant();
+    }
+};
+
+class FileCommandsTest : public OfiFixture {
+protected:
+    void SetUp() override {
+        OfiFixture::SetUp();
+        CocoaLibMod::NSWorkSpace::sharedWorkspace().SetFileManagerBridge(fileManager);
+    }
+    void TearDown() override {
+        CocoaLibMod::NSWorkSpace::sharedWorkspace().SetFileManagerBridge(nullptr);
+        VolumeMng::SetMountInfoSource(nullptr);
+        OfiFixture::TearDown();
+    }
+    bool Has(const QString& rel) const { return QFileInfo::exists(Home() + QLatin1Char('/') + rel); }
+    // Files "f0000" ... in a folder.
+    void FillFolder(const QString& rel, int count) {
+        const QString path = Home() + QLatin1Char('/') + rel;
+        QDir().mkpath(path);
+        for (int i = 0; i < count; ++i) {
+            QFile f(path + QStringLiteral("/f%1").arg(i, 5, 10, QLatin1Char('0')));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+    }
+    static bool UserAttributesWork(const QString& dir) {
+        const QByteArray probe = QFile::encodeName(dir + QStringLiteral("/.xattr-probe"));
+        test::WriteAll(QString::fromLocal8Bit(probe));
+        const bool ok = setxattr(probe.constData(), "user.kavio.probe", "1", 1, 0) == 0;
+        QFile::remove(QString::fromLocal8Bit(probe));
+        return ok;
+    }
+
+    std::shared_ptr<test::FakeFileManager> fileManager = std::make_shared<test::FakeFileManager>();
+};
+
+TEST_F(FileCommandsTest, TrashSkipsTheSpecialFolderObjectsAndVolumeRoots) {
+    MakeDir(QStringLiteral("tr/vol"));
+    const QByteArray volume = QFile::encodeName(Home() + QStringLiteral("/tr/vol"));
+    VolumeMng::SetMountInfoSource([volume] { return "40 22 8:1 / " + volume + " rw - ext4 /dev/x rw\n"; });
+    ASSERT_TRUE(VolumeMng::Volumes().contains(FolderItem(Home() + QStringLiteral("/tr/vol"))));
+    const KavioFolderRef folder = MakeFolder(QStringLiteral("tr"), {QStringLiteral("a.txt")});
+    const ViewerInterfaceRef viewer = ViewerOn(folder);
+    KavioFolder::Contents contents = folder->GetContentsCopy();
+    const KavioFileRef trash = KavioTrashFolder::New();
+    const KavioFileRef computer = KavioComputerFolder::New();
+    const KavioFileRef root = KavioFile::New(FolderItem(QStringLiteral("/")));
+    contents.insert(contents.begin(), {trash, computer, root});
+    folder->SetContents(contents, false);
+    folder->SelectAll();
+
+    EXPECT_TRUE(OFI::ViewerOFI_TrashAll(viewer));
+
+    EXPECT_FALSE(Has(QStringLiteral("tr/a.txt")));
+    EXPECT_TRUE(Has(QStringLiteral("tr/vol")));
+    EXPECT_TRUE(QFileInfo::exists(desktop::HomeTrashFolder().NativePath() + QStringLiteral("/files/a.txt")));
+    EXPECT_TRUE(Messages().empty());
+
+    // Only such items: nothing to do.
+    folder->SetContents({trash, computer, root}, false);
+    folder->SelectAll();
+    EXPECT_FALSE(OFI::ViewerOFI_TrashAll(viewer));
+    folder->SelectNone();
+    EXPECT_FALSE(OFI::ViewerOFI_TrashAll(viewer));
+}
+
+TEST_F(FileCommandsTest, ATrashThatRefusesTellsTheUserWhichItemsStayed) {
+    const KavioFolderRef folder = MakeFolder(QStringLiteral("refuse"), {QStringLiteral("a.txt"), QStringLiteral("b.txt")});
+    const ViewerInterfaceRef viewer = ViewerOn(folder);
+    Select(folder, {QStringLiteral("a.txt"), QStringLiteral("b.txt")});
+    // The home trash cannot be made: a file stands where it would go.
+    test::WriteAll(desktop::HomeTrashFolder().NativePath());
+    test::SyslogCapture log;
+
+    EXPECT_TRUE(OFI::ViewerOFI_TrashAll(viewer));
+
+    EXPECT_TRUE(Has(QStringLiteral("refuse/a.txt")));
+    EXPECT_TRUE(log.Contains(QStringLiteral("sender=ViewerOFI,msg=ERR@TrashAll,ErrCode=2")));
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].message, MC::FillMsg(MC::Msg_Fail(), MC::Act_MoveToTrash()));
+    EXPECT_EQ(Messages()[0].explanation, QStringLiteral("「a.txt」\n「b.txt」"));
+    EXPECT_EQ(Messages()[0].kind, 3);
+}
+
+TEST_F(FileCommandsTest, DuplicateCopiesBesideTheItemUnderFreeCopyNames) {
+    const KavioFolderRef folder = MakeFolder(QStringLiteral("dup"), {QStringLiteral("photo.jpg"), QStringLiteral("Trip/in.txt")});
+    const ViewerInterfaceRef viewer = ViewerOn(folder);
+    Select(folder, {QStringLiteral("photo.jpg"), QStringLiteral("Trip")});
+
+    EXPECT_TRUE(OFI::ViewerOFI_Duplicate(viewer));
+    EXPECT_TRUE(OFI::ViewerOFI_Duplicate(viewer));
+
+    EXPECT_TRUE(Has(QStringLiteral("dup/photoのコピー.jpg")));
+    EXPECT_TRUE(Has(QStringLiteral("dup/photoのコピー_2.jpg")));
+    EXPECT_TRUE(Has(QStringLiteral("dup/Tripのコピー/in.txt")));
+    EXPECT_TRUE(Has(QStringLiteral("dup/Tripのコピー_2/in.txt")));
+    EXPECT_TRUE(Messages().empty());
+    folder->SelectNone();
+    EXPECT_FALSE(OFI::ViewerOFI_Duplicate(viewer));
+}
+
+TEST_F(FileCommandsTest, DuplicateCopies9999CountedItemsAndRefuses10000) {
+    FillFolder(QStringLiteral("big/A"), 5000);
+    FillFolder(QStringLiteral("big/B"), 4999);
+    const KavioFolderRef folder = MakeFolder(QStringLiteral("big"));
+    const ViewerInterfaceRef viewer = ViewerOn(folder);
+    Select(folder, {QStringLiteral("A"), QStringLiteral("B")});
+
+    EXPECT_TRUE(OFI::ViewerOFI_Duplicate(viewer));
+    EXPECT_EQ(QDir(Home() + QStringLiteral("/big/Bのコピー")).count(), 4999u + 2u);
+
+    test::WriteAll(Home() + QStringLiteral("/big/B/one-more"));
+    EXPECT_FALSE(OFI::ViewerOFI_Duplicate(viewer));
+    EXPECT_FALSE(Has(QStringLiteral("big/Aのコピー_2")));
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].message, QStringLiteral("複製を実行できません"));
+    EXPECT_EQ(Messages()[0].explanation, MC::Msg_FileAction_TooManyFile());
+    EXPECT_EQ(Messages()[0].kind, 3);
+}
+
+TEST_F(FileCommandsTest, DuplicatingAPickupEntryCopiesBesideItsSource) {
+    MakeDir(QStringLiteral("src"), {QStringLiteral("a.txt")});
+    MakeDir(QStringLiteral("lists"));
+    const auto list = KavioPickUpFolder::New(FolderItem(Home() + QStringLiteral("/lists/l.pickup")));
+    list->MoveFInto({FolderItem(Home() + QStringLiteral("/src/a.txt"))});
+    const ViewerInterfaceRef viewer = ViewerOn(list);
+    list->SelectAll();
+
+    EXPECT_TRUE(OFI::ViewerOFI_Duplicate(viewer));
+
+    EXPECT_TRUE(Has(QStringLiteral("src/aのコピー.txt")));
+    EXPECT_FALSE(Has(QStringLiteral("lists/aのコピー.txt")));
+}
+
+TEST_F(FileCommandsTest, LabelsAreSetWithDatesUnchangedAndOneFullRedraw) {
+    const KavioFolderRef folder = MakeFolder(QStringLiteral("lab"), {QStringLiteral("a.txt"), QStringLiteral("b.txt"),
+                                                                     QStringLiteral("gone.txt")});
+    if (!UserAttributesWork(Home() + QStringLiteral("/lab"))) GTEST_SKIP() << "no user extended attributes here";
+    const ViewerInterfaceRef viewer = ViewerOn(folder);
+    Select(folder, {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("gone.txt")});
+    QFile::remove(Home() + QStringLiteral("/lab/gone.txt"));
+    const QDateTime old = QDateTime::currentDateTimeUtc().addDays(-400);
+    for (const QString& rel : {QStringLiteral("lab/a.txt"), QStringLiteral("lab")}) {
+        const struct timespec times[2] = {{old.toSecsSinceEpoch(), 0}, {old.toSecsSinceEpoch(), 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(Home() + QLatin1Char('/') + rel).constData(), times, 0), 0);
+    }
+    const int fullBefore = calls->fullRedraws;
+
+    OFI::ViewerOFI_SetLabel(viewer, 2);
+
+    EXPECT_EQ(BasicFileInfo::FInfo_GetFileLabel(FolderItem(Home() + QStringLiteral("/lab/a.txt"))), 2);
+    EXPECT_EQ(BasicFileInfo::FInfo_GetFileLabel(FolderItem(Home() + QStringLiteral("/lab/b.txt"))), 2);
+    EXPECT_EQ(QFileInfo(Home() + QStringLiteral("/lab/a.txt")).lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch());
+    EXPECT_EQ(QFileInfo(Home() + QStringLiteral("/lab")).lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch());
+    EXPECT_EQ(calls->fullRedraws, fullBefore + 1);
+
+    folder->SelectNone();
+    OFI::ViewerOFI_SetLabel(viewer, 3);
+    EXPECT_EQ(calls->fullRedraws, fullBefore + 1);
+}
+
+TEST_F(FileCommandsTest, RevealShowsEachItemOrTheFolderBesideTheCurrentOne) {
+    const KavioFolderRef folder = MakeFolder(QStringLiteral("rev"), {QStringLiteral("a.txt"), QStringLiteral("b c.txt")});
+    const ViewerInterfaceRef viewer = ViewerOn(folder);
+    Select(folder, {QStringLiteral("a.txt"), QStringLiteral("b c.txt")});
+
+    OFI::ViewerOFI_ShowInFinder(viewer);
+    folder->SelectNone();
+    OFI::ViewerOFI_ShowInFinder(viewer);
+
+    EXPECT_EQ(fileManager->calls,
+              (QStringList{QStringLiteral("ShowItems ") + FolderItem(Home() + QStringLiteral("/rev/a.txt")).URLPath(),
+                           QStringLiteral("ShowItems ") + FolderItem(Home() + QStringLiteral("/rev/b c.txt")).URLPath(),
+                           QStringLiteral("ShowFolders ") + FolderItem(Home()).URLPath()}));
+}
+
+TEST_F(FileCommandsTest, TheSourceCommandOpensOneWindowOnTheFirstSourceAndSelectsIt) {
+    MakeDir(QStringLiteral("one"), {QStringLiteral("x.txt"), QStringLiteral("y.txt")});
+    MakeDir(QStringLiteral("two"), {QStringLiteral("z.txt")});
+    MakeDir(QStringLiteral("lists"));
+    const auto list = KavioPickUpFolder::New(FolderItem(Home() + QStringLiteral("/lists/s.pickup")));
+    list->MoveFInto({FolderItem(Home() + QStringLiteral("/one/y.txt")), FolderItem(Home() + QStringLiteral("/two/z.txt"))});
+    const ViewerInterfaceRef viewer = ViewerOn(list);
+    list->SelectAll();
+    const int64_t before = FolderViewerMng::ViewerMng_CountViewer();
+
+    OFI::ViewerOFI_ShowRoot(viewer);
+
+    ASSERT_EQ(FolderViewerMng::ViewerMng_CountViewer(), before + 1);
+    const ViewerRef opened = FolderViewerMng::ViewerMng_GetViewerAtIndex(before);
+    EXPECT_EQ(PathOf(opened->Folder()), Home() + QStringLiteral("/one"));
+    const KFListRef selected = opened->Folder()->Selection();
+    ASSERT_EQ(selected->Count(), 1);
+    EXPECT_EQ(selected->GetFileAtIndex(0)->GetFolderItem().Name(), QStringLiteral("y.txt"));
+
+    // In an ordinary folder only a link has a source: its target's folder.
+    QFile::link(Home() + QStringLiteral("/two/z.txt"), Home() + QStringLiteral("/one/link"));
+    const KavioFolderRef plain = MakeFolder(QStringLiteral("one"));
+    const ViewerInterfaceRef plainViewer = ViewerOn(plain);
+    Select(plain, {QStringLiteral("x.txt")});
+    const int64_t count = FolderViewerMng::ViewerMng_CountViewer();
+    OFI::ViewerOFI_ShowRoot(plainViewer);
+    EXPECT_EQ(FolderViewerMng::ViewerMng_CountViewer(), count) << "no source";
+    Select(plain, {QStringLiteral("link"), QStringLiteral("x.txt")});
+    OFI::ViewerOFI_ShowRoot(plainViewer);
+    ASSERT_EQ(FolderViewerMng::ViewerMng_CountViewer(), count + 1);
+    EXPECT_EQ(PathOf(FolderViewerMng::ViewerMng_GetViewerAtIndex(count)->Folder()), Home() + QStringLiteral("/two"));
+}
+
+TEST_F(FileCommandsTest, PickupRemovalAndFavouritesWorkOnListsOnly) {
+    MakeDir(QStringLiteral("fav"), {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")});
+    const KavioFolderRef folder = MakeFolder(QStringLiteral("fav"));
+    const ViewerInterfaceRef viewer = ViewerOn(folder);
+    folder->SelectAll();
+    EXPECT_FALSE(OFI::ViewerOFI_DelFromPickup(viewer));
+    EXPECT_TRUE(Has(QStringLiteral("fav/a.txt")));
+
+    const auto favorites = std::dynamic_pointer_cast<KavioPickUpFolder>(SpFolders::Favorite());
+    ASSERT_TRUE(favorites);
+    const int before = favorites->Count();
+    OFI::ViewerOFI_AddtoFavorite(viewer);
+    EXPECT_EQ(favorites->Count(), before + 3);
+
+    const ViewerInterfaceRef listViewer = ViewerOn(favorites);
+    favorites->SelectNone();
+    favorites->SetSelect(before + 1, true);
+    EXPECT_TRUE(OFI::ViewerOFI_DelFromPickup(listViewer));
+    EXPECT_EQ(favorites->Count(), before + 2);
+    EXPECT_TRUE(Has(QStringLiteral("fav/a.txt"))) << "the item itself stays";
+}
+
+TEST_F(FileCommandsTest, RenameAndIconMakerGoThroughTheirHooks) {
+    const KavioFolderRef folder = MakeFolder(QStringLiteral("ico"), {QStringLiteral("a.png")});
+    const ViewerInterfaceRef viewer = ViewerOn(folder);
+    folder->SelectAll();
+    // No icon maker yet: not done.
+    EXPECT_FALSE(OFI::ViewerOFI_CreateIcon(viewer));
+
+    std::vector<std::vector<KavioFileRef>> asked;
+    TaskRef answer;
+    ViewerOFIHooks::SetIconMakerHook([&](QWidget* window, const std::vector<KavioFileRef>& files) {
+        EXPECT_EQ(window, viewer->ViewerWindow());
+        asked.push_back(files);
+        return answer;
+    });
+    const auto background = TaskMng::Create(1, 5);
+    ModelBackground::SetBackGround(background);
+    EXPECT_TRUE(OFI::ViewerOFI_CreateIcon(viewer)) << "a cancelled dialog is done";
+    EXPECT_EQ(background->TaskCount(), 0);
+    const auto task = std::make_shared<FlagTask>();
+    answer = task;
+    EXPECT_TRUE(OFI::ViewerOFI_CreateIcon(viewer));
+    EXPECT_TRUE(test::WaitUntil([&] { return task->ran.load(); }));
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].size(), 1u);
+    folder->SelectNone();
+    EXPECT_FALSE(OFI::ViewerOFI_CreateIcon(viewer));
+    ModelBackground::SetBackGround(nullptr);
+
+    std::vector<QString> renamed;
+    ViewerOFIHooks::SetRenameSheetHook([&](QWidget*, const KavioFileRef& file, const QString& text) {
+        renamed.push_back(file->GetFolderItem().Name() + QLatin1Char('|') + text);
+    });
+    OFI::RegisterHooks(); // the panels rename through the viewer side's hook
+    ViewerCommandHooks::ViewerOFI_EditName(viewer, folder->GetContentsAtNum(1), QStringLiteral("start"));
+    OFI::ViewerOFI_EditName(viewer, nullptr, QStringLiteral("no file"));
+    ViewerCommandHooks::SetOpenHook(nullptr);
+    ViewerCommandHooks::SetEditNameHook(nullptr);
+    EXPECT_EQ(renamed, (std::vector<QString>{QStringLiteral("a.png|start")}));
+}
+
+} // namespace
+} // namespace kavio::commands_test

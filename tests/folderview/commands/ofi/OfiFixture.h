@@ -1,0 +1,115 @@
+// The fixture of the folder-window command tests: real controllers on fake
+// windows (ControllerFixture) over a temporary home, scripted answers to
+// every question, a scripted Option key, a fake picture-viewer registry and a
+// recording open-with chooser, so that what the viewer dispatcher receives
+// is seen. Every hook of the commands is removed afterwards.
+#pragma once
+
+#include "../ControllerFixture.h"
+#include "core/errors/ModMessage.h"
+#include "core/errors/ScriptedPrompter.h"
+#include "folderview/commands/ofi/ViewerOFICallbacks.h"
+#include "folderview/commands/ofi/ViewerOFIHooks.h"
+#include "folderview/commands/ofi/ViewerOptionalFuncsInterface.h"
+#include "folderview/commands/quicklook/KavioQuickLookMng.h"
+#include "messages/MC.h"
+#include "support/QtPrinters.h"
+#include "support/ScopedLanguage.h"
+#include "viewers/KavioViewersHooks.h"
+#include "viewers/PictureViewerAccess.h"
+
+#include <QtGui/QImage>
+
+namespace kavio::commands_test {
+
+namespace OFI = ViewerOptionalFuncsInterface;
+
+// What reached the viewer dispatcher's outlets, and in which order among the
+// questions ("pictures", "others", "message").
+struct DispatchLog {
+    std::vector<QStringList> pictures; // one row per hand-over
+    std::vector<QStringList> others;
+    QStringList order;
+};
+
+class RecordingPictureRegistry : public PictureViewerRegistryIF {
+public:
+    explicit RecordingPictureRegistry(std::shared_ptr<DispatchLog> log) : log_(std::move(log)) {}
+    int64_t CountViewer() override { return 0; }
+    ItemStatusTableRef StatusTableAt(int64_t) override { return nullptr; }
+    bool ActivateViewerForStatus(const ItemStatusRef&) override { return false; }
+    void OpenBackground(const FList& pictures) override {
+        QStringList names;
+        for (const FolderItem& item : pictures.GetFiles()) names << item.Name();
+        log_->pictures.push_back(names);
+        log_->order << QStringLiteral("pictures");
+    }
+
+private:
+    std::shared_ptr<DispatchLog> log_;
+};
+
+class OfiFixture : public ControllerFixture {
+protected:
+    void SetUp() override {
+        ControllerFixture::SetUp();
+        PictureViewerAccess::SetRegistry(std::make_shared<RecordingPictureRegistry>(dispatch));
+        KavioViewersHooks::SetOpenWithPromptHook([log = dispatch](const FList& items, QWidget*) {
+            QStringList names;
+            for (const FolderItem& item : items.GetFiles()) names << item.Name();
+            log->others.push_back(names);
+            log->order << QStringLiteral("others");
+            return true;
+        });
+    }
+    void TearDown() override {
+        KavioQuickLookMng::Hide();
+        ViewerOFIHooks::ClearAll();
+        KavioViewersHooks::SetOpenWithPromptHook(nullptr);
+        PictureViewerAccess::SetRegistry(nullptr);
+        ControllerFixture::TearDown();
+    }
+
+    // A controller showing the folder, its Option key scripted.
+    ViewerInterfaceRef ViewerOn(const KavioFolderRef& folder) {
+        ViewerInterfaceRef viewer = NewViewer();
+        viewer->SetKeyState(keys);
+        viewer->Open(folder);
+        folder->Count();
+        return viewer;
+    }
+    // Selects the items of these names (in folder order).
+    static void Select(const KavioFolderRef& folder, const QStringList& names) {
+        folder->SelectNone();
+        for (const QString& name : names) {
+            const int num = folder->GetItemNum(name, 1);
+            ASSERT_GT(num, 0) << name.toStdString();
+            folder->SetSelect(num, true);
+        }
+    }
+    // A decodable picture file of the size.
+    static void WritePicture(const QString& path, int w = 40, int h = 30) {
+        QImage image(w, h, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        ASSERT_TRUE(image.save(path, "PNG"));
+    }
+    // Records the question in the dispatch order and answers it.
+    void Answer(MessageButton button) {
+        prompter->AnswerMessage([log = dispatch, button](const MessageRequest&) {
+            log->order << QStringLiteral("message");
+            return button;
+        });
+    }
+    std::vector<MessageRequest> Messages() const { return prompter->Messages(); }
+    static int TabCount(const ViewerInterfaceRef& viewer) {
+        return int(viewer->Status()->StatusTable()->StackCount());
+    }
+
+    test::ScopedLanguage japanese{QStringLiteral("ja")};
+    std::shared_ptr<ScriptedPrompter> prompter = std::make_shared<ScriptedPrompter>();
+    ModMessage::ScopedPrompter prompterScope{prompter};
+    std::shared_ptr<ScriptedKeyState> keys = std::make_shared<ScriptedKeyState>();
+    std::shared_ptr<DispatchLog> dispatch = std::make_shared<DispatchLog>();
+};
+
+} // namespace kavio::commands_test

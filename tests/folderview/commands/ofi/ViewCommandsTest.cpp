@@ -1,0 +1,204 @@
+// View commands: grid and single view, the default look, Quick Look, the
+// slideshow and the hooks of the information window and the folder question.
+#include "OfiFixture.h"
+
+#include "core/archive/DictionaryServices.h"
+#include "folderview/commands/quicklook/QuickLookWindow.h"
+#include "support/SyslogCapture.h"
+
+#include <QtWidgets/QApplication>
+
+#include <QtTest/QTest>
+
+namespace kavio::commands_test {
+namespace {
+
+class ViewCommandsTest : public OfiFixture {};
+
+TEST_F(ViewCommandsTest, SetViewTypeSwitchesBetweenGridAndSinglePicture) {
+    struct Case {
+        const char* label;
+        bool singleBefore;
+        int64_t firstIndexBefore;
+        int focused;      // 0: none
+        QString request;
+        bool changed;
+        bool singleAfter;
+        int64_t firstIndexAfter;
+        QList<int> selectedAfter;
+    };
+    const Case cases[] = {
+        {"no focus: FirstIndex -1, nothing selected", false, 0, 0, QStringLiteral("single"), true, true, -1, {}},
+        {"focus on 3", false, 0, 3, QStringLiteral("SINGLE"), true, true, 2, {3}},
+        {"back to the grid selects FirstIndex + 1, keeps item 1", true, 2, 1, QStringLiteral("grid"), true, false, 2, {1, 3}},
+        {"empty text means the grid", true, 4, 0, QString(), true, false, 4, {5}},
+        {"the same type changes nothing", false, 0, 2, QStringLiteral("list"), false, false, 0, {2}},
+        {"single while single changes nothing", true, 1, 0, QStringLiteral("single"), false, true, 1, {}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const KavioFolderRef folder = NumberedFolder(QStringLiteral("vt%1").arg(n++), 5);
+        const ViewerInterfaceRef viewer = ViewerOn(folder);
+        const ViewerStatusRef status = viewer->Status()->GetStatus();
+        status->SingleView = c.singleBefore;
+        status->FirstIndex = c.firstIndexBefore;
+        if (c.focused) folder->SetSelect(c.focused, true);
+
+        EXPECT_EQ(OFI::ViewerOFI_SetViewType(viewer, c.request), c.changed);
+
+        EXPECT_EQ(status->SingleView, c.singleAfter);
+        EXPECT_EQ(status->FirstIndex, c.firstIndexAfter);
+        EXPECT_EQ(folder->SelectionIndex(), c.selectedAfter);
+    }
+    EXPECT_FALSE(OFI::ViewerOFI_SetViewType(nullptr, QStringLiteral("single")));
+}
+
+TEST_F(ViewCommandsTest, TheDefaultLookIsStoredOnlyOnOK) {
+    const KavioFolderRef folder = MakeFolder(QStringLiteral("look"));
+    const ViewerInterfaceRef viewer = ViewerOn(folder);
+    viewer->Status()->GetStatus()->IconSize = 177;
+    const QByteArray before = DictionaryServices::Description(FolderViewerMng::DefaultViewerStates());
+
+    Answer(MessageButton::Cancel);
+    OFI::ViewerOFI_SetViewerAsDefault(viewer);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].message,
+              MC::FillMsg(MC::Msg_ViewerOFI_SetDefault_q(), QStringLiteral("look")));
+    EXPECT_EQ(Messages()[0].kind, 1);
+    EXPECT_EQ(DictionaryServices::Description(FolderViewerMng::DefaultViewerStates()), before);
+
+    Answer(MessageButton::Action);
+    OFI::ViewerOFI_SetViewerAsDefault(viewer);
+    EXPECT_NE(DictionaryServices::Description(FolderViewerMng::DefaultViewerStates()), before);
+
+    // A folder gone from disk: no question.
+    QDir(Home() + QStringLiteral("/look")).removeRecursively();
+    OFI::ViewerOFI_SetViewerAsDefault(viewer);
+    EXPECT_EQ(Messages().size(), 2u);
+}
+
+TEST_F(ViewCommandsTest, QuickLookTogglesAndShowsTheFirstSelectedItem) {
+    const KavioFolderRef folder = MakeFolder(QStringLiteral("ql"), {QStringLiteral("a.txt"), QStringLiteral("b.txt"),
+                                                                    QStringLiteral("c.txt")});
+    const ViewerInterfaceRef viewer = ViewerOn(folder);
+    Select(folder, {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")});
+
+    OFI::ViewerOFI_QuickLook(viewer);
+    EXPECT_TRUE(KavioQuickLookMng::IsShown());
+    EXPECT_EQ(KavioQuickLookMng::ShownItem().Name(), QStringLiteral("a.txt"));
+
+    OFI::ViewerOFI_QuickLook(viewer);
+    EXPECT_FALSE(KavioQuickLookMng::IsShown());
+
+    // A shown preview goes even without controller.
+    OFI::ViewerOFI_QuickLook(viewer);
+    OFI::ViewerOFI_QuickLook(nullptr);
+    EXPECT_FALSE(KavioQuickLookMng::IsShown());
+
+    folder->SelectNone();
+    OFI::ViewerOFI_QuickLook(viewer);
+    EXPECT_FALSE(KavioQuickLookMng::IsShown());
+}
+
+TEST_F(ViewCommandsTest, TheSlideshowStartsOnAnExistingFolderOnly) {
+    std::vector<KavioFolderRef> started;
+    ViewerOFIHooks::SetSlideshowHook([&](const KavioFolderRef& f) { started.push_back(f); });
+    const KavioFolderRef folder = MakeFolder(QStringLiteral("show"));
+    const ViewerInterfaceRef viewer = ViewerOn(folder);
+
+    OFI::ViewerOFI_SlideShow(viewer);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0], folder);
+
+    test::SyslogCapture log;
+    QDir(Home() + QStringLiteral("/show")).removeRecursively();
+    OFI::ViewerOFI_SlideShow(viewer);
+    EXPECT_EQ(started.size(), 1u);
+    EXPECT_TRUE(log.Contains(QStringLiteral("sender=ViewerOFI,msg=スライドショーを開始できませんでした。対象フォルダが不明です")));
+}
+
+TEST_F(ViewCommandsTest, InformationWindowAndFolderQuestionGoThroughTheirHooks) {
+    const KavioFolderRef folder = MakeFolder(QStringLiteral("go"));
+    const ViewerInterfaceRef viewer = ViewerOn(folder);
+    // Without hooks: logged, nothing done.
+    EXPECT_TRUE(OFI::ViewerOFI_GoFolder(viewer).IsNull());
+
+    std::vector<bool> visible;
+    ViewerOFIHooks::SetInfoWindowHook([&](bool v) { visible.push_back(v); });
+    OFI::ViewerOFI_Info_Open();
+    OFI::ViewerOFI_Info_Close();
+    EXPECT_EQ(visible, (std::vector<bool>{true, false}));
+
+    QString askedText = QStringLiteral("unset");
+    FolderItem askedBase;
+    QWidget* askedWindow = nullptr;
+    FolderItem answer(Home());
+    ViewerOFIHooks::SetGoFolderHook([&](const QString& text, QWidget* window, const FolderItem& base) {
+        askedText = text;
+        askedWindow = window;
+        askedBase = base;
+        return answer;
+    });
+    EXPECT_EQ(OFI::ViewerOFI_GoFolder(viewer), answer);
+    EXPECT_TRUE(askedText.isEmpty());
+    EXPECT_EQ(askedWindow, viewer->ViewerWindow());
+    EXPECT_EQ(askedBase, folder->GetFolderItem());
+    answer = FolderItem(); // cancelled
+    EXPECT_TRUE(OFI::ViewerOFI_GoFolder(viewer).IsNull());
+}
+
+// The preview window itself.
+class QuickLookTest : public OfiFixture {};
+
+TEST_F(QuickLookTest, ASecondItemReplacesTheFirstAndEscapeEndsThePreview) {
+    MakeDir(QStringLiteral("qlw"), {QStringLiteral("note.txt")});
+    WritePicture(Home() + QStringLiteral("/qlw/pic.png"), 60, 40);
+    KavioQuickLookMng::Hide(); // before any show: nothing
+    EXPECT_FALSE(KavioQuickLookMng::IsShown());
+
+    KavioQuickLookMng::Show(FolderItem(Home() + QStringLiteral("/qlw/pic.png")));
+    EXPECT_TRUE(KavioQuickLookMng::IsShown());
+    KavioQuickLookMng::Show(Home() + QStringLiteral("/qlw/note.txt"));
+    EXPECT_EQ(KavioQuickLookMng::ShownItem().Name(), QStringLiteral("note.txt"));
+    int previews = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("KavioQuickLook") && w->isVisible()) ++previews;
+    EXPECT_EQ(previews, 1);
+
+    QWidget* window = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("KavioQuickLook") && w->isVisible()) window = w;
+    ASSERT_NE(window, nullptr);
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(KavioQuickLookMng::IsShown());
+
+    // Missing items and an empty path show nothing; the empty path hides.
+    KavioQuickLookMng::Show(FolderItem(Home() + QStringLiteral("/qlw/none.png")));
+    EXPECT_FALSE(KavioQuickLookMng::IsShown());
+    KavioQuickLookMng::Show(Home() + QStringLiteral("/qlw/pic.png"));
+    KavioQuickLookMng::Show(QString());
+    EXPECT_FALSE(KavioQuickLookMng::IsShown());
+    KavioQuickLookMng::Show(Home() + QStringLiteral("/qlw/pic.png"));
+    KavioQuickLookMng::TerminateKavioQuickLookMng();
+    EXPECT_FALSE(KavioQuickLookMng::IsShown());
+}
+
+TEST_F(QuickLookTest, APictureIsFittedAndOtherItemsShowTheirIconAndName) {
+    MakeDir(QStringLiteral("qlp"), {QStringLiteral("note.txt")});
+    WritePicture(Home() + QStringLiteral("/qlp/wide.png"), 4000, 1000);
+    QuickLookWindow window;
+    window.SetItem(FolderItem(Home() + QStringLiteral("/qlp/wide.png")));
+    EXPECT_TRUE(window.ShowsPicture());
+    EXPECT_LE(window.width(), 4000);
+    const QImage shot = window.grab().toImage();
+    // The red picture fills the window's width, centred on the dark ground.
+    EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() / 2), QColor(Qt::red));
+
+    window.SetItem(FolderItem(Home() + QStringLiteral("/qlp/note.txt")));
+    EXPECT_FALSE(window.ShowsPicture());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("note.txt"));
+}
+
+} // namespace
+} // namespace kavio::commands_test
