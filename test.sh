@@ -69,6 +69,10 @@ echo "== Stage times (KAVIO_JOBS=$jobs)"
 printf '%s\n' "${times[@]}"
 printf '%-44s %-6s %3dm%02ds\n' "Total" "" $((total / 60)) $((total % 60))
 if [ $status -ne 0 ]; then
+  # The failed cases again, at the end, where a cut log still shows them.
+  for log in build/*/Testing/Temporary/LastTestsFailed.log; do
+    [ -s "$log" ] && { echo "== Failed in ${log%%/Testing/*}:"; cat "$log"; }
+  done
   echo "test.sh: FAILED"
 else
   echo "test.sh: all passed"

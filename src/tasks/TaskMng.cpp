@@ -5,6 +5,7 @@
 #include "core/threads/MainThreadCallbackExecutor.h"
 #include "tasks/WinTaskViewer.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
@@ -18,6 +19,29 @@ namespace kavio {
 namespace {
 
 std::atomic<int> instanseCount{0};
+
+// Managers alive in the process, for the stop at program end. Never destroyed,
+// so static destruction order does not matter.
+struct LiveManagers {
+    std::mutex mutex;
+    std::vector<std::weak_ptr<TaskMng>> managers;
+};
+
+LiveManagers& Live() {
+    static auto* live = new LiveManagers;
+    return *live;
+}
+
+std::atomic<bool> gStoppedForExit{false};
+
+void RegisterLive(const std::shared_ptr<TaskMng>& manager) {
+    static std::once_flag routineAdded;
+    std::call_once(routineAdded, [] { qAddPostRoutine(&TaskMng::StopAllForExit); });
+    std::lock_guard lock(Live().mutex);
+    auto& managers = Live().managers;
+    std::erase_if(managers, [](const std::weak_ptr<TaskMng>& m) { return m.expired(); });
+    managers.push_back(manager);
+}
 
 QString CurrentThreadId() { return QString::number(qint64(gettid())); }
 
@@ -66,6 +90,15 @@ bool TaskThread::Start() {
         throw;
     }
     return true;
+}
+
+void TaskThread::Join() {
+    std::thread thread;
+    {
+        std::lock_guard lock(mutex_);
+        thread.swap(thread_);
+    }
+    if (thread.joinable() && thread.get_id() != std::this_thread::get_id()) thread.join();
 }
 
 TaskRef TaskThread::GetCrTask() const {
@@ -147,7 +180,36 @@ void TaskThread::Body() {
 // ---------------------------------------------------------------- TaskMng
 
 std::shared_ptr<TaskMng> TaskMng::Create(int threadCount, int priority, ClockFn clock) {
-    return std::make_shared<TaskMng>(Private{}, threadCount, priority, std::move(clock));
+    auto manager = std::make_shared<TaskMng>(Private{}, threadCount, priority, std::move(clock));
+    RegisterLive(manager);
+    return manager;
+}
+
+void TaskMng::StopAllForExit() {
+    gStoppedForExit.store(true, std::memory_order_release);
+    MainThreadCallbackExecutor::Shutdown();
+    std::vector<std::shared_ptr<TaskMng>> managers;
+    {
+        std::lock_guard lock(Live().mutex);
+        for (const auto& weak : Live().managers) {
+            if (auto manager = weak.lock()) managers.push_back(std::move(manager));
+        }
+        Live().managers.clear();
+    }
+    for (const auto& manager : managers) manager->StopForExit();
+}
+
+void TaskMng::StopForExit() {
+    CancelAllTask();
+    for (const auto& worker : Workers()) {
+        worker->Join();
+        worker->ClearDisposedTasks();
+    }
+    delete timer_;
+    timer_ = nullptr;
+    delete viewer_.data();
+    viewer_ = nullptr;
+    self_.reset();
 }
 
 TaskMng::TaskMng(Private, int threadCount, int priority, ClockFn clock)
@@ -224,15 +286,27 @@ void TaskMng::Posted(const QString& firstName) {
     }
 }
 
+namespace {
+
+// Work posted once the program has stopped its managers is dropped.
+bool RefusedAfterExit(const QString& name) {
+    if (!gStoppedForExit.load(std::memory_order_acquire)) return false;
+    LogMng::AddToLog(QStringLiteral("TaskMng"), QStringLiteral("Task:Name=") + name +
+                                                    QStringLiteral(" is dropped: the program is ending."));
+    return true;
+}
+
+} // namespace
+
 void TaskMng::AddTask(const TaskRef& task) {
-    if (!task) return;
+    if (!task || RefusedAfterExit(task->TaskName())) return;
     InitPool();
     tasks_->AddTask(task);
     Posted(task->TaskName());
 }
 
 void TaskMng::AddTasks(const std::vector<TaskRef>& tasks) {
-    if (tasks.empty()) return;
+    if (tasks.empty() || RefusedAfterExit(tasks.front() ? tasks.front()->TaskName() : QString())) return;
     InitPool();
     tasks_->AddTasks(tasks);
     Posted(tasks.front() ? tasks.front()->TaskName() : QString());

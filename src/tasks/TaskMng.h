@@ -26,6 +26,12 @@
 // each worker's state by the worker's mutex, the active period by the
 // manager's.
 //
+// Program end. When the QApplication goes (before static objects are
+// destroyed) every manager still alive stops: its queue is dropped, its
+// current tasks are asked to cancel, its workers are joined and its window
+// closes; work posted after that is dropped. Hand-overs to the main thread are
+// refused from then on, so a worker waiting on one is freed.
+//
 // Typical uses:
 //   auto loader = TaskMng::Create(8, 1);               // thumbnail loader
 //   auto background = TaskMng::Create(1, 5);           // with progress window
@@ -65,6 +71,8 @@ public:
     bool IsRunning() const { return running_.load(std::memory_order_acquire); }
     // The task this worker has taken and not yet finished with.
     TaskRef GetCrTask() const;
+    // Waits for the current run to end (never from the worker itself).
+    void Join();
     // Releases the tasks this worker has run (main thread).
     void ClearDisposedTasks();
     // Number of tasks run and not yet released (for tests).
@@ -130,6 +138,10 @@ public:
     // The workers (empty until the first post).
     std::vector<std::shared_ptr<TaskThread>> Workers() const;
 
+    // Stops every live manager as described above (main thread). Runs by
+    // itself when the QApplication is destroyed; callable earlier at quit.
+    static void StopAllForExit();
+
 protected:
     // Makes the workers when missing (any thread).
     void InitPool();
@@ -140,6 +152,7 @@ protected:
 
 private:
     void Posted(const QString& firstName);
+    void StopForExit();
     void CloseViewer();
 
     const int threadCount_;
