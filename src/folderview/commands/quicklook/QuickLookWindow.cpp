@@ -19,6 +19,9 @@ const QColor kGround(40, 40, 40);
 
 QuickLookWindow::QuickLookWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose);
+    // A preview left open does not keep the program running once the last
+    // folder window has closed.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setObjectName(QStringLiteral("KavioQuickLook"));
 }
 

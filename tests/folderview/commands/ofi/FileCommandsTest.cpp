@@ -5,6 +5,7 @@
 #include "core/prefs/SpFolders.h"
 #include "model/ModelBackground.h"
 #include "model/kinds/KavioComputerFolder.h"
+#include "model/kinds/KavioDesktopFolder.h"
 #include "model/kinds/KavioPickUpFolder.h"
 #include "model/kinds/KavioTrashFolder.h"
 #include "platform/desktop/Trash.h"
@@ -73,8 +74,10 @@ TEST_F(FileCommandsTest, TrashSkipsTheSpecialFolderObjectsAndVolumeRoots) {
     KavioFolder::Contents contents = folder->GetContentsCopy();
     const KavioFileRef trash = KavioTrashFolder::New();
     const KavioFileRef computer = KavioComputerFolder::New();
+    const KavioFileRef desktop = KavioDesktopFolder::New(); // the home folder here: it must stay
     const KavioFileRef root = KavioFile::New(FolderItem(QStringLiteral("/")));
-    contents.insert(contents.begin(), {trash, computer, root});
+    const KavioFileRef volumeRoot = KavioFile::New(FolderItem(Home() + QStringLiteral("/tr/vol")));
+    contents.insert(contents.begin(), {trash, computer, desktop, root, volumeRoot});
     folder->SetContents(contents, false);
     folder->SelectAll();
 
@@ -82,11 +85,12 @@ TEST_F(FileCommandsTest, TrashSkipsTheSpecialFolderObjectsAndVolumeRoots) {
 
     EXPECT_FALSE(Has(QStringLiteral("tr/a.txt")));
     EXPECT_TRUE(Has(QStringLiteral("tr/vol")));
+    EXPECT_TRUE(QFileInfo::exists(Home()));
     EXPECT_TRUE(QFileInfo::exists(desktop::HomeTrashFolder().NativePath() + QStringLiteral("/files/a.txt")));
     EXPECT_TRUE(Messages().empty());
 
     // Only such items: nothing to do.
-    folder->SetContents({trash, computer, root}, false);
+    folder->SetContents({trash, computer, desktop, root, volumeRoot}, false);
     folder->SelectAll();
     EXPECT_FALSE(OFI::ViewerOFI_TrashAll(viewer));
     folder->SelectNone();

@@ -190,6 +190,7 @@ TEST_F(QuickLookTest, APictureIsFittedAndOtherItemsShowTheirIconAndName) {
     QuickLookWindow window;
     window.SetItem(FolderItem(Home() + QStringLiteral("/qlp/wide.png")));
     EXPECT_TRUE(window.ShowsPicture());
+    EXPECT_FALSE(window.testAttribute(Qt::WA_QuitOnClose)) << "a preview never keeps the program running";
     EXPECT_LE(window.width(), 4000);
     const QImage shot = window.grab().toImage();
     // The red picture fills the window's width, centred on the dark ground.
