@@ -7,6 +7,7 @@
 #include "folderview/tabs/MivoTabDragging.h"
 #include "folderview/toolbar/ToolBarSetup.h"
 #include "viewers/KavioViewersHooks.h"
+#include "viewers/KavioViewersMng.h"
 #include "widgets/windows/WindowList.h"
 
 namespace kavio {
@@ -20,6 +21,8 @@ KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, 
     ToolBarSetup::RegisterToolBarDBMaker();
     // Files no viewer of ours opens are offered to other applications.
     KavioViewersHooks::SetOpenWithPromptHook(OpenApp::OpenFileWithPrompt);
+    // Documents handed to the application open in the viewer that suits them.
+    KavioViewersHooks::SetOpenDocumentHook([](const FolderItem& item) { KavioViewersMng::OpenFolderItem(item); });
     // New folder viewers are ViewerInterface controllers.
     ViewerInterface::RegisterMaker();
     // The viewer side and the panels open and rename through the commands.

@@ -28,6 +28,11 @@ HookSlot<MenuFinder>& FinderSlot() {
     return slot;
 }
 
+HookSlot<OpenDocumentHook>& DocumentSlot() {
+    static HookSlot<OpenDocumentHook> slot;
+    return slot;
+}
+
 QMenu* FindAmongTopLevelWidgets(const QString& name) {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->objectName() == name) return menu;
@@ -44,6 +49,16 @@ bool OpenFileWithPrompt(const FList& items, QWidget* parent) {
     const OpenWithPromptHook hook =
         OpenWithSlot().Get(kSender, QStringLiteral("OpenFileWithPrompt: no application chooser"));
     return hook ? hook(items, parent) : false;
+}
+
+void SetOpenDocumentHook(OpenDocumentHook hook) { DocumentSlot().Set(std::move(hook)); }
+
+bool OpenDocument(const FolderItem& item) {
+    const OpenDocumentHook hook =
+        DocumentSlot().Get(kSender, QStringLiteral("OpenDocument: no application to open ") + item.NativePath());
+    if (!hook) return false;
+    hook(item);
+    return true;
 }
 
 void SetHistorySource(std::shared_ptr<HistorySource> source) { HistorySlot() = std::move(source); }

@@ -1,17 +1,20 @@
 // KavioViewersHooks: the services of later parts that the dispatcher and the
 // viewer menus call: offering files to other applications, the history of
-// visited folders, and the menus of the menu bar by name. The parts that
-// provide them register them at start-up; tests register fakes.
+// visited folders, the menus of the menu bar by name, and the application's
+// open-document entry. The parts that provide them register them at
+// start-up; tests register fakes.
 //
 // Until a hook is registered: the chooser of other applications answers
 // false (nothing offered), logged; the history is empty; a menu is looked
 // for among the application's top-level widgets by object name (a menu
-// itself, or a menu inside a menu bar or window).
+// itself, or a menu inside a menu bar or window); a document is not opened,
+// logged.
 //
 // Main thread only. Errors of a hook pass to the caller.
 #pragma once
 
 #include "core/lists/FList.h"
+#include "runtime/FolderItem.h"
 
 #include <QtCore/QString>
 #include <cstdint>
@@ -49,5 +52,14 @@ using MenuFinder = std::function<QMenu*(const QString& name)>;
 // An empty function restores the search among the top-level widgets.
 void SetMenuFinder(MenuFinder finder);
 QMenu* FindMenu(const QString& name);
+
+// The application's open-document entry: opens the item as a document the
+// desktop asks the program to open (the application's handler passes it to
+// KavioViewersMng::OpenFolderItem). Main thread.
+using OpenDocumentHook = std::function<void(const FolderItem& item)>;
+// An empty function removes the hook.
+void SetOpenDocumentHook(OpenDocumentHook hook);
+// True when a hook took the item.
+bool OpenDocument(const FolderItem& item);
 
 } // namespace kavio::KavioViewersHooks

@@ -1,0 +1,91 @@
+// ToolBarView: opening and closing, the store, drawing and choosing items.
+// The mouse, drops and the drag reports are in ToolBarViewInput.cpp.
+#include "folderview/toolbar/ToolBarView.h"
+
+#include "folderview/toolbar/ToolBarScript.h"
+
+#include <QtGui/QPainter>
+#include <QtGui/QPalette>
+
+namespace kavio {
+
+ToolBarView::ToolBarView(QWidget* parent) : QWidget(parent), clock_(SystemClock()), mouse_(SystemMouseState()) {
+    // Moves with the button up matter between a drag's release and the drag
+    // window's next tick.
+    setMouseTracking(true);
+}
+
+ToolBarView::~ToolBarView() { Event_Close(); }
+
+void ToolBarView::SetClock(ClockFn clock) { clock_ = clock ? std::move(clock) : SystemClock(); }
+
+void ToolBarView::SetMouseState(std::shared_ptr<const MouseState> mouse) {
+    mouse_ = mouse ? std::move(mouse) : SystemMouseState();
+}
+
+void ToolBarView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!opened_) Open();
+}
+
+void ToolBarView::Open() {
+    opened_ = true;
+    EnableToAppend = true;
+    EnableToArrange = true;
+    EnableToremove = true;
+    Event_Open();
+    setAcceptDrops(EnableToAppend);
+}
+
+void ToolBarView::Event_Close() { SetTargetDB(nullptr); }
+
+void ToolBarView::SetImg(const Picture& picture) {
+    backImg_ = picture;
+    update();
+}
+
+void ToolBarView::SetTargetDB(const ToolBarDBRef& store) {
+    const ToolBarDBRef previous = db_;
+    db_ = store;
+    if (store) store->RegistView(this);
+    if (!previous || previous == store) return;
+    previous->ReleaseView(this);
+    // A drag running when the bar lets go of its store: the item shows again
+    // on the store's other bars.
+    if (isDragging_ && focusedItem_) {
+        focusedItem_->Visible = true;
+        previous->UpdateAll();
+    }
+}
+
+void ToolBarView::Redraw() {
+    if (db_) db_->UpdateAll();
+}
+
+void ToolBarView::Arrange() {
+    if (db_) db_->UpdateWithAnimation(this);
+}
+
+void ToolBarView::SelectItem(const ToolBarItemRef& item) {
+    if (!item) return;
+    const KavioFileRef target = item->GetKFItem();
+    const FolderItem file = target ? target->GetFolderItem() : FolderItem();
+    if (file.IsNull()) return;
+    if (file.Name().endsWith(QStringLiteral(".ppref"), Qt::CaseInsensitive)) {
+        ToolBarScript(file).Execute();
+        return;
+    }
+    Event_ItemSelected(target);
+}
+
+void ToolBarView::paintEvent(QPaintEvent*) {
+    QPainter g(this);
+    if (PlotDirectMode) {
+        if (db_) db_->UpdatePlot(g, MarginLeftPx, 0);
+    } else if (backImg_) {
+        g.drawImage(0, 0, backImg_->Image());
+    }
+    Event_Paint(g);
+}
+
+} // namespace kavio
