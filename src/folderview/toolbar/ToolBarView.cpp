@@ -25,10 +25,10 @@ void ToolBarView::SetMouseState(std::shared_ptr<const MouseState> mouse) {
 
 void ToolBarView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!opened_) Open();
+    if (!opened_) OpenBar();
 }
 
-void ToolBarView::Open() {
+void ToolBarView::OpenBar() {
     opened_ = true;
     EnableToAppend = true;
     EnableToArrange = true;

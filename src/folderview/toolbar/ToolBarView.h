@@ -136,7 +136,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void Open();
+    void OpenBar();
     void StartDrag();
 
     Picture backImg_;

@@ -194,15 +194,7 @@ TEST_F(ToolBarItemWinDraggingTest, ABarGoneAtATickClosesTheWindowAtOnceWithoutAR
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        window = std::make_unique<QWidget>();
-        window->setGeometry(100, 200, 600, 80);
-        bar = new RecordingBar(window.get(), reports);
-        bar->setGeometry(20, 10, 400, 52);
-        bar->MarginLeftPx = 10;
-        bar->SetClock([this] { return nowUs; });
-        bar->SetMouseState(mouse);
-        bar->SetTargetDB(db);
-        window->show();
+        NewWindow();
         const QPointer<ToolBarItemWinDragging> drag = DragB();
         c.lose();
         Tick(drag, kBarX + 100, kBarY + 20);

@@ -75,15 +75,7 @@ protected:
             if (qobject_cast<ToolBarItemWinDragging*>(w)) alphas.push_back(a);
         });
         NewStore();
-        window = std::make_unique<QWidget>();
-        window->setGeometry(100, 200, 600, 80);
-        bar = new RecordingBar(window.get(), reports);
-        bar->setGeometry(20, 10, 400, 52);
-        bar->MarginLeftPx = 10;
-        bar->SetClock([this] { return nowUs; });
-        bar->SetMouseState(mouse);
-        bar->SetTargetDB(db);
-        window->show();
+        NewWindow();
     }
     void TearDown() override {
         if (ToolBarItemWinDragging* d = bar ? bar->DragWindow() : nullptr) delete d;
@@ -95,6 +87,18 @@ protected:
         ToolBarFixture::TearDown();
     }
 
+    // A fresh window with its bar on the store (the old one destroyed).
+    void NewWindow() {
+        window = std::make_unique<QWidget>();
+        window->setGeometry(100, 200, 600, 80);
+        bar = new RecordingBar(window.get(), reports);
+        bar->setGeometry(20, 10, 400, 52);
+        bar->MarginLeftPx = 10;
+        bar->SetClock([this] { return nowUs; });
+        bar->SetMouseState(mouse);
+        bar->SetTargetDB(db);
+        window->show();
+    }
     // A fresh store of A, B and C on fresh entry files (the bar moved over).
     void NewStore() {
         if (bar) bar->SetTargetDB(nullptr);
