@@ -66,8 +66,10 @@ void ToolBarView::StartDrag() {
         Redraw();
         return;
     }
-    // The bar's window in front again, without taking the press's grab.
+    // The bar's window in front again, without taking the press's grab; the
+    // floating item above it even where no window manager keeps it on top.
     this->window()->raise();
+    window->Show();
 }
 
 void ToolBarView::Event_MouseUp(int64_t x, int64_t) {

@@ -4,6 +4,7 @@
 #include "../ToolBarViewFixture.h"
 
 #include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 
 using namespace kavio;
 using namespace kavio::test;
@@ -38,14 +39,23 @@ TEST_F(ToolBarDragXvfbTest, TheFloatingItemFollowsThePointerWithoutTakingTheFocu
     }
     EXPECT_NE(QApplication::activeWindow(), drag.data());
 
+    Tick(drag, kBarX + 150, kBarY + 30);
+    QTest::qWait(100);
+    if (!drag->IsTranslucent()) {
+        // Its opaque background, not the bar's fill: it lies above the bar's window.
+        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0, kBarX + 150 - 38, kBarY + 10, 48, 52).toImage();
+        EXPECT_NE(QColor(screen.pixel(2, 2)), kFill);
+    }
+    if (qEnvironmentVariableIsSet("KAVIO_SHOTS"))
+        QGuiApplication::primaryScreen()->grabWindow(0, 80, 180, 600, 160).save(qEnvironmentVariable("KAVIO_SHOTS") + "/drag-on-x.png");
     Tick(drag, 700, 600);
     QTest::qWait(50);
     EXPECT_EQ(drag->geometry().topLeft(), QPoint(700 - 38, 600 - 20));
-    EXPECT_EQ(*reports, QStringList());
+    EXPECT_EQ(*reports, (QStringList{"Enter B", "Exit B"}));
 
     mouse->SetButtonDown(false);
     Tick(drag, 700, 600);
-    EXPECT_EQ(*reports, QStringList{"DropOut B"});
+    EXPECT_EQ(reports->back(), QStringLiteral("DropOut B"));
     EXPECT_EQ(Labels(*db), (QStringList{"A", "C"}));
     EXPECT_NE(ZbExWinMng::RunningAnimator(drag), nullptr) << "fading out";
 }
