@@ -10,8 +10,7 @@ namespace kavio {
 
 namespace FVM = FolderViewerMng;
 
-FileMenuItem::FileMenuItem(QObject* parent) : QAction(parent) {
-    connect(this, &QAction::triggered, this, [this] { Event_Action(); });
+FileMenuItem::FileMenuItem(QObject* parent) : MenuItem(parent) {
     Event_EnableMenu();
 }
 

@@ -21,13 +21,13 @@
 #pragma once
 
 #include "runtime/FolderItem.h"
+#include "runtime/menus/MenuItem.h"
 
 #include <QtCore/QByteArray>
-#include <QtGui/QAction>
 
 namespace kavio {
 
-class FileMenuItem : public QAction {
+class FileMenuItem : public MenuItem {
     Q_OBJECT
 public:
     // An empty item: no text, no bound item.
@@ -43,10 +43,13 @@ public:
     // is gone; empty by default.
     QByteArray AR;
 
-    // Runs on triggered. Always true.
+    // Runs when the item is chosen. Always true.
     bool Event_Action();
     // Enabled exactly when an item is bound.
     void Event_EnableMenu();
+
+    void EnableMenu() override { Event_EnableMenu(); }
+    bool Action() override { return Event_Action(); }
 
     // Whether an item may be bound or shown: not nil, and existing or the
     // Computer item.

@@ -7,8 +7,7 @@
 namespace kavio {
 
 ViewerStatusWindowMenuItem::ViewerStatusWindowMenuItem(const ItemStatusRef& status, QObject* parent)
-    : QAction(parent), StRef(status) {
-    connect(this, &QAction::triggered, this, [this] { Event_Action(); });
+    : MenuItem(parent), StRef(status) {
     if (status) {
         setText(status->GetDisplayName());
         setVisible(true);

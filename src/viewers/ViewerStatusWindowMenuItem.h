@@ -11,14 +11,14 @@
 // menu dispatch (the registries log their own failures and answer false).
 #pragma once
 
+#include "runtime/menus/MenuItem.h"
 #include "viewers/status/ItemStatus.h"
 
-#include <QtGui/QAction>
 #include <memory>
 
 namespace kavio {
 
-class ViewerStatusWindowMenuItem : public QAction {
+class ViewerStatusWindowMenuItem : public MenuItem {
     Q_OBJECT
 public:
     // Shows the status's display name; invisible for nullptr.
@@ -27,13 +27,16 @@ public:
     // The bound status.
     std::weak_ptr<ItemStatus> StRef;
 
-    // Runs on triggered. True when the status is gone (nothing done); false
+    // Runs when the item is chosen. True when the status is gone (nothing done); false
     // after asking the registry of its kind to activate it, whatever that
     // answered.
     bool Event_Action();
     // Disabled when invisible or without status; else enabled while the
     // status exists.
     void Event_EnableMenu();
+
+    void EnableMenu() override { Event_EnableMenu(); }
+    bool Action() override { return Event_Action(); }
 };
 
 } // namespace kavio

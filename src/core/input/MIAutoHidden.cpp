@@ -2,7 +2,9 @@
 
 namespace kavio {
 
-MIAutoHidden::MIAutoHidden(const QString& text, QObject* parent) : QAction(text, parent), DefaultText(text) {}
+MIAutoHidden::MIAutoHidden(const QString& text, QObject* parent) : MenuItem(parent), DefaultText(text) {
+    setText(text);
+}
 
 void MIAutoHidden::EnableMenu() {
     if (!DefaultText.isEmpty()) setText(DefaultText);

@@ -11,7 +11,7 @@ using CocoaLibMod::NSURL;
 
 OpenAppMenuItem::OpenAppMenuItem(const std::optional<NSURL>& application, const QList<FolderItem>& files,
                                  bool isDefault, QObject* parent)
-    : QAction(parent) {
+    : MenuItem(parent) {
     const auto info = application ? CurrentAppRegistry().Info(*application) : std::nullopt;
     if (!info) {
         setText(QStringLiteral("App Not Found."));
@@ -22,7 +22,6 @@ OpenAppMenuItem::OpenAppMenuItem(const std::optional<NSURL>& application, const 
         setIcon(AppIcon(*info));
     }
     setEnabled(false);
-    connect(this, &QAction::triggered, this, [this] { Event_Action(); });
 }
 
 std::optional<NSURL> OpenAppMenuItem::AppFolderItem() const {

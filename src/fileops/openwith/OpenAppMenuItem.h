@@ -10,14 +10,14 @@
 
 #include "platform/cocoa/Foundation.h"
 #include "runtime/FolderItem.h"
+#include "runtime/menus/MenuItem.h"
 
-#include <QtGui/QAction>
 #include <QtCore/QList>
 #include <optional>
 
 namespace kavio {
 
-class OpenAppMenuItem : public QAction {
+class OpenAppMenuItem : public MenuItem {
     Q_OBJECT
 public:
     OpenAppMenuItem(const std::optional<CocoaLibMod::NSURL>& application, const QList<FolderItem>& files,
@@ -38,6 +38,9 @@ public:
     // Starts the application with the files it opens. False when the item has
     // no application; True otherwise, also when no file was opened.
     bool Event_Action();
+
+    void EnableMenu() override { Event_EnableMenu(); }
+    bool Action() override { return Event_Action(); }
 
 private:
     std::optional<CocoaLibMod::NSURL> app_;

@@ -1,0 +1,68 @@
+// MenuBar: the runtime's menu bar: the menu titles in order, each a MenuItem
+// whose submenu is the menu. One bar is shared by the application and all
+// its windows (Menus::SetMenuBar); each window shows it in a QMenuBar of its
+// own (ShowIn), so every window sees the same item objects.
+//
+// Shortcuts: every item of the bar is also attached to a hidden widget of the
+// bar with the application-wide shortcut context, so an item's shortcut works
+// in any window of the program that no modal dialog blocks, whether or not
+// that window shows the bar; a disabled or hidden item's shortcut does not
+// fire. Opening a menu of the bar runs Menus::RunEnablingPass first (when
+// this is the application's bar).
+//
+// Main thread only; made after the QApplication. Nothing here raises. The bar
+// owns its titles (and through them every item); the QMenuBars belong to
+// their windows.
+#pragma once
+
+#include <QtCore/QList>
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QString>
+#include <cstdint>
+#include <memory>
+
+class QMenuBar;
+class QWidget;
+
+namespace kavio {
+
+class MenuItem;
+
+class MenuBar : public QObject {
+    Q_OBJECT
+public:
+    explicit MenuBar(QObject* parent = nullptr);
+    ~MenuBar() override;
+
+    // Puts a menu title at the end of the bar (and of every QMenuBar showing
+    // it) and gives it to the bar; the title gets its (empty) menu now.
+    void Append(MenuItem* title);
+    int64_t Count() const { return int64_t(titles_.size()); }
+    // The title at a 0-based position; nullptr outside.
+    MenuItem* Item(int64_t position) const;
+    // The title with this name (letter case ignored); nullptr for none.
+    MenuItem* FindChild(const QString& name) const;
+
+    // Every item of the bar, depth first in display order, titles included
+    // (MenuItems only: other actions put in a menu are left out).
+    QList<MenuItem*> AllItems() const;
+    // The first item of the bar with this name, letter case ignored; with an
+    // index, the one of that name whose Index is `index`. nullptr for none.
+    MenuItem* Find(const QString& name) const;
+    MenuItem* Find(const QString& name, int64_t index) const;
+
+    // A new QMenuBar in the window showing the bar's menus, set as the
+    // window's menu bar (QMainWindow) or its layout's; later titles join it.
+    QMenuBar* ShowIn(QWidget* window);
+
+    // Called by MenuItem when an item joins the bar's tree.
+    void Adopt(MenuItem* item);
+
+private:
+    QList<MenuItem*> titles_;
+    QList<QPointer<QMenuBar>> shown_;
+    std::unique_ptr<QWidget> shortcutAnchor_;
+};
+
+} // namespace kavio
