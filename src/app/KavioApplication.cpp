@@ -1,14 +1,19 @@
 #include "app/KavioApplication.h"
 
+#include "app/menus/AppLabelMenu.h"
 #include "core/errors/ErrMng.h"
 #include "fileops/openwith/OpenApp.h"
 #include "folderview/commands/ViewerInterface.h"
 #include "folderview/commands/ofi/ViewerOptionalFuncsInterface.h"
 #include "folderview/tabs/MivoTabDragging.h"
 #include "folderview/toolbar/ToolBarSetup.h"
+#include "runtime/menus/MenuWindow.h"
+#include "runtime/menus/Menus.h"
 #include "viewers/KavioViewersHooks.h"
 #include "viewers/KavioViewersMng.h"
 #include "widgets/windows/WindowList.h"
+
+#include <QtWidgets/QMenu>
 
 namespace kavio {
 
@@ -19,6 +24,20 @@ KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, 
     MivoTabDragging::Register();
     // The folder windows' toolbar store is the item store of the toolbar.
     ToolBarSetup::RegisterToolBarDBMaker();
+    // Menu commands and enabling go to the frontmost window that takes part
+    // in the menus; the enabling pass runs before shortcuts are matched; the
+    // viewer menus are the bar's submenus.
+    Menus::SetFrontWindowSource([] {
+        for (QWidget* window : WindowList::FrontToBack()) {
+            if (MenuWindow::Find(window)) return window;
+        }
+        return static_cast<QWidget*>(nullptr);
+    });
+    Menus::InstallShortcutPass();
+    KavioViewersHooks::SetMenuFinder([](const QString& name) -> QMenu* {
+        MenuItem* item = Menus::Item(name);
+        return item ? item->Submenu() : nullptr;
+    });
     // Files no viewer of ours opens are offered to other applications.
     KavioViewersHooks::SetOpenWithPromptHook(OpenApp::OpenFileWithPrompt);
     // Documents handed to the application open in the viewer that suits them.
@@ -28,6 +47,8 @@ KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, 
     // The viewer side and the panels open and rename through the commands.
     ViewerOptionalFuncsInterface::RegisterHooks();
 }
+
+void KavioApplication::InitLabelMenu() { AppLabelMenu::InitLabelMenu(); }
 
 bool KavioApplication::notify(QObject* receiver, QEvent* event) {
     return ErrMng::RunGuarded([&] { return QApplication::notify(receiver, event); });

@@ -13,6 +13,10 @@ public:
     KavioApplication(int& argc, char** argv);
 
     bool notify(QObject* receiver, QEvent* event) override;
+
+    // Gives the label menu's items 1 to 7 their names and colour dots
+    // (AppLabelMenu). Raises when the menu bar lacks one of them.
+    void InitLabelMenu();
 };
 
 } // namespace kavio
