@@ -2,11 +2,14 @@
 #include "AppMenuFixture.h"
 #include "app/menus/Menu.h"
 #include "core/input/MIAutoHidden.h"
+#include "messages/MC.h"
 #include "runtime/menus/MenuWindow.h"
 #include "runtime/menus/Menus.h"
 
 #include <QtCore/QSet>
 #include <QtCore/QStringList>
+#include <QtTest/QTest>
+#include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMenu>
 #include <gtest/gtest.h>
 
@@ -172,6 +175,30 @@ TEST(Menu, FileEditAndViewMatchTheirTables) {
     ExpectMenu(app.menu.Item(2), "View", "表示", kView);
 }
 
+// Builds further menus from test tables.
+class MenuWithBuilder : public Menu {
+public:
+    using Menu::Build;
+};
+
+TEST(Menu, ABuilderStopsAtAnItemWhoseSubmenuIsMissing) {
+    test::ScopedLanguage japanese;
+    MenuWithBuilder menu;
+    using MenuTables::ItemClass;
+    const MenuTables::Table broken{"Broken", &MC::File, {
+        {"Before", &MC::Open, nullptr, "", false, -1, nullptr, ItemClass::Plain, false},
+        {"Lost", &MC::Close, nullptr, "", false, -1, "NoSuchSubmenu", ItemClass::Plain, false},
+        {"After", &MC::Close, nullptr, "", false, -1, nullptr, ItemClass::Plain, false},
+    }};
+    EXPECT_THROW(menu.Build(broken), NilObjectException);
+    MenuItem* title = menu.FindChild(QStringLiteral("Broken"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->Count(), 1);
+    EXPECT_NE(title->FindChild(QStringLiteral("Before")), nullptr);
+    EXPECT_EQ(menu.Find(QStringLiteral("Lost")), nullptr);
+    EXPECT_EQ(menu.Find(QStringLiteral("After")), nullptr);
+}
+
 TEST(Menu, ItemClassesAndRoles) {
     AppMenu app;
     EXPECT_NE(Menus::ItemAs<MIAutoHidden>(QStringLiteral("FileCloseAll")), nullptr);
@@ -233,6 +260,36 @@ TEST(Menu, CommandsReachTheirHandlersByNameAndIndex) {
     EXPECT_EQ(log, (QStringList{QStringLiteral("convert 1"), QStringLiteral("label 0"), QStringLiteral("label 7"),
                                 QStringLiteral("sidebar"), QStringLiteral("window home"),
                                 QStringLiteral("application home")}));
+}
+
+TEST(Menu, ShortcutsOfTheBarReachTheirCommandsInAWindow) {
+    AppMenu app;
+    Menus::InstallShortcutPass();
+    QMainWindow window;
+    app.menu.ShowIn(&window);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QStringList log;
+    for (const char* name : {"FileNew", "FileOpen", "ViewToolbar", "ViewLarge", "ViewOrgsize"}) {
+        const QString n = QString::fromLatin1(name);
+        Menus::ApplicationHandlers().Add(n, [&log, n] {
+            log << n;
+            return true;
+        });
+    }
+    // FileOpen is not auto-enabled and nothing enables it.
+    Menus::SetApplicationEnabler([] {
+        for (const char* name : {"FileNew", "ViewLarge", "ViewOrgsize"})
+            Menus::Item(QString::fromLatin1(name))->setEnabled(true);
+    });
+    QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
+    QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
+    QTest::keyClick(&window, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    QTest::keyClick(&window, Qt::Key_Plus, Qt::ControlModifier);
+    QTest::keyClick(&window, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_EQ(log, (QStringList{QStringLiteral("FileNew"), QStringLiteral("ViewToolbar"), QStringLiteral("ViewLarge"),
+                                QStringLiteral("ViewOrgsize")}));
 }
 
 TEST(Menu, CloseAllShowsOnlyWhereTheWindowShowsIt) {
