@@ -1,13 +1,13 @@
 #include "export/writer/KavioGraphicsExporter.h"
 
 #include "core/errors/ErrMng.h"
-#include "core/errors/ErrMng.h"
 #include "platform/imaging/ImageEncoder.h"
 #include "platform/imaging/PictureFactory.h"
 
 #include <QtCore/QtEndian>
 #include <QtGui/QPainter>
 #include <cmath>
+#include <mutex>
 
 namespace kavio {
 
@@ -39,6 +39,9 @@ const FormatRow* RowForUti(const QString& uti) {
     }
     return nullptr;
 }
+
+std::mutex g_requesterMutex;
+KavioGraphicsExporter::SettingsRequester g_requester;
 
 bool Same(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
 
@@ -159,6 +162,24 @@ QString KavioGraphicsExporter::NormalizeFormatName2Type(const QString& typeIdent
 int KavioGraphicsExporter::FormatName2Id(const QString& typeIdentifier) {
     const FormatRow* r = RowForUti(typeIdentifier);
     return r ? r->saveCode : -1;
+}
+
+// ---- the settings dialog ----
+
+KavioGraphicsExporter::SettingsRequester KavioGraphicsExporter::SetSettingsRequester(SettingsRequester requester) {
+    std::lock_guard lock(g_requesterMutex);
+    SettingsRequester old = std::move(g_requester);
+    g_requester = std::move(requester);
+    return old;
+}
+
+bool KavioGraphicsExporter::RequestSettings(const Picture& picture, QWidget* window) {
+    SettingsRequester requester;
+    {
+        std::lock_guard lock(g_requesterMutex);
+        requester = g_requester;
+    }
+    return requester ? requester(*this, picture, window) : true;
 }
 
 // ---- the settings string ----

@@ -14,7 +14,10 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
+
+class QWidget;
 
 namespace kavio {
 
@@ -69,6 +72,17 @@ public:
     QByteArray SettingsDescription() const;
     QString SettingsDescriptionText() const { return QString::fromLatin1(SettingsDescription()); }
     bool HasSettingsDialog() const { return true; }
+    // Shows the settings dialog for the picture, modally or within the window
+    // (which may be null): true when the user accepted the settings, false
+    // when cancelled. The dialog is the one the settings requester shows;
+    // while none is installed the settings are accepted as they are. Main
+    // thread.
+    bool RequestSettings(const Picture& picture, QWidget* window);
+    // What shows the dialog: it may change the writer's settings and answers
+    // whether they were accepted. Returns the previous one; an empty function
+    // restores accepting. Any thread.
+    using SettingsRequester = std::function<bool(KavioGraphicsExporter& writer, const Picture& picture, QWidget* window)>;
+    static SettingsRequester SetSettingsRequester(SettingsRequester requester);
 
     // Writes the picture into the file in this writer's format and quality,
     // scaled down first when the limit is on. The file is written through a

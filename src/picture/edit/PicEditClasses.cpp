@@ -9,6 +9,7 @@
 #include "picture/edit/TPicEditResizer.h"
 #include "picture/edit/TPicEditRotate.h"
 #include "picture/edit/TPicEditTurn.h"
+#include "picture/edit/TSavePicture.h"
 
 #include <mutex>
 
@@ -27,6 +28,7 @@ void RegisterClasses() {
         RegisterClass<TPicEditClop>(ArchiveService::kTypeNameClassNumber, QStringLiteral("TPicEditClop"));
         RegisterClass<TOpenImage>(ArchiveService::kTypeNameClassNumber, QStringLiteral("TOpenImage"));
         RegisterClass<TCopyPicture>(ArchiveService::kTypeNameClassNumber, QStringLiteral("TCopyPicture"));
+        RegisterClass<TSavePicture>(ArchiveService::kTypeNameClassNumber, QStringLiteral("TSavePicture"));
     });
 }
 

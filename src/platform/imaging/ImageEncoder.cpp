@@ -1,14 +1,99 @@
 #include "platform/imaging/ImageEncoder.h"
 
+#include "core/errors/ErrMng.h"
+
+#include <QtCore/QBuffer>
+#include <QtCore/QFile>
 #include <QtCore/QSaveFile>
 #include <QtGui/QImageWriter>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 
 namespace kavio::imaging {
 
 namespace {
-void SetError(QString* error, const QString& text) {
+
+std::atomic<int64_t> g_failAfterBytes{-1};
+
+const QString kSender = QStringLiteral("imaging.WriteImageFile");
+
+bool Fail(QString* error, const QString& text) {
     if (error) *error = text;
+    return false;
 }
+
+QString ErrnoText(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
+
+// The names of the desktop's attributes on the file (links followed, as the
+// save follows them), NUL-free.
+QList<QByteArray> DesktopAttributeNames(const QByteArray& path) {
+    QByteArray names;
+    for (int tries = 0; tries < 4; ++tries) {
+        const ssize_t size = listxattr(path.constData(), nullptr, 0);
+        if (size <= 0) return {};
+        names.resize(size);
+        const ssize_t got = listxattr(path.constData(), names.data(), size_t(size));
+        if (got >= 0) {
+            names.truncate(int(got));
+            break;
+        }
+        if (errno != ERANGE) return {};
+        names.clear();
+    }
+    QList<QByteArray> out;
+    for (const QByteArray& name : names.split('\0')) {
+        if (name.startsWith("user.xdg.")) out << name;
+    }
+    return out;
+}
+
+// Mode bits and desktop attributes of the file being replaced, put on the
+// open temporary file that will take its place.
+void CarryOverFacts(const QByteArray& path, int fd) {
+    struct stat st {};
+    if (stat(path.constData(), &st) != 0) return; // a new file: nothing to keep
+    if (fchmod(fd, st.st_mode & 07777) != 0) {
+        ErrMng::LogError(kSender, QStringLiteral("mode not kept for ") + QFile::decodeName(path) +
+                                      QStringLiteral(": ") + ErrnoText(errno));
+    }
+    for (const QByteArray& name : DesktopAttributeNames(path)) {
+        QByteArray value(4096, Qt::Uninitialized);
+        ssize_t got = getxattr(path.constData(), name.constData(), value.data(), size_t(value.size()));
+        if (got < 0 && errno == ERANGE) {
+            const ssize_t size = getxattr(path.constData(), name.constData(), nullptr, 0);
+            if (size > 0) {
+                value.resize(size);
+                got = getxattr(path.constData(), name.constData(), value.data(), size_t(size));
+            }
+        }
+        if (got < 0) {
+            if (errno == ENODATA) continue; // removed meanwhile
+        } else if (fsetxattr(fd, name.constData(), value.constData(), size_t(got), 0) == 0) {
+            continue;
+        }
+        ErrMng::LogError(kSender, QStringLiteral("attribute ") + QString::fromLatin1(name) +
+                                      QStringLiteral(" not kept for ") + QFile::decodeName(path) +
+                                      QStringLiteral(": ") + ErrnoText(errno));
+    }
+}
+
+// The encoded bytes cut short, as a disk that fills up part-way.
+bool WriteCutShort(QSaveFile& file, const QImage& image, const QByteArray& qtFormat, int quality,
+                   int64_t limit, QString* error) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, qtFormat.toLower());
+    writer.setQuality(quality);
+    writer.write(image);
+    file.write(buffer.data().constData(), std::min<int64_t>(limit, buffer.data().size()));
+    file.cancelWriting();
+    return Fail(error, QStringLiteral("No space left on device (simulated)"));
+}
+
 } // namespace
 
 bool CanEncode(const QByteArray& qtFormat) {
@@ -18,38 +103,32 @@ bool CanEncode(const QByteArray& qtFormat) {
 bool WriteImageFile(const QImage& image, const QString& path, const QByteArray& qtFormat, int quality,
                     QString* error) {
     if (quality != -1 && (quality < 0 || quality > 100)) {
-        SetError(error, QStringLiteral("quality %1 is out of range (0 to 100, or -1 for the default)").arg(quality));
-        return false;
+        return Fail(error, QStringLiteral("quality %1 is out of range (0 to 100, or -1 for the default)").arg(quality));
     }
-    if (image.isNull()) {
-        SetError(error, QStringLiteral("there is no picture to write"));
-        return false;
-    }
+    if (image.isNull()) return Fail(error, QStringLiteral("there is no picture to write"));
     if (!CanEncode(qtFormat)) {
-        SetError(error, QStringLiteral("no %1 encoder is installed").arg(QString::fromLatin1(qtFormat.toUpper())));
-        return false;
+        return Fail(error, QStringLiteral("no %1 encoder is installed").arg(QString::fromLatin1(qtFormat.toUpper())));
     }
-    if (path.isEmpty()) {
-        SetError(error, QStringLiteral("no target file"));
-        return false;
-    }
+    if (path.isEmpty()) return Fail(error, QStringLiteral("no target file"));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        SetError(error, file.errorString());
-        return false;
+    if (!file.open(QIODevice::WriteOnly)) return Fail(error, file.errorString());
+    CarryOverFacts(QFile::encodeName(path), file.handle());
+
+    if (const int64_t limit = g_failAfterBytes.load(); limit >= 0) {
+        return WriteCutShort(file, image, qtFormat, quality, limit, error);
     }
     QImageWriter writer(&file, qtFormat.toLower());
     writer.setQuality(quality);
     if (!writer.write(image)) {
-        SetError(error, writer.errorString());
+        const QString why = writer.errorString();
         file.cancelWriting();
-        return false;
+        return Fail(error, why);
     }
-    if (!file.commit()) {
-        SetError(error, file.errorString());
-        return false;
-    }
+    if (!file.commit()) return Fail(error, file.errorString());
     return true;
 }
+
+ScopedWriteFault::ScopedWriteFault(int64_t bytes) : previous_(g_failAfterBytes.exchange(bytes)) {}
+ScopedWriteFault::~ScopedWriteFault() { g_failAfterBytes.store(previous_); }
 
 } // namespace kavio::imaging

@@ -1,11 +1,21 @@
 // Encoding an image into a file, safely: the bytes go to a temporary file in
 // the target's folder that is renamed over the target only when the encoder
-// succeeded, so a failed write leaves the old file as it was.
+// succeeded, so a failed write leaves the old file as it was and leaves no
+// temporary file behind.
+//
+// Replacing a file this way gives the target a new inode. What the user set
+// on the old file travels to the new one before the rename: its permission
+// bits and its desktop attributes ("user.xdg.*": comment, tags and labels).
+// An attribute that cannot be carried over (a file system without user
+// attributes) does not fail the write; it is logged.
+//
+// Threads: any thread. The fault hook is process-wide.
 #pragma once
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <QtGui/QImage>
+#include <cstdint>
 
 namespace kavio::imaging {
 
@@ -16,8 +26,23 @@ bool CanEncode(const QByteArray& qtFormat);
 // Writes `image` to `path` in the Qt format with a quality of 0-100, or -1 for
 // the encoder's default. Answers false with `error` set when the quality is
 // out of range, there is no encoder, the encoder fails, or the file cannot be
-// written; the target is then untouched.
+// written; the target is then untouched. A symbolic link at `path` is
+// written through: the file it leads to is replaced.
 bool WriteImageFile(const QImage& image, const QString& path, const QByteArray& qtFormat, int quality,
                     QString* error = nullptr);
+
+// Simulates a write that fails part-way (a full disk): while an object of
+// this class lives, every WriteImageFile puts at most `bytes` bytes of the
+// encoded image into its temporary file and then fails. For tests.
+class ScopedWriteFault {
+public:
+    explicit ScopedWriteFault(int64_t bytes);
+    ~ScopedWriteFault();
+    ScopedWriteFault(const ScopedWriteFault&) = delete;
+    ScopedWriteFault& operator=(const ScopedWriteFault&) = delete;
+
+private:
+    int64_t previous_;
+};
 
 } // namespace kavio::imaging

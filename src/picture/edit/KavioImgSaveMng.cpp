@@ -1,0 +1,100 @@
+#include "picture/edit/KavioImgSaveMng.h"
+
+#include "core/errors/ModMessage.h"
+#include "export/types/FileTypeMng.h"
+#include "export/writer/KavioGraphicsExporter.h"
+#include "messages/MC.h"
+#include "picture/edit/KavioImgSaveFileTypes.h"
+#include "runtime/RuntimeException.h"
+#include "runtime/SaveAsDialog.h"
+
+#include <algorithm>
+
+namespace kavio::KavioImgSaveMng {
+
+namespace {
+
+// "JPEG, PNG, TIFF, BMP": the types the save dialog offers.
+QString WritableTypeNames() {
+    QStringList names;
+    for (const FileTypeRef& t : KavioImgSaveFileTypes::AllFileTypes()) {
+        names << KavioGraphicsExporter::NormalizeFormatName2Type(t->UTI());
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+void TellUnwritableType() {
+    ModMessage::Msg_ShowMessage(MC::Msg_ExchangeFormat_CannotUseFormat(),
+                                MC::FillMsg(MC::Msg_SaveImg_WritableTypes(), WritableTypeNames()), MC::OK(),
+                                QString(), 2);
+}
+
+void TellWriteFailed(const FolderItem& file) {
+    ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_SaveImg()),
+                                MC::FillMsg(MC::Msg_FileAction_CannotWriteDir(), file.Parent().DisplayName()),
+                                MC::OK(), QString(), 3);
+}
+
+} // namespace
+
+QString GetFilters(const QString& name) {
+    std::vector<FileTypeRef> list = {KavioImgSaveFileTypes::ImageTiff(), KavioImgSaveFileTypes::Jpeg(),
+                                     KavioImgSaveFileTypes::Png(), KavioImgSaveFileTypes::ImageXBmp()};
+    const QString ext = FileTypeMng::GetFileExtension(name);
+    if (!ext.isEmpty()) {
+        const QString wanted = QLatin1Char('.') + ext;
+        for (auto it = list.begin(); it != list.end(); ++it) {
+            const QStringList exts = (*it)->Extensions().split(QLatin1Char(';'));
+            if (std::any_of(exts.begin(), exts.end(),
+                            [&](const QString& e) { return e.compare(wanted, Qt::CaseInsensitive) == 0; })) {
+                std::rotate(list.begin(), it, it + 1);
+                break;
+            }
+        }
+    }
+    QString text;
+    for (const FileTypeRef& t : list) {
+        text = text + QLatin1Char(';') + t->ToString();
+        text.replace(QStringLiteral(";;"), QStringLiteral(";"));
+    }
+    return text;
+}
+
+std::shared_ptr<KavioGraphicsExporter> WriterForName(const QString& name) {
+    const QString ext = FileTypeMng::GetFileExtension(name);
+    if (ext.isEmpty()) return std::make_shared<KavioGraphicsExporter>(QString());
+    // Mac type codes are four characters, padded with blanks ("BMP ").
+    const QString macType = FileTypeMng::GetImgMacTypeForExtension(ext).trimmed();
+    if (macType.isEmpty()) return nullptr;
+    try {
+        return std::make_shared<KavioGraphicsExporter>(macType);
+    } catch (const UnsupportedFormatException&) {
+        return nullptr; // a type the writer cannot write (GIF)
+    }
+}
+
+FolderItem SavePictureAs(const Picture& picture, const FolderItem& folder, const QString& name) {
+    if (!picture) return FolderItem();
+    SaveAsDialog dialog;
+    dialog.InitialDirectory = folder;
+    if (!name.isEmpty()) dialog.SuggestedFileName = name;
+    dialog.PromptText = MC::FillMsg(MC::Msg_Specify(), MC::SaveDir());
+    dialog.Filter = GetFilters(name);
+    for (;;) {
+        const FolderItem chosen = dialog.ShowModal();
+        if (chosen.IsNull()) return FolderItem();
+        const std::shared_ptr<KavioGraphicsExporter> writer = WriterForName(chosen.Name());
+        if (!writer) {
+            TellUnwritableType();
+            dialog.InitialDirectory = chosen.Parent();
+            dialog.SuggestedFileName = chosen.Name();
+            continue;
+        }
+        if (writer->HasSettingsDialog() && !writer->RequestSettings(picture, nullptr)) continue;
+        if (writer->SavePicture(chosen.NativePath(), picture)) return chosen;
+        TellWriteFailed(chosen);
+        return FolderItem();
+    }
+}
+
+} // namespace kavio::KavioImgSaveMng

@@ -1,0 +1,44 @@
+// KavioImgSaveMng: saving a picture under a name the user chooses. The save
+// dialog lists the four picture-save types (the one matching the suggested
+// name's extension first); the extension of the chosen name picks the
+// picture writer; the writer's settings dialog comes next, and a cancel
+// there brings the save dialog back.
+//
+// A name whose extension names no type the writer can write (x.gif, x.xyz)
+// is not written: a message says which types can be written and the save
+// dialog asks again. A name without an extension is written as TIFF. A
+// failed write is logged by the writer and told to the user through
+// ModMessage ("画像の保存に失敗しました").
+//
+// Threads: main thread only (modal dialogs). Failures of the dialogs reach
+// the caller.
+#pragma once
+
+#include "runtime/FolderItem.h"
+#include "runtime/Picture.h"
+
+#include <QtCore/QString>
+#include <memory>
+
+namespace kavio {
+class KavioGraphicsExporter;
+}
+
+namespace kavio::KavioImgSaveMng {
+
+// The filter text of a save dialog for the name: ";" followed by the type
+// names joined by ";", TIFF, JPEG, PNG, BMP with the type of the name's
+// extension (case ignored) moved to the front.
+QString GetFilters(const QString& name);
+
+// Asks where to save the picture, opening in the folder (nil: the dialog's
+// default) with the name suggested (when not empty), and writes it. The
+// written file, or nil when nothing was written (no picture, Cancel, a
+// failed write).
+FolderItem SavePictureAs(const Picture& picture, const FolderItem& folder, const QString& name);
+
+// The writer for a file name by its extension: TIFF for a name without
+// one; nullptr when the extension names no type the writer can write.
+std::shared_ptr<KavioGraphicsExporter> WriterForName(const QString& name);
+
+} // namespace kavio::KavioImgSaveMng

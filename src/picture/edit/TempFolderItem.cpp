@@ -1,0 +1,74 @@
+#include "picture/edit/TempFolderItem.h"
+
+#include "core/errors/ErrMng.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QRandomGenerator>
+#include <QtCore/QTemporaryDir>
+#include <cerrno>
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <unistd.h>
+
+namespace kavio {
+
+namespace {
+
+const QString kSender = QStringLiteral("TempFolderItem");
+constexpr int kMaxTries = 1000;
+
+std::mutex g_foldersMutex;
+// One private folder per subfolder name, removed with its contents at exit.
+std::map<QString, std::unique_ptr<QTemporaryDir>>& Folders() {
+    static auto* folders = new std::map<QString, std::unique_ptr<QTemporaryDir>>();
+    return *folders;
+}
+
+struct RemoveFoldersAtExit {
+    ~RemoveFoldersAtExit() {
+        std::lock_guard lock(g_foldersMutex);
+        Folders().clear();
+    }
+} g_removeAtExit;
+
+} // namespace
+
+FolderItem TempFolderItem::PrivateFolder(const QString& subfolderName) {
+    std::lock_guard lock(g_foldersMutex);
+    std::unique_ptr<QTemporaryDir>& dir = Folders()[subfolderName];
+    if (!dir || !dir->isValid() || !QFileInfo(dir->path()).isDir()) {
+        const QString base = subfolderName.isEmpty() ? QStringLiteral("kavio") : subfolderName;
+        // mkdtemp: a new folder of mode 0700 that nobody else made first.
+        dir = std::make_unique<QTemporaryDir>(QDir::temp().filePath(base + QStringLiteral("-XXXXXX")));
+        if (!dir->isValid()) {
+            ErrMng::LogError(kSender, QStringLiteral("Fail to create folder : ") + dir->errorString());
+            dir.reset();
+            return FolderItem(QDir::tempPath());
+        }
+    }
+    return FolderItem(dir->path());
+}
+
+TempFolderItem::TempFolderItem(const QString& subfolderName) {
+    const FolderItem folder = PrivateFolder(subfolderName);
+    for (int tries = 0; tries < kMaxTries; ++tries) {
+        item_ = folder.Child(QStringLiteral("tmp%1").arg(QRandomGenerator::global()->bounded(10000000)));
+        const int fd = ::open(item_.PathBytes().constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            return;
+        }
+        if (errno != EEXIST) break;
+    }
+    ErrMng::LogError(kSender, QStringLiteral("Fail to create tempfile : ") + item_.NativePath());
+}
+
+TempFolderItem::~TempFolderItem() {
+    if (item_.IsNull()) return;
+    item_.Delete();
+    if (item_.Exists()) ErrMng::LogError(kSender, QStringLiteral("Fail to delete : ") + item_.NativePath());
+}
+
+} // namespace kavio

@@ -1,0 +1,58 @@
+// SaveAsDialog: the runtime's save dialog. The caller sets the folder it
+// opens in, the suggested name, a prompt, a title and a filter (a text of
+// registered file-type names joined by ";", as FileType's concatenation
+// makes it), then ShowModal asks the user for a file and answers it, or the
+// nil item when the user cancelled.
+//
+// What asks the user is replaceable: the default shows Qt's save dialog
+// with one name filter per registered type of the filter text; SetRunner
+// installs another one (tests answer with a script). The dialog never
+// writes anything and does not ask before replacing: the caller decides.
+//
+// Threads: ShowModal on the main thread only (a worker hands it over with
+// MainThreadCallbackExecutor). SetRunner from any thread.
+#pragma once
+
+#include "runtime/FolderItem.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <functional>
+
+namespace kavio {
+
+class SaveAsDialog {
+public:
+    FolderItem InitialDirectory; // nil: the dialog's own default
+    QString SuggestedFileName;
+    QString PromptText;
+    QString Title;
+    QString Filter;
+
+    // The chosen file, or the nil item for Cancel.
+    FolderItem ShowModal() const;
+
+    // The Qt name filters for the filter text: "image/png (*.png)" for each
+    // registered type named in it, in its order; types without extensions
+    // and names not registered are left out.
+    QStringList NameFilters() const;
+
+    // Takes the dialog as set up and answers the chosen file or nil. An
+    // empty runner restores Qt's dialog; the previous one is returned.
+    using Runner = std::function<FolderItem(const SaveAsDialog& dialog)>;
+    static Runner SetRunner(Runner runner);
+
+    // Installs a runner for the lifetime of the object (tests).
+    class ScopedRunner {
+    public:
+        explicit ScopedRunner(Runner runner) : old_(SetRunner(std::move(runner))) {}
+        ~ScopedRunner() { SetRunner(std::move(old_)); }
+        ScopedRunner(const ScopedRunner&) = delete;
+        ScopedRunner& operator=(const ScopedRunner&) = delete;
+
+    private:
+        Runner old_;
+    };
+};
+
+} // namespace kavio
