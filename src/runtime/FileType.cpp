@@ -77,6 +77,21 @@ bool FileType::IsRegistered() const {
     return std::find(r.keys.begin(), r.keys.end(), this) != r.keys.end();
 }
 
+std::shared_ptr<FileType> FileType::CreateImported(const QString& name, const QString& extensions,
+                                                   const QString& macType, const QString& macCreator,
+                                                   const QString& uti) {
+    std::shared_ptr<FileType> t = Create();
+    t->SetName(name);
+    t->SetExtensions(extensions);
+    t->SetMacType(macType);
+    t->SetMacCreator(macCreator);
+    t->SetMimeType(QString());
+    t->SetImported(true);
+    t->SetConformsTo(QString());
+    t->SetUTI(uti);
+    return t;
+}
+
 std::vector<FileTypeRef> FileTypeRegistry::Lookup(const QString& name) {
     std::vector<FileTypeRef> out;
     for (const FileTypeRef& t : All()) {

@@ -45,6 +45,11 @@ public:
     bool IsRegistered() const;
 
     static std::shared_ptr<FileType> Create() { return std::shared_ptr<FileType>(new FileType()); }
+    // A type the program declares itself: the properties set in this order,
+    // the MIME type and conformance empty, Imported true. Not registered yet.
+    static std::shared_ptr<FileType> CreateImported(const QString& name, const QString& extensions,
+                                                    const QString& macType, const QString& macCreator,
+                                                    const QString& uti = QString());
 
 private:
     FileType() = default;

@@ -57,6 +57,8 @@ QString KeepAside(const QString& path) {
     return QString();
 }
 
+int64_t SimulatedFailAfter() { return g_failAfterBytes.load(); }
+
 ScopedWriteFault::ScopedWriteFault(int64_t bytes) : previous_(g_failAfterBytes.exchange(bytes)) {}
 ScopedWriteFault::~ScopedWriteFault() { g_failAfterBytes.store(previous_); }
 

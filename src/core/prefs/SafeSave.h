@@ -23,8 +23,8 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
 QString KeepAside(const QString& path);
 
 // Simulates a write that fails part-way (a full disk): while an object of this
-// class lives, every atomic write puts at most `bytes` bytes into its
-// temporary file and then fails. For tests.
+// class lives, every atomic write (these, and the image writer's) puts at
+// most `bytes` bytes into its temporary file and then fails. For tests.
 class ScopedWriteFault {
 public:
     explicit ScopedWriteFault(int64_t bytes);
@@ -35,5 +35,8 @@ public:
 private:
     int64_t previous_;
 };
+
+// The byte count of the live ScopedWriteFault; -1 when none is live.
+int64_t SimulatedFailAfter();
 
 } // namespace kavio::SafeSave

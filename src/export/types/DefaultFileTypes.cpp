@@ -47,20 +47,11 @@ FileTypeRef Get(Index i) {
 void _Initialize() {
     for (size_t i = 0; i < kRows.size(); ++i) {
         const Row& row = kRows[i];
-        FileTypeRef t = FileType::Create();
+        FileTypeRef t = FileType::CreateImported(QString::fromLatin1(row.name), QString::fromLatin1(row.extensions),
+                                                 QString::fromLatin1(row.macType), QString::fromLatin1(row.macCreator));
         {
             std::lock_guard lock(gMutex);
             gTypes[i] = t;
-        }
-        t->SetName(QString::fromLatin1(row.name));
-        t->SetExtensions(QString::fromLatin1(row.extensions));
-        t->SetMacType(QString::fromLatin1(row.macType));
-        t->SetMacCreator(QString::fromLatin1(row.macCreator));
-        t->SetMimeType(QString());
-        t->SetImported(true);
-        t->SetConformsTo(QString());
-        {
-            std::lock_guard lock(gMutex);
             gAll.push_back(t);
         }
         (void)Get(Index(i))->ToString(); // registers it

@@ -34,15 +34,9 @@ const std::vector<FileTypeRef>& Types() {
 void _Initialize() {
     std::call_once(g_once, [] {
         for (const Row& r : kRows) {
-            FileTypeRef t = FileType::Create();
-            t->SetName(QString::fromLatin1(r.name));
-            t->SetExtensions(QString::fromLatin1(r.extensions));
-            t->SetMacType(QString::fromLatin1(r.macType));
-            t->SetMacCreator(QString::fromLatin1(r.macCreator));
-            t->SetMimeType(QString());
-            t->SetImported(true);
-            t->SetConformsTo(QString());
-            t->SetUTI(QString::fromLatin1(r.uti));
+            FileTypeRef t = FileType::CreateImported(QString::fromLatin1(r.name), QString::fromLatin1(r.extensions),
+                                                     QString::fromLatin1(r.macType), QString::fromLatin1(r.macCreator),
+                                                     QString::fromLatin1(r.uti));
             t->ToString(); // registers the type
             g_types.push_back(std::move(t));
         }

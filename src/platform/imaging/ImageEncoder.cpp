@@ -1,13 +1,13 @@
 #include "platform/imaging/ImageEncoder.h"
 
 #include "core/errors/ErrMng.h"
+#include "core/prefs/SafeSave.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QFile>
 #include <QtCore/QSaveFile>
 #include <QtGui/QImageWriter>
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -16,8 +16,6 @@
 namespace kavio::imaging {
 
 namespace {
-
-std::atomic<int64_t> g_failAfterBytes{-1};
 
 const QString kSender = QStringLiteral("imaging.WriteImageFile");
 
@@ -114,7 +112,7 @@ bool WriteImageFile(const QImage& image, const QString& path, const QByteArray& 
     if (!file.open(QIODevice::WriteOnly)) return Fail(error, file.errorString());
     CarryOverFacts(QFile::encodeName(path), file.handle());
 
-    if (const int64_t limit = g_failAfterBytes.load(); limit >= 0) {
+    if (const int64_t limit = SafeSave::SimulatedFailAfter(); limit >= 0) {
         return WriteCutShort(file, image, qtFormat, quality, limit, error);
     }
     QImageWriter writer(&file, qtFormat.toLower());
@@ -127,8 +125,5 @@ bool WriteImageFile(const QImage& image, const QString& path, const QByteArray& 
     if (!file.commit()) return Fail(error, file.errorString());
     return true;
 }
-
-ScopedWriteFault::ScopedWriteFault(int64_t bytes) : previous_(g_failAfterBytes.exchange(bytes)) {}
-ScopedWriteFault::~ScopedWriteFault() { g_failAfterBytes.store(previous_); }
 
 } // namespace kavio::imaging

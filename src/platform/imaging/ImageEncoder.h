@@ -9,13 +9,14 @@
 // An attribute that cannot be carried over (a file system without user
 // attributes) does not fail the write; it is logged.
 //
-// Threads: any thread. The fault hook is process-wide.
+// A write that fails part-way can be simulated with SafeSave::ScopedWriteFault.
+//
+// Threads: any thread.
 #pragma once
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <QtGui/QImage>
-#include <cstdint>
 
 namespace kavio::imaging {
 
@@ -30,19 +31,5 @@ bool CanEncode(const QByteArray& qtFormat);
 // written through: the file it leads to is replaced.
 bool WriteImageFile(const QImage& image, const QString& path, const QByteArray& qtFormat, int quality,
                     QString* error = nullptr);
-
-// Simulates a write that fails part-way (a full disk): while an object of
-// this class lives, every WriteImageFile puts at most `bytes` bytes of the
-// encoded image into its temporary file and then fails. For tests.
-class ScopedWriteFault {
-public:
-    explicit ScopedWriteFault(int64_t bytes);
-    ~ScopedWriteFault();
-    ScopedWriteFault(const ScopedWriteFault&) = delete;
-    ScopedWriteFault& operator=(const ScopedWriteFault&) = delete;
-
-private:
-    int64_t previous_;
-};
 
 } // namespace kavio::imaging

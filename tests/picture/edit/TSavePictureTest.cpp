@@ -10,7 +10,7 @@
 #include "picture/edit/TOpenImage.h"
 #include "picture/edit/TPicEditTurn.h"
 #include "platform/desktop/XdgAttributes.h"
-#include "platform/imaging/ImageEncoder.h"
+#include "core/prefs/SafeSave.h"
 #include "runtime/SaveAsDialog.h"
 #include "support/ScopedLanguage.h"
 #include "support/TestSupport.h"
@@ -102,7 +102,7 @@ TEST(TSavePictureTest, AWriterFailureEndsWith10000AndKeepsTheFile) {
     ASSERT_TRUE(test::NoisePicture(30, 20, 6)->Image().save(png, "PNG"));
     const QByteArray before = test::ReadAll(png);
     {
-        imaging::ScopedWriteFault diskFull(100);
+        SafeSave::ScopedWriteFault diskFull(100);
         TSavePicture task(test::NoisePicture(30, 20, 7), FolderItem(png), WriterOf("PNG"));
         test::RunPic(task, nullptr);
         EXPECT_EQ(task.ErrorCode(), 10000);
