@@ -55,7 +55,8 @@ TEST(MC, EnglishTableReplacesDefaultsAndMissingKeysFallBack) {
 
 TEST(MC, CatalogueFollowsItsNamingConventions) {
     const auto& entries = MC::Entries();
-    EXPECT_EQ(entries.size(), 515u); // 506 texts, the names of the eight file labels, the full-disk text
+    EXPECT_EQ(entries.size(), 516u); // 506 texts, the names of the eight file labels, the full-disk text,
+                                     // the picture types a save can write
     QSet<QString> keys;
     const QRegularExpression placeholder(QStringLiteral("<(\\d*):[^>]*>"));
     for (const auto& e : entries) {
