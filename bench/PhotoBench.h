@@ -139,9 +139,9 @@ inline QString Magick() {
     return {};
 }
 
-// ImageMagick's -modulate brightness,saturation,hue (percent, HSB) on the
-// photo's MIFF file, minus a plain conversion.
-inline void MagickModulate(benchmark::State& state, const QString& modulate) {
+// ImageMagick's operators (`ops`, between input and output) on the photo's
+// MIFF file, minus a plain conversion.
+inline void MagickOp(benchmark::State& state, const QStringList& ops) {
     const QString magick = Magick();
     if (magick.isEmpty()) {
         state.SkipWithError("ImageMagick not installed");
@@ -150,9 +150,14 @@ inline void MagickModulate(benchmark::State& state, const QString& modulate) {
     const QString in = Photo().MiffFile(magick), out = Photo().dir.filePath(QStringLiteral("out.miff"));
     for (auto _ : state) {
         const double base = TimeMs(magick, {in, out});
-        const double full = TimeMs(magick, {in, QStringLiteral("-modulate"), modulate, out});
+        const double full = TimeMs(magick, QStringList{in} + ops + QStringList{out});
         state.SetIterationTime(std::max(0.0, full - base) * 1e-3);
     }
+}
+
+// ImageMagick's -modulate brightness,saturation,hue (percent, HSB).
+inline void MagickModulate(benchmark::State& state, const QString& modulate) {
+    MagickOp(state, {QStringLiteral("-modulate"), modulate});
 }
 
 // The benchmarks' main. Freed pictures stay with the allocator for the next

@@ -5,6 +5,7 @@
 #include "picture/edit/TOpenImage.h"
 #include "picture/edit/TPicEditChangeColor.h"
 #include "picture/edit/TPicEditClop.h"
+#include "picture/edit/TPicEditFilter.h"
 #include "picture/edit/TPicEditReflect.h"
 #include "picture/edit/TPicEditResizer.h"
 #include "picture/edit/TPicEditRotate.h"
@@ -21,6 +22,7 @@ void RegisterClasses() {
         Task::RegisterTaskClasses();
         using ArchiveService::RegisterClass;
         RegisterClass<TPicEditChangeColor>(2000, QStringLiteral("TPicEditChangeColor"));
+        RegisterClass<TPicEditFilter>(2002, QStringLiteral("TPicEditFilter"));
         RegisterClass<TPicEditReflect>(2003, QStringLiteral("TPicEditReflect"));
         RegisterClass<TPicEditRotate>(2005, QStringLiteral("TPicEditRotate"));
         RegisterClass<TPicEditTurn>(2006, QStringLiteral("TPicEditTurn"));

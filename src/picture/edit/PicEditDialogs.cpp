@@ -13,6 +13,7 @@ std::mutex gMutex;
 // Keys compare ignoring case, as the edit-settings table's names do.
 std::map<QString, SettingFactory> gSettingFactories;
 TurnFactory gTurnFactory;
+FilterFactory gFilterFactory;
 
 QString Key(const QString& name) { return name.toCaseFolded(); }
 
@@ -20,6 +21,18 @@ template <class Dialog>
 std::unique_ptr<Dialog> Made(std::unique_ptr<Dialog> dialog, const QString& name, const QString& sender) {
     if (!dialog) ErrMng::LogError(sender, QStringLiteral("ERROR@Setting: no dialog ") + name);
     return dialog;
+}
+
+// A dialog from the factory in `slot` (read under the lock, called outside).
+template <class Dialog>
+std::unique_ptr<Dialog> FromFactory(const std::function<std::unique_ptr<Dialog>()>& slot, const QString& name,
+                                    const QString& sender) {
+    std::function<std::unique_ptr<Dialog>()> factory;
+    {
+        std::lock_guard lock(gMutex);
+        factory = slot;
+    }
+    return Made(factory ? factory() : nullptr, name, sender);
 }
 
 } // namespace
@@ -37,6 +50,12 @@ TurnFactory SetTurnDialogFactory(TurnFactory factory) {
     return factory;
 }
 
+FilterFactory SetFilterDialogFactory(FilterFactory factory) {
+    std::lock_guard lock(gMutex);
+    std::swap(gFilterFactory, factory);
+    return factory;
+}
+
 std::unique_ptr<PicEditSettingExecutable> NewSettingDialog(const QString& name, const QString& sender) {
     SettingFactory factory;
     {
@@ -48,12 +67,11 @@ std::unique_ptr<PicEditSettingExecutable> NewSettingDialog(const QString& name, 
 }
 
 std::unique_ptr<PicEditTurnDialog> NewTurnDialog(const QString& sender) {
-    TurnFactory factory;
-    {
-        std::lock_guard lock(gMutex);
-        factory = gTurnFactory;
-    }
-    return Made(factory ? factory() : nullptr, QStringLiteral("TurnPictureWithRadian"), sender);
+    return FromFactory(gTurnFactory, QStringLiteral("TurnPictureWithRadian"), sender);
+}
+
+std::unique_ptr<PicEditFilterDialog> NewFilterDialog(const QString& sender) {
+    return FromFactory(gFilterFactory, FilterCustom(), sender);
 }
 
 } // namespace kavio::PicEditDialogs

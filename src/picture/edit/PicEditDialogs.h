@@ -6,6 +6,7 @@
 //    ("PictureResizer"), keyed by the name under which each keeps its
 //    settings: PicEditSettingExecutable (PicEditTask.h).
 //  - The rotation dialog: PicEditTurnDialog below.
+//  - The custom filter dialog ("FilterCustom"): PicEditFilterDialog below.
 //
 // A settings step that finds no factory logs "ERROR@Setting" with the
 // dialog's name under its own sender and answers false: the edit is dropped,
@@ -46,24 +47,45 @@ public:
     virtual void Close() = 0;
 };
 
+// The custom filter dialog, as the filter edit drives it (main thread): the
+// picture to preview on is given, the dialog runs modally, then its settings
+// and its preview of the result are read and it is closed.
+class PicEditFilterDialog {
+public:
+    virtual ~PicEditFilterDialog() = default;
+    virtual void SetPreviewSource(const Picture& picture) = 0;
+    // Returns when the user left the dialog.
+    virtual void ShowModal() = 0;
+    // A copy of the settings: "UserSelectedOK" (Boolean, true only after
+    // OK), "FilterString" (the chosen filter in PictureFilter's text form).
+    virtual DictionaryRef GetSettingDict() = 0;
+    // Its preview of the result, or nullptr.
+    virtual Picture GetPreviewOfresult() = 0;
+    virtual void Close() = 0;
+};
+
 namespace PicEditDialogs {
 
 // The names under which the two dialogs keep their settings.
 inline QString ChangeColorHSV() { return QStringLiteral("ChangeColorHSV"); }
 inline QString PictureResizer() { return QStringLiteral("PictureResizer"); }
+inline QString FilterCustom() { return QStringLiteral("FilterCustom"); }
 
 using SettingFactory = std::function<std::unique_ptr<PicEditSettingExecutable>()>;
 using TurnFactory = std::function<std::unique_ptr<PicEditTurnDialog>()>;
+using FilterFactory = std::function<std::unique_ptr<PicEditFilterDialog>()>;
 
 // Installs the factory of the named dialog (an empty function removes it);
 // returns the one it replaces.
 SettingFactory SetSettingDialogFactory(const QString& name, SettingFactory factory);
 TurnFactory SetTurnDialogFactory(TurnFactory factory);
+FilterFactory SetFilterDialogFactory(FilterFactory factory);
 
 // A new dialog; nullptr (logged under `sender` as "ERROR@Setting: no
 // dialog <name>") when no factory is registered or it made none.
 std::unique_ptr<PicEditSettingExecutable> NewSettingDialog(const QString& name, const QString& sender);
 std::unique_ptr<PicEditTurnDialog> NewTurnDialog(const QString& sender);
+std::unique_ptr<PicEditFilterDialog> NewFilterDialog(const QString& sender);
 
 } // namespace PicEditDialogs
 

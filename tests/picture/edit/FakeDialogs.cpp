@@ -52,6 +52,28 @@ private:
     std::shared_ptr<DialogScript> script_;
 };
 
+class FakeFilterDialog : public PicEditFilterDialog {
+public:
+    explicit FakeFilterDialog(std::shared_ptr<DialogScript> script) : script_(std::move(script)) {}
+    void SetPreviewSource(const Picture& picture) override {
+        script_->calls << QStringLiteral("SetPreviewSource");
+        script_->shownPicture = picture;
+    }
+    void ShowModal() override { script_->calls << QStringLiteral("ShowModal"); }
+    DictionaryRef GetSettingDict() override {
+        script_->calls << QStringLiteral("GetSettingDict");
+        return CopyOf(script_->settings);
+    }
+    Picture GetPreviewOfresult() override {
+        script_->calls << QStringLiteral("GetPreviewOfresult");
+        return script_->previewOfResult;
+    }
+    void Close() override { script_->calls << QStringLiteral("Close"); }
+
+private:
+    std::shared_ptr<DialogScript> script_;
+};
+
 } // namespace
 
 FakeDialogs::FakeDialogs() {
@@ -63,6 +85,7 @@ FakeDialogs::FakeDialogs() {
         return std::make_unique<FakeSettingDialog>(s, PictureResizer());
     });
     oldTurn_ = SetTurnDialogFactory([s = turn] { return std::make_unique<FakeTurnDialog>(s); });
+    oldFilter_ = SetFilterDialogFactory([s = filter] { return std::make_unique<FakeFilterDialog>(s); });
 }
 
 FakeDialogs::~FakeDialogs() {
@@ -70,6 +93,7 @@ FakeDialogs::~FakeDialogs() {
     SetSettingDialogFactory(ChangeColorHSV(), oldColor_);
     SetSettingDialogFactory(PictureResizer(), oldResizer_);
     SetTurnDialogFactory(oldTurn_);
+    SetFilterDialogFactory(oldFilter_);
 }
 
 NoDialogs::NoDialogs() {
@@ -77,6 +101,7 @@ NoDialogs::NoDialogs() {
     oldColor_ = SetSettingDialogFactory(ChangeColorHSV(), {});
     oldResizer_ = SetSettingDialogFactory(PictureResizer(), {});
     oldTurn_ = SetTurnDialogFactory({});
+    oldFilter_ = SetFilterDialogFactory({});
 }
 
 NoDialogs::~NoDialogs() {
@@ -84,6 +109,7 @@ NoDialogs::~NoDialogs() {
     SetSettingDialogFactory(ChangeColorHSV(), oldColor_);
     SetSettingDialogFactory(PictureResizer(), oldResizer_);
     SetTurnDialogFactory(oldTurn_);
+    SetFilterDialogFactory(oldFilter_);
 }
 
 DictionaryRef Dict(std::initializer_list<std::pair<QString, Variant>> entries) {

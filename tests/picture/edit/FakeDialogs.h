@@ -14,7 +14,7 @@ namespace kavio::test {
 struct DialogScript {
     DictionaryRef settings;       // answered by GetSettingDict (a copy)
     bool userOk = true;           // IsUserAnserOk
-    Picture previewOfResult;      // the turn dialog's GetPreviewOfResult
+    Picture previewOfResult;      // the turn and filter dialogs' preview of the result
     // Filled as the edit drives the dialog.
     QStringList calls;
     Picture shownPicture;
@@ -31,10 +31,12 @@ public:
     std::shared_ptr<DialogScript> color = std::make_shared<DialogScript>();
     std::shared_ptr<DialogScript> resizer = std::make_shared<DialogScript>();
     std::shared_ptr<DialogScript> turn = std::make_shared<DialogScript>();
+    std::shared_ptr<DialogScript> filter = std::make_shared<DialogScript>();
 
 private:
     PicEditDialogs::SettingFactory oldColor_, oldResizer_;
     PicEditDialogs::TurnFactory oldTurn_;
+    PicEditDialogs::FilterFactory oldFilter_;
 };
 
 // Removes every dialog factory while it lives.
@@ -48,6 +50,7 @@ public:
 private:
     PicEditDialogs::SettingFactory oldColor_, oldResizer_;
     PicEditDialogs::TurnFactory oldTurn_;
+    PicEditDialogs::FilterFactory oldFilter_;
 };
 
 // A dictionary from alternating keys and values.
