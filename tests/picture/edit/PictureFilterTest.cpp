@@ -2,6 +2,7 @@
 // its files, and its pixels against a plain per-pixel loop of the formulas,
 // on one thread and many, with the blend modes, the show-through and stops.
 #include "picture/edit/PictureFilter.h"
+#include "picture/edit/PictureFilterMenu.h"
 
 #include "EditFixtures.h"
 #include "support/TestSupport.h"
@@ -325,6 +326,55 @@ TEST(PictureFilterTest, ACopyTakesTheSettingsOnly) {
     EXPECT_FALSE(copy.ShouldStop.load());
     copy.SetFilterTable(0, 0, 100);
     EXPECT_EQ(f.FilterTable(0, 0), 1);
+}
+
+// A subclass whose own enabling step switches the item on, as a window's
+// step would.
+class EnablingFilterItem : public PictureFilterMenu {
+protected:
+    void EnableMenuEvent() override { setEnabled(true); }
+};
+
+TEST(PictureFilterMenuTest, ItemsFromFilterFiles) {
+    QTemporaryDir dir;
+    const auto file = [&dir](const char* name, const QByteArray& bytes) {
+        const QString path = dir.filePath(QString::fromUtf8(name));
+        EXPECT_TRUE(test::WriteAll(path, bytes));
+        return FolderItem(path);
+    };
+    EnablingFilterItem item;
+    item.SetFolderItem(file("ぼかし", "3,9,1,1,1,1,1,1,1,1,1,0,0.000,"));
+    ASSERT_TRUE(item.GetFilter());
+    EXPECT_EQ(item.GetFilter(), item.GetFilter()) << "the held object itself";
+    EXPECT_EQ(item.GetFilter()->Archive(), QStringLiteral("3,9,1,1,1,1,1,1,1,1,1,0,0.000,"));
+    EXPECT_EQ(item.text(), QStringLiteral("ぼかし"));
+    item.EnableMenu();
+    EXPECT_TRUE(item.isVisible());
+    EXPECT_TRUE(item.isEnabled());
+
+    PictureFilterMenu plain;
+    plain.SetFolderItem(file("blur", "1,1,1,0,0,"));
+    plain.EnableMenu();
+    EXPECT_TRUE(plain.isVisible());
+    EXPECT_FALSE(plain.isEnabled()) << "only a window's own step enables it";
+
+    // No filter: hidden and never enabled, whatever the subclass does.
+    const FolderItem bad[] = {file("zero", "0,1,"), file("text", "blur"), file("huge", "100000,1,"),
+                              FolderItem(dir.filePath(QStringLiteral("missing")))};
+    for (const FolderItem& f : bad) {
+        SCOPED_TRACE(f.Name().toStdString());
+        item.SetFolderItem(f);
+        EXPECT_FALSE(item.GetFilter());
+        EXPECT_FALSE(item.isVisible());
+        item.EnableMenu();
+        EXPECT_FALSE(item.isVisible());
+        EXPECT_FALSE(item.isEnabled());
+    }
+
+    EnablingFilterItem templateItem; // the template holds no filter
+    templateItem.EnableMenu();
+    EXPECT_FALSE(templateItem.isVisible());
+    EXPECT_FALSE(templateItem.isEnabled());
 }
 
 } // namespace
