@@ -57,6 +57,10 @@ struct Kernel {
     double divisor = 1;
     int64_t mode = 0;
     bool narrow = true; // every sum fits 32 bits
+    // Every sum below 2^24 and a whole divisor below 2^24: single precision
+    // gives the same truncated quotients (the quotient's rounding error stays
+    // below its distance to the next whole number).
+    bool single = false;
 };
 
 // Quotients beyond this are limited (only a divisor near 0 makes them): they
@@ -67,15 +71,19 @@ constexpr double kQuotientLimit = 4611686018427387904.0; // 2^62
 KAVIO_INLINE int32_t Channel(double v) { return int32_t(std::min(std::max(v, 0.0), 255.0)); }
 KAVIO_INLINE double Luma(double r, double g, double b) { return 0.3 * r + 0.59 * g + 0.11 * b; }
 
-template <class Acc>
+template <bool Single, class Acc>
 KAVIO_INLINE double Quotient(Acc sum, double divisor) {
-    const double q = std::trunc(double(sum) / divisor);
-    return std::min(std::max(q, -kQuotientLimit), kQuotientLimit);
+    if constexpr (Single) {
+        return double(std::trunc(float(sum) / float(divisor)));
+    } else {
+        const double q = std::trunc(double(sum) / divisor);
+        return std::min(std::max(q, -kQuotientLimit), kQuotientLimit);
+    }
 }
 
 // The layer's pixels of one row from the channel sums and the source's
 // straight channels, for one blend mode.
-template <int Mode, class Acc>
+template <int Mode, bool Single, class Acc>
 KAVIO_INLINE void FinishRowIn(const Acc* const sum[3], const uint8_t* const src[3], double divisor,
                               QRgb* __restrict out, int n) {
     const Acc* __restrict sr = sum[0];
@@ -85,7 +93,8 @@ KAVIO_INLINE void FinishRowIn(const Acc* const sum[3], const uint8_t* const src[
     const uint8_t* __restrict pg = src[1];
     const uint8_t* __restrict pb = src[2];
     for (int x = 0; x < n; ++x) {
-        const double fr = Quotient(sr[x], divisor), fg = Quotient(sg[x], divisor), fb = Quotient(sb[x], divisor);
+        const double fr = Quotient<Single>(sr[x], divisor), fg = Quotient<Single>(sg[x], divisor),
+                     fb = Quotient<Single>(sb[x], divisor);
         const double r = pr[x], g = pg[x], b = pb[x];
         double outR, outG, outB;
         if constexpr (Mode == 0) {
@@ -103,28 +112,30 @@ KAVIO_INLINE void FinishRowIn(const Acc* const sum[3], const uint8_t* const src[
     }
 }
 
-template <class Acc>
+template <bool Single, class Acc>
 KAVIO_INLINE void FinishRowAny(const Acc* const sum[3], const uint8_t* const src[3], double divisor, int64_t mode,
-                         QRgb* out, int n) {
+                               QRgb* out, int n) {
     switch (mode) {
-    case 0: return FinishRowIn<0>(sum, src, divisor, out, n);
-    case 1: return FinishRowIn<1>(sum, src, divisor, out, n);
-    case 2: return FinishRowIn<2>(sum, src, divisor, out, n);
-    case 3: return FinishRowIn<3>(sum, src, divisor, out, n);
-    case 4: return FinishRowIn<4>(sum, src, divisor, out, n);
+    case 0: return FinishRowIn<0, Single>(sum, src, divisor, out, n);
+    case 1: return FinishRowIn<1, Single>(sum, src, divisor, out, n);
+    case 2: return FinishRowIn<2, Single>(sum, src, divisor, out, n);
+    case 3: return FinishRowIn<3, Single>(sum, src, divisor, out, n);
+    case 4: return FinishRowIn<4, Single>(sum, src, divisor, out, n);
     default: std::fill(out, out + n, QRgb(0xffffffffu)); // a new picture's white
     }
 }
 
 KAVIO_VECTOR_CLONES
-void FinishRow32(const int32_t* const sum[3], const uint8_t* const src[3], double divisor, int64_t mode, QRgb* out,
-                 int n) {
-    FinishRowAny(sum, src, divisor, mode, out, n);
+void FinishRow32(const int32_t* const sum[3], const uint8_t* const src[3], const Kernel& k, QRgb* out, int n) {
+    if (k.single) {
+        FinishRowAny<true>(sum, src, k.divisor, k.mode, out, n);
+    } else {
+        FinishRowAny<false>(sum, src, k.divisor, k.mode, out, n);
+    }
 }
 
-void FinishRow64(const int64_t* const sum[3], const uint8_t* const src[3], double divisor, int64_t mode, QRgb* out,
-                 int n) {
-    FinishRowAny(sum, src, divisor, mode, out, n);
+void FinishRow64(const int64_t* const sum[3], const uint8_t* const src[3], const Kernel& k, QRgb* out, int n) {
+    FinishRowAny<false>(sum, src, k.divisor, k.mode, out, n);
 }
 
 KAVIO_VECTOR_CLONES
@@ -138,11 +149,11 @@ void AddWeighted64(int64_t* sum, const uint8_t* src, int64_t w, int n) {
 
 inline void AddWeighted(int32_t* sum, const uint8_t* src, int64_t w, int n) { AddWeighted32(sum, src, int32_t(w), n); }
 inline void AddWeighted(int64_t* sum, const uint8_t* src, int64_t w, int n) { AddWeighted64(sum, src, w, n); }
-inline void FinishRow(const int32_t* const sum[3], const uint8_t* const src[3], double d, int64_t m, QRgb* o, int n) {
-    FinishRow32(sum, src, d, m, o, n);
+inline void FinishRow(const int32_t* const sum[3], const uint8_t* const src[3], const Kernel& k, QRgb* o, int n) {
+    FinishRow32(sum, src, k, o, n);
 }
-inline void FinishRow(const int64_t* const sum[3], const uint8_t* const src[3], double d, int64_t m, QRgb* o, int n) {
-    FinishRow64(sum, src, d, m, o, n);
+inline void FinishRow(const int64_t* const sum[3], const uint8_t* const src[3], const Kernel& k, QRgb* o, int n) {
+    FinishRow64(sum, src, k, o, n);
 }
 
 // Source rows as three planes of straight 8-bit channels, each row widened by
@@ -206,7 +217,7 @@ void FilterRows(const QImage& source, uchar* layerBits, qsizetype layerBpl, int 
         }
         const uint8_t* const centre[3] = {band.Pixels(0, top + k.half), band.Pixels(1, top + k.half),
                                           band.Pixels(2, top + k.half)};
-        FinishRow(sumRows, centre, k.divisor, k.mode, reinterpret_cast<QRgb*>(layerBits + y * layerBpl), w);
+        FinishRow(sumRows, centre, k, reinterpret_cast<QRgb*>(layerBits + y * layerBpl), w);
     }
 }
 
@@ -303,6 +314,8 @@ void PictureFilter::AcceptFilterToPicture(const Picture& picture) {
     int64_t largest = 0, used = 0;
     for (int64_t t : table_) largest = std::max(largest, std::abs(t)), used += t != 0;
     k.narrow = largest * 255 * used <= std::numeric_limits<int32_t>::max();
+    k.single = largest * 255 * used < (int64_t(1) << 24) && k.divisor == std::trunc(k.divisor) &&
+               std::fabs(k.divisor) < double(int64_t(1) << 24);
 
     QImage layer(w, h, QImage::Format_ARGB32_Premultiplied);
     if (layer.isNull())
