@@ -5,6 +5,7 @@
 #include "fileops/openwith/OpenApp.h"
 #include "folderview/commands/ViewerInterface.h"
 #include "folderview/commands/ofi/ViewerOptionalFuncsInterface.h"
+#include "folderview/panels/KavioFileView.h"
 #include "folderview/tabs/MivoTabDragging.h"
 #include "folderview/toolbar/ToolBarSetup.h"
 #include "runtime/menus/MenuWindow.h"
@@ -42,6 +43,8 @@ KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, 
     KavioViewersHooks::SetOpenWithPromptHook(OpenApp::OpenFileWithPrompt);
     // Documents handed to the application open in the viewer that suits them.
     KavioViewersHooks::SetOpenDocumentHook([](const FolderItem& item) { KavioViewersMng::OpenFolderItem(item); });
+    // Every file's cell is the grid's drawn cell.
+    KavioFileView::RegisterFactory();
     // New folder viewers are ViewerInterface controllers.
     ViewerInterface::RegisterMaker();
     // The viewer side and the panels open and rename through the commands.

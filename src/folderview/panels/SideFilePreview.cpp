@@ -1,0 +1,97 @@
+#include "folderview/panels/SideFilePreview.h"
+
+#include "core/threads/MivoCallback.h"
+#include "folderview/panels/TSideBarFolderPreview.h"
+#include "folderview/panels/TSideBarPreview.h"
+#include "model/KavioFolderMng.h"
+#include "model/ModelBackground.h"
+#include "picture/edit/MPicMng.h"
+#include "picture/edit/PicEditServices.h"
+#include "style/StyleSnapshot.h"
+
+#include <QtGui/QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace kavio {
+
+namespace {
+
+const QString kPreviewPackage = QStringLiteral("app.folderView.preview");
+const QString kCellPackage = QStringLiteral("app.folderView.panel");
+
+} // namespace
+
+SideFilePreview::SideFilePreview(QWidget* parent) : QWidget(parent) {
+    static const bool registered = [] {
+        MivoCallback::RegisterObjectType<PictureObject>();
+        return true;
+    }();
+    (void)registered;
+}
+
+SideFilePreview::~SideFilePreview() {
+    if (waiter_) waiter_->Stop();
+}
+
+int64_t SideFilePreview::IconSide(int64_t width, int64_t height) {
+    const double side = std::floor(double(std::min(width, height)) * 0.0625) * 16;
+    return int64_t(std::trunc(std::max(16.0, std::min(128.0, side))));
+}
+
+bool SideFilePreview::AcceptFile(const KavioFileRef&) {
+    SetFile(nullptr);
+    return true;
+}
+
+Picture SideFilePreview::Placeholder(const KavioFileRef& file) const {
+    const int64_t w = std::max(1, width()), h = std::max(1, height());
+    Picture picture = MPicMng::NewMPicture(w, h, 16, 1, 1);
+    QPainter g(&picture->Image());
+    StyleSnapshot::Take(kPreviewPackage).FillRect(g, 0, 0, w, h);
+    if (!file) return picture;
+    if (file->IsPreviewLoaded()) {
+        PicEditServices::PaintPicture(&g, file->Preview(false, true, 1.0), 1.0);
+    } else {
+        const int64_t s = IconSide(width(), height());
+        file->PlotIcon(g, int(std::trunc((w - s) * 0.5)), int(std::trunc((h - s) * 0.5)), int(s), 0, 0);
+    }
+    return picture;
+}
+
+TaskRef SideFilePreview::MakeTask(const KavioFileRef& file) {
+    const FolderItem item = file->GetFolderItem();
+    const StyleSnapshot style = StyleSnapshot::Take(kPreviewPackage);
+    if (!item.IsFolder()) return std::make_shared<TSideBarPreview>(item, this, style);
+    return std::make_shared<TSideBarFolderPreview>(KavioFolderMng::NewKavioFolder(item), this, style,
+                                                   StyleSnapshot::Take(kCellPackage));
+}
+
+void SideFilePreview::SetFile(const KavioFileRef& file) {
+    currentImg_.reset();
+    currentImg_ = Placeholder(file);
+    if (waiter_) {
+        waiter_->Stop();
+        waiter_.reset();
+    }
+    lastTask_.reset();
+    if (file && file->Exists()) {
+        const TaskRef task = MakeTask(file);
+        lastTask_ = task;
+        waiter_ = TaskWaitRun::Create(0.2, task, manager_ ? manager_ : ModelBackground::BackGround());
+    }
+    target_ = file;
+}
+
+void SideFilePreview::SetImg(Picture picture) {
+    currentImg_ = std::move(picture);
+    update();
+}
+
+void SideFilePreview::paintEvent(QPaintEvent*) {
+    if (!currentImg_) return;
+    QPainter g(this);
+    PicEditServices::PaintPicture(&g, currentImg_, 1.0);
+}
+
+} // namespace kavio
