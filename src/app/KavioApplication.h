@@ -9,6 +9,7 @@
 namespace kavio {
 
 class KavioApplication : public QApplication {
+    Q_OBJECT
 public:
     KavioApplication(int& argc, char** argv);
 

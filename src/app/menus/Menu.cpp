@@ -1,6 +1,8 @@
 #include "app/menus/Menu.h"
 
 #include "app/menus/MIThemeItem.h"
+#include "scripting/PicturePluginMenu.h"
+#include "viewers/FileMenuItem.h"
 #include "core/input/MIAutoHidden.h"
 #include "runtime/RuntimeException.h"
 #include "runtime/menus/MenuItem.h"
@@ -33,6 +35,11 @@ MenuItem* MakeItem(ItemClass itemClass) {
         item->setMenuRole(QAction::PreferencesRole);
         return item;
     }
+    case ItemClass::FileItem:
+        return new FileMenuItem();
+    case ItemClass::Plugin:
+        return new PicturePluginMenu();
+    case ItemClass::Filter:
     case ItemClass::Plain:
         break;
     }
@@ -51,6 +58,11 @@ Menu::Menu(QObject* parent) : MenuBar(parent) {
     Untitled0();
     Untitled1();
     Untitled2();
+    Untitled3();
+    Untitled4();
+    Untitled5();
+    Untitled6();
+    Untitled7();
 }
 
 Menu* Menu::Instance() {
@@ -69,11 +81,21 @@ void Menu::Untitled1() { Build(MenuTables::EditMenu()); }
 
 void Menu::Untitled2() { Build(MenuTables::ViewMenu()); }
 
+void Menu::Untitled3() { Build(MenuTables::GoMenu()); }
+
+void Menu::Untitled4() { Build(MenuTables::PictureMenu()); }
+
+void Menu::Untitled5() { Build(MenuTables::OptionMenu()); }
+
+void Menu::Untitled6() { Build(MenuTables::WindowMenu()); }
+
+void Menu::Untitled7() { Build(MenuTables::HelpMenu()); }
+
 void Menu::Build(const MenuTables::Table& table) {
     auto* title = new MenuItem();
     title->SetName(QString::fromLatin1(table.titleName));
-    title->AutoEnable = false;
-    title->SetCaption(table.titleCaption(QString()));
+    title->AutoEnable = table.titleAutoEnable;
+    title->SetCaption(table.titleCaption ? table.titleCaption(QString()) : QString::fromUtf8(table.titleLiteral));
     title->setVisible(true);
     title->SetShortcutText(QString());
     Append(title);

@@ -1,7 +1,8 @@
 // Menu: the program's one menu bar, shared by the application and all its
 // windows. The constructor runs the builders in order; each builds one whole
 // menu from its table (MenuTables) and appends it to the bar: Untitled0 the
-// File menu, Untitled1 Edit, Untitled2 View.
+// File menu, Untitled1 Edit, Untitled2 View, Untitled3 Go, Untitled4 Picture,
+// Untitled5 Option, Untitled6 Window and Untitled7 Help.
 //
 // Building an item: make it of its class, set name, auto-enable, index (sets
 // of same-named items only), caption (from the catalogue in the current
@@ -12,7 +13,9 @@
 // Qt's quit and preferences roles; the close-all item is an MIAutoHidden;
 // the theme item shows the theme menu (MIThemeItem). Enabled and checked
 // states, icons and tags are left to the enabling passes and to the label
-// menu (AppLabelMenu).
+// menu (AppLabelMenu). The Location submenu's placeholder is a FileMenuItem
+// and the plug-in set's template a PicturePluginMenu, both Index 0; the
+// saved-filter set's template "(Filter)" also has Index 0.
 //
 // Main thread only; needs the QApplication. A builder raises
 // NilObjectException when a menu or submenu title is not found on the bar;
@@ -36,6 +39,11 @@ public:
     void Untitled0();
     void Untitled1();
     void Untitled2();
+    void Untitled3();
+    void Untitled4();
+    void Untitled5();
+    void Untitled6();
+    void Untitled7();
 
 protected:
     // Builds one menu from its table.

@@ -17,8 +17,12 @@ Row Separator(const char* name, bool autoEnable = false) {
     return Row{name, nullptr, "-", "", autoEnable, -1, nullptr, C::Plain, false};
 }
 
-Row Submenu(const char* name, QString (*caption)(const QString&), C itemClass = C::Plain) {
-    return Row{name, caption, nullptr, "", false, -1, nullptr, itemClass, true};
+Row Submenu(const char* name, QString (*caption)(const QString&), C itemClass = C::Plain, bool autoEnable = false) {
+    return Row{name, caption, nullptr, "", autoEnable, -1, nullptr, itemClass, true};
+}
+
+Row Literal(const char* name, const char* caption, bool autoEnable, C itemClass = C::Plain) {
+    return Row{name, nullptr, caption, "", autoEnable, -1, nullptr, itemClass, false};
 }
 
 // The rows given, placed in a submenu.
@@ -147,6 +151,123 @@ const Table& ViewMenu() {
         {Separator("UntitledMenu14"),
          Item("WindowSetDef", &MC::SetCurrentStyleToDefault_r)},
     })};
+    return table;
+}
+
+const Table& GoMenu() {
+    static const Table table{"MMove", &MC::Go, Join({
+        {Item("ViewBack", &MC::Back, "Cmd+["),
+         Item("ViewPrev", &MC::Prev, "Cmd+]"),
+         Separator("UntitledMenu13"),
+         Item("ViewComputer", &MC::Computer, "Cmd+Shift+C"),
+         Item("ViewDesktop", &MC::Desktop, "Cmd+Shift+D"),
+         Item("ViewGoHome", &MC::Home, "Cmd+Shift+H"),
+         Item("ViewGoTrash", &MC::Trash, "Cmd+Shift+T"),
+         Item("ViewPickupFolder", &MC::WorkingPickup, "Cmd+Shift+U"),
+         Separator("UntitledMenu12"),
+         Submenu("ViewFavorite", &MC::Favorite)},
+        In("ViewFavorite", {
+            Separator("UntitledMenu11", true),
+            Item("ViewFavoriteFolder", &MC::OpenFavorite, "Cmd+Shift+F", true)}),
+        {Submenu("ViewPlace", &MC::Location)},
+        In("ViewPlace", {
+            Indexed(Literal("MPlaceDir", "(Place)", false, C::FileItem), 0)}),
+        {Submenu("ViewRecentFolder", &MC::RecentFolder, C::Plain, true),
+         Separator("UntitledMenu10"),
+         Item("ViewGoFolder", &MC::GoToFolder_r, "Cmd+Shift+G")},
+    })};
+    return table;
+}
+
+const Table& PictureMenu() {
+    static const Table table{"PicMenu", &MC::Img, Join({
+        {Item("MPicLastAction", &MC::LastAction, "Cmd+/"),
+         Separator("UntitledMenu9", true),
+         Item("MPicRefH", &MC::Act_ReflectY),
+         Item("MPicRefV", &MC::Act_ReflectX),
+         Separator("UntitledMenu8"),
+         Item("MPicTurnR", &MC::Act_TurnRight),
+         Item("MPicTurnL", &MC::Act_TurnLeft),
+         Item("MPicRotateWithAngle", &MC::Act_RotateByAngle_r),
+         Separator("UntitledMenu7"),
+         Item("MPicResize", &MC::Act_AdjustSize_r, "Cmd+Option+R"),
+         Item("MPicClop", &MC::Act_ClipBySelection, "Cmd+Option+C"),
+         Separator("UntitledSeparator1", true),
+         Item("MPicCustomCIHSVAdjust", &MC::Act_AdjustColor_r, "Cmd+Option+A"),
+         Item("MPicCIColorControls", &MC::Act_BrightnessAndContrast_r),
+         Item("MPicCIExposureAdjust", &MC::Act_ExposureAdjust_r),
+         Item("MPicCIGammaAdjust", &MC::Act_GammaAdjust_r),
+         Separator("UntitledSeparator3", true),
+         Item("MPicCIGaussianBlur", &MC::Act_SoftFocus_r),
+         Item("MPicCIUnsharpMask", &MC::Act_Sharp_r),
+         Item("MPicCINoiseReduction", &MC::Act_NoiseReduction_r),
+         Item("MPicCIMotionBlur", &MC::Act_MotionBlur_r),
+         Item("MPicCIZoomBlur", &MC::Act_ZoomBlur_r),
+         Separator("UntitledSeparator4", true),
+         Item("MPicCICrystallize", &MC::Act_Crystallize_r),
+         Item("MPicCIBloom", &MC::Act_Bloom_r),
+         Item("MPicCIGloom", &MC::Act_Gloom_r),
+         Item("MPicCIEdges", &MC::Act_FindEdge_r),
+         Item("MPicCIPixellate", &MC::Act_Pixellate_r),
+         Item("MPicCIPointillize", &MC::Act_Pointillize_r),
+         Item("MPicCIKaleidoscope", &MC::Act_Kaleidoscope_r),
+         Separator("UntitledMenu6"),
+         Item("MPicColorHSV", &MC::Act_AdjustColor),
+         Submenu("MPicFilter", &MC::Act_ApplyFilter)},
+        In("MPicFilter", {
+            Indexed(Literal("MPicFilterItem", "(Filter)", false, C::Filter), 0),
+            Separator("UntitledMenu5", true),
+            Literal("MPicFilterEdit", "カスタムフィルタ...", true)}),
+        {Submenu("MPicPlugin", &MC::Plugin, C::Plain, true)},
+        In("MPicPlugin", {
+            Indexed(Literal("MPicPluginItem", "(Plugin)", true, C::Plugin), 0),
+            Separator("UntitledMenu4", true),
+            Item("MPicPluginFolder", &MC::OpenPluginFolder, "", true),
+            Item("MPicPluginCreate", &MC::CreateNewPlugin_r, "", true),
+            Item("MPicPluginEdit", &MC::EditPlugin_r, "", true)}),
+    })};
+    return table;
+}
+
+const Table& OptionMenu() {
+    static const Table table{"Option", &MC::Option, {
+        Submenu("MOptionOpenWith", &MC::OpenWith, C::Plain, true),
+        Separator("UntitledSeparator", true),
+        Item("OptionRenamer", &MC::EditNameBatch_r, "", true),
+        Item("OptionCreateIcon", &MC::Act_CreateIcon_r, "", true),
+        Separator("OptionSep2"),
+        Item("SlidePrefe", &MC::SlideShow_Setting_r),
+        Item("SlideStart", &MC::StartSlideShow),
+        Separator("UntitledMenu2", true),
+        Item("OptionOpenKavioLib", &MC::OpenKavioLibrary, "", true),
+        Item("OptionDebugMenutitle", &MC::DebugTools),
+        Item("OptionOpenSandbox", &MC::OpenDebugTools, "", true),
+        Item("ShowLog", &MC::RecordDebugLog, "Cmd+Shift+Option+L"),
+        Item("ShowMemWin", &MC::ShowDebugObjectViewer, "Cmd+Shift+Option+O"),
+        Item("ShowCashView", &MC::ShowDebugDiskCacheStatus, "Cmd+Shift+Option+M", true),
+        Item("OptionKavioScript", &MC::ShowDebugKavioScriptPrompt, "Cmd+Shift+Option+R", true),
+    }};
+    return table;
+}
+
+const Table& WindowMenu() {
+    static const Table table{"WindowMenu", &MC::Window, {
+        Item("WindowShowAll", &MC::BringAllToFront),
+        Item("WindowFullScreen", &MC::FullScreen, "Cmd+Shift+M", true),
+        Separator("UntitledMenu0", true),
+    }};
+    return table;
+}
+
+const Table& HelpMenu() {
+    // The about and update items stay in this menu: Linux has no application
+    // menu to move them to.
+    static const Table table{"UntitledMenu1", nullptr, {
+        Item("AppleAbout", &MC::AboutKavio_r, "", true),
+        Item("AppleVerCheck", &MC::CheckUpdate_r, "", true),
+        Item("HelpShowWeb", &MC::OpenKavioWebsite, "", true),
+        Item("HelpSendComment", &MC::SendCommentAndRequest_r, "", true),
+    }, "Help", true};
     return table;
 }
 

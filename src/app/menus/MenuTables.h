@@ -1,4 +1,4 @@
-// The rows of the menu bar's File, Edit and View menus, as data: every item
+// The rows of the menu bar's eight menus, as data: every item
 // with its name, class, caption, shortcut and auto-enable flag in display
 // order. Menu's builders make the items from them. Constant; any thread.
 #pragma once
@@ -9,7 +9,9 @@
 
 namespace kavio::MenuTables {
 
-enum class ItemClass { Plain, AutoHidden, Quit, Prefs, Theme };
+// FileItem: a FileMenuItem (the Location submenu's placeholder); Filter and
+// Plugin: the templates of the saved-filter and plug-in item sets.
+enum class ItemClass { Plain, AutoHidden, Quit, Prefs, Theme, FileItem, Filter, Plugin };
 
 struct Row {
     const char* name;
@@ -26,12 +28,20 @@ struct Row {
 
 struct Table {
     const char* titleName;
+    // The catalogue entry of the title, or nullptr for the literal.
     QString (*titleCaption)(const QString& language);
     std::vector<Row> rows; // a submenu's rows follow its title's row
+    const char* titleLiteral = nullptr; // "Help": the same in every language
+    bool titleAutoEnable = false;
 };
 
 const Table& FileMenu();
 const Table& EditMenu();
 const Table& ViewMenu();
+const Table& GoMenu();
+const Table& PictureMenu();
+const Table& OptionMenu();
+const Table& WindowMenu();
+const Table& HelpMenu();
 
 } // namespace kavio::MenuTables

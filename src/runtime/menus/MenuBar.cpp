@@ -1,9 +1,11 @@
 #include "runtime/menus/MenuBar.h"
 
+#include "runtime/RuntimeException.h"
 #include "runtime/menus/MenuItem.h"
 #include "runtime/menus/Menus.h"
 
 #include <QtWidgets/QLayout>
+#include <algorithm>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
@@ -75,6 +77,24 @@ MenuItem* MenuBar::Find(const QString& name, int64_t index) const {
         if (item->Index == index && SameItemName(item->Name(), name)) return item;
     }
     return nullptr;
+}
+
+void MenuBar::InstallClone(MenuItem* clone) {
+    if (!clone) throw NilObjectException(QStringLiteral("MenuBar: no item to install"));
+    MenuItem* first = Find(clone->Name(), 0);
+    MenuItem* parent = first ? first->ParentItem() : nullptr;
+    if (!parent) throw NilObjectException(QStringLiteral("MenuBar: no template for ") + clone->Name());
+    int64_t highest = 0;
+    for (MenuItem* item : AllItems()) {
+        if (SameItemName(item->Name(), clone->Name())) highest = std::max(highest, item->Index);
+    }
+    int64_t after = 0;
+    for (int64_t position = 0; position < parent->Count(); ++position) {
+        MenuItem* child = parent->Child(position);
+        if (child && SameItemName(child->Name(), clone->Name())) after = position;
+    }
+    clone->Index = highest + 1;
+    parent->Insert(after + 1, clone);
 }
 
 QMenuBar* MenuBar::ShowIn(QWidget* window) {

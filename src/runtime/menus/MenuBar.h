@@ -10,7 +10,8 @@
 // fire. Opening a menu of the bar runs Menus::RunEnablingPass first (when
 // this is the application's bar).
 //
-// Main thread only; made after the QApplication. Nothing here raises. The bar
+// Main thread only; made after the QApplication. Only InstallClone raises
+// (NilObjectException when the bar holds no template for the clone). The bar
 // owns its titles (and through them every item); the QMenuBars belong to
 // their windows.
 #pragma once
@@ -51,6 +52,14 @@ public:
     // index, the one of that name whose Index is `index`. nullptr for none.
     MenuItem* Find(const QString& name) const;
     MenuItem* Find(const QString& name, int64_t index) const;
+
+    // Installs a new member of an item set: the clone takes the next free
+    // Index above every same-named item (1 or more; the template keeps 0) and
+    // goes directly after the set's last member, in the submenu of the set's
+    // template (the item of the clone's name with Index 0). The bar then owns
+    // it. Raises NilObjectException, and leaves the clone to the caller, when
+    // the bar holds no such template.
+    void InstallClone(MenuItem* clone);
 
     // A new QMenuBar in the window showing the bar's menus, set as the
     // window's menu bar (QMainWindow) or its layout's; later titles join it.

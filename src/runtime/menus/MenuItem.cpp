@@ -54,6 +54,17 @@ void MenuItem::Append(MenuItem* child) {
     Menus::ItemAdded(child);
 }
 
+void MenuItem::Insert(int64_t position, MenuItem* child) {
+    if (!child) return;
+    QMenu* menu = EnsureSubmenu();
+    const QList<QAction*> actions = menu->actions();
+    QAction* before = position >= 0 && position < actions.size() ? actions.at(position) : nullptr;
+    child->setParent(menu);
+    child->parentItem_ = this;
+    menu->insertAction(before, child);
+    Menus::ItemAdded(child);
+}
+
 QMenu* MenuItem::Submenu() const { return submenu_.get(); }
 
 QMenu* MenuItem::EnsureSubmenu() {

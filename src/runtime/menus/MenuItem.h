@@ -67,6 +67,9 @@ public:
     // Puts the child at the end of this item's submenu (made on first use)
     // and gives the child to it.
     void Append(MenuItem* child);
+    // Puts the child at a 0-based position of the submenu (at its end when
+    // the position is outside) and gives the child to it.
+    void Insert(int64_t position, MenuItem* child);
     // The submenu; nullptr until the item has one.
     QMenu* Submenu() const;
     // The submenu, made now when there is none.

@@ -1,5 +1,6 @@
 #include "app/menus/MIThemeItem.h"
 #include "AppMenuFixture.h"
+#include "ExpectedMenu.h"
 #include "app/menus/Menu.h"
 #include "core/input/MIAutoHidden.h"
 #include "messages/MC.h"
@@ -16,16 +17,8 @@
 namespace kavio {
 namespace {
 
-// One row of the expected menus: depth (0 the menu's own items, 1 inside a
-// submenu), name, caption, Linux shortcut, auto-enable, index.
-struct Expected {
-    int depth;
-    const char* name;
-    const char* caption;
-    const char* keys;
-    bool autoEnable;
-    int index;
-};
+using test::Expected;
+using test::ExpectMenu;
 
 const Expected kFile[] = {
     {0, "FileNew", "新規一覧ウインドウ", "Ctrl+N", false, 0},
@@ -126,50 +119,10 @@ const Expected kView[] = {
     {0, "WindowSetDef", "現在の表示スタイルを標準に...", "", false, 0},
 };
 
-// The rows of a built menu, depth first, as the expected rows show them.
-void Flatten(MenuItem* menu, int depth, QList<std::pair<int, MenuItem*>>& out) {
-    for (int64_t i = 0; i < menu->Count(); ++i) {
-        MenuItem* item = menu->Child(i);
-        out.append({depth, item});
-        // The theme item's submenu is filled by its class, not by the table.
-        if (item->Count() > 0 && !dynamic_cast<MIThemeItem*>(item)) Flatten(item, depth + 1, out);
-    }
-}
-
-template <size_t N>
-void ExpectMenu(MenuItem* title, const char* titleName, const char* titleCaption, const Expected (&rows)[N]) {
-    ASSERT_NE(title, nullptr) << titleName;
-    EXPECT_EQ(title->Name(), QString::fromLatin1(titleName));
-    EXPECT_EQ(title->Caption(), QString::fromUtf8(titleCaption));
-    EXPECT_FALSE(title->AutoEnable);
-    QList<std::pair<int, MenuItem*>> built;
-    Flatten(title, 0, built);
-    ASSERT_EQ(built.size(), qsizetype(N)) << titleName;
-    for (size_t i = 0; i < N; ++i) {
-        const Expected& e = rows[i];
-        const auto [depth, item] = built.at(qsizetype(i));
-        ASSERT_NE(item, nullptr) << titleName << " row " << i;
-        const std::string where =
-            QStringLiteral("%1 row %2 %3").arg(QLatin1String(titleName)).arg(i + 1).arg(QLatin1String(e.name)).toStdString();
-        EXPECT_EQ(depth, e.depth) << where;
-        EXPECT_EQ(item->Name(), QString::fromLatin1(e.name)) << where;
-        EXPECT_EQ(item->Caption(), QString::fromUtf8(e.caption)) << where;
-        EXPECT_EQ(item->isSeparator(), QString::fromUtf8(e.caption) == QLatin1String("-")) << where;
-        EXPECT_EQ(item->shortcut(), QKeySequence::fromString(QString::fromLatin1(e.keys), QKeySequence::PortableText))
-            << where << " has " << item->shortcut().toString().toStdString();
-        EXPECT_EQ(item->AutoEnable, e.autoEnable) << where;
-        EXPECT_EQ(item->Index, e.index) << where;
-        EXPECT_TRUE(item->isVisible()) << where;
-        EXPECT_FALSE(item->isChecked()) << where;
-        EXPECT_TRUE(item->icon().isNull()) << where;
-    }
-}
-
 using test::AppMenu;
 
 TEST(Menu, FileEditAndViewMatchTheirTables) {
     AppMenu app;
-    ASSERT_EQ(app.menu.Count(), 3);
     ExpectMenu(app.menu.Item(0), "UntitledMenu23", "ファイル", kFile);
     ExpectMenu(app.menu.Item(1), "UntitledMenu20", "編集", kEdit);
     ExpectMenu(app.menu.Item(2), "View", "表示", kView);
@@ -219,7 +172,8 @@ TEST(Menu, ShortcutsAreAllDifferent) {
         EXPECT_FALSE(seen.contains(keys)) << keys.toStdString() << " twice";
         seen.insert(keys);
     }
-    EXPECT_EQ(seen.size(), 36);
+    // File, Edit and View 36, Go to Help 18.
+    EXPECT_EQ(seen.size(), 54);
 }
 
 TEST(Menu, CommandsReachTheirHandlersByNameAndIndex) {

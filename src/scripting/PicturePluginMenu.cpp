@@ -1,0 +1,26 @@
+#include "scripting/PicturePluginMenu.h"
+
+namespace kavio {
+
+PicturePluginMenu::PicturePluginMenu(QObject* parent) : MenuItem(parent) {}
+
+void PicturePluginMenu::SetPluginFile(const FolderItem& folder) {
+    if (folder.IsNull() || !folder.Exists()) return;
+    PluginFile = folder.Child(QStringLiteral("pluginsetting.ppref"));
+    SetCaption(folder.DisplayName());
+}
+
+std::shared_ptr<PicturePlugin> PicturePluginMenu::GetPluginObj() const {
+    if (PluginFile.IsNull()) return nullptr;
+    return std::make_shared<PicturePlugin>(PicturePlugin{PluginFile.Parent(), PluginFile});
+}
+
+void PicturePluginMenu::Event_EnableMenu() {
+    setEnabled(false);
+    EnableMenuHook();
+    const bool bound = !PluginFile.IsNull();
+    setEnabled(bound);
+    setVisible(bound);
+}
+
+} // namespace kavio

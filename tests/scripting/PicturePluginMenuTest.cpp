@@ -1,0 +1,40 @@
+#include "scripting/PicturePluginMenu.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace kavio {
+namespace {
+
+TEST(PicturePluginMenu, HiddenAndEmptyUntilBoundToAPluginFolder) {
+    PicturePluginMenu item;
+    item.SetCaption(QStringLiteral("(Plugin)"));
+    item.EnableMenu();
+    EXPECT_FALSE(item.isVisible());
+    EXPECT_FALSE(item.isEnabled());
+    EXPECT_EQ(item.GetPluginObj(), nullptr);
+
+    // Nil and missing folders are ignored.
+    QTemporaryDir tmp;
+    item.SetPluginFile(FolderItem());
+    item.SetPluginFile(FolderItem(tmp.filePath(QStringLiteral("gone"))));
+    EXPECT_TRUE(item.PluginFile.IsNull());
+    EXPECT_EQ(item.Caption(), QStringLiteral("(Plugin)"));
+
+    ASSERT_TRUE(QDir(tmp.path()).mkdir(QStringLiteral("Sepia tone")));
+    const FolderItem folder(tmp.filePath(QStringLiteral("Sepia tone")));
+    item.SetPluginFile(folder);
+    EXPECT_EQ(item.PluginFile, folder.Child(QStringLiteral("pluginsetting.ppref")));
+    EXPECT_EQ(item.Caption(), QStringLiteral("Sepia tone"));
+    item.EnableMenu();
+    EXPECT_TRUE(item.isVisible());
+    EXPECT_TRUE(item.isEnabled());
+    const auto plugin = item.GetPluginObj();
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_EQ(plugin->folder, folder);
+    EXPECT_NE(item.GetPluginObj(), plugin);
+}
+
+} // namespace
+} // namespace kavio
