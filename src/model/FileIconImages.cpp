@@ -41,8 +41,12 @@ void DrawPicNotFound(QPainter& g, const QRectF& target) {
 
 namespace FileIconImages {
 
+QImage ReadShippedPicture(const QString& fileName) {
+    return QImage(DataPaths::SharedDataPath(QStringLiteral("pictures/") + fileName));
+}
+
 QImage ShippedPicture(const QString& fileName, const std::function<void(QPainter&)>& draw, const QColor& background) {
-    QImage image(DataPaths::SharedDataPath(QStringLiteral("pictures/") + fileName));
+    QImage image = ReadShippedPicture(fileName);
     if (!image.isNull()) return image;
     image = QImage(128, 128, QImage::Format_ARGB32_Premultiplied);
     image.fill(background);

@@ -21,6 +21,10 @@ void DrawPicNotFound(QPainter& g, const QRectF& target);
 
 namespace FileIconImages {
 
+// The picture shipped as data/pictures/<fileName>, read now; null when the
+// file is missing or cannot be decoded.
+QImage ReadShippedPicture(const QString& fileName);
+
 // The picture shipped as data/pictures/<fileName>. When it cannot be read,
 // `draw` paints a stand-in on a 128 × 128 canvas filled with `background`
 // (antialiased), so the program always has a picture to show.

@@ -7,6 +7,7 @@
 #include "platform/files/VolumeMng.h"
 #include "platform/imaging/PictureFactory.h"
 #include "model/FileIconImages.h"
+#include "model/bundle/BundlePictures.h"
 #include "runtime/RuntimeException.h"
 
 #include <QtCore/QDir>
@@ -42,8 +43,12 @@ bool SameState(const FileStat& a, const FileStat& b) {
            a.inode == b.inode;
 }
 
-// The trash pictures: the shipped picture when there is one, else a drawn can.
+// The trash pictures: the shipped picture (read once) when there is one,
+// else a drawn can.
 QImage TrashPicture(bool full, bool mask) {
+    const Picture shipped = full ? (mask ? KavioFilePicTrashFMask() : KavioFilePicTrashF())
+                                 : (mask ? KavioFilePicTrashEMask() : KavioFilePicTrashE());
+    if (shipped) return shipped->Image();
     const QString name = QStringLiteral("KavioFilePicTrash%1%2.png")
                              .arg(full ? QLatin1Char('F') : QLatin1Char('E'))
                              .arg(mask ? QStringLiteral("Mask") : QString());
