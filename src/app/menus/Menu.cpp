@@ -1,6 +1,7 @@
 #include "app/menus/Menu.h"
 
 #include "app/menus/MIThemeItem.h"
+#include "picture/edit/PictureFilterMenu.h"
 #include "scripting/PicturePluginMenu.h"
 #include "viewers/FileMenuItem.h"
 #include "core/input/MIAutoHidden.h"
@@ -40,6 +41,7 @@ MenuItem* MakeItem(ItemClass itemClass) {
     case ItemClass::Plugin:
         return new PicturePluginMenu();
     case ItemClass::Filter:
+        return new PictureFilterMenu();
     case ItemClass::Plain:
         break;
     }

@@ -14,8 +14,8 @@
 // the theme item shows the theme menu (MIThemeItem). Enabled and checked
 // states, icons and tags are left to the enabling passes and to the label
 // menu (AppLabelMenu). The Location submenu's placeholder is a FileMenuItem
-// and the plug-in set's template a PicturePluginMenu, both Index 0; the
-// saved-filter set's template "(Filter)" also has Index 0.
+// and the templates of the saved-filter and plug-in sets a PictureFilterMenu
+// and a PicturePluginMenu, all three with Index 0.
 //
 // Main thread only; needs the QApplication. A builder raises
 // NilObjectException when a menu or submenu title is not found on the bar;

@@ -1,5 +1,6 @@
 #include "app/menus/MenuBarItems.h"
 
+#include "picture/edit/PictureFilterMenu.h"
 #include "runtime/RuntimeException.h"
 #include "runtime/menus/MenuBar.h"
 #include "runtime/menus/Menus.h"
@@ -15,7 +16,9 @@ KAVIO_MENU_ITEMS(KAVIO_MENU_ITEM_DEFINITION)
 
 FileMenuItem* MPlaceDir() { return Menus::ItemAs<FileMenuItem>(QStringLiteral("MPlaceDir"), 0); }
 
-MenuItem* MPicFilterItem(int64_t index) { return Menus::Item(QStringLiteral("MPicFilterItem"), index); }
+PictureFilterMenu* MPicFilterItem(int64_t index) {
+    return Menus::ItemAs<PictureFilterMenu>(QStringLiteral("MPicFilterItem"), index);
+}
 
 PicturePluginMenu* MPicPluginItem(int64_t index) {
     return Menus::ItemAs<PicturePluginMenu>(QStringLiteral("MPicPluginItem"), index);

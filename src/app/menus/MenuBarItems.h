@@ -15,6 +15,7 @@
 namespace kavio {
 
 class FileMenuItem;
+class PictureFilterMenu;
 class PicturePluginMenu;
 
 namespace Items {
@@ -40,7 +41,7 @@ KAVIO_MENU_ITEMS(KAVIO_MENU_ITEM_ACCESSOR)
 // The Location submenu's placeholder.
 FileMenuItem* MPlaceDir();
 // Members of the two item sets by index; 0 is the set's template.
-MenuItem* MPicFilterItem(int64_t index);
+PictureFilterMenu* MPicFilterItem(int64_t index);
 PicturePluginMenu* MPicPluginItem(int64_t index);
 
 // Installs a new member of an item set in the application's bar

@@ -1,12 +1,14 @@
 #include "AppMenuFixture.h"
 #include "app/menus/App.h"
 #include "ExpectedMenu.h"
+#include "app/menus/MPicFilterItem.h"
 #include "app/menus/MPicPluginItem.h"
 #include "app/menus/Menu.h"
 #include "app/menus/MenuBarItems.h"
 #include "runtime/RuntimeException.h"
 #include "runtime/menus/MenuWindow.h"
 #include "runtime/menus/Menus.h"
+#include "picture/edit/PictureFilterMenu.h"
 #include "scripting/PicturePluginMenu.h"
 #include "support/ScopedLanguage.h"
 #include "viewers/FileMenuItem.h"
@@ -153,8 +155,9 @@ TEST(Menu, TemplatesAndTheirClasses) {
     ASSERT_NE(plugin, nullptr);
     EXPECT_TRUE(plugin->PluginFile.IsNull());
     EXPECT_EQ(plugin->GetPluginObj(), nullptr);
-    ASSERT_NE(Items::MPicFilterItem(0), nullptr);
-    EXPECT_EQ(Items::MPicFilterItem(0)->ParentItem(), Items::MPicFilter());
+    PictureFilterMenu* filter = Items::MPicFilterItem(0);
+    ASSERT_NE(filter, nullptr);
+    EXPECT_EQ(filter->GetFilter(), nullptr);
     // Names the bar does not hold, or indexes no member has.
     EXPECT_EQ(Items::MPicPluginItem(1), nullptr);
     EXPECT_EQ(Items::MPicFilterItem(3), nullptr);
@@ -206,51 +209,86 @@ TEST(Menu, GoShortcutsReachTheirCommandsInAWindow) {
     EXPECT_EQ(log, (QStringList{QStringLiteral("ViewPrev"), QStringLiteral("ViewBack")}));
 }
 
-TEST(Menu, PluginMembersGetDistinctIndexesInTheirSubmenu) {
+// The two item sets: member class, set name, submenu, caption, auto-enable.
+template <class Member>
+struct SetOf;
+template <>
+struct SetOf<MPicFilterItem> {
+    static constexpr const char* name = "MPicFilterItem";
+    static constexpr const char* caption = "(Filter)";
+    static constexpr bool autoEnable = false;
+    static MenuItem* Submenu() { return Items::MPicFilter(); }
+    static MenuItem* Find(int64_t index) { return Items::MPicFilterItem(index); }
+};
+template <>
+struct SetOf<MPicPluginItem> {
+    static constexpr const char* name = "MPicPluginItem";
+    static constexpr const char* caption = "(Plugin)";
+    static constexpr bool autoEnable = true;
+    static MenuItem* Submenu() { return Items::MPicPlugin(); }
+    static MenuItem* Find(int64_t index) { return Items::MPicPluginItem(index); }
+};
+
+template <class Member>
+class ItemSet : public ::testing::Test {
+protected:
+    using Set = SetOf<Member>;
     AppMenu app;
-    auto* a = new MPicPluginItem();
-    auto* b = new MPicPluginItem();
-    auto* c = new MPicPluginItem();
+};
+using Members = ::testing::Types<MPicFilterItem, MPicPluginItem>;
+TYPED_TEST_SUITE(ItemSet, Members);
+
+TYPED_TEST(ItemSet, MembersGetDistinctIndexesInTheirTemplatesSubmenu) {
+    using Set = SetOf<TypeParam>;
+    MenuItem* submenu = Set::Submenu();
+    const int64_t others = submenu->Count();
+    auto* a = new TypeParam();
+    auto* b = new TypeParam();
+    auto* c = new TypeParam();
     QSet<int64_t> indexes{a->Index, b->Index, c->Index};
     EXPECT_EQ(indexes.size(), 3);
-    for (MPicPluginItem* member : {a, b, c}) {
+    for (TypeParam* member : {a, b, c}) {
         EXPECT_GE(member->Index, 1);
-        EXPECT_EQ(Items::MPicPluginItem(member->Index), member);
-        EXPECT_EQ(member->ParentItem(), Items::MPicPlugin());
-        EXPECT_TRUE(member->AutoEnable);
-        EXPECT_EQ(member->Caption(), QStringLiteral("(Plugin)"));
+        EXPECT_EQ(Set::Find(member->Index), member);
+        EXPECT_EQ(member->ParentItem(), submenu);
+        EXPECT_EQ(member->AutoEnable, Set::autoEnable);
+        EXPECT_EQ(member->Caption(), QString::fromLatin1(Set::caption));
     }
+    EXPECT_EQ(Set::Find(0)->ParentItem(), submenu);
     // Members follow the template, before the submenu's other entries.
-    MenuItem* plugins = Items::MPicPlugin();
-    ASSERT_EQ(plugins->Count(), 8);
-    EXPECT_EQ(plugins->Child(0)->Index, 0);
-    for (int64_t i = 1; i <= 3; ++i) EXPECT_EQ(plugins->Child(i)->Name(), QStringLiteral("MPicPluginItem"));
-    EXPECT_EQ(plugins->Child(4)->Name(), QStringLiteral("UntitledMenu4"));
-    // A member closed by a refresh leaves its index free of confusion.
+    ASSERT_EQ(submenu->Count(), others + 3);
+    EXPECT_EQ(submenu->Child(0)->Index, 0);
+    for (int64_t i = 1; i <= 3; ++i) EXPECT_EQ(submenu->Child(i)->Name(), QString::fromLatin1(Set::name));
+    EXPECT_TRUE(submenu->Child(4)->isSeparator());
+    // A member closed by a refresh leaves no index shared.
     delete b;
-    auto* d = new MPicPluginItem();
+    auto* d = new TypeParam();
     EXPECT_NE(d->Index, a->Index);
     EXPECT_NE(d->Index, c->Index);
+    EXPECT_EQ(Set::Find(d->Index), d);
 }
 
-TEST(Menu, UnboundPluginMembersAreHiddenLikeTheTemplate) {
-    AppMenu app;
-    auto* member = new MPicPluginItem();
+TYPED_TEST(ItemSet, UnboundMembersAreHiddenLikeTheTemplate) {
+    using Set = SetOf<TypeParam>;
+    auto* member = new TypeParam();
     Menus::RunEnablingPass();
-    EXPECT_FALSE(Items::MPicPluginItem(0)->isVisible());
+    EXPECT_FALSE(Set::Find(0)->isVisible());
     EXPECT_FALSE(member->isVisible());
     EXPECT_FALSE(member->isEnabled());
-    EXPECT_EQ(member->Caption(), QStringLiteral("(Plugin)"));
-    EXPECT_TRUE(Items::MPicPluginFolder()->isVisible());
+    EXPECT_EQ(member->Caption(), QString::fromLatin1(Set::caption));
+    // The submenus' other entries stay.
+    EXPECT_TRUE(Set::Submenu()->Child(Set::Submenu()->Count() - 1)->isVisible());
 }
 
-TEST(Menu, APluginMemberNeedsTheApplicationsBar) {
+TEST(Menu, SetMembersNeedTheApplicationsBarAndItsTemplate) {
     Menus::ResetForTesting();
     EXPECT_THROW(MPicPluginItem(), NilObjectException);
-    test::ScopedLanguage japanese;
+    EXPECT_THROW(MPicFilterItem(), NilObjectException);
     MenuBar bare;
     Menus::SetMenuBar(&bare);
     EXPECT_THROW(MPicPluginItem(), NilObjectException);
+    EXPECT_THROW(MPicFilterItem(), NilObjectException);
+    EXPECT_EQ(bare.AllItems().size(), 0);
     Menus::ResetForTesting();
 }
 
