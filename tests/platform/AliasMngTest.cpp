@@ -4,6 +4,7 @@
 #include "platform/files/FileAction.h"
 
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QtEndian>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -64,9 +65,43 @@ TEST_F(AliasMngTest, MalformedRecordsGiveNil) {
     QByteArray longer = mark + "x";
     EXPECT_TRUE(AliasMng::ResolveAlias(longer).IsNull());
     QByteArray future = mark;
-    future[4] = 2;  // a version we do not know
+    future[4] = 3;  // a version we do not know
     EXPECT_TRUE(AliasMng::ResolveAlias(future).IsNull());
     EXPECT_TRUE(AliasMng::ResolveAlias(QByteArray(800, 'z')).IsNull());
+}
+
+// A record naming a missing file, with the device and inode of the `valid` one and
+// the given birth time; version 1 records carry no birth time.
+static QByteArray RecordFor(const QByteArray& valid, const QByteArray& missingPath, int version, quint64 birth) {
+    AliasMng::BookmarkRecord r;
+    EXPECT_TRUE(AliasMng::DecodeBookmark(valid, &r));
+    QByteArray out = valid.left(24);
+    out[4] = char(version);
+    if (version == 2) {
+        QByteArray b(8, '\0');
+        qToLittleEndian<quint64>(birth, b.data());
+        out += b;
+    }
+    QByteArray len(2, '\0');
+    qToLittleEndian<quint16>(quint16(missingPath.size()), len.data());
+    return out + len + missingPath;
+}
+
+TEST_F(AliasMngTest, AFileBornLaterWithTheInodeOfARemovedOneIsNotTakenForIt) {
+    FolderItem other = root.Child(QStringLiteral("other.jpg"));
+    WriteBytes(other, "o");
+    const QByteArray mark = AliasMng::CreateAlias(other);
+    AliasMng::BookmarkRecord r;
+    ASSERT_TRUE(AliasMng::DecodeBookmark(mark, &r));
+    if (r.birth == 0) GTEST_SKIP() << "this file system keeps no birth times";
+    const QByteArray gone = root.Child(QStringLiteral("gone.jpg")).PathBytes();
+
+    // The removed file's record: its inode now belongs to other.jpg, born later.
+    EXPECT_TRUE(AliasMng::ResolveAlias(RecordFor(mark, gone, 2, r.birth - 1)).IsNull());
+    // The same birth: other.jpg is the file, renamed.
+    EXPECT_EQ(AliasMng::ResolveAlias(RecordFor(mark, gone, 2, r.birth)), other);
+    // Records made before birth times were kept still follow the inode.
+    EXPECT_EQ(AliasMng::ResolveAlias(RecordFor(mark, gone, 1, 0)), other);
 }
 
 TEST_F(AliasMngTest, BookmarkFiles) {

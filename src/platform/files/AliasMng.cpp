@@ -12,27 +12,52 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace kavio::AliasMng {
 
 namespace {
 
 const QString kSender = QStringLiteral("AliasMng");
 constexpr char kMagic[4] = {'K', 'V', 'B', 'K'};
-constexpr quint8 kVersion = 1;
-constexpr int kHeader = 4 + 1 + 1 + 2 + 8 + 8 + 2;
+constexpr quint8 kVersion = 2;
+constexpr int kHeaderV1 = 4 + 1 + 1 + 2 + 8 + 8 + 2;
+constexpr int kHeader = kHeaderV1 + 8;
+
+// When the item was made, in nanoseconds since the epoch; 0 where the file
+// system does not keep it.
+quint64 BirthOf(const QByteArray& path) {
+    struct statx sx {};
+    if (statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &sx) != 0) return 0;
+    if (!(sx.stx_mask & STATX_BTIME)) return 0;
+    return quint64(sx.stx_btime.tv_sec) * 1000000000ull + sx.stx_btime.tv_nsec;
+}
+
+// A file found by its inode is ours unless both birth times are known and
+// differ: the inode of a removed file is handed to the next file made.
+bool SameBirth(quint64 recorded, const QByteArray& path) {
+    if (recorded == 0) return true;
+    const quint64 now = BirthOf(path);
+    return now == 0 || now == recorded;
+}
 
 } // namespace
 
 bool DecodeBookmark(const QByteArray& data, BookmarkRecord* r) {
-    if (data.size() < kHeader || memcmp(data.constData(), kMagic, 4) != 0) return false;
+    if (data.size() < kHeaderV1 || memcmp(data.constData(), kMagic, 4) != 0) return false;
     const auto* p = reinterpret_cast<const uchar*>(data.constData());
-    if (p[4] != kVersion) return false;
+    const int version = p[4];
+    if (version != 1 && version != 2) return false;
+    const int header = version == 1 ? kHeaderV1 : kHeader;
+    if (data.size() < header) return false;
     r->folder = (p[5] & 1) != 0;
     r->device = qFromLittleEndian<quint64>(p + 8);
     r->inode = qFromLittleEndian<quint64>(p + 16);
-    const int len = qFromLittleEndian<quint16>(p + 24);
-    if (len == 0 || data.size() != kHeader + len) return false;
-    r->path = data.mid(kHeader, len);
+    r->birth = version == 1 ? 0 : qFromLittleEndian<quint64>(p + 24);
+    const int len = qFromLittleEndian<quint16>(p + header - 2);
+    if (len == 0 || data.size() != header + len) return false;
+    r->path = data.mid(header, len);
     return r->path.startsWith('/') && !r->path.contains('\0');
 }
 
@@ -56,7 +81,8 @@ QByteArray CreateAliasWithCFURLBookmark(const FolderItem& item) {
     p[5] = st.isFolder ? 1 : 0;
     qToLittleEndian<quint64>(st.device, p + 8);
     qToLittleEndian<quint64>(st.inode, p + 16);
-    qToLittleEndian<quint16>(quint16(path.size()), p + 24);
+    qToLittleEndian<quint64>(BirthOf(path), p + 24);
+    qToLittleEndian<quint16>(quint16(path.size()), p + 32);
     out += path;
     return out;
 }
@@ -75,7 +101,8 @@ FolderItem ResolveAliasWithCFURLBookmark(const QByteArray& data) {
     FolderItem folder = item.Parent();
     for (const FolderItem& child : folder.Children()) {
         FileStat cs = child.Stat();
-        if (cs.exists && cs.device == r.device && cs.inode == r.inode) return child;
+        if (cs.exists && cs.device == r.device && cs.inode == r.inode && SameBirth(r.birth, child.PathBytes()))
+            return child;
     }
     // Saved anew under the same name (a new inode): the path still names it.
     if (st.exists) return item;

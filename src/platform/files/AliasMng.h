@@ -1,15 +1,17 @@
 // AliasMng: finds files again through the two kinds of persistent reference
 // the program deals with: aliases (symbolic links) and bookmark data.
 //
-// Bookmark data is our own small record of an item: its path and the device
-// and inode it had. Resolving tries the path first; when the item there is
-// gone or is another file, the folder it was in is searched for its inode, so
-// a file renamed within its folder is found again. Bookmark files (".alias",
-// at most 1000 bytes) hold exactly one such record.
+// Bookmark data is our own small record of an item: its path and the device,
+// inode and birth time it had. Resolving tries the path first; when the item
+// there is gone or is another file, the folder it was in is searched for its
+// inode, so a file renamed within its folder is found again; a file born
+// later that was given the inode of a removed one is not taken for it.
+// Bookmark files (".alias", at most 1000 bytes) hold exactly one such record.
 //
-// Record layout, little-endian: "KVBK", version (1 byte, 1), flags (1 byte,
-// bit 0 folder), 2 reserved bytes, device (8), inode (8), path length (2),
-// path bytes.
+// Record layout, little-endian: "KVBK", version (1 byte, 2), flags (1 byte,
+// bit 0 folder), 2 reserved bytes, device (8), inode (8), birth time (8,
+// nanoseconds since the epoch, 0 unknown), path length (2), path bytes.
+// Version 1 records, without the birth time, are still read.
 #pragma once
 
 #include "runtime/FolderItem.h"
@@ -23,6 +25,7 @@ struct BookmarkRecord {
     bool folder = false;
     quint64 device = 0;
     quint64 inode = 0;
+    quint64 birth = 0;  // 0: not known
     QByteArray path;
 };
 // Decodes a record; false for anything that is not a well-formed record of a
