@@ -16,11 +16,12 @@ std::shared_ptr<PicturePlugin> PicturePluginMenu::GetPluginObj() const {
 }
 
 void PicturePluginMenu::Event_EnableMenu() {
+    const bool bound = !PluginFile.IsNull();
+    // First: a hidden QAction answers disabled whatever it was told.
+    setVisible(bound);
     setEnabled(false);
     EnableMenuHook();
-    const bool bound = !PluginFile.IsNull();
-    setEnabled(bound);
-    setVisible(bound);
+    setEnabled(isEnabled() && bound);
 }
 
 } // namespace kavio

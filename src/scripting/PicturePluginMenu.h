@@ -1,7 +1,11 @@
 // PicturePluginMenu: a menu item standing for one graphics plug-in, the
-// plug-in folder's "pluginsetting.ppref" bound with SetPluginFile. While no
-// plug-in is bound (a set's template, or a member not bound yet) every
-// enabling pass disables and hides the item, and GetPluginObj answers none.
+// plug-in folder's "pluginsetting.ppref" bound with SetPluginFile. In every
+// enabling pass the item disables itself, runs EnableMenuHook (a subclass's
+// share), stays enabled only when it was enabled by then and a plug-in is
+// bound, and is visible exactly while one is bound: a set's template, or a
+// member not bound yet, never shows. The windows' own enabling steps, which
+// run afterwards, enable bound items where a plug-in can run. GetPluginObj
+// answers none while nothing is bound.
 //
 // Main thread only (it is a menu item). Nothing here raises.
 #pragma once
@@ -35,8 +39,7 @@ public:
     // A new plug-in object for the bound plug-in; nullptr while none is bound.
     std::shared_ptr<PicturePlugin> GetPluginObj() const;
 
-    // Disabled, then the subclass's share, then enabled and shown exactly
-    // while a plug-in file is bound.
+    // The item's share of an enabling pass, as above.
     void Event_EnableMenu();
     void EnableMenu() override { Event_EnableMenu(); }
 

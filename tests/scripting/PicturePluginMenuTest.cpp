@@ -7,8 +7,14 @@
 namespace kavio {
 namespace {
 
+// A plug-in item whose own share of the pass enables it.
+class EnablingPluginItem : public PicturePluginMenu {
+protected:
+    void EnableMenuHook() override { setEnabled(true); }
+};
+
 TEST(PicturePluginMenu, HiddenAndEmptyUntilBoundToAPluginFolder) {
-    PicturePluginMenu item;
+    EnablingPluginItem item;
     item.SetCaption(QStringLiteral("(Plugin)"));
     item.EnableMenu();
     EXPECT_FALSE(item.isVisible());
@@ -34,6 +40,15 @@ TEST(PicturePluginMenu, HiddenAndEmptyUntilBoundToAPluginFolder) {
     ASSERT_NE(plugin, nullptr);
     EXPECT_EQ(plugin->folder, folder);
     EXPECT_NE(item.GetPluginObj(), plugin);
+
+    // Without a subclass's share a bound item shows but waits for a window to
+    // enable it.
+    PicturePluginMenu plain;
+    plain.setEnabled(true);
+    plain.SetPluginFile(folder);
+    plain.EnableMenu();
+    EXPECT_TRUE(plain.isVisible());
+    EXPECT_FALSE(plain.isEnabled());
 }
 
 } // namespace
