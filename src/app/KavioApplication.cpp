@@ -1,6 +1,7 @@
 #include "app/KavioApplication.h"
 
 #include "app/menus/AppLabelMenu.h"
+#include "app/menus/AppMenuEnabling.h"
 #include "core/errors/ErrMng.h"
 #include "fileops/openwith/OpenApp.h"
 #include "folderview/commands/ViewerInterface.h"
@@ -35,6 +36,8 @@ KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, 
         return static_cast<QWidget*>(nullptr);
     });
     Menus::InstallShortcutPass();
+    // The application's own share of every enabling pass.
+    AppMenuEnabling::Install();
     KavioViewersHooks::SetMenuFinder([](const QString& name) -> QMenu* {
         MenuItem* item = Menus::Item(name);
         return item ? item->Submenu() : nullptr;

@@ -40,11 +40,6 @@ public:
     }
 };
 
-bool IsServed(const MenuItem& item, const MenuWindow* window) {
-    if (item.Submenu()) return true;
-    return (window && window->Handlers.Has(item.Name())) || TheState().handlers.Has(item.Name());
-}
-
 // Step 5 for one submenu title and those inside it; whether the title ends
 // enabled and visible.
 bool SettleTitle(MenuItem* title) {
@@ -80,6 +75,11 @@ private:
 } // namespace
 
 void SetMenuBar(MenuBar* bar) { TheState().bar = bar; }
+
+bool IsServed(const MenuItem& item, const MenuWindow* frontWindow) {
+    if (item.Submenu()) return true;
+    return (frontWindow && frontWindow->Handlers.Has(item.Name())) || TheState().handlers.Has(item.Name());
+}
 
 MenuBar* CurrentBar() { return TheState().bar.data(); }
 

@@ -42,6 +42,10 @@
 class QKeyEvent;
 class QWidget;
 
+namespace kavio {
+class MenuWindow;
+}
+
 namespace kavio::Menus {
 
 // The application's menu bar (not owned); nullptr for none.
@@ -60,6 +64,10 @@ template <class T>
 T* ItemAs(const QString& name, int64_t index);
 
 MenuHandlers& ApplicationHandlers();
+// Whether a command of the item's name can run: it has a submenu, or the
+// front window's share (nullptr for none) or the application has a handler
+// of its name.
+bool IsServed(const MenuItem& item, const MenuWindow* frontWindow);
 // The application's enabling step; empty for none.
 void SetApplicationEnabler(std::function<void()> enabler);
 

@@ -20,7 +20,8 @@ HookSlot<Fn>& Slot() {
     static HookSlot<Fn> slot;
     return slot;
 }
-static_assert(!std::is_same_v<RenameSheetHook, SlideshowHook> && !std::is_same_v<SlideshowHook, InfoWindowHook>);
+static_assert(!std::is_same_v<RenameSheetHook, SlideshowHook> && !std::is_same_v<SlideshowHook, InfoWindowHook> &&
+              !std::is_same_v<InfoWindowVisibleHook, InfoWindowHook>);
 
 } // namespace
 
@@ -29,6 +30,7 @@ void SetIconMakerHook(IconMakerHook hook) { Slot<IconMakerHook>().Set(std::move(
 void SetSlideshowHook(SlideshowHook hook) { Slot<SlideshowHook>().Set(std::move(hook)); }
 void SetGoFolderHook(GoFolderHook hook) { Slot<GoFolderHook>().Set(std::move(hook)); }
 void SetInfoWindowHook(InfoWindowHook hook) { Slot<InfoWindowHook>().Set(std::move(hook)); }
+void SetInfoWindowVisibleHook(InfoWindowVisibleHook hook) { Slot<InfoWindowVisibleHook>().Set(std::move(hook)); }
 void SetExportSettingsHook(ExportSettingsHook hook) { Slot<ExportSettingsHook>().Set(std::move(hook)); }
 
 bool HasRenameSheet() { return Slot<RenameSheetHook>().IsSet(); }
@@ -70,6 +72,13 @@ bool SetInfoWindowVisible(bool visible) {
     return true;
 }
 
+bool IsInfoWindowVisible() {
+    // Asked on every menu pass: no log line while nothing is registered.
+    if (!Slot<InfoWindowVisibleHook>().IsSet()) return false;
+    const InfoWindowVisibleHook hook = Slot<InfoWindowVisibleHook>().Get(kSender, QString());
+    return hook && hook();
+}
+
 bool RequestExportSettings(KavioGraphicsExporter& exporter, const Picture& picture, QWidget* window) {
     // No dialog yet: the settings stand as they are, as if confirmed.
     if (!Slot<ExportSettingsHook>().IsSet()) return true;
@@ -83,6 +92,7 @@ void ClearAll() {
     SetSlideshowHook(nullptr);
     SetGoFolderHook(nullptr);
     SetInfoWindowHook(nullptr);
+    SetInfoWindowVisibleHook(nullptr);
     SetExportSettingsHook(nullptr);
 }
 

@@ -6,9 +6,10 @@
 //
 // Until a hook is registered a call through it is logged under
 // "ViewerOptionalFuncsInterface" and answers "not done" (false, nullptr or
-// the nil item), with one exception: without a settings dialog the exporter's
-// settings count as confirmed unchanged, so Paste Special writes with its
-// stored settings.
+// the nil item), with two exceptions: without a settings dialog the
+// exporter's settings count as confirmed unchanged, so Paste Special writes
+// with its stored settings; and the file-information window's visibility,
+// asked by every menu pass, answers hidden without a log line.
 //
 // Main thread only. Errors of a hook pass to the caller.
 #pragma once
@@ -44,6 +45,8 @@ using SlideshowHook = std::function<void(const KavioFolderRef& folder)>;
 using GoFolderHook = std::function<FolderItem(const QString& text, QWidget* window, const FolderItem& base)>;
 // Shows (true) or hides (false) the file-information window.
 using InfoWindowHook = std::function<void(bool visible)>;
+// Whether the file-information window is shown.
+using InfoWindowVisibleHook = std::function<bool()>;
 // Shows the exporter's settings dialog for the picture within the window;
 // true when confirmed (the exporter then holds the chosen settings).
 using ExportSettingsHook =
@@ -55,6 +58,7 @@ void SetIconMakerHook(IconMakerHook hook);
 void SetSlideshowHook(SlideshowHook hook);
 void SetGoFolderHook(GoFolderHook hook);
 void SetInfoWindowHook(InfoWindowHook hook);
+void SetInfoWindowVisibleHook(InfoWindowVisibleHook hook);
 void SetExportSettingsHook(ExportSettingsHook hook);
 
 // Whether a service is there (the menu pass disables what is not).
@@ -71,6 +75,8 @@ TaskRef RequestIconTask(QWidget* window, const std::vector<KavioFileRef>& files,
 bool OpenSlideshow(const KavioFolderRef& folder);
 FolderItem OpenFolderSelector(const QString& text, QWidget* window, const FolderItem& base);
 bool SetInfoWindowVisible(bool visible);
+// The hook's answer; false (hidden) while none is registered.
+bool IsInfoWindowVisible();
 bool RequestExportSettings(KavioGraphicsExporter& exporter, const Picture& picture, QWidget* window);
 
 // Removes every hook (tests).

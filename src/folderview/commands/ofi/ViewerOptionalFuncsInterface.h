@@ -64,6 +64,18 @@ bool ViewerOFI_PasteImg(const ViewerInterfaceRef& viewer, bool withSettings);
 // Writes a dropped picture as NewImg.TIFF.
 bool ViewerOFI_CreateImgFile(const ViewerInterfaceRef& viewer, const Picture& picture);
 
+// --- menu state
+// The folder window's share of every menu enabling pass while it is the
+// front window: enabled states, sort check marks, the captions of the side
+// bar, toolbar and repeat-last-edit items, and the Location and Open With
+// submenus, from the controller's folder, selection, history, sort and view
+// and the clipboard. Items whose command or service is not there stay
+// disabled (MenuLookup). A nil controller returns at once. Catches
+// everything: an error is logged ("SetMenuEnable" under "ViewerOFI") and the
+// items after it keep their state. The folder window runs it as its
+// MenuWindow::Enabler, with its controller.
+void ViewerOFI_SetMenu(const ViewerInterfaceRef& viewer);
+
 // --- file commands
 bool ViewerOFI_TrashAll(const ViewerInterfaceRef& viewer);
 bool ViewerOFI_Duplicate(const ViewerInterfaceRef& viewer);

@@ -1,0 +1,169 @@
+// deps: kavio_app_menus kavio_folderview_commands kavio_widgets kavio_viewers kavio_model kavio_core
+// One enabling pass over every menu of the program's bar with a folder window
+// in front whose folder holds 10,000 items, all selected (the application's
+// step and the folder window's step, every command served), beside a bare
+// loop that only reads the facts the two steps read. A third run changes the
+// selection before every pass, so the selection is walked and the open-with
+// submenu refilled each time. Goal: under 2 ms a pass.
+#include "app/menus/AppMenuEnabling.h"
+#include "app/menus/Menu.h"
+#include "core/input/KeyState.h"
+#include "core/prefs/AppPref.h"
+#include "core/prefs/SpFolders.h"
+#include "folderview/commands/ViewerInterface.h"
+#include "folderview/commands/ofi/ViewerOptionalFuncsInterface.h"
+#include "messages/MC.h"
+#include "model/KavioFolderMng.h"
+#include "model/ModelClasses.h"
+#include "platform/files/FileAction.h"
+#include "runtime/menus/MenuWindow.h"
+#include "runtime/menus/Menus.h"
+#include "widgets/windows/WindowList.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QMimeData>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QClipboard>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace kavio;
+
+constexpr int kFiles = 10000;
+
+// The window the controller makes: it answers nothing and draws nothing.
+class BareWindow : public QWidget, public ViewerBaseWindowIF {
+public:
+    QWidget* Widget() override { return this; }
+    void Init(const ViewerInterfaceRef& controller) override { controller_ = controller; }
+    bool IsClosed() const override { return false; }
+    void ViewerStatusChanged(const ViewerWindowStatusRef&) override {}
+    void ViewerRedrawRequired(const ViewerWindowStatusRef&) override {}
+    Coordinates::sRange RequestViewRange() override { return {}; }
+    Coordinates::sSize RequestViewCount() override { return {}; }
+    void RequestFileViewRedraw(int64_t) override {}
+
+private:
+    ViewerInterfaceRef controller_;
+};
+
+struct Scene {
+    QTemporaryDir dir;
+    Menu menu;
+    QWidget front;
+    ViewerInterfaceRef viewer;
+    KavioFolderRef folder;
+
+    Scene() {
+        const QByteArray root = QFile::encodeName(dir.path());
+        for (int i = 0; i < kFiles; ++i) {
+            // Text files: the image walk looks at every one of them.
+            const QByteArray name = root + "/item" + QByteArray::number(i).rightJustified(5, '0') + ".txt";
+            const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (fd >= 0) ::close(fd);
+        }
+        ModelClasses::RegisterArchiveClasses();
+        ModelClasses::RegisterFolderObjectMaker();
+        AppPref::InitAppPref();
+        ViewerWindowFactory::SetMaker([]() -> ViewerBaseWindowIF* { return new BareWindow; });
+        viewer = ViewerInterface::New();
+        folder = KavioFolderMng::NewKavioFolderForMainView(FolderItem(dir.path()));
+        viewer->Open(folder);
+        folder->Count();
+        folder->SelectAll();
+
+        Menus::SetMenuBar(&menu);
+        Menus::SetFrontWindowSource([this] { return &front; });
+        MenuWindow* share = MenuWindow::For(&front);
+        for (MenuItem* item : menu.AllItems()) {
+            if (item->Name().isEmpty()) continue;
+            share->Handlers.Add(item->Name(), [] { return true; });
+            Menus::ApplicationHandlers().Add(item->Name(), [] { return true; });
+        }
+        share->Enabler = [this] { ViewerOptionalFuncsInterface::ViewerOFI_SetMenu(viewer); };
+        AppMenuEnabling::Install();
+    }
+};
+
+// Made on first use and kept to the end: its widgets must not outlive the
+// application object in a static destructor.
+Scene& TheScene() {
+    static Scene* scene = new Scene;
+    return *scene;
+}
+
+void BM_EnablingPass(benchmark::State& state) {
+    Scene& scene = TheScene();
+    Menus::RunEnablingPass(); // the first pass walks the selection
+    for (auto _ : state) Menus::RunEnablingPass();
+    state.counters["selected"] = double(scene.folder->Selection()->Count());
+}
+BENCHMARK(BM_EnablingPass)->Unit(benchmark::kMicrosecond);
+
+void BM_EnablingPassNewSelection(benchmark::State& state) {
+    Scene& scene = TheScene();
+    bool all = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        all = !all;
+        if (all) scene.folder->SelectAll();
+        else scene.folder->SetSelect(1, false);
+        state.ResumeTiming();
+        Menus::RunEnablingPass();
+    }
+    scene.folder->SelectAll();
+}
+BENCHMARK(BM_EnablingPassNewSelection)->Unit(benchmark::kMicrosecond);
+
+// The facts alone: what both steps read, once, without touching an item.
+void BM_BareFacts(benchmark::State& state) {
+    Scene& scene = TheScene();
+    for (auto _ : state) {
+        ViewerInterface& viewer = *scene.viewer;
+        const ViewerWindowStatusRef window = viewer.Status();
+        const ViewerStatusRef tab = window->GetStatus();
+        const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+        bool facts = clip && clip->hasImage();
+        const KavioFolderRef folder = viewer.Folder();
+        const KFListRef selection = folder->Selection();
+        facts ^= selection->Count() > 0;
+        facts ^= folder->Exists();
+        facts ^= folder->Count() != 0;
+        facts ^= FileAction::IsItemLocked(folder->GetFolderItem());
+        bool back = false, forward = false;
+        viewer.History_Enable(back, forward);
+        facts ^= MC::ActiveLanguage() == QLatin1String("en");
+        facts ^= WindowList::FrontToBack().isEmpty();
+        facts ^= SystemKeyState()->OptionDown();
+        benchmark::DoNotOptimize(facts);
+        benchmark::DoNotOptimize(tab);
+    }
+}
+BENCHMARK(BM_BareFacts)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Settings and the user's folders go to a scratch home, never the real one.
+    static QTemporaryDir home;
+    for (const char* var : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+        const QString path = home.path() + QLatin1Char('/') + QLatin1String(var);
+        QDir().mkpath(path);
+        setenv(var, QFile::encodeName(path).constData(), 1);
+    }
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,58 @@
+// ViewerOFIMenuFacts: what the folder window's menu pass reads of its
+// controller, computed once at the start of each pass: the window and tab
+// status, the clipboard, the selection, the folder's presence, emptiness,
+// lock state and kind, and what the selected items are (an alias in view,
+// pictures, pictures of the seven editable types).
+//
+// The facts that need a walk over the selection (show root and the two
+// image facts) are kept between passes and walked again only when the
+// selection changed (another folder, or other items or another order); the
+// pass runs before every menu and shortcut, and a selection can hold tens of
+// thousands of items. SelectionChanged tells the pass the same, so it
+// refills the open-with submenu only then.
+//
+// Main thread only (the clipboard, and the one cache). Read raises
+// NilObjectException for a controller without status, tab status or folder;
+// errors of the model pass to the caller.
+#pragma once
+
+#include "folderview/commands/ViewerInterface.h"
+#include "model/KFList.h"
+#include "model/KavioFolder.h"
+#include "viewers/status/ViewerStatus.h"
+#include "viewers/status/ViewerWindowStatus.h"
+
+class QMenu;
+
+namespace kavio::ViewerOFIMenuFacts {
+
+struct Facts {
+    ViewerWindowStatusRef window;
+    ViewerStatusRef tab;
+    KavioFolderRef folder;
+    KFListRef selection;
+    bool clipboardPicture = false;
+    bool selected = false;
+    bool present = false;
+    bool notEmpty = true;      // also for a folder that is not there
+    bool locked = true;        // likewise
+    bool pickup = false;
+    bool showRoot = false;     // an item can be shown in its own folder
+    bool anyImage = false;     // a picture of any known type is selected
+    bool editableImage = false; // one of the seven editable types (implies anyImage)
+    bool back = false;
+    bool forward = false;
+};
+
+// The facts of this pass, in the order the pass needs them.
+Facts Read(ViewerInterface& viewer);
+
+// Whether the open-with submenu still shows the applications of this
+// selection (as of the last Read); MarkOpenWithFilled records a refill.
+bool OpenWithIsCurrent(const QMenu* menu);
+void MarkOpenWithFilled(QMenu* menu);
+
+// Forgets the kept selection facts (tests).
+void Forget();
+
+} // namespace kavio::ViewerOFIMenuFacts

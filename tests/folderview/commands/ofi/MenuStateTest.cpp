@@ -1,0 +1,440 @@
+// The folder window's menu pass: what each kind of folder, selection,
+// clipboard, sort and history makes of the menu bar, what it leaves alone,
+// and how it fails.
+#include "MenuStateFixture.h"
+
+#include "model/kinds/KavioPickUpFolder.h"
+#include "picture/edit/PicEditTask.h"
+#include "support/DevLogCapture.h"
+#include "support/SyslogCapture.h"
+
+#include <QtCore/QDir>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+#include <QtWidgets/QMainWindow>
+#include <QtWidgets/QMenu>
+
+#include <QtTest/QTest>
+#include <sys/stat.h>
+
+namespace kavio::commands_test {
+namespace {
+
+class MenuStateTest : public MenuStateFixture {
+protected:
+    void SetUp() override {
+        MenuStateFixture::SetUp();
+        QGuiApplication::clipboard()->clear();
+    }
+    void TearDown() override {
+        QGuiApplication::clipboard()->clear();
+        MenuStateFixture::TearDown();
+    }
+    // A controller on a folder of these files with those selected.
+    ViewerInterfaceRef ViewerWith(const QString& rel, const QStringList& files, const QStringList& selected) {
+        const KavioFolderRef folder = MakeFolder(rel, files);
+        const ViewerInterfaceRef viewer = ViewerOn(folder);
+        Select(folder, selected);
+        return viewer;
+    }
+    static void RegisterServices() {
+        ViewerOFIHooks::SetSlideshowHook([](const KavioFolderRef&) {});
+        ViewerOFIHooks::SetIconMakerHook([](QWidget*, const std::vector<KavioFileRef>&) { return TaskRef(); });
+        ViewerOFIHooks::SetInfoWindowHook([](bool) {});
+    }
+};
+
+// An edit step as the repeat item keeps it.
+class NamedEdit : public PicEditTask {
+public:
+    explicit NamedEdit(const QString& name) { SetTaskName(name); }
+
+protected:
+    Picture RunPictureTask(const Picture& picture) override { return picture; }
+};
+
+struct ItemState {
+    bool enabled, checked, visible;
+    QString caption;
+    bool operator==(const ItemState&) const = default;
+};
+
+QList<ItemState> Snapshot(const MenuBar& bar) {
+    QList<ItemState> out;
+    for (const MenuItem* item : bar.AllItems())
+        out.append({item->isEnabled(), item->Checked(), item->isVisible(), item->Caption()});
+    return out;
+}
+
+TEST_F(MenuStateTest, ANilControllerTouchesNothingAndLogsNothing) {
+    const ViewerInterfaceRef viewer =
+        ViewerWith(QStringLiteral("nil"), {QStringLiteral("a.jpg")}, {QStringLiteral("a.jpg")});
+    int n = 0;
+    for (MenuItem* item : app.menu.AllItems()) {
+        item->setEnabled(n % 2 == 0);
+        item->SetChecked(n % 3 == 0);
+        ++n;
+    }
+    const QList<ItemState> before = Snapshot(app.menu);
+    test::DevLogCapture log;
+
+    Pass(nullptr);
+    EXPECT_TRUE(Snapshot(app.menu) == before);
+    EXPECT_EQ(log.CountOf(QStringLiteral("ViewerOFI|SetMenu")), 0);
+
+    Pass(viewer);
+    EXPECT_FALSE(Snapshot(app.menu) == before);
+    EXPECT_EQ(log.CountOf(QStringLiteral("ViewerOFI|SetMenu")), 1);
+}
+
+TEST_F(MenuStateTest, TheSelectionDecidesTheItemsThatActOnIt) {
+    RegisterServices();
+    const ViewerInterfaceRef none = ViewerWith(QStringLiteral("none"), {QStringLiteral("a.jpg")}, {});
+    PresetAll(true);
+    Pass(none);
+    EXPECT_EQ(NotInState(kNeedSelection, false), QStringList());
+    EXPECT_EQ(NotInState({"FilePrintPic", "OptionCreateIcon", "FileRoot", "FileDelPick"}, false), QStringList());
+
+    // Items the pass only ever switches on stay as they were.
+    PresetAll(false);
+    Pass(none);
+    for (int64_t i = 0; i <= 7; ++i) EXPECT_FALSE(At("FileLabelItem", i).isEnabled()) << i;
+    for (int64_t i = 0; i <= 2; ++i) EXPECT_FALSE(At("FileExchangeTo", i).isEnabled()) << i;
+    EXPECT_EQ(NotInState(kPictureMenu, false), QStringList());
+    EXPECT_EQ(NotInState({"FileNew", "FileClose", "FileAddTab", "FileInFinder", "FilePrintWin", "WindowSetDef",
+                          "FileNewFolder", "EditSelectAll", "FileExportHTML", "SlideStart"},
+                         true),
+              QStringList());
+
+    const ViewerInterfaceRef one = ViewerWith(QStringLiteral("one"), {QStringLiteral("a.jpg")}, {QStringLiteral("a.jpg")});
+    PresetAll(false);
+    Pass(one);
+    EXPECT_EQ(NotInState(kNeedSelection, true), QStringList());
+    EXPECT_EQ(NotInState(kPictureMenu, true), QStringList());
+    EXPECT_EQ(NotInState({"FilePrintPic", "OptionCreateIcon", "FileExportPic"}, true), QStringList());
+    for (int64_t i = 0; i <= 7; ++i) EXPECT_TRUE(At("FileLabelItem", i).isEnabled()) << i;
+    for (int64_t i = 0; i <= 2; ++i) EXPECT_TRUE(At("FileExchangeTo", i).isEnabled()) << i;
+    // No alias, no pick-up list.
+    EXPECT_EQ(NotInState({"FileRoot", "FileDelPick", "ViewSortDir"}, false), QStringList());
+    // The Location menu shows the folder.
+    EXPECT_EQ(KavioViewersMng::LastDir().NativePath(), Home() + QStringLiteral("/one"));
+}
+
+TEST_F(MenuStateTest, AnAliasInTheSelectionCanBeShownInItsOwnFolder) {
+    const KavioFolderRef folder = MakeFolder(QStringLiteral("al"), {QStringLiteral("a.txt"), QStringLiteral("b.txt")});
+    ASSERT_TRUE(QFile::link(Home() + QStringLiteral("/al/a.txt"), Home() + QStringLiteral("/al/z-link")));
+    const ViewerInterfaceRef viewer = ViewerOn(folder);
+    Select(folder, {QStringLiteral("b.txt")});
+    PresetAll(true);
+    Pass(viewer);
+    EXPECT_FALSE(On("FileRoot"));
+    Select(folder, {QStringLiteral("b.txt"), QStringLiteral("z-link")});
+    Pass(viewer);
+    EXPECT_TRUE(On("FileRoot"));
+}
+
+TEST_F(MenuStateTest, AVanishedFolderCountsAsFullAndLocked) {
+    RegisterServices();
+    const ViewerInterfaceRef viewer =
+        ViewerWith(QStringLiteral("gone"), {QStringLiteral("a.jpg")}, {QStringLiteral("a.jpg")});
+    ASSERT_TRUE(QDir(Home() + QStringLiteral("/gone")).removeRecursively());
+    PresetAll(false);
+    Pass(viewer);
+    EXPECT_EQ(NotInState(kSortItems, true), QStringList());
+    EXPECT_EQ(NotInState({"EditSelectAll", "FileExportHTML", "SlideStart", "FileOpen", "EditCopy"}, true),
+              QStringList());
+    PresetAll(true);
+    Pass(viewer);
+    EXPECT_EQ(NotInState({"FileNewFolder", "FileTrash", "FileRoot", "FileDelPick", "FilePrintPic"}, false),
+              QStringList());
+    PresetAll(false);
+    Pass(viewer);
+    EXPECT_FALSE(At("FileExchangeTo", 0).isEnabled());
+    EXPECT_EQ(NotInState(kPictureMenu, false), QStringList());
+    EXPECT_TRUE(KavioViewersMng::LastDir().IsNull()) << "the Location menu is not rebuilt";
+}
+
+TEST_F(MenuStateTest, PasteFollowsTheClipboardAndPickupListsRefusePasteSpecial) {
+    MakeDir(QStringLiteral("src"), {QStringLiteral("a.jpg")});
+    MakeDir(QStringLiteral("lists"));
+    const auto list = KavioPickUpFolder::New(FolderItem(Home() + QStringLiteral("/lists/l.pickup")));
+    list->MoveFInto({FolderItem(Home() + QStringLiteral("/src/a.jpg"))});
+    const ViewerInterfaceRef pickup = ViewerOn(list);
+    list->SelectAll();
+    const ViewerInterfaceRef plain = ViewerWith(QStringLiteral("plain"), {QStringLiteral("b.txt")}, {});
+
+    struct Case {
+        const char* label;
+        ViewerInterfaceRef viewer;
+        bool picture;
+        bool paste, pasteSpecial;
+    };
+    const Case cases[] = {
+        {"folder, picture on the clipboard", plain, true, true, true},
+        {"folder, no picture", plain, false, false, false},
+        {"pick-up list, picture on the clipboard", pickup, true, true, false},
+        {"pick-up list, no picture", pickup, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.picture) {
+            QImage image(4, 4, QImage::Format_RGB32);
+            image.fill(Qt::blue);
+            QGuiApplication::clipboard()->setImage(image);
+        } else {
+            QGuiApplication::clipboard()->setText(QStringLiteral("text only"));
+        }
+        PresetAll(!c.paste);
+        Pass(c.viewer);
+        EXPECT_EQ(On("EditPaste"), c.paste);
+        EXPECT_EQ(On("EditPasteSpecial"), c.pasteSpecial);
+    }
+    // The pick-up list's own items.
+    PresetAll(false);
+    Pass(pickup);
+    EXPECT_EQ(NotInState({"FileRoot", "FileDelPick", "ViewSortDir"}, true), QStringList());
+}
+
+TEST_F(MenuStateTest, AnEmptyFolderLeavesTheSortItemsAlone) {
+    RegisterServices();
+    const ViewerInterfaceRef viewer = ViewerOn(MakeFolder(QStringLiteral("empty")));
+    for (bool preset : {false, true}) {
+        SCOPED_TRACE(preset ? "all on before" : "all off before");
+        PresetAll(preset, true);
+        Pass(viewer);
+        for (const char* name : kSortItems) {
+            EXPECT_EQ(At(name).isEnabled(), preset) << name;
+            EXPECT_TRUE(At(name).Checked()) << name;
+        }
+        EXPECT_EQ(On("ViewSortDir"), preset);
+        EXPECT_TRUE(At("ViewSortSmall").Checked() && At("ViewSortBig").Checked());
+        EXPECT_EQ(NotInState({"EditSelectAll", "FileExportHTML", "SlideStart"}, false), QStringList());
+    }
+}
+
+TEST_F(MenuStateTest, SortOrderAndKeyGiveTheCheckMarks) {
+    using Key = ViewerStatus::SortKeyType;
+    using Order = ViewerStatus::SortOrderType;
+    struct Case {
+        const char* label;
+        Order order;
+        Key key;
+        bool small;
+        const char* checkedKey; // nullptr: none
+    };
+    const Case cases[] = {
+        {"stored 0 counts as ascending", Order::None, Key::Name, true, "ViewSortName"},
+        {"ascending by extension", Order::Asc, Key::Ext, true, "ViewSortExt"},
+        {"descending by size", Order::Desc, Key::Size, false, "ViewSortSize"},
+        {"creation date", Order::Desc, Key::CDate, false, "ViewSortCDate"},
+        {"modification date", Order::Asc, Key::ModfDate, true, "ViewSortModfDate"},
+        {"location", Order::Asc, Key::Dir, true, "ViewSortDir"},
+        {"label", Order::Asc, Key::Label, true, "ViewSortLabel"},
+        {"shuffle", Order::Asc, Key::Rnd, true, "ViewSortRnd"},
+        {"a key outside the eight", Order::Asc, Key(3), true, nullptr},
+        {"the folder's own key", Order::Asc, Key::None, true, nullptr},
+        {"an order outside the two is the reverse", Order(7), Key::Name, false, "ViewSortName"},
+    };
+    const ViewerInterfaceRef viewer = ViewerWith(QStringLiteral("sort"), {QStringLiteral("a.txt")}, {});
+    const ViewerStatusRef tab = viewer->Status()->GetStatus();
+    for (const Case& c : cases) {
+        for (bool preset : {false, true}) {
+            SCOPED_TRACE(std::string(c.label) + (preset ? ", all checked before" : ", none checked before"));
+            tab->SortOrder = c.order;
+            tab->SortKey = c.key;
+            PresetAll(false, preset);
+            Pass(viewer);
+            EXPECT_EQ(At("ViewSortSmall").Checked(), c.small);
+            EXPECT_EQ(At("ViewSortBig").Checked(), !c.small);
+            for (const char* name : {"ViewSortCDate", "ViewSortDir", "ViewSortExt", "ViewSortLabel",
+                                     "ViewSortModfDate", "ViewSortName", "ViewSortRnd", "ViewSortSize"}) {
+                EXPECT_EQ(At(name).Checked(), c.checkedKey && qstrcmp(name, c.checkedKey) == 0) << name;
+            }
+        }
+    }
+}
+
+TEST_F(MenuStateTest, SevenTypePicturesOpenThePictureMenuOtherPicturesOnlyConversion) {
+    struct Case {
+        const char* label;
+        QStringList selected;
+        bool anyImage, editable;
+    };
+    const Case cases[] = {
+        {"a JPEG first, then no pictures", {QStringLiteral("a.jpg"), QStringLiteral("n.txt")}, true, true},
+        {"a GIF only", {QStringLiteral("g.gif")}, true, false},
+        {"a GIF, then a PNG", {QStringLiteral("g.gif"), QStringLiteral("p.PNG")}, true, true},
+        {"text, then a TIFF", {QStringLiteral("n.txt"), QStringLiteral("t.tif")}, true, true},
+        {"no pictures", {QStringLiteral("n.txt")}, false, false},
+    };
+    const KavioFolderRef folder =
+        MakeFolder(QStringLiteral("img"), {QStringLiteral("a.jpg"), QStringLiteral("g.gif"), QStringLiteral("n.txt"),
+                                           QStringLiteral("p.PNG"), QStringLiteral("t.tif")});
+    const ViewerInterfaceRef viewer = ViewerOn(folder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Select(folder, c.selected);
+        PresetAll(false);
+        Pass(viewer);
+        for (int64_t i = 0; i <= 2; ++i) EXPECT_EQ(At("FileExchangeTo", i).isEnabled(), c.anyImage) << i;
+        EXPECT_EQ(On("FilePrintPic"), c.anyImage);
+        EXPECT_EQ(NotInState(kPictureMenu, c.editable), QStringList());
+    }
+}
+
+TEST_F(MenuStateTest, ALockedFolderRefusesNewFoldersAndTrashButDuplicates) {
+    const ViewerInterfaceRef viewer =
+        ViewerWith(QStringLiteral("ro"), {QStringLiteral("a.txt")}, {QStringLiteral("a.txt")});
+    const QByteArray path = QFile::encodeName(Home() + QStringLiteral("/ro"));
+    ASSERT_EQ(chmod(path.constData(), 0555), 0);
+    PresetAll(true);
+    Pass(viewer);
+    chmod(path.constData(), 0755);
+    EXPECT_FALSE(On("FileTrash"));
+    EXPECT_FALSE(On("FileNewFolder"));
+    EXPECT_TRUE(On("FileDuplicate"));
+}
+
+TEST_F(MenuStateTest, TheRepeatItemIsNamedAfterItsEditStep) {
+    struct Case {
+        const char* label;
+        Variant tag;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"no tag", Variant(), false},
+        {"not an edit step", Variant(Dictionary::Create()), false},
+        {"an edit step without a name", Variant(std::make_shared<NamedEdit>(QString())), false},
+        {"a named edit step", Variant(std::make_shared<NamedEdit>(QStringLiteral("時計回りに回転"))), true},
+    };
+    const ViewerInterfaceRef viewer =
+        ViewerWith(QStringLiteral("last"), {QStringLiteral("a.jpg")}, {QStringLiteral("a.jpg")});
+    MenuItem& item = At("MPicLastAction");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        item.Tag = c.tag;
+        item.SetCaption(QStringLiteral("直前の操作"));
+        PresetAll(false);
+        Pass(viewer);
+        EXPECT_EQ(item.Caption(), c.changed ? QStringLiteral("時計回りに回転") : QStringLiteral("直前の操作"));
+        EXPECT_EQ(item.isEnabled(), c.changed);
+    }
+    // Without a seven-type picture selected the item is not looked at.
+    Select(viewer->Folder(), {});
+    item.SetCaption(QStringLiteral("直前の操作"));
+    PresetAll(false);
+    Pass(viewer);
+    EXPECT_EQ(item.Caption(), QStringLiteral("直前の操作"));
+    EXPECT_FALSE(item.isEnabled());
+}
+
+TEST_F(MenuStateTest, AFailingLookupIsLoggedAndLeavesTheLaterItems) {
+    const ViewerInterfaceRef viewer =
+        ViewerWith(QStringLiteral("fail"), {QStringLiteral("a.jpg")}, {QStringLiteral("a.jpg")});
+    delete &At("EditCopy");
+    PresetAll(false);
+    test::SyslogCapture log;
+    EXPECT_NO_THROW(Pass(viewer));
+    EXPECT_EQ(log.CountOf(QStringLiteral("sender=ViewerOFI,msg=SetMenuEnable")), 1);
+    // Rows before the missing item ran, rows after it did not.
+    EXPECT_EQ(NotInState({"FileOpen", "FileNew", "FilePrintPic"}, true), QStringList());
+    EXPECT_EQ(NotInState({"EditSelectAll", "EditSelectNone", "ViewGoHome", "SlideStart", "WindowSetDef"}, false),
+              QStringList());
+}
+
+TEST_F(MenuStateTest, ItemsWithoutTheirCommandOrServiceStayOff) {
+    const ViewerInterfaceRef viewer =
+        ViewerWith(QStringLiteral("serve"), {QStringLiteral("a.jpg")}, {QStringLiteral("a.jpg")});
+    // Commands bound, services missing.
+    PresetAll(false);
+    Pass(viewer);
+    EXPECT_EQ(NotInState({"SlideStart", "OptionCreateIcon", "FileInfo"}, false), QStringList());
+    RegisterServices();
+    Pass(viewer);
+    EXPECT_EQ(NotInState({"SlideStart", "OptionCreateIcon", "FileInfo"}, true), QStringList());
+    // No command bound at all.
+    ServeNothing();
+    PresetAll(false);
+    Pass(viewer);
+    EXPECT_EQ(NotInState({"FileNew", "FileOpen", "EditCopy", "ViewGoHome", "SlideStart", "MPicRefH"}, false),
+              QStringList());
+}
+
+TEST_F(MenuStateTest, CaptionsHistoryAndCropFollowTheWindow) {
+    const ViewerInterfaceRef viewer = ViewerWith(QStringLiteral("h1"), {QStringLiteral("a.jpg")}, {QStringLiteral("a.jpg")});
+    const ViewerWindowStatusRef window = viewer->Status();
+    window->SidebarVisible = true;
+    window->ToolbarVisible = false;
+    for (bool preset : {false, true}) {
+        PresetAll(preset);
+        Pass(viewer);
+        EXPECT_EQ(At("ViewSidebar").Caption(), QStringLiteral("サイドバーを隠す"));
+        EXPECT_EQ(At("ViewToolbar").Caption(), QStringLiteral("ツールバーを表示"));
+        EXPECT_EQ(On("ViewToolbar"), preset) << "its enabled state is not the pass's";
+        EXPECT_TRUE(On("ViewSidebar"));
+        EXPECT_FALSE(On("ViewBack"));
+        EXPECT_FALSE(On("ViewPrev"));
+        EXPECT_FALSE(On("MPicClop"));
+    }
+    window->SidebarVisible = false;
+    window->ToolbarVisible = true;
+    viewer->Open(MakeFolder(QStringLiteral("h2"), {QStringLiteral("b.jpg")}));
+    Select(viewer->Folder(), {QStringLiteral("b.jpg")});
+    viewer->Status()->GetStatus()->SingleView = true;
+    Pass(viewer);
+    EXPECT_EQ(At("ViewSidebar").Caption(), QStringLiteral("サイドバーを表示"));
+    EXPECT_EQ(At("ViewToolbar").Caption(), QStringLiteral("ツールバーを隠す"));
+    EXPECT_TRUE(On("ViewBack"));
+    EXPECT_FALSE(On("ViewPrev"));
+    EXPECT_TRUE(On("MPicClop"));
+    viewer->History_Back();
+    Pass(viewer);
+    EXPECT_FALSE(On("ViewBack"));
+    EXPECT_TRUE(On("ViewPrev"));
+}
+
+TEST_F(MenuStateTest, TheOpenWithMenuIsRefilledOnlyWhenTheSelectionChanges) {
+    const KavioFolderRef folder =
+        MakeFolder(QStringLiteral("ow"), {QStringLiteral("a.txt"), QStringLiteral("b.txt")});
+    const ViewerInterfaceRef viewer = ViewerOn(folder);
+    Select(folder, {QStringLiteral("a.txt")});
+    Pass(viewer);
+    QMenu* submenu = At("MOptionOpenWith").Submenu();
+    ASSERT_NE(submenu, nullptr);
+    QAction* marker = submenu->addAction(QStringLiteral("marker"));
+    const QPointer<QAction> watch(marker);
+
+    Pass(viewer);
+    EXPECT_TRUE(submenu->actions().contains(marker)) << "same selection: not refilled";
+    Select(folder, {QStringLiteral("a.txt"), QStringLiteral("b.txt")});
+    Pass(viewer);
+    EXPECT_FALSE(watch && submenu->actions().contains(watch.data())) << "another selection: refilled";
+    EXPECT_TRUE(On("MOptionOpenWith"));
+}
+
+TEST_F(MenuStateTest, BackShortcutFiresOnlyWhenThePassEnabledIt) {
+    Menus::InstallShortcutPass();
+    QMainWindow window;
+    app.menu.ShowIn(&window);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    Menus::SetFrontWindowSource([&] { return &window; });
+    const ViewerInterfaceRef viewer = ViewerWith(QStringLiteral("k1"), {QStringLiteral("a.txt")}, {});
+    int backs = 0;
+    MenuWindow* share = MenuWindow::For(&window);
+    share->Handlers.Add(QStringLiteral("ViewBack"), [&] {
+        ++backs;
+        return true;
+    });
+    share->Enabler = [viewer] { OFI::ViewerOFI_SetMenu(viewer); };
+
+    QTest::keyClick(&window, Qt::Key_BracketLeft, Qt::ControlModifier);
+    EXPECT_EQ(backs, 0) << "one folder in the history: nothing to go back to";
+    viewer->Open(MakeFolder(QStringLiteral("k2")));
+    QTest::keyClick(&window, Qt::Key_BracketLeft, Qt::ControlModifier);
+    EXPECT_EQ(backs, 1);
+}
+
+} // namespace
+} // namespace kavio::commands_test
