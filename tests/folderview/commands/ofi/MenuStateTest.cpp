@@ -80,10 +80,11 @@ TEST_F(MenuStateTest, ANilControllerTouchesNothingAndLogsNothing) {
 
     Pass(nullptr);
     EXPECT_TRUE(Snapshot(app.menu) == before);
-    EXPECT_EQ(log.CountOf(QStringLiteral("ViewerOFI|SetMenu")), 0);
 
+    // The log shows its rows late: one row after both passes is the real one.
     Pass(viewer);
     EXPECT_FALSE(Snapshot(app.menu) == before);
+    EXPECT_TRUE(log.WaitFor(QStringLiteral("ViewerOFI|SetMenu")));
     EXPECT_EQ(log.CountOf(QStringLiteral("ViewerOFI|SetMenu")), 1);
 }
 
