@@ -126,12 +126,8 @@ TEST_F(AppMenuEnablingTest, AMissingItemEndsTheStepThere) {
 
 TEST_F(AppMenuEnablingTest, AGoShortcutFiresOnlyWhenThePassEnabledIt) {
     Menus::ApplicationHandlers().Clear();
-    Menus::InstallShortcutPass();
     QMainWindow window;
-    app.menu.ShowIn(&window);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(test::ShowInActiveWindow(app.menu, window));
     MenuWindow::For(&window);
     Menus::SetFrontWindowSource([&] { return &window; });
     int homes = 0;

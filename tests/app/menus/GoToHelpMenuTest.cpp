@@ -182,12 +182,8 @@ TEST(Menu, TheApplicationsBarIsBuiltOncePerProcess) {
 
 TEST(Menu, GoShortcutsReachTheirCommandsInAWindow) {
     AppMenu app;
-    Menus::InstallShortcutPass();
     QMainWindow window;
-    app.menu.ShowIn(&window);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(test::ShowInActiveWindow(app.menu, window));
     Menus::SetFrontWindowSource([&] { return &window; });
     QStringList log;
     MenuWindow* handlers = MenuWindow::For(&window);

@@ -218,12 +218,8 @@ TEST(Menu, CommandsReachTheirHandlersByNameAndIndex) {
 
 TEST(Menu, ShortcutsOfTheBarReachTheirCommandsInAWindow) {
     AppMenu app;
-    Menus::InstallShortcutPass();
     QMainWindow window;
-    app.menu.ShowIn(&window);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(test::ShowInActiveWindow(app.menu, window));
     QStringList log;
     for (const char* name : {"FileNew", "FileOpen", "ViewToolbar", "ViewLarge", "ViewOrgsize"}) {
         const QString n = QString::fromLatin1(name);

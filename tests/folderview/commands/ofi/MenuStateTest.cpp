@@ -414,12 +414,8 @@ TEST_F(MenuStateTest, TheOpenWithMenuIsRefilledOnlyWhenTheSelectionChanges) {
 }
 
 TEST_F(MenuStateTest, BackShortcutFiresOnlyWhenThePassEnabledIt) {
-    Menus::InstallShortcutPass();
     QMainWindow window;
-    app.menu.ShowIn(&window);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(test::ShowInActiveWindow(app.menu, window));
     Menus::SetFrontWindowSource([&] { return &window; });
     const ViewerInterfaceRef viewer = ViewerWith(QStringLiteral("k1"), {QStringLiteral("a.txt")}, {});
     int backs = 0;
