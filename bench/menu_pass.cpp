@@ -1,4 +1,4 @@
-// deps: kavio_app_menus kavio_folderview_commands kavio_widgets kavio_viewers kavio_model kavio_core
+// deps: kavio_app_menus kavio_folderview_commands kavio_widgets kavio_viewers kavio_model kavio_platform kavio_messages kavio_core
 // One enabling pass over every menu of the program's bar with a folder window
 // in front whose folder holds 10,000 items, all selected (the application's
 // step and the folder window's step, every command served), beside a bare
@@ -29,7 +29,9 @@
 #include <QtWidgets/QWidget>
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -133,8 +135,12 @@ void BM_BareFacts(benchmark::State& state) {
         const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
         bool facts = clip && clip->hasImage();
         const KavioFolderRef folder = viewer.Folder();
-        const KFListRef selection = folder->Selection();
-        facts ^= selection->Count() > 0;
+        const KavioFolder::ContentsRef items = folder->Items();
+        std::vector<uint32_t> selectedAt;
+        for (size_t i = 0; i < items->size(); ++i) {
+            if ((*items)[i]->IsSelected()) selectedAt.push_back(uint32_t(i));
+        }
+        facts ^= !selectedAt.empty();
         facts ^= folder->Exists();
         facts ^= folder->Count() != 0;
         facts ^= FileAction::IsItemLocked(folder->GetFolderItem());

@@ -8,6 +8,7 @@
 #include "folderview/commands/ofi/ViewerOFIHooks.h"
 #include "folderview/commands/ofi/ViewerOFIMenuFacts.h"
 #include "messages/MC.h"
+#include "model/KFList.h"
 #include "picture/edit/PicEditTask.h"
 #include "runtime/RuntimeException.h"
 #include "runtime/menus/MenuLookup.h"
@@ -133,8 +134,10 @@ void OpenWithRow(const MenuLookup& m, const Facts& f) {
     MenuItem& item = m.Need(N("MOptionOpenWith"));
     QMenu* submenu = item.EnsureSubmenu();
     if (!ViewerOFIMenuFacts::OpenWithIsCurrent(submenu)) {
-        const QList<FolderItem> files = f.selection ? f.selection->GetFileList()->GetFiles() : QList<FolderItem>();
-        OpenApp::SetAppOpenMenuItem(submenu, files, true);
+        // Only the selected items that still exist, in folder order.
+        KFList selection;
+        selection.AddFiles(ViewerOFIMenuFacts::SelectedFiles(f));
+        OpenApp::SetAppOpenMenuItem(submenu, selection.GetFileList()->GetFiles(), true);
         ViewerOFIMenuFacts::MarkOpenWithFilled(submenu);
     }
     m.SetEnabled(item, f.selected);

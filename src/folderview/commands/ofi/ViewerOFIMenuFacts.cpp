@@ -20,7 +20,8 @@ namespace {
 // The walked facts of one selection, and which selection that was.
 struct SelectionFacts {
     std::weak_ptr<KavioFolder> folder;
-    std::vector<std::weak_ptr<KavioFile>> files;
+    std::weak_ptr<const KavioFolder::Contents> contents;
+    std::vector<uint32_t> selectedAt;
     bool walked = false; // the three facts below are known
     bool showRoot = false;
     bool anyImage = false;
@@ -38,13 +39,10 @@ bool SameObject(const A& a, const B& b) {
     return !a.owner_before(b) && !b.owner_before(a);
 }
 
-bool IsKept(const KavioFolderRef& folder, const std::vector<KavioFileRef>& files) {
+bool IsKept(const Facts& f) {
     const SelectionFacts& kept = Kept();
-    if (!SameObject(kept.folder, folder) || kept.files.size() != files.size()) return false;
-    for (size_t i = 0; i < files.size(); ++i) {
-        if (!SameObject(kept.files[i], files[i])) return false;
-    }
-    return true;
+    return SameObject(kept.folder, f.folder) && SameObject(kept.contents, f.contents) &&
+           kept.selectedAt == f.selectedAt;
 }
 
 // The item whose name tells the picture type, without asking the file
@@ -79,16 +77,18 @@ void ImageFacts(const std::vector<KavioFileRef>& files, bool& any, bool& editabl
 }
 
 // Keeps this selection as the one the facts are about (nothing walked yet).
-void Keep(const KavioFolderRef& folder, const std::vector<KavioFileRef>& files) {
+void Keep(const Facts& f) {
     SelectionFacts fresh;
-    fresh.folder = folder;
-    fresh.files.assign(files.begin(), files.end());
+    fresh.folder = f.folder;
+    fresh.contents = f.contents;
+    fresh.selectedAt = f.selectedAt;
     Kept() = std::move(fresh);
 }
 
-void Walk(bool pickup, bool selected, const std::vector<KavioFileRef>& files) {
+void Walk(const Facts& f) {
     SelectionFacts& kept = Kept();
-    kept.showRoot = pickup ? selected : AnyAlias(files);
+    const std::vector<KavioFileRef> files = SelectedFiles(f);
+    kept.showRoot = f.pickup ? f.selected : AnyAlias(files);
     ImageFacts(files, kept.anyImage, kept.editableImage);
     kept.walked = true;
 }
@@ -110,16 +110,19 @@ Facts Read(ViewerInterface& viewer) {
     f.clipboardPicture = ClipboardHasPicture();
     f.folder = viewer.Folder();
     if (!f.folder) throw NilObjectException(QStringLiteral("ViewerOFI_SetMenu: no folder"));
-    f.selection = f.folder->Selection();
-    f.selected = f.selection && f.selection->Count() > 0;
-    const std::vector<KavioFileRef> files = f.selection ? f.selection->GetFiles() : std::vector<KavioFileRef>();
-    if (!IsKept(f.folder, files)) Keep(f.folder, files);
+    f.contents = f.folder->Items();
+    const size_t count = f.contents ? f.contents->size() : 0;
+    for (size_t i = 0; i < count; ++i) {
+        if ((*f.contents)[i]->IsSelected()) f.selectedAt.push_back(uint32_t(i));
+    }
+    f.selected = !f.selectedAt.empty();
+    if (!IsKept(f)) Keep(f);
     f.present = f.folder->Exists();
     if (f.present) {
         f.notEmpty = f.folder->Count() != 0;
         f.locked = FileAction::IsItemLocked(f.folder->GetFolderItem());
         f.pickup = dynamic_cast<KavioPickUpFolder*>(f.folder.get()) != nullptr;
-        if (!Kept().walked) Walk(f.pickup, f.selected, files);
+        if (!Kept().walked) Walk(f);
         const SelectionFacts& kept = Kept();
         f.showRoot = kept.showRoot;
         f.anyImage = kept.anyImage;
@@ -127,6 +130,13 @@ Facts Read(ViewerInterface& viewer) {
     }
     viewer.History_Enable(f.back, f.forward);
     return f;
+}
+
+std::vector<KavioFileRef> SelectedFiles(const Facts& facts) {
+    std::vector<KavioFileRef> files;
+    files.reserve(facts.selectedAt.size());
+    for (uint32_t at : facts.selectedAt) files.push_back((*facts.contents)[at]);
+    return files;
 }
 
 bool OpenWithIsCurrent(const QMenu* menu) { return menu && Kept().openWithFilled == menu; }

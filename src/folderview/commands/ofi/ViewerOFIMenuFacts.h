@@ -4,12 +4,14 @@
 // lock state and kind, and what the selected items are (an alias in view,
 // pictures, pictures of the seven editable types).
 //
-// The facts that need a walk over the selection (show root and the two
+// The selection is read as the positions of the selected items in the
+// folder's current contents (no list of items is built on every pass). The
+// facts that need a walk over the selected items (show root and the two
 // image facts) are kept between passes and walked again only when the
-// selection changed (another folder, or other items or another order); the
-// pass runs before every menu and shortcut, and a selection can hold tens of
-// thousands of items. SelectionChanged tells the pass the same, so it
-// refills the open-with submenu only then.
+// selection changed (another folder, new contents after a reload, or other
+// positions); the pass runs before every menu and shortcut, and a selection
+// can hold tens of thousands of items. The open-with submenu is refilled
+// only then as well (OpenWithIsCurrent).
 //
 // Main thread only (the clipboard, and the one cache). Read raises
 // NilObjectException for a controller without status, tab status or folder;
@@ -17,10 +19,12 @@
 #pragma once
 
 #include "folderview/commands/ViewerInterface.h"
-#include "model/KFList.h"
 #include "model/KavioFolder.h"
 #include "viewers/status/ViewerStatus.h"
 #include "viewers/status/ViewerWindowStatus.h"
+
+#include <cstdint>
+#include <vector>
 
 class QMenu;
 
@@ -30,7 +34,8 @@ struct Facts {
     ViewerWindowStatusRef window;
     ViewerStatusRef tab;
     KavioFolderRef folder;
-    KFListRef selection;
+    KavioFolder::ContentsRef contents;   // the folder's items as this pass saw them
+    std::vector<uint32_t> selectedAt;    // positions of the selected ones in `contents`
     bool clipboardPicture = false;
     bool selected = false;
     bool present = false;
@@ -46,6 +51,8 @@ struct Facts {
 
 // The facts of this pass, in the order the pass needs them.
 Facts Read(ViewerInterface& viewer);
+// The selected items, in folder order.
+std::vector<KavioFileRef> SelectedFiles(const Facts& facts);
 
 // Whether the open-with submenu still shows the applications of this
 // selection (as of the last Read); MarkOpenWithFilled records a refill.
