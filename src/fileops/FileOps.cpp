@@ -4,6 +4,8 @@
 #include "core/errors/ErrMng.h"
 #include "fileops/TBackupFile.h"
 #include "fileops/TMoveFile.h"
+#include "fileops/copymove/CopyMoveExecutorService.h"
+#include "model/CopyMoveService.h"
 #include "runtime/files/FileNotes.h"
 
 #include <mutex>
@@ -16,6 +18,7 @@ void Init() {
         Task::RegisterTaskClasses();
         ArchiveService::RegisterClass<TBackupFile>(ArchiveService::kTypeNameClassNumber, QStringLiteral("TBackupFile"));
         ArchiveService::RegisterClass<TMoveFile>(ArchiveService::kTypeNameClassNumber, QStringLiteral("TMoveFile"));
+        CopyMoveServices::SetService(std::make_shared<CopyMoveExecutorService>());
         FileNotes::SetHandler([](const QString& sender, const QString& message) { ErrMng::LogError(sender, message); });
     });
 }

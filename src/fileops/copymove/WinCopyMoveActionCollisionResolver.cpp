@@ -1,0 +1,215 @@
+#include "fileops/copymove/WinCopyMoveActionCollisionResolver.h"
+
+#include "core/threads/MivoCallback.h"
+#include "core/util/Helpers.h"
+#include "fileops/copymove/FileCounter.h"
+#include "folderview/panels/KavioFileView.h"
+#include "messages/MC.h"
+#include "model/KavioFile.h"
+
+#include <QtCore/QLocale>
+#include <QtGui/QPainter>
+#include <QtGui/QPixmap>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+
+namespace kavio {
+
+namespace {
+
+constexpr int kWidth = 401;
+constexpr int kHeight = 496;
+constexpr int kCanvasSide = 100;
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QRect& rect, const QString& caption, bool bold,
+                  bool small, bool multiLine = false) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(rect);
+    label->setWordWrap(multiLine);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    if (small || bold) {
+        QFont font = label->font();
+        if (small) font.setPointSize(11);
+        font.setBold(bold);
+        label->setFont(font);
+    }
+    return label;
+}
+
+QString DateText(const QDateTime& when) {
+    if (!when.isValid()) return QString();
+    const QLocale locale;
+    return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+           locale.toString(when.time(), QLocale::ShortFormat);
+}
+
+} // namespace
+
+WinCopyMoveActionCollisionResolver::WinCopyMoveActionCollisionResolver(QWidget* parent) : QDialog(parent) {
+    setModal(true);
+    setSizeGripEnabled(false);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowMaximizeButtonHint);
+    setMinimumSize(64, 64);
+    resize(kWidth, kHeight);
+    BuildControls();
+}
+
+WinCopyMoveActionCollisionResolver::~WinCopyMoveActionCollisionResolver() = default;
+
+void WinCopyMoveActionCollisionResolver::BuildControls() {
+    lbMsg_ = MakeLabel(this, "LbMsg", QRect(20, 14, 361, 56), MC::Msg_CopyMove_CollisionWarn(), false, false, true);
+    pmMethod_ = new QComboBox(this);
+    pmMethod_->setObjectName(QStringLiteral("PMMethod"));
+    pmMethod_->setGeometry(69, 82, 236, 20);
+    MakeLabel(this, "Label2", QRect(20, 122, 230, 20), MC::Msg_CopyMove_SourceItem(), false, false);
+    canvas1_ = MakeLabel(this, "Canvas1", QRect(20, 155, kCanvasSide, kCanvasSide), QString(), false, false);
+    MakeLabel(this, "Label4", QRect(132, 154, 67, 14), MC::Path_c(), true, true);
+    lbSPath_ = MakeLabel(this, "LbSPath", QRect(132, 171, 249, 29), QString(), false, true, true);
+    MakeLabel(this, "Label8", QRect(132, 205, 81, 14), MC::Size_c(), true, true);
+    lbSSize_ = MakeLabel(this, "LbSSize", QRect(225, 205, 100, 14), QString(), false, true);
+    MakeLabel(this, "Label9", QRect(132, 224, 81, 14), MC::CreationDate_c(), true, true);
+    lbSCDate_ = MakeLabel(this, "LbSCDate", QRect(225, 224, 116, 14), QString(), false, true);
+    MakeLabel(this, "Label10", QRect(132, 243, 81, 14), MC::ModificationDate_c(), true, true);
+    lbSMDate_ = MakeLabel(this, "LbSMDate", QRect(225, 243, 116, 14), QString(), false, true);
+    MakeLabel(this, "Label3", QRect(20, 288, 225, 20), MC::Msg_CopyMove_DestItem(), false, false);
+    canvas2_ = MakeLabel(this, "Canvas2", QRect(20, 320, kCanvasSide, kCanvasSide), QString(), false, false);
+    MakeLabel(this, "Label6", QRect(132, 320, 67, 14), MC::Path_c(), true, true);
+    lbDPath_ = MakeLabel(this, "LbDPath", QRect(132, 337, 249, 29), QString(), false, true, true);
+    MakeLabel(this, "Label14", QRect(132, 368, 81, 14), MC::Size_c(), true, true);
+    lbDSize_ = MakeLabel(this, "LbDSize", QRect(225, 368, 100, 14), QString(), false, true);
+    MakeLabel(this, "Label15", QRect(132, 387, 81, 14), MC::CreationDate_c(), true, true);
+    lbDCDate_ = MakeLabel(this, "LbDCDate", QRect(225, 387, 116, 14), QString(), false, true);
+    MakeLabel(this, "Label16", QRect(132, 406, 81, 14), MC::ModificationDate_c(), true, true);
+    lbDMDate_ = MakeLabel(this, "LbDMDate", QRect(225, 406, 116, 14), QString(), false, true);
+
+    cbApplyAll_ = new QCheckBox(MC::ApplyForAll(), this);
+    cbApplyAll_->setObjectName(QStringLiteral("CBApplyAll"));
+    pushButton2_ = new QPushButton(MC::CancelStop(), this);
+    pushButton2_->setObjectName(QStringLiteral("PushButton2"));
+    pushButton2_->setAutoDefault(false);
+    pushButton1_ = new QPushButton(MC::OK(), this);
+    pushButton1_->setObjectName(QStringLiteral("PushButton1"));
+    pushButton1_->setDefault(true);
+    connect(pushButton1_, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
+    connect(pushButton2_, &QPushButton::clicked, this, [this] { PushButton2_Action(); });
+    setTabOrder(pmMethod_, pushButton1_);
+    setTabOrder(pushButton1_, pushButton2_);
+    setTabOrder(pushButton2_, cbApplyAll_);
+    resizeEvent(nullptr);
+}
+
+void WinCopyMoveActionCollisionResolver::resizeEvent(QResizeEvent* event) {
+    if (event) QDialog::resizeEvent(event);
+    // The box and the buttons keep their distance to the bottom (and right) edge.
+    const int top = height() - (kHeight - 456);
+    cbApplyAll_->setGeometry(20, top, 142, 20);
+    pushButton2_->setGeometry(width() - (kWidth - 213), top, 76, 20);
+    pushButton1_->setGeometry(width() - (kWidth - 301), top, 80, 20);
+}
+
+void WinCopyMoveActionCollisionResolver::PushButton1_Action() {
+    isSelectOk_ = true;
+    accept();
+}
+
+void WinCopyMoveActionCollisionResolver::PushButton2_Action() {
+    isSelectOk_ = false;
+    reject();
+}
+
+QString WinCopyMoveActionCollisionResolver::AnsMethod() const {
+    const int row = pmMethod_->currentIndex();
+    return row < 0 ? QString() : pmMethod_->itemData(row).toString();
+}
+
+bool WinCopyMoveActionCollisionResolver::AnsIsApplyAll() const { return cbApplyAll_->isChecked(); }
+
+QString WinCopyMoveActionCollisionResolver::SizeText(int64_t bytes) {
+    if (bytes <= 1024) return QStringLiteral("-");
+    return TypeExchanger::TCast_MakeSizeStr(bytes, QStringLiteral("####.0"));
+}
+
+void WinCopyMoveActionCollisionResolver::ShowWithCollision(const FolderItem& source, const FolderItem& destination,
+                                                           bool isCopy) {
+    Fill(source, destination, isCopy);
+    exec();
+}
+
+void WinCopyMoveActionCollisionResolver::Fill(const FolderItem& source, const FolderItem& destination, bool isCopy) {
+    const bool sourceIsFolder = source.IsFolder();
+    pmMethod_->clear();
+    pmMethod_->addItem(MC::KeepBoth(), QStringLiteral("keepboth"));
+    pmMethod_->addItem(MC::Replace(), QStringLiteral("replace"));
+    pmMethod_->addItem(MC::Skip(), QStringLiteral("skip"));
+    if (sourceIsFolder) pmMethod_->addItem(MC::Merge(), QStringLiteral("merge"));
+    pmMethod_->setCurrentIndex(0);
+    setWindowTitle(MC::Kavio() + QStringLiteral(" : ") + (isCopy ? MC::Copy() : MC::Move()));
+    lbMsg_->setText(
+        MC::FillMsg(MC::Msg_CopyMove_CollisionWarn(), sourceIsFolder ? MC::Folder() : MC::File(), source.Name()));
+    FillPanel(source, lbSPath_, lbSSize_, lbSCDate_, lbSMDate_);
+    FillPanel(destination, lbDPath_, lbDSize_, lbDCDate_, lbDMDate_);
+    canvas1_->setPixmap(QPixmap::fromImage(CellPicture(source)));
+    canvas2_->setPixmap(QPixmap::fromImage(CellPicture(destination)));
+    if (sourceIsFolder) counterS_ = CountFolder(source, lbSSize_);
+    if (destination.IsFolder()) counterD_ = CountFolder(destination, lbDSize_);
+}
+
+void WinCopyMoveActionCollisionResolver::FillPanel(const FolderItem& item, QLabel* path, QLabel* size,
+                                                   QLabel* created, QLabel* modified) {
+    const FileStat stat = item.Stat();
+    path->setText(item.ShellPath());
+    size->setText(SizeText(stat.length));
+    created->setText(DateText(stat.created));
+    modified->setText(DateText(stat.modified));
+}
+
+QImage WinCopyMoveActionCollisionResolver::CellPicture(const FolderItem& item) const {
+    QImage picture(kCanvasSide, kCanvasSide, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    const KavioFileRef file = KavioFile::New(item);
+    KavioFileViewPtr view = KavioFileView::Of(*file);
+    if (!view) view = std::make_shared<KavioFileView>();
+    view->SetImgSize(72);
+    QPainter g(&picture);
+    view->PlotImgView(g, *file, 0, 0, kCanvasSide, kCanvasSide, true, 72);
+    return picture;
+}
+
+std::shared_ptr<FileCounter> WinCopyMoveActionCollisionResolver::CountFolder(const FolderItem& folder, QLabel* size) {
+    size->setText(MC::Running_r());
+    return FileCounter::Start(folder, MivoCallback::New(this, QStringLiteral("OnFinishCountFolder"), {}, true));
+}
+
+void WinCopyMoveActionCollisionResolver::OnFinishCountFolder() {
+    ShowCount(counterD_, lbDSize_);
+    ShowCount(counterS_, lbSSize_);
+}
+
+void WinCopyMoveActionCollisionResolver::ShowCount(const std::shared_ptr<FileCounter>& counter, QLabel* size) {
+    if (!counter || !counter->IsFinished()) return;
+    size->setText(SizeText(counter->GetTotalSize()) + QStringLiteral(" (") +
+                  MC::FillMsg(MC::NItems(), QString::number(counter->GetTotalCount())) + QStringLiteral(")"));
+}
+
+// The question the program asks: a new dialog per collision, on top of the
+// active window.
+class DialogQuestion : public CollisionQuestion {
+public:
+    CollisionAnswer Ask(const FolderItem& source, const FolderItem& destination, bool isCopy) override {
+        WinCopyMoveActionCollisionResolver window;
+        window.ShowWithCollision(source, destination, isCopy);
+        CollisionAnswer answer;
+        answer.ok = window.AnsIsOk();
+        answer.method = window.AnsMethod();
+        answer.applyAll = window.AnsIsApplyAll();
+        return answer;
+    }
+};
+
+std::shared_ptr<CollisionQuestion> DialogCollisionQuestion() { return std::make_shared<DialogQuestion>(); }
+
+} // namespace kavio

@@ -1,0 +1,231 @@
+// The run of a plan: messages by code, a stop in the middle, the main thread
+// alive while a run works, a set-aside item that cannot be deleted, and the
+// executor registered for the drops of the model.
+#include "CopyMoveFixture.h"
+
+#include "fileops/FileOps.h"
+#include "fileops/copymove/CopyMoveExecutorService.h"
+#include "fileops/copymove/TCopyMoveRun.h"
+#include "messages/MC.h"
+#include "model/CopyMoveService.h"
+#include "model/KavioFolder.h"
+#include "model/KavioFolderMng.h"
+#include "runtime/files/CopyProgress.h"
+#include "support/FaultFileSys.h"
+#include "tasks/TaskMng.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QTimer>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <thread>
+
+namespace kavio::test {
+
+namespace {
+
+using CopyMoveRunTest = CopyMoveFixture;
+
+TEST_F(CopyMoveRunTest, MessagesByCode) {
+    Dir("d/F");
+    Write("d/locked.jpg", "x");
+    Write("s.jpg", "s");
+    struct Row {
+        const char* label;
+        int code;
+        bool copy;
+        FolderItem source, dest;
+        QString headline, detail;  // detail empty: nothing shown
+    };
+    const QString copyFail = MC::FillMsg(MC::Msg_Fail(), MC::Copy());
+    const QString moveFail = MC::FillMsg(MC::Msg_Fail(), MC::Move());
+    const Row rows[] = {
+        {"success", 0, true, At("s.jpg"), At("d/F"), {}, {}},
+        {"same item", 7, true, At("s.jpg"), At("s.jpg"), {}, {}},
+        {"cancelled", 999, false, At("s.jpg"), At("d/F"), {}, {}},
+        {"locked file", 6, true, At("s.jpg"), At("d/locked.jpg"), copyFail,
+         MC::FillMsg(MC::Msg_FileAction_CannotWriteFile(), "locked.jpg")},
+        {"locked folder", 6, true, At("s.jpg"), At("d/F"), copyFail,
+         MC::FillMsg(MC::Msg_FileAction_CannotWriteDir(), "F")},
+        {"locked, no destination", 6, false, At("s.jpg"), FolderItem(), moveFail,
+         MC::FillMsg(MC::Msg_FileAction_CannotWriteDir(), "")},
+        {"inside the source: destination first", 8, false, At("d"), At("d/F"), moveFail,
+         MC::FillMsg(MC::Msg_FileAction_CannotMoveInternal(), "F", "d")},
+        {"folder onto a file", 10, true, At("d/F"), At("d/locked.jpg"), copyFail,
+         MC::FillMsg(MC::Msg_FileAction_ReplaceErr(), "locked.jpg", "F")},
+        {"not found", 1, true, At("gone"), At("d/F"), copyFail, MC::Msg_FileNotFound()},
+        {"unexpected, no names", 1000, true, At("s.jpg"), At("d/F"), copyFail, MC::Error()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        const size_t before = prompter->Messages().size();
+        CopyMoveExecutor::ShowFileMngError(row.code, row.copy, row.source, row.dest);
+        const auto messages = prompter->Messages();
+        if (row.detail.isEmpty() && row.headline.isEmpty()) {
+            EXPECT_EQ(messages.size(), before);
+            continue;
+        }
+        ASSERT_EQ(messages.size(), before + 1);
+        EXPECT_EQ(messages.back().message, row.headline);
+        EXPECT_EQ(messages.back().explanation, row.detail);
+        EXPECT_EQ(messages.back().action, MC::OK());
+        EXPECT_TRUE(messages.back().cancel.isEmpty());
+    }
+}
+
+// Cancels the run once `after` items are done, as the progress window's Stop.
+class StopAfter : public CopyProgress {
+public:
+    explicit StopAfter(int after) : after_(after) {}
+
+protected:
+    void Changed() override {
+        if (ItemsDone() >= after_) Cancel();
+    }
+
+private:
+    int after_;
+};
+
+TEST_F(CopyMoveRunTest, StopLeavesDoneItemsAndTheRestUntouched) {
+    for (bool copy : {true, false}) {
+        SCOPED_TRACE(copy ? "copy" : "move");
+        Dir("a");
+        Dir("b");
+        QList<CopyMoveActionRef> plan;
+        for (const char* name : {"1", "2", "3", "4", "5"}) {
+            Write(("a/" + QByteArray(name)).constData(), QByteArray(name).repeated(1000));
+            plan.append(std::make_shared<CopyMoveAction>(At(("a/" + QByteArray(name)).constData()),
+                                                         At("b").NativePath(), copy));
+        }
+        CopyMoveExecutor executor(plan);
+        StopAfter stop(2);
+        executor.SetProgress(&stop);
+        EXPECT_EQ(executor.Execute(), 999);
+        int done = 0;
+        for (const char* name : {"1", "2", "3", "4", "5"}) {
+            const QByteArray a = "a/" + QByteArray(name), b = "b/" + QByteArray(name);
+            const bool there = Has(b.constData());
+            done += there;
+            EXPECT_EQ(Bytes(b.constData()), there ? QByteArray(name).repeated(1000) : QByteArray());
+            // Each item is whole in one place, or in both for a copy.
+            EXPECT_EQ(Has(a.constData()), copy || !there) << name;
+        }
+        EXPECT_EQ(done, 2);
+        EXPECT_TRUE(TempNamesUnder(root.PathBytes()).isEmpty());
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(CopyMoveRunTest, StopFromTheProgressWindowEndsTheTaskWith999) {
+    Dir("a");
+    Dir("b");
+    QList<CopyMoveActionRef> plan;
+    for (int i = 0; i < 40; ++i) {
+        const QByteArray rel = "a/" + QByteArray::number(i);
+        Write(rel.constData(), "x");
+        plan.append(std::make_shared<CopyMoveAction>(At(rel.constData()), At("b").NativePath(), true));
+    }
+    // Every new file takes a while, so the stop comes in the middle.
+    struct Slow : FaultFileSys {
+        int OpenAt(int dirfd, const char* name, int flags, mode_t mode, int* fd) override {
+            if (flags & O_CREAT) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return FaultFileSys::OpenAt(dirfd, name, flags, mode, fd);
+        }
+    } slow;
+    CopyMoveExecutor executor(plan);
+    executor.SetFileSys(&slow);
+    auto task = std::make_shared<TCopyMoveRun>(executor);
+    EXPECT_EQ(task->TaskName(), MC::Copy());
+    auto manager = TaskMng::Create(1, 5);
+    manager->AddTask(task);
+    ASSERT_TRUE(WaitUntil([&] { return Has("b/3"); }));
+    EXPECT_FALSE(task->GetStates().isEmpty());  // names the item at work
+    task->ReqCancel();
+    ASSERT_TRUE(WaitUntil([&] { return task->IsFinished(); }));
+    EXPECT_EQ(task->Result(), 999);
+    EXPECT_FALSE(Has("b/39"));
+    EXPECT_TRUE(TempNamesUnder(root.PathBytes()).isEmpty());
+}
+
+TEST_F(CopyMoveRunTest, MainThreadTimersRunDuringALongCopy) {
+    Dir("a");
+    Dir("b");
+    QList<CopyMoveActionRef> plan;
+    for (int i = 0; i < 20; ++i) {
+        const QByteArray rel = "a/" + QByteArray::number(i);
+        Write(rel.constData(), "x");
+        plan.append(std::make_shared<CopyMoveAction>(At(rel.constData()), At("b").NativePath(), false));
+    }
+    struct Slow : FaultFileSys {
+        int RenameAt(int fromDir, const char* from, int toDir, const char* to, unsigned flags) override {
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+            return FaultFileSys::RenameAt(fromDir, from, toDir, to, flags);
+        }
+    } slow;
+    CopyMoveExecutor executor(plan);
+    executor.SetFileSys(&slow);
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(10);
+    EXPECT_EQ(TCopyMoveRun::RunOnOwnManager(executor), 0);
+    EXPECT_GT(ticks, 3);
+    EXPECT_EQ(At("b").Count(), 20);
+    EXPECT_EQ(At("a").Count(), 0);
+}
+
+// Sets the immutable flag of a folder (its items can then not be deleted);
+// false where the file system or the process cannot.
+bool SetImmutable(const QByteArray& path, bool on) {
+    int fd = open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    close(fd);
+    return ok;
+}
+
+TEST_F(CopyMoveRunTest, ASetAsideItemThatCannotBeDeletedStaysTheAnswer) {
+    Dir("a/F");
+    Dir("b/F/ro");
+    Write("a/F/new", "n");
+    Write("a/y.jpg", "y");
+    Write("b/F/ro/stuck", "s");
+    const QByteArray ro = At("b/F/ro").PathBytes();
+    if (!SetImmutable(ro, true)) GTEST_SKIP() << "no immutable flag here";
+    struct Unlock {
+        QByteArray path;
+        ~Unlock() { SetImmutable(path, false); }
+    } unlock{At("b/F_old/ro").PathBytes()};
+    question->Answer(QStringLiteral("replace"));
+    // The folder's set-aside copy keeps what it could not delete; the file
+    // after it is copied; the answer still says so.
+    EXPECT_EQ(CopyMove({At("a/F"), At("a/y.jpg")}, "b", true, false, false), 6);
+    EXPECT_EQ(Bytes("b/F/new"), "n");
+    EXPECT_EQ(Bytes("b/y.jpg"), "y");
+    EXPECT_EQ(Bytes("b/F_old/ro/stuck"), "s");
+}
+
+TEST_F(CopyMoveRunTest, DropIntoAFolderMovesWithTheRegisteredExecutor) {
+    FileOps::Init();
+    EXPECT_NE(std::dynamic_pointer_cast<CopyMoveExecutorService>(CopyMoveServices::Service()), nullptr);
+    Dir("a");
+    Dir("b");
+    Write("a/x.jpg", "x");
+    CopyMoveServices::SetCopyModifierProbe([] { return false; });
+    const auto folder = KavioFolderMng::NewKavioFolder(At("b"));
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(folder->MoveFInto({At("a/x.jpg")}), 0);
+    CopyMoveServices::SetCopyModifierProbe(nullptr);
+    EXPECT_EQ(Bytes("b/x.jpg"), "x");
+    EXPECT_FALSE(Has("a/x.jpg"));
+}
+
+} // namespace
+
+} // namespace kavio::test
