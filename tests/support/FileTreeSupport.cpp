@@ -6,6 +6,8 @@
 #include <climits>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -144,6 +146,17 @@ bool TakesUserAttributes(const QByteArray& folder) {
 uint64_t DeviceOf(const QByteArray& path) {
     struct stat st;
     return lstat(path.constData(), &st) == 0 ? uint64_t(st.st_dev) : 0;
+}
+
+bool SetImmutable(const QByteArray& folder, bool on) {
+    int fd = open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    close(fd);
+    return ok;
 }
 
 } // namespace kavio::test

@@ -47,5 +47,9 @@ bool SetMTime(const QByteArray& path, int64_t ns);
 bool TakesUserAttributes(const QByteArray& folder);
 // The device of the item (st_dev), or 0.
 uint64_t DeviceOf(const QByteArray& path);
+// Sets or clears the immutable flag of a folder (nothing in it can then be
+// added, renamed or deleted, also for root); false where the file system or
+// the process cannot.
+bool SetImmutable(const QByteArray& folder, bool on);
 
 } // namespace kavio::test

@@ -22,6 +22,8 @@ namespace {
 constexpr int kWidth = 401;
 constexpr int kHeight = 496;
 constexpr int kCanvasSide = 100;
+// Dates reach the right margin: a short time with seconds does not fit in 116.
+constexpr int kDateWidth = 156;
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QRect& rect, const QString& caption, bool bold,
                   bool small, bool multiLine = false) {
@@ -32,7 +34,8 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QRect& rect, const QS
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     if (small || bold) {
         QFont font = label->font();
-        if (small) font.setPointSize(11);
+        // The layout is in points of 1/72 inch: 11 of them are 11 pixels here.
+        if (small) font.setPixelSize(11);
         font.setBold(bold);
         label->setFont(font);
     }
@@ -72,9 +75,9 @@ void WinCopyMoveActionCollisionResolver::BuildControls() {
     MakeLabel(this, "Label8", QRect(132, 205, 81, 14), MC::Size_c(), true, true);
     lbSSize_ = MakeLabel(this, "LbSSize", QRect(225, 205, 100, 14), QString(), false, true);
     MakeLabel(this, "Label9", QRect(132, 224, 81, 14), MC::CreationDate_c(), true, true);
-    lbSCDate_ = MakeLabel(this, "LbSCDate", QRect(225, 224, 116, 14), QString(), false, true);
+    lbSCDate_ = MakeLabel(this, "LbSCDate", QRect(225, 224, kDateWidth, 14), QString(), false, true);
     MakeLabel(this, "Label10", QRect(132, 243, 81, 14), MC::ModificationDate_c(), true, true);
-    lbSMDate_ = MakeLabel(this, "LbSMDate", QRect(225, 243, 116, 14), QString(), false, true);
+    lbSMDate_ = MakeLabel(this, "LbSMDate", QRect(225, 243, kDateWidth, 14), QString(), false, true);
     MakeLabel(this, "Label3", QRect(20, 288, 225, 20), MC::Msg_CopyMove_DestItem(), false, false);
     canvas2_ = MakeLabel(this, "Canvas2", QRect(20, 320, kCanvasSide, kCanvasSide), QString(), false, false);
     MakeLabel(this, "Label6", QRect(132, 320, 67, 14), MC::Path_c(), true, true);
@@ -82,9 +85,9 @@ void WinCopyMoveActionCollisionResolver::BuildControls() {
     MakeLabel(this, "Label14", QRect(132, 368, 81, 14), MC::Size_c(), true, true);
     lbDSize_ = MakeLabel(this, "LbDSize", QRect(225, 368, 100, 14), QString(), false, true);
     MakeLabel(this, "Label15", QRect(132, 387, 81, 14), MC::CreationDate_c(), true, true);
-    lbDCDate_ = MakeLabel(this, "LbDCDate", QRect(225, 387, 116, 14), QString(), false, true);
+    lbDCDate_ = MakeLabel(this, "LbDCDate", QRect(225, 387, kDateWidth, 14), QString(), false, true);
     MakeLabel(this, "Label16", QRect(132, 406, 81, 14), MC::ModificationDate_c(), true, true);
-    lbDMDate_ = MakeLabel(this, "LbDMDate", QRect(225, 406, 116, 14), QString(), false, true);
+    lbDMDate_ = MakeLabel(this, "LbDMDate", QRect(225, 406, kDateWidth, 14), QString(), false, true);
 
     cbApplyAll_ = new QCheckBox(MC::ApplyForAll(), this);
     cbApplyAll_->setObjectName(QStringLiteral("CBApplyAll"));

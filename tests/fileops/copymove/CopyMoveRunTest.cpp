@@ -17,15 +17,28 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <thread>
 
 namespace kavio::test {
 
 namespace {
 
-using CopyMoveRunTest = CopyMoveFixture;
+class CopyMoveRunTest : public CopyMoveFixture {
+protected:
+    // Files a/0 .. a/<n-1> (the file a/i holds its number 1000 times), each
+    // planned into the folder b.
+    QList<CopyMoveActionRef> Files(int n, bool copy) {
+        Dir("a");
+        Dir("b");
+        QList<CopyMoveActionRef> plan;
+        for (int i = 0; i < n; ++i) {
+            const QByteArray rel = "a/" + QByteArray::number(i);
+            Write(rel.constData(), QByteArray::number(i).repeated(1000));
+            plan.append(std::make_shared<CopyMoveAction>(At(rel.constData()), At("b").NativePath(), copy));
+        }
+        return plan;
+    }
+};
 
 TEST_F(CopyMoveRunTest, MessagesByCode) {
     Dir("d/F");
@@ -91,26 +104,18 @@ private:
 TEST_F(CopyMoveRunTest, StopLeavesDoneItemsAndTheRestUntouched) {
     for (bool copy : {true, false}) {
         SCOPED_TRACE(copy ? "copy" : "move");
-        Dir("a");
-        Dir("b");
-        QList<CopyMoveActionRef> plan;
-        for (const char* name : {"1", "2", "3", "4", "5"}) {
-            Write(("a/" + QByteArray(name)).constData(), QByteArray(name).repeated(1000));
-            plan.append(std::make_shared<CopyMoveAction>(At(("a/" + QByteArray(name)).constData()),
-                                                         At("b").NativePath(), copy));
-        }
-        CopyMoveExecutor executor(plan);
+        CopyMoveExecutor executor(Files(5, copy));
         StopAfter stop(2);
         executor.SetProgress(&stop);
         EXPECT_EQ(executor.Execute(), 999);
         int done = 0;
-        for (const char* name : {"1", "2", "3", "4", "5"}) {
-            const QByteArray a = "a/" + QByteArray(name), b = "b/" + QByteArray(name);
+        for (int i = 0; i < 5; ++i) {
+            const QByteArray name = QByteArray::number(i), a = "a/" + name, b = "b/" + name;
             const bool there = Has(b.constData());
             done += there;
-            EXPECT_EQ(Bytes(b.constData()), there ? QByteArray(name).repeated(1000) : QByteArray());
+            EXPECT_EQ(Bytes(b.constData()), there ? name.repeated(1000) : QByteArray());
             // Each item is whole in one place, or in both for a copy.
-            EXPECT_EQ(Has(a.constData()), copy || !there) << name;
+            EXPECT_EQ(Has(a.constData()), copy || !there) << name.constData();
         }
         EXPECT_EQ(done, 2);
         EXPECT_TRUE(TempNamesUnder(root.PathBytes()).isEmpty());
@@ -120,14 +125,7 @@ TEST_F(CopyMoveRunTest, StopLeavesDoneItemsAndTheRestUntouched) {
 }
 
 TEST_F(CopyMoveRunTest, StopFromTheProgressWindowEndsTheTaskWith999) {
-    Dir("a");
-    Dir("b");
-    QList<CopyMoveActionRef> plan;
-    for (int i = 0; i < 40; ++i) {
-        const QByteArray rel = "a/" + QByteArray::number(i);
-        Write(rel.constData(), "x");
-        plan.append(std::make_shared<CopyMoveAction>(At(rel.constData()), At("b").NativePath(), true));
-    }
+    const QList<CopyMoveActionRef> plan = Files(40, true);
     // Every new file takes a while, so the stop comes in the middle.
     struct Slow : FaultFileSys {
         int OpenAt(int dirfd, const char* name, int flags, mode_t mode, int* fd) override {
@@ -151,14 +149,7 @@ TEST_F(CopyMoveRunTest, StopFromTheProgressWindowEndsTheTaskWith999) {
 }
 
 TEST_F(CopyMoveRunTest, MainThreadTimersRunDuringALongCopy) {
-    Dir("a");
-    Dir("b");
-    QList<CopyMoveActionRef> plan;
-    for (int i = 0; i < 20; ++i) {
-        const QByteArray rel = "a/" + QByteArray::number(i);
-        Write(rel.constData(), "x");
-        plan.append(std::make_shared<CopyMoveAction>(At(rel.constData()), At("b").NativePath(), false));
-    }
+    const QList<CopyMoveActionRef> plan = Files(20, false);
     struct Slow : FaultFileSys {
         int RenameAt(int fromDir, const char* from, int toDir, const char* to, unsigned flags) override {
             std::this_thread::sleep_for(std::chrono::milliseconds(15));
@@ -175,19 +166,6 @@ TEST_F(CopyMoveRunTest, MainThreadTimersRunDuringALongCopy) {
     EXPECT_GT(ticks, 3);
     EXPECT_EQ(At("b").Count(), 20);
     EXPECT_EQ(At("a").Count(), 0);
-}
-
-// Sets the immutable flag of a folder (its items can then not be deleted);
-// false where the file system or the process cannot.
-bool SetImmutable(const QByteArray& path, bool on) {
-    int fd = open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    close(fd);
-    return ok;
 }
 
 TEST_F(CopyMoveRunTest, ASetAsideItemThatCannotBeDeletedStaysTheAnswer) {

@@ -9,9 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <sched.h>
-#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <thread>
 
@@ -24,19 +22,6 @@ bool MountSmallDisk(const QByteArray& folder) {
     if (geteuid() != 0 || unshare(CLONE_NEWNS) != 0) return false;
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
     return mount("tmpfs", folder.constData(), "tmpfs", 0, "size=1m") == 0;
-}
-
-// Sets or clears the immutable flag; false where the file system or the
-// process cannot.
-bool SetImmutable(const QByteArray& path, bool on) {
-    int fd = open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    close(fd);
-    return ok;
 }
 
 using CopyRealFaultTest = CopyFixture;
