@@ -15,6 +15,7 @@
 #include "tasks/TaskMng.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
 #include <fcntl.h>
 #include <thread>
@@ -100,6 +101,37 @@ protected:
 private:
     int after_;
 };
+
+TEST_F(CopyMoveRunTest, MergedMoveAcrossFileSystemsDeletesSourcesOnlyAfterTheFlush) {
+    Dir("a/F/S");
+    Dir("b/F");
+    Write("a/F/x.jpg", "new");
+    Write("a/F/.dot", "dot");
+    Write("a/F/S/y", "y");
+    Write("b/F/x.jpg", "old");
+    FaultFileSys across;
+    across.renameAcross = true;
+    CopyMoveExecutor executor(std::make_shared<CopyMoveAction>(At("a/F"), At("b/F").NativePath(), false));
+    executor.SetFileSys(&across);
+    executor.SetQuestion(question);
+    question->Answer(QStringLiteral("merge"));
+    question->Answer(QStringLiteral("replace"));
+    ASSERT_TRUE(executor.AskResolveCollision());
+    EXPECT_EQ(executor.Execute(), 0);
+    EXPECT_EQ(Bytes("b/F/x.jpg"), "new");
+    EXPECT_EQ(Bytes("b/F/.dot"), "dot");
+    EXPECT_EQ(Bytes("b/F/S/y"), "y");
+    EXPECT_FALSE(Has("b/F/x_old.jpg"));
+    EXPECT_FALSE(Has("a/F"));
+    const QStringList calls = across.Calls();
+    const auto firstSync = calls.indexOf(QRegularExpression("syncfs .*"));
+    const QString sources = QRegularExpression::escape(At("a").NativePath());
+    const auto firstSourceGone = calls.indexOf(QRegularExpression("unlink " + sources + "/.*"));
+    ASSERT_GE(firstSync, 0) << calls.join(QLatin1Char(10)).toStdString();
+    ASSERT_GE(firstSourceGone, 0);
+    EXPECT_LT(firstSync, firstSourceGone);
+    EXPECT_TRUE(TempNamesUnder(root.PathBytes()).isEmpty());
+}
 
 TEST_F(CopyMoveRunTest, StopLeavesDoneItemsAndTheRestUntouched) {
     for (bool copy : {true, false}) {
