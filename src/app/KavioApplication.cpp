@@ -3,8 +3,12 @@
 #include "app/menus/AppLabelMenu.h"
 #include "app/menus/AppMenuEnabling.h"
 #include "core/errors/ErrMng.h"
+#include "fileops/FNameEditor.h"
+#include "fileops/icons/TMakeIcon.h"
+#include "fileops/icons/WinCreateIcon.h"
 #include "fileops/openwith/OpenApp.h"
 #include "folderview/commands/ViewerInterface.h"
+#include "folderview/commands/ofi/ViewerOFIHooks.h"
 #include "folderview/commands/ofi/ViewerOptionalFuncsInterface.h"
 #include "folderview/panels/KavioFileView.h"
 #include "folderview/tabs/MivoTabDragging.h"
@@ -52,6 +56,19 @@ KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, 
     ViewerInterface::RegisterMaker();
     // The viewer side and the panels open and rename through the commands.
     ViewerOptionalFuncsInterface::RegisterHooks();
+    // Renaming one item opens the rename sheet; the caller's text is its
+    // heading.
+    ViewerOFIHooks::SetRenameSheetHook([](QWidget* window, const KavioFileRef& file, const QString& text) {
+        FNameEditor::OpenEditor(window, file, text);
+    });
+    // Making icons asks for the settings first; the task uses the maker the
+    // window edited.
+    ViewerOFIHooks::SetIconMakerHook([](QWidget* window, const std::vector<KavioFileRef>& files) -> TaskRef {
+        WinCreateIcon dialog(window);
+        IconMakerRef maker = dialog.ShowWithParentAndFiles(window, files, nullptr);
+        if (!maker) return nullptr;
+        return std::make_shared<TMakeIcon>(files, std::move(maker));
+    });
 }
 
 void KavioApplication::InitLabelMenu() { AppLabelMenu::InitLabelMenu(); }

@@ -3,6 +3,7 @@
 #include "PlatformTestUtil.h"
 #include "platform/desktop/FileIcons.h"
 #include "support/FakeFileManager.h"
+#include "support/FakeMetadataStore.h"
 #include "support/TestSupport.h"
 
 #include <QtCore/QTemporaryDir>
@@ -14,25 +15,6 @@ using namespace kavio;
 using kavio::CocoaLibMod::NSWorkSpace;
 
 namespace {
-
-class FakeMetadata : public desktop::FileMetadataStore {
-public:
-    bool supported = true;
-    std::map<std::pair<QByteArray, QByteArray>, QString> values;
-    bool SetString(const QByteArray& path, const QByteArray& key, const QString& value) override {
-        if (!supported) return false;
-        if (value.isEmpty())
-            values.erase({path, key});
-        else
-            values[{path, key}] = value;
-        return true;
-    }
-    std::optional<QString> GetString(const QByteArray& path, const QByteArray& key) override {
-        auto it = values.find({path, key});
-        if (it == values.end()) return std::nullopt;
-        return it->second;
-    }
-};
 
 class FakeApps : public desktop::DefaultApplications {
 public:
@@ -57,7 +39,7 @@ protected:
     }
     NSWorkSpace& ws = NSWorkSpace::sharedWorkspace();
     std::shared_ptr<test::FakeFileManager> fm = std::make_shared<test::FakeFileManager>();
-    std::shared_ptr<FakeMetadata> meta = std::make_shared<FakeMetadata>();
+    std::shared_ptr<test::FakeMetadataStore> meta = std::make_shared<test::FakeMetadataStore>();
     std::shared_ptr<FakeApps> apps = std::make_shared<FakeApps>();
     test::ScopedXdgHome xdg;
     QTemporaryDir tmp;

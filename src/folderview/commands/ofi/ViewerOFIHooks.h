@@ -32,8 +32,8 @@ class KavioGraphicsExporter;
 
 namespace kavio::ViewerOFIHooks {
 
-// Opens the rename sheet over the window for the file, starting with the
-// text (empty: the file's own name).
+// Opens the rename sheet over the window for the file, headed by the text
+// (empty: the default heading).
 using RenameSheetHook = std::function<void(QWidget* window, const KavioFileRef& file, const QString& text)>;
 // Shows the icon maker over the window for the files and answers the task
 // that makes their icons with the chosen settings; nullptr when cancelled.

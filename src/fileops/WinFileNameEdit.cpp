@@ -1,0 +1,190 @@
+#include "fileops/WinFileNameEdit.h"
+
+#include "core/errors/ModMessage.h"
+#include "export/types/FileTypeMng.h"
+#include "fileops/PaintCanvas.h"
+#include "folderview/panels/KavioFileView.h"
+#include "messages/MC.h"
+#include "platform/files/BasicFileInfo.h"
+#include "platform/files/FileAction.h"
+
+#include <QtGui/QImageReader>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <cmath>
+
+namespace kavio {
+
+namespace {
+
+constexpr int kWidth = 360, kHeight = 117, kMaxWidth = 1000;
+constexpr int kCellSize = 64;
+
+bool SameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// The picture type the file's content is in, as a Mac type code; the type of
+// its extension when the content names none we know.
+QString ContentMacType(const FolderItem& item, const QString& extensionType) {
+    QImageReader reader(item.NativePath());
+    reader.setDecideFormatFromContent(true);
+    const QString type = FileTypeMng::GetImgMacTypeForExtension(QString::fromLatin1(reader.format()));
+    return type.isEmpty() ? extensionType : type;
+}
+
+} // namespace
+
+WinFileNameEdit::WinFileNameEdit(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("WinFileNameEdit"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(MC::Name());
+    setWindowFlags(Qt::Sheet | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint);
+    setWindowModality(Qt::WindowModal);
+    setMinimumSize(kWidth, kHeight);
+    setMaximumSize(kMaxWidth, kHeight);
+    resize(kWidth, kHeight);
+    CreateControls();
+}
+
+WinFileNameEdit::~WinFileNameEdit() = default;
+
+void WinFileNameEdit::CreateControls() {
+    canvas_ = new PaintCanvas(this, [this](QPainter& g, int, int) {
+        if (previewImg_) g.drawImage(QPointF(0, 0), previewImg_->Image());
+    });
+    canvas_->setObjectName(QStringLiteral("Canvas1"));
+    head_ = new QLabel(MC::NewNameOf(), this);
+    head_->setObjectName(QStringLiteral("STHead"));
+    head_->setTextInteractionFlags(Qt::NoTextInteraction);
+    head_->setTextFormat(Qt::PlainText);
+    name_ = new QLineEdit(this);
+    name_->setObjectName(QStringLiteral("EFName"));
+    ok_ = new QPushButton(MC::OK(), this);
+    ok_->setObjectName(QStringLiteral("PBOK"));
+    ok_->setDefault(true);
+    cancel_ = new QPushButton(MC::Cancel(), this);
+    cancel_->setObjectName(QStringLiteral("PushButton2"));
+    cancel_->setAutoDefault(false);
+    setTabOrder(name_, ok_);
+    setTabOrder(ok_, cancel_);
+    connect(ok_, &QPushButton::clicked, this, [this] { PBOK_Action(); });
+    connect(cancel_, &QPushButton::clicked, this, [this] { PushButton2_Action(); });
+    // Escape: Cancel.
+    connect(this, &QDialog::rejected, this, [this] { kf_.reset(); });
+}
+
+void WinFileNameEdit::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    const int w = width(), h = height();
+    canvas_->setGeometry(8, 14, 92, 86);
+    // The heading and the field stretch; the buttons keep to the right and
+    // bottom edges.
+    head_->setGeometry(112, 14, w - kWidth + 222, 20);
+    name_->setGeometry(112, 43, w - kWidth + 222, 22);
+    ok_->setGeometry(w - kWidth + 265, h - kHeight + 80, 69, 20);
+    cancel_->setGeometry(w - kWidth + 173, h - kHeight + 80, 80, 20);
+}
+
+bool WinFileNameEdit::SetFile(QWidget* window, const KavioFileRef& file, const QString& text) {
+    if (!window || !file || !file->Exists()) {
+        close();
+        return false;
+    }
+    open();
+    kf_ = file;
+    head_->setText(MC::FillMsg(MC::NewNameOf(), kf_->DisplayName()));
+    const FolderItem item = kf_->GetFolderItem();
+    shownName_ = item.Name();
+    name_->setText(shownName_);
+    name_->setSelection(0, int(BasicFileInfo::FInfo_GetNameBody(shownName_).size()));
+    if (!text.isEmpty()) head_->setText(text);
+    MakePreview(window);
+    return true;
+}
+
+void WinFileNameEdit::MakePreview(QWidget* window) {
+    const double scale = window->devicePixelRatioF();
+    const KavioFileViewRef view = kf_->FileView();
+    const int before = view ? view->ImgSize() : 0;
+    if (view) view->SetImgSize(kCellSize);
+    kf_->SetSelect(true);
+    kf_->Preview(true, true, scale);
+    if (const KavioFileViewPtr cell = KavioFileView::Of(*kf_)) {
+        previewImg_ = cell->GetImgView(kf_, canvas_->width(), canvas_->height(), scale);
+        if (previewImg_) {
+            previewImg_->SetHorizontalResolution(std::trunc(72 * scale));
+            previewImg_->SetVerticalResolution(std::trunc(72 * scale));
+            previewImg_->Image().setDevicePixelRatio(scale);
+        }
+    }
+    canvas_->update();
+    if (view) view->SetImgSize(before);
+}
+
+void WinFileNameEdit::CloseSheet() {
+    kf_.reset();
+    close();
+}
+
+void WinFileNameEdit::PushButton2_Action() { CloseSheet(); }
+
+void WinFileNameEdit::PBOK_Action() {
+    const FolderItem item = kf_ ? kf_->GetFolderItem() : FolderItem();
+    const QString typed = name_->text();
+    // Unchanged: the text as shown, or the item's name byte for byte (so a
+    // change of letter case alone is a change).
+    if (item.IsNull() || typed == shownName_ || QFile::encodeName(typed) == item.NameBytes()) {
+        CloseSheet();
+        return;
+    }
+    if (BasicFileInfo::CheckBasicalFileErr(item)) {
+        CloseSheet();
+        return;
+    }
+    if (CheckExtension(true)) return;
+    if (FileAction::SetFileNameWithUI(item, typed) != FileAction::Done) return;
+    CloseSheet();
+}
+
+bool WinFileNameEdit::CheckExtension(bool ask) {
+    if (!kf_ || !kf_->Exists()) return false;
+    const FolderItem item = kf_->GetFolderItem();
+    const QString path = item.NativePath();
+    const QString oldType = FileTypeMng::GetImgFileMacType(path);
+    const QString newExt = BasicFileInfo::FInfo_GetNameExtension(name_->text());
+    const QString newType = FileTypeMng::GetImgMacTypeForExtension(newExt);
+    if (!oldType.isEmpty() && SameText(oldType, newType)) return false;
+    const QString oldExt = FileTypeMng::GetFileExtension(path);
+    if (SameText(oldExt, newExt)) return false;
+
+    const bool removing = newExt.isEmpty();
+    QString headline;
+    if (removing)
+        headline = MC::FillMsg(MC::Msg_FileName_DelExtension(), oldExt);
+    else if (oldExt.isEmpty())
+        headline = MC::FillMsg(MC::Msg_FileName_AddExtension(), newExt);
+    else
+        headline = MC::FillMsg(MC::Msg_FileName_ChangeExtension(), oldExt, newExt);
+
+    const QString fileType = ContentMacType(item, oldType);
+    const bool known = !fileType.isEmpty() && !FileTypeMng::GetImgExtensionForMacType(fileType).isEmpty();
+    QString explanation;
+    if (removing)
+        explanation = known ? MC::Msg_FileName_NoExtensionImg() : MC::Msg_FileName_NoTypeInfo();
+    else if (known && !newType.isEmpty())
+        explanation = MC::FillMsg(MC::Msg_FileName_TypeMissMatchImg(), oldType.isEmpty() ? fileType : oldType, newType);
+    else if (known)
+        explanation = MC::FillMsg(MC::Msg_FileName_ExtensionMissMatch(), fileType);
+    else if (!newType.isEmpty())
+        explanation = MC::FillMsg(MC::Msg_FileName_TypeMissMatchUnknownImg(), newType, oldType);
+    else
+        explanation = MC::Msg_FileName_NoTypeInfo();
+
+    if (!ask) return true;
+    // Only MC.Change goes on: a question that could not be asked renames
+    // nothing.
+    return ModMessage::Msg_ShowMessage_3_Button(headline, explanation, MC::Cancel(), MC::Change(), QString(), 2) !=
+           MessageButton::Cancel;
+}
+
+} // namespace kavio
