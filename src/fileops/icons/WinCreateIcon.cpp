@@ -8,6 +8,7 @@
 #include "model/bundle/BundlePictures.h"
 #include "picture/edit/PicEditServices.h"
 
+#include <QtGui/QFontMetrics>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -42,6 +43,23 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, Qt::Al
     l->setObjectName(QLatin1String(name));
     l->setAlignment(align | Qt::AlignVCenter);
     l->setGeometry(rect);
+    // A translation longer than the label may take the room up to the
+    // preview, then a slightly smaller font, rather than losing its beginning.
+    l->ensurePolished();
+    QFontMetrics metrics(l->font());
+    if (align == Qt::AlignRight && metrics.horizontalAdvance(text) > rect.width()) {
+        l->setGeometry(rect.adjusted(-8, 0, 0, 0));
+        QFont font = l->font();
+        while (QFontMetrics(font).horizontalAdvance(text) > rect.width() + 8) {
+            if (font.pointSizeF() > 7.5)
+                font.setPointSizeF(font.pointSizeF() - 0.5);
+            else if (font.pointSizeF() <= 0 && font.pixelSize() > 11)
+                font.setPixelSize(font.pixelSize() - 1);
+            else
+                break;
+        }
+        l->setFont(font);
+    }
     return l;
 }
 
