@@ -2,6 +2,7 @@
 
 #include "core/errors/ErrMng.h"
 #include "core/prefs/SafeSave.h"
+#include "platform/imaging/PngEncoder.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QFile>
@@ -99,14 +100,24 @@ QImage OpaqueView(const QImage& image) {
     return view;
 }
 
+// PNG of our own 32-bit pictures goes through our writer, the rest through
+// Qt's encoders.
+bool Encode(const QImage& image, QIODevice* device, const QByteArray& qtFormat, int quality, QString* error) {
+    const QImage view = OpaqueView(image); // `image` outlives the view, which reads its bytes
+    if (qtFormat.compare("png", Qt::CaseInsensitive) == 0 && PngEncoderTakes(view.format()))
+        return EncodePng(view, device, quality, error);
+    QImageWriter writer(device, qtFormat.toLower());
+    writer.setQuality(quality);
+    if (writer.write(view)) return true;
+    return Fail(error, writer.errorString());
+}
+
 // The encoded bytes cut short, as a disk that fills up part-way.
 bool WriteCutShort(QSaveFile& file, const QImage& image, const QByteArray& qtFormat, int quality,
                    int64_t limit, QString* error) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, qtFormat.toLower());
-    writer.setQuality(quality);
-    writer.write(image);
+    Encode(image, &buffer, qtFormat, quality, nullptr);
     file.write(buffer.data().constData(), std::min<int64_t>(limit, buffer.data().size()));
     file.cancelWriting();
     return Fail(error, QStringLiteral("No space left on device (simulated)"));
@@ -135,11 +146,8 @@ bool WriteImageFile(const QImage& image, const QString& path, const QByteArray& 
     if (const int64_t limit = SafeSave::SimulatedFailAfter(); limit >= 0) {
         return WriteCutShort(file, image, qtFormat, quality, limit, error);
     }
-    QImageWriter writer(&file, qtFormat.toLower());
-    writer.setQuality(quality);
-    // `image` outlives the view, which reads its bytes.
-    if (!writer.write(OpaqueView(image))) {
-        const QString why = writer.errorString();
+    QString why;
+    if (!Encode(image, &file, qtFormat, quality, &why)) {
         file.cancelWriting();
         return Fail(error, why);
     }
