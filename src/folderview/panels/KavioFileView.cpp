@@ -8,7 +8,9 @@
 
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QPaintDevice>
 #include <QtGui/QPainter>
+#include <QtGui/QTextLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -20,6 +22,23 @@ const QString kPanelPackage = QStringLiteral("app.folderView.panel");
 const QString kPickupPackage = QStringLiteral("app.folderView.panel.pickup");
 
 int64_t Trunc(double v) { return int64_t(std::trunc(v)); }
+
+// Notes where GraphicsUtil::DrawStringLine puts its one line of text,
+// measuring as a painter with `font` does, without drawing it.
+class PlacedText : public GraphicsUtil::TextSurface {
+public:
+    explicit PlacedText(const QFont& font) : metrics_(font) {}
+    double TextWidth(const QString& text) const override { return metrics_.horizontalAdvance(text); }
+    void DrawText(const QString& text, double x, double) override {
+        shown = text;
+        left = x;
+    }
+    QString shown;
+    double left = 0;
+
+private:
+    QFontMetricsF metrics_;
+};
 
 // A one-point outline inside the rectangle, as the runtime draws it.
 void OutlineRect(QPainter& g, int64_t x, int64_t y, int64_t w, int64_t h, const QColor& colour) {
@@ -237,10 +256,48 @@ void KavioFileView::DrawPicture(QPainter& g, const Picture& picture, const Areas
         dx = a.ix + 1;
         dy = Trunc(double(s - dh) * 0.5 + double(a.iy + 1) + 0.5);
     }
+    // A preview made at the cell's pixel size lands pixel for pixel: copied
+    // as it is, which looks the same as filtering it and is many times faster.
+    const QTransform t = g.deviceTransform();
+    const double k = t.m11();
+    if (t.type() <= QTransform::TxScale && k > 0 && t.m22() == k && double(dw) * k == double(pw) &&
+        double(dh) * k == double(ph)) {
+        const QImage& source = picture->Image();
+        QImage atScale(source.constBits(), pw, ph, source.bytesPerLine(), source.format());
+        atScale.setDevicePixelRatio(k);
+        g.drawImage(QPointF(double(dx), double(dy)), atScale);
+        return;
+    }
     g.save();
     g.setRenderHint(QPainter::SmoothPixmapTransform, true);
     g.drawImage(QRectF(double(dx), double(dy), double(dw), double(dh)), picture->Image());
     g.restore();
+}
+
+void KavioFileView::DrawNameLine(QPainter& g, const QString& name, const Areas& a, int64_t baseline) {
+    // Shaping the name is most of a cell's drawing time: the glyphs are
+    // kept and drawn again as long as nothing they depend on changes; they
+    // come out exactly as drawText draws them.
+    NameLayout& l = nameLayout_;
+    const QFont font = g.font();
+    const int dpi = g.device() ? g.device()->logicalDpiY() : 0;
+    if (l.width != a.tw || l.dpi != dpi || l.name != name || l.font != font) {
+        PlacedText placed(font);
+        GraphicsUtil::DrawStringLine(placed, name, 0, 0, int(a.tw), 1);
+        QTextLayout layout(placed.shown, font, g.device());
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        l.name = name;
+        l.font = font;
+        l.dpi = dpi;
+        l.width = a.tw;
+        l.offset = placed.left;
+        l.ascent = line.isValid() ? line.ascent() : 0;
+        l.runs = layout.glyphRuns();
+    }
+    const QPointF origin(double(a.tx) + l.offset, double(baseline) - l.ascent);
+    for (const QGlyphRun& run : l.runs) g.drawGlyphRun(origin, run);
 }
 
 void KavioFileView::DrawFrame(QPainter& g, const Areas& a, bool selected, const StyleSnapshot& style) {
@@ -266,14 +323,18 @@ void KavioFileView::DrawName(QPainter& g, const QString& name, const Areas& a, b
     QFont font = g.font();
     font.setItalic(ShouldDrawAsPickup.load());
     g.setFont(font);
+    QPen pen = g.pen();
     if (selected) {
-        QPen pen = g.pen();
         pen.setColor(style.fillColor);
-        g.setPen(pen);
-        GraphicsUtil::DrawStringLine(g, name, int(a.tx), int(baseline), int(a.tw), 1);
     } else {
-        style.DrawStringLine(g, name, a.tx, baseline, a.tw, 1);
+        // As the style draws its text: its font, with the italic kept, and colour.
+        QFont styled = style.textFont;
+        styled.setItalic(font.italic());
+        g.setFont(styled);
+        pen.setColor(style.textColor);
     }
+    g.setPen(pen);
+    DrawNameLine(g, name, a, baseline);
 }
 
 void KavioFileView::ReleaseImg() {
