@@ -93,11 +93,14 @@ int64_t KavioFileView::MaxImgSize() {
 }
 
 KavioFileView::Areas KavioFileView::GetAreas(const QFont& font, const QString& name) const {
+    if (ViewType != 0 && ViewType != 1) return Areas();
+    const QFontMetricsF metrics(font);
+    return AreasFor(metrics.height(), metrics.horizontalAdvance(name));
+}
+
+KavioFileView::Areas KavioFileView::AreasFor(double th, double sw) const {
     Areas a;
     if (ViewType != 0 && ViewType != 1) return a;
-    const QFontMetricsF metrics(font);
-    const double th = metrics.height();
-    const double sw = metrics.horizontalAdvance(name);
     const int64_t s = ImgSize();
     const double W = double(Width), H = double(Height), S = double(s);
     a.iw = a.ih = s;
@@ -188,7 +191,12 @@ void KavioFileView::PlotImgView(QPainter& g, KavioFile& file, int64_t x, int64_t
     QFont font = style.textFont;
     font.setItalic(false);
     g.setFont(font);
-    Areas a = GetAreas(font, name);
+    // Measuring the name shapes it: the width is kept with the name and font.
+    if (measured_.name != name || measured_.font != font) {
+        const QFontMetricsF metrics(font);
+        measured_ = {name, font, metrics.height(), metrics.horizontalAdvance(name)};
+    }
+    Areas a = AreasFor(measured_.height, measured_.width);
     a.ix += x;
     a.iy += y;
     a.tx += x;

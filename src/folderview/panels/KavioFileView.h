@@ -104,6 +104,7 @@ public:
 
 private:
     void SetPositionFromSize();
+    Areas AreasFor(double textHeight, double textWidth) const;
     int64_t TextSize();
     const StyleSnapshot& CurrentStyle();
     Picture ChoosePicture(KavioFile& file, const FolderItem& item, int px, bool loadNow);
@@ -138,6 +139,12 @@ private:
         double ascent = 0;
         QList<QGlyphRun> runs;
     } nameLayout_;
+    // The name's measures as last drawn, kept with the name and font.
+    struct Measured {
+        QString name;
+        QFont font;
+        double height = 0, width = 0;
+    } measured_;
     Picture placeholderIcon_;
 };
 
