@@ -10,7 +10,7 @@
 #include "model/FileIconImages.h"
 #include "model/previews/KavioGCDMng.h"
 #include "model/previews/PreviewSettings.h"
-#include "picture/edit/MPicMng.h"
+#include "platform/imaging/PictureFactory.h"
 #include "platform/desktop/ThumbnailService.h"
 #include "platform/files/BasicFileInfo.h"
 #include "platform/imaging/ImageFile.h"
@@ -112,6 +112,7 @@ Picture KavioFile::IconByNSWorkspace(bool create) {
     try {
         return PictureObject::Create(1, 1, 32);
     } catch (...) {
+        ErrMng::LogCaught(QStringLiteral("KavioFile.IconByNSWorkspace"), QStringLiteral("Failed to get Icon"));
         return nullptr;
     }
 }
@@ -279,7 +280,7 @@ Picture KavioFile::Img(int size) {
     const QImage upright = imaging::ApplyOrientation(decoded.image, orientation);
     const double factor = double(size) / double(std::max(full.width(), full.height()));
     const double w = full.width() * factor, h = full.height() * factor;
-    Picture result = MPicMng::NewMPicture(int64_t(w + 0.5), int64_t(h + 0.5), 32, 1, 1);
+    Picture result = imaging::NewPicture(int64_t(w + 0.5), int64_t(h + 0.5), 32, 1, 1);
     {
         QPainter g(&result->Image());
         g.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -9,6 +9,8 @@
 #include "model/TReloadKavioFolder.h"
 #include "model/ThreadOperationUnsupportedException.h"
 #include "platform/files/BasicFileInfo.h"
+#include "tasks/MivoEventQue.h"
+#include "tasks/Task.h"
 
 #include <QtCore/QDateTime>
 #include <algorithm>
@@ -42,7 +44,7 @@ int64_t Clamp(int64_t value, int64_t minimum, int64_t maximum) { return Math::Be
 const QString KavioFolder::kContentsChanged = QStringLiteral("ContentsChanged");
 
 KavioFolder::KavioFolder(const FolderItem& item, KavioFolderLoaderRef loader, bool noReloadOnChange)
-    : KavioFile(item), contents_(EmptyContents()) {
+    : KavioFile(item), contents_(EmptyContents()), folderEvent_(std::make_unique<MivoEventQue>()) {
     loader_ = loader ? std::move(loader) : KavioFolderLoader::CreateDefault();
     updateOnChange_ = noReloadOnChange ? false : !loader_->IsRecursive;
 }
@@ -163,6 +165,7 @@ KavioFileRef KavioFolder::GetContentsAtNum(int num) {
         if (num < 1 || size_t(num) > items->size()) return nullptr;
         return (*items)[size_t(num) - 1];
     } catch (...) {
+        ErrMng::LogCaught(kSender, QStringLiteral("GetContentsAtNum"));
         return nullptr;
     }
 }
@@ -308,7 +311,7 @@ void KavioFolder::SetContents(Contents contents, bool sort) {
     isItemLoaded_.store(true);
     if (sort) Sort(KavioFolderMng::KavioFolderSortKey::None, KavioFolderMng::KavioFolderSortOrder::None);
     Event_FolderChanged();
-    folderEvent_.Fire(kContentsChanged);
+    folderEvent_->Fire(kContentsChanged);
 }
 
 // ---------------------------------------------------------------- cached pictures
@@ -351,20 +354,22 @@ void KavioFolder::ReleaseView(int first, int last) {
 // ---------------------------------------------------------------- listeners
 
 void KavioFolder::AddEventListener(const MivoCallbackRef& callback, const QString& name) {
-    folderEvent_.AddEventListener(callback, name);
+    folderEvent_->AddEventListener(callback, name);
 }
 
 MivoCallbackRef KavioFolder::RemoveEventListener(const MivoCallbackRef& callback, const QString& name) {
-    return folderEvent_.RemoveEventListener(callback, name);
+    return folderEvent_->RemoveEventListener(callback, name);
 }
 
 void KavioFolder::AddEventListener(const EventListenerRef& listener, const QString& name) {
-    folderEvent_.AddEventListener(listener, name);
+    folderEvent_->AddEventListener(listener, name);
 }
 
 EventListenerRef KavioFolder::RemoveEventListener(const EventListenerRef& listener, const QString& name) {
-    return folderEvent_.RemoveEventListener(listener, name);
+    return folderEvent_->RemoveEventListener(listener, name);
 }
+
+int KavioFolder::ListenerCount(const QString& name) { return folderEvent_->ListenerCount(name); }
 
 // ---------------------------------------------------------------- change detection
 
@@ -391,7 +396,7 @@ void KavioFolder::Event_Changed() {
             ++generation_;
         }
         Event_FolderChanged();
-        folderEvent_.Fire(kContentsChanged);
+        folderEvent_->Fire(kContentsChanged);
     } catch (const std::exception&) {
         ErrMng::LogError(kSender, QStringLiteral("Exception@Changed:フォルダの変更を検出しましたが表示の更新に失敗しました"));
     }
@@ -427,6 +432,7 @@ bool KavioFolder::IsChild(const KavioFile& file) const {
         if (mine.IsNull() || theirs.IsNull() || !theirs.Exists()) return false;
         return SameFolder(theirs.Parent(), mine);
     } catch (...) {
+        ErrMng::LogCaught(kSender, QStringLiteral("IsChild"));
         return false;
     }
 }

@@ -27,8 +27,6 @@
 #include "model/KavioFile.h"
 #include "model/KavioFolderLoader.h"
 #include "model/KavioFolderSortKey.h"
-#include "tasks/MivoEventQue.h"
-#include "tasks/Task.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -38,6 +36,15 @@
 #include <vector>
 
 namespace kavio {
+
+// Held by reference only: the header needs no more of them.
+class Task;
+using TaskRef = std::shared_ptr<Task>;
+class MivoCallback;
+using MivoCallbackRef = std::shared_ptr<MivoCallback>;
+class EventListener;
+using EventListenerRef = std::shared_ptr<EventListener>;
+class MivoEventQue;
 
 class KavioFolder;
 using KavioFolderRef = std::shared_ptr<KavioFolder>;
@@ -143,7 +150,7 @@ public:
     MivoCallbackRef RemoveEventListener(const MivoCallbackRef& callback, const QString& name);
     void AddEventListener(const EventListenerRef& listener, const QString& name);
     EventListenerRef RemoveEventListener(const EventListenerRef& listener, const QString& name);
-    int ListenerCount(const QString& name) { return folderEvent_.ListenerCount(name); }
+    int ListenerCount(const QString& name);
 
     // --- drops and the parent test
     // Copies (Ctrl held now) or moves the dropped items into this folder
@@ -219,7 +226,7 @@ private:
     bool updateOnChange_ = true; // set by the constructor only
     std::atomic<KavioFolderMng::KavioFolderSortKey> sortKey_{KavioFolderMng::KavioFolderSortKey::Name};
     std::atomic<KavioFolderMng::KavioFolderSortOrder> sortOrder_{KavioFolderMng::KavioFolderSortOrder::Asc};
-    MivoEventQue folderEvent_;
+    const std::unique_ptr<MivoEventQue> folderEvent_;
 };
 
 } // namespace kavio

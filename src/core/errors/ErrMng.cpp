@@ -131,6 +131,20 @@ QString MessageOf(const std::exception& e) {
     return QString::fromUtf8(e.what());
 }
 
+void LogCaught(const QString& sender, const QString& what) {
+    QString why = QStringLiteral("no exception");
+    if (std::current_exception()) {
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            why = MessageOf(e);
+        } catch (...) {
+            why = QStringLiteral("an exception of unknown type");
+        }
+    }
+    LogMng::AddToLog(sender, what + QStringLiteral(": ") + why);
+}
+
 // ---- System log ---------------------------------------------------------
 
 void Syslog(int level, const QString& text) { Current(&Links::sink, SyslogSink(DefaultSyslog))(level, text); }

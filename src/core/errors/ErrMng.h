@@ -56,6 +56,12 @@ constexpr int kLevelInfo = 1006;
 void LogError(const QString& sender, const QString& message);
 // A caught exception: logged as "Exception:" + full type name + ";" + message.
 void LogError(const QString& sender, const std::exception& e);
+// Inside a catch block whose caller goes on with the result its contract
+// gives for an error: an informational developer-log line
+// "<what>: <the caught exception's message>" ("an exception of unknown type"
+// for a throw that is no std::exception). Nothing reaches the system log.
+// Outside a catch block it writes "<what>: no exception".
+void LogCaught(const QString& sender, const QString& what);
 
 // A serious error the user must see: "[err] msg=<message>" at the error level,
 // then the stop dialog (quit / continue). Returns once the user answered;

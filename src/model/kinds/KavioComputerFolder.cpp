@@ -1,5 +1,6 @@
 #include "model/kinds/KavioComputerFolder.h"
 
+#include "core/errors/ErrMng.h"
 #include "messages/MC.h"
 #include "platform/files/BasicFileInfo.h"
 #include "platform/files/VolumeMng.h"
@@ -58,6 +59,7 @@ bool KavioComputerFolder::IsChild(const KavioFile& file) const {
         if (item.IsNull()) return false;
         return VolumeMng::Volumes().contains(item);
     } catch (...) {
+        ErrMng::LogCaught(QStringLiteral("KavioComputerFolder"), QStringLiteral("IsChild"));
         return false;
     }
 }

@@ -1,5 +1,6 @@
 #include "model/kinds/KavioDesktopFolder.h"
 
+#include "core/errors/ErrMng.h"
 #include "platform/files/VolumeMng.h"
 
 #include <QtCore/QDir>
@@ -41,6 +42,7 @@ bool KavioDesktopFolder::IsChild(const KavioFile& file) const {
             if (volume == item) return true;
         return false;
     } catch (...) {
+        ErrMng::LogCaught(QStringLiteral("KavioDesktopFolder"), QStringLiteral("IsChild"));
         return false;
     }
 }

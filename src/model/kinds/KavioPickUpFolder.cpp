@@ -51,6 +51,7 @@ KavioPickUpFolder::~KavioPickUpFolder() {
         }
     } catch (...) {
         // Nothing leaves a destructor.
+        ErrMng::LogCaught(QStringLiteral("KavioPickUpFolder"), QStringLiteral("Close"));
     }
 }
 

@@ -245,6 +245,7 @@ bool KavioTrashFolder::IsChild(const KavioFile& file) const {
         if (item.IsNull() || !item.Exists()) return false;
         return TrashFolders().contains(item.Parent());
     } catch (...) {
+        ErrMng::LogCaught(kSender, QStringLiteral("IsChild"));
         return false;
     }
 }

@@ -1,5 +1,6 @@
 #include "model/previews/KavioGCDMng.h"
 
+#include "core/errors/ErrMng.h"
 #include "platform/desktop/ThumbnailService.h"
 #include "runtime/RuntimeException.h"
 #include "tasks/AppQuitLocker.h"
@@ -146,6 +147,7 @@ void KavioGCPGlobalCallback(int64_t id, const QImage& image) {
         t.delivered.notify_all();
     } catch (...) {
         // Nothing escapes into the library.
+        ErrMng::LogCaught(QStringLiteral("KavioGCDMng"), QStringLiteral("KavioGCPGlobalCallback"));
     }
 }
 

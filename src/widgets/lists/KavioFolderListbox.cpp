@@ -2,8 +2,8 @@
 
 #include "core/errors/LogMng.h"
 #include "core/threads/MainThreadCallbackExecutor.h"
-#include "platform/imaging/PictureFactory.h"
 #include "platform/files/BasicFileInfo.h"
+#include "platform/imaging/PictureFactory.h"
 #include "style/KavioStyle.h"
 #include "style/KavioStyleGraphics.h"
 #include "tasks/Task.h"

@@ -5,6 +5,7 @@
 #include "FolderTestUtil.h"
 #include "model/KavioFolder.h"
 #include "model/ModelBackground.h"
+#include "tasks/MivoEventQue.h"
 #include "support/TestSupport.h"
 
 #include <QtCore/QTemporaryDir>

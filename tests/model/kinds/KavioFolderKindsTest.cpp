@@ -7,6 +7,7 @@
 #include "platform/desktop/Trash.h"
 #include "platform/files/VolumeMng.h"
 #include "support/TestSupport.h"
+#include "runtime/RuntimeException.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

@@ -7,6 +7,8 @@
 #include "messages/MC.h"
 #include "model/ModelClasses.h"
 #include "support/TestSupport.h"
+#include "runtime/RuntimeException.h"
+#include "tasks/MivoEventQue.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
