@@ -119,6 +119,7 @@ void LoadAndSort(benchmark::State& state, kavio::KavioFolderMng::KavioFolderSort
     state.counters["load_ms"] = load / double(state.iterations());
     state.counters["sort_ms"] = (total - load) / double(state.iterations());
     state.counters["x_bare"] = total / double(state.iterations()) / bare;
+    state.counters["x_bare_load"] = load / double(state.iterations()) / bare;
     state.counters["rss_MB"] = rss;
     state.counters["peak_MB"] = StatusMegabytes("VmHWM");
     state.SetItemsProcessed(state.iterations() * kFiles);

@@ -16,22 +16,23 @@ const QString kSender = QStringLiteral("KavioFile");
 
 } // namespace
 
-KavioFile::Signature KavioFile::SignatureOf(const FolderItem& item) {
+KavioFile::Signature KavioFile::SignatureOf(const FileStat& facts) {
     Signature s;
-    if (item.IsNull()) return s;
-    const char* path = item.PathBytes().constData();
-    struct stat st;
+    if (!facts.exists) return s;
+    s.valid = true;
+    s.seconds = facts.modifiedTime.seconds;
+    s.nanoseconds = facts.modifiedTime.nanoseconds;
+    s.length = facts.length;
+    s.device = facts.device;
+    s.inode = facts.inode;
+    s.mode = facts.mode & S_IFMT; // the kind of item; permissions are no rewrite
+    return s;
+}
+
+KavioFile::Signature KavioFile::SignatureOf(const FolderItem& item) {
     // What the user sees of a link is its target; a link that leads nowhere
     // is seen as itself.
-    if (::stat(path, &st) != 0 && ::lstat(path, &st) != 0) return s;
-    s.valid = true;
-    s.seconds = int64_t(st.st_mtim.tv_sec);
-    s.nanoseconds = int64_t(st.st_mtim.tv_nsec);
-    s.length = int64_t(st.st_size);
-    s.device = uint64_t(st.st_dev);
-    s.inode = uint64_t(st.st_ino);
-    s.mode = uint32_t(st.st_mode & S_IFMT); // the kind of item; permissions are no rewrite
-    return s;
+    return item.IsNull() ? Signature() : SignatureOf(item.Stat(StatLinks::Follow));
 }
 
 KavioFile::KavioFile() = default;
@@ -46,9 +47,21 @@ KavioFile::KavioFile(const FolderItem& item) {
     lastSeen_ = s;
 }
 
+KavioFile::KavioFile(const FolderItem& item, const FileStat& facts) {
+    if (item.IsNull()) return;
+    const Signature s = SignatureOf(facts);
+    if (!s.valid) {
+        throw NilObjectException(QStringLiteral("KavioFile: the item does not exist: ") + item.NativePath());
+    }
+    target_ = item;
+    lastSeen_ = s;
+}
+
 KavioFile::~KavioFile() = default;
 
 KavioFileRef KavioFile::New(const FolderItem& item) { return Make<KavioFile>(item); }
+
+KavioFileRef KavioFile::New(const FolderItem& item, const FileStat& facts) { return Make<KavioFile>(item, facts); }
 
 // --- the item
 
@@ -97,11 +110,20 @@ bool KavioFile::Exists() const {
 bool KavioFile::Update() {
     const FolderItem item = TrueFolderItem();
     const bool exists = Exists();
-    const Signature now = exists ? SignatureOf(item) : Signature();
+    return Saw(exists ? SignatureOf(item) : Signature(), !exists);
+}
+
+bool KavioFile::UpdateFromListing(const FileStat& facts) {
+    // A file shown as its alias's target is found through the alias first.
+    if (ShouldResolveAlias.load()) return Update();
+    return Saw(SignatureOf(facts), !facts.exists);
+}
+
+bool KavioFile::Saw(const Signature& now, bool gone) {
     bool changed;
     {
         std::lock_guard lock(mutex_);
-        changed = !exists || !now.valid || now != lastSeen_;
+        changed = gone || !now.valid || now != lastSeen_;
         if (now.valid) lastSeen_ = now;
         if (changed) {
             picImg_.reset();
@@ -236,6 +258,7 @@ void KavioFile::ReleaseImg() {
         ++generation_;
     } catch (...) {
         // Dropping caches never fails the caller.
+        ErrMng::LogCaught(kSender, QStringLiteral("ReleaseImg"));
     }
 }
 

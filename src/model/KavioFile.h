@@ -15,7 +15,9 @@
 // to the caller but not cached.
 //
 // Make objects with KavioFile::New or KavioFile::Make<T>: they raise the Open
-// event once the object is whole. A subclass that overrides one overload of
+// event once the object is whole. A listing that has read a file's facts
+// hands them to the object (New(item, facts), Update(facts)), so the file is
+// not asked again. A subclass that overrides one overload of
 // Preview, PreviewFolder, IsPreviewLoaded or Equals brings the others in with
 // a using-declaration.
 #pragma once
@@ -47,6 +49,10 @@ public:
     KavioFile();
     // Raises NilObjectException when the item does not exist.
     explicit KavioFile(const FolderItem& item);
+    // On an item whose facts were just read (StatLinks::Follow, as a listing
+    // reads them); the file is not asked again. Raises NilObjectException
+    // when the facts say the item does not exist.
+    KavioFile(const FolderItem& item, const FileStat& facts);
     ~KavioFile() override;
     KavioFile(const KavioFile&) = delete;
     KavioFile& operator=(const KavioFile&) = delete;
@@ -55,6 +61,7 @@ public:
     // NilObjectException for an item that does not exist; Open is then not
     // raised.
     static KavioFileRef New(const FolderItem& item = FolderItem());
+    static KavioFileRef New(const FolderItem& item, const FileStat& facts);
     template <class T, class... Args>
     static std::shared_ptr<T> Make(Args&&... args) {
         auto object = std::make_shared<T>(std::forward<Args>(args)...);
@@ -101,6 +108,11 @@ public:
         bool operator==(const Signature&) const = default;
     };
     static Signature SignatureOf(const FolderItem& item);
+    // Update with the facts a listing has just read of the item at its
+    // current path (StatLinks::Follow): the same answer and the same effects
+    // without asking the file system again. Kinds whose Update does more
+    // (folders) run their Update instead.
+    virtual bool UpdateFromListing(const FileStat& facts);
     // The modification time seen last, in seconds since 1970 (fraction kept).
     virtual double GetLastUpdateTime() const;
     virtual QString DisplayName() const;
@@ -152,6 +164,10 @@ protected:
     virtual void Event_Changed() {}
 
 private:
+    static Signature SignatureOf(const FileStat& facts);
+    // Stores what was seen; when it differs from what was seen before (or
+    // `gone`), drops every cache and raises Changed. Answers whether it did.
+    bool Saw(const Signature& now, bool gone);
 
     // The size of a preview for this object's cell and a scale.
     int PreviewEdge(double scale);

@@ -162,6 +162,8 @@ public:
     // folder by exact path, or the same folder reached by another path (a link
     // or a bind mount). Never raises.
     virtual bool IsChild(const KavioFile& file) const;
+    // A folder kind's Update may do more than compare the facts: it runs.
+    bool UpdateFromListing(const FileStat&) override { return Update(); }
 
     // --- archive: the folder's path; restoring lists it at once, unless a
     // ListingDeferred lives on the restoring thread

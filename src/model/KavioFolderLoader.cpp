@@ -6,9 +6,12 @@
 #include "platform/files/VolumeMng.h"
 #include "runtime/Clock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <utility>
+
+#include <sys/stat.h>
 
 namespace kavio {
 
@@ -17,29 +20,17 @@ namespace {
 const QString kSender = QStringLiteral("KavioFolderLoader");
 
 // A folder item or a link that leads to one: the folder to list, nil for
-// anything else.
+// anything else. One query for a folder, two for a link.
 FolderItem FolderToList(const FolderItem& item, FileStat* stat = nullptr) {
     if (item.IsNull()) return {};
-    FileStat st = item.Stat();
-    FolderItem folder = item;
-    if (st.isAlias) {
-        folder = item.ResolveAlias();
-        if (folder.IsNull()) return {};
-        st = folder.Stat();
-    }
+    const FileStat st = item.Stat(StatLinks::Follow);
     if (!st.exists || !st.isFolder) return {};
     if (stat) *stat = st;
-    return folder;
+    return st.isAlias ? item.ResolveAlias() : item;
 }
 
-// True when the child is a folder, or a link to one.
-bool IsFolderOrLinkToOne(const FolderItem& child) {
-    const FileStat st = child.Stat();
-    if (st.isFolder) return true;
-    if (!st.isAlias) return false;
-    const FolderItem target = child.ResolveAlias();
-    return !target.IsNull() && target.IsFolder();
-}
+// A link whose facts are its own although they were asked for its target.
+bool LeadsNowhere(const FileStat& st) { return st.isAlias && (st.mode & S_IFMT) == S_IFLNK; }
 
 QString Ms(double microseconds) { return QString::number(std::llround(microseconds / 1000.0)); }
 
@@ -48,7 +39,7 @@ using FolderId = std::pair<uint64_t, uint64_t>; // device, inode
 struct RecursiveWalk {
     const KavioFolderLoader& loader;
     std::set<FolderId> visited;
-    QList<FolderItem>& list;
+    QList<ListedChild>& list;
 };
 
 } // namespace
@@ -71,46 +62,51 @@ bool KavioFolderLoader::PassesNameFilters(const FolderItem& child) const {
     return true;
 }
 
-QList<FolderItem> KavioFolderLoader::Load(const FolderItem& folder) const {
-    if (FolderToList(folder).IsNull()) return {};
+QList<ListedChild> KavioFolderLoader::Listing(const FolderItem& folder) const {
+    const double t0 = Clock::Microseconds();
+    FileStat st;
+    const FolderItem listed = FolderToList(folder, &st);
+    if (listed.IsNull()) return {};
     try {
-        return IsRecursive ? GetRecursive(folder) : GetChildren(folder);
+        return IsRecursive ? GetRecursive(listed, st) : GetChildren(folder, listed, t0);
     } catch (const std::exception& e) {
         ErrMng::LogError(kSender, QStringLiteral("Fail to load,") + ErrMng::MessageOf(e));
         return {};
     }
 }
 
-QList<FolderItem> KavioFolderLoader::GetChildren(const FolderItem& folder) const {
-    const double t0 = Clock::Microseconds();
-    QList<FolderItem> result;
-    if (folder.IsNull()) return result;
-    const FolderItem listed = FolderToList(folder);
+QList<FolderItem> KavioFolderLoader::Load(const FolderItem& folder) const {
+    const QList<ListedChild> listing = Listing(folder);
+    QList<FolderItem> items;
+    items.reserve(listing.size());
+    for (const ListedChild& child : listing) items.append(child.item);
+    return items;
+}
+
+QList<ListedChild> KavioFolderLoader::GetChildren(const FolderItem& folder, const FolderItem& listed, double t0) const {
     const double t1 = Clock::Microseconds();
-    if (listed.IsNull()) return result;
+    QList<ListedChild> result;
     double t2 = t1;
     try {
-        const QList<FolderItem> children = BasicFileInfo::FInfo_GetChildren(listed);
+        QList<ListedChild> children = BasicFileInfo::FInfo_GetChildrenWithFacts(listed, StatLinks::Follow);
         t2 = Clock::Microseconds();
         result.reserve(children.size());
         const bool linked = listed != folder;
-        for (const FolderItem& found : children) {
+        for (ListedChild& found : children) {
             // Through a link the children keep the path the folder was opened by.
-            const FolderItem child = linked ? folder.ChildBytes(found.NameBytes()) : found;
-            if (!PassesNameFilters(child)) continue;
+            if (linked) found.item = folder.ChildBytes(found.item.NameBytes());
+            if (!PassesNameFilters(found.item)) continue;
             if (IsRidFolder || IsRidNoImgFile) {
-                // The picture test reads the name only: ask it first.
-                const bool picture = IsRidNoImgFile && BasicFileInfo::FInfo_IsImageFile(child);
-                if (IsRidFolder || !picture) {
-                    const bool isFolder = IsFolderOrLinkToOne(child);
-                    if (IsRidFolder && isFolder) continue;
-                    if (IsRidNoImgFile && !isFolder && !picture) continue;
-                }
+                // A folder, or a link to one (the facts are the target's).
+                const bool isFolder = found.facts.isFolder;
+                if (IsRidFolder && isFolder) continue;
+                if (IsRidNoImgFile && !isFolder && !BasicFileInfo::FInfo_IsImageFile(found.item)) continue;
             }
-            result.append(child);
+            result.append(std::move(found));
         }
     } catch (const std::exception&) {
         // The walk stops; what was accepted so far is the listing.
+        ErrMng::LogCaught(kSender, QStringLiteral("load"));
     }
     if (result.size() > kTimingLogThreshold) {
         const double t3 = Clock::Microseconds();
@@ -128,28 +124,24 @@ namespace {
 void WalkFolder(RecursiveWalk& walk, const FolderItem& folder) {
     const KavioFolderLoader& loader = walk.loader;
     qsizetype counter = walk.list.size();
-    const QList<FolderItem> children = BasicFileInfo::FInfo_GetChildren(folder);
-    for (const FolderItem& child : children) {
-        if (child.IsNull()) continue;
-        if (loader.IsRidInvisible && !child.IsVisible()) continue;
-        if (loader.IsRidDotFile && child.NameBytes().startsWith('.')) continue;
-        FileStat st = child.Stat();
-        FolderItem target = child;
-        if (st.isAlias) {
-            target = child.ResolveAlias();
-            if (target.IsNull()) continue; // a link that leads nowhere
-            st = target.Stat();
-        }
-        if (!st.exists) continue;
+    const QList<ListedChild> children = BasicFileInfo::FInfo_GetChildrenWithFacts(folder, StatLinks::Follow);
+    for (const ListedChild& child : children) {
+        if (child.item.IsNull()) continue;
+        if (loader.IsRidInvisible && !child.item.IsVisible()) continue;
+        if (loader.IsRidDotFile && child.item.NameBytes().startsWith('.')) continue;
+        const FileStat& st = child.facts;
+        if (LeadsNowhere(st)) continue;
         if (st.isFolder) {
             // A folder met again (through a link, or a link up the tree) is
             // not walked twice: the walk always ends.
             if (!walk.visited.insert({st.device, st.inode}).second) continue;
+            const FolderItem target = st.isAlias ? child.item.ResolveAlias() : child.item;
+            if (target.IsNull()) continue;
             WalkFolder(walk, target);
             if (counter > KavioFolderLoader::kRecursiveLimit) return;
             continue;
         }
-        if (loader.IsRidNoImgFile && !BasicFileInfo::FInfo_IsImageFile(child)) continue;
+        if (loader.IsRidNoImgFile && !BasicFileInfo::FInfo_IsImageFile(child.item)) continue;
         walk.list.append(child);
         ++counter;
         if (counter > KavioFolderLoader::kRecursiveLimit) return;
@@ -158,31 +150,38 @@ void WalkFolder(RecursiveWalk& walk, const FolderItem& folder) {
 
 } // namespace
 
-QList<FolderItem> KavioFolderLoader::GetRecursive(const FolderItem& folder) const {
-    QList<FolderItem> list;
-    FileStat st;
-    const FolderItem root = FolderToList(folder, &st);
-    if (root.IsNull()) return list;
+QList<ListedChild> KavioFolderLoader::GetRecursive(const FolderItem& listed, const FileStat& listedFacts) const {
+    QList<ListedChild> list;
     RecursiveWalk walk{*this, {}, list};
-    walk.visited.insert({st.device, st.inode});
-    WalkFolder(walk, root);
+    walk.visited.insert({listedFacts.device, listedFacts.inode});
+    WalkFolder(walk, listed);
     return list;
 }
 
-QList<FolderItem> KavioDesktopFolderLoader::Load(const FolderItem& folder) const {
-    QList<FolderItem> list = KavioFolderLoader::Load(folder);
-    const QList<FolderItem> volumes = VolumeMng::Volumes();
-    for (qsizetype i = volumes.size() - 1; i >= 0; --i)
-        if (!volumes[i].IsNull()) list.append(volumes[i]);
+namespace {
+
+// The facts of volumes, as a listing reads them.
+QList<ListedChild> WithFacts(const QList<FolderItem>& items) {
+    QList<ListedChild> out;
+    out.reserve(items.size());
+    for (const FolderItem& item : items)
+        if (!item.IsNull()) out.append(ListedChild{item, item.Stat(StatLinks::Follow)});
+    return out;
+}
+
+} // namespace
+
+QList<ListedChild> KavioDesktopFolderLoader::Listing(const FolderItem& folder) const {
+    QList<ListedChild> list = KavioFolderLoader::Listing(folder);
+    QList<FolderItem> volumes = VolumeMng::Volumes();
+    std::reverse(volumes.begin(), volumes.end());
+    list.append(WithFacts(volumes));
     return list;
 }
 
-QList<FolderItem> KavioComputerFolderLoader::Load(const FolderItem& folder) const {
+QList<ListedChild> KavioComputerFolderLoader::Listing(const FolderItem& folder) const {
     (void)folder;
-    QList<FolderItem> list;
-    for (const FolderItem& volume : VolumeMng::Volumes())
-        if (!volume.IsNull()) list.append(volume);
-    return list;
+    return WithFacts(VolumeMng::Volumes());
 }
 
 } // namespace kavio

@@ -5,6 +5,10 @@
 // KavioFile objects: all new for a first load, reusing the objects of the
 // previous listing for a reload.
 //
+// Facts are read once: the listing reads each child's facts relative to the
+// open folder (one query per child; a link's target is asked too) and hands
+// them to the objects it makes or reuses, which do not ask again.
+//
 // Lists are 0-based here; a folder numbers its items from 1 itself.
 //
 // Threads: a loader is shared by its folder and the folder's reload tasks and
@@ -41,18 +45,27 @@ public:
     // Copies the five flags of `from` (nothing when it is null).
     void CopyFlags(const KavioFolderLoader* from);
 
-    // The items the folder shows, filtered. A nil or missing item, or one that
-    // is no folder, gives an empty list; a failure inside the listing is
-    // logged ("Fail to load,") and gives an empty list too.
-    virtual QList<FolderItem> Load(const FolderItem& folder) const;
-    // Load, each item wrapped in a new KavioFile (folders and volumes
-    // included). An item that went away since the listing is left out.
+    // The items the folder shows, filtered, each with its facts
+    // (StatLinks::Follow). A nil or missing item, or one that is no folder,
+    // gives an empty list; a failure inside the listing is logged ("Fail to
+    // load,") and gives an empty list too. Kinds with their own source
+    // override it.
+    virtual QList<ListedChild> Listing(const FolderItem& folder) const;
+    // The items of Listing.
+    QList<FolderItem> Load(const FolderItem& folder) const;
+    // Listing, each item wrapped in a new object (MakeFile; folders and
+    // volumes included). An item that went away since the listing is left
+    // out.
     virtual std::vector<KavioFileRef> LoadAsKavioFile(const FolderItem& folder) const;
-    // Load, reusing the object of `previous` whose current path is the
-    // listed item's path, byte for byte (each reused object is told to
-    // Update); new objects for the others. The listing's order.
+    // Listing, reusing the object of `previous` whose current path is the
+    // listed item's path, byte for byte (each reused object is updated with
+    // the listed facts); new objects for the others. The listing's order.
     virtual std::vector<KavioFileRef> ReloadAsKavioFile(const FolderItem& folder,
                                                         const std::vector<KavioFileRef>& previous) const;
+    // The object for a listed item: a KavioFile on the item and its facts;
+    // null when the facts say it is gone. Kinds with their own objects
+    // override it. Any thread.
+    virtual KavioFileRef MakeFile(const ListedChild& child) const;
 
     bool IsRidNoImgFile = false; // files that are not pictures are left out (folders stay)
     bool IsRidFolder = false;    // folders are left out (plain listing only)
@@ -61,13 +74,15 @@ public:
     bool IsRecursive = false;    // the files of the whole subtree, and no folders
 
 protected:
-    // The plain listing: the children in name order, filtered. A failure stops
-    // the walk and returns what was accepted so far.
-    virtual QList<FolderItem> GetChildren(const FolderItem& folder) const;
+    // The plain listing of `folder`, which is the folder `listed` (itself, or
+    // the target of a link to it): the children in name order, filtered. A
+    // failure stops the walk and returns what was accepted so far. `t0`: when
+    // the listing began (for the timing line).
+    QList<ListedChild> GetChildren(const FolderItem& folder, const FolderItem& listed, double t0) const;
     // The recursive listing, depth first, in name order at every level. Links
     // to folders are followed, but no folder is walked twice (links that lead
     // back up the tree or to a folder already walked are passed over).
-    virtual QList<FolderItem> GetRecursive(const FolderItem& folder) const;
+    QList<ListedChild> GetRecursive(const FolderItem& listed, const FileStat& listedFacts) const;
 
     // Whether an entry of a listing passes the name filters.
     bool PassesNameFilters(const FolderItem& child) const;
@@ -81,7 +96,7 @@ public:
     KavioDesktopFolderLoader() = default;
     // Copies the five flags of the template; with none the defaults stay.
     explicit KavioDesktopFolderLoader(const KavioFolderLoader* templ) { CopyFlags(templ); }
-    QList<FolderItem> Load(const FolderItem& folder) const override;
+    QList<ListedChild> Listing(const FolderItem& folder) const override;
 };
 
 // The Computer folder's loader: the visible mounted volumes in volume order,
@@ -90,7 +105,7 @@ class KavioComputerFolderLoader : public KavioFolderLoader {
 public:
     KavioComputerFolderLoader() = default;
     explicit KavioComputerFolderLoader(const KavioFolderLoader* templ) { CopyFlags(templ); }
-    QList<FolderItem> Load(const FolderItem& folder) const override;
+    QList<ListedChild> Listing(const FolderItem& folder) const override;
 };
 
 } // namespace kavio

@@ -1,26 +1,17 @@
-// The loaders' wrapping of a listing into KavioFile objects. Making an object
-// reads its file's facts once; big listings do so on several threads.
+// The loaders' wrapping of a listing into KavioFile objects. The objects take
+// the facts the listing read; big listings are wrapped on several threads.
 #include "model/KavioFolderLoader.h"
 
 #include "model/KavioFile.h"
 #include "model/ParallelWork.h"
-#include "runtime/RuntimeException.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QSet>
 #include <algorithm>
 
 namespace kavio {
 
 namespace {
-
-// A new object on the item; null when the file went away since the listing.
-KavioFileRef NewFile(const FolderItem& item) {
-    try {
-        return KavioFile::New(item);
-    } catch (const NilObjectException&) {
-        return nullptr;
-    }
-}
 
 std::vector<KavioFileRef> WithoutGaps(std::vector<KavioFileRef> list) {
     list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
@@ -29,26 +20,39 @@ std::vector<KavioFileRef> WithoutGaps(std::vector<KavioFileRef> list) {
 
 } // namespace
 
+KavioFileRef KavioFolderLoader::MakeFile(const ListedChild& child) const {
+    if (!child.facts.exists) return nullptr;
+    return KavioFile::New(child.item, child.facts);
+}
+
 std::vector<KavioFileRef> KavioFolderLoader::LoadAsKavioFile(const FolderItem& folder) const {
-    const QList<FolderItem> items = Load(folder);
+    const QList<ListedChild> items = Listing(folder);
     std::vector<KavioFileRef> out(size_t(items.size()));
     ParallelWork::ForRanges(out.size(), [&](size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i) out[i] = NewFile(items[qsizetype(i)]);
+        for (size_t i = from; i < to; ++i) out[i] = MakeFile(items[qsizetype(i)]);
     });
     return WithoutGaps(std::move(out));
 }
 
 std::vector<KavioFileRef> KavioFolderLoader::ReloadAsKavioFile(const FolderItem& folder,
                                                                const std::vector<KavioFileRef>& previous) const {
+    const QList<ListedChild> items = Listing(folder);
+    QSet<QByteArray> listed;
+    listed.reserve(items.size());
+    for (const ListedChild& child : items) listed.insert(child.item.PathBytes());
+
     // The previous objects by the exact bytes of their current path: two
     // names that differ only in letter case are two files. A later object on
-    // the same path replaces an earlier one.
+    // the same path replaces an earlier one. An object still where it was
+    // last seen is there (the listing just saw it): only the others are
+    // looked for (through their bookmarks).
     std::vector<QByteArray> paths(previous.size());
     ParallelWork::ForRanges(previous.size(), [&](size_t from, size_t to) {
         for (size_t i = from; i < to; ++i) {
             if (!previous[i]) continue;
-            const FolderItem item = previous[i]->TrueFolderItem();
-            if (!item.IsNull()) paths[i] = item.PathBytes();
+            QByteArray path = previous[i]->LastKnownItem().PathBytes();
+            if (!listed.contains(path)) path = previous[i]->TrueFolderItem().PathBytes();
+            paths[i] = std::move(path);
         }
     });
     QHash<QByteArray, KavioFileRef> byPath;
@@ -56,17 +60,16 @@ std::vector<KavioFileRef> KavioFolderLoader::ReloadAsKavioFile(const FolderItem&
     for (size_t i = 0; i < previous.size(); ++i)
         if (!paths[i].isEmpty()) byPath.insert(paths[i], previous[i]);
 
-    const QList<FolderItem> items = Load(folder);
     std::vector<KavioFileRef> out(size_t(items.size()));
     ParallelWork::ForRanges(out.size(), [&](size_t from, size_t to) {
         for (size_t i = from; i < to; ++i) {
-            const FolderItem& item = items[qsizetype(i)];
-            const auto it = byPath.constFind(item.PathBytes());
+            const ListedChild& child = items[qsizetype(i)];
+            const auto it = byPath.constFind(child.item.PathBytes());
             if (it != byPath.cend()) {
-                it.value()->Update(); // drops the caches of a file that changed
+                it.value()->UpdateFromListing(child.facts); // drops the caches of a file that changed
                 out[i] = it.value();
             } else {
-                out[i] = NewFile(item);
+                out[i] = MakeFile(child);
             }
         }
     });

@@ -1,7 +1,9 @@
 // Sorting of a folder's contents: by name, extension, size, dates, path,
 // label or at random, ascending or descending. Each item's key is read once
-// (one query of the file system per item, in parallel for big folders); the
-// comparisons then touch no file.
+// (in parallel for big folders); the comparisons then touch no file. Keys of
+// length and dates ask the file system once per item, relative to the open
+// folder; the other keys ask nothing per item: whether an item is still there
+// comes from one listing of its folder.
 #include "model/KavioFolder.h"
 
 #include "core/errors/ErrMng.h"
@@ -9,12 +11,14 @@
 #include "model/ParallelWork.h"
 #include "platform/files/BasicFileInfo.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QRandomGenerator>
+#include <QtCore/QSet>
 #include <algorithm>
 #include <optional>
 
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kavio {
 
@@ -53,40 +57,81 @@ QString Extension(const QString& name) {
     return dot <= 0 ? QString() : name.mid(dot + 1);
 }
 
-// Length and dates of an item, read in one call without following a link;
-// false when the item is gone. (Dates as plain seconds: no calendar work per
-// item.)
-struct Facts {
-    int64_t length = 0;
-    double created = 0;
-    double modified = 0;
-};
-
-bool ReadFacts(const FolderItem& item, Facts& facts) {
-    struct statx stx;
-    if (::statx(AT_FDCWD, item.PathBytes().constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
-                STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME, &stx) != 0)
-        return false;
-    facts.length = S_ISREG(stx.stx_mode) ? int64_t(stx.stx_size) : 0;
-    facts.modified = double(stx.stx_mtime.tv_sec) + double(stx.stx_mtime.tv_nsec) / 1e9;
-    // Where the file system keeps no birth time, the modification time.
-    facts.created = (stx.stx_mask & STATX_BTIME)
-                        ? double(stx.stx_btime.tv_sec) + double(stx.stx_btime.tv_nsec) / 1e9
-                        : facts.modified;
-    return true;
+// Keys that need the item's length or dates.
+bool NeedsFacts(KavioFolderSortKey key) {
+    return key == KavioFolderSortKey::Size || key == KavioFolderSortKey::CDate ||
+           key == KavioFolderSortKey::ModfDate;
 }
 
+// Folders holding this many of the items are opened once and listed once.
+constexpr int kOpenFolderFrom = 32;
+
+// The folders of the items, those holding many of them opened: their
+// descriptors for facts relative to the folder, or their names for keys that
+// only need to know the item is there. Read-only once made.
+class Folders {
+public:
+    Folders(const KavioFolder::Contents& items, bool needsFacts) {
+        QHash<QByteArray, int> counts;
+        for (const KavioFileRef& file : items)
+            if (file && !file->ShouldResolveAlias.load()) ++counts[file->LastKnownItem().Parent().PathBytes()];
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            if (it.key().isEmpty() || it.value() < kOpenFolderFrom) continue;
+            Folder& folder = folders_[it.key()];
+            if (needsFacts) {
+                folder.fd = ::open(it.key().constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            } else {
+                folder.listed = true;
+                for (const FolderItem& child : FolderItem::FromNativeBytes(it.key()).Children())
+                    folder.names.insert(child.NameBytes());
+            }
+        }
+    }
+    ~Folders() {
+        for (const Folder& folder : std::as_const(folders_))
+            if (folder.fd >= 0) ::close(folder.fd);
+    }
+    Folders(const Folders&) = delete;
+    Folders& operator=(const Folders&) = delete;
+
+    // The item's facts (links not followed); exists is false when it is gone.
+    // Only `exists` is filled when the key needs no facts and the folder was
+    // listed.
+    FileStat Facts(const FolderItem& item) const {
+        const auto it = folders_.constFind(item.Parent().PathBytes());
+        if (it != folders_.cend()) {
+            if (it->fd >= 0) return FolderItem::StatAt(it->fd, item.NameBytes().constData());
+            if (it->listed) {
+                FileStat present;
+                present.exists = it->names.contains(item.NameBytes());
+                return present;
+            }
+        }
+        return item.Stat();
+    }
+
+private:
+    struct Folder {
+        int fd = -1;
+        bool listed = false;
+        QSet<QByteArray> names;
+    };
+    QHash<QByteArray, Folder> folders_;
+};
+
 // The key of one item; nil for an item whose file is gone (it drops out).
-// One query of the file system for an item that is where it was last seen;
-// an item gone from there is looked for through its bookmark (or, for a file
-// set to resolve aliases, its alias's target) before it drops out.
-Variant KeyOf(const KavioFileRef& file, KavioFolderSortKey key) {
+// An item gone from where it was last seen is looked for through its
+// bookmark (or, for a file set to resolve aliases, its alias's target)
+// before it drops out.
+Variant KeyOf(const KavioFileRef& file, KavioFolderSortKey key, const Folders& folders) {
     if (!file) return Variant();
     FolderItem item = file->ShouldResolveAlias.load() ? FolderItem() : file->LastKnownItem();
-    Facts facts;
-    if (item.IsNull() || !ReadFacts(item, facts)) {
+    FileStat facts = item.IsNull() ? FileStat() : folders.Facts(item);
+    if (!facts.exists) {
         item = file->GetFolderItem();
-        if (item.IsNull() || !ReadFacts(item, facts)) return Variant();
+        if (item.IsNull()) return Variant();
+        facts = item.Stat();
+        if (!facts.exists) return Variant();
     }
     switch (key) {
     case KavioFolderSortKey::Name:
@@ -96,9 +141,9 @@ Variant KeyOf(const KavioFileRef& file, KavioFolderSortKey key) {
     case KavioFolderSortKey::Size:
         return facts.length;
     case KavioFolderSortKey::CDate:
-        return facts.created;
+        return facts.createdTime.TotalSeconds();
     case KavioFolderSortKey::ModfDate:
-        return facts.modified;
+        return facts.modifiedTime.TotalSeconds();
     case KavioFolderSortKey::Dir:
         return item.NativePath();
     case KavioFolderSortKey::Label:
@@ -113,9 +158,10 @@ Variant KeyOf(const KavioFileRef& file, KavioFolderSortKey key) {
 
 // The keys of every item, read once each; on several threads for big lists.
 std::vector<Variant> CollectKeys(const KavioFolder::Contents& items, KavioFolderSortKey key) {
+    const Folders folders(items, NeedsFacts(key));
     std::vector<Variant> keys(items.size());
     ParallelWork::ForRanges(items.size(), [&](size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i) keys[i] = KeyOf(items[i], key);
+        for (size_t i = from; i < to; ++i) keys[i] = KeyOf(items[i], key, folders);
     });
     return keys;
 }

@@ -4,6 +4,8 @@
 
 #include <QtCore/QFile>
 
+#include <atomic>
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -57,8 +59,41 @@ bool WriteBitApplies(uint32_t mode, uint32_t uid, uint32_t gid) {
     return (mode & S_IWOTH) != 0;
 }
 
-QDateTime ToDateTime(const struct statx_timestamp& t) {
-    return QDateTime::fromMSecsSinceEpoch(qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000);
+FileTime ToFileTime(const struct statx_timestamp& t) { return FileTime{int64_t(t.tv_sec), int32_t(t.tv_nsec)}; }
+
+std::atomic<FolderItem::StatCall> gStatCall{nullptr};
+
+int CallStat(int dirfd, const char* path, int flags, unsigned int mask, struct statx* buffer) {
+    const FolderItem::StatCall call = gStatCall.load(std::memory_order_acquire);
+    return call ? call(dirfd, path, flags, mask, buffer) : ::statx(dirfd, path, flags, mask, buffer);
+}
+
+// The type bits of an item itself; 0 when it does not exist.
+uint32_t TypeOf(const QByteArray& path) {
+    struct statx stx;
+    if (path.isEmpty() || CallStat(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE, &stx) != 0)
+        return 0;
+    return stx.stx_mode & S_IFMT;
+}
+
+FileStat FactsOf(const struct statx& stx) {
+    FileStat fs;
+    fs.exists = true;
+    fs.mode = stx.stx_mode;
+    fs.isFolder = S_ISDIR(stx.stx_mode);
+    fs.isAlias = S_ISLNK(stx.stx_mode);
+    fs.isRegular = S_ISREG(stx.stx_mode);
+    fs.length = fs.isRegular ? int64_t(stx.stx_size) : 0;
+    fs.uid = stx.stx_uid;
+    fs.gid = stx.stx_gid;
+    fs.device = makedev(stx.stx_dev_major, stx.stx_dev_minor);
+    fs.inode = stx.stx_ino;
+    fs.immutable = (stx.stx_attributes_mask & STATX_ATTR_IMMUTABLE) && (stx.stx_attributes & STATX_ATTR_IMMUTABLE);
+    // A link's own permission bits mean nothing: what guards it is its folder.
+    fs.writable = fs.isAlias || WriteBitApplies(stx.stx_mode, stx.stx_uid, stx.stx_gid);
+    fs.modifiedTime = ToFileTime(stx.stx_mtime);
+    fs.createdTime = (stx.stx_mask & STATX_BTIME) ? ToFileTime(stx.stx_btime) : fs.modifiedTime;
+    return fs;
 }
 
 int Err(int rc) { return rc == 0 ? 0 : (errno ? errno : EIO); }
@@ -194,48 +229,37 @@ bool FolderItem::IsInside(const FolderItem& other) const {
 
 // ---------------------------------------------------------------- facts
 
-FileStat FolderItem::StatAt(int dirfd, const char* name) {
-    FileStat fs;
+QDateTime FileTime::ToDateTime() const { return QDateTime::fromMSecsSinceEpoch(seconds * 1000 + nanoseconds / 1000000); }
+
+QDateTime FileStat::Created() const { return exists ? createdTime.ToDateTime() : QDateTime(); }
+QDateTime FileStat::Modified() const { return exists ? modifiedTime.ToDateTime() : QDateTime(); }
+
+void FolderItem::SetStatCall(StatCall call) { gStatCall.store(call, std::memory_order_release); }
+
+FileStat FolderItem::StatAt(int dirfd, const char* name, StatLinks links) {
+    constexpr unsigned int kMask = STATX_BASIC_STATS | STATX_BTIME;
     struct statx stx;
-    if (statx(dirfd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_BASIC_STATS | STATX_BTIME, &stx) != 0)
-        return fs;
-    fs.exists = true;
-    fs.mode = stx.stx_mode;
-    fs.isFolder = S_ISDIR(stx.stx_mode);
-    fs.isAlias = S_ISLNK(stx.stx_mode);
-    fs.isRegular = S_ISREG(stx.stx_mode);
-    fs.length = fs.isRegular ? int64_t(stx.stx_size) : 0;
-    fs.uid = stx.stx_uid;
-    fs.gid = stx.stx_gid;
-    fs.device = makedev(stx.stx_dev_major, stx.stx_dev_minor);
-    fs.inode = stx.stx_ino;
-    fs.immutable = (stx.stx_attributes_mask & STATX_ATTR_IMMUTABLE) && (stx.stx_attributes & STATX_ATTR_IMMUTABLE);
-    // A link's own permission bits mean nothing: what guards it is its folder.
-    fs.writable = fs.isAlias || WriteBitApplies(stx.stx_mode, stx.stx_uid, stx.stx_gid);
-    fs.modified = ToDateTime(stx.stx_mtime);
-    fs.created = (stx.stx_mask & STATX_BTIME) ? ToDateTime(stx.stx_btime) : fs.modified;
+    if (CallStat(dirfd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kMask, &stx) != 0) return {};
+    if (links == StatLinks::Keep || !S_ISLNK(stx.stx_mode)) return FactsOf(stx);
+    // What the user sees of a link is its target; a link that leads nowhere
+    // is seen as itself.
+    struct statx target;
+    if (CallStat(dirfd, name, AT_NO_AUTOMOUNT, kMask, &target) != 0) return FactsOf(stx);
+    FileStat fs = FactsOf(target);
+    fs.isAlias = true;
     return fs;
 }
 
-FileStat FolderItem::Stat() const {
+FileStat FolderItem::Stat(StatLinks links) const {
     if (IsNull()) return {};
-    return StatAt(AT_FDCWD, path_.constData());
+    return StatAt(AT_FDCWD, path_.constData(), links);
 }
 
-bool FolderItem::Exists() const {
-    struct stat st;
-    return !IsNull() && lstat(path_.constData(), &st) == 0;
-}
+bool FolderItem::Exists() const { return TypeOf(path_) != 0; }
 
-bool FolderItem::IsFolder() const {
-    struct stat st;
-    return !IsNull() && lstat(path_.constData(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+bool FolderItem::IsFolder() const { return TypeOf(path_) == S_IFDIR; }
 
-bool FolderItem::IsAlias() const {
-    struct stat st;
-    return !IsNull() && lstat(path_.constData(), &st) == 0 && S_ISLNK(st.st_mode);
-}
+bool FolderItem::IsAlias() const { return TypeOf(path_) == S_IFLNK; }
 
 bool FolderItem::IsVisible() const { return !NameBytes().startsWith('.'); }
 
@@ -248,9 +272,9 @@ bool FolderItem::IsWritable() const {
 
 int64_t FolderItem::Length() const { return Stat().length; }
 
-QDateTime FolderItem::CreationDate() const { return Stat().created; }
+QDateTime FolderItem::CreationDate() const { return Stat().Created(); }
 
-QDateTime FolderItem::ModificationDate() const { return Stat().modified; }
+QDateTime FolderItem::ModificationDate() const { return Stat().Modified(); }
 
 QList<FolderItem> FolderItem::Children() const {
     QList<FolderItem> out;
@@ -265,6 +289,26 @@ QList<FolderItem> FolderItem::Children() const {
     while (struct dirent* ent = readdir(dir)) {
         if (strcmp(ent->d_name, ".") == 0 || strcmp(ent->d_name, "..") == 0) continue;
         out.append(ChildBytes(QByteArray(ent->d_name)));
+    }
+    closedir(dir);
+    return out;
+}
+
+QList<ListedChild> FolderItem::ChildrenWithFacts(StatLinks links) const {
+    QList<ListedChild> out;
+    if (IsNull()) return out;
+    int fd = open(path_.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return out;
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        close(fd);
+        return out;
+    }
+    while (struct dirent* ent = readdir(dir)) {
+        if (strcmp(ent->d_name, ".") == 0 || strcmp(ent->d_name, "..") == 0) continue;
+        FileStat facts = StatAt(fd, ent->d_name, links);
+        if (!facts.exists) continue; // went away meanwhile
+        out.append(ListedChild{ChildBytes(QByteArray(ent->d_name)), facts});
     }
     closedir(dir);
     return out;

@@ -9,7 +9,12 @@
 // Nothing here follows symbolic links unless it says so: an "alias" is a
 // symbolic link, and asking an alias whether it is a folder answers for the
 // link itself. Queries go to the file system on every call; Stat() gathers
-// every fact in one call for code that needs several.
+// every fact in one call for code that needs several, and ChildrenWithFacts
+// lists a folder with the facts of each child read once, relative to the
+// open folder.
+//
+// Every query of an item's facts goes through one call, statx, which tests
+// may replace (SetStatCall) to count or fail the queries.
 //
 // Operations that change the file system never replace an existing item and
 // answer an errno value: 0 for success.
@@ -22,26 +27,51 @@
 #include <QtCore/QUrl>
 #include <cstdint>
 
+struct statx;
+
 namespace kavio {
 
-// The facts of one item, read in one call without following a symbolic link.
+// A time stamp of the file system, to the nanosecond.
+struct FileTime {
+    int64_t seconds = 0;     // since 1970-01-01 00:00 UTC
+    int32_t nanoseconds = 0; // 0 to 999,999,999
+    // Seconds since 1970, the fraction kept.
+    double TotalSeconds() const { return double(seconds) + double(nanoseconds) / 1e9; }
+    // The moment to the millisecond, in local time.
+    QDateTime ToDateTime() const;
+    bool operator==(const FileTime&) const = default;
+};
+
+// Whether a query of facts follows a symbolic link.
+enum class StatLinks {
+    Keep,   // the facts of the item itself, a link included
+    Follow, // a link's target's facts; a link that leads nowhere answers for itself
+};
+
+// The facts of one item, read in one call (two for a link that is followed).
 struct FileStat {
     bool exists = false;
-    bool isFolder = false;    // a real directory (not a link to one)
-    bool isAlias = false;     // a symbolic link
+    bool isFolder = false;    // a directory (StatLinks::Keep: a real one, not a link to one)
+    bool isAlias = false;     // the item itself is a symbolic link (also when followed)
     bool isRegular = false;   // a plain file
     bool immutable = false;   // the file system's immutable attribute
     bool writable = false;    // a write permission bit applies to us
     int64_t length = 0;       // bytes of a plain file; 0 for anything else
-    QDateTime created;        // birth time where the file system keeps it, else modified
-    QDateTime modified;
+    FileTime createdTime;     // birth time where the file system keeps it, else modified
+    FileTime modifiedTime;
     uint32_t mode = 0;
     uint32_t uid = 0;
     uint32_t gid = 0;
     uint64_t device = 0;
     uint64_t inode = 0;
     bool IsLocked() const { return exists && (immutable || !writable); }
+    // The dates as calendar values; invalid when the item does not exist.
+    QDateTime Created() const;
+    QDateTime Modified() const;
 };
+
+// One entry of a folder's listing with its facts (defined below FolderItem).
+struct ListedChild;
 
 class FolderItem {
 public:
@@ -78,7 +108,7 @@ public:
     bool IsInside(const FolderItem& other) const;
 
     // --- facts (each reads the file system now)
-    FileStat Stat() const;
+    FileStat Stat(StatLinks links = StatLinks::Keep) const;
     bool Exists() const;                  // the item itself, a dangling link included
     bool IsFolder() const;                // a real directory, not a link to one
     bool IsAlias() const;                 // a symbolic link
@@ -92,6 +122,10 @@ public:
     // The children as the file system lists them ("." and ".." left out),
     // links not followed. Empty for a missing item or a plain file.
     QList<FolderItem> Children() const;
+    // The children with their facts, each read once relative to the open
+    // folder (statx on the folder's descriptor and the name). An entry that
+    // went away between the listing and its query is left out.
+    QList<ListedChild> ChildrenWithFacts(StatLinks links) const;
     int Count() const;
 
     // The item at the end of a chain of links; the item itself when it is no
@@ -136,8 +170,14 @@ public:
     friend bool operator<(const FolderItem& a, const FolderItem& b) { return a.path_ < b.path_; }
 
     // The facts of the entry `name` of the open folder `dirfd` (AT_FDCWD for a
-    // path), links not followed. For walks that work on open folders.
-    static FileStat StatAt(int dirfd, const char* name);
+    // path). For walks that work on open folders.
+    static FileStat StatAt(int dirfd, const char* name, StatLinks links = StatLinks::Keep);
+
+    // The one call through which every query of facts above goes; it has the
+    // signature of statx(2). Tests replace it to count or fail queries; null
+    // puts statx back. Set it while no other thread queries facts.
+    using StatCall = int (*)(int dirfd, const char* path, int flags, unsigned int mask, ::statx* buffer);
+    static void SetStatCall(StatCall call);
 
     // Lexical clean-up of a path: absolute, no "." or ".." parts, no doubled or
     // trailing slash. Exposed for tests and for callers that compare paths.
@@ -146,6 +186,11 @@ public:
 private:
     explicit FolderItem(QByteArray cleaned, int) : path_(std::move(cleaned)) {}
     QByteArray path_;
+};
+
+struct ListedChild {
+    FolderItem item;
+    FileStat facts;
 };
 
 inline size_t qHash(const FolderItem& item, size_t seed = 0) { return qHash(item.PathBytes(), seed); }

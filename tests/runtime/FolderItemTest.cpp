@@ -4,6 +4,7 @@
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -133,6 +134,82 @@ TEST_F(FolderItemTest, FactsOfFilesFoldersAndLinks) {
     EXPECT_FALSE(missing.Exists());
     EXPECT_FALSE(missing.ModificationDate().isValid());
     EXPECT_EQ(root.Count(), 4);
+}
+
+TEST_F(FolderItemTest, FactsToTheNanosecondFollowingLinksOrNot) {
+    FolderItem file = root.Child(QStringLiteral("a.txt"));
+    FolderItem link = root.Child(QStringLiteral("link"));
+    FolderItem dangling = root.Child(QStringLiteral("dangling"));
+    Write(file, "12345");
+    const struct timespec times[2] = {{1600000000, 123456789}, {1600000000, 123456789}};
+    ASSERT_EQ(utimensat(AT_FDCWD, file.PathBytes().constData(), times, 0), 0);
+    ASSERT_EQ(symlink("a.txt", link.PathBytes().constData()), 0);
+    ASSERT_EQ(symlink("nowhere", dangling.PathBytes().constData()), 0);
+
+    const kavio::FileStat own = file.Stat();
+    EXPECT_EQ(own.modifiedTime.seconds, 1600000000);
+    EXPECT_EQ(own.modifiedTime.nanoseconds, 123456789);
+    EXPECT_DOUBLE_EQ(own.modifiedTime.TotalSeconds(), 1600000000.123456789);
+    EXPECT_EQ(own.Modified().toMSecsSinceEpoch(), 1600000000123LL);
+
+    // Kept: the link itself. Followed: the target's facts, still known as a link.
+    const kavio::FileStat kept = link.Stat();
+    EXPECT_TRUE(kept.isAlias);
+    EXPECT_FALSE(kept.isRegular);
+    const kavio::FileStat followed = link.Stat(kavio::StatLinks::Follow);
+    EXPECT_TRUE(followed.isAlias);
+    EXPECT_TRUE(followed.isRegular);
+    EXPECT_EQ(followed.length, 5);
+    EXPECT_EQ(followed.inode, own.inode);
+    EXPECT_EQ(followed.modifiedTime, own.modifiedTime);
+    // A link that leads nowhere answers for itself.
+    const kavio::FileStat nowhere = dangling.Stat(kavio::StatLinks::Follow);
+    EXPECT_TRUE(nowhere.exists);
+    EXPECT_TRUE(nowhere.isAlias);
+    EXPECT_EQ(nowhere.mode & S_IFMT, uint32_t(S_IFLNK));
+    EXPECT_FALSE(root.Child(QStringLiteral("missing")).Stat(kavio::StatLinks::Follow).exists);
+    EXPECT_FALSE(root.Child(QStringLiteral("missing")).Stat().Modified().isValid());
+}
+
+namespace {
+std::atomic<int> gStatCalls{0};
+int CountingStat(int dirfd, const char* path, int flags, unsigned int mask, struct statx* buffer) {
+    ++gStatCalls;
+    return ::statx(dirfd, path, flags, mask, buffer);
+}
+} // namespace
+
+TEST_F(FolderItemTest, ChildrenWithFactsAsksOncePerChildThroughTheOneStatCall) {
+    Write(root.Child(QStringLiteral("a")), "1");
+    Write(root.Child(QStringLiteral("b")), "22");
+    ASSERT_EQ(root.Child(QStringLiteral("sub")).CreateAsFolder(), 0);
+    ASSERT_EQ(symlink("b", root.Child(QStringLiteral("l")).PathBytes().constData()), 0);
+
+    FolderItem::SetStatCall(&CountingStat);
+    gStatCalls = 0;
+    const QList<kavio::ListedChild> children = root.ChildrenWithFacts(kavio::StatLinks::Follow);
+    const int calls = gStatCalls.load();
+    gStatCalls = 0;
+    const bool exists = root.Child(QStringLiteral("a")).Exists();
+    const int existsCalls = gStatCalls.load();
+    FolderItem::SetStatCall(nullptr);
+
+    ASSERT_EQ(children.size(), 4);
+    EXPECT_EQ(calls, 5); // one per entry, and the link's target
+    EXPECT_TRUE(exists);
+    EXPECT_EQ(existsCalls, 1);
+    for (const kavio::ListedChild& c : children) {
+        const QByteArray name = c.item.NameBytes();
+        EXPECT_TRUE(c.facts.exists) << name.constData();
+        if (name == "a") {
+            EXPECT_EQ(c.facts.length, 1);
+        } else if (name == "l") {
+            EXPECT_EQ(c.facts.length, 2);
+            EXPECT_TRUE(c.facts.isAlias);
+        } else if (name == "sub") {
+            EXPECT_TRUE(c.facts.isFolder);
+        }
+    }
 }
 
 TEST_F(FolderItemTest, LockedMeansImmutableOrNoWriteBit) {

@@ -102,8 +102,8 @@ QList<FolderItem> CollectExpired(const FolderItem& folder, double nowSeconds) {
     for (const FolderItem& child : children) {
         if (!child.Name().endsWith(kPickupExt, Qt::CaseInsensitive)) continue;
         const FileStat stat = child.Stat(); // does not follow links
-        if (!stat.exists || !stat.created.isValid()) continue; // gone meanwhile
-        const double created = static_cast<double>(stat.created.toSecsSinceEpoch());
+        if (!stat.exists) continue; // gone meanwhile
+        const double created = static_cast<double>(stat.createdTime.seconds);
         if (created < limit) out.append(child);
     }
     return out;

@@ -11,7 +11,6 @@
 #include "runtime/RuntimeException.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QHash>
 #include <QtGui/QPainter>
 #include <algorithm>
 
@@ -39,7 +38,7 @@ QList<FolderItem> MemberFolders() {
 QList<FolderItem> TrashFolders() { return QList<FolderItem>{KavioTrashPlaces::UserTrashFiles()} + MemberFolders(); }
 
 bool SameState(const FileStat& a, const FileStat& b) {
-    return a.exists == b.exists && a.isFolder == b.isFolder && a.modified == b.modified && a.device == b.device &&
+    return a.exists == b.exists && a.isFolder == b.isFolder && a.modifiedTime == b.modifiedTime && a.device == b.device &&
            a.inode == b.inode;
 }
 
@@ -73,49 +72,18 @@ QImage TrashPicture(bool full, bool mask) {
         Qt::white);
 }
 
-KavioFileRef NewTrashed(const FolderItem& item) {
-    try {
-        return KavioFile::Make<KavioTrashedFile>(item);
-    } catch (const NilObjectException&) {
-        return nullptr; // went away since the listing
-    }
-}
-
 } // namespace
 
-QList<FolderItem> KavioTrashFolderLoader::Load(const FolderItem& folder) const {
+QList<ListedChild> KavioTrashFolderLoader::Listing(const FolderItem& folder) const {
     (void)folder;
-    QList<FolderItem> list;
-    for (const FolderItem& files : TrashFolders()) list.append(KavioFolderLoader::Load(files));
+    QList<ListedChild> list;
+    for (const FolderItem& files : TrashFolders()) list.append(KavioFolderLoader::Listing(files));
     return list;
 }
 
-std::vector<KavioFileRef> KavioTrashFolderLoader::LoadAsKavioFile(const FolderItem& folder) const {
-    std::vector<KavioFileRef> out;
-    for (const FolderItem& item : Load(folder))
-        if (KavioFileRef file = NewTrashed(item)) out.push_back(std::move(file));
-    return out;
-}
-
-std::vector<KavioFileRef> KavioTrashFolderLoader::ReloadAsKavioFile(const FolderItem& folder,
-                                                                    const std::vector<KavioFileRef>& previous) const {
-    QHash<QByteArray, KavioFileRef> byPath;
-    for (const KavioFileRef& file : previous) {
-        if (!file) continue;
-        const FolderItem item = file->TrueFolderItem();
-        if (!item.IsNull()) byPath.insert(item.PathBytes(), file);
-    }
-    std::vector<KavioFileRef> out;
-    for (const FolderItem& item : Load(folder)) {
-        const auto it = byPath.constFind(item.PathBytes());
-        if (it != byPath.cend()) {
-            it.value()->Update();
-            out.push_back(it.value());
-        } else if (KavioFileRef file = NewTrashed(item)) {
-            out.push_back(std::move(file));
-        }
-    }
-    return out;
+KavioFileRef KavioTrashFolderLoader::MakeFile(const ListedChild& child) const {
+    if (!child.facts.exists) return nullptr;
+    return KavioFile::Make<KavioTrashedFile>(child.item, child.facts);
 }
 
 FolderItem KavioTrashFolder::HomeFiles() {

@@ -26,10 +26,8 @@ class KavioTrashFolderLoader : public KavioFolderLoader {
 public:
     KavioTrashFolderLoader() = default;
     explicit KavioTrashFolderLoader(const KavioFolderLoader* templ) { CopyFlags(templ); }
-    QList<FolderItem> Load(const FolderItem& folder) const override;
-    std::vector<KavioFileRef> LoadAsKavioFile(const FolderItem& folder) const override;
-    std::vector<KavioFileRef> ReloadAsKavioFile(const FolderItem& folder,
-                                                const std::vector<KavioFileRef>& previous) const override;
+    QList<ListedChild> Listing(const FolderItem& folder) const override;
+    KavioFileRef MakeFile(const ListedChild& child) const override;
 };
 
 class KavioTrashFolder : public KavioFolder {

@@ -23,8 +23,8 @@ QByteArray TopSlash(const FolderItem& volumeRoot) {
 }
 
 bool SharedTrashUsable(const QByteArray& shared) {
-    struct stat st;
-    return ::lstat(shared.constData(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX);
+    const FileStat st = FolderItem::FromNativeBytes(shared).Stat();
+    return st.isFolder && (st.mode & S_ISVTX);
 }
 
 } // namespace
@@ -36,8 +36,7 @@ FolderItem VolumeTrashFiles(const FolderItem& volumeRoot) {
     const QByteArray top = TopSlash(volumeRoot);
     const QByteArray shared = top + "/.Trash";
     const QByteArray mine = shared + '/' + Uid();
-    struct stat st;
-    if (SharedTrashUsable(shared) && ::lstat(mine.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+    if (SharedTrashUsable(shared) && FolderItem::FromNativeBytes(mine).IsFolder())
         return FolderItem::FromNativeBytes(mine + "/files");
     return FolderItem::FromNativeBytes(top + "/.Trash-" + Uid() + "/files");
 }

@@ -141,8 +141,11 @@ int64_t FInfo_CountFile(const FolderItem& folder, int64_t maximum) {
     return std::min(count, std::max<int64_t>(maximum, 0));
 }
 
-QList<FolderItem> FInfo_GetChildren(const FolderItem& folder) {
-    QList<FolderItem> children = folder.IsNull() ? QList<FolderItem>() : folder.Children();
+namespace {
+
+// The entries in NameComp order; `item` gives an entry's item.
+template <class T, class ItemOf>
+QList<T> SortedByName(const QList<T>& entries, ItemOf item) {
     // Sort keys once per name: a folder can hold a hundred thousand items.
     struct Keyed {
         QCollatorSortKey key;
@@ -150,17 +153,29 @@ QList<FolderItem> FInfo_GetChildren(const FolderItem& folder) {
     };
     QCollator& collator = NameCollator();
     std::vector<Keyed> keyed;
-    keyed.reserve(size_t(children.size()));
-    for (int i = 0; i < children.size(); ++i) keyed.push_back({collator.sortKey(children[i].Name()), i});
+    keyed.reserve(size_t(entries.size()));
+    for (int i = 0; i < entries.size(); ++i) keyed.push_back({collator.sortKey(item(entries[i]).Name()), i});
     std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
         int c = a.key.compare(b.key);
         if (c != 0) return c < 0;
-        return children[a.index].NameBytes() < children[b.index].NameBytes();
+        return item(entries[a.index]).NameBytes() < item(entries[b.index]).NameBytes();
     });
-    QList<FolderItem> out;
-    out.reserve(children.size());
-    for (const Keyed& k : keyed) out.append(children[k.index]);
+    QList<T> out;
+    out.reserve(entries.size());
+    for (const Keyed& k : keyed) out.append(entries[k.index]);
     return out;
+}
+
+} // namespace
+
+QList<FolderItem> FInfo_GetChildren(const FolderItem& folder) {
+    if (folder.IsNull()) return {};
+    return SortedByName(folder.Children(), [](const FolderItem& f) -> const FolderItem& { return f; });
+}
+
+QList<ListedChild> FInfo_GetChildrenWithFacts(const FolderItem& folder, StatLinks links) {
+    if (folder.IsNull()) return {};
+    return SortedByName(folder.ChildrenWithFacts(links), [](const ListedChild& c) -> const FolderItem& { return c.item; });
 }
 
 int NameComp(const FolderItem& a, const FolderItem& b) {

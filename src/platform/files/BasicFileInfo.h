@@ -56,6 +56,8 @@ void SetImageFileTest(ImageFileTest test);
 int64_t FInfo_CountFile(const FolderItem& folder, int64_t maximum);
 // The folder's children sorted by NameComp; links appear as themselves.
 QList<FolderItem> FInfo_GetChildren(const FolderItem& folder);
+// The same order, each child with its facts read once (FolderItem::ChildrenWithFacts).
+QList<ListedChild> FInfo_GetChildrenWithFacts(const FolderItem& folder, StatLinks links);
 // Negative, 0 or positive as a's name sorts before, with or after b's name:
 // the language's collation ignoring case, ties broken by the exact bytes.
 int NameComp(const FolderItem& a, const FolderItem& b);

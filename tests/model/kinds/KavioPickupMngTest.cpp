@@ -42,7 +42,7 @@ protected:
         return path;
     }
     double CreatedSeconds(const QString& path) {
-        return FolderItem(path).Stat().created.toMSecsSinceEpoch() / 1000.0;
+        return FolderItem(path).Stat().Created().toMSecsSinceEpoch() / 1000.0;
     }
     // Runs the start with the clock `days` days (plus `extra` seconds) after
     // the creation of `reference`.

@@ -1,0 +1,147 @@
+// Facts read once: a folder load asks the file system once per child, the
+// objects keep what the listing read, and a sort by name asks nothing per
+// item. The queries are counted through the one stat call FolderItem makes.
+#include "FolderFixture.h"
+#include "model/KavioFolderLoader.h"
+
+#include <QtCore/QHash>
+#include <mutex>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace kavio {
+namespace {
+
+using test::FolderFixture;
+using Key = KavioFolderMng::KavioFolderSortKey;
+using Order = KavioFolderMng::KavioFolderSortOrder;
+
+// Queries by the last part of the path asked for (a name relative to an open
+// folder, or a whole path).
+struct StatCounts {
+    std::mutex mutex;
+    QHash<QByteArray, int> byName;
+
+    static StatCounts& Instance() {
+        static StatCounts counts;
+        return counts;
+    }
+    static int Call(int dirfd, const char* path, int flags, unsigned int mask, struct statx* buffer) {
+        QByteArray name(path);
+        name = name.mid(name.lastIndexOf('/') + 1);
+        {
+            StatCounts& c = Instance();
+            std::lock_guard lock(c.mutex);
+            ++c.byName[name];
+        }
+        return ::statx(dirfd, path, flags, mask, buffer);
+    }
+    void Reset() {
+        std::lock_guard lock(mutex);
+        byName.clear();
+    }
+    int Of(const QByteArray& name) {
+        std::lock_guard lock(mutex);
+        return byName.value(name);
+    }
+};
+
+class FolderFactsTest : public FolderFixture {
+protected:
+    // More files than one thread wraps, so the parallel paths run too.
+    static constexpr int kFiles = 1500;
+
+    void SetUp() override {
+        FolderFixture::SetUp();
+        for (int i = 0; i < kFiles; ++i) {
+            const QByteArray path = Root().PathBytes() + "/" + Name(i);
+            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            ASSERT_GE(fd, 0);
+            ::close(fd);
+        }
+        counts().Reset();
+        FolderItem::SetStatCall(&StatCounts::Call);
+    }
+    void TearDown() override {
+        FolderItem::SetStatCall(nullptr);
+        FolderFixture::TearDown();
+    }
+    static QByteArray Name(int i) { return "IMG_" + QByteArray::number(i) + ".jpg"; }
+    static StatCounts& counts() { return StatCounts::Instance(); }
+
+    // The children asked about other than `expected` times: "name=count" each.
+    QStringList Deviations(int expected) {
+        QStringList out;
+        for (int i = 0; i < kFiles; ++i) {
+            const int n = counts().Of(Name(i));
+            if (n != expected) out << QStringLiteral("%1=%2").arg(QString::fromLatin1(Name(i))).arg(n);
+        }
+        return out;
+    }
+};
+
+TEST_F(FolderFactsTest, AFolderLoadAsksOncePerChildAndTheObjectsKeepTheFacts) {
+    auto folder = Folder(Root(), nullptr, true);
+    ASSERT_EQ(folder->Count(), kFiles);
+    EXPECT_EQ(Deviations(1), QStringList());
+
+    // The objects hold what the listing read: no more queries for the time.
+    counts().Reset();
+    const KavioFileRef first = folder->GetContentsAtNum(1);
+    const double seen = first->GetLastUpdateTime();
+    EXPECT_EQ(seen, first->LastKnownItem().Stat().modifiedTime.TotalSeconds());
+    counts().Reset();
+    (void)folder->GetContentsAtNum(2)->GetLastUpdateTime();
+    EXPECT_EQ(Deviations(0), QStringList());
+}
+
+TEST_F(FolderFactsTest, SortByNameAsksNothingPerItemAndByDateOncePerItem) {
+    auto folder = Folder(Root(), nullptr, true);
+    ASSERT_EQ(folder->Count(), kFiles);
+
+    counts().Reset();
+    folder->Sort(Key::Name, Order::Desc);
+    EXPECT_EQ(Deviations(0), QStringList());
+    EXPECT_EQ(folder->Count(), kFiles);
+
+    counts().Reset();
+    folder->Sort(Key::ModfDate, Order::Asc);
+    EXPECT_EQ(Deviations(1), QStringList());
+    EXPECT_EQ(folder->Count(), kFiles);
+}
+
+TEST_F(FolderFactsTest, ANameSortStillDropsItemsGoneFromDisk) {
+    auto folder = Folder(Root(), nullptr, true);
+    ASSERT_EQ(folder->Count(), kFiles);
+    ASSERT_EQ(FolderItem(Root()).ChildBytes(Name(7)).Delete(), 0);
+    folder->Sort(Key::Name, Order::Asc);
+    EXPECT_EQ(folder->Count(), kFiles - 1);
+    EXPECT_EQ(folder->GetItemNum(QString::fromLatin1(Name(7)), 1), 0);
+}
+
+TEST_F(FolderFactsTest, AReloadAsksOncePerChildKeepsTheObjectsAndSeesAChange) {
+    const KavioFolderLoaderRef loader = KavioFolderLoader::CreateDefault();
+    const std::vector<KavioFileRef> before = loader->LoadAsKavioFile(Root());
+    ASSERT_EQ(before.size(), size_t(kFiles));
+    const FolderItem changed = Root().ChildBytes(Name(3));
+    ASSERT_TRUE(test::WriteFile(changed, "longer now"));
+    KavioFileRef changedObject;
+    for (const KavioFileRef& f : before)
+        if (f->LastKnownItem() == changed) changedObject = f;
+    ASSERT_TRUE(changedObject);
+    const double oldTime = changedObject->GetLastUpdateTime();
+
+    counts().Reset();
+    const std::vector<KavioFileRef> after = loader->ReloadAsKavioFile(Root(), before);
+    EXPECT_EQ(Deviations(1), QStringList());
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i], before[i]) << i;
+    EXPECT_EQ(changedObject->GetLastUpdateTime(), changed.Stat().modifiedTime.TotalSeconds());
+    EXPECT_GE(changedObject->GetLastUpdateTime(), oldTime);
+    // What the reload saw is what Update sees: no change left to find.
+    EXPECT_FALSE(changedObject->Update());
+}
+
+} // namespace
+} // namespace kavio
