@@ -168,8 +168,14 @@ QImage KavioFile::GetQLThumbRef(int width, int height) {
         } else {
             image = ThumbnailService::Shared().MakeNow(item, std::max(width, height));
         }
+        if (image.isNull()) {
+            LogMng::AddToLog(kSender, QStringLiteral("no thumbnail: ") + path + QStringLiteral(": ") +
+                                          (library ? QStringLiteral("the thumbnail library made none in time")
+                                                   : QStringLiteral("no picture that can be read")));
+        }
         return FitInto(image, width, height);
     } catch (...) {
+        ErrMng::LogCaught(kSender, QStringLiteral("no thumbnail: ") + LastKnownItem().NativePath());
         return QImage();
     }
 }
@@ -184,6 +190,7 @@ Picture KavioFile::GetQLThumbnail(int width, int height, bool fit) {
         DrawFitted(g, image, width, height);
         return picture;
     } catch (...) {
+        ErrMng::LogCaught(kSender, QStringLiteral("GetQLThumbnail"));
         return nullptr;
     }
 }
@@ -236,7 +243,7 @@ void KavioFile::PlotPreview(QPainter& g, int width, int height) {
         if (image.isNull() || !g.device()) return;
         DrawFitted(g, image, g.device()->width(), g.device()->height());
     } catch (...) {
-        // Nothing drawn.
+        ErrMng::LogCaught(kSender, QStringLiteral("PlotPreview")); // nothing drawn
     }
 }
 

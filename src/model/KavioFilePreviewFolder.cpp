@@ -123,6 +123,7 @@ Picture KavioFile::PreviewFolder(int width, int height) {
         }
         return composition;
     } catch (...) {
+        ErrMng::LogCaught(QStringLiteral("KavioFile"), QStringLiteral("PreviewFolder"));
         return nullptr;
     }
 }

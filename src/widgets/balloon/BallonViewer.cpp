@@ -1,41 +1,25 @@
 #include "widgets/balloon/BallonViewer.h"
 
 #include "core/errors/ErrMng.h"
-#include "core/threads/MainThreadCallbackExecutor.h"
 #include "runtime/Picture.h"
-#include "tasks/Task.h"
 #include "widgets/balloon/ProgressWheel.h"
 
 #include <QtGui/QPainter>
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 namespace kavio {
-
-// What the balloon and the loads on the worker share. The owner fields are
-// read and written on the main thread only.
-struct BallonViewer::Shared {
-    std::mutex mutex; // guards the three fields below
-    uint64_t request = 0;
-    KavioFileRef target;
-    QImage image;
-
-    // Set once, before any load is queued.
-    PreviewMaker maker;
-
-    // Main thread only.
-    BallonViewer* owner = nullptr;
-};
 
 namespace {
 constexpr int kWheelSide = 48;
 } // namespace
 
 BallonViewer::BallonViewer(QWidget* parent, ClockFn clock, ScreenAreaFn screenArea, PreviewMaker maker)
-    : BallonWindow(parent, std::move(clock), std::move(screenArea)), shared_(std::make_shared<Shared>()) {
-    shared_->maker = maker ? std::move(maker) : PreviewMaker(&BallonViewer::MakePreview);
-    shared_->owner = this;
+    : BallonWindow(parent, std::move(clock), std::move(screenArea)) {
+    const PreviewMaker make = maker ? std::move(maker) : PreviewMaker(&BallonViewer::MakePreview);
+    previews_ = PreviewService::Shared().NewClient(
+        [this](const PreviewDelivery& delivery) { TakePreview(delivery); },
+        [make](const KavioFileRef& file, int size) { return PrLoadPreview(make, file, size); }, 1);
     setFixedSize(kWidth, kHeight);
     SetBackColor(QColor(0xFA, 0xFA, 0xFA));
     pwWait_ = new ProgressWheel(this);
@@ -43,22 +27,8 @@ BallonViewer::BallonViewer(QWidget* parent, ClockFn clock, ScreenAreaFn screenAr
     pwWait_->setGeometry((kWidth - kWheelSide) / 2, (kHeight - kWheelSide) / 2, kWheelSide, kWheelSide);
 }
 
-BallonViewer::~BallonViewer() {
-    shared_->owner = nullptr;
-    // A load still queued has nobody left to show its picture to.
-    std::lock_guard lock(shared_->mutex);
-    ++shared_->request;
-    shared_->target.reset();
-    shared_->image = QImage();
-}
-
-std::shared_ptr<TaskMng> BallonViewer::Background() {
-    static std::mutex mutex;
-    static std::shared_ptr<TaskMng> manager;
-    std::lock_guard lock(mutex);
-    if (!manager) manager = TaskMng::Create(1, 5);
-    return manager;
-}
+// A load still queued or running has nobody left to show its picture to.
+BallonViewer::~BallonViewer() { previews_->Close(); }
 
 QImage BallonViewer::MakePreview(const KavioFileRef& file, int size) {
     if (!file || size < 1) return QImage();
@@ -80,59 +50,30 @@ int BallonViewer::PreviewSize() const {
     return int(std::trunc(0.95 * double(std::min(r.w, r.h))));
 }
 
-KavioFileRef BallonViewer::PreviewTarget() const {
-    std::lock_guard lock(shared_->mutex);
-    return shared_->target;
-}
+KavioFileRef BallonViewer::PreviewTarget() const { return target_; }
 
-QImage BallonViewer::PreviewImg() const {
-    std::lock_guard lock(shared_->mutex);
-    return shared_->image;
-}
+QImage BallonViewer::PreviewImg() const { return image_; }
 
 void BallonViewer::ShowPreview(const KavioFileRef& file) {
-    uint64_t request = 0;
-    {
-        std::lock_guard lock(shared_->mutex);
-        request = ++shared_->request;
-        shared_->target = file;
-        shared_->image = QImage();
-    }
+    target_ = file;
+    image_ = QImage();
     pwWait_->setVisible(true);
     const int size = PreviewSize();
     Show();
-    std::shared_ptr<Shared> shared = shared_;
-    Background()->AddTask(std::make_shared<TCall>(
-        [shared, request, size] { PrLoadPreview(shared, request, size); }, QString()));
+    previews_->Reset(); // every call is a new request, also for the same file
+    previews_->Request(0, file, size);
 }
 
-void BallonViewer::PrLoadPreview(const std::shared_ptr<Shared>& shared, uint64_t request, int size) {
-    KavioFileRef target;
-    {
-        std::lock_guard lock(shared->mutex);
-        // A newer request is queued behind this one and does the work.
-        if (shared->request != request) return;
-        target = shared->target;
-    }
-    if (!target) return;
-    if (size < 1 || !target->Exists()) return;
+Picture BallonViewer::PrLoadPreview(const PreviewMaker& maker, const KavioFileRef& file, int size) {
+    if (!file || size < 1 || !file->Exists()) return nullptr;
+    const QImage image = maker(file, size);
+    return image.isNull() ? nullptr : PictureObject::FromImage(image);
+}
 
-    const QImage image = shared->maker(target, size);
-    {
-        std::lock_guard lock(shared->mutex);
-        // The balloon moved on while this was made: the picture is not its.
-        if (shared->request != request) return;
-        shared->image = image;
-    }
-    MainThreadCallbackExecutor::Post([shared, request] {
-        BallonViewer* owner = shared->owner;
-        if (!owner) return;
-        {
-            std::lock_guard lock(shared->mutex);
-            if (shared->request != request) return;
-        }
-        owner->Redraw();
-    });
+void BallonViewer::TakePreview(const PreviewDelivery& delivery) {
+    if (!delivery.picture) return; // nothing made: the wheel stays
+    image_ = delivery.picture->Image();
+    Redraw();
 }
 
 void BallonViewer::Redraw() {
@@ -141,7 +82,7 @@ void BallonViewer::Redraw() {
 }
 
 void BallonViewer::Paint(QPainter& g, const QRegion&) {
-    const QImage image = PreviewImg();
+    const QImage& image = image_;
     if (image.isNull()) return;
     const Coordinates::sRect r = GetContentRect();
     const double pw = image.width();

@@ -1,25 +1,26 @@
 // BallonViewer: a balloon that shows a preview picture of one file or
 // folder. ShowPreview shows the balloon at once with a turning progress
-// wheel; the picture is made on a background worker shared by every preview
-// balloon and replaces the wheel when it is ready.
+// wheel; the picture is made by the preview service (PreviewService) on its
+// workers and replaces the wheel when it is handed back.
 //
 // Users place it beside a list row (SetPoint with the row's screen rectangle
 // and autoSide) and then call ShowPreview with the row's file, for every new
 // row; they close the window when there is no row left to show.
 //
-// Every ShowPreview is a new request: a load still running for an earlier
-// item finishes, but its picture is dropped, so the balloon never shows the
-// picture of another file than the last one asked for. The worker keeps its
-// own picture size and never changes the file object the other views draw.
+// Every ShowPreview is a new request that supersedes the one before: a load
+// still running for an earlier item finishes, but its picture is dropped, and
+// one not yet started never starts, so the balloon never shows the picture of
+// another file than the last one asked for. A balloon's loads run one after
+// the other. The maker keeps its own picture size and never changes the file
+// object the other views draw.
 //
-// Threads: ShowPreview, painting and Redraw on the main thread; the loads on
-// the worker of Background(), one after the other. The request, the target
-// and the picture are shared through a mutex-guarded record; the worker never
-// touches the window: the repaint goes through the main-thread hand-off.
+// Threads: everything here on the main thread; only the maker runs on the
+// service's workers, and the picture comes back through the main-thread
+// hand-off. A balloon deleted meanwhile is handed nothing.
 #pragma once
 
 #include "model/KavioFile.h"
-#include "tasks/TaskMng.h"
+#include "model/previews/PreviewService.h"
 #include "widgets/balloon/BallonWindow.h"
 
 #include <QtGui/QImage>
@@ -48,10 +49,6 @@ public:
     // size; else the item's icon drawn at that size.
     static QImage MakePreview(const KavioFileRef& file, int size);
 
-    // The manager whose one worker makes the previews of every balloon; made
-    // on first use, kept for the rest of the process.
-    static std::shared_ptr<TaskMng> Background();
-
     // Starts showing the preview of file (none allowed): clears the old
     // picture, shows the balloon with the wheel and queues the load. It
     // neither places the balloon (call SetPoint first) nor waits.
@@ -66,8 +63,8 @@ public:
     // Its picture once made; null while loading or when none could be made.
     QImage PreviewImg() const;
 
-    // Repaints the whole balloon (main thread; after a load).
-    Q_INVOKABLE void Redraw();
+    // Repaints the whole balloon (after a load).
+    void Redraw();
 
     // The progress wheel: visible exactly while there is no picture.
     ProgressWheel* PWWait() const { return pwWait_; }
@@ -76,10 +73,14 @@ protected:
     void Paint(QPainter& g, const QRegion& areas) override;
 
 private:
-    struct Shared;
-    static void PrLoadPreview(const std::shared_ptr<Shared>& shared, uint64_t request, int size);
+    // Makes the preview of the request on a worker: nothing for a file that
+    // does not exist or a size below 1.
+    static Picture PrLoadPreview(const PreviewMaker& maker, const KavioFileRef& file, int size);
+    void TakePreview(const PreviewDelivery& delivery);
 
-    std::shared_ptr<Shared> shared_;
+    KavioFileRef target_;
+    QImage image_;
+    std::unique_ptr<PreviewClient> previews_;
     ProgressWheel* pwWait_ = nullptr;
 };
 

@@ -1,12 +1,10 @@
 #include "widgets/lists/KavioFolderListbox.h"
 
 #include "core/errors/LogMng.h"
-#include "core/threads/MainThreadCallbackExecutor.h"
 #include "platform/files/BasicFileInfo.h"
 #include "platform/imaging/PictureFactory.h"
 #include "style/KavioStyle.h"
 #include "style/KavioStyleGraphics.h"
-#include "tasks/Task.h"
 
 #include <QtCore/QAbstractListModel>
 #include <QtGui/QFontMetrics>
@@ -14,25 +12,8 @@
 #include <QtWidgets/QAbstractItemDelegate>
 #include <QtWidgets/QScrollBar>
 #include <cmath>
-#include <mutex>
 
 namespace kavio {
-
-// Shared with the icon loads. The owner field is for the main thread only.
-struct KavioFolderListbox::Loads {
-    struct Done {
-        int row = 0;
-        uint64_t request = 0;
-        Picture icon;
-    };
-
-    std::mutex mutex; // guards done
-    std::vector<Done> done;
-    std::atomic<bool> alive{true};
-    std::atomic<uint64_t> nextRequest{0};
-
-    KavioFolderListbox* owner = nullptr; // main thread only
-};
 
 // Rows without data of their own: the list box paints them.
 class KavioFolderListbox::RowModel : public QAbstractListModel {
@@ -73,8 +54,10 @@ namespace {
 const QString kSender = QStringLiteral("KavioFolderListBox");
 } // namespace
 
-KavioFolderListbox::KavioFolderListbox(QWidget* parent) : QListView(parent), loads_(std::make_shared<Loads>()) {
-    loads_->owner = this;
+KavioFolderListbox::KavioFolderListbox(QWidget* parent) : QListView(parent) {
+    previews_ = PreviewService::Shared().NewClient(
+        [this](const PreviewDelivery& delivery) { TakeIcon(delivery); },
+        [](const KavioFileRef& file, int edge) { return GetIcon(file, edge + 2); });
     model_ = new RowModel(this);
     delegate_ = new RowDelegate(this);
     setModel(model_);
@@ -96,18 +79,7 @@ KavioFolderListbox::KavioFolderListbox(QWidget* parent) : QListView(parent), loa
     hide();
 }
 
-KavioFolderListbox::~KavioFolderListbox() {
-    loads_->owner = nullptr;
-    loads_->alive.store(false);
-}
-
-std::shared_ptr<TaskMng> KavioFolderListbox::IconLoader() {
-    static std::mutex mutex;
-    static std::shared_ptr<TaskMng> manager;
-    std::lock_guard lock(mutex);
-    if (!manager) manager = TaskMng::Create(2, 1);
-    return manager;
-}
+KavioFolderListbox::~KavioFolderListbox() { previews_->Close(); }
 
 Picture KavioFolderListbox::GetIcon(const KavioFileRef& file, int rowHeight) {
     const int s = rowHeight - 2;
@@ -202,6 +174,7 @@ void KavioFolderListbox::UpdateList() {
         if (!rows_.empty()) {
             model_->Remove(0, int(rows_.size()) - 1);
             rows_.clear();
+            previews_->Reset();
             model_->EndRemove();
         }
         return;
@@ -210,6 +183,7 @@ void KavioFolderListbox::UpdateList() {
     if (have > n) {
         model_->Remove(n, have - 1);
         rows_.resize(size_t(n));
+        previews_->Reset(); // rows added later ask again
         model_->EndRemove();
     } else if (have < n) {
         model_->Insert(have, n - 1);
@@ -290,11 +264,8 @@ bool KavioFolderListbox::Event_CellTextPaint(QPainter& g, int row, int, int x, i
     }
     r.text = file->DisplayName();
 
-    const double time = file->GetLastUpdateTime();
-    const bool sameFile = r.icon && r.iconFile.lock() == file;
-    if (!sameFile || !r.hasTag || r.tag != time) RequestIcon(row, file, time);
     // The icon of this very file, also while a newer one is being made.
-    if (sameFile) g.drawImage(QPoint(1, 1), r.icon->Image());
+    if (r.icon && r.iconFile.lock() == file) g.drawImage(QPoint(1, 1), r.icon->Image());
 
     g.setPen(TextColor_);
     const int width = cell.width() - x - 1;
@@ -307,51 +278,41 @@ bool KavioFolderListbox::Event_CellTextPaint(QPainter& g, int row, int, int x, i
 
 // --- icons off the paint path
 
-void KavioFolderListbox::RequestIcon(int row, const KavioFileRef& file, double time) {
-    Row& r = rows_[size_t(row)];
-    if (r.pending && r.pendingTag == time && r.pendingFile.lock() == file) return;
-    const uint64_t request = ++loads_->nextRequest;
-    r.pending = true;
-    r.pendingFile = file;
-    r.pendingTag = time;
-    r.pendingRequest = request;
-
-    const std::shared_ptr<Loads> loads = loads_;
-    const int height = rowHeight_;
-    IconLoader()->AddTask(std::make_shared<TCall>(
-        [loads, row, request, file, height] {
-            if (!loads->alive.load()) return;
-            Loads::Done done{row, request, GetIcon(file, height)};
-            {
-                std::lock_guard lock(loads->mutex);
-                loads->done.push_back(std::move(done));
-            }
-            MainThreadCallbackExecutor::Post([loads] {
-                if (loads->owner) loads->owner->TakeIcons();
-            });
-        },
-        QString()));
+void KavioFolderListbox::paintEvent(QPaintEvent* event) {
+    ShowVisibleIcons();
+    QListView::paintEvent(event);
 }
 
-void KavioFolderListbox::TakeIcons() {
-    std::vector<Loads::Done> done;
-    {
-        std::lock_guard lock(loads_->mutex);
-        done.swap(loads_->done);
+void KavioFolderListbox::ShowVisibleIcons() {
+    if (!_Folder || rows_.empty()) {
+        previews_->SetVisibleRange(0, -1);
+        return;
     }
-    for (Loads::Done& d : done) {
-        if (d.row >= RowCount()) continue;
-        Row& r = rows_[size_t(d.row)];
-        // Superseded by a newer request, or the row was removed meanwhile.
-        if (!r.pending || r.pendingRequest != d.request) continue;
-        r.pending = false;
-        if (!d.icon) continue;
-        r.icon = std::move(d.icon);
-        r.iconFile = r.pendingFile;
-        r.tag = r.pendingTag;
-        r.hasTag = true;
-        viewport()->update(visualRect(model_->index(d.row, 0)));
-    }
+    const QModelIndex top = indexAt(QPoint(0, 0));
+    const QModelIndex bottom = indexAt(QPoint(0, viewport()->height() - 1));
+    const int first = top.isValid() ? top.row() : 0;
+    const int last = bottom.isValid() ? bottom.row() : RowCount() - 1;
+    KavioFolder& folder = *_Folder;
+    previews_->ShowItems(
+        [this, &folder](int row) {
+            const KavioFileRef file = folder.GetContentsAtNum(row + 1);
+            if (!file) return file;
+            // Asked only when the row's icon is not of this file at this time.
+            const Row& r = rows_[size_t(row)];
+            if (r.icon && r.iconFile.lock() == file && r.hasTag && r.tag == file->GetLastUpdateTime()) return KavioFileRef();
+            return file;
+        },
+        first, std::min(last, RowCount() - 1), rowHeight_ - 2);
+}
+
+void KavioFolderListbox::TakeIcon(const PreviewDelivery& delivery) {
+    if (delivery.key < 0 || delivery.key >= RowCount() || !delivery.picture) return;
+    Row& r = rows_[size_t(delivery.key)];
+    r.icon = delivery.picture;
+    r.iconFile = delivery.file;
+    r.tag = delivery.stamp;
+    r.hasTag = true;
+    viewport()->update(visualRect(model_->index(delivery.key, 0)));
 }
 
 } // namespace kavio

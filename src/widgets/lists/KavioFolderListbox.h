@@ -7,24 +7,25 @@
 // The list keeps only as many rows as the folder has items; names are read
 // when a row is painted. Icons are cached per row together with the file
 // and the modification time they were made for, and made again when either
-// differs. Icons are never made while painting: a row without its icon asks
-// the icon loader's workers for one and is painted again when it arrives. A
-// refresh of the folder adds or removes rows at the end instead of
-// rebuilding the list.
+// differs. Icons are never made while painting: before each paint the list
+// tells the preview service (PreviewService) its visible rows and the icon
+// edge; the service makes the missing icons on its workers, drops those of
+// rows scrolled past, and hands each icon back on the main thread, where the
+// row is painted again. A refresh of the folder adds or removes rows at the
+// end instead of rebuilding the list.
 //
 // It has one column and no header, border or grid lines, a vertical scroll
 // bar shown only when needed, single selection and a transparent background;
 // it starts hidden. The look is taken from the style when the list first
 // opens (is first shown); a later theme change does not reach it.
 //
-// Main thread only, but for the icon loader's workers, which share nothing
-// with the list but a mutex-guarded queue of finished icons.
+// Main thread only; GetIcon runs on the preview service's workers.
 #pragma once
 
 #include "model/KavioFile.h"
 #include "model/KavioFolder.h"
+#include "model/previews/PreviewService.h"
 #include "runtime/Picture.h"
-#include "tasks/TaskMng.h"
 #include "widgets/lists/SidePreviewIF.h"
 
 #include <QtGui/QColor>
@@ -49,8 +50,6 @@ public:
     // picture fitted into a (height - 2) square, else the desktop icon drawn
     // into a new square picture of that size. Worker threads.
     static Picture GetIcon(const KavioFileRef& file, int rowHeight);
-    // The workers that make the icons of every list box.
-    static std::shared_ptr<TaskMng> IconLoader();
 
     // The folder shown. Writing another folder records its modification time
     // and brings the rows in line; writing the same folder does nothing, and
@@ -110,32 +109,27 @@ protected:
     virtual void Event_Open();
 
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     class RowModel;
     class RowDelegate;
-    // One row: the text it showed last, its icon and what the icon was made for,
-    // and the icon asked for and not yet arrived.
+    // One row: the text it showed last, its icon and what the icon was made for.
     struct Row {
         QString text;
         Picture icon;
         std::weak_ptr<KavioFile> iconFile;
         bool hasTag = false;
         double tag = 0; // the modification time the icon was made for
-
-        bool pending = false;
-        std::weak_ptr<KavioFile> pendingFile;
-        double pendingTag = 0;
-        uint64_t pendingRequest = 0;
     };
-    struct Loads;
 
     void UpdateList();
     KavioStyleGraphics& StyleGraphics();
     void PaintRow(QPainter& g, const QRect& rect, int row);
-    void RequestIcon(int row, const KavioFileRef& file, double time);
-    // Takes the icons the workers have finished (main thread).
-    void TakeIcons();
+    // Tells the preview service the visible rows (before painting).
+    void ShowVisibleIcons();
+    // An icon the preview service made.
+    void TakeIcon(const PreviewDelivery& delivery);
 
     KavioFolderRef _Folder;
     KavioFileRef TargetEF;
@@ -150,7 +144,7 @@ private:
     std::vector<Row> rows_;
     RowModel* model_ = nullptr;
     RowDelegate* delegate_ = nullptr;
-    std::shared_ptr<Loads> loads_;
+    std::unique_ptr<PreviewClient> previews_;
 };
 
 } // namespace kavio

@@ -100,7 +100,7 @@ protected:
     }
     void TearDown() override {
         // Let the shared worker finish what the test queued.
-        test::WaitUntil([] { return !BallonViewer::Background()->IsRunning(); }, 5000);
+        test::WaitUntil([] { return PreviewService::Shared().IsIdle(); }, 5000);
     }
     KavioFileRef MakeFile(const QString& name, QColor colour = Qt::red, QSize size = QSize(600, 400)) {
         const QString path = dir_.filePath(name);
@@ -216,14 +216,14 @@ TEST_F(BallonViewerTest, MissingItemKeepsTheWheel) {
     const KavioFileRef file = MakeFile(QStringLiteral("gone.png"));
     ASSERT_TRUE(QFile::remove(dir_.filePath(QStringLiteral("gone.png"))));
     b.ShowPreview(file);
-    ASSERT_TRUE(test::WaitUntil([] { return !BallonViewer::Background()->IsRunning(); }));
+    ASSERT_TRUE(test::WaitUntil([] { return PreviewService::Shared().IsIdle(); }));
     QTest::qWait(50);
     EXPECT_TRUE(b.PreviewImg().isNull());
     EXPECT_TRUE(b.PWWait()->isVisible());
 
     // None at all: the same.
     b.ShowPreview(nullptr);
-    ASSERT_TRUE(test::WaitUntil([] { return !BallonViewer::Background()->IsRunning(); }));
+    ASSERT_TRUE(test::WaitUntil([] { return PreviewService::Shared().IsIdle(); }));
     EXPECT_TRUE(b.PreviewImg().isNull());
     EXPECT_EQ(b.PreviewTarget(), nullptr);
 }
@@ -270,6 +270,6 @@ TEST_F(BallonViewerTest, ReleasedBalloonIgnoresItsLateLoad) {
     b->close();
     delete b;
     maker.ReleaseAll();
-    EXPECT_TRUE(test::WaitUntil([] { return !BallonViewer::Background()->IsRunning(); }));
+    EXPECT_TRUE(test::WaitUntil([] { return PreviewService::Shared().IsIdle(); }));
     QTest::qWait(50); // the hand-off to the main thread finds nobody
 }

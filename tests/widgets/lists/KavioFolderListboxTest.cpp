@@ -40,7 +40,7 @@ protected:
         ASSERT_EQ(KavioThemeMng::SetTheme(index), KavioThemeMng::kApplied);
     }
     void TearDown() override {
-        test::WaitUntil([] { return !KavioFolderListbox::IconLoader()->IsRunning(); }, 5000);
+        test::WaitUntil([] { return PreviewService::Shared().IsIdle(); }, 5000);
         KavioThemeMng::ResetForTesting();
     }
 

@@ -1,0 +1,214 @@
+// The preview service under concurrent use: superseded and scrolled-past
+// requests, delivery on the main thread, closed clients.
+#include "model/previews/PreviewService.h"
+
+#include "core/threads/MainThreadCallbackExecutor.h"
+#include "model/KavioFolder.h"
+#include "runtime/Picture.h"
+#include "support/TestSupport.h"
+
+#include <QtCore/QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace kavio {
+namespace {
+
+// A maker that holds each request until the test lets it go; it records the
+// files it was asked for and whether it ran off the main thread.
+class GatedMaker {
+public:
+    PreviewClient::Maker Fn() {
+        return [this](const KavioFileRef& file, int edge) -> Picture {
+            std::unique_lock lock(mutex_);
+            calls_.push_back(file->LastKnownItem().Name());
+            offMain_ = offMain_ && !MainThreadCallbackExecutor::IsMainThread();
+            ++entered_;
+            cv_.notify_all();
+            cv_.wait(lock, [&] { return open_ || released_ >= entered_; });
+            return PictureObject::CreateWithAlpha(edge, edge);
+        };
+    }
+    bool WaitEntered(int n) {
+        std::unique_lock lock(mutex_);
+        return cv_.wait_for(lock, std::chrono::seconds(5), [&] { return entered_ >= n; });
+    }
+    void ReleaseOne() {
+        std::lock_guard lock(mutex_);
+        ++released_;
+        cv_.notify_all();
+    }
+    void Open() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        cv_.notify_all();
+    }
+    std::vector<QString> Calls() {
+        std::lock_guard lock(mutex_);
+        return calls_;
+    }
+    bool OffMain() {
+        std::lock_guard lock(mutex_);
+        return offMain_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    int entered_ = 0;
+    int released_ = 0;
+    bool open_ = false;
+    bool offMain_ = true;
+    std::vector<QString> calls_;
+};
+
+class PreviewServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+    void TearDown() override {
+        maker_.Open();
+        EXPECT_TRUE(test::WaitUntil([] { return PreviewService::Shared().IsIdle(); }));
+    }
+    KavioFileRef File(const QString& name) {
+        EXPECT_TRUE(test::WriteAll(dir_.filePath(name)));
+        return KavioFile::New(FolderItem(dir_.filePath(name)));
+    }
+    std::unique_ptr<PreviewClient> Client(int maxRunning) {
+        return PreviewService::Shared().NewClient(
+            [this](const PreviewDelivery& d) {
+                onMain_ = onMain_ && MainThreadCallbackExecutor::IsMainThread();
+                delivered_.push_back({d.key, d.file->LastKnownItem().Name()});
+            },
+            maker_.Fn(), maxRunning);
+    }
+    // Waits until the workers are idle and what they finished has arrived.
+    void Settle() {
+        ASSERT_TRUE(test::WaitUntil([] { return PreviewService::Shared().IsIdle(); }));
+        MainThreadCallbackExecutor::ProcessPending();
+    }
+    using Delivered = std::pair<int, QString>;
+
+    QTemporaryDir dir_;
+    GatedMaker maker_;
+    std::vector<Delivered> delivered_;
+    bool onMain_ = true;
+};
+
+TEST_F(PreviewServiceTest, SupersededRequestsAreNeverDelivered) {
+    auto client = Client(1);
+    const KavioFileRef a = File("a"), b = File("b"), c = File("c");
+    client->Request(0, a, 16);
+    ASSERT_TRUE(maker_.WaitEntered(1)); // a is being made
+    client->Request(0, b, 16);          // supersedes a while it runs
+    client->Request(0, c, 16);          // supersedes b before it starts
+    EXPECT_TRUE(client->IsPending(0));
+    maker_.ReleaseOne();                // a finishes: its picture is dropped
+    ASSERT_TRUE(maker_.WaitEntered(2)); // c is being made
+    test::WaitUntil([] { return false; }, 50); // a's hand-off, had there been one, arrives
+    EXPECT_TRUE(delivered_.empty());
+    maker_.Open();
+    Settle();
+    EXPECT_EQ(delivered_, (std::vector<Delivered>{{0, "c"}}));
+    EXPECT_EQ(maker_.Calls(), (std::vector<QString>{"a", "c"}));
+    EXPECT_FALSE(client->IsPending(0));
+
+    // Asking again for what is already asked is one request.
+    const KavioFileRef d = File("d");
+    maker_.Open();
+    client->Request(1, d, 16);
+    client->Request(1, d, 16);
+    Settle();
+    EXPECT_EQ(delivered_.back(), Delivered(1, "d"));
+    const std::vector<QString> calls = maker_.Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), QStringLiteral("d")), 1);
+}
+
+TEST_F(PreviewServiceTest, ARequestScrolledPastIsDroppedBeforeItStartsOrWhileItRuns) {
+    auto client = Client(1);
+    const int64_t droppedBefore = PreviewService::Shared().DroppedBeforeStartCount();
+    std::vector<KavioFileRef> files;
+    for (int i = 0; i < 8; ++i) files.push_back(File(QStringLiteral("f%1").arg(i)));
+    client->SetVisibleRange(0, 7);
+    for (int key = 0; key < 8; ++key) client->Request(key, files[size_t(key)], 16);
+    ASSERT_TRUE(maker_.WaitEntered(1)); // f0 is being made, the others wait
+    client->SetVisibleRange(2, 3);      // scrolled: f0 runs on, f1 and f4..f7 are dropped
+    EXPECT_FALSE(client->IsPending(0));
+    EXPECT_FALSE(client->IsPending(5));
+    EXPECT_TRUE(client->IsPending(2));
+    client->Request(6, files[6], 16); // out of sight: not asked at all
+    EXPECT_FALSE(client->IsPending(6));
+    maker_.Open();
+    Settle();
+    EXPECT_EQ(maker_.Calls(), (std::vector<QString>{"f0", "f2", "f3"}));
+    EXPECT_EQ(delivered_, (std::vector<Delivered>{{2, "f2"}, {3, "f3"}}));
+    EXPECT_GE(PreviewService::Shared().DroppedBeforeStartCount() - droppedBefore, 5);
+}
+
+TEST_F(PreviewServiceTest, ManyRequestsOnSeveralWorkersAreDeliveredOnceEachOnTheMainThread) {
+    maker_.Open();
+    auto client = Client(3);
+    std::vector<KavioFileRef> files;
+    for (int i = 0; i < 60; ++i) files.push_back(File(QStringLiteral("m%1").arg(i)));
+    for (int key = 0; key < 60; ++key) client->Request(key, files[size_t(key)], 8);
+    ASSERT_TRUE(test::WaitUntil([&] { return delivered_.size() == 60; }));
+    Settle();
+    std::map<int, int> perKey;
+    for (const Delivered& d : delivered_) ++perKey[d.first];
+    EXPECT_EQ(perKey.size(), 60u);
+    for (const auto& [key, count] : perKey) EXPECT_EQ(count, 1) << key;
+    EXPECT_TRUE(onMain_);
+    EXPECT_TRUE(maker_.OffMain());
+}
+
+TEST_F(PreviewServiceTest, ShowItemsAsksOnlyForWhatIsMissingOrChanged) {
+    maker_.Open();
+    auto client = Client(2);
+    std::vector<KavioFileRef> files;
+    for (int i = 0; i < 4; ++i) files.push_back(File(QStringLiteral("s%1").arg(i)));
+    const auto itemAt = [&](int key) { return key < 4 ? files[size_t(key)] : KavioFileRef(); };
+    client->ShowItems(itemAt, 0, 5, 8);
+    Settle();
+    EXPECT_EQ(delivered_.size(), 4u);
+    client->ShowItems(itemAt, 0, 5, 8);
+    Settle();
+    EXPECT_EQ(maker_.Calls().size(), 4u);
+    client->ShowItems(itemAt, 0, 5, 12); // another edge
+    Settle();
+    EXPECT_EQ(maker_.Calls().size(), 8u);
+    client->Reset(); // the view dropped its pictures
+    client->ShowItems(itemAt, 1, 1, 12);
+    Settle();
+    EXPECT_EQ(maker_.Calls().size(), 9u);
+}
+
+TEST_F(PreviewServiceTest, AClosedClientIsHandedNothing) {
+    auto client = Client(1);
+    client->Request(0, File("x"), 16);
+    ASSERT_TRUE(maker_.WaitEntered(1));
+    client.reset(); // closes
+    maker_.Open();
+    Settle();
+    EXPECT_TRUE(delivered_.empty());
+}
+
+TEST_F(PreviewServiceTest, TheDefaultMakerGivesTheFilesFittedPreview) {
+    const QString path = dir_.filePath("pic.png");
+    QImage image(40, 20, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(path));
+    Picture made;
+    auto client = PreviewService::Shared().NewClient([&](const PreviewDelivery& d) { made = d.picture; });
+    client->Request(0, KavioFile::New(FolderItem(path)), 24);
+    ASSERT_TRUE(test::WaitUntil([&] { return made != nullptr; }, 10000));
+    EXPECT_EQ(made->Width(), 24);
+    EXPECT_EQ(made->Height(), 24);
+}
+
+} // namespace
+} // namespace kavio
