@@ -37,15 +37,8 @@ KavioFile::Signature KavioFile::SignatureOf(const FolderItem& item) {
 
 KavioFile::KavioFile() = default;
 
-KavioFile::KavioFile(const FolderItem& item) {
-    if (item.IsNull()) return;
-    const Signature s = SignatureOf(item);
-    if (!s.valid) {
-        throw NilObjectException(QStringLiteral("KavioFile: the item does not exist: ") + item.NativePath());
-    }
-    target_ = item;
-    lastSeen_ = s;
-}
+KavioFile::KavioFile(const FolderItem& item)
+    : KavioFile(item, item.IsNull() ? FileStat() : item.Stat(StatLinks::Follow)) {}
 
 KavioFile::KavioFile(const FolderItem& item, const FileStat& facts) {
     if (item.IsNull()) return;

@@ -276,41 +276,41 @@ QDateTime FolderItem::CreationDate() const { return Stat().Created(); }
 
 QDateTime FolderItem::ModificationDate() const { return Stat().Modified(); }
 
-QList<FolderItem> FolderItem::Children() const {
-    QList<FolderItem> out;
-    if (IsNull()) return out;
-    int fd = open(path_.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return out;
+namespace {
+
+// Calls each(fd, name) for every entry of the folder but "." and "..", with
+// the folder open as fd. Nothing for a missing item or a plain file.
+template <class Each>
+void ForEachEntry(const QByteArray& path, Each each) {
+    if (path.isEmpty()) return;
+    int fd = open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
     DIR* dir = fdopendir(fd);
     if (!dir) {
         close(fd);
-        return out;
+        return;
     }
     while (struct dirent* ent = readdir(dir)) {
         if (strcmp(ent->d_name, ".") == 0 || strcmp(ent->d_name, "..") == 0) continue;
-        out.append(ChildBytes(QByteArray(ent->d_name)));
+        each(fd, ent->d_name);
     }
     closedir(dir);
+}
+
+} // namespace
+
+QList<FolderItem> FolderItem::Children() const {
+    QList<FolderItem> out;
+    ForEachEntry(path_, [&](int, const char* name) { out.append(ChildBytes(QByteArray(name))); });
     return out;
 }
 
 QList<ListedChild> FolderItem::ChildrenWithFacts(StatLinks links) const {
     QList<ListedChild> out;
-    if (IsNull()) return out;
-    int fd = open(path_.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return out;
-    DIR* dir = fdopendir(fd);
-    if (!dir) {
-        close(fd);
-        return out;
-    }
-    while (struct dirent* ent = readdir(dir)) {
-        if (strcmp(ent->d_name, ".") == 0 || strcmp(ent->d_name, "..") == 0) continue;
-        FileStat facts = StatAt(fd, ent->d_name, links);
-        if (!facts.exists) continue; // went away meanwhile
-        out.append(ListedChild{ChildBytes(QByteArray(ent->d_name)), facts});
-    }
-    closedir(dir);
+    ForEachEntry(path_, [&](int fd, const char* name) {
+        const FileStat facts = StatAt(fd, name, links);
+        if (facts.exists) out.append(ListedChild{ChildBytes(QByteArray(name)), facts}); // else went away meanwhile
+    });
     return out;
 }
 
