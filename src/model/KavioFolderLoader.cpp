@@ -2,6 +2,7 @@
 
 #include "core/errors/ErrMng.h"
 #include "core/errors/LogMng.h"
+#include "model/ParallelWork.h"
 #include "platform/files/BasicFileInfo.h"
 #include "platform/files/VolumeMng.h"
 #include "runtime/Clock.h"
@@ -10,8 +11,11 @@
 #include <cmath>
 #include <set>
 #include <utility>
+#include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kavio {
 
@@ -27,6 +31,28 @@ FolderItem FolderToList(const FolderItem& item, FileStat* stat = nullptr) {
     if (!st.exists || !st.isFolder) return {};
     if (stat) *stat = st;
     return st.isAlias ? item.ResolveAlias() : item;
+}
+
+// The folder's children in name order with their facts, asked relative to
+// the open folder; on several threads for big folders (a cold cache makes
+// each query wait for the disk).
+QList<ListedChild> ChildrenWithFacts(const FolderItem& folder) {
+    const QList<FolderItem> names = BasicFileInfo::FInfo_GetChildren(folder);
+    const int fd = ::open(folder.PathBytes().constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    std::vector<FileStat> facts(size_t(names.size()));
+    ParallelWork::ForRanges(facts.size(), [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            const FolderItem& item = names[qsizetype(i)];
+            facts[i] = fd >= 0 ? FolderItem::StatAt(fd, item.NameBytes().constData(), StatLinks::Follow)
+                               : item.Stat(StatLinks::Follow);
+        }
+    });
+    if (fd >= 0) ::close(fd);
+    QList<ListedChild> out;
+    out.reserve(names.size());
+    for (size_t i = 0; i < facts.size(); ++i)
+        if (facts[i].exists) out.append(ListedChild{names[qsizetype(i)], facts[i]}); // else gone since the listing
+    return out;
 }
 
 // A link whose facts are its own although they were asked for its target.
@@ -88,7 +114,7 @@ QList<ListedChild> KavioFolderLoader::GetChildren(const FolderItem& folder, cons
     QList<ListedChild> result;
     double t2 = t1;
     try {
-        QList<ListedChild> children = BasicFileInfo::FInfo_GetChildrenWithFacts(listed, StatLinks::Follow);
+        QList<ListedChild> children = ChildrenWithFacts(listed);
         t2 = Clock::Microseconds();
         result.reserve(children.size());
         const bool linked = listed != folder;
