@@ -169,7 +169,7 @@ QImage KavioFile::GetQLThumbRef(int width, int height) {
             image = ThumbnailService::Shared().MakeNow(item, std::max(width, height));
         }
         if (image.isNull()) {
-            LogMng::AddToLog(kSender, QStringLiteral("no thumbnail: ") + path + QStringLiteral(": ") +
+            LogMng::AddToLog(kSender, QStringLiteral("no thumbnail: ") + item.NativePath() + QStringLiteral(": ") +
                                           (library ? QStringLiteral("the thumbnail library made none in time")
                                                    : QStringLiteral("no picture that can be read")));
         }
