@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,9 +90,20 @@ double StatusMegabytes(const char* field) {
     return 0;
 }
 
+// Processor time of every thread of the program so far, in milliseconds:
+// what a load costs whatever else the machine is doing.
+double ProcessCpuMilliseconds() {
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 void BM_BareReaddirStat(benchmark::State& state) {
     const QString& folder = BigFolder();
+    const double cpu0 = ProcessCpuMilliseconds();
     for (auto _ : state) benchmark::DoNotOptimize(BareReaddirStat(folder));
+    state.counters["cpu_ms"] = (ProcessCpuMilliseconds() - cpu0) / double(state.iterations());
     state.SetItemsProcessed(state.iterations() * kFiles);
 }
 BENCHMARK(BM_BareReaddirStat)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -100,14 +112,16 @@ void LoadAndSort(benchmark::State& state, kavio::KavioFolderMng::KavioFolderSort
     const kavio::FolderItem folderItem(BigFolder());
     const double bare = BareMilliseconds();
     double rss = 0;
-    double total = 0, load = 0;
+    double total = 0, load = 0, cpu = 0;
     for (auto _ : state) {
+        const double cpu0 = ProcessCpuMilliseconds();
         const auto t0 = std::chrono::steady_clock::now();
         auto folder = kavio::KavioFolder::New(folderItem, nullptr, true);
         if (folder->Count() != kFiles) state.SkipWithError("listing incomplete");
         const auto t1 = std::chrono::steady_clock::now();
         folder->Sort(key, kavio::KavioFolderMng::KavioFolderSortOrder::Asc);
         const auto t2 = std::chrono::steady_clock::now();
+        cpu += ProcessCpuMilliseconds() - cpu0;
         load += std::chrono::duration<double, std::milli>(t1 - t0).count();
         total += std::chrono::duration<double, std::milli>(t2 - t0).count();
         state.PauseTiming();
@@ -117,6 +131,7 @@ void LoadAndSort(benchmark::State& state, kavio::KavioFolderMng::KavioFolderSort
     }
     state.counters["bare_ms"] = bare;
     state.counters["load_ms"] = load / double(state.iterations());
+    state.counters["cpu_ms"] = cpu / double(state.iterations());
     state.counters["sort_ms"] = (total - load) / double(state.iterations());
     state.counters["x_bare"] = total / double(state.iterations()) / bare;
     state.counters["x_bare_load"] = load / double(state.iterations()) / bare;
