@@ -17,7 +17,9 @@
 #include <algorithm>
 #include <optional>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <unordered_set>
 #include <unistd.h>
 
 namespace kavio {
@@ -69,6 +71,20 @@ constexpr int kOpenFolderFrom = 32;
 // The folders of the items, those holding many of them opened: their
 // descriptors for facts relative to the folder, or their names for keys that
 // only need to know the item is there. Read-only once made.
+// Names are kept as hashes: a hundred thousand of them cost no allocation
+// each. Two names with one hash would keep a gone item in the list, which
+// the next listing mends.
+size_t NameHash(QByteArrayView name) { return qHash(name, 0x9e3779b9u); }
+
+// The hashes of the folder's entry names; false when it cannot be read.
+bool ListNames(const QByteArray& path, std::unordered_set<size_t>& names) {
+    DIR* dir = ::opendir(path.constData());
+    if (!dir) return false;
+    while (const dirent* entry = ::readdir(dir)) names.insert(NameHash(QByteArrayView(entry->d_name)));
+    ::closedir(dir);
+    return true;
+}
+
 class Folders {
 public:
     Folders(const KavioFolder::Contents& items, bool needsFacts) {
@@ -81,9 +97,7 @@ public:
             if (needsFacts) {
                 folder.fd = ::open(it.key().constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
             } else {
-                folder.listed = true;
-                for (const FolderItem& child : FolderItem::FromNativeBytes(it.key()).Children())
-                    folder.names.insert(child.NameBytes());
+                folder.listed = ListNames(it.key(), folder.names);
             }
         }
     }
@@ -103,7 +117,7 @@ public:
             if (it->fd >= 0) return FolderItem::StatAt(it->fd, item.NameBytes().constData());
             if (it->listed) {
                 FileStat present;
-                present.exists = it->names.contains(item.NameBytes());
+                present.exists = it->names.count(NameHash(item.NameBytes())) != 0;
                 return present;
             }
         }
@@ -114,7 +128,7 @@ private:
     struct Folder {
         int fd = -1;
         bool listed = false;
-        QSet<QByteArray> names;
+        std::unordered_set<size_t> names; // NameHash of each entry
     };
     QHash<QByteArray, Folder> folders_;
 };
