@@ -19,6 +19,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
+#include <string>
+#include <string_view>
 #include <unordered_set>
 #include <unistd.h>
 
@@ -65,82 +68,91 @@ bool NeedsFacts(KavioFolderSortKey key) {
            key == KavioFolderSortKey::ModfDate;
 }
 
-// Folders holding this many of the items are opened once and listed once.
-constexpr int kOpenFolderFrom = 32;
+// Folders holding this many of the items are listed once.
+constexpr int kListFolderFrom = 32;
 
-// The folders of the items, those holding many of them opened: their
-// descriptors for facts relative to the folder, or their names for keys that
-// only need to know the item is there. Read-only once made.
 // Names are kept as hashes: a hundred thousand of them cost no allocation
 // each. Two names with one hash would keep a gone item in the list, which
 // the next listing mends.
 size_t NameHash(QByteArrayView name) { return qHash(name, 0x9e3779b9u); }
 
 // The hashes of the folder's entry names; false when it cannot be read.
-bool ListNames(const QByteArray& path, std::unordered_set<size_t>& names) {
-    DIR* dir = ::opendir(path.constData());
+bool ListNames(const std::string& path, std::unordered_set<size_t>& names) {
+    DIR* dir = ::opendir(path.c_str());
     if (!dir) return false;
     while (const dirent* entry = ::readdir(dir)) names.insert(NameHash(QByteArrayView(entry->d_name)));
     ::closedir(dir);
     return true;
 }
 
+// A path's folder part (before its last slash) and its name, as views.
+std::pair<std::string_view, QByteArrayView> Split(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0) return {std::string_view(), QByteArrayView(path)};
+    return {std::string_view(path.constData(), size_t(slash)), QByteArrayView(path).sliced(slash + 1)};
+}
+
+// For keys that need no facts: whether each item is still there, from one
+// listing of every folder that holds many of the items (the others are
+// asked one by one). Read-only once made, so the key threads share it.
 class Folders {
 public:
-    Folders(const KavioFolder::Contents& items, bool needsFacts) {
-        QHash<QByteArray, int> counts;
-        for (const KavioFileRef& file : items)
-            if (file && !file->ShouldResolveAlias.load()) ++counts[file->LastKnownItem().Parent().PathBytes()];
-        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-            if (it.key().isEmpty() || it.value() < kOpenFolderFrom) continue;
-            Folder& folder = folders_[it.key()];
-            if (needsFacts) {
-                folder.fd = ::open(it.key().constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-            } else {
-                folder.listed = ListNames(it.key(), folder.names);
+    explicit Folders(const KavioFolder::Contents& items) {
+        // The items of one folder mostly stand together: count runs, so that
+        // a hundred thousand items of one folder cost one key.
+        std::map<std::string, int, std::less<>> counts;
+        std::string run;
+        int runLength = 0;
+        const auto flush = [&] {
+            if (runLength) counts[run] += runLength;
+        };
+        for (const KavioFileRef& file : items) {
+            if (!file || file->ShouldResolveAlias.load()) continue;
+            const QByteArray path = file->LastKnownItem().PathBytes();
+            const std::string_view parent = Split(path).first;
+            if (runLength && parent == run) {
+                ++runLength;
+                continue;
             }
+            flush();
+            run.assign(parent);
+            runLength = 1;
+        }
+        flush();
+        for (const auto& [parent, count] : counts) {
+            if (parent.empty() || count < kListFolderFrom) continue;
+            std::unordered_set<size_t> names;
+            if (ListNames(parent, names)) folders_.emplace(parent, std::move(names));
         }
     }
-    ~Folders() {
-        for (const Folder& folder : std::as_const(folders_))
-            if (folder.fd >= 0) ::close(folder.fd);
-    }
-    Folders(const Folders&) = delete;
-    Folders& operator=(const Folders&) = delete;
 
-    // The item's facts (links not followed); exists is false when it is gone.
-    // Only `exists` is filled when the key needs no facts and the folder was
-    // listed.
-    FileStat Facts(const FolderItem& item) const {
-        const auto it = folders_.constFind(item.Parent().PathBytes());
-        if (it != folders_.cend()) {
-            if (it->fd >= 0) return FolderItem::StatAt(it->fd, item.NameBytes().constData());
-            if (it->listed) {
-                FileStat present;
-                present.exists = it->names.count(NameHash(item.NameBytes())) != 0;
-                return present;
-            }
-        }
-        return item.Stat();
+    // Whether the item is there (links not followed).
+    bool Exists(const FolderItem& item) const {
+        const auto [parent, name] = Split(item.PathBytes());
+        const auto it = folders_.find(parent);
+        if (it == folders_.end()) return item.Stat().exists;
+        return it->second.count(NameHash(name)) != 0;
     }
 
 private:
-    struct Folder {
-        int fd = -1;
-        bool listed = false;
-        std::unordered_set<size_t> names; // NameHash of each entry
-    };
-    QHash<QByteArray, Folder> folders_;
+    std::map<std::string, std::unordered_set<size_t>, std::less<>> folders_; // folder -> NameHash of each entry
 };
 
 // The key of one item; nil for an item whose file is gone (it drops out).
 // An item gone from where it was last seen is looked for through its
 // bookmark (or, for a file set to resolve aliases, its alias's target)
 // before it drops out.
-Variant KeyOf(const KavioFileRef& file, KavioFolderSortKey key, const Folders& folders) {
+Variant KeyOf(const KavioFileRef& file, KavioFolderSortKey key, const Folders* folders) {
     if (!file) return Variant();
     FolderItem item = file->ShouldResolveAlias.load() ? FolderItem() : file->LastKnownItem();
-    FileStat facts = item.IsNull() ? FileStat() : folders.Facts(item);
+    FileStat facts;
+    if (!item.IsNull()) {
+        if (folders) {
+            facts.exists = folders->Exists(item); // the key needs no facts
+        } else {
+            facts = item.Stat();
+        }
+    }
     if (!facts.exists) {
         item = file->GetFolderItem();
         if (item.IsNull()) return Variant();
@@ -172,10 +184,13 @@ Variant KeyOf(const KavioFileRef& file, KavioFolderSortKey key, const Folders& f
 
 // The keys of every item, read once each; on several threads for big lists.
 std::vector<Variant> CollectKeys(const KavioFolder::Contents& items, KavioFolderSortKey key) {
-    const Folders folders(items, NeedsFacts(key));
+    // Keys of lengths and dates ask each item; the others only need to know
+    // that it is still there.
+    const std::optional<Folders> folders =
+        NeedsFacts(key) ? std::nullopt : std::optional<Folders>(std::in_place, items);
     std::vector<Variant> keys(items.size());
     ParallelWork::ForRanges(items.size(), [&](size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i) keys[i] = KeyOf(items[i], key, folders);
+        for (size_t i = from; i < to; ++i) keys[i] = KeyOf(items[i], key, folders ? &*folders : nullptr);
     });
     return keys;
 }
