@@ -7,6 +7,7 @@
 #include "core/prefs/SpFolders.h"
 #include "model/KavioFolderMng.h"
 #include "model/ModelClasses.h"
+#include "runtime/RuntimeException.h"
 #include "support/ScopedScreens.h"
 #include "support/TestSupport.h"
 #include "support/ViewerTestState.h"
