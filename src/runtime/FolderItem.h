@@ -176,7 +176,7 @@ public:
     // The one call through which every query of facts above goes; it has the
     // signature of statx(2). Tests replace it to count or fail queries; null
     // puts statx back. Set it while no other thread queries facts.
-    using StatCall = int (*)(int dirfd, const char* path, int flags, unsigned int mask, ::statx* buffer);
+    using StatCall = int (*)(int dirfd, const char* path, int flags, unsigned int mask, struct ::statx* buffer);
     static void SetStatCall(StatCall call);
 
     // Lexical clean-up of a path: absolute, no "." or ".." parts, no doubled or
