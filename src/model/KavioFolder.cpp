@@ -84,8 +84,18 @@ void KavioFolder::Event_Open() {
 }
 
 void KavioFolder::EnsureLoaded() {
-    bool expected = false;
-    if (isItemLoaded_.compare_exchange_strong(expected, true)) LoadContents();
+    // firstListing_ is raised before isItemLoaded_, so a thread that sees the
+    // folder marked listed either sees the listing under way, and waits for
+    // it, or finds it done.
+    if (isItemLoaded_.load() && !firstListing_.load()) return;
+    std::lock_guard wait(firstListingMutex_);
+    if (isItemLoaded_.load()) return;
+    firstListing_.store(true);
+    struct Lower {
+        std::atomic<bool>& flag;
+        ~Lower() { flag.store(false); }
+    } lower{firstListing_};
+    LoadContents();
 }
 
 uint64_t KavioFolder::ContentsGeneration() const {

@@ -210,8 +210,8 @@ protected:
     virtual void Event_FolderChanged() {}
 
 private:
-    // Lists the folder when it has not been listed yet (one thread lists;
-    // the others see the list as it is meanwhile).
+    // Lists the folder when it has not been listed yet: one thread lists,
+    // others asking meanwhile wait for its list.
     void EnsureLoaded();
     KavioFileRef FocusedObject() const;
     static double NowSeconds();
@@ -225,6 +225,10 @@ private:
     TaskRef updater_;
 
     std::atomic<bool> isItemLoaded_{false};
+    // Held by the thread making the first listing; recursive, as a listing may
+    // ask its own folder for its items.
+    std::recursive_mutex firstListingMutex_;
+    std::atomic<bool> firstListing_{false};
     bool updateOnChange_ = true; // set by the constructor only
     std::atomic<KavioFolderMng::KavioFolderSortKey> sortKey_{KavioFolderMng::KavioFolderSortKey::Name};
     std::atomic<KavioFolderMng::KavioFolderSortOrder> sortOrder_{KavioFolderMng::KavioFolderSortOrder::Asc};

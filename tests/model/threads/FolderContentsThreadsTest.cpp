@@ -92,19 +92,22 @@ TEST_F(FolderThreads, OneFirstListingWhenManyAskAtOnce) {
     constexpr int kFiles = 300, kWorkers = 8;
     for (int i = 0; i < kFiles; ++i) Write(QStringLiteral("g%1.png").arg(i));
     auto folder = KavioFolder::New(Root());
-    std::atomic<int> complete{0};
+    std::atomic<int> ready{0};
     std::vector<std::thread> workers;
+    std::vector<int> seen(kWorkers, -1), found(kWorkers, -1);
     for (int w = 0; w < kWorkers; ++w) {
-        workers.emplace_back([&] {
-            // Each sees either nothing yet or the whole listing, never a part.
-            const int n = folder->Count();
-            if (n == kFiles) complete.fetch_add(1);
-            EXPECT_TRUE(n == 0 || n == kFiles) << n;
+        workers.emplace_back([&, w] {
+            ready.fetch_add(1);
+            while (ready.load() < kWorkers) std::this_thread::yield();
+            // Each waits for the one listing and sees all of it.
+            seen[size_t(w)] = folder->Count();
+            const KavioFileRef f = folder->GetContentsAtNum(kFiles);
+            found[size_t(w)] = f ? folder->GetItemNum(f.get()) : 0;
         });
     }
     for (std::thread& t : workers) t.join();
-    EXPECT_EQ(folder->Count(), kFiles);
-    EXPECT_GE(complete.load(), 1);
+    EXPECT_EQ(seen, std::vector<int>(kWorkers, kFiles));
+    EXPECT_EQ(found, std::vector<int>(kWorkers, kFiles)) << "the same items for everyone";
 }
 
 TEST_F(FolderThreads, AReloadHandsItsListOverWhileWorkersRead) {
