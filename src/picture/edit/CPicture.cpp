@@ -62,7 +62,7 @@ CPicture::~CPicture() {
 CPicture::SourceStamp CPicture::StampOf(const FolderItem& file) {
     const FileStat st = file.Stat();
     if (!st.exists) return {};
-    return SourceStamp{true, st.modified, st.length, st.device, st.inode};
+    return SourceStamp{true, st.Modified(), st.length, st.device, st.inode};
 }
 
 kavio::Picture CPicture::Picture(bool readOnly) {
