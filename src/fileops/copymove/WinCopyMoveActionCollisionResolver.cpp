@@ -166,8 +166,8 @@ void WinCopyMoveActionCollisionResolver::FillPanel(const FolderItem& item, QLabe
     const FileStat stat = item.Stat();
     path->setText(item.ShellPath());
     size->setText(SizeText(stat.length));
-    created->setText(DateText(stat.created));
-    modified->setText(DateText(stat.modified));
+    created->setText(DateText(stat.Created()));
+    modified->setText(DateText(stat.Modified()));
 }
 
 QImage WinCopyMoveActionCollisionResolver::CellPicture(const FolderItem& item) const {
