@@ -1,0 +1,153 @@
+// Painting of the thumbnail grid: fill, headline, cells, rubber band; the
+// headline text and the redraw of one cell.
+#include "folderview/panels/grid/KavioFileViewPanel.h"
+
+#include "core/errors/ErrMng.h"
+#include "core/errors/LogMng.h"
+#include "folderview/panels/grid/GridHeadLine.h"
+#include "runtime/RuntimeException.h"
+
+#include <QtGui/QFontMetrics>
+#include <QtGui/QPaintEvent>
+#include <QtGui/QPainter>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace kavio {
+
+namespace {
+
+const QString kSender = QStringLiteral("KFVP");
+
+QRect ToQRect(const Coordinates::sRect& r) { return QRect(int(r.x), int(r.y), int(r.w), int(r.h)); }
+
+// Developer-log lines are only built while the log is on.
+void Trace(const QString& message) {
+    if (LogMng::LogMng_ShouldShowLog()) LogMng::AddToLog(kSender, message);
+}
+
+QString MessageOf(const std::exception& e) {
+    if (const auto* runtime = dynamic_cast<const RuntimeException*>(&e)) return runtime->Message();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+KavioStyleGraphics& KavioFileViewPanel::StyleGraphics() {
+    if (!sg_) sg_ = std::make_unique<KavioStyleGraphics>(QString::fromLatin1(kStylePath));
+    return *sg_;
+}
+
+bool KavioFileViewPanel::IntersectsRects(const QRect& r, const std::vector<QRect>& rects) {
+    return std::any_of(rects.begin(), rects.end(), [&](const QRect& each) { return each.intersects(r); });
+}
+
+int64_t KavioFileViewPanel::CellResolution() const { return int64_t(72.0 * devicePixelRatioF()); }
+
+QString KavioFileViewPanel::HeadLineText() {
+    const KavioFolderRef folder = CrFolder();
+    if (folder->Count() == 0) return QString();
+    return GridHeadLine::Text(*folder, ViewRange());
+}
+
+void KavioFileViewPanel::paintEvent(QPaintEvent* event) {
+    QPainter g(this);
+    const QRegion& region = event->region();
+    Event_Paint(g, std::vector<QRect>(region.begin(), region.end()));
+}
+
+void KavioFileViewPanel::Event_Paint(QPainter& g, const std::vector<QRect>& rects) {
+    try {
+        const QString headline = HeadLineText();
+        KavioStyleGraphics& sg = StyleGraphics();
+        Trace(QStringLiteral("@UpdateRedraw:Redraw:start"));
+        const GridLayout layout = Layout(!headline.isEmpty());
+        sg.FillRect(g, 0, 0, width(), height());
+        if (Count() == 0) return;
+        if (!headline.isEmpty()) DrawHeadLine(g, headline, layout.Area().x);
+        PaintCells(g, rects, layout);
+        if (MouseClickInfo && StatesDragType == 2) DrawRubberBand(g);
+        Trace(QStringLiteral("@UpdateRedraw:Redraw:fin"));
+    } catch (const std::exception& e) {
+        ErrMng::LogError(kSender, QStringLiteral("Err@UpdateRedraw:") + MessageOf(e));
+    }
+}
+
+void KavioFileViewPanel::DrawHeadLine(QPainter& g, const QString& text, int64_t left) {
+    g.fillRect(QRect(0, 0, width(), int(GridLayout::kHeadLineHeight)), QColor(0, 0, 0, kHeadLineAlpha));
+    QFont font = g.font();
+    font.setPixelSize(kHeadLineTextSize);
+    g.setFont(font);
+    g.setPen(QColor(255, 255, 255));
+    g.drawText(QPoint(int(left), QFontMetrics(font).ascent() + 3), text);
+}
+
+void KavioFileViewPanel::PaintCells(QPainter& g, const std::vector<QRect>& rects, const GridLayout& layout) {
+    const KavioFolderRef folder = CrFolder();
+    const int64_t count = folder->Count();
+    const int64_t first = GridLayout::FirstLaidOut(FirstNum());
+    PrShowingFNum = first;
+    PrShowingTNum = first + layout.Cells() - 1;
+    const int64_t resolution = CellResolution();
+    for (int64_t k = 0; k < layout.Cells(); ++k) {
+        const int64_t n = first + k;
+        if (n > count) break;
+        const Coordinates::sRect cell = layout.CellAt(k);
+        if (!rects.empty()) {
+            if (!IntersectsRects(ToQRect(cell), rects)) continue;
+            Trace(QStringLiteral("@UpdateRedraw: Repaint at ") + QString::number(n));
+        }
+        const KavioFileRef file = folder->GetContentsAtNum(int(n));
+        if (!file) throw NilObjectException(QStringLiteral("no item ") + QString::number(n));
+        const KavioFileViewPtr view = KavioFileView::Of(*file);
+        if (!view) throw NilObjectException(QStringLiteral("no cell view of item ") + QString::number(n));
+        DrawCell(g, *file, *view, cell, resolution);
+    }
+}
+
+void KavioFileViewPanel::DrawCell(QPainter& g, KavioFile& file, KavioFileView& view,
+                                  const Coordinates::sRect& cell, int64_t resolution) {
+    view.ShouldUseMask.store(true);
+    view.Left = cell.x;
+    view.Top = cell.y;
+    view.Width = cell.w;
+    view.Height = cell.h;
+    if (view.ImgSize() != ImgSize) {
+        view.SetImgSize(int(ImgSize));
+        view.Update();
+    }
+    g.save();
+    view.PlotImgView(g, file, cell.x, cell.y, cell.w, cell.h, false, resolution);
+    g.restore();
+}
+
+void KavioFileViewPanel::DrawRubberBand(QPainter& g) {
+    if (!MouseDragPoint) return;
+    const int64_t x1 = MouseClickInfo->X(), y1 = MouseClickInfo->Y();
+    const int64_t x2 = MouseDragPoint->x(), y2 = MouseDragPoint->y();
+    const int64_t left = std::min(x1, x2), top = std::min(y1, y2);
+    const int64_t w = std::llabs(x2 - x1), h = std::llabs(y2 - y1);
+    if (w < 1 || h < 1) return;
+    g.save();
+    g.setRenderHint(QPainter::Antialiasing, false);
+    const QRect band{int(left), int(top), int(w), int(h)};
+    g.fillRect(band, QColor(0, 0, 0, 64)); // fill opacity 25 %
+    g.setPen(QPen(QColor(255, 255, 255), 1));
+    g.setBrush(Qt::NoBrush);
+    g.drawRect(band.adjusted(0, 0, -1, -1));
+    g.restore();
+}
+
+void KavioFileViewPanel::RequestRedrawAtNum(int64_t n) {
+    const Coordinates::sRange range = ViewRange();
+    if (n < range.start || n >= range.start + range.count) return;
+    const GridLayout layout = Layout(!HeadLineText().isEmpty());
+    const int64_t k = n - range.start;
+    // The range may count more items than the layout has cells: those are
+    // not painted, so there is nothing to repaint.
+    if (k >= layout.Cells()) return;
+    update(ToQRect(layout.CellAt(k)));
+}
+
+} // namespace kavio
