@@ -29,6 +29,8 @@
 
 #include <fcntl.h>
 #include <map>
+#include <utility>
+#include <vector>
 #include <memory>
 #include <unistd.h>
 
@@ -56,26 +58,36 @@ private:
 };
 
 // A folder of `count` files on disk, their objects with previews ready.
+// Fresh makes new objects on the same files (facts read once, up front), as
+// a folder freshly listed: no item has its cell view yet.
 struct Folder {
     explicit Folder(int count) {
         QImage photo(160, 120, QImage::Format_ARGB32_Premultiplied);
         photo.fill(QColor(40, 120, 200));
-        const Picture preview = PictureObject::FromImage(photo);
-        const QString dirPath = dir.filePath(QStringLiteral("pics"));
+        preview = PictureObject::FromImage(photo);
+        dirPath = dir.filePath(QStringLiteral("pics"));
         QDir().mkpath(dirPath);
-        KavioFolder::Contents contents;
-        contents.reserve(size_t(count));
         for (int i = 1; i <= count; ++i) {
             const QString path = dirPath + QStringLiteral("/IMG_%1.jpg").arg(i, 6, 10, QLatin1Char('0'));
             const int fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_WRONLY, 0644);
             if (fd >= 0) ::close(fd);
             const FolderItem item(path);
-            contents.push_back(KavioFile::Make<ReadyFile>(item, item.Stat(StatLinks::Follow), preview));
+            listing.emplace_back(item, item.Stat(StatLinks::Follow));
         }
-        folder = KavioFolder::New(FolderItem(dirPath), nullptr, true);
-        folder->SetContents(std::move(contents), false);
+        folder = Fresh();
+    }
+    KavioFolderRef Fresh() const {
+        KavioFolder::Contents contents;
+        contents.reserve(listing.size());
+        for (const auto& [item, facts] : listing) contents.push_back(KavioFile::Make<ReadyFile>(item, facts, preview));
+        const KavioFolderRef made = KavioFolder::New(FolderItem(dirPath), nullptr, true);
+        made->SetContents(std::move(contents), false);
+        return made;
     }
     QTemporaryDir dir;
+    QString dirPath;
+    Picture preview;
+    std::vector<std::pair<FolderItem, FileStat>> listing;
     KavioFolderRef folder;
 };
 
@@ -99,7 +111,48 @@ QImage Target() {
     return image;
 }
 
+// (a): a folder freshly listed, shown and painted. The folder shown before
+// is kept alive until the next round, so its destruction is not counted.
 void BM_GridSetFolderToFirstPaint(benchmark::State& state) {
+    Folder& folder = FolderOf(int(state.range(0)));
+    auto panel = MakePanel();
+    QImage target = Target();
+    KavioFolderRef previous, next;
+    for (auto _ : state) {
+        state.PauseTiming();
+        previous = next;
+        next = folder.Fresh();
+        state.ResumeTiming();
+        panel->SetFolder(next);
+        panel->render(&target);
+    }
+    panel->SetFolder(nullptr);
+}
+BENCHMARK(BM_GridSetFolderToFirstPaint)->Arg(100000)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Parts of (a): making the cell views of a freshly listed folder, and
+// releasing the pictures of a folder's items.
+void BM_MakeCellViews(benchmark::State& state) {
+    Folder& folder = FolderOf(int(state.range(0)));
+    KavioFolderRef made;
+    for (auto _ : state) {
+        state.PauseTiming();
+        made = folder.Fresh();
+        const KavioFolder::ContentsRef items = made->Items();
+        state.ResumeTiming();
+        for (const KavioFileRef& file : *items) file->FileView()->SetImgSize(kImgSize);
+    }
+}
+BENCHMARK(BM_MakeCellViews)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ReleaseAllPictures(benchmark::State& state) {
+    Folder& folder = FolderOf(int(state.range(0)));
+    for (auto _ : state) folder.folder->ReleaseImg(1, folder.folder->Count());
+}
+BENCHMARK(BM_ReleaseAllPictures)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same folder shown again: its cells exist.
+void BM_GridSetSameFolderAgain(benchmark::State& state) {
     Folder& folder = FolderOf(int(state.range(0)));
     auto panel = MakePanel();
     QImage target = Target();
@@ -108,7 +161,7 @@ void BM_GridSetFolderToFirstPaint(benchmark::State& state) {
         panel->render(&target);
     }
 }
-BENCHMARK(BM_GridSetFolderToFirstPaint)->Arg(100000)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GridSetSameFolderAgain)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GridRepaintAfterScrollingARow(benchmark::State& state) {
     Folder& folder = FolderOf(int(state.range(0)));

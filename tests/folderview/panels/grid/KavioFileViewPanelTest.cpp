@@ -262,6 +262,7 @@ TEST_F(GridFixture, AnEmptyFolderShowsTheBackgroundOnly) {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             ASSERT_EQ(image.pixelColor(x, y), test::kFill) << x << "," << y;
+    EXPECT_TRUE(log.WaitFor("KFVP|@UpdateRedraw:Redraw:start", 1));
     EXPECT_EQ(log.CountOf("KFVP|@UpdateRedraw:Redraw:start"), 1);
     EXPECT_EQ(log.CountOf("KFVP|@UpdateRedraw:Redraw:fin"), 0);
 }
@@ -335,6 +336,7 @@ TEST_F(GridFixture, ARepaintOfOneCellDrawsOnlyTheCellsItMeets) {
     QImage canvas(412, 330, QImage::Format_ARGB32_Premultiplied);
     const QRect cell7 = CellOf(*panel->ItemViews(7));
     panel->render(&canvas, QPoint(), QRegion(cell7.adjusted(10, 10, -10, -10)));
+    EXPECT_TRUE(log.WaitFor("KFVP|@UpdateRedraw: Repaint at 7", 1));
     EXPECT_EQ(log.CountOf("KFVP|@UpdateRedraw: Repaint at 7"), 1);
     EXPECT_EQ(log.Rows().filter("Repaint at").size(), 1);
 }
@@ -344,6 +346,7 @@ TEST_F(GridFixture, FolderChangeReleasesPicturesOutsideTheVisibleRangeAndStopsTh
     DevLogCapture log;
     panel->SetFolder(MakeFolder(30));
     // The release of the first SetFolder asks for a folder there is not yet.
+    EXPECT_TRUE(log.WaitFor("KFVP|無効なフォルダ要求です（エラーは回避されます）", 1));
     EXPECT_EQ(log.CountOf("KFVP|無効なフォルダ要求です（エラーは回避されます）"), 1);
     const auto outgoing = files;
     panel->SetFirstNum(13);
@@ -356,11 +359,15 @@ TEST_F(GridFixture, FolderChangeReleasesPicturesOutsideTheVisibleRangeAndStopsTh
     }
     EXPECT_FALSE(panel->MouseSpringWaiter->IsPending());
     EXPECT_TRUE(panel->MouseSpringWaiter != nullptr); // stopped, kept
+    EXPECT_TRUE(log.WaitFor("KFVPanel|Folder Released.", 2));
     EXPECT_EQ(log.CountOf("KFVPanel|Folder Released."), 2);
 
     panel->close();
+    EXPECT_TRUE(log.WaitFor("KFVPanel|Folder Released.", 3));
     EXPECT_EQ(log.CountOf("KFVPanel|Folder Released."), 3);
+    EXPECT_TRUE(log.WaitFor("Panel|パネルをクローズします", 1));
     EXPECT_EQ(log.CountOf("Panel|パネルをクローズします"), 1);
+    EXPECT_TRUE(log.WaitFor("KFVP|無効なフォルダ要求です（エラーは回避されます）", 2));
     EXPECT_EQ(log.CountOf("KFVP|無効なフォルダ要求です（エラーは回避されます）"), 2);
     EXPECT_FALSE(sprung);
 }
@@ -381,6 +388,7 @@ TEST_F(GridFixture, APaintErrorEndsThePaintAndIsLogged) {
     panel->SetFolder(folder);
     DevLogCapture log;
     const QImage image = Paint(*panel);
+    EXPECT_TRUE(log.WaitFor("KFVP|Err@UpdateRedraw:no item 3", 1));
     EXPECT_EQ(log.CountOf("KFVP|Err@UpdateRedraw:no item 3"), 1);
     EXPECT_TRUE(Shows(image, ToQRect(panel->Layout(false).CellAt(1)), ItemColour(2)));
     EXPECT_FALSE(Shows(image, ToQRect(panel->Layout(false).CellAt(3)), ItemColour(4)));

@@ -91,6 +91,7 @@ TEST_F(PanelBaseTest, SetFolderWithNoneRaisesBothHooksAndLeavesNone) {
     ASSERT_TRUE(first && second);
     EXPECT_NE(first, second);
     EXPECT_EQ(first->Count(), 0);
+    EXPECT_TRUE(log.WaitFor(kFallback, 2));
     EXPECT_EQ(log.CountOf(kFallback), 2);
 }
 
