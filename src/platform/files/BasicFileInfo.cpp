@@ -1,4 +1,5 @@
 #include "platform/files/BasicFileInfo.h"
+#include "platform/files/NameSort.h"
 
 #include "core/errors/ErrMng.h"
 #include "platform/desktop/XdgAttributes.h"
@@ -140,33 +141,6 @@ int64_t FInfo_CountFile(const FolderItem& folder, int64_t maximum) {
     }
     return std::min(count, std::max<int64_t>(maximum, 0));
 }
-
-namespace {
-
-// The entries in NameComp order; `item` gives an entry's item.
-template <class T, class ItemOf>
-QList<T> SortedByName(const QList<T>& entries, ItemOf item) {
-    // Sort keys once per name: a folder can hold a hundred thousand items.
-    struct Keyed {
-        QCollatorSortKey key;
-        int index;
-    };
-    QCollator& collator = NameCollator();
-    std::vector<Keyed> keyed;
-    keyed.reserve(size_t(entries.size()));
-    for (int i = 0; i < entries.size(); ++i) keyed.push_back({collator.sortKey(item(entries[i]).Name()), i});
-    std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
-        int c = a.key.compare(b.key);
-        if (c != 0) return c < 0;
-        return item(entries[a.index]).NameBytes() < item(entries[b.index]).NameBytes();
-    });
-    QList<T> out;
-    out.reserve(entries.size());
-    for (const Keyed& k : keyed) out.append(entries[k.index]);
-    return out;
-}
-
-} // namespace
 
 QList<FolderItem> FInfo_GetChildren(const FolderItem& folder) {
     if (folder.IsNull()) return {};

@@ -1,0 +1,133 @@
+#include "folderview/tabs/MivoTreeList.h"
+
+#include "core/errors/LogMng.h"
+#include "core/util/NumberFormat.h"
+
+#include <QtGui/QShowEvent>
+
+namespace kavio {
+
+MivoTreeList::MivoTreeList(QWidget* parent) : SpringListBox(parent) {
+    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* row) { Event_ExpandRow(RowOf(row)); });
+    connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* row) { Event_CollapseRow(RowOf(row)); });
+}
+
+MivoTreeList::~MivoTreeList() = default;
+
+// ---------------------------------------------------------------- open
+
+void MivoTreeList::RunOpen() {
+    if (opened_) return;
+    opened_ = true;
+    Event_Open();
+}
+
+void MivoTreeList::showEvent(QShowEvent* event) {
+    SpringListBox::showEvent(event);
+    RunOpen();
+}
+
+void MivoTreeList::Event_Open() {
+    setRootIsDecorated(true);
+    setItemsExpandable(true);
+    RaiseOpen();
+}
+
+void MivoTreeList::RaiseOpen() { Q_EMIT Open(); }
+
+// ---------------------------------------------------------------- rows
+
+MivoTreeListItemRef MivoTreeList::TagOf(const QTreeWidgetItem* row) {
+    if (!row) return nullptr;
+    return row->data(0, Qt::UserRole).value<MivoTreeListItemRef>();
+}
+
+void MivoTreeList::AddItem(MivoTreeListItemRef item) {
+    if (!item) item = std::make_shared<MivoTreeListItem>(QStringLiteral("NewItem"));
+    auto* row = new QTreeWidgetItem(QStringList{item->Text});
+    row->setChildIndicatorPolicy(item->HasChild() ? QTreeWidgetItem::ShowIndicator
+                                                  : QTreeWidgetItem::DontShowIndicator);
+    // The tag goes on before the row can expand: the expansion reads it.
+    row->setData(0, Qt::UserRole, QVariant::fromValue(item));
+    if (buildParent_) {
+        buildParent_->addChild(row);
+    } else {
+        addTopLevelItem(row);
+    }
+    lastAdded_ = QPersistentModelIndex(indexFromItem(row));
+    if (SaveExpanded && item->Expanded) row->setExpanded(true);
+}
+
+void MivoTreeList::AddRow(const QString& text) { AddItem(std::make_shared<MivoTreeListItem>(text)); }
+
+void MivoTreeList::AddFolder(const QString& text) {
+    auto item = std::make_shared<MivoTreeListItem>(text);
+    item->SetHasChild(true);
+    AddItem(item);
+}
+
+int MivoTreeList::LastIndex() const {
+    return lastAdded_.isValid() ? RowOf(itemFromIndex(lastAdded_)) : -1;
+}
+
+MivoTreeListItemRef MivoTreeList::GetItemForRow(int row) const { return TagOf(RowItem(row)); }
+
+int MivoTreeList::NewDirId() { return ++LastDIrId; }
+
+// ---------------------------------------------------------------- expansion
+
+void MivoTreeList::Event_ExpandRow(int row) {
+    QTreeWidgetItem* rowItem = RowItem(row);
+    const MivoTreeListItemRef item = TagOf(rowItem);
+    if (!item) return;
+    item->Expanded = true;
+    const std::vector<MivoTreeListItemRef> children = item->ChildItems();
+    if (children.empty()) return;
+    struct Restore {
+        QTreeWidgetItem*& parent;
+        QTreeWidgetItem* value;
+        ~Restore() { parent = value; }
+    } restore{buildParent_, buildParent_};
+    buildParent_ = rowItem;
+    for (const MivoTreeListItemRef& child : children) AddItem(child);
+}
+
+void MivoTreeList::Event_CollapseRow(int row) {
+    QTreeWidgetItem* rowItem = RowItem(row);
+    const MivoTreeListItemRef item = TagOf(rowItem);
+    if (!item) return; // rows of other makers keep their children
+    item->Expanded = false;
+    qDeleteAll(rowItem->takeChildren());
+}
+
+// ---------------------------------------------------------------- refresh
+
+int MivoTreeList::ShowingBelow(const QTreeWidgetItem* row) {
+    if (!row->isExpanded()) return 0;
+    int count = row->childCount();
+    for (int i = 0; i < row->childCount(); ++i) count += ShowingBelow(row->child(i));
+    return count;
+}
+
+void MivoTreeList::UpdateList() {
+    const double start = Clock()();
+    for (int row = 0; row < ListCount(); ++row) {
+        QTreeWidgetItem* rowItem = RowItem(row);
+        const MivoTreeListItemRef item = TagOf(rowItem);
+        if (!item) continue;
+        if (rowItem->text(0) != item->Text) rowItem->setText(0, item->Text);
+        if (rowItem->isExpanded() && item->IsChildExpired()) {
+            rowItem->setExpanded(false);
+            rowItem->setExpanded(true);
+            row += ShowingBelow(rowItem); // the rebuilt rows are new: go on after them
+        }
+    }
+    const double took = Clock()() - start;
+    if (took > 10000.0) {
+        LogMng::AddToLog(QStringLiteral("MivoTreeList"),
+                         QStringLiteral("Update:") + FormatNumber(took / 1000.0, QStringLiteral("####.0")) +
+                             QStringLiteral("ms"));
+    }
+}
+
+} // namespace kavio
