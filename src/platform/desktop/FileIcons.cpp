@@ -1,19 +1,27 @@
 #include "platform/desktop/FileIcons.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QMimeDatabase>
 
 namespace kavio::desktop {
 
 namespace {
 
-// Icons that Qt carries in its own resources: always there.
+// Icons that Qt carries in its own resources: always there. One QIcon per
+// picture, kept: a QIcon keeps the pixmaps it has read, so each file is read
+// and decoded once instead of once per item (a folder tree makes an icon for
+// every sub-folder of an opened row). Main thread only, like QIcon.
 QIcon Bundled(const char* base) {
+    static QHash<QByteArray, QIcon> made;
+    const auto found = made.constFind(QByteArray(base));
+    if (found != made.constEnd()) return *found;
     QIcon icon;
     for (int size : {16, 32, 128})
         icon.addFile(QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1-%2.png")
                          .arg(QLatin1String(base))
                          .arg(size),
                      QSize(size, size));
+    made.insert(QByteArray(base), icon);
     return icon;
 }
 
