@@ -176,6 +176,9 @@ TEST_F(FolderViewerDirTreeTest, TheHoveredRowIsFramedButNotTheSelectedOne) {
     Tick();
     ASSERT_EQ(tree_.FocusRowIndex(), 2);
     QImage shot = Shot();
+    if (qEnvironmentVariableIsSet("KAVIO_SCREENSHOT_DIR")) { // to look at it
+        tree_.grab().save(qEnvironmentVariable("KAVIO_SCREENSHOT_DIR") + QStringLiteral("/dirtree-hover.png"));
+    }
     const QRect hovered = Cell(2);
     EXPECT_EQ(shot.pixelColor(hovered.center().x(), hovered.top()), QColor(0xBE, 0xBE, 0xBE));
     EXPECT_EQ(shot.pixelColor(hovered.center().x(), hovered.bottom()), QColor(0xBE, 0xBE, 0xBE));
@@ -190,9 +193,6 @@ TEST_F(FolderViewerDirTreeTest, TheHoveredRowIsFramedButNotTheSelectedOne) {
         << "the selected row keeps the list box's selection background";
     EXPECT_EQ(shot.pixelColor(hovered.center().x(), hovered.top()), QColor(0xEE, 0xEE, 0xEE))
         << "the frame left the row before";
-    if (qEnvironmentVariableIsSet("KAVIO_SCREENSHOT_DIR")) {
-        tree_.grab().save(qEnvironmentVariable("KAVIO_SCREENSHOT_DIR") + QStringLiteral("/dirtree.png"));
-    }
 }
 
 TEST_F(FolderViewerDirTreeTest, TheBalloonOpensAtTheFirstRestBesideTheFolderRow) {
