@@ -5,6 +5,7 @@
 // with icons only; next to a bare loop drawing the same pictures and names
 // into the same rectangles (QPainter::drawImage and one line of text).
 // Goal: <= 2 x the bare loop, under 8 ms a screen with previews.
+#include "BenchMain.h"
 #include "core/geometry/GraphicsUtil.h"
 #include "folderview/panels/KavioFileView.h"
 #include "model/KavioFile.h"
@@ -121,9 +122,5 @@ BENCHMARK(BM_BareScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kavio::bench::RunBenchmarks(argc, argv);
 }

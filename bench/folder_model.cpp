@@ -4,6 +4,7 @@
 // next to the least any program must do for the same facts, a bare
 // readdir + stat loop over the same folder, measured in the same run; and
 // with the resident memory after loading (VmRSS) and its peak (VmHWM).
+#include "BenchMain.h"
 #include "model/KavioFolder.h"
 
 #include <QtCore/QFile>
@@ -169,9 +170,5 @@ BENCHMARK(BM_SortOnlyBySize)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char** argv) {
     // Replacing a folder's contents belongs to the main thread of the application.
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kavio::bench::RunBenchmarks(argc, argv);
 }

@@ -3,6 +3,7 @@
 // of 100,000 files and 50 sub-folders, listed folders only, beside a bare
 // readdir loop that keeps the directories by d_type and sorts their names,
 // run on the same folder in the same run.
+#include "BenchMain.h"
 #include "folderview/tabs/MivoFolderTreeListItem.h"
 #include "folderview/tabs/MivoTreeList.h"
 #include "platform/files/VisibleChildren.h"
@@ -95,9 +96,5 @@ BENCHMARK(BM_BareReaddirFolders)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kavio::bench::RunBenchmarks(argc, argv);
 }

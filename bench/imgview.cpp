@@ -7,6 +7,7 @@
 //   fit, 1:1 and 2:1, next to a bare QPainter::drawImage(target, image,
 //   source) of the same region.
 // Goals: copy <= 1.2 x bare; scroll step <= 1.5 x bare and under 8 ms.
+#include "BenchMain.h"
 #include "core/input/KeyState.h"
 #include "core/input/MouseState.h"
 #include "folderview/panels/imageview/MivoImgView.h"
@@ -133,9 +134,5 @@ BENCHMARK(BM_BareDrawImage)
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     Photo(); // made once, before anything is timed
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kavio::bench::RunBenchmarks(argc, argv);
 }

@@ -5,6 +5,7 @@
 // loop that only reads the facts the two steps read. A third run changes the
 // selection before every pass, so the selection is walked and the open-with
 // submenu refilled each time. Goal: under 2 ms a pass.
+#include "BenchMain.h"
 #include "app/menus/AppMenuEnabling.h"
 #include "app/menus/Menu.h"
 #include "core/input/KeyState.h"
@@ -167,9 +168,5 @@ int main(int argc, char** argv) {
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kavio::bench::RunBenchmarks(argc, argv);
 }

@@ -71,6 +71,9 @@ const std::vector<QTreeWidgetItem*>& SpringListBox::Rows() const {
     if (rowsDirty_) {
         rows_.clear();
         for (int i = 0; i < topLevelItemCount(); ++i) AppendShowing(topLevelItem(i), rows_);
+        rowOf_.clear();
+        rowOf_.reserve(qsizetype(rows_.size()));
+        for (size_t row = 0; row < rows_.size(); ++row) rowOf_.insert(rows_[row], int(row));
         rowsDirty_ = false;
     }
     return rows_;
@@ -92,9 +95,8 @@ QTreeWidgetItem* SpringListBox::RowItem(int row) const {
 
 int SpringListBox::RowOf(const QTreeWidgetItem* item) const {
     if (!item) return -1;
-    const auto& rows = Rows();
-    const auto it = std::find(rows.begin(), rows.end(), item);
-    return it == rows.end() ? -1 : int(it - rows.begin());
+    Rows();
+    return rowOf_.value(item, -1);
 }
 
 bool SpringListBox::RowExpanded(int row) const {

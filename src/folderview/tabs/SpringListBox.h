@@ -40,6 +40,7 @@
 
 #include "runtime/Clock.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QPersistentModelIndex>
 #include <QtCore/QPoint>
 #include <QtCore/QPointer>
@@ -140,6 +141,7 @@ private:
     void Silently(Fn fn);
 
     mutable std::vector<QTreeWidgetItem*> rows_;
+    mutable QHash<const QTreeWidgetItem*, int> rowOf_;
     mutable bool rowsDirty_ = true;
 
     bool Prv_IsOnDragOver = false;

@@ -276,3 +276,18 @@ TEST_F(FolderViewerDirTreeTest, APointerThatNeverRestsOpensNothing) {
     Move(RowPoint(2));
     EXPECT_EQ(tree_.FocusRowIndex(), -1);
 }
+
+TEST_F(FolderViewerDirTreeTest, AScrolledTreePlacesTheBalloonBesideTheVisibleRow) {
+    for (int i = 0; i < 40; ++i) {
+        tree_.AddItem(std::make_shared<MivoFolderTreeListItem>(FolderItem(dir_.filePath("vol/f2"))));
+    }
+    tree_.scrollToBottom();
+    const int row = tree_.ListCount() - 2;
+    ASSERT_GT(tree_.ScrollPosition(), 0);
+    Enter(RowPoint(row));
+    Tick();
+    ASSERT_EQ(tree_.FocusRowIndex(), row);
+    ASSERT_EQ(balloons_.points.size(), 1);
+    EXPECT_EQ(balloons_.points.last().y, tree_.viewport()->mapToGlobal(Cell(row).topLeft()).y());
+    EXPECT_GT(balloons_.points.last().y, tree_.viewport()->mapToGlobal(QPoint(0, 0)).y());
+}
