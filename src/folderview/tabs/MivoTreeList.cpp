@@ -12,7 +12,11 @@ MivoTreeList::MivoTreeList(QWidget* parent) : SpringListBox(parent) {
     connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* row) { Event_CollapseRow(RowOf(row)); });
 }
 
-MivoTreeList::~MivoTreeList() = default;
+MivoTreeList::~MivoTreeList() {
+    // Rows removed while the bases are destroyed are no collapses.
+    disconnect(this, &QTreeWidget::itemExpanded, this, nullptr);
+    disconnect(this, &QTreeWidget::itemCollapsed, this, nullptr);
+}
 
 // ---------------------------------------------------------------- open
 

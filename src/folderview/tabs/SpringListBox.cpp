@@ -63,7 +63,12 @@ SpringListBox::SpringListBox(QWidget* parent) : QTreeWidget(parent), clock_(Syst
     });
 }
 
-SpringListBox::~SpringListBox() = default;
+SpringListBox::~SpringListBox() {
+    // The items and the model go after this part of the object: their last
+    // signals must not reach it.
+    disconnect(model(), nullptr, this, nullptr);
+    disconnect(this, nullptr, this, nullptr);
+}
 
 // ---------------------------------------------------------------- rows
 

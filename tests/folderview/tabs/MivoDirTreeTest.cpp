@@ -195,28 +195,43 @@ TEST_F(MivoDirTreeTest, ANodeOfNoItemStandsForTheHomeFolder) {
     EXPECT_EQ(node.Text, QStringLiteral("home"));
 }
 
+// The children a node holds now, without reading its folder again (shared
+// folders on the way, such as the temporary folder, change all the time).
+struct HeldChildren : MivoTreeListItem {
+    static std::vector<MivoTreeListItemRef> Of(MivoTreeListItem& node) {
+        return node.*(&HeldChildren::Items);
+    }
+};
+
 TEST_F(MivoDirTreeTest, CreateForFolderMarksThePathDownToTheParent) {
     Folder(QStringLiteral("alpha/x/y"));
     Folder(QStringLiteral("alpha/.secret/y"));
     const auto root = MivoFolderTreeListItem::CreateForFolder(FolderItem(QStringLiteral("/")));
     EXPECT_EQ(root->GetFolderItem(), FolderItem(QStringLiteral("/")));
     EXPECT_TRUE(root->Expanded);
+    EXPECT_TRUE(HeldChildren::Of(*root).empty()) << "nothing below a root is marked (or read)";
 
-    // Given the node, a tree list that re-opens what its items remember shows the folder's row.
-    MivoTreeList list;
-    list.SaveExpanded = true;
-    list.AddItem(MivoFolderTreeListItem::CreateForFolder(Item("alpha/x/y")));
-    QStringList path;
-    for (int row = 0; row < list.ListCount(); ++row) {
-        if (list.RowExpanded(row)) path << list.RowItem(row)->text(0);
+    const FolderItem target = Item("alpha/x/y");
+    MivoFolderTreeListItemRef node = MivoFolderTreeListItem::CreateForFolder(target);
+    EXPECT_EQ(node->GetFolderItem(), FolderItem(QStringLiteral("/")));
+    QStringList marked;
+    while (node) {
+        EXPECT_TRUE(node->Expanded) << node->GetFolderItem().NativePath().toStdString();
+        marked << node->GetFolderItem().NativePath();
+        MivoFolderTreeListItemRef next;
+        for (const MivoTreeListItemRef& child : HeldChildren::Of(*node)) {
+            auto folder = std::dynamic_pointer_cast<MivoFolderTreeListItem>(child);
+            if (!folder) continue;
+            if (target.IsInside(folder->GetFolderItem())) {
+                next = folder;
+            } else {
+                EXPECT_FALSE(folder->Expanded) << folder->GetFolderItem().NativePath().toStdString();
+            }
+        }
+        node = next;
     }
-    EXPECT_EQ(path.last(), QStringLiteral("x"));
-    bool shown = false;
-    for (int row = 0; row < list.ListCount(); ++row) {
-        const auto node = std::dynamic_pointer_cast<MivoFolderTreeListItem>(list.GetItemForRow(row));
-        shown = shown || (node && node->GetFolderItem() == Item("alpha/x/y"));
-    }
-    EXPECT_TRUE(shown);
+    EXPECT_EQ(marked.last(), Item("alpha/x").NativePath()) << "marked down to the parent";
+    EXPECT_EQ(marked.size(), target.NativePath().count(QLatin1Char('/')));
 
     const auto hidden = MivoFolderTreeListItem::CreateForFolder(Item("alpha/.secret/y"));
     EXPECT_EQ(hidden->GetFolderItem(), FolderItem(QStringLiteral("/"))) << "the top node, marked as far as found";
