@@ -2,12 +2,14 @@
 
 #include "style/KavioStyleMng.h"
 #include "support/TestSupport.h"
+#include "widgets/balloon/BallonViewer.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QEnterEvent>
 #include <QtGui/QMouseEvent>
+#include <QtWidgets/QApplication>
 #include <gtest/gtest.h>
 
 using namespace kavio;
@@ -290,4 +292,20 @@ TEST_F(FolderViewerDirTreeTest, AScrolledTreePlacesTheBalloonBesideTheVisibleRow
     ASSERT_EQ(balloons_.points.size(), 1);
     EXPECT_EQ(balloons_.points.last().y, tree_.viewport()->mapToGlobal(Cell(row).topLeft()).y());
     EXPECT_GT(balloons_.points.last().y, tree_.viewport()->mapToGlobal(QPoint(0, 0)).y());
+}
+
+TEST_F(FolderViewerDirTreeTest, TheDefaultBalloonIsTheFilePreviewBalloonClosedOnLeaving) {
+    tree_.SetBalloonMaker(nullptr);
+    Enter(RowPoint(1));
+    Tick();
+    QPointer<BallonViewer> shown;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* viewer = qobject_cast<BallonViewer*>(w); viewer && viewer->isVisible()) shown = viewer;
+    }
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(shown->PreviewTarget());
+    EXPECT_EQ(shown->PreviewTarget()->GetFolderItem(), FolderItem(dir_.filePath("vol/f1")));
+    Leave();
+    EXPECT_TRUE(test::WaitUntil([&] { return shown.isNull(); }, 5000)) << "closed and deleted";
+    EXPECT_TRUE(test::WaitUntil([] { return PreviewService::Shared().IsIdle(); }, 5000));
 }
