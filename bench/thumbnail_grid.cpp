@@ -9,6 +9,7 @@
 // same cells, and QListView in icon mode scrolled by one row as a peer.
 // Goals: (b) within 1.5 x the bare loop and under 8 ms, the same within 10 %
 // at 1,000 items; (a) under 50 ms; (c) under 1 ms.
+#include "BenchMain.h"
 #include "core/geometry/GraphicsUtil.h"
 #include "folderview/panels/KavioFileView.h"
 #include "folderview/panels/grid/KavioFileViewPanel.h"
@@ -262,9 +263,5 @@ BENCHMARK(BM_QListViewScrollARow)->Arg(100000)->Arg(1000)->Unit(benchmark::kMill
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     KavioFileView::RegisterFactory();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kavio::bench::RunBenchmarks(argc, argv);
 }
