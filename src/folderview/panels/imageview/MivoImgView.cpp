@@ -50,7 +50,10 @@ int64_t MivoImgView::InputValue(const QString& kind, int64_t value) {
 // ---------------------------------------------------------------- picture, zoom, scroll
 
 void MivoImgView::SetImage(Picture picture) {
-    image_ = std::move(picture);
+    {
+        std::lock_guard lock(sharedMutex_);
+        image_ = std::move(picture);
+    }
     CreateResiedImage();
 }
 
@@ -131,19 +134,34 @@ MivoImgView::sRect MivoImgView::SelSizeArea(bool isWidth) const {
 // ---------------------------------------------------------------- selection
 
 void MivoImgView::SelectRect(const sRect& r) {
-    SelectionRect = r;
+    StoreSelection(r);
     Q_EMIT SelChanged();
 }
 
 void MivoImgView::SelectAll() {
     if (!Geometry().HasPicture()) return;
-    SelectionRect = ImageSourceRect();
+    StoreSelection(ImageSourceRect());
     Q_EMIT SelChanged();
 }
 
 void MivoImgView::SelectNone() {
-    SelectionRect = sRect{};
+    StoreSelection(sRect{});
     Q_EMIT SelChanged();
+}
+
+void MivoImgView::StoreSelection(const sRect& r) {
+    std::lock_guard lock(sharedMutex_);
+    SelectionRect = r;
+}
+
+Picture MivoImgView::ImageShared() const {
+    std::lock_guard lock(sharedMutex_);
+    return image_;
+}
+
+MivoImgView::sRect MivoImgView::SelectionShared() const {
+    std::lock_guard lock(sharedMutex_);
+    return SelectionRect;
 }
 
 Picture MivoImgView::SelectionImage() {

@@ -23,7 +23,10 @@
 // too) and the backing scale factor (devicePixelRatioF) can be replaced for
 // tests.
 //
-// Main thread only. Nothing throws out of paintEvent or SetImage: a copy
+// Main thread only, except ImageShared and SelectionShared: any thread may
+// call those two (a picture edit reads the picture and the selection on its
+// worker); they answer copies taken under the lock that every store of the
+// picture and the selection takes. Nothing throws out of paintEvent or SetImage: a copy
 // that cannot be made is logged and painting goes on without it.
 // SelectionImage and DisplayImage raise the picture factory's exception when
 // their picture cannot be made. The view holds its picture and its copy by
@@ -41,6 +44,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class QPainter;
@@ -109,6 +113,9 @@ public:
 
     // ---- picture, zoom, scroll
     const Picture& Image() const { return image_; }
+    // Copies of the picture reference and the selection; any thread.
+    Picture ImageShared() const;
+    sRect SelectionShared() const;
     // Stores the picture (nil allowed) and makes the zoomed copy at once.
     // Zoom, offsets, selection and guides stay.
     void SetImage(Picture picture);
@@ -220,12 +227,21 @@ protected:
     bool ShiftKey() const;
     // A mouse button is down, or the view is handling a press.
     bool MouseButtonDown() const;
+    // The pointer in view coordinates: the handled event's position, else
+    // the mouse's.
+    sPoint PointerInView() const;
+    // Sets the cursor (nothing when it is the current one).
+    void ApplyCursor(Cursor cursor);
 
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+
+    // Stores the selection under the lock (its only writer besides SetImage's
+    // picture); subclasses change the selection through it or SelectRect.
+    void StoreSelection(const sRect& r);
 
     Picture image_;
     Picture resizedImage_;
@@ -238,7 +254,6 @@ private:
     void OnDrag(int64_t x, int64_t y);
     void CreateResiedImage();
     void DropResizedImage();
-    void ApplyCursor(Cursor cursor);
     Cursor ChooseCursor(int64_t mx, int64_t my) const;
     int64_t ChooseDragMode(int64_t x, int64_t y) const;
     bool InSizeLabel(int64_t x, int64_t y) const;
@@ -273,6 +288,8 @@ private:
     bool pressActive_ = false; // between a left press and its release
     bool pressTaken_ = false;  // the press answered True: drags and release follow
     bool opened_ = false;
+    // Guards image_ and SelectionRect against readers on other threads.
+    mutable std::mutex sharedMutex_;
 };
 
 } // namespace kavio

@@ -143,14 +143,15 @@ void MivoImgView::ZoomStep(bool in) {
 
 void MivoImgView::PressSizeInput(int64_t x, int64_t y) {
     const sRect sel = SelectionRect;
+    sRect typed = sel;
     if (IsIn(SelSizeArea(true), x, y)) {
         const int64_t answer = InputValue(QStringLiteral("w"), sel.w);
-        if (answer > 0) SelectionRect.w = answer;
+        if (answer > 0) typed.w = answer;
     } else {
         const int64_t answer = InputValue(QStringLiteral("h"), sel.h);
-        if (answer > 0) SelectionRect.h = answer;
+        if (answer > 0) typed.h = answer;
     }
-    SelectionRect = Coordinates::sRectAnd(SelectionRect, ImageSourceRect());
+    StoreSelection(Coordinates::sRectAnd(typed, ImageSourceRect()));
     Q_EMIT SelChanged();
     Redraw();
 }
@@ -172,7 +173,7 @@ void MivoImgView::PressSelect(int64_t x, int64_t y) {
         pDragStart_.y = e.top ? bottom : sel.y;
     } else {
         const sRect p = ToSourceRect(sRect{x, y, 0, 0});
-        SelectionRect = sRect{p.x, p.y, 0, 0};
+        StoreSelection(sRect{p.x, p.y, 0, 0});
         pDragStart_ = {p.x, p.y};
     }
     Q_EMIT SelChanged();
@@ -196,7 +197,7 @@ void MivoImgView::Event_MouseUp(int64_t x, int64_t y) {
     }
     OnDrag(x, y);
     if (SelectionRect.w < 1 || SelectionRect.h < 1) {
-        SelectionRect.w = SelectionRect.h = 0;
+        StoreSelection(sRect{SelectionRect.x, SelectionRect.y, 0, 0});
         GuideX = GuideY = -1;
         Q_EMIT SelChanged();
     }
@@ -219,7 +220,7 @@ void MivoImgView::OnDrag(int64_t x, int64_t y) {
             r.h = sel.h;
         }
         if (ShiftKey() && !selectionLockW_ && !selectionLockH_) r.w = r.h = std::min(r.w, r.h);
-        SelectionRect = Coordinates::sRectAnd(Coordinates::sRectNormalize(r), ImageSourceRect());
+        StoreSelection(Coordinates::sRectAnd(Coordinates::sRectNormalize(r), ImageSourceRect()));
         Q_EMIT SelChanged();
         break;
     }
@@ -229,8 +230,8 @@ void MivoImgView::OnDrag(int64_t x, int64_t y) {
         break;
     case kDragMove: {
         const sRect whole = ImageSourceRect();
-        SelectionRect.x = Math::BetweenInt(SatSub(p.x, pDragStart_.x), 0, SatSub(whole.w, sel.w));
-        SelectionRect.y = Math::BetweenInt(SatSub(p.y, pDragStart_.y), 0, SatSub(whole.h, sel.h));
+        StoreSelection(sRect{Math::BetweenInt(SatSub(p.x, pDragStart_.x), 0, SatSub(whole.w, sel.w)),
+                             Math::BetweenInt(SatSub(p.y, pDragStart_.y), 0, SatSub(whole.h, sel.h)), sel.w, sel.h});
         break;
     }
     default: break;
@@ -274,14 +275,16 @@ void MivoImgView::UpdateCursor() {
         if (cursor_ == Cursor::kHandOpen) ApplyCursor(Cursor::kHandClosed);
         return;
     }
-    sPoint m = eventPos_;
-    if (!inEvent_) {
-        const sPoint global = mouse_->Position();
-        const QPoint local = mapFromGlobal(QPoint(int(Math::Between(global.x, INT32_MIN, INT32_MAX)),
-                                                  int(Math::Between(global.y, INT32_MIN, INT32_MAX))));
-        m = {local.x(), local.y()};
-    }
+    const sPoint m = PointerInView();
     ApplyCursor(ChooseCursor(m.x, m.y));
+}
+
+MivoImgView::sPoint MivoImgView::PointerInView() const {
+    if (inEvent_) return eventPos_;
+    const sPoint global = mouse_->Position();
+    const QPoint local = mapFromGlobal(QPoint(int(Math::Between(global.x, INT32_MIN, INT32_MAX)),
+                                              int(Math::Between(global.y, INT32_MIN, INT32_MAX))));
+    return {local.x(), local.y()};
 }
 
 MivoImgView::Cursor MivoImgView::ChooseCursor(int64_t mx, int64_t my) const {
