@@ -18,6 +18,8 @@
 #include <optional>
 
 #include <dirent.h>
+#include <future>
+#include <system_error>
 #include <fcntl.h>
 #include <map>
 #include <string>
@@ -138,27 +140,9 @@ private:
     std::map<std::string, std::unordered_set<size_t>, std::less<>> folders_; // folder -> NameHash of each entry
 };
 
-// The key of one item; nil for an item whose file is gone (it drops out).
-// An item gone from where it was last seen is looked for through its
-// bookmark (or, for a file set to resolve aliases, its alias's target)
-// before it drops out.
-Variant KeyOf(const KavioFileRef& file, KavioFolderSortKey key, const Folders* folders) {
-    if (!file) return Variant();
-    FolderItem item = file->ShouldResolveAlias.load() ? FolderItem() : file->LastKnownItem();
-    FileStat facts;
-    if (!item.IsNull()) {
-        if (folders) {
-            facts.exists = folders->Exists(item); // the key needs no facts
-        } else {
-            facts = item.Stat();
-        }
-    }
-    if (!facts.exists) {
-        item = file->GetFolderItem();
-        if (item.IsNull()) return Variant();
-        facts = item.Stat();
-        if (!facts.exists) return Variant();
-    }
+// The key of an item that is there, from its facts (only length and dates
+// are read from them).
+Variant KeyFrom(const FolderItem& item, const FileStat& facts, KavioFolderSortKey key) {
     switch (key) {
     case KavioFolderSortKey::Name:
         return item.DisplayName();
@@ -182,15 +166,62 @@ Variant KeyOf(const KavioFileRef& file, KavioFolderSortKey key, const Folders* f
     return Variant();
 }
 
+// The key of one item, asking the file system for its facts; nil for an
+// item whose file is gone (it drops out). An item gone from where it was
+// last seen is looked for through its bookmark (or, for a file set to
+// resolve aliases, its alias's target) before it drops out.
+Variant KeyOf(const KavioFileRef& file, KavioFolderSortKey key) {
+    if (!file) return Variant();
+    FolderItem item = file->ShouldResolveAlias.load() ? FolderItem() : file->LastKnownItem();
+    FileStat facts;
+    if (!item.IsNull()) facts = item.Stat();
+    if (!facts.exists) {
+        item = file->GetFolderItem();
+        if (item.IsNull()) return Variant();
+        facts = item.Stat();
+        if (!facts.exists) return Variant();
+    }
+    return KeyFrom(item, facts, key);
+}
+
 // The keys of every item, read once each; on several threads for big lists.
 std::vector<Variant> CollectKeys(const KavioFolder::Contents& items, KavioFolderSortKey key) {
-    // Keys of lengths and dates ask each item; the others only need to know
-    // that it is still there.
-    const std::optional<Folders> folders =
-        NeedsFacts(key) ? std::nullopt : std::optional<Folders>(std::in_place, items);
     std::vector<Variant> keys(items.size());
+    if (NeedsFacts(key)) {
+        ParallelWork::ForRanges(items.size(), [&](size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i) keys[i] = KeyOf(items[i], key);
+        });
+        return keys;
+    }
+    // The other keys only need to know that the item is still there: the
+    // folders are listed on a thread of their own while the key threads
+    // make the keys from where each item was last seen; an item the listing
+    // does not hold is then asked again on its own.
+    std::future<Folders> listing;
+    try {
+        listing = std::async(std::launch::async, [&items] { return Folders(items); });
+    } catch (const std::system_error&) {
+        listing = std::async(std::launch::deferred, [&items] { return Folders(items); });
+    }
+    std::vector<FolderItem> seen(items.size());
     ParallelWork::ForRanges(items.size(), [&](size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i) keys[i] = KeyOf(items[i], key, folders ? &*folders : nullptr);
+        for (size_t i = from; i < to; ++i) {
+            const KavioFileRef& file = items[i];
+            if (!file) continue;
+            if (file->ShouldResolveAlias.load()) {
+                keys[i] = KeyOf(file, key);
+                continue;
+            }
+            seen[i] = file->LastKnownItem();
+            FileStat there;
+            there.exists = true;
+            keys[i] = KeyFrom(seen[i], there, key);
+        }
+    });
+    const Folders folders = listing.get();
+    ParallelWork::ForRanges(items.size(), [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
+            if (!seen[i].IsNull() && !folders.Exists(seen[i])) keys[i] = KeyOf(items[i], key);
     });
     return keys;
 }

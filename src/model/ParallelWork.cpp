@@ -1,6 +1,7 @@
 #include "model/ParallelWork.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <thread>
 #include <vector>
@@ -14,18 +15,27 @@ void ForRanges(size_t count, const std::function<void(size_t from, size_t to)>& 
         if (count > 0) work(0, count);
         return;
     }
-    const size_t chunk = (count + threads - 1) / threads;
+    // The threads take small ranges in turn rather than one share each: on a
+    // busy machine a thread that gets no processor for a while then holds up
+    // only the range it took, and the others do the rest.
+    const size_t chunk = std::max<size_t>(256, count / (threads * 16));
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
     std::vector<std::exception_ptr> errors(threads);
-    std::vector<std::thread> pool;
     auto run = [&](size_t t) {
-        const size_t from = t * chunk, to = std::min(count, from + chunk);
-        if (from >= to) return;
         try {
-            work(from, to);
+            while (!failed.load(std::memory_order_relaxed)) {
+                const size_t from = next.fetch_add(chunk, std::memory_order_relaxed);
+                if (from >= count) break;
+                work(from, std::min(count, from + chunk));
+            }
         } catch (...) {
             errors[t] = std::current_exception();
+            failed.store(true, std::memory_order_relaxed);
         }
     };
+    std::vector<std::thread> pool;
+    pool.reserve(threads - 1);
     for (size_t t = 1; t < threads; ++t) pool.emplace_back(run, t);
     run(0);
     for (std::thread& th : pool) th.join();

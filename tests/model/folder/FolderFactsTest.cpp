@@ -7,6 +7,7 @@
 #include <QtCore/QHash>
 #include <mutex>
 
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -118,6 +119,25 @@ TEST_F(FolderFactsTest, ANameSortStillDropsItemsGoneFromDisk) {
     folder->Sort(Key::Name, Order::Asc);
     EXPECT_EQ(folder->Count(), kFiles - 1);
     EXPECT_EQ(folder->GetItemNum(QString::fromLatin1(Name(7)), 1), 0);
+}
+
+TEST_F(FolderFactsTest, ANameSortKeysAnItemRenamedOnDiskByItsNewName) {
+    auto folder = Folder(Root(), nullptr, true);
+    ASSERT_EQ(folder->Count(), kFiles);
+    // Renamed behind the folder's back: the listing no longer holds the old
+    // name, the item is found again through its bookmark and sorts by the
+    // name it has now.
+    for (int n = 1; n <= kFiles; ++n)
+        if (folder->GetContentsAtNum(n)->LastKnownItem() == Root().ChildBytes(Name(7)))
+            folder->GetContentsAtNum(n)->CreateAlias();
+    ASSERT_EQ(::rename(Root().ChildBytes(Name(7)).PathBytes().constData(),
+                       Root().ChildBytes("zz_renamed.jpg").PathBytes().constData()),
+              0);
+    folder->Sort(Key::Name, Order::Asc);
+    ASSERT_EQ(folder->Count(), kFiles);
+    EXPECT_EQ(folder->GetContentsAtNum(kFiles)->DisplayName(), QStringLiteral("zz_renamed.jpg"));
+    folder->Sort(Key::Name, Order::Desc);
+    EXPECT_EQ(folder->GetContentsAtNum(1)->DisplayName(), QStringLiteral("zz_renamed.jpg"));
 }
 
 TEST_F(FolderFactsTest, AReloadAsksOncePerChildKeepsTheObjectsAndSeesAChange) {
