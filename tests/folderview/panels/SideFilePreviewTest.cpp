@@ -137,7 +137,9 @@ TEST_F(SideFilePreviewTest, QuickSelectionsRenderOnlyTheLastFile) {
 TEST_F(SideFilePreviewTest, SelectionsFarApartRenderBothInOrder) {
     preview_->SetFile(Jpeg("a.jpg", Qt::red));
     const TaskRef first = preview_->LastTask();
-    Pause(300);
+    // The next selection comes once the first has been rendered, however
+    // long a busy machine takes for it.
+    ASSERT_TRUE(Finished(first));
     preview_->SetFile(Jpeg("b.jpg", Qt::blue));
     const TaskRef second = preview_->LastTask();
     ASSERT_TRUE(Finished(second));
