@@ -16,6 +16,7 @@
 #include "runtime/Variant.h"
 #include "viewers/status/ViewerWindowStatus.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -64,6 +65,32 @@ public:
     virtual ViewerWindowStatusRef Status() = 0;
     // True when there is no window or it is closed.
     virtual bool IsClosed() = 0;
+
+    // --- what the folder panels ask of their window's controller (main
+    // thread unless said otherwise). Item numbers are 1-based.
+    // Selects item n of the current folder: without `extend` the rest of the
+    // selection goes first unless the item is selected already; with
+    // `extend` a selected item is deselected; `focus` brings a newly
+    // selected item into view (FocusAtNum). True when the selection changed.
+    virtual bool SelectAtNum(int64_t n, bool extend, bool focus) = 0;
+    // The selected items of the current folder.
+    virtual KFListRef Selection() = 0;
+    // Moves the current entry's first visible index by whole rows so that
+    // item n is visible; true when it moved. No redraw.
+    virtual bool FocusAtNum(int64_t n) = 0;
+    // Repaints the item's cell when the current folder holds that very
+    // object. Any thread: off the main thread it hands itself over.
+    virtual void RequestFileViewRedraw(KavioFileRef file) = 0;
+    // One step back or forward in the current tab's history, with a full
+    // redraw.
+    virtual bool History_Back() = 0;
+    virtual bool History_Prev() = 0;
+    // Whether the current tab's history can go back and forward.
+    virtual void History_Enable(bool& back, bool& forward) const = 0;
+    // Queues the task on the viewer's own task manager. 0.
+    virtual int64_t PostTask(const TaskRef& task) = 0;
+    // Whether the current folder changed on disk.
+    virtual bool Update() = 0;
 };
 
 // How new controllers are made: the folder-window commands register the maker

@@ -93,6 +93,16 @@ public:
     void Reflesh() override { ++refleshCalls; }
     ViewerWindowStatusRef Status() override { return status_; }
     bool IsClosed() override { return closed; }
+    // The panels' operations: nothing here selects, scrolls or queues.
+    bool SelectAtNum(int64_t, bool, bool) override { return false; }
+    KFListRef Selection() override { return std::make_shared<KFList>(); }
+    bool FocusAtNum(int64_t) override { return false; }
+    void RequestFileViewRedraw(KavioFileRef) override {}
+    bool History_Back() override { return false; }
+    bool History_Prev() override { return false; }
+    void History_Enable(bool& back, bool& forward) const override { back = forward = false; }
+    int64_t PostTask(const TaskRef&) override { return 0; }
+    bool Update() override { return false; }
 
     // The path of the folder the current tab shows ("" for none).
     QString FolderPath() {

@@ -76,10 +76,10 @@ public:
     bool CloseTab(int64_t index);
     // One step to the older (Back) or newer (Prev) entry of the current tab,
     // staying at the ends, then a full redraw. Always false.
-    bool History_Back();
-    bool History_Prev();
+    bool History_Back() override;
+    bool History_Prev() override;
     // Whether the current tab has an older (back) and a newer (forward) entry.
-    void History_Enable(bool& back, bool& forward) const;
+    void History_Enable(bool& back, bool& forward) const override;
     DictionaryRef GetArchiveViewer(bool withTable) override;
     bool SetArchiveViewer(const DictionaryRef& archive) override;
     ViewerWindowStatusRef Status() override { return status_; }
@@ -93,7 +93,7 @@ public:
     bool IsClosed() override;
     void Reflesh() override;
     // Queues a task on the viewer's own manager (made on first use). 0.
-    int64_t PostTask(const TaskRef& task);
+    int64_t PostTask(const TaskRef& task) override;
     // The viewer's task manager; nullptr before the first PostTask and after
     // Close.
     std::shared_ptr<TaskMng> Background() const { return background_; }
@@ -102,23 +102,23 @@ public:
     using ViewerInterfaceIF::Redraw;
     Q_INVOKABLE void Redraw(bool full) override;
     // Repaints the item's cell when the current folder holds that very object.
-    Q_INVOKABLE void RequestFileViewRedraw(kavio::KavioFileRef file);
+    Q_INVOKABLE void RequestFileViewRedraw(kavio::KavioFileRef file) override;
     bool IsRedrawNow() const { return isRedrawNow_; }
     KavioFolderRef Folder() override;
     // Asks the current folder whether it changed on disk (KavioFile::Update).
-    bool Update();
+    bool Update() override;
 
     // --- selection and scrolling (main thread). Numbers are 1-based.
     // Selects the item; without `extend` the rest of the selection goes
     // first unless the item is selected already; with `extend` a selected
     // item is deselected; `focus` scrolls a newly selected item into view.
     // True when the selection changed.
-    bool SelectAtNum(int64_t index, bool extend, bool focus);
-    KFListRef Selection();
+    bool SelectAtNum(int64_t index, bool extend, bool focus) override;
+    KFListRef Selection() override;
     // Moves the current entry's FirstIndex so that the item is visible; true
     // when it moved. No redraw. False, nothing changed, while the window
     // reports no columns.
-    bool FocusAtNum(int64_t index);
+    bool FocusAtNum(int64_t index) override;
     // The visible items; (0, -1) without window.
     MivoRange GetRange();
     // The grid's columns and visible rows; (0, 0) without window.

@@ -24,8 +24,8 @@
 
 namespace kavio::ViewerOptionalFuncsInterface {
 
-// Registers the open and rename commands with the viewer side's command
-// hooks (start-up).
+// Registers the commands the viewer side, the panels and the item menu call
+// with the viewer side's command hooks (start-up).
 void RegisterHooks();
 
 // --- open
