@@ -157,6 +157,9 @@ TEST_F(GridFixture, HitTestsUseThePaintedCellsUntilTheNextPaint) {
     panel->SetFolder(MakeFolder(12));
     Paint(*panel);
     EXPECT_EQ(panel->GetFileNumAtPoint(150, 50), 2);
+    for (int n = 1; n <= 12; ++n) panel->ItemViews(n)->TakeChanged();
+    Paint(*panel);
+    EXPECT_FALSE(panel->ItemViews(1)->TakeChanged()); // same size: not marked
     panel->ChangeSize(200); // one column of 400, rows of 225
     EXPECT_EQ(panel->GetImgSize(), 200);
     EXPECT_EQ(panel->GetFileNumAtPoint(150, 50), 2);
@@ -164,6 +167,8 @@ TEST_F(GridFixture, HitTestsUseThePaintedCellsUntilTheNextPaint) {
     Paint(*panel);
     EXPECT_EQ(panel->GetFileNumAtPoint(150, 50), 1);
     EXPECT_EQ(panel->ItemViews(1)->ImgSize(), 200);
+    EXPECT_TRUE(panel->ItemViews(1)->TakeChanged()); // drawn at the new size: marked
+    EXPECT_FALSE(panel->ItemViews(2)->TakeChanged()); // not drawn
     // A new folder: nothing is hit until it is painted.
     panel->SetFolder(MakeFolder(3, QStringLiteral("other")));
     EXPECT_EQ(panel->GetFileNumAtPoint(150, 50), 0);
