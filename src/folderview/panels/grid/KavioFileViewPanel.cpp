@@ -92,6 +92,4 @@ void KavioFileViewPanel::Close() {
     LogMng::AddToLog(QStringLiteral("Panel"), QStringLiteral("パネルをクローズします"));
 }
 
-bool KavioFileViewPanel::Event_PostKey(const QString&) { return false; }
-
 } // namespace kavio

@@ -40,6 +40,8 @@
 #include "folderview/panels/PanelNameEditorChecker.h"
 #include "folderview/panels/grid/GridLayout.h"
 #include "core/input/ClickInfo.h"
+#include "core/input/KeyState.h"
+#include "runtime/Clock.h"
 #include "style/KavioStyleGraphics.h"
 #include "tasks/TaskWaitRun.h"
 #include "widgets/windows/EventProvideWindow.h"
@@ -48,9 +50,16 @@
 #include <QtCore/QPoint>
 #include <QtCore/QRect>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
+
+class QAction;
+class QDrag;
+class QMenu;
+class QMimeData;
+class QTimer;
 
 namespace kavio {
 
@@ -156,6 +165,66 @@ private:
 
     std::unique_ptr<KavioStyleGraphics> sg_;
     bool opened_ = false;
+
+    // --- input: mouse and contextual menu (KavioFileViewPanelMouse.cpp), keys
+    // (...Keys.cpp), drag and drop (...Drag.cpp). Positions come
+    // from the events; modifiers of key and drop handling from Keys (Ctrl is
+    // Command, Alt is Option). Main thread only.
+public:
+    static constexpr int kDragInset = 5;
+    static constexpr int kSpringDelayMs = 1001; // the rest must exceed one second
+    static constexpr double kSpringDelayUs = 1000000;
+    static inline const char* const kDragMime = "application/x-kavio-kvdg";
+    static inline const char* const kDragMark = "kvDg";
+
+    // Where modifier keys and time are read; tests inject their own.
+    std::shared_ptr<const KeyState> Keys = SystemKeyState();
+    ClockFn Now = SystemClock();
+    // Runs a drag the grid starts; the default is QDrag::exec (modal). Tests
+    // replace it to look at the drag without running it.
+    std::function<void(QDrag&)> DragRunner;
+
+    // The press; false for a contextual (secondary-button) click.
+    virtual bool Event_MouseDown(int64_t x, int64_t y, bool shift, bool contextual);
+    virtual void Event_MouseDrag(int64_t x, int64_t y);
+    virtual void Event_MouseUp(int64_t x, int64_t y);
+    // The start of a drag of items (the press's drag state 1).
+    void StartItemDrag(int64_t x, int64_t y);
+    // The drag data of the selection with `lead` first (nullptr when empty).
+    QMimeData* MakeDragData(const KavioFileRef& lead, const KFListRef& selection);
+    void Event_DragOver(int64_t x, int64_t y, bool internal);
+    void OnDragOver(int64_t x, int64_t y, bool moved, bool internal);
+    void Event_DragExit();
+    void Event_DropObject(const QMimeData& data, int64_t x, int64_t y);
+    // True while the internal spring's one-shot timer runs.
+    bool IsSpringTimerActive() const;
+    // The select-all command: the panel leaves it to the window (false).
+    virtual bool _EditSelectAll_Action() { return false; }
+
+Q_SIGNALS:
+    // Raised at the end of every press, for the window that holds the panel.
+    void MouseDown(int64_t x, int64_t y, int64_t num);
+    // The contextual menu: the window fills `base`; the chosen entry follows.
+    void ConstructContextualMenu(QMenu* base);
+    void ContextualMenuAction(QAction* action);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    int64_t TargetFolderAt(int64_t x, int64_t y);
+    void StopSprings();
+    bool pressTracked_ = false;
+    QTimer* springTimer_ = nullptr;
+    QPoint springPoint_;
 };
 
 } // namespace kavio

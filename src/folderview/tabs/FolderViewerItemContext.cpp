@@ -1,0 +1,278 @@
+// The grid's context menu: facts gathered once, entries decided from them,
+// the chosen entry dispatched by its Command.
+#include "folderview/tabs/FolderViewerItemContext.h"
+
+#include "core/errors/ErrMng.h"
+#include "messages/MC.h"
+#include "core/lists/FList.h"
+#include "model/KFList.h"
+#include "model/kinds/KavioPickUpFolder.h"
+#include "platform/files/BasicFileInfo.h"
+#include "platform/files/FileAction.h"
+#include "tasks/MivoEventQue.h"
+#include "viewers/ViewerCommandHooks.h"
+
+#include <QtCore/QMimeData>
+#include <QtGui/QAction>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+#include <QtWidgets/QMenu>
+
+#include <mutex>
+
+namespace kavio {
+
+QAction* ContextualMenu::AddRow(const QString& caption, const QVariant& data) {
+    QAction* action = Base->addAction(caption);
+    action->setData(data);
+    return action;
+}
+
+void ContextualMenu::AddSeparator() { Base->addSeparator(); }
+
+namespace FolderViewerItemContext {
+
+namespace {
+
+using Hooks = ViewerCommandHooks::ViewerCommand;
+namespace Cmd = ViewerCommandHooks;
+
+std::mutex& FillerMutex() {
+    static std::mutex m;
+    return m;
+}
+OpenWithFiller& Filler() {
+    static OpenWithFiller filler;
+    return filler;
+}
+
+struct Facts {
+    bool selected = false;
+    bool single = false;
+    bool pickup = false;
+    bool someImage = false;
+    bool someFolder = false;
+    bool standsForAnother = false;
+    bool canBack = false;
+    bool canForward = false;
+    bool clipboardPicture = false;
+};
+
+bool ClipboardHasPicture() {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
+    return data && data->hasImage();
+}
+
+Facts Gather(const ViewerRef& viewer, const KFListRef& selection) {
+    Facts f;
+    f.clipboardPicture = ClipboardHasPicture();
+    f.selected = selection->Count() > 0;
+    f.single = selection->Count() == 1;
+    const KavioFolderRef folder = viewer->Folder();
+    if (folder && folder->Exists()) {
+        f.pickup = dynamic_cast<KavioPickUpFolder*>(folder.get()) != nullptr;
+        f.standsForAnother = f.pickup && f.selected;
+        for (int i = 0; i < selection->Count(); ++i) {
+            const KavioFileRef file = selection->GetFileAtIndex(i);
+            if (!file) continue;
+            // One query per item: the item where it was last seen, else
+            // where its bookmark finds it now (moved or renamed).
+            FolderItem item = file->LastKnownItem();
+            FileStat st = item.IsNull() ? FileStat() : item.Stat();
+            if (!st.exists) {
+                item = file->TrueFolderItem();
+                st = item.IsNull() ? FileStat() : item.Stat();
+            }
+            if (!st.exists) continue;
+            if (BasicFileInfo::FInfo_IsImageFile(item)) f.someImage = true;
+            if (st.isFolder) f.someFolder = true;
+            if (st.isAlias) f.standsForAnother = true;
+        }
+    }
+    viewer->History_Enable(f.canBack, f.canForward);
+    return f;
+}
+
+QVariant Id(Command c) { return QVariant::fromValue(c); }
+
+// Entries 5 and 6: the default application's entry and the open-with
+// submenu, when some application opens every selected file.
+void AddOpenWith(ContextualMenu& menu, const KFListRef& selection) {
+    OpenWithFiller filler;
+    {
+        std::lock_guard<std::mutex> lock(FillerMutex());
+        filler = Filler();
+    }
+    if (!filler) return;
+    auto* sub = new QMenu(MC::OpenWith(), menu.MenuBase());
+    const QList<FolderItem> files = selection->GetFileList()->GetFiles();
+    filler(*sub, files, true);
+    const QList<QAction*> entries = sub->actions();
+    if (entries.isEmpty()) {
+        delete sub;
+        return;
+    }
+    QAction* first = entries.first();
+    // The copy opens the first entry's files in its application: it triggers
+    // that entry.
+    QAction* copy = menu.MenuBase()->addAction(MC::FillMsg(MC::Act_OpenWith(), first->text()));
+    QObject::connect(copy, &QAction::triggered, first, &QAction::trigger);
+    menu.MenuBase()->addMenu(sub);
+}
+
+void Build(ContextualMenu& menu, const ViewerRef& viewer, const KeyState& keys) {
+    const KFListRef selection = viewer->Selection();
+    const Facts f = Gather(viewer, selection);
+    if (f.canBack) menu.AddRow(MC::Back(), Id(Command::Back));
+    if (f.canForward) menu.AddRow(MC::Prev(), Id(Command::Prev));
+    if (f.canBack || f.canForward) menu.AddSeparator();
+    if (f.selected) {
+        menu.AddRow(MC::Open(), Id(Command::Open));
+        AddOpenWith(menu, selection);
+        if (f.someFolder) menu.AddRow(MC::OpenInNewTab(), Id(Command::OpenInNewTab));
+        menu.AddSeparator();
+        if (f.single) menu.AddRow(MC::EditName_r(), Id(Command::EditName));
+        menu.AddRow(MC::ShowInFinder(), Id(Command::ShowInFinder));
+        if (f.standsForAnother) menu.AddRow(MC::ShowOrg(), Id(Command::ShowOrg));
+        menu.AddRow(MC::Duplicate(), Id(Command::Duplicate));
+        menu.AddRow(MC::MoveToTrash(), Id(Command::MoveToTrash));
+        if (f.pickup) menu.AddRow(MC::RemovePickup(), Id(Command::RemovePickup));
+        menu.AddSeparator();
+    }
+    if (!f.selected && !f.pickup) {
+        menu.AddRow(MC::NewFolder(), Id(Command::NewFolder));
+        menu.AddRow(MC::NewPickup(), Id(Command::NewPickup));
+        menu.AddSeparator();
+    }
+    if (f.someImage && f.single) menu.AddRow(MC::FillMsg(MC::CopyX(), MC::Img()), Id(Command::CopyImg));
+    if (keys.OptionDown()) menu.AddRow(MC::FillMsg(MC::CopyX(), MC::Path()), Id(Command::CopyPath));
+    else menu.AddRow(MC::FillMsg(MC::CopyX(), MC::FileName()), Id(Command::CopyFileName));
+    menu.AddSeparator();
+    if (f.someImage) {
+        menu.AddRow(MC::FillMsg(MC::ExchangeTo_Format_r(), QStringLiteral("JPEG")), Id(Command::ToJPEG));
+        menu.AddRow(MC::FillMsg(MC::ExchangeTo_Format_r(), QStringLiteral("TIFF")), Id(Command::ToTIFF));
+        menu.AddRow(MC::FillMsg(MC::ExchangeTo_Format_r(), QStringLiteral("PNG")), Id(Command::ToPNG));
+        menu.AddSeparator();
+        menu.AddRow(MC::PrintImg_r(), Id(Command::PrintImg));
+    }
+    if (!f.selected) {
+        menu.AddRow(MC::PrintList_r(), Id(Command::PrintList));
+        menu.AddSeparator();
+    }
+    if (f.clipboardPicture && !f.selected && !f.pickup) {
+        menu.AddRow(MC::PasteImg(), Id(Command::PasteImg));
+        menu.AddRow(MC::PasteImgSpecial_r(), Id(Command::PasteImgSpecial));
+    }
+}
+
+// Selects the item named `name` of the folder when the viewer still shows
+// that folder; false when the listing does not hold it.
+bool SelectByName(const ViewerRef& viewer, const KavioFolderRef& folder, const QString& name) {
+    if (viewer->Folder() != folder) return false;
+    const int n = folder->GetItemNum(name, 1);
+    if (n == 0) return false;
+    viewer->SelectAtNum(n, false, true);
+    viewer->Redraw();
+    return true;
+}
+
+// Selects the item just made under `name`, found by its name in the folder:
+// at once when the listing holds it, else once the folder has listed its
+// change (a folder reloads in the background).
+void SelectNewItem(const ViewerRef& viewer, const QString& name) {
+    const KavioFolderRef folder = viewer->Folder();
+    if (name.isEmpty() || SelectByName(viewer, folder, name)) return;
+    const std::weak_ptr<ViewerInterfaceIF> weakViewer = viewer;
+    const std::weak_ptr<KavioFolder> weakFolder = folder;
+    const EventListenerRef listener = MivoEventQue::NewListener([weakViewer, weakFolder, name] {
+        const ViewerRef v = weakViewer.lock();
+        const KavioFolderRef f = weakFolder.lock();
+        if (v && f) SelectByName(v, f, name);
+    });
+    folder->AddEventListener(listener, KavioFolder::kContentsChanged);
+    if (!viewer->Update()) folder->RemoveEventListener(listener, KavioFolder::kContentsChanged);
+}
+
+void NewFolder(const ViewerRef& viewer) {
+    const FolderItem dir = viewer->Folder()->TrueFolderItem();
+    // The name the command takes: the default name made free in the folder.
+    const QString name = FileAction::FindName(dir, MC::DefautlFolderName(), QString());
+    if (Cmd::ViewerOFI_CreateFolder(viewer, MC::DefautlFolderName())) SelectNewItem(viewer, name);
+}
+
+void NewPickup(const ViewerRef& viewer) {
+    const FolderItem dir = viewer->Folder()->TrueFolderItem();
+    const QString name = FileAction::FindName(dir, MC::DefaultPickupName(), QStringLiteral("pickup"));
+    if (name.isEmpty()) return;
+    KavioFile::Make<KavioPickUpFolder>(dir.Child(name)); // writes the new, empty list
+    SelectNewItem(viewer, name);
+}
+
+} // namespace
+
+void SetOpenWithFiller(OpenWithFiller filler) {
+    std::lock_guard<std::mutex> lock(FillerMutex());
+    Filler() = std::move(filler);
+}
+
+void CreateMenu(QMenu* base, const ViewerRef& viewer, std::shared_ptr<const KeyState> keys) {
+    if (!base || !viewer) return;
+    ContextualMenu menu(base);
+    try {
+        if (!keys) keys = SystemKeyState();
+        Build(menu, viewer, *keys);
+    } catch (const std::exception& e) {
+        ErrMng::LogError(QStringLiteral("FolderViewerItemContext"), QStringLiteral("ERROR"));
+        ErrMng::LogCaught(QStringLiteral("FolderViewerItemContext"), QString::fromUtf8(e.what()));
+    }
+}
+
+int CommandOf(const QAction* item) {
+    if (!item || item->data().metaType() != QMetaType::fromType<Command>()) return 0;
+    return int(item->data().value<Command>());
+}
+
+void DoAction(const QAction* item, const ViewerRef& viewer) {
+    const int id = CommandOf(item);
+    if (!viewer || id == 0) return;
+    const KavioFolderRef folder = viewer->Folder();
+    if (!folder || !folder->Exists()) return;
+    switch (Command(id)) {
+    case Command::Back: viewer->History_Back(); break;
+    case Command::Prev: viewer->History_Prev(); break;
+    case Command::Open: Cmd::ViewerOFI_Open(viewer, false); break;
+    case Command::OpenInNewTab: Cmd::ViewerOFI_Open(viewer, true); break;
+    case Command::EditName: {
+        const KFListRef selection = viewer->Selection();
+        if (selection->Count() > 0) Cmd::ViewerOFI_EditName(viewer, selection->GetFileAtIndex(0), QString());
+        break;
+    }
+    case Command::ShowInFinder: Cmd::RunCommand(Hooks::ShowInFinder, viewer); break;
+    case Command::ShowOrg: Cmd::RunCommand(Hooks::ShowRoot, viewer); break;
+    case Command::Duplicate: Cmd::RunCommand(Hooks::Duplicate, viewer); break;
+    case Command::MoveToTrash:
+        if (Cmd::RunCommand(Hooks::TrashAll, viewer)) viewer->Redraw();
+        break;
+    case Command::RemovePickup:
+        if (Cmd::RunCommand(Hooks::DelFromPickup, viewer)) viewer->Redraw();
+        break;
+    case Command::NewFolder: NewFolder(viewer); break;
+    case Command::NewPickup: NewPickup(viewer); break;
+    case Command::CopyImg: Cmd::RunCommand(Hooks::CopyFirstImgToClipboard, viewer); break;
+    case Command::CopyPath: Cmd::ViewerOFI_CopyInfoToClipboard(viewer, KavioFolderMng::KavioFolderSortKey::Dir); break;
+    case Command::CopyFileName:
+        Cmd::ViewerOFI_CopyInfoToClipboard(viewer, KavioFolderMng::KavioFolderSortKey::Name);
+        break;
+    case Command::ToJPEG: Cmd::ViewerOFI_ExchangeTo(viewer, QStringLiteral("JPEG")); break;
+    case Command::ToTIFF: Cmd::ViewerOFI_ExchangeTo(viewer, QStringLiteral("TIFF")); break;
+    case Command::ToPNG: Cmd::ViewerOFI_ExchangeTo(viewer, QStringLiteral("PNGf")); break;
+    case Command::PrintImg: Cmd::RunCommand(Hooks::PrintSelection, viewer); break;
+    case Command::PrintList: Cmd::RunCommand(Hooks::PrintKavioFolder, viewer); break;
+    case Command::PasteImg: Cmd::ViewerOFI_PasteImg(viewer, false); break;
+    case Command::PasteImgSpecial: Cmd::ViewerOFI_PasteImg(viewer, true); break;
+    }
+}
+
+} // namespace FolderViewerItemContext
+} // namespace kavio
