@@ -3,6 +3,7 @@
 #include "core/errors/ErrMng.h"
 #include "core/threads/MainThreadCallbackExecutor.h"
 #include "model/KavioFolder.h"
+#include "model/KavioFolderMng.h"
 #include "tasks/Task.h"
 #include "tasks/TaskMng.h"
 
@@ -145,6 +146,11 @@ bool PreviewClient::IsPending(int key) const {
     return state_->pending.count(key) != 0;
 }
 
+bool PreviewClient::IsBusy() const {
+    std::lock_guard lock(state_->mutex);
+    return !state_->pending.empty() || state_->running > 0;
+}
+
 void PreviewClient::Drain(const std::shared_ptr<State>& state) {
     std::vector<State::Done> done;
     {
@@ -177,7 +183,7 @@ PreviewService::~PreviewService() {
 }
 
 PreviewService& PreviewService::Shared() {
-    static PreviewService service(std::clamp(QThread::idealThreadCount() / 2, 2, 4));
+    static PreviewService service(KavioFolderMng::PreviewWorkerCount());
     return service;
 }
 

@@ -80,6 +80,9 @@ public:
 
     // True while a request of the key waits or is being made.
     bool IsPending(int key) const;
+    // True while any request waits, is being made or is on its way to
+    // Deliver; false once every request was delivered or withdrawn.
+    bool IsBusy() const;
 
 private:
     friend class PreviewService;
@@ -100,7 +103,8 @@ public:
     PreviewService(const PreviewService&) = delete;
     PreviewService& operator=(const PreviewService&) = delete;
 
-    // The process's service; made on first use.
+    // The process's service, made on first use with as many workers as the
+    // folder model's setting asks for (KavioFolderMng::PreviewWorkerCount).
     static PreviewService& Shared();
 
     // A new client (main thread). Without a maker the file's preview fitted

@@ -1,0 +1,135 @@
+#include "folderview/window/ViewerBaseWindow.h"
+
+#include "core/errors/ErrMng.h"
+#include "core/errors/LogMng.h"
+#include "folderview/commands/ViewerInterface.h"
+#include "folderview/commands/ofi/ViewerOptionalFuncsInterface.h"
+#include "runtime/menus/MenuWindow.h"
+
+#include <QtGui/QCloseEvent>
+
+namespace kavio {
+
+namespace {
+
+const QString kSender = QStringLiteral("ViewerBaseWindow");
+
+// Sets a flag for as long as it lives.
+class Scoped {
+public:
+    explicit Scoped(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
+    ~Scoped() { flag_ = old_; }
+    Scoped(const Scoped&) = delete;
+    Scoped& operator=(const Scoped&) = delete;
+
+private:
+    bool& flag_;
+    const bool old_;
+};
+
+} // namespace
+
+ViewerBaseWindow::ViewerBaseWindow(QWidget* parent) : QWidget(parent) {
+    resizeSettle_.setSingleShot(true);
+    resizeSettle_.setInterval(kResizeSettleMs);
+    connect(&resizeSettle_, &QTimer::timeout, this, [this] {
+        ErrMng::RunGuarded([this] {
+            FinishResize();
+            return true;
+        });
+    });
+    MenuWindow::For(this)->Enabler = [this] { EnableMenuItems(); };
+}
+
+ViewerBaseWindow::~ViewerBaseWindow() { LogMng::AddToLog(kSender, QStringLiteral("Closed")); }
+
+void ViewerBaseWindow::Init(const std::shared_ptr<ViewerInterface>& controller) {
+    vif_ = controller;
+    updater_ = std::make_unique<ViewerContentsUpdater>(controller, NewTickTimer());
+    Event_ViewerOpen(controller);
+}
+
+void ViewerBaseWindow::ViewerStatusChanged(const ViewerWindowStatusRef& status) {
+    try {
+        {
+            const Scoped applying(applyingStatus_);
+            Event_ViewerStatusChanged(status);
+        }
+        if (!isVisible()) show();
+        if (updater_) updater_->Restart(ViewerContentsUpdater::kStatusChangedMs);
+    } catch (const std::exception& e) {
+        ErrMng::LogError(kSender, QStringLiteral("Err ViewerStatusChanged : ") + ErrMng::MessageOf(e));
+    } catch (...) {
+        ErrMng::LogError(kSender, QStringLiteral("Err ViewerStatusChanged : ") + QStringLiteral("unknown error"));
+    }
+}
+
+void ViewerBaseWindow::ViewerRedrawRequired(const ViewerWindowStatusRef& status) { Event_ViewerRedrawReqired(status); }
+
+Coordinates::sRange ViewerBaseWindow::RequestViewRange() { return Event_RequestViewRange(); }
+
+Coordinates::sSize ViewerBaseWindow::RequestViewCount() { return Event_RequestViewCount(); }
+
+void ViewerBaseWindow::RequestFileViewRedraw(int64_t index) { Event_RequestPanelRedraw(index); }
+
+void ViewerBaseWindow::ForeceUpdateContents() {
+    if (updater_) updater_->ForceUpdateNext = true;
+}
+
+// ---- hooks
+
+void ViewerBaseWindow::Event_ViewerOpen(const std::shared_ptr<ViewerInterface>&) {}
+void ViewerBaseWindow::Event_ViewerStatusChanged(const ViewerWindowStatusRef&) {}
+void ViewerBaseWindow::Event_ViewerRedrawReqired(const ViewerWindowStatusRef&) {}
+Coordinates::sRange ViewerBaseWindow::Event_RequestViewRange() { return {0, 0}; }
+Coordinates::sSize ViewerBaseWindow::Event_RequestViewCount() { return {0, 0}; }
+void ViewerBaseWindow::Event_RequestPanelRedraw(int64_t) {}
+
+// ---- window events
+
+bool ViewerBaseWindow::StoreFrame() {
+    if (!vif_ || applyingStatus_) return false;
+    const ViewerWindowStatusRef status = vif_->Status();
+    if (!status) return false;
+    const QRect frame = geometry();
+    status->ContainerWidth = frame.width();
+    status->ContainerHeight = frame.height();
+    status->ContainerLeft = frame.x();
+    status->ContainerTop = frame.y();
+    return true;
+}
+
+void ViewerBaseWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (!StoreFrame()) return;
+    resizeSettle_.start();
+    vif_->Redraw(false);
+}
+
+void ViewerBaseWindow::FinishResize() {
+    resizeSettle_.stop();
+    if (StoreFrame()) vif_->Redraw(true);
+}
+
+void ViewerBaseWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    StoreFrame();
+}
+
+void ViewerBaseWindow::EnableMenuItems() {
+    if (vif_) ViewerOptionalFuncsInterface::ViewerOFI_SetMenu(vif_);
+}
+
+void ViewerBaseWindow::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    if (closed_) return;
+    closed_ = true; // from here the controller no longer routes redraws here
+    resizeSettle_.stop();
+    // Keeps the controller alive until this handler is done with it.
+    const std::shared_ptr<ViewerInterface> vif = vif_;
+    if (vif && vif->ViewerWindow() == this) vif->Close();
+    updater_.reset();
+    vif_.reset();
+}
+
+} // namespace kavio
