@@ -15,11 +15,13 @@
 //   BM_Baseline:  the thumbnail service alone making the same 48 cold
 //                 thumbnails on as many threads as the loader has workers.
 // Goals: BM_OpenCold and BM_Fling within 1.25 x BM_Baseline.
+#include "BenchSupport.h"
 #include "folderview/commands/ViewerInterface.h"
 #include "folderview/window/ViewerBaseWindow.h"
 #include "core/prefs/AppPref.h"
 #include "model/KavioFolderMng.h"
 #include "model/ModelClasses.h"
+#include "model/previews/KavioGCDMng.h"
 #include "platform/desktop/ThumbnailService.h"
 #include "viewers/status/ViewerStatus.h"
 
@@ -47,33 +49,6 @@ using namespace kavio;
 constexpr int kPhotos = 50, kNames = 5000, kCols = 8, kRows = 6, kPage = kCols * kRows, kEdge = 128;
 constexpr int kJumps = 20, kJumpMs = 50;
 
-QImage PhotoLike(int w, int h, int seed) {
-    QImage image(w, h, QImage::Format_RGB32);
-    QRandomGenerator rng{quint32(seed)};
-    {
-        QPainter p(&image);
-        QLinearGradient g(0, 0, w, h);
-        g.setColorAt(0, QColor::fromHsv((seed * 37) % 360, 120, 210));
-        g.setColorAt(1, QColor::fromHsv((seed * 91) % 360, 200, 90));
-        p.fillRect(image.rect(), g);
-        p.setPen(Qt::NoPen);
-        for (int s = 0; s < 60; ++s) {
-            p.setBrush(QColor::fromRgb(rng.generate() | 0xff000000u));
-            p.drawEllipse(QPoint(rng.bounded(w), rng.bounded(h)), rng.bounded(40, 600), rng.bounded(40, 600));
-        }
-    }
-    for (int y = 0; y < h; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const int n = int(rng.bounded(24)) - 12;
-            const QRgb c = line[x];
-            line[x] = qRgb(std::clamp(qRed(c) + n, 0, 255), std::clamp(qGreen(c) + n, 0, 255),
-                           std::clamp(qBlue(c) + n, 0, 255));
-        }
-    }
-    return image;
-}
-
 class BenchWindow : public ViewerBaseWindow {
 public:
     Coordinates::sRange range{1, kPage};
@@ -99,7 +74,7 @@ struct Scene {
                 for (int i; (i = next++) < kPhotos;) {
                     QImageWriter writer(dir + QStringLiteral("/photo%1.jpeg").arg(i), "jpeg");
                     writer.setQuality(90);
-                    writer.write(PhotoLike(4000, 3000, i));
+                    writer.write(bench::PhotoLike(4000, 3000, i));
                 }
             });
         for (std::thread& t : makers) t.join();
@@ -113,6 +88,7 @@ struct Scene {
         ModelClasses::RegisterArchiveClasses();
         ModelClasses::RegisterFolderObjectMaker();
         AppPref::InitAppPref();
+        KavioGCDMng::InitKavioGCDMng(); // the thumbnail bridge, as start-up makes it
         ViewerStatus::SetDefaultIconSize(kEdge);
         ViewerWindowFactory::SetMaker([this]() -> ViewerBaseWindowIF* { return window = new BenchWindow; });
         viewer = ViewerInterface::New();
@@ -130,11 +106,20 @@ struct Scene {
         QTimer wake;
         wake.start(2);
         const Coordinates::sRange r = Page(page);
+        QElapsedTimer limit;
+        limit.start();
         for (;;) {
-            bool done = true;
-            for (int64_t i = r.start; i < r.start + r.count && done; ++i)
-                done = folder->GetContentsAtNum(int(i))->IsPreviewLoaded();
-            if (done) return;
+            int missing = 0;
+            for (int64_t i = r.start; i < r.start + r.count; ++i)
+                missing += folder->GetContentsAtNum(int(i))->IsPreviewLoaded() ? 0 : 1;
+            if (missing == 0) return;
+            if (limit.elapsed() > 60000) {
+                const ViewerContentsUpdater* u = window->Updater();
+                std::fprintf(stderr, "page %d: %d previews missing after 60 s (loader %s, %zu tasks, range %s)\n", page,
+                             missing, u->IsLoading() ? "busy" : "idle", u->LastTasks().size(),
+                             qPrintable(u->LastRange().ToString()));
+                std::abort();
+            }
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
     }
@@ -246,20 +231,4 @@ BENCHMARK(BM_Baseline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iteratio
 
 } // namespace
 
-int main(int argc, char** argv) {
-    // Settings, the user's folders and the thumbnail cache go to a scratch
-    // home, never the real one.
-    static QTemporaryDir home;
-    for (const char* var : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
-        const QString path = home.path() + QLatin1Char('/') + QLatin1String(var);
-        QDir().mkpath(path);
-        setenv(var, QFile::encodeName(path).constData(), 1);
-    }
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return kavio::bench::RunInScratchHome(argc, argv); }

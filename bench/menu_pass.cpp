@@ -5,7 +5,7 @@
 // loop that only reads the facts the two steps read. A third run changes the
 // selection before every pass, so the selection is walked and the open-with
 // submenu refilled each time. Goal: under 2 ms a pass.
-#include "BenchMain.h"
+#include "BenchSupport.h"
 #include "app/menus/AppMenuEnabling.h"
 #include "app/menus/Menu.h"
 #include "core/input/KeyState.h"
@@ -158,15 +158,4 @@ BENCHMARK(BM_BareFacts)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char** argv) {
-    // Settings and the user's folders go to a scratch home, never the real one.
-    static QTemporaryDir home;
-    for (const char* var : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
-        const QString path = home.path() + QLatin1Char('/') + QLatin1String(var);
-        QDir().mkpath(path);
-        setenv(var, QFile::encodeName(path).constData(), 1);
-    }
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    return kavio::bench::RunBenchmarks(argc, argv);
-}
+int main(int argc, char** argv) { return kavio::bench::RunInScratchHome(argc, argv); }

@@ -9,6 +9,7 @@
 //
 // Every figure "ms_per_picture" is milliseconds per picture, and
 // "faults_per_picture" the page faults of this process per picture.
+#include "BenchSupport.h"
 #include "platform/desktop/ThumbnailCache.h"
 #include "platform/desktop/ThumbnailService.h"
 
@@ -35,33 +36,7 @@ constexpr int kEdge = 256;
 enum Set { kBaseline, kProgressive, kPng, kSets };
 const char* const kSetNames[kSets] = {"baseline JPEG", "progressive JPEG", "PNG"};
 
-// Photo-like: smooth gradients, shapes and fine noise, so the file is as
-// heavy to decode as a camera's.
-QImage PhotoLike(int w, int h, int seed) {
-    QRandomGenerator rng{quint32(seed)};
-    QImage image(w, h, QImage::Format_RGB32);
-    QPainter p(&image);
-    QLinearGradient g(0, 0, w, h);
-    g.setColorAt(0, QColor::fromHsv((seed * 37) % 360, 120, 200));
-    g.setColorAt(1, QColor::fromHsv((seed * 37 + 180) % 360, 200, 90));
-    p.fillRect(image.rect(), g);
-    for (int s = 0; s < 60; ++s) {
-        p.setBrush(QColor::fromRgb(rng.generate()));
-        p.setPen(Qt::NoPen);
-        p.drawEllipse(QPoint(rng.bounded(w), rng.bounded(h)), rng.bounded(w / 100, w / 8), rng.bounded(h / 60, h / 5));
-    }
-    p.end();
-    for (int y = 0; y < h; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const int n = int(rng.bounded(24)) - 12;
-            const QRgb c = line[x];
-            line[x] = qRgb(std::clamp(qRed(c) + n, 0, 255), std::clamp(qGreen(c) + n, 0, 255),
-                           std::clamp(qBlue(c) + n, 0, 255));
-        }
-    }
-    return image;
-}
+using kavio::bench::PhotoLike;
 
 // A screenshot-like picture: flat areas and text, as PNGs usually hold.
 QImage ScreenLike(int w, int h, int seed) {

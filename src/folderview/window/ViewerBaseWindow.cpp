@@ -52,10 +52,11 @@ void ViewerBaseWindow::Init(const std::shared_ptr<ViewerInterface>& controller) 
 void ViewerBaseWindow::ViewerStatusChanged(const ViewerWindowStatusRef& status) {
     try {
         {
+            // Showing delivers the frame the status has just set.
             const Scoped applying(applyingStatus_);
             Event_ViewerStatusChanged(status);
+            if (!isVisible()) show();
         }
-        if (!isVisible()) show();
         if (updater_) updater_->Restart(ViewerContentsUpdater::kStatusChangedMs);
     } catch (const std::exception& e) {
         ErrMng::LogError(kSender, QStringLiteral("Err ViewerStatusChanged : ") + ErrMng::MessageOf(e));

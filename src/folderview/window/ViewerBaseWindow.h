@@ -19,8 +19,8 @@
 // Frame: every resize event is a live resize (the frame is stored and the
 // status redrawn, Redraw(false)); the resize is over ~150 ms after the last
 // one (stored again, full redraw); a move only stores the frame. A frame
-// change made while the window applies a status is that status's own: it is
-// not stored back nor redrawn again.
+// change made while the window applies a status, or shows itself for it, is
+// that status's own: it is not stored back nor redrawn again.
 //
 // Main thread only. ViewerStatusChanged catches and logs every error ("Err
 // ViewerStatusChanged : " + message under "ViewerBaseWindow"); the other

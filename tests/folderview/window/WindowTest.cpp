@@ -35,6 +35,20 @@ TEST_F(WindowTest, ABaseWithoutHandlersAnswersZeros) {
     EXPECT_FALSE(bare.IsClosed());
 }
 
+TEST_F(WindowTest, AStatusChangeShowsAHiddenWindowAsTheStatusHasIt) {
+    const ViewerInterfaceRef viewer = NewViewer();
+    TestWindow* window = Window(viewer);
+    const ViewerWindowStatusRef status = viewer->Status();
+    status->ContainerWidth = 777;
+    ASSERT_FALSE(window->isVisible());
+    const int changes = seen->statusChanges;
+    viewer->Redraw(false);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(seen->statusChanges, changes + 1) << "showing is no resize of the user's";
+    EXPECT_FALSE(window->IsResizeSettling());
+    EXPECT_EQ(status->ContainerWidth, 777);
+}
+
 TEST_F(WindowTest, ResizeMoveAndTheFrame) {
     const ViewerInterfaceRef viewer = NewViewer();
     TestWindow* window = Window(viewer);
