@@ -14,7 +14,8 @@ const QString kSender = QStringLiteral("TLoadPreview");
 
 TLoadFilePreview::TLoadFilePreview(KavioFileRef file, std::weak_ptr<ViewerInterface> vif, bool isEntireRedraw,
                                    double scale)
-    : file_(std::move(file)), vif_(std::move(vif)), isEntireRedraw_(isEntireRedraw), scale_(scale) {
+    : file_(std::move(file)), vif_(std::move(vif)), item_(file_ ? file_->LastKnownItem() : FolderItem()),
+      isEntireRedraw_(isEntireRedraw), scale_(scale) {
     SetVisible(false); // preview loading never shows in the progress window
 }
 

@@ -39,6 +39,9 @@ public:
 
     // The item until the run let go of it.
     KavioFileRef ParamKF() const;
+    // Where the item was when the task was made; kept after the run lets go
+    // of the item (for logs and tests: the task may be done at any time).
+    const FolderItem& ParamItem() const { return item_; }
     bool ParamIsEntireRedraw() const { return isEntireRedraw_; }
     double ParamScaleFactor() const { return scale_; }
     // Whether the run obtained a picture (and asked for a redraw).
@@ -58,6 +61,7 @@ private:
     mutable std::mutex mutex_; // guards file_ and vif_
     KavioFileRef file_;
     std::weak_ptr<ViewerInterface> vif_;
+    const FolderItem item_;
     const bool isEntireRedraw_;
     const double scale_;
     std::atomic<bool> madePicture_{false};

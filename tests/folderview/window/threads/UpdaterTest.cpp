@@ -32,7 +32,7 @@ protected:
     }
     static QStringList Names(const std::vector<TLoadFilePreviewRef>& tasks) {
         QStringList out;
-        for (const TLoadFilePreviewRef& t : tasks) out << t->ParamKF()->GetFolderItem().Name();
+        for (const TLoadFilePreviewRef& t : tasks) out << t->ParamItem().Name(); // the task may be done already
         return out;
     }
 };
