@@ -13,6 +13,7 @@
 #include "folderview/panels/KavioFileView.h"
 #include "folderview/tabs/MivoTabDragging.h"
 #include "folderview/toolbar/ToolBarSetup.h"
+#include "folderview/window/WinTabFolderView.h"
 #include "runtime/menus/MenuWindow.h"
 #include "runtime/menus/Menus.h"
 #include "viewers/KavioViewersHooks.h"
@@ -54,6 +55,8 @@ KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, 
     KavioFileView::RegisterFactory();
     // New folder viewers are ViewerInterface controllers.
     ViewerInterface::RegisterMaker();
+    // Their windows are tabbed folder windows.
+    WinTabFolderView::RegisterMaker();
     // The viewer side and the panels open and rename through the commands.
     ViewerOptionalFuncsInterface::RegisterHooks();
     // Renaming one item opens the rename sheet; the caller's text is its

@@ -1,5 +1,7 @@
 #include "model/CopyMoveService.h"
 
+#include <QtCore/QMimeData>
+#include <QtCore/QUrl>
 #include <QtGui/QGuiApplication>
 #include <mutex>
 
@@ -37,6 +39,16 @@ bool IsCopyModifierDown() {
 void SetCopyModifierProbe(std::function<bool()> probe) {
     std::lock_guard<std::mutex> lock(gMutex);
     gProbe = std::move(probe);
+}
+
+QList<FolderItem> DraggedItems(const QMimeData* data) {
+    QList<FolderItem> items;
+    if (!data || !data->hasUrls()) return items;
+    for (const QUrl& url : data->urls()) {
+        const FolderItem item = FolderItem::FromURL(url);
+        if (!item.IsNull()) items.append(item);
+    }
+    return items;
 }
 
 } // namespace kavio::CopyMoveServices

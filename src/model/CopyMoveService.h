@@ -16,6 +16,8 @@
 #include <functional>
 #include <memory>
 
+class QMimeData;
+
 namespace kavio {
 
 class CopyMoveService {
@@ -39,6 +41,10 @@ void SetService(std::shared_ptr<CopyMoveService> service);
 // function restores the keyboard's state.
 bool IsCopyModifierDown();
 void SetCopyModifierProbe(std::function<bool()> probe);
+
+// The local files a drag carries, in drag order (entries that are no local
+// file are skipped; names keep their bytes). Empty for none.
+QList<FolderItem> DraggedItems(const QMimeData* data);
 
 } // namespace CopyMoveServices
 

@@ -118,9 +118,7 @@ void ViewerBaseWindow::moveEvent(QMoveEvent* event) {
 }
 
 void ViewerBaseWindow::EnableMenuItems() {
-    if (!vif_) return;
-    ViewerOptionalFuncsInterface::ViewerOFI_SetMenu(vif_);
-    PrDisableMissingCommands();
+    if (vif_) ViewerOptionalFuncsInterface::ViewerOFI_SetMenu(vif_);
 }
 
 void ViewerBaseWindow::closeEvent(QCloseEvent* event) {

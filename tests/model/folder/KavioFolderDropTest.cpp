@@ -1,29 +1,13 @@
 #include "FolderFixture.h"
 #include "model/CopyMoveService.h"
+#include "support/FakeCopyMove.h"
 
 #include <unistd.h>
 
 namespace kavio {
 namespace {
 
-// Records every call and answers a fixed code, or raises.
-class FakeExecutor : public CopyMoveService {
-public:
-    struct Call {
-        QList<FolderItem> sources;
-        FolderItem destination;
-        bool copy, rename, showError;
-    };
-    int CopyMove(const QList<FolderItem>& sources, const FolderItem& destination, bool copy, bool rename,
-                 bool showError) override {
-        calls.push_back({sources, destination, copy, rename, showError});
-        if (raise) throw IOException(QStringLiteral("disk on fire"));
-        return answer;
-    }
-    std::vector<Call> calls;
-    int answer = 0;
-    bool raise = false;
-};
+using FakeExecutor = test::FakeCopyMove;
 
 class FolderDropTest : public test::FolderFixture {
 protected:

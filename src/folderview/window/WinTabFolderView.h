@@ -1,0 +1,257 @@
+// WinTabFolderView: the tabbed folder window of one folder viewer, on the
+// folder-window base (ViewerBaseWindow). Its controller (ViewerInterface)
+// makes it through the window maker RegisterMaker installs and binds it with
+// Init.
+//
+// Construction: Layout sets the window's own properties (title MC.Kavio,
+// 573 x 470, at least 480 x 300, at most 32000 x 32000, white background);
+// CreateControls then runs _CreateControls0, which makes the 26 members of
+// MemberTable() in table order, one at a time: make, register under its
+// name, caption or icon, designed properties (geometry, edge locks, parent,
+// visibility, enabled state, settings), binding of its events to the
+// handlers below. The table's coordinates are window coordinates also for
+// members inside the toolbar or the side bar; they are mapped into the
+// parent. Members are stacked in creation order; the tab order follows the
+// table's tab places, parents' children after their parent.
+//
+// Members are reached only through their accessors (MPanelM() ...), which
+// look the member up by name: a missing member raises NilObjectException,
+// one of another class IllegalCastException.
+//
+// Handlers: each takes the member first. They change the controller's status
+// (VIF()->Status()) or call the command layer, then ask the controller to
+// redraw; none moves or paints a member itself. Without a controller they
+// do nothing. Only the tree's drop handler catches (it logs a failed drop).
+//
+// Main thread only. Layout and the member construction catch nothing: a
+// failure stops the construction and reaches the maker's caller.
+#pragma once
+
+#include "folderview/window/EdgeLocks.h"
+#include "folderview/window/ViewerBaseWindow.h"
+#include "model/KavioFile.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QPointer>
+#include <QtCore/QStringList>
+#include <functional>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMimeData;
+class QScrollBar;
+class QTimer;
+
+namespace kavio {
+
+class BevelButton;
+class FolderViewerDirTree;
+class FolderViewerSep;
+class FolderViewerTabBar;
+class FolderViewerToolBar;
+class IncrementalFileSearch;
+class KavioFileViewPanel;
+class KavioFolderListbox;
+class KavioPanelBaseIF;
+class KavioSingleViewPanel;
+class MivoFolderTreeListItem;
+class SideFilePreview;
+class SidePreviewIF;
+class SmoothSlider;
+
+class WinTabFolderView : public ViewerBaseWindow {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 573;
+    static constexpr int kHeight = 470;
+    static constexpr int kMinWidth = 480;
+    static constexpr int kMinHeight = 300;
+    static constexpr int kMaxEdge = 32000;
+
+    // One member as designed. Coordinates are window coordinates; tab is the
+    // member's place in its parent's tab order (-1: none, the timer).
+    struct MemberSpec {
+        const char* name;
+        const char* parent; // nullptr: the window
+        QObject* (*make)(QWidget* parent);
+        int left, top, width, height;
+        EdgeLocks::Edges locks;
+        bool visible;
+        bool enabled;
+        int tab;
+        bool tabStop;
+        // Caption or icon, then the member's other settings (may be null).
+        void (WinTabFolderView::*setup)(QObject* member);
+        // Binds the member's events to the window's handlers (may be null).
+        void (WinTabFolderView::*bind)(QObject* member);
+    };
+    // The 26 members in creation order.
+    static const std::vector<MemberSpec>& MemberTable();
+
+    explicit WinTabFolderView(QWidget* parent = nullptr);
+    ~WinTabFolderView() override;
+
+    // Makes the controllers' new windows WinTabFolderViews (start-up).
+    static void RegisterMaker();
+
+    // --- construction
+    virtual void Layout();
+    virtual void CreateControls();
+    virtual void _CreateControls0();
+
+    // --- members by name
+    // The member registered under the name; nullptr for none.
+    QObject* FindMember(const QString& name) const;
+    // The names in registration order.
+    const QStringList& MemberNames() const { return memberNames_; }
+    // The member as T: NilObjectException when none is registered under the
+    // name, IllegalCastException when it is of another class.
+    template <class T>
+    T* MemberAs(const char* name) const {
+        QObject* member = MemberOrRaise(name);
+        if (auto* typed = dynamic_cast<T*>(member)) return typed;
+        RaiseWrongClass(name);
+    }
+
+    KavioFileViewPanel* MPanelM() const;
+    FolderViewerTabBar* MTabbar() const;
+    FolderViewerToolBar* MToolbar() const;
+    QLabel* StaticText3() const;
+    BevelButton* MBack() const;
+    BevelButton* MPrev() const;
+    SmoothSlider* MIconSize() const;
+    QLabel* STSize() const;
+    BevelButton* BBViewModeM() const;
+    BevelButton* BBViewModeS() const;
+    QLabel* STSize1() const;
+    IncrementalFileSearch* TFSearch() const;
+    QLabel* StaticText21() const;
+    QLabel* StaticText1() const;
+    QTimer* TimerContInitChecker() const;
+    QWidget* MSidebar() const;
+    SideFilePreview* MPreviewM() const;
+    FolderViewerSep* MSidebarSepV() const;
+    FolderViewerDirTree* MDirList() const;
+    KavioFolderListbox* MPreviewS() const;
+    FolderViewerSep* MSideSep() const;
+    KavioSingleViewPanel* MPanelS() const;
+    QLabel* StaticText11() const;
+    BevelButton* MUp() const;
+    QScrollBar* MScrollY() const;
+    QLineEdit* TF_Focus_Dummy() const;
+
+    // --- member handlers: panel, toolbar, buttons, slider, search, timer
+    // (WinTabFolderViewControls.cpp)
+    virtual void MPanelM_Open(KavioFileViewPanel* panel);
+    virtual bool MPanelM_ContextualMenuAction(KavioFileViewPanel* panel, QAction* item);
+    virtual bool MPanelM_ConstructContextualMenu(KavioFileViewPanel* panel, QMenu* base);
+    virtual void MToolbar_Open(FolderViewerToolBar* bar);
+    virtual void MBack_Action(BevelButton* button);
+    virtual void MPrev_Action(BevelButton* button);
+    virtual void MIconSize_MouseExit(SmoothSlider* slider);
+    virtual void MIconSize_ValueChanged(SmoothSlider* slider);
+    virtual void BBViewModeM_Action(BevelButton* button);
+    virtual void BBViewModeM_Open(BevelButton* button);
+    virtual void BBViewModeS_Action(BevelButton* button);
+    virtual void BBViewModeS_Open(BevelButton* button);
+    virtual void TFSearch_SearchFocused(IncrementalFileSearch* field, const KavioFileRef& file, const QString& kind);
+    virtual void TFSearch_SearchSelected(IncrementalFileSearch* field, const KavioFileRef& file, const QString& kind);
+    virtual void TimerContInitChecker_Action(QTimer* timer);
+    virtual void MUp_Action(BevelButton* button);
+
+    // --- member handlers: splitters, folder tree, item list, scroll bar
+    // (WinTabFolderViewSidebar.cpp)
+    virtual void MSidebarSepV_Open(FolderViewerSep* sep);
+    virtual bool MSidebarSepV_MouseDown(FolderViewerSep* sep, int x, int y);
+    virtual void MSidebarSepV_MouseDrag(FolderViewerSep* sep, int x, int y);
+    virtual void MDirList_Change(FolderViewerDirTree* tree, MivoFolderTreeListItem* item);
+    virtual void MDirList_Open(FolderViewerDirTree* tree);
+    virtual void MDirList_DropObject(FolderViewerDirTree* tree, const QMimeData* drag, int row, Qt::DropAction action);
+    virtual void MPreviewS_FileChanged(KavioFolderListbox* list);
+    virtual void MPreviewS_Change(KavioFolderListbox* list);
+    virtual void MSideSep_Open(FolderViewerSep* sep);
+    virtual bool MSideSep_MouseDown(FolderViewerSep* sep, int x, int y);
+    virtual void MSideSep_MouseDrag(FolderViewerSep* sep, int x, int y);
+    virtual void MSideSep_MouseUp(FolderViewerSep* sep, int x, int y);
+    virtual void MScrollY_ValueChanged(QScrollBar* bar);
+
+    // --- tab bar (WinTabFolderViewTabs.cpp)
+    // Binds the tab bar's events to the MTabbar_ handlers.
+    void BindMTabbar(FolderViewerTabBar* bar);
+
+    // --- menu commands and their binding (WinTabFolderViewMenu.cpp)
+
+    // --- status application (WinTabFolderViewStatus.cpp)
+
+    // --- the panels of a status (WinTabFolderViewPanels.cpp)
+    // With a status: shows the panel (preview) of its view type, hides the
+    // other and answers the shown one; without: the visible one, MPanelM
+    // (MPreviewM) first. Never nullptr.
+    virtual KavioPanelBaseIF* GetMainPanel(const ViewerStatusRef& status = nullptr);
+    virtual SidePreviewIF* GetPreview(const ViewerStatusRef& status = nullptr);
+
+    // Window coordinates of a member's rectangle (what the table's numbers
+    // mean), whatever its parent.
+    QRect WindowRect(const QWidget* member) const;
+
+private:
+    // Construction steps of one member.
+    QObject* MakeMember(const MemberSpec& spec);
+    void RegisterMember(const char* name, QObject* member);
+    void ApplyDesign(const MemberSpec& spec, QObject* member);
+    void ApplyTabOrder();
+
+    QObject* MemberOrRaise(const char* name) const;
+    [[noreturn]] static void RaiseWrongClass(const char* name);
+
+    // The current status of the controller's current tab (nullptr without
+    // controller or tab).
+    ViewerStatusRef CurrentStatus() const;
+    ViewerWindowStatusRef WindowStatus() const;
+    // Back to the grid (MBack and MUp in the single view).
+    void BackToGrid();
+
+    // Settings and captions of the members (WinTabFolderViewMembers.cpp).
+    void SetupPanelM(QObject* member);
+    void SetupTabbar(QObject* member);
+    void SetupToolbar(QObject* member);
+    void SetupLabel(QObject* member);
+    void SetupBevel(QObject* member);
+    void SetupSlider(QObject* member);
+    void SetupSearch(QObject* member);
+    void SetupTimer(QObject* member);
+    void SetupSidebar(QObject* member);
+    void SetupPreviewM(QObject* member);
+    void SetupSep(QObject* member);
+    void SetupDirList(QObject* member);
+    void SetupPreviewS(QObject* member);
+    void SetupPanelS(QObject* member);
+    void SetupScrollY(QObject* member);
+    void SetupFocusDummy(QObject* member);
+
+    // Bindings (WinTabFolderViewBindings.cpp).
+    void BindPanelM(QObject* member);
+    void BindTabbar(QObject* member);
+    void BindToolbar(QObject* member);
+    void BindBack(QObject* member);
+    void BindPrev(QObject* member);
+    void BindIconSize(QObject* member);
+    void BindViewModeM(QObject* member);
+    void BindViewModeS(QObject* member);
+    void BindSearch(QObject* member);
+    void BindTimer(QObject* member);
+    void BindSidebarSepV(QObject* member);
+    void BindDirList(QObject* member);
+    void BindPreviewS(QObject* member);
+    void BindSideSep(QObject* member);
+    void BindUp(QObject* member);
+    void BindScrollY(QObject* member);
+
+    QHash<QString, QPointer<QObject>> members_;
+    QStringList memberNames_;
+};
+
+} // namespace kavio

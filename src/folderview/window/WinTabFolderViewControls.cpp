@@ -1,0 +1,168 @@
+// The folder window's handlers of its panel, toolbar, buttons, slider, search
+// field and start-up timer.
+#include "core/errors/ErrMng.h"
+#include "core/util/Helpers.h"
+#include "folderview/commands/ViewerInterface.h"
+#include "folderview/panels/KavioPanelBaseIF.h"
+#include "folderview/panels/grid/KavioFileViewPanel.h"
+#include "folderview/tabs/FolderViewerItemContext.h"
+#include "folderview/toolbar/FolderViewerToolBar.h"
+#include "folderview/window/FolderWindowRules.h"
+#include "folderview/window/BevelButton.h"
+#include "folderview/window/WinTabFolderView.h"
+#include "model/KavioFolderMng.h"
+#include "model/bundle/BundlePictures.h"
+#include "search/IncrementalFileSearch.h"
+#include "viewers/FolderViewerMng.h"
+#include "viewers/KavioViewersMng.h"
+#include "viewers/ViewerCommandHooks.h"
+#include "widgets/controls/SmoothSlider.h"
+
+#include <QtWidgets/QLabel>
+#include <cmath>
+
+namespace kavio {
+
+namespace {
+
+constexpr int kToolbarMarginLeft = 257;
+constexpr int kToolbarMarginRight = 165;
+const QString kViewTypeGrid;
+const QString kViewTypeSingle = QStringLiteral("single");
+const QString kKindCurrentFolder = QStringLiteral("crdir");
+
+} // namespace
+
+// ---------------------------------------------------------------- panel
+
+void WinTabFolderView::MPanelM_Open(KavioFileViewPanel* panel) { panel->setAcceptDrops(true); }
+
+bool WinTabFolderView::MPanelM_ContextualMenuAction(KavioFileViewPanel*, QAction* item) {
+    FolderViewerItemContext::DoAction(item, VIF());
+    return false;
+}
+
+bool WinTabFolderView::MPanelM_ConstructContextualMenu(KavioFileViewPanel*, QMenu* base) {
+    FolderViewerItemContext::CreateMenu(base, VIF());
+    return false;
+}
+
+// ---------------------------------------------------------------- toolbar and buttons
+
+void WinTabFolderView::MToolbar_Open(FolderViewerToolBar* bar) {
+    bar->MarginLeftPx = kToolbarMarginLeft;
+    bar->MarginRightPx = kToolbarMarginRight;
+}
+
+void WinTabFolderView::BackToGrid() {
+    ViewerCommandHooks::ViewerOFI_SetViewType(VIF(), kViewTypeGrid);
+    VIF()->Redraw();
+}
+
+void WinTabFolderView::MBack_Action(BevelButton*) {
+    const ViewerStatusRef status = CurrentStatus();
+    if (!status) return;
+    if (status->SingleView) {
+        BackToGrid();
+    } else {
+        VIF()->History_Back();
+    }
+}
+
+void WinTabFolderView::MPrev_Action(BevelButton*) {
+    if (VIF()) VIF()->History_Prev();
+}
+
+void WinTabFolderView::MUp_Action(BevelButton*) {
+    const ViewerStatusRef status = CurrentStatus();
+    if (!status) return;
+    if (status->SingleView) {
+        BackToGrid();
+        return;
+    }
+    const KavioFolderRef folder = VIF()->Folder();
+    if (!folder || !folder->Exists()) return;
+    const FolderItem parent = folder->GetFolderItem().Parent();
+    if (parent.IsNull()) return;
+    VIF()->Open(KavioFolderMng::NewKavioFolderForMainView(parent));
+}
+
+void WinTabFolderView::MIconSize_MouseExit(SmoothSlider*) {}
+
+void WinTabFolderView::MIconSize_ValueChanged(SmoothSlider* slider) {
+    const int value = slider->value();
+    if (const ViewerStatusRef status = CurrentStatus(); status && status->IconSize != value) {
+        status->IconSize = value;
+        VIF()->Redraw();
+    }
+    STSize()->setText(QString::number(value));
+}
+
+void WinTabFolderView::BBViewModeM_Action(BevelButton* button) {
+    const ViewerStatusRef status = CurrentStatus();
+    if (!status || !button->Value() || !status->SingleView) return;
+    ViewerCommandHooks::ViewerOFI_SetViewType(VIF(), kViewTypeGrid);
+    VIF()->Redraw();
+}
+
+void WinTabFolderView::BBViewModeM_Open(BevelButton* button) {
+    button->SetIcon(button->Value() ? PicButtonMulti2() : PicButtonMulti());
+}
+
+void WinTabFolderView::BBViewModeS_Action(BevelButton* button) {
+    const ViewerStatusRef status = CurrentStatus();
+    if (!status || !button->Value() || status->SingleView) return;
+    ViewerCommandHooks::ViewerOFI_SetViewType(VIF(), kViewTypeSingle);
+    VIF()->Redraw();
+}
+
+void WinTabFolderView::BBViewModeS_Open(BevelButton* button) {
+    button->SetIcon(button->Value() ? PicButtonSingle2() : PicButtonSingle());
+}
+
+// ---------------------------------------------------------------- search field
+
+void WinTabFolderView::TFSearch_SearchFocused(IncrementalFileSearch*, const KavioFileRef& file, const QString& kind) {
+    if (!file || !VIF() || kind != kKindCurrentFolder) return;
+    const KavioFolderRef folder = VIF()->Folder();
+    if (!folder) return;
+    const int n = folder->GetItemNum(file);
+    KavioPanelBaseIF* panel = GetMainPanel();
+    if (n < 1) return;
+    const int64_t columns = FolderWindowRules::Columns(panel->GetXCount());
+    const int64_t visibleRows = std::max<int64_t>(panel->GetYCount(), 0);
+    const auto rows = int64_t(std::ceil(double(folder->Count()) / double(columns)));
+    const int64_t row = int64_t(std::ceil(double(n) / double(columns))) - 1;
+    // The top row stops where the last row is the bottom visible one, so the
+    // focused item stays in view near the end of the folder.
+    const int64_t top = Math::BetweenInt(row, 0, rows - visibleRows);
+    folder->SelectNone();
+    folder->SetSelect(n, true);
+    if (const ViewerStatusRef status = CurrentStatus()) status->FirstIndex = top * columns;
+    VIF()->Redraw(true);
+}
+
+void WinTabFolderView::TFSearch_SearchSelected(IncrementalFileSearch*, const KavioFileRef& file, const QString&) {
+    if (!VIF() || !file || !file->Exists()) return;
+    const FolderItem item = file->GetFolderItem();
+    if (item.IsFolder() || item.ResolveAlias().IsFolder()) {
+        KavioFolderRef folder = std::dynamic_pointer_cast<KavioFolder>(file);
+        if (!folder) folder = KavioFolderMng::NewKavioFolderForMainView(item);
+        VIF()->Open(folder);
+        return;
+    }
+    KavioViewersMng::OpenFolderItem(item);
+}
+
+// ---------------------------------------------------------------- start-up check
+
+void WinTabFolderView::TimerContInitChecker_Action(QTimer*) {
+    if (!VIF()) return;
+    const KavioFolderRef folder = VIF()->Folder();
+    if (folder && folder->Exists()) return;
+    ErrMng::LogError(QStringLiteral("WinKavioViewer"),
+                     QStringLiteral("タイムアウト：フォルダが見つかりません。ホームに移動します"));
+    VIF()->Open(KavioFolderMng::NewKavioFolderForMainView(FolderViewerMng::ViewerMng_HomeFolder()));
+}
+
+} // namespace kavio

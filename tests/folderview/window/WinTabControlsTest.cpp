@@ -1,0 +1,209 @@
+// The folder window's handlers of its buttons, slider, search field and
+// start-up timer, on real controllers.
+#include "WinTabFixture.h"
+
+#include "folderview/toolbar/FolderViewerToolBar.h"
+#include "folderview/window/BevelButton.h"
+#include "model/bundle/BundlePictures.h"
+#include "search/IncrementalFileSearch.h"
+#include "viewers/FolderViewerMng.h"
+#include "widgets/controls/SmoothSlider.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTimer>
+#include <QtGui/QImage>
+#include <QtWidgets/QLabel>
+
+namespace kavio::window_test {
+namespace {
+
+class ControlsTest : public WinTabFixture {
+protected:
+    // A controller that has shown A, then B (so back leads to A).
+    ViewerInterfaceRef ViewerAfterTwoFolders() {
+        ViewerInterfaceRef viewer = ViewerOn(MakeFolder(QStringLiteral("A"), {QStringLiteral("a1")}));
+        viewer->Open(MakeFolder(QStringLiteral("B"), {QStringLiteral("b1")}));
+        return viewer;
+    }
+    QString PathIn(const QString& rel) const { return Home() + QLatin1Char('/') + rel; }
+};
+
+TEST_F(ControlsTest, BackLeavesTheSingleViewFirstThenStepsBack) {
+    ViewerInterfaceRef viewer = ViewerAfterTwoFolders();
+    TestWinTab* window = Win(viewer);
+    Current(viewer)->SingleView = true;
+
+    window->MBack()->setEnabled(true);
+    window->MBack()->click();
+    EXPECT_EQ(viewTypes, QStringList{QString()});
+    EXPECT_FALSE(Current(viewer)->SingleView);
+    EXPECT_EQ(CurrentPath(viewer), PathIn(QStringLiteral("B")));
+
+    window->MBack()->click();
+    EXPECT_EQ(CurrentPath(viewer), PathIn(QStringLiteral("A")));
+    EXPECT_EQ(viewTypes.size(), 1);
+
+    window->MPrev_Action(window->MPrev());
+    EXPECT_EQ(CurrentPath(viewer), PathIn(QStringLiteral("B")));
+}
+
+TEST_F(ControlsTest, UpOpensTheParentOrLeavesTheSingleView) {
+    MakeDir(QStringLiteral("P/C"));
+    ViewerInterfaceRef viewer = ViewerOn(MakeFolder(QStringLiteral("P/C")));
+    TestWinTab* window = Win(viewer);
+
+    Current(viewer)->SingleView = true;
+    window->MUp_Action(window->MUp());
+    EXPECT_EQ(viewTypes, QStringList{QString()});
+    EXPECT_EQ(CurrentPath(viewer), PathIn(QStringLiteral("P/C")));
+
+    window->MUp_Action(window->MUp());
+    EXPECT_EQ(CurrentPath(viewer), PathIn(QStringLiteral("P")));
+
+    // A folder that is gone changes nothing.
+    const KavioFolderRef gone = MakeFolder(QStringLiteral("Gone"));
+    viewer->Open(gone);
+    QDir(PathIn(QStringLiteral("Gone"))).removeRecursively();
+    window->MUp_Action(window->MUp());
+    EXPECT_EQ(Current(viewer)->Folder, gone);
+}
+
+TEST_F(ControlsTest, TheSliderSetsTheIconSizeAndTheLabelShowsItsValue) {
+    ViewerInterfaceRef viewer = ViewerOn(MakeFolder(QStringLiteral("A")));
+    TestWinTab* window = Win(viewer);
+    window->MIconSize()->setValue(512);
+    EXPECT_EQ(Current(viewer)->IconSize, 512);
+    EXPECT_EQ(window->STSize()->text(), QStringLiteral("512"));
+
+    // A value the status already holds still reaches the label.
+    Current(viewer)->IconSize = 300;
+    window->STSize()->setText(QString());
+    window->MIconSize()->setValue(300);
+    EXPECT_EQ(window->STSize()->text(), QStringLiteral("300"));
+    EXPECT_EQ(Current(viewer)->IconSize, 300);
+}
+
+TEST_F(ControlsTest, ModeButtonsSwitchOnlyWhenPressedIntoTheOtherMode) {
+    ViewerInterfaceRef viewer = ViewerOn(MakeFolder(QStringLiteral("A")));
+    TestWinTab* window = Win(viewer);
+    BevelButton* grid = window->BBViewModeM();
+    BevelButton* single = window->BBViewModeS();
+
+    grid->click(); // releases the pressed grid button
+    EXPECT_FALSE(grid->Value());
+    EXPECT_TRUE(viewTypes.isEmpty());
+    EXPECT_FALSE(Current(viewer)->SingleView);
+
+    single->click();
+    EXPECT_EQ(viewTypes, QStringList{QStringLiteral("single")});
+    EXPECT_TRUE(Current(viewer)->SingleView);
+
+    // Pressing single again while the tab shows a single picture: nothing.
+    single->SetValue(false);
+    single->click();
+    EXPECT_EQ(viewTypes.size(), 1);
+
+    grid->click();
+    EXPECT_EQ(viewTypes, (QStringList{QStringLiteral("single"), QString()}));
+    EXPECT_FALSE(Current(viewer)->SingleView);
+}
+
+TEST_F(ControlsTest, ModeButtonsTakeTheIconOfTheirStateWhenOpened) {
+    ViewerInterfaceRef viewer = ViewerOn(MakeFolder(QStringLiteral("A")));
+    TestWinTab* window = Win(viewer);
+    window->BBViewModeS()->SetValue(true);
+    window->show();
+    window->MToolbar()->show();
+    EXPECT_EQ(window->BBViewModeM()->IconPicture(), PicButtonMulti2());
+    EXPECT_EQ(window->BBViewModeS()->IconPicture(), PicButtonSingle2());
+}
+
+TEST_F(ControlsTest, SearchFocusSelectsTheItemAndScrollsItsRowToTheTop) {
+    const KavioFolderRef big = NumberedFolder(QStringLiteral("big"), 100);
+    const KavioFolderRef small = NumberedFolder(QStringLiteral("small"), 10);
+    struct Case {
+        const char* what;
+        KavioFolderRef folder;
+        int n;
+        int64_t columns;
+        const char* kind;
+        int64_t firstIndex; // -1: unchanged
+    } cases[] = {
+        {"the 25th of 100 in 4 x 5", big, 25, 4, "crdir", 24},
+        {"the 100th of 100 stays in view", big, 100, 4, "crdir", 80},
+        {"the 97th starts the last rows", big, 97, 4, "crdir", 80},
+        {"a folder that fits starts at 0", small, 9, 4, "crdir", 0},
+        {"no column counts as one", big, 25, 0, "crdir", 24},
+        {"a history entry does nothing", big, 25, 4, "history", -1},
+        {"a spotlight entry does nothing", big, 25, 4, "spotlight", -1},
+    };
+    for (const Case& c : cases) {
+        ViewerInterfaceRef viewer = ViewerOn(c.folder);
+        TestWinTab* window = Win(viewer);
+        window->fixedGrid = true;
+        window->grid.columns = c.columns;
+        Current(viewer)->FirstIndex = 7;
+        c.folder->SelectNone();
+        Q_EMIT window->TFSearch()->SearchFocused(c.folder->GetContentsAtNum(c.n), QString::fromLatin1(c.kind));
+        if (c.firstIndex < 0) {
+            EXPECT_EQ(Current(viewer)->FirstIndex, 7) << c.what;
+            EXPECT_EQ(c.folder->GetFocusedNum(), 0) << c.what;
+        } else {
+            EXPECT_EQ(Current(viewer)->FirstIndex, c.firstIndex) << c.what;
+            EXPECT_EQ(c.folder->GetFocusedNum(), c.n) << c.what;
+            EXPECT_EQ(c.folder->SelectionIndex().size(), 1) << c.what;
+        }
+        viewer->Close();
+    }
+}
+
+TEST_F(ControlsTest, SearchChoiceOpensAFolderOrHandsAPictureOn) {
+    ViewerInterfaceRef viewer = ViewerOn(MakeFolder(QStringLiteral("A")));
+    TestWinTab* window = Win(viewer);
+    MakeDir(QStringLiteral("Other"));
+    const QString picture = PathIn(QStringLiteral("A/p.jpg"));
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(picture, "JPEG"));
+
+    Q_EMIT window->TFSearch()->SearchSelected(KavioFile::New(FolderItem(PathIn(QStringLiteral("Other")))),
+                                              QStringLiteral("history"));
+    EXPECT_EQ(CurrentPath(viewer), PathIn(QStringLiteral("Other")));
+
+    Q_EMIT window->TFSearch()->SearchSelected(KavioFile::New(FolderItem(picture)), QStringLiteral("spotlight"));
+    EXPECT_EQ(pictures->opened, QStringList{picture});
+    EXPECT_EQ(CurrentPath(viewer), PathIn(QStringLiteral("Other")));
+
+    // A result that is gone, or none, does nothing.
+    ASSERT_TRUE(image.save(PathIn(QStringLiteral("A/gone.jpg")), "JPEG"));
+    const KavioFileRef gone = KavioFile::New(FolderItem(PathIn(QStringLiteral("A/gone.jpg"))));
+    QFile::remove(PathIn(QStringLiteral("A/gone.jpg")));
+    Q_EMIT window->TFSearch()->SearchSelected(gone, QStringLiteral("crdir"));
+    Q_EMIT window->TFSearch()->SearchSelected(nullptr, QStringLiteral("crdir"));
+    EXPECT_EQ(CurrentPath(viewer), PathIn(QStringLiteral("Other")));
+    EXPECT_EQ(pictures->opened.size(), 1);
+}
+
+TEST_F(ControlsTest, TheStartUpCheckOpensHomeForAMissingFolderOnly) {
+    const QString timeout = QStringLiteral("タイムアウト：フォルダが見つかりません。ホームに移動します");
+    {
+        test::SyslogCapture log;
+        ViewerInterfaceRef viewer = ViewerOn(MakeFolder(QStringLiteral("Here")));
+        Win(viewer)->TimerContInitChecker_Action(Win(viewer)->TimerContInitChecker());
+        EXPECT_EQ(log.CountOf(timeout), 0);
+        EXPECT_EQ(CurrentPath(viewer), PathIn(QStringLiteral("Here")));
+    }
+    test::SyslogCapture log;
+    ViewerInterfaceRef viewer = ViewerOn(MakeFolder(QStringLiteral("Lost")));
+    QDir(PathIn(QStringLiteral("Lost"))).removeRecursively();
+    QTimer* timer = Win(viewer)->TimerContInitChecker();
+    ASSERT_TRUE(timer->isActive());
+    ASSERT_TRUE(timer->isSingleShot());
+    ASSERT_TRUE(QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection));
+    EXPECT_EQ(log.CountOf(timeout), 1);
+    EXPECT_EQ(CurrentPath(viewer), FolderViewerMng::ViewerMng_HomeFolder().NativePath());
+}
+
+} // namespace
+} // namespace kavio::window_test
