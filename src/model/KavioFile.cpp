@@ -87,11 +87,13 @@ FolderItem KavioFile::LastKnownItem() const {
 
 FolderItem KavioFile::GetFolderItem() const {
     const FolderItem item = TrueFolderItem();
-    if (item.IsNull()) return item;
+    // Whether it is an alias only matters to a file that resolves them:
+    // the others are not asked (cells ask on every paint).
+    if (item.IsNull() || !ShouldResolveAlias.load()) return item;
     const bool isAlias = item.IsAlias() ||
                          BasicFileInfo::FInfo_GetNameExtension(item.Name()).compare(QStringLiteral("alias"),
                                                                                      Qt::CaseInsensitive) == 0;
-    if (isAlias && ShouldResolveAlias.load()) return AliasMng::ResolveAliasFile(item, false);
+    if (isAlias) return AliasMng::ResolveAliasFile(item, false);
     return item;
 }
 
@@ -139,9 +141,10 @@ double KavioFile::GetLastUpdateTime() const {
 }
 
 QString KavioFile::DisplayName() const {
-    if (Exists()) return GetFolderItem().DisplayName();
-    const FolderItem item = TrueFolderItem();
-    return item.IsNull() ? QString() : item.Name();
+    const FolderItem item = GetFolderItem();
+    if (!item.IsNull() && item.Exists()) return item.DisplayName();
+    const FolderItem known = TrueFolderItem();
+    return known.IsNull() ? QString() : known.Name();
 }
 
 void KavioFile::CreateAlias() {

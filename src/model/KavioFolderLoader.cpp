@@ -39,19 +39,19 @@ FolderItem FolderToList(const FolderItem& item, FileStat* stat = nullptr) {
 QList<ListedChild> ChildrenWithFacts(const FolderItem& folder) {
     const QList<FolderItem> names = BasicFileInfo::FInfo_GetChildren(folder);
     const int fd = ::open(folder.PathBytes().constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    std::vector<FileStat> facts(size_t(names.size()));
-    ParallelWork::ForRanges(facts.size(), [&](size_t from, size_t to) {
+    // Each thread fills its own entries of the one list: no copies after.
+    QList<ListedChild> out(names.size());
+    ListedChild* const entries = out.data();
+    ParallelWork::ForRanges(size_t(names.size()), [&](size_t from, size_t to) {
         for (size_t i = from; i < to; ++i) {
-            const FolderItem& item = names[qsizetype(i)];
-            facts[i] = fd >= 0 ? FolderItem::StatAt(fd, item.NameBytes().constData(), StatLinks::Follow)
-                               : item.Stat(StatLinks::Follow);
+            ListedChild& entry = entries[i];
+            entry.item = names[qsizetype(i)];
+            entry.facts = fd >= 0 ? FolderItem::StatAt(fd, entry.item.NameBytes().constData(), StatLinks::Follow)
+                                  : entry.item.Stat(StatLinks::Follow);
         }
     });
     if (fd >= 0) ::close(fd);
-    QList<ListedChild> out;
-    out.reserve(names.size());
-    for (size_t i = 0; i < facts.size(); ++i)
-        if (facts[i].exists) out.append(ListedChild{names[qsizetype(i)], facts[i]}); // else gone since the listing
+    out.removeIf([](const ListedChild& c) { return !c.facts.exists; }); // gone since the listing
     return out;
 }
 
@@ -113,12 +113,15 @@ QList<ListedChild> KavioFolderLoader::GetChildren(const FolderItem& folder, cons
     const double t1 = Clock::Microseconds();
     QList<ListedChild> result;
     double t2 = t1;
+    qsizetype kept = 0;
     try {
-        QList<ListedChild> children = ChildrenWithFacts(listed);
+        result = ChildrenWithFacts(listed);
         t2 = Clock::Microseconds();
-        result.reserve(children.size());
         const bool linked = listed != folder;
-        for (ListedChild& found : children) {
+        // The accepted entries move to the front of the listing itself.
+        ListedChild* const entries = result.data();
+        for (qsizetype i = 0; i < result.size(); ++i) {
+            ListedChild& found = entries[i];
             // Through a link the children keep the path the folder was opened by.
             if (linked) found.item = folder.ChildBytes(found.item.NameBytes());
             if (!PassesNameFilters(found.item)) continue;
@@ -128,12 +131,14 @@ QList<ListedChild> KavioFolderLoader::GetChildren(const FolderItem& folder, cons
                 if (IsRidFolder && isFolder) continue;
                 if (IsRidNoImgFile && !isFolder && !BasicFileInfo::FInfo_IsImageFile(found.item)) continue;
             }
-            result.append(std::move(found));
+            if (kept != i) entries[kept] = std::move(found);
+            ++kept;
         }
     } catch (const std::exception&) {
         // The walk stops; what was accepted so far is the listing.
         ErrMng::LogCaught(kSender, QStringLiteral("load"));
     }
+    result.resize(kept);
     if (result.size() > kTimingLogThreshold) {
         const double t3 = Clock::Microseconds();
         LogMng::AddToLog(kSender, QStringLiteral("load %1 files. time=%2ms / %3ms / %4ms")

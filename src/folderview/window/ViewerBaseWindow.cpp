@@ -118,7 +118,9 @@ void ViewerBaseWindow::moveEvent(QMoveEvent* event) {
 }
 
 void ViewerBaseWindow::EnableMenuItems() {
-    if (vif_) ViewerOptionalFuncsInterface::ViewerOFI_SetMenu(vif_);
+    if (!vif_) return;
+    ViewerOptionalFuncsInterface::ViewerOFI_SetMenu(vif_);
+    PrDisableMissingCommands();
 }
 
 void ViewerBaseWindow::closeEvent(QCloseEvent* event) {

@@ -7,13 +7,16 @@
 // done = base + (lines started before this one + 1) × perLine when the
 // current line is counted (the reflect passes), or without the + 1 (the turn
 // counts the lines already done). On one thread the values come in the order
-// of the lines; on many, the highest so far wins.
+// of the lines; on many, the highest so far wins, and the reports themselves
+// never step back: a thread that lost the race to a higher value drops its
+// own (at most 101 reports take the lock, so the pass does not wait on it).
 #pragma once
 
 #include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 
 namespace kavio {
 
@@ -31,7 +34,13 @@ public:
         int last = reported_.load(std::memory_order_relaxed);
         while (percent > last) {
             if (reported_.compare_exchange_weak(last, percent, std::memory_order_relaxed)) {
-                report_(percent);
+                // Another thread may have raised the value and reported it
+                // between our exchange and here: only the highest goes out.
+                std::lock_guard lock(reportLock_);
+                if (percent > sent_) {
+                    sent_ = percent;
+                    report_(percent);
+                }
                 break;
             }
         }
@@ -45,6 +54,8 @@ private:
     const bool countCurrent_;
     std::atomic<int64_t> started_{0};
     std::atomic<int> reported_{-1};
+    std::mutex reportLock_;
+    int sent_ = -1; // guarded by reportLock_
 };
 
 } // namespace kavio

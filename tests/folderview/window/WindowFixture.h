@@ -4,6 +4,7 @@
 #pragma once
 
 #include "folderview/commands/ControllerFixture.h"
+#include "folderview/panels/single/MivoImgEditor.h"
 #include "folderview/window/ViewerBaseWindow.h"
 #include "core/threads/MainThreadCallbackExecutor.h"
 #include "model/previews/PreviewService.h"
@@ -47,8 +48,10 @@ public:
     Coordinates::sRange range{1, 12};
     Coordinates::sSize count{4, 3};
     bool throwOnStatus = false;
+    MivoImgEditor* editor = nullptr; // what RequestViewEditor answers
 
 protected:
+    MivoImgEditor* Event_RequestViewEditor() override { return editor; }
     std::unique_ptr<TickTimer> NewTickTimer() override { return std::make_unique<ManualTickTimer>(); }
     void Event_ViewerOpen(const std::shared_ptr<ViewerInterface>&) override { ++seen_->opens; }
     void Event_ViewerStatusChanged(const ViewerWindowStatusRef&) override {
