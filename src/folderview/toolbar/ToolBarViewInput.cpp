@@ -3,6 +3,7 @@
 
 #include "core/errors/LogMng.h"
 #include "folderview/toolbar/ToolBarItemWinDragging.h"
+#include "model/CopyMoveService.h"
 
 #include <QtCore/QMimeData>
 #include <QtCore/QUrl>
@@ -19,13 +20,7 @@ const QString kSender = QStringLiteral("ToolBarView");
 QPoint At(const QMouseEvent& event) { return event.position().toPoint(); }
 
 // The local files of dragged data, in drag order.
-QList<FolderItem> LocalFiles(const QMimeData* data) {
-    QList<FolderItem> files;
-    if (!data || !data->hasUrls()) return files;
-    for (const QUrl& url : data->urls())
-        if (url.isLocalFile()) files.append(FolderItem(url.toLocalFile()));
-    return files;
-}
+QList<FolderItem> LocalFiles(const QMimeData* data) { return CopyMoveServices::DraggedItems(data); }
 
 } // namespace
 

@@ -197,11 +197,7 @@ void KavioFileViewPanel::Event_DropObject(const QMimeData& data, int64_t x, int6
     const KavioFolderRef folder = CrFolder();
     const FolderItem current = folder->TrueFolderItem();
     if (current.IsNull() || !current.Exists()) return;
-    QList<FolderItem> files;
-    for (const QUrl& url : data.urls()) {
-        const FolderItem item = FolderItem::FromURL(url);
-        if (!item.IsNull()) files.push_back(item);
-    }
+    const QList<FolderItem> files = CopyMoveServices::DraggedItems(&data);
     if (files.isEmpty()) {
         // Only the first picture that could be saved.
         const ViewerRef vi = ViewerSelfInterface();

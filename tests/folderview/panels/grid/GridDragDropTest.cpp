@@ -5,6 +5,7 @@
 #include "InputFixture.h"
 
 #include "model/CopyMoveService.h"
+#include "support/FakeCopyMove.h"
 #include "model/kinds/KavioPickUpFolder.h"
 #include "model/kinds/KavioPickupMng.h"
 #include "viewers/FolderViewerMng.h"
@@ -21,22 +22,7 @@ namespace {
 
 using V = std::vector<int>;
 
-// Records the drops handed to the copy service.
-class RecordingService : public CopyMoveService {
-public:
-    struct Call {
-        QStringList sources;
-        QString destination;
-        bool copy;
-    };
-    std::vector<Call> calls;
-    int CopyMove(const QList<FolderItem>& sources, const FolderItem& destination, bool copy, bool, bool) override {
-        Call call{{}, destination.NativePath(), copy};
-        for (const FolderItem& s : sources) call.sources << s.NativePath();
-        calls.push_back(call);
-        return 0;
-    }
-};
+using RecordingService = test::FakeCopyMove;
 
 class DragFixture : public test::InputFixture {
 protected:
@@ -267,7 +253,7 @@ TEST_F(DragFixture, DropMovesIntoTheHighlightedFolderOrThePanelsOwn) {
             continue;
         }
         ASSERT_EQ(service->calls.size(), 1u);
-        EXPECT_EQ(service->calls[0].destination, row.destination);
+        EXPECT_EQ(service->calls[0].destination.NativePath(), row.destination);
         EXPECT_EQ(service->calls[0].copy, row.copy);
         EXPECT_EQ(service->calls[0].sources.size(), qsizetype(row.dropped.size()));
     }
@@ -316,7 +302,7 @@ TEST_F(DragFixture, QtDragEventsReachTheHandlers) {
     QDropEvent drop(QPointF(p), Qt::CopyAction | Qt::MoveAction, &internal, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(panel.get(), &drop);
     ASSERT_EQ(service->calls.size(), 1u);
-    EXPECT_EQ(service->calls[0].destination, PathOf(3));
+    EXPECT_EQ(service->calls[0].destination.NativePath(), PathOf(3));
     EXPECT_FALSE(panel->IsSpringTimerActive());
 }
 
