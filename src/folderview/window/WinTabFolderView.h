@@ -44,6 +44,8 @@ class QMenu;
 class QMimeData;
 class QScrollBar;
 class QTimer;
+class QKeyEvent;
+class QWheelEvent;
 
 namespace kavio {
 
@@ -54,6 +56,8 @@ class FolderViewerTabBar;
 class FolderViewerToolBar;
 class IncrementalFileSearch;
 class KavioFileViewPanel;
+class MivoImgEditor;
+class KavioFolder;
 class KavioFolderListbox;
 class KavioPanelBaseIF;
 class KavioSingleViewPanel;
@@ -184,7 +188,74 @@ public:
 
     // --- menu commands and their binding (WinTabFolderViewMenu.cpp)
 
-    // --- status application (WinTabFolderViewStatus.cpp)
+    // --- status application, refresh steps and input [status]
+    // (WinTabFolderViewStatus.cpp, WinTabFolderViewRefresh.cpp,
+    // WinTabFolderViewInput.cpp). The status application runs, under one
+    // guard that logs under "WinTabFolderView", the current-file rule and
+    // then MBeforeUpdateWindow, MBeforeUpdateMemberPos, MUpdateToolbar,
+    // MUpdateTab, MUpdateSidebar, MUpdatePanel, MUpdateFInfo and the tab's
+    // thumbnail; a step that raises ends the pass. The steps raise
+    // NilObjectException for a missing status, folder or member.
+    virtual void MBeforeUpdateWindow(const ViewerWindowStatusRef& status, const ItemStatusStackRef& history,
+                                     const ViewerStatusRef& entry);
+    // The members' frames from the status; the flags tell whether each of
+    // toolbar, tab bar, side bar and main panel was shown, hidden, moved or
+    // resized.
+    virtual void MBeforeUpdateMemberPos(const ViewerWindowStatusRef& status, const ItemStatusStackRef& history,
+                                        const ViewerStatusRef& entry, bool& toolbarChanged, bool& tabbarChanged,
+                                        bool& sidebarChanged, bool& panelChanged);
+    virtual void MUpdateToolbar(const ViewerWindowStatusRef& status, const ItemStatusStackRef& history,
+                                const ViewerStatusRef& entry, bool toolbarChanged);
+    virtual void MUpdateTab(const ViewerWindowStatusRef& status, const ItemStatusStackRef& history,
+                            const ViewerStatusRef& entry, bool tabbarChanged);
+    virtual void MUpdateSidebar(const ViewerWindowStatusRef& status, const ItemStatusStackRef& history,
+                                const ViewerStatusRef& entry, bool sidebarChanged, const KavioFileRef& file);
+    virtual void MUpdatePanel(const ViewerWindowStatusRef& status, const ItemStatusStackRef& history,
+                              const ViewerStatusRef& entry, bool panelChanged);
+    // Retargets the file-information window (FileInfoTarget) to the file, or
+    // to the entry's folder without one, when that is another object.
+    virtual void MUpdateFInfo(const ViewerWindowStatusRef& status, const ItemStatusStackRef& history,
+                              const ViewerStatusRef& entry, const KavioFileRef& file);
+    // See FolderWindowRules::SetControlRect; NilObjectException for none.
+    bool SetControlRect(QWidget* control, const Coordinates::sRect& rect);
+    // Shows toolbar, tab bar, side bar and scroll bar.
+    void ShowMember();
+
+    // Keys no control took: handed to the visible panel unless the process's
+    // throttle swallows a repeat (KeyThrottle); always handled.
+    virtual bool Event_KeyDown(const QString& key);
+    // deltaY in notches, positive downwards: scrolls the current entry by
+    // whole rows and redraws; 0 changes nothing. Always handled.
+    virtual bool Event_MouseWheel(int x, int y, int deltaX, int deltaY);
+    // The visible panel as picture editor (the single view), else nullptr.
+    MivoImgEditor* Event_RequestViewEditor() override;
+    // Menu handlers: true when handled (Copy is not handled in the grid).
+    bool _EditSelectAll_Action() override;
+    bool _EditSelectNone_Action() override;
+    virtual bool _EditCopy_Action();
+
+protected:
+    static constexpr int kWheelNotch = 120; // angleDelta of one wheel notch
+    void Event_ViewerOpen(const std::shared_ptr<ViewerInterface>& controller) override;
+    void Event_ViewerStatusChanged(const ViewerWindowStatusRef& status) override;
+    void Event_ViewerRedrawReqired(const ViewerWindowStatusRef& status) override;
+    Coordinates::sRange Event_RequestViewRange() override;
+    Coordinates::sSize Event_RequestViewCount() override;
+    void Event_RequestPanelRedraw(int64_t index) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void PrApplyStatus(const ViewerWindowStatusRef& status);
+    KavioFileRef PrCurrentFile(ViewerStatus& entry);
+    void PrSetProxyIcon(KavioPanelBaseIF& panel, const ViewerStatus& entry);
+    void PrUpdateThumbnail(const ViewerStatusRef& entry);
+    void PrUpdateTreeRoot(KavioFolder& folder);
+    void PrUpdateScrollBar(int value, int pageStep, int maximum);
+    int wheelRest_ = 0;
+
+public:
+    // --- end of [status]
 
     // --- the panels of a status (WinTabFolderViewPanels.cpp)
     // With a status: shows the panel (preview) of its view type, hides the

@@ -113,8 +113,9 @@ TEST_F(ControlsTest, ModeButtonsTakeTheIconOfTheirStateWhenOpened) {
     ViewerInterfaceRef viewer = ViewerOn(MakeFolder(QStringLiteral("A")));
     TestWinTab* window = Win(viewer);
     window->BBViewModeS()->SetValue(true);
-    window->show();
-    window->MToolbar()->show();
+    // The buttons opened at the window's first show, for the first status.
+    window->BBViewModeM_Open(window->BBViewModeM());
+    window->BBViewModeS_Open(window->BBViewModeS());
     EXPECT_EQ(window->BBViewModeM()->IconPicture(), PicButtonMulti2());
     EXPECT_EQ(window->BBViewModeS()->IconPicture(), PicButtonSingle2());
 }

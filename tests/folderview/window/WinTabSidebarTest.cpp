@@ -75,10 +75,11 @@ TEST_F(SidebarTest, TheSideSplitterSetsTheSidebarWidthAndHidesItNearTheEdge) {
         EXPECT_EQ(status->SidebarWidth, c.width) << c.releasedAt;
     }
 
-    // Never past the window's width less 80, nor the splitter's row.
+    // Never past the window's width less 80, nor the splitter's row; the
+    // redraw then stands it beside the side bar.
     sep->move(150, 78);
     DragTo(sep, QPoint(5000, 5000));
-    EXPECT_EQ(sep->pos(), QPoint(900, 78));
+    EXPECT_EQ(sep->pos(), QPoint(900, int(status->GetSidebarRect().y)));
     EXPECT_EQ(status->SidebarWidth, 900);
 }
 
@@ -92,8 +93,9 @@ TEST_F(SidebarTest, TheDividerStaysInTheSidebarAndSetsThePreviewHeight) {
     EXPECT_TRUE(sep->IsLockX);
 
     DragTo(sep, QPoint(50, -1000));
-    EXPECT_EQ(window->WindowRect(sep).top(), 100);
     EXPECT_EQ(status->PreviewboxSize, 581 - 110);
+    // The redraw leaves the tree and the divider 100 pixels: a box of 400.
+    EXPECT_EQ(window->WindowRect(sep).top(), 81 + 500 - 400 - 10);
 
     DragTo(sep, QPoint(50, 5000));
     EXPECT_EQ(window->WindowRect(sep).top(), 500 - 100);
@@ -145,7 +147,8 @@ TEST_F(SidebarTest, FilesDroppedOnATreeRowMoveOrCopyIntoItsFolder) {
     ViewerInterfaceRef viewer = ViewerOn(MakeFolder(QStringLiteral("A")));
     TestWinTab* window = Win(viewer);
     FolderViewerDirTree* tree = window->MDirList();
-    // Row 0: A, row 1: B.
+    // Row 0: A, row 1: B (in place of the rows the window's first show made).
+    tree->clear();
     tree->SetVolumeSource({[this] { return QList<FolderItem>{FolderItem(PathIn("A")), FolderItem(PathIn("B"))}; },
                            [](const FolderItem& v) { return v.Name(); }});
     tree->Init(false);
@@ -206,6 +209,7 @@ TEST_F(SidebarTest, TheScrollBarSetsTheFirstRowInWholeRows) {
         window->grid.columns = c.columns;
         Current(viewer)->FirstIndex = 1;
         window->MScrollY()->blockSignals(true);
+        window->MScrollY()->setMaximum(100); // the real grid's status set a smaller one
         window->MScrollY()->setValue(c.value == 0 ? 1 : 0);
         window->MScrollY()->blockSignals(false);
         window->MScrollY()->setValue(c.value);
