@@ -141,6 +141,12 @@ double KavioFile::GetLastUpdateTime() const {
 }
 
 QString KavioFile::DisplayName() const {
+    if (!ShouldResolveAlias.load()) {
+        // The item shown is the true item whether it is there or not: asked
+        // once (cells ask on every paint).
+        const FolderItem item = TrueFolderItem();
+        return item.IsNull() ? QString() : item.DisplayName();
+    }
     const FolderItem item = GetFolderItem();
     if (!item.IsNull() && item.Exists()) return item.DisplayName();
     const FolderItem known = TrueFolderItem();

@@ -217,7 +217,9 @@ void KavioFileView::PlotImgView(QPainter& g, KavioFile& file, int64_t x, int64_t
 
 Picture KavioFileView::ChoosePicture(KavioFile& file, const FolderItem& item, int px, bool loadNow) {
     Picture picture;
-    if (!item.IsNull() && !(item.IsFolder() && !file.IsPreviewLoaded())) {
+    // Whether a folder has a preview yet is known without asking the file
+    // system: it is asked whether the item is a folder only when it has none.
+    if (!item.IsNull() && (file.IsPreviewLoaded() || !item.IsFolder())) {
         if (loadNow) {
             picture = file.Preview(px, px, true);
         } else if (file.IsPreviewLoaded(px, px, true)) {

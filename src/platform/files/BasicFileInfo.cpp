@@ -74,7 +74,9 @@ bool FInfo_SetFileComment(const FolderItem& item, const QString& comment) {
 }
 
 int64_t FInfo_GetFileLabel(const FolderItem& item) {
-    if (CheckBasicalFileErr(item)) return 0;
+    // A missing item has no tags to read: reading them answers 0 without
+    // asking first whether it is there (cells ask on every paint).
+    if (item.IsNull()) return 0;
     return desktop::LabelFromTags(desktop::ReadTags(item.PathBytes()));
 }
 
