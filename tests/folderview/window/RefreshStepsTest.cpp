@@ -139,6 +139,10 @@ TEST_F(RefreshStepsTest, TreeIsReRootedOnlyForAnotherPathComparedExactly) {
     Apply(viewer);
     EXPECT_EQ(tree->GetFolderItem(), lower->GetFolderItem()) << "letter case makes another folder";
 
+    tree->SetListIndex(-1);
+    Apply(viewer);
+    EXPECT_EQ(tree->GetFolderItem(), lower->GetFolderItem()) << "no row selected: re-rooted";
+
     const KavioFolderRef gone = MakeFolder(QStringLiteral("gone"));
     Entry(viewer)->Folder = gone;
     Apply(viewer);

@@ -6,6 +6,7 @@
 #include "folderview/panels/grid/KavioFileViewPanel.h"
 #include "folderview/panels/single/KavioSingleViewPanel.h"
 #include "folderview/tabs/FolderViewerTabBar.h"
+#include "folderview/tabs/MivoTabItem.h"
 #include "folderview/panels/SideFilePreview.h"
 #include "folderview/toolbar/FolderViewerToolBar.h"
 #include "folderview/window/FolderViewerSep.h"
@@ -160,6 +161,25 @@ TEST_F(StatusApplicationTest, MembersTakeTheStatusRectangles) {
         WaitForLoaders();
         window->grab().save(qEnvironmentVariable("KAVIO_SHOTS") + QStringLiteral("/folder-window-status.png"));
     }
+}
+
+TEST_F(StatusApplicationTest, ThumbnailAndFullRedrawAskTheVisiblePanel) {
+    const ViewerInterfaceRef viewer = Showing(NumberedFolder(QStringLiteral("a"), 3));
+    StatusWindow* window = Win(viewer);
+    MivoTabItem* tab = window->MTabbar()->CrTab();
+    ASSERT_NE(tab, nullptr);
+    tab->Thumbnail = PictureObject::Create(8, 8);
+    Apply(viewer);
+    EXPECT_EQ(tab->Thumbnail, nullptr) << "the panels give no preview picture";
+    EXPECT_EQ(Entry(viewer)->GetThumbnail(), nullptr);
+
+    FakePanel* panel = window->UseFakePanel();
+    viewer->Redraw(false);
+    const int redraws = panel->redraws;
+    window->Updater()->SetPeriod(700);
+    viewer->Redraw(true);
+    EXPECT_EQ(panel->redraws, redraws + 1) << "the full redraw repaints the panel once more";
+    EXPECT_EQ(window->Updater()->Period(), 1) << "and the loader runs again at once";
 }
 
 } // namespace
