@@ -25,6 +25,7 @@
 #include "picture/edit/TPicEditTurn.h"
 #include "runtime/RuntimeException.h"
 #include "runtime/menus/Menus.h"
+#include "search/IncrementalFileSearch.h"
 
 namespace kavio {
 
@@ -170,9 +171,10 @@ bool ViewerBaseWindow::_MPicClop_Action() {
 
 bool ViewerBaseWindow::_FileFind_Action() {
     for (QWidget* control : findChildren<QWidget*>()) {
-        if (!control->inherits("kavio::IncrementalFileSearch")) continue;
-        control->setFocus(Qt::ShortcutFocusReason);
-        return true;
+        if (auto* search = qobject_cast<IncrementalFileSearch*>(control)) {
+            search->setFocus(Qt::ShortcutFocusReason);
+            return true;
+        }
     }
     return false;
 }

@@ -26,6 +26,7 @@ namespace kavio {
 WinTabFolderView::WinTabFolderView(QWidget* parent) : ViewerBaseWindow(parent) {
     Layout();
     CreateControls();
+    AddMenuHandlers(this);
 }
 
 WinTabFolderView::~WinTabFolderView() = default;

@@ -28,6 +28,7 @@
 #pragma once
 
 #include "folderview/window/EdgeLocks.h"
+#include "folderview/window/FolderMenuItems.h"
 #include "folderview/window/ViewerBaseWindow.h"
 #include "model/KavioFile.h"
 
@@ -62,6 +63,8 @@ class KavioFolderListbox;
 class KavioPanelBaseIF;
 class KavioSingleViewPanel;
 class MivoFolderTreeListItem;
+class MivoTabBar;
+class MivoTabItem;
 class SideFilePreview;
 class SidePreviewIF;
 class SmoothSlider;
@@ -185,8 +188,41 @@ public:
     // --- tab bar (WinTabFolderViewTabs.cpp)
     // Binds the tab bar's events to the MTabbar_ handlers.
     void BindMTabbar(FolderViewerTabBar* bar);
+    // A user action on the bar becomes a change of the controller's tab table
+    // and a redraw; the tab update then makes the bar agree with the table.
+    // The counts of bar and table tell the user's add and close from that
+    // mirroring. Without a controller they do nothing.
+    // Files of every type may be dropped on a tab.
+    virtual void MTabbar_Open(MivoTabBar* bar);
+    // A tab the user added becomes a new tab on the home folder (taken away
+    // again when the viewer refuses it).
+    virtual void MTabbar_TabAdded(MivoTabBar* bar, MivoTabItem* tab);
+    virtual void MTabbar_TabChanged(MivoTabBar* bar, MivoTabItem* previous, MivoTabItem* current);
+    // The user's close goes to the viewer; true keeps the bar's tab.
+    virtual bool MTabbar_TabRemoving(MivoTabBar* bar, MivoTabItem* tab, int current);
+    virtual void MTabbar_TabRemoved(MivoTabBar* bar, MivoTabItem* tab);
+    virtual void MTabbar_TabReordered(MivoTabBar* bar, MivoTabItem* tab, int from, int to);
+    // The dropped local files move (Ctrl: copy) into the tab's folder, which
+    // the bar made current; a failure is logged.
+    virtual void MTabbar_DropObject(MivoTabBar* bar, const QMimeData* drag, int index, Qt::DropAction action);
+    // The tab's history, the same object, moves into the window of the
+    // target bar at targetIndex, or into a new window (no target); a source
+    // left without tabs closes (its controller lets go of it with
+    // deleteLater). A target bar of no folder window changes nothing.
+    virtual void MTabbar_TabTearoff(MivoTabBar* bar, MivoTabItem* tab, int index, MivoTabBar* target, int targetIndex);
 
     // --- menu commands and their binding (WinTabFolderViewMenu.cpp)
+    // Registers the folder window's 78 menu bindings with the window, raised
+    // once by the constructor: EditSelectAll, EditSelectNone and EditCopy
+    // with this class's handlers, then the base window's (FolderMenuBindings).
+    // Raises IllegalCastException for a window that is no folder window.
+    static void AddMenuHandlers(QWidget* window);
+    // The item of the window's menu bar (the application's one bar) by name
+    // and index, as T; see FolderMenuItems::Find.
+    template <class T = MenuItem>
+    T* MenuBarItem(const QString& name, int64_t index = 0) const {
+        return FolderMenuItems::Find<T>(Menus::CurrentBar(), name, index);
+    }
 
     // --- status application, refresh steps and input [status]
     // (WinTabFolderViewStatus.cpp, WinTabFolderViewRefresh.cpp,
