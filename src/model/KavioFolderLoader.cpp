@@ -7,8 +7,12 @@
 #include "platform/files/VolumeMng.h"
 #include "runtime/Clock.h"
 
+#include <QtCore/QCollator>
+#include <QtCore/QCollatorSortKey>
+
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -34,24 +38,40 @@ FolderItem FolderToList(const FolderItem& item, FileStat* stat = nullptr) {
 }
 
 // The folder's children in name order with their facts, asked relative to
-// the open folder; on several threads for big folders (a cold cache makes
-// each query wait for the disk).
+// the open folder. For big folders the facts and the names' sort keys are
+// read on several threads (a cold cache makes each query wait for the disk)
+// and the sort runs on several too. The order is the listing's own
+// (BasicFileInfo::FInfo_GetChildren): by NameComp, ties in listing order.
 QList<ListedChild> ChildrenWithFacts(const FolderItem& folder) {
-    const QList<FolderItem> names = BasicFileInfo::FInfo_GetChildren(folder);
+    if (folder.IsNull()) return {};
+    const QList<FolderItem> names = folder.Children();
+    const size_t count = size_t(names.size());
     const int fd = ::open(folder.PathBytes().constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    // Each thread fills its own entries of the one list: no copies after.
-    QList<ListedChild> out(names.size());
-    ListedChild* const entries = out.data();
-    ParallelWork::ForRanges(size_t(names.size()), [&](size_t from, size_t to) {
+    std::vector<ListedChild> entries(count);
+    std::vector<std::optional<QCollatorSortKey>> keys(count);
+    ParallelWork::ForRanges(count, [&](size_t from, size_t to) {
+        QCollator& collator = BasicFileInfo::NameCollator(); // one per thread
         for (size_t i = from; i < to; ++i) {
             ListedChild& entry = entries[i];
             entry.item = names[qsizetype(i)];
             entry.facts = fd >= 0 ? FolderItem::StatAt(fd, entry.item.NameBytes().constData(), StatLinks::Follow)
                                   : entry.item.Stat(StatLinks::Follow);
+            keys[i].emplace(collator.sortKey(entry.item.Name()));
         }
     });
     if (fd >= 0) ::close(fd);
-    out.removeIf([](const ListedChild& c) { return !c.facts.exists; }); // gone since the listing
+    std::vector<size_t> order(count);
+    for (size_t i = 0; i < count; ++i) order[i] = i;
+    ParallelWork::StableSort(order, [&](size_t a, size_t b) {
+        const int c = keys[a]->compare(*keys[b]);
+        if (c != 0) return c < 0;
+        return entries[a].item.NameBytes() < entries[b].item.NameBytes();
+    });
+    keys.clear();
+    QList<ListedChild> out;
+    out.reserve(qsizetype(count));
+    for (size_t i : order)
+        if (entries[i].facts.exists) out.append(std::move(entries[i])); // else gone since the listing
     return out;
 }
 

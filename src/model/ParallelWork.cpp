@@ -43,4 +43,23 @@ void ForRanges(size_t count, const std::function<void(size_t from, size_t to)>& 
         if (e) std::rethrow_exception(e);
 }
 
+void ForBlocks(size_t blocks, const std::function<void(size_t block)>& work) {
+    if (blocks == 0) return;
+    std::vector<std::exception_ptr> errors(blocks);
+    auto run = [&](size_t b) {
+        try {
+            work(b);
+        } catch (...) {
+            errors[b] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> pool;
+    pool.reserve(blocks - 1);
+    for (size_t b = 1; b < blocks; ++b) pool.emplace_back(run, b);
+    run(0);
+    for (std::thread& th : pool) th.join();
+    for (const std::exception_ptr& e : errors)
+        if (e) std::rethrow_exception(e);
+}
+
 } // namespace kavio::ParallelWork

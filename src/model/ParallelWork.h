@@ -3,8 +3,10 @@
 // such reads wait on the file system far more than they compute.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <vector>
 
 namespace kavio::ParallelWork {
 
@@ -17,5 +19,32 @@ constexpr size_t kParallelFrom = 2048;
 // several. After a range throws no further range starts; the exception is
 // raised again here once the ranges under way have finished.
 void ForRanges(size_t count, const std::function<void(size_t from, size_t to)>& work);
+
+// Calls work(block) for every block 0..blocks-1 at once, each on a thread of
+// its own (the calling thread takes block 0), and returns when all are done.
+// An exception of a block is raised again here once every block finished.
+void ForBlocks(size_t blocks, const std::function<void(size_t block)>& work);
+
+// std::stable_sort, for long lists on several threads: blocks are sorted side
+// by side, then merged pairwise (the merges of one round side by side too).
+// Equal elements keep their order, as with std::stable_sort.
+template <class T, class Less>
+void StableSort(std::vector<T>& list, Less less) {
+    const size_t n = list.size();
+    if (n < kParallelFrom) {
+        std::stable_sort(list.begin(), list.end(), less);
+        return;
+    }
+    constexpr size_t kBlocks = 8;
+    const size_t per = (n + kBlocks - 1) / kBlocks;
+    const auto at = [&](size_t block) { return list.begin() + std::ptrdiff_t(std::min(n, block * per)); };
+    ForBlocks(kBlocks, [&](size_t b) { std::stable_sort(at(b), at(b + 1), less); });
+    for (size_t width = 1; width < kBlocks; width *= 2) {
+        ForBlocks((kBlocks + 2 * width - 1) / (2 * width), [&](size_t m) {
+            const size_t lo = m * 2 * width;
+            std::inplace_merge(at(lo), at(std::min(kBlocks, lo + width)), at(std::min(kBlocks, lo + 2 * width)), less);
+        });
+    }
+}
 
 } // namespace kavio::ParallelWork
