@@ -8,6 +8,7 @@
 #include "coreimage/filters/GeometryFilters.h"
 #include "coreimage/filters/MotionFilters.h"
 #include "coreimage/filters/PointVector.h"
+#include "coreimage/filters/TPicEditCoreImageFilter.h"
 #include "coreimage/filters/TileFilters.h"
 #include "coreimage/filters/ZbCICustom.h"
 #include "coreimage/filters/ZbCIFilter.h"
@@ -57,6 +58,8 @@ void RegisterClasses() {
         Register<ZbCIPointillize>();
         Register<ZbCIKaleidoscope>();
         Register<ZbCITriangleTile>();
+        // The edit task that carries a filter.
+        Register<TPicEditCoreImageFilter>();
     });
 }
 

@@ -27,6 +27,7 @@
 #include "platform/imaging/CoreImage.h"
 #include "runtime/Picture.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -55,6 +56,11 @@ public:
     // The picture's pixels become the input; the chain is relinked.
     // NilObjectException for nullptr.
     void SetInputPicture(const Picture& picture);
+    // The flag the renders look at between tiles (nullptr: none): once it is
+    // raised, a render skips the tiles it has not begun and its result is
+    // incomplete; the one who raised it drops the result. The flag must
+    // outlive the applier's renders.
+    void SetCancelFlag(const std::atomic<bool>* flag) { ctx->SetCancelFlag(flag); }
 
     // Renders the chain at full size into `picture`, or into a new picture
     // of the input's size (32 bits, 72 dpi, white) when nullptr. nullptr

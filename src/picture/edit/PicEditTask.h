@@ -92,6 +92,11 @@ public:
     // Set before the task runs.
     void SetProgressListener(std::function<void(int percent)> listener);
 
+    // The copy a batch runs on one file's picture: by default Copy(). An edit
+    // that otherwise works on something else than the picture it is given
+    // (a view's picture) answers a copy that edits the given picture.
+    virtual TaskRef CopyForFile() const { return Copy(); }
+
     // The task's cancel flag, for the pixel services' per-row test.
     const std::atomic<bool>& CancelFlag() const { return cancelFlag_; }
 

@@ -205,6 +205,7 @@ QImage CIContext::createCGImageFromRect(const CIImageRef& image, const QRectF& r
     // Rows [from, to) of the result, counted from its top, are the Core Image
     // rows from the region's top edge downwards.
     imaging::ForEachTile(region.height(), region.width(), [&](int from, int to) {
+        if (cancel_ && cancel_->load(std::memory_order_acquire)) return;
         QImage rows = Rows(bits, bytesPerLine, region.width(), from, to);
         image->RenderRegionInto(QRect(region.x(), region.y() + region.height() - to, region.width(), to - from), rows);
     });

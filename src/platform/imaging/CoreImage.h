@@ -28,6 +28,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QTransform>
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -197,8 +198,14 @@ public:
     // rows on the shared pixel pool. A null image for an empty rectangle.
     // Raises NilObjectException for a null image, InvalidArgumentException
     // for a region beyond CIImage::kMaxRenderPixels; an error of a tile
-    // reaches the caller once the other tiles are done.
+    // reaches the caller once the other tiles are done. While the cancel flag
+    // is raised, tiles not yet begun are skipped: the pixels are then
+    // incomplete, and the one who raised the flag drops them.
     QImage createCGImageFromRect(const CIImageRef& image, const QRectF& rect) const;
+
+    // The flag renders look at between tiles (nullptr: none). The flag must
+    // outlive the renders; it may be raised from any thread.
+    void SetCancelFlag(const std::atomic<bool>* flag) { cancel_ = flag; }
 
     // Draws the part `fromRect` of the image with its lower-left corner at
     // `atPoint` of the destination, over what is there. A runtime error while
@@ -218,6 +225,7 @@ public:
 private:
     explicit CIContext(QPainter* painter) : painter_(painter) {}
     QPainter* painter_ = nullptr;
+    const std::atomic<bool>* cancel_ = nullptr;
 };
 
 } // namespace kavio::CocoaLibMod

@@ -1,0 +1,48 @@
+// WinCIFilterPreview: the floating window in which a Core Image setting
+// dialog shows its live preview when the edit has no picture view of its own
+// (a filter chosen over a folder window's thumbnail grid). One picture view
+// (MainView) fills it and shows the picture fitted, never above 100 %, with
+// the preview painted over it.
+//
+// SetPicture sizes the window for the picture (at most 1024 × 768 and three
+// quarters of the main screen, at least 400 × 300, the picture's proportions
+// otherwise), centres it on the main screen (Screens::Main, replaceable in
+// tests), shows it and answers the view, whose GetPreviewOut the dialog
+// renders into; RedrawPreview repaints after each render. A resize refits
+// the picture; the preview picture keeps the size it was made with.
+//
+// A tool window without a close button: the dialog that opened it closes it.
+// Main thread only; nothing is caught here.
+#pragma once
+
+#include "runtime/Picture.h"
+
+#include <QtWidgets/QWidget>
+
+namespace kavio {
+
+class MivoImgViewEdit;
+
+class WinCIFilterPreview : public QWidget {
+    Q_OBJECT
+
+public:
+    // Hidden, 600 × 400, titled with MC::Preview.
+    explicit WinCIFilterPreview(QWidget* parent = nullptr);
+    ~WinCIFilterPreview() override;
+
+    // Sizes, places and shows the window for the picture and answers its
+    // view; nullptr for nullptr (the window left as it was).
+    MivoImgViewEdit* SetPicture(const Picture& picture);
+    // Repaints the view with the current preview.
+    void RedrawPreview();
+    MivoImgViewEdit* MainView() const { return mainView_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    MivoImgViewEdit* mainView_ = nullptr; // child
+};
+
+} // namespace kavio

@@ -1,0 +1,126 @@
+// ZbCoreImageSettingDialog: the base of the Core Image filters' modal setting
+// dialogs. It chooses the dialog for a filter, runs it modally with a live
+// preview and hands back the applier holding the edited filter (OK) or
+// nothing (Cancel, Escape, the close box).
+//
+// The dialogs themselves (one per filter class: sliders mapped to the
+// filter's inputs, a preview check box, OK and a Cancel button captioned with
+// MC::Cancel) belong to a higher layer, which registers a factory per dialog
+// class name at start-up (RegisterDialogClass). NewDialogForFilter tests the
+// filter against the fixed table of filter classes, in order, each test true
+// for the class and its subclasses, and makes the registered dialog of the
+// first match; no match, or no dialog registered for it, gives nullptr.
+//
+// A subclass: lays out its controls; overrides UpdateFilter to write its
+// controls into the filter (cast to its class); calls UpdatePreview when a
+// control changes while its preview box is ticked; its OK calls
+// SetAnswer(true) and hides the dialog, its Cancel only hides it. Hiding ends
+// the modal run. On showing, the first push button captioned with MC::Cancel
+// becomes the cancel button, which Escape clicks.
+//
+// The preview: rendered from the input picture scaled by PreviewScale into
+// the output picture (cleared first, so translucent edges never pile up over
+// earlier previews), then the caller's preview callback runs and the
+// dialog's own preview window, if it opened one, repaints. Without an output
+// picture the dialog opens that window when asked to, else shows no preview.
+// Closing the dialog closes its preview window.
+//
+// Main thread only. Nothing is caught here except the preview callback's
+// errors (logged): errors of the applier, the filter or a subclass reach the
+// caller. The dialog owns its preview window (a child) and holds the applier,
+// the pictures and the callback; the filter is shared with the caller.
+#pragma once
+
+#include "coreimage/filters/WinCIFilterPreview.h"
+#include "coreimage/filters/ZbCIFilter.h"
+#include "coreimage/filters/ZbCIFilterApplier.h"
+#include "runtime/Picture.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QString>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QPushButton>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace kavio {
+
+class ZbCoreImageSettingDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    using DialogRef = std::unique_ptr<ZbCoreImageSettingDialog>;
+    using Factory = std::function<DialogRef()>;
+
+    // One row of the dialog table: the filter class (by full type name), its
+    // test (the class and its subclasses) and the dialog class name.
+    struct TableRow {
+        QString filterClass;
+        std::function<bool(const ZbCoreImage::ZbCIFilter&)> matches;
+        QString dialogClass;
+    };
+    // The table in the order NewDialogForFilter tests it.
+    static const std::vector<TableRow>& DialogTable();
+
+    // Registers (or, with an empty factory, removes) the dialog of that class
+    // name. Main thread.
+    static void RegisterDialogClass(const QString& dialogClass, Factory factory);
+    // A new dialog for the filter; nullptr for nullptr, a class without a
+    // dialog (the affine transform, the plain chain) or one whose dialog is
+    // not registered (logged).
+    static DialogRef NewDialogForFilter(const ZbCoreImage::ZbCIFilterRef& filter);
+
+    ~ZbCoreImageSettingDialog() override;
+
+    // Runs the dialog modally over the filter: the applier when the user
+    // confirmed, nullptr otherwise. `in` is the picture the preview is made
+    // from, `out` the one it is drawn into (nullptr: none, or the dialog's own
+    // window when openPreviewWindow), previewCallback runs after each preview.
+    // The dialog is left hidden, not closed: the caller closes it.
+    ZbCoreImage::ZbCIFilterApplierRef ShowModalWithFilter(const ZbCoreImage::ZbCIFilterRef& filter,
+                                                          const Picture& in, const Picture& out,
+                                                          std::function<void()> previewCallback,
+                                                          bool openPreviewWindow);
+
+    float PreviewScale() const { return previewScale_; }
+    bool IsOk() const { return isOk_; }
+    const Picture& PreviewOut() const { return previewOut_; }
+    WinCIFilterPreview* PreviewBox() const { return previewBox_; }
+    // The button Escape clicks; nullptr until shown, or when none has the caption.
+    QPushButton* CancelButton() const { return cancelButton_; }
+
+protected:
+    explicit ZbCoreImageSettingDialog(QWidget* parent = nullptr);
+
+    // Raised once by ShowModalWithFilter, before the first preview.
+    virtual void Init(const ZbCoreImage::ZbCIFilterRef& filter) { (void)filter; }
+    // Writes the controls into the filter (the applier's first filter).
+    virtual void UpdateFilter(const ZbCoreImage::ZbCIFilterRef& filter) { (void)filter; }
+
+    // Renders the preview from the current control values; nothing before
+    // ShowModalWithFilter has set up, or without input or output picture.
+    void UpdatePreview();
+    void SetAnswer(bool ok) { isOk_ = ok; }
+
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    // Opens the preview window for the picture; the picture to draw into.
+    Picture OpenPreviewOutput(const Picture& picture);
+    void ChooseCancelButton();
+
+    ZbCoreImage::ZbCIFilterApplierRef filterApp_;
+    float previewScale_ = 1.0f;
+    std::function<void()> previewCb_;
+    bool isOk_ = false;
+    Picture previewIn_;
+    Picture previewOut_;
+    bool isInitted_ = false;
+    QPointer<WinCIFilterPreview> previewBox_;
+    QPointer<QPushButton> cancelButton_;
+};
+
+} // namespace kavio

@@ -1,0 +1,196 @@
+// The Core Image setting dialog base, driven through the test dialog: the
+// dialog table, the preview's scale and target, the answers and the cancel
+// button.
+#include "EditFixtures.h"
+
+#include "../FilterFixtures.h"
+#include "core/archive/ArchiveService.h"
+#include "coreimage/filters/FilterClasses.h"
+#include "coreimage/filters/GaussianFilters.h"
+#include "coreimage/filters/GeometryFilters.h"
+#include "coreimage/filters/WinCIFilterPreview.h"
+#include "coreimage/filters/ZbCICustom.h"
+#include "folderview/panels/single/MivoImgViewEdit.h"
+#include "support/SyslogCapture.h"
+
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace kavio {
+namespace {
+
+using ZbCoreImage::ZbCIFilter;
+using ZbCoreImage::ZbCIFilterRef;
+
+std::unique_ptr<test::TestSettingDialog> DialogFor(const ZbCIFilterRef& filter) {
+    auto dialog = ZbCoreImageSettingDialog::NewDialogForFilter(filter);
+    return std::unique_ptr<test::TestSettingDialog>(static_cast<test::TestSettingDialog*>(dialog.release()));
+}
+
+double Radius(const ZbCIFilter& f) {
+    return f.GetSettings()->Lookup(QStringLiteral("inputRadius"), Variant(-1.0)).DoubleValue();
+}
+
+TEST(CoreImageSettingDialog, EachFilterClassGetsItsDialogFromTheRegistry) {
+    FilterClasses::RegisterClasses();
+    test::ScopedTestDialogs dialogs;
+    ASSERT_EQ(ZbCoreImageSettingDialog::DialogTable().size(), 21u);
+    for (const auto& row : ZbCoreImageSettingDialog::DialogTable()) {
+        SCOPED_TRACE(row.filterClass.toStdString());
+        const auto filter =
+            std::dynamic_pointer_cast<ZbCIFilter>(ArchiveService::NewObjectByTypeName(row.filterClass));
+        ASSERT_NE(filter, nullptr);
+        const auto dialog = DialogFor(filter);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->dialogClass, row.dialogClass);
+    }
+    EXPECT_EQ(ZbCoreImageSettingDialog::DialogTable().front().dialogClass, QStringLiteral("WinCICHueAdjust"));
+    const int made = dialogs.made;
+    for (const ZbCIFilterRef& none : {ZbCIFilterRef(std::make_shared<ZbCIAffineTransform>()),
+                                      ZbCIFilterRef(std::make_shared<ZbCICustom>()), ZbCIFilterRef()})
+        EXPECT_EQ(ZbCoreImageSettingDialog::NewDialogForFilter(none), nullptr);
+    EXPECT_EQ(dialogs.made, made);
+}
+
+TEST(CoreImageSettingDialog, UnregisteredDialogGivesNothingAndALogLine) {
+    test::SyslogCapture log;
+    EXPECT_EQ(ZbCoreImageSettingDialog::NewDialogForFilter(std::make_shared<ZbCIGaussianBlur>()), nullptr);
+    EXPECT_TRUE(log.Contains(QStringLiteral("WinCIGaussianBlur")));
+}
+
+TEST(CoreImageSettingDialog, PreviewScaleIsTheLargerQuotient) {
+    test::ScopedTestDialogs dialogs;
+    auto filter = std::make_shared<ZbCIGaussianBlur>();
+    auto dialog = DialogFor(filter);
+    float scale = 0;
+    test::WhenModal([&](test::TestSettingDialog& d) {
+        scale = d.PreviewScale();
+        d.cancel->click();
+    });
+    EXPECT_EQ(dialog->ShowModalWithFilter(filter, test::NoisyPicture(1000, 500, 1), test::FlatPicture(200, 200, Qt::white),
+                                          nullptr, false),
+              nullptr);
+    EXPECT_FLOAT_EQ(scale, 0.4f);
+}
+
+TEST(CoreImageSettingDialog, WithoutOutputOrWindowOkStillAnswersTheApplier) {
+    test::ScopedTestDialogs dialogs;
+    auto filter = std::make_shared<ZbCIGaussianBlur>();
+    auto dialog = DialogFor(filter);
+    test::WhenModal([](test::TestSettingDialog& d) {
+        d.slider->setValue(30);
+        d.ok->click();
+    });
+    const auto applier = dialog->ShowModalWithFilter(filter, test::NoisyPicture(50, 50, 1), nullptr, nullptr, false);
+    ASSERT_NE(applier, nullptr);
+    ASSERT_FALSE(applier->Filters().empty());
+    EXPECT_EQ(applier->Filters().front(), filter);
+    EXPECT_EQ(dialog->updates, 0);
+    EXPECT_EQ(dialog->PreviewBox(), nullptr);
+    EXPECT_EQ(dialog->inits, 1);
+}
+
+TEST(CoreImageSettingDialog, OkAnswersTheLastInputsEveryOtherWayOutAnswersNothing) {
+    struct Case {
+        const char* what;
+        std::function<void(test::TestSettingDialog&)> leave;
+        bool answered;
+    };
+    const Case cases[] = {
+        {"OK", [](test::TestSettingDialog& d) { d.ok->click(); }, true},
+        {"Cancel", [](test::TestSettingDialog& d) { d.cancel->click(); }, false},
+        {"Escape", [](test::TestSettingDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }, false},
+        {"close box", [](test::TestSettingDialog& d) { d.close(); }, false},
+    };
+    test::ScopedTestDialogs dialogs;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto filter = std::make_shared<ZbCIGaussianBlur>();
+        auto dialog = DialogFor(filter);
+        test::WhenModal([&](test::TestSettingDialog& d) {
+            d.slider->setValue(25);
+            d.slider->setValue(33);
+            c.leave(d);
+        });
+        const auto applier = dialog->ShowModalWithFilter(filter, test::NoisyPicture(40, 40, 2),
+                                                         test::FlatPicture(40, 40, Qt::white), nullptr, false);
+        EXPECT_EQ(applier != nullptr, c.answered);
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(Radius(*filter), 33.0) << "nothing restores what the previews wrote";
+        if (applier) {
+            EXPECT_EQ(Radius(*applier->Filters().front()), 33.0);
+        }
+    }
+}
+
+TEST(CoreImageSettingDialog, ButtonCaptionedCancelBecomesTheCancelButton) {
+    test::ScopedTestDialogs dialogs;
+    auto filter = std::make_shared<ZbCIGaussianBlur>();
+    auto dialog = DialogFor(filter);
+    QPushButton* chosen = nullptr;
+    test::WhenModal([&](test::TestSettingDialog& d) {
+        chosen = d.CancelButton();
+        d.ok->click();
+    });
+    dialog->ShowModalWithFilter(filter, nullptr, nullptr, nullptr, false);
+    EXPECT_EQ(chosen, dialog->cancel);
+
+    auto other = DialogFor(filter);
+    other->cancel->setText(QStringLiteral("Abort"));
+    bool none = false;
+    test::WhenModal([&](test::TestSettingDialog& d) {
+        none = d.CancelButton() == nullptr;
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    EXPECT_EQ(other->ShowModalWithFilter(filter, nullptr, nullptr, nullptr, false), nullptr);
+    EXPECT_TRUE(none);
+}
+
+TEST(CoreImageSettingDialog, OwnPreviewWindowShowsThePreviewAndClosesWithTheDialog) {
+    test::ScopedTestDialogs dialogs;
+    auto filter = std::make_shared<ZbCIGaussianBlur>();
+    auto dialog = DialogFor(filter);
+    QPointer<WinCIFilterPreview> box;
+    bool shownWithPreview = false;
+    test::WhenModal([&](test::TestSettingDialog& d) {
+        box = d.PreviewBox();
+        shownWithPreview = box && box->isVisible() && box->MainView()->PreviewImg() == d.PreviewOut();
+        d.ok->click();
+    });
+    EXPECT_NE(dialog->ShowModalWithFilter(filter, test::NoisyPicture(300, 200, 3), nullptr, nullptr, true), nullptr);
+    EXPECT_TRUE(shownWithPreview);
+    ASSERT_FALSE(box.isNull()) << "hiding the dialog leaves the window to the close";
+    dialog->close();
+    EXPECT_TRUE(box.isNull());
+    EXPECT_EQ(dialog->PreviewBox(), nullptr);
+}
+
+// A blur's edges are translucent: drawn over an earlier preview they would
+// pile up. The preview after a wide and then a narrow blur equals the one
+// made with the narrow blur alone.
+TEST(CoreImageSettingDialog, BlurPreviewsDoNotPileUp) {
+    test::ScopedTestDialogs dialogs;
+    const Picture in = test::FlatPicture(60, 60, QColor(200, 40, 40));
+    auto preview = [&](std::vector<int> radii) {
+        auto filter = std::make_shared<ZbCIGaussianBlur>();
+        auto dialog = DialogFor(filter);
+        dialog->slider->setValue(radii.front());
+        QImage shot;
+        test::WhenModal([&](test::TestSettingDialog& d) {
+            for (size_t i = 1; i < radii.size(); ++i) d.slider->setValue(radii[i]);
+            shot = d.PreviewOut()->Image().copy();
+            d.ok->click();
+        });
+        dialog->ShowModalWithFilter(filter, in, test::FlatPicture(60, 60, Qt::white), nullptr, false);
+        return shot;
+    };
+    const QImage piled = preview({20, 5});
+    const QImage alone = preview({5});
+    ASSERT_FALSE(alone.isNull());
+    EXPECT_LT(qAlpha(alone.pixel(0, 0)), 255) << "the fixture needs translucent edges";
+    EXPECT_EQ(piled, alone);
+}
+
+} // namespace
+} // namespace kavio
