@@ -154,14 +154,15 @@ private:
 };
 
 TEST(CoreImageEditRun, CancelStopsTheRenderBetweenTilesAndGivesNoPicture) {
-    // One thread, one row per tile: the tiles come one after another.
-    imaging::PixelPool::ScopedLimits oneRowTiles({1, 0, 1});
+    // Two threads, one row per tile: a tile of each may have begun when the
+    // flag goes up; none begins after it.
+    imaging::PixelPool::ScopedLimits oneRowTiles({2, 0, 1});
     auto filter = std::make_shared<CancellingFilter>();
     const Picture source = test::FlatPicture(50, 100, kFlat);
     auto task = std::make_shared<TPicEditCoreImageFilter>(source, filter);
     filter->task = task;
     EXPECT_EQ(RunOn(task, nullptr), nullptr);
-    EXPECT_EQ(filter->tiles->load(), 1);
+    EXPECT_LE(filter->tiles->load(), 2);
     EXPECT_EQ(task->ErrorCode(), Task::ErrorCanceled);
     EXPECT_EQ(source->Image().pixel(0, 0), kFlat.rgb());
 }

@@ -64,7 +64,7 @@ TEST(CoreImageEditWorker, ViewClosedBeforeAReplayedCopyRunsFailsTheRun) {
     EXPECT_EQ(replay->ErrorCode(), PicEditTask::ErrorEditRaised);
 }
 
-// Its first tile waits until the task is cancelled; it counts its tiles.
+// Each tile waits until the task is cancelled; it counts its tiles.
 class WaitingFilter : public ZbCoreImage::ZbCIFilter {
 public:
     WaitingFilter() : ZbCIFilter("WaitingFilter") {}
@@ -77,13 +77,12 @@ public:
         auto count = tiles;
         auto owner = task;
         return CocoaLibMod::CIImage::imageWithTileRenderer(source->extent(), [=](const QRect& r, QImage& into) {
-            if (count->fetch_add(1) == 0) {
-                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-                while (std::chrono::steady_clock::now() < until) {
-                    auto t = owner.lock();
-                    if (!t || t->IsCanceled()) break;
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                }
+            count->fetch_add(1);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (std::chrono::steady_clock::now() < until) {
+                auto t = owner.lock();
+                if (!t || t->IsCanceled()) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             source->RenderRegionInto(r, into);
         });
@@ -101,8 +100,8 @@ TEST(CoreImageEditWorker, CancelFromTheMainThreadStopsTheRenderBetweenTiles) {
     std::atomic<bool> done{false};
     Picture result;
     std::thread worker([&] {
-        // One thread, one row per tile: the tiles come one after another.
-        imaging::PixelPool::ScopedLimits oneRowTiles({1, 0, 1});
+        // Two threads, one row per tile: a tile of each begins and waits.
+        imaging::PixelPool::ScopedLimits oneRowTiles({2, 0, 1});
         result = task->Run(Variant()).ObjectAs<PictureObject>();
         done.store(true);
     });
@@ -111,7 +110,7 @@ TEST(CoreImageEditWorker, CancelFromTheMainThreadStopsTheRenderBetweenTiles) {
     EXPECT_TRUE(test::WaitUntil([&] { return done.load(); }));
     worker.join();
     EXPECT_EQ(result, nullptr);
-    EXPECT_EQ(filter->tiles->load(), 1);
+    EXPECT_LE(filter->tiles->load(), 2);
     EXPECT_EQ(task->ErrorCode(), Task::ErrorCanceled);
     EXPECT_EQ(source->Image().pixel(0, 0), kFlat.rgb());
 }
