@@ -13,6 +13,9 @@
 #include "folderview/panels/single/MivoImgViewEdit.h"
 #include "support/SyslogCapture.h"
 
+#include <QtGui/QGuiApplication>
+#include <QtGui/QPainter>
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -156,9 +159,26 @@ TEST(CoreImageSettingDialog, OwnPreviewWindowShowsThePreviewAndClosesWithTheDial
     test::WhenModal([&](test::TestSettingDialog& d) {
         box = d.PreviewBox();
         shownWithPreview = box && box->isVisible() && box->MainView()->PreviewImg() == d.PreviewOut();
+        // KAVIO_SHOT=<folder>: the screen with the dialog and its preview.
+        if (qEnvironmentVariableIsSet("KAVIO_SHOT")) {
+            d.move(40, 40);
+            d.slider->setValue(4);
+            QTest::qWait(300);
+            const QString folder = qEnvironmentVariable("KAVIO_SHOT");
+            if (QScreen* screen = QGuiApplication::primaryScreen())
+                screen->grabWindow(0).save(folder + QStringLiteral("/screen.png"));
+            box->grab().save(folder + QStringLiteral("/preview.png"));
+        }
         d.ok->click();
     });
-    EXPECT_NE(dialog->ShowModalWithFilter(filter, test::NoisyPicture(300, 200, 3), nullptr, nullptr, true), nullptr);
+    Picture picture = test::FlatPicture(300, 200, QColor(30, 60, 140));
+    {
+        QPainter p(&picture->Image());
+        p.setBrush(QColor(250, 220, 60));
+        p.drawEllipse(QRect(100, 50, 100, 100));
+        p.fillRect(QRect(20, 20, 60, 30), QColor(220, 30, 30));
+    }
+    EXPECT_NE(dialog->ShowModalWithFilter(filter, picture, nullptr, nullptr, true), nullptr);
     EXPECT_TRUE(shownWithPreview);
     ASSERT_FALSE(box.isNull()) << "hiding the dialog leaves the window to the close";
     dialog->close();
