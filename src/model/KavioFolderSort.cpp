@@ -24,7 +24,7 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <vector>
 #include <unistd.h>
 
 namespace kavio {
@@ -78,12 +78,14 @@ constexpr int kListFolderFrom = 32;
 // the next listing mends.
 size_t NameHash(QByteArrayView name) { return qHash(name, 0x9e3779b9u); }
 
-// The hashes of the folder's entry names; false when it cannot be read.
-bool ListNames(const std::string& path, std::unordered_set<size_t>& names) {
+// The hashes of the folder's entry names, sorted (one block of memory, not
+// a node per name); false when the folder cannot be read.
+bool ListNames(const std::string& path, std::vector<size_t>& names) {
     DIR* dir = ::opendir(path.c_str());
     if (!dir) return false;
-    while (const dirent* entry = ::readdir(dir)) names.insert(NameHash(QByteArrayView(entry->d_name)));
+    while (const dirent* entry = ::readdir(dir)) names.push_back(NameHash(QByteArrayView(entry->d_name)));
     ::closedir(dir);
+    std::sort(names.begin(), names.end());
     return true;
 }
 
@@ -123,7 +125,8 @@ public:
         flush();
         for (const auto& [parent, count] : counts) {
             if (parent.empty() || count < kListFolderFrom) continue;
-            std::unordered_set<size_t> names;
+            std::vector<size_t> names;
+            names.reserve(size_t(count) + 64);
             if (ListNames(parent, names)) folders_.emplace(parent, std::move(names));
         }
     }
@@ -133,11 +136,11 @@ public:
         const auto [parent, name] = Split(item.PathBytes());
         const auto it = folders_.find(parent);
         if (it == folders_.end()) return item.Stat().exists;
-        return it->second.count(NameHash(name)) != 0;
+        return std::binary_search(it->second.begin(), it->second.end(), NameHash(name));
     }
 
 private:
-    std::map<std::string, std::unordered_set<size_t>, std::less<>> folders_; // folder -> NameHash of each entry
+    std::map<std::string, std::vector<size_t>, std::less<>> folders_; // folder -> NameHash of each entry, sorted
 };
 
 // The key of an item that is there, from its facts (only length and dates
