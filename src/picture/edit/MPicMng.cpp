@@ -127,6 +127,14 @@ bool IsDebug() {
     return t.debug;
 }
 
+void ResetForTesting() {
+    Tables& t = TheTables();
+    std::lock_guard lock(t.mutex);
+    t.live.clear();
+    t.released.clear();
+    t.debug = false;
+}
+
 } // namespace MPicMng
 
 } // namespace kavio

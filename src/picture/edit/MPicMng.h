@@ -83,6 +83,8 @@ std::vector<MPictureRefPtr> GetReleased();
 // Debug mode keeps released references; it can only be switched on.
 void SetDebug();
 bool IsDebug();
+// Empties both tables and leaves debug mode. For tests.
+void ResetForTesting();
 
 } // namespace MPicMng
 
