@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <random>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -25,6 +27,39 @@ TEST(ParallelWorkTest, StableSortGivesStdStableSortsOrderAtEverySize) {
         std::stable_sort(expected.begin(), expected.end(), byKey);
         ParallelWork::StableSort(list, byKey);
         EXPECT_EQ(list, expected);
+    }
+}
+
+// Every item falls in exactly one range, short lists (on the calling thread)
+// and long ones alike; a failing range's exception comes out only once every
+// range under way has finished.
+TEST(ParallelWorkTest, ForRangesCoversEveryItemOnceAndRaisesAFailureAfterTheRangesUnderWay) {
+    for (size_t n : {size_t(0), size_t(1), ParallelWork::kParallelFrom - 1, size_t(100003)}) {
+        SCOPED_TRACE(n);
+        std::vector<std::atomic<int>> seen(n);
+        ParallelWork::ForRanges(n, [&](size_t from, size_t to) {
+            ASSERT_LT(from, to);
+            ASSERT_LE(to, n);
+            for (size_t i = from; i < to; ++i) ++seen[i];
+        });
+        for (size_t i = 0; i < n; ++i) ASSERT_EQ(seen[i].load(), 1) << "item " << i;
+    }
+
+    std::atomic<int> underWay{0};
+    try {
+        ParallelWork::ForRanges(100000, [&](size_t from, size_t to) {
+            ++underWay;
+            if (from <= 50000 && 50000 < to) {
+                --underWay;
+                throw std::runtime_error("item 50000");
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            --underWay;
+        });
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "item 50000");
+        EXPECT_EQ(underWay.load(), 0);
     }
 }
 
