@@ -5,6 +5,7 @@
 #include "core/threads/MainThreadCallbackExecutor.h"
 #include "model/KavioFolder.h"
 #include "runtime/Picture.h"
+#include "support/CallGate.h"
 #include "support/TestSupport.h"
 
 #include <QtCore/QTemporaryDir>
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -20,34 +20,21 @@
 namespace kavio {
 namespace {
 
-// A maker that holds each request until the test lets it go; it records the
-// files it was asked for and whether it ran off the main thread.
-class GatedMaker {
+// A maker that holds each request until the test lets it go (the gate's
+// WaitEntered, ReleaseOne and Open); it records the files it was asked for
+// and whether it ran off the main thread.
+class GatedMaker : public test::CallGate {
 public:
     PreviewClient::Maker Fn() {
         return [this](const KavioFileRef& file, int edge) -> Picture {
-            std::unique_lock lock(mutex_);
-            calls_.push_back(file->LastKnownItem().Name());
-            offMain_ = offMain_ && !MainThreadCallbackExecutor::IsMainThread();
-            ++entered_;
-            cv_.notify_all();
-            cv_.wait(lock, [&] { return open_ || released_ >= entered_; });
+            {
+                std::lock_guard lock(mutex_);
+                calls_.push_back(file->LastKnownItem().Name());
+                offMain_ = offMain_ && !MainThreadCallbackExecutor::IsMainThread();
+            }
+            Enter();
             return PictureObject::CreateWithAlpha(edge, edge);
         };
-    }
-    bool WaitEntered(int n) {
-        std::unique_lock lock(mutex_);
-        return cv_.wait_for(lock, std::chrono::seconds(5), [&] { return entered_ >= n; });
-    }
-    void ReleaseOne() {
-        std::lock_guard lock(mutex_);
-        ++released_;
-        cv_.notify_all();
-    }
-    void Open() {
-        std::lock_guard lock(mutex_);
-        open_ = true;
-        cv_.notify_all();
     }
     std::vector<QString> Calls() {
         std::lock_guard lock(mutex_);
@@ -60,10 +47,6 @@ public:
 
 private:
     std::mutex mutex_;
-    std::condition_variable cv_;
-    int entered_ = 0;
-    int released_ = 0;
-    bool open_ = false;
     bool offMain_ = true;
     std::vector<QString> calls_;
 };

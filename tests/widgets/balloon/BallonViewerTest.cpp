@@ -1,6 +1,7 @@
 #include "widgets/balloon/BallonViewer.h"
 
 #include "model/KavioFile.h"
+#include "support/CallGate.h"
 #include "support/TestSupport.h"
 #include "widgets/balloon/ProgressWheel.h"
 
@@ -10,7 +11,6 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 #include <atomic>
-#include <condition_variable>
 #include <mutex>
 #include <vector>
 
@@ -36,18 +36,20 @@ bool Near(QRgb a, QColor b, int tolerance = 24) {
            std::abs(qBlue(a) - b.blue()) <= tolerance;
 }
 
-// A preview maker that holds each load until the test lets it go, and
-// answers a picture in the colour the test set for the file.
-class GatedMaker {
+// A preview maker that holds each load until the test lets it go (the
+// gate's ReleaseOne and Open), and answers a picture in the colour the test
+// set for the file.
+class GatedMaker : public test::CallGate {
 public:
     BallonViewer::PreviewMaker Fn() {
         return [this](const KavioFileRef& file, int size) {
-            std::unique_lock lock(mutex_);
-            calls_.push_back(file->DisplayName());
-            sizes_.push_back(size);
-            ++entered_;
-            cv_.notify_all();
-            cv_.wait(lock, [&] { return released_ >= entered_; });
+            {
+                std::lock_guard lock(mutex_);
+                calls_.push_back(file->DisplayName());
+                sizes_.push_back(size);
+            }
+            Enter();
+            std::lock_guard lock(mutex_);
             return Filled(size, size, colours_.value(file->DisplayName(), Qt::gray));
         };
     }
@@ -57,22 +59,7 @@ public:
     }
     // Waits (spinning the event loop) until n loads have entered the maker.
     bool WaitEntered(int n) {
-        return test::WaitUntil(
-            [&] {
-                std::lock_guard lock(mutex_);
-                return entered_ >= n;
-            },
-            5000);
-    }
-    void ReleaseOne() {
-        std::lock_guard lock(mutex_);
-        ++released_;
-        cv_.notify_all();
-    }
-    void ReleaseAll() {
-        std::lock_guard lock(mutex_);
-        released_ = 1 << 20;
-        cv_.notify_all();
+        return test::WaitUntil([&] { return Entered() >= n; }, 5000);
     }
     std::vector<QString> Calls() {
         std::lock_guard lock(mutex_);
@@ -85,9 +72,6 @@ public:
 
 private:
     std::mutex mutex_;
-    std::condition_variable cv_;
-    int entered_ = 0;
-    int released_ = 0;
     std::vector<QString> calls_;
     std::vector<int> sizes_;
     QHash<QString, QColor> colours_;
@@ -146,7 +130,7 @@ TEST_F(BallonViewerTest, PictureReplacesTheWheelCentredInTheBody) {
     ASSERT_TRUE(maker.WaitEntered(1));
     EXPECT_EQ(maker.Sizes(), std::vector<int>{212});
 
-    maker.ReleaseAll();
+    maker.Open();
     ASSERT_TRUE(test::WaitUntil([&] { return !b.PreviewImg().isNull(); }));
     ASSERT_TRUE(test::WaitUntil([&] { return !b.PWWait()->isVisible(); }));
     // 212 x 212 drawn at its own size in the middle of the 272 x 224 body
@@ -203,7 +187,7 @@ TEST_F(BallonViewerTest, FastChangeOfItemShowsOnlyTheLastItemsPicture) {
     EXPECT_TRUE(b.PreviewImg().isNull()) << "a's picture must not be shown for c";
     EXPECT_TRUE(b.PWWait()->isVisible());
 
-    maker.ReleaseAll();
+    maker.Open();
     ASSERT_TRUE(test::WaitUntil([&] { return !b.PreviewImg().isNull(); }));
     EXPECT_EQ(b.PreviewImg().pixel(5, 5), QColor(Qt::blue).rgb());
     EXPECT_EQ(b.PreviewTarget(), c);
@@ -269,7 +253,7 @@ TEST_F(BallonViewerTest, ReleasedBalloonIgnoresItsLateLoad) {
     ASSERT_TRUE(maker.WaitEntered(1));
     b->close();
     delete b;
-    maker.ReleaseAll();
+    maker.Open();
     EXPECT_TRUE(test::WaitUntil([] { return PreviewService::Shared().IsIdle(); }));
     QTest::qWait(50); // the hand-off to the main thread finds nobody
 }
