@@ -4,6 +4,7 @@
 #include "core/errors/LogMng.h"
 #include "model/ParallelWork.h"
 #include "platform/files/BasicFileInfo.h"
+#include "platform/files/NameSort.h"
 #include "platform/files/VolumeMng.h"
 #include "runtime/Clock.h"
 
@@ -63,9 +64,7 @@ QList<ListedChild> ChildrenWithFacts(const FolderItem& folder) {
     std::vector<size_t> order(count);
     for (size_t i = 0; i < count; ++i) order[i] = i;
     ParallelWork::StableSort(order, [&](size_t a, size_t b) {
-        const int c = keys[a]->compare(*keys[b]);
-        if (c != 0) return c < 0;
-        return entries[a].item.NameBytes() < entries[b].item.NameBytes();
+        return BasicFileInfo::NameKeyLess(*keys[a], entries[a].item.NameBytes(), *keys[b], entries[b].item.NameBytes());
     });
     keys.clear();
     QList<ListedChild> out;

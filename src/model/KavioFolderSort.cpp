@@ -96,35 +96,72 @@ std::pair<std::string_view, QByteArrayView> Split(const QByteArray& path) {
     return {std::string_view(path.constData(), size_t(slash)), QByteArrayView(path).sliced(slash + 1)};
 }
 
+// The folders that hold many of the items (kListFolderFrom or more), with
+// how many each holds.
+std::map<std::string, int, std::less<>> BigFolders(const KavioFolder::Contents& items) {
+    // The items of one folder mostly stand together: count runs, so that
+    // a hundred thousand items of one folder cost one key.
+    std::map<std::string, int, std::less<>> counts;
+    std::string run;
+    int runLength = 0;
+    const auto flush = [&] {
+        if (runLength) counts[run] += runLength;
+    };
+    for (const KavioFileRef& file : items) {
+        if (!file || file->ShouldResolveAlias.load()) continue;
+        const QByteArray path = file->LastKnownItem().PathBytes();
+        const std::string_view parent = Split(path).first;
+        if (runLength && parent == run) {
+            ++runLength;
+            continue;
+        }
+        flush();
+        run.assign(parent);
+        runLength = 1;
+    }
+    flush();
+    std::erase_if(counts, [](const auto& entry) { return entry.first.empty() || entry.second < kListFolderFrom; });
+    return counts;
+}
+
+// The folders that hold many of the items, open (O_PATH), so that their
+// items' facts are asked relative to them rather than by a walk of the whole
+// path each time. Read-only once made, so the key threads share it.
+class FolderHandles {
+public:
+    explicit FolderHandles(const KavioFolder::Contents& items) {
+        for (const auto& entry : BigFolders(items)) {
+            const int fd = ::open(entry.first.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (fd >= 0) fds_.emplace(entry.first, fd);
+        }
+    }
+    ~FolderHandles() {
+        for (const auto& entry : fds_) ::close(entry.second);
+    }
+    FolderHandles(const FolderHandles&) = delete;
+    FolderHandles& operator=(const FolderHandles&) = delete;
+
+    // The item's facts (links not followed).
+    FileStat Stat(const FolderItem& item) const {
+        const QByteArray path = item.PathBytes();
+        const auto [parent, name] = Split(path);
+        const auto it = fds_.find(parent);
+        // The name ends the path, so its bytes end with the path's NUL.
+        if (it == fds_.end() || name.isEmpty()) return item.Stat();
+        return FolderItem::StatAt(it->second, name.data());
+    }
+
+private:
+    std::map<std::string, int, std::less<>> fds_;
+};
+
 // For keys that need no facts: whether each item is still there, from one
 // listing of every folder that holds many of the items (the others are
 // asked one by one). Read-only once made, so the key threads share it.
 class Folders {
 public:
     explicit Folders(const KavioFolder::Contents& items) {
-        // The items of one folder mostly stand together: count runs, so that
-        // a hundred thousand items of one folder cost one key.
-        std::map<std::string, int, std::less<>> counts;
-        std::string run;
-        int runLength = 0;
-        const auto flush = [&] {
-            if (runLength) counts[run] += runLength;
-        };
-        for (const KavioFileRef& file : items) {
-            if (!file || file->ShouldResolveAlias.load()) continue;
-            const QByteArray path = file->LastKnownItem().PathBytes();
-            const std::string_view parent = Split(path).first;
-            if (runLength && parent == run) {
-                ++runLength;
-                continue;
-            }
-            flush();
-            run.assign(parent);
-            runLength = 1;
-        }
-        flush();
-        for (const auto& [parent, count] : counts) {
-            if (parent.empty() || count < kListFolderFrom) continue;
+        for (const auto& [parent, count] : BigFolders(items)) {
             std::vector<size_t> names;
             names.reserve(size_t(count) + 64);
             if (ListNames(parent, names)) folders_.emplace(parent, std::move(names));
@@ -173,11 +210,11 @@ Variant KeyFrom(const FolderItem& item, const FileStat& facts, KavioFolderSortKe
 // item whose file is gone (it drops out). An item gone from where it was
 // last seen is looked for through its bookmark (or, for a file set to
 // resolve aliases, its alias's target) before it drops out.
-Variant KeyOf(const KavioFileRef& file, KavioFolderSortKey key) {
+Variant KeyOf(const KavioFileRef& file, KavioFolderSortKey key, const FolderHandles* folders = nullptr) {
     if (!file) return Variant();
     FolderItem item = file->ShouldResolveAlias.load() ? FolderItem() : file->LastKnownItem();
     FileStat facts;
-    if (!item.IsNull()) facts = item.Stat();
+    if (!item.IsNull()) facts = folders ? folders->Stat(item) : item.Stat();
     if (!facts.exists) {
         item = file->GetFolderItem();
         if (item.IsNull()) return Variant();
@@ -191,8 +228,9 @@ Variant KeyOf(const KavioFileRef& file, KavioFolderSortKey key) {
 std::vector<Variant> CollectKeys(const KavioFolder::Contents& items, KavioFolderSortKey key) {
     std::vector<Variant> keys(items.size());
     if (NeedsFacts(key)) {
+        const FolderHandles folders(items);
         ParallelWork::ForRanges(items.size(), [&](size_t from, size_t to) {
-            for (size_t i = from; i < to; ++i) keys[i] = KeyOf(items[i], key);
+            for (size_t i = from; i < to; ++i) keys[i] = KeyOf(items[i], key, &folders);
         });
         return keys;
     }

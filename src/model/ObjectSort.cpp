@@ -4,6 +4,7 @@
 #include "core/errors/LogMng.h"
 #include "core/util/NumberFormat.h"
 #include "messages/MC.h"
+#include "model/ParallelWork.h"
 #include "platform/files/BasicFileInfo.h"
 #include "runtime/Clock.h"
 
@@ -100,21 +101,20 @@ void ObjectSort::Sort() {
         switch (form_) {
         case Form::Number:
             // NaN would break the strict weak order: it sorts after every number.
-            std::stable_sort(order_.begin(), order_.end(), [this](uint32_t a, uint32_t b) {
+            ParallelWork::StableSort(order_, [this](uint32_t a, uint32_t b) {
                 const double x = numbers_[a], y = numbers_[b];
                 if (std::isnan(x) || std::isnan(y)) return !std::isnan(x) && std::isnan(y);
                 return x < y;
             });
             break;
         case Form::Text: {
-            QCollator& collator = BasicFileInfo::NameCollator();
-            auto less = [this, &collator](uint32_t a, uint32_t b) {
-                return collator.compare(texts_[a], texts_[b]) < 0;
+            // Each thread compares with its own collator.
+            auto less = [this](uint32_t a, uint32_t b) {
+                return BasicFileInfo::NameCollator().compare(texts_[a], texts_[b]) < 0;
             };
             // A folder listed by name and sorted by name is in order already:
             // one pass instead of a sort.
-            if (!std::is_sorted(order_.begin(), order_.end(), less))
-                std::stable_sort(order_.begin(), order_.end(), less);
+            if (!ParallelWork::IsSorted(order_, less)) ParallelWork::StableSort(order_, less);
             break;
         }
         case Form::Other:

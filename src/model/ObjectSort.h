@@ -12,7 +12,8 @@
 // Descending listings are made by the caller, which reads the ascending
 // result backwards.
 //
-// One thread uses a sorter at a time.
+// One thread uses a sorter at a time; a sort of a long list spreads its
+// comparisons over a few threads of its own (same result as one thread).
 #pragma once
 
 #include "runtime/Variant.h"

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <vector>
@@ -45,6 +46,26 @@ void StableSort(std::vector<T>& list, Less less) {
             std::inplace_merge(at(lo), at(std::min(kBlocks, lo + width)), at(std::min(kBlocks, lo + 2 * width)), less);
         });
     }
+}
+
+// std::is_sorted, for long lists on several threads (a list sorted already
+// is the common case of a re-sort, and its check costs one comparison per
+// element). Stops early once any thread met a pair out of order.
+template <class T, class Less>
+bool IsSorted(const std::vector<T>& list, Less less) {
+    const size_t n = list.size();
+    if (n < kParallelFrom) return std::is_sorted(list.begin(), list.end(), less);
+    std::atomic<bool> sorted{true};
+    ForRanges(n - 1, [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            if (less(list[i + 1], list[i])) {
+                sorted.store(false, std::memory_order_relaxed);
+                return;
+            }
+            if ((i & 255) == 0 && !sorted.load(std::memory_order_relaxed)) return;
+        }
+    });
+    return sorted.load();
 }
 
 } // namespace kavio::ParallelWork

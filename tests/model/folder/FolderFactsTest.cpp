@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kavio {
 namespace {
@@ -118,6 +119,25 @@ TEST_F(FolderFactsTest, ANameSortStillDropsItemsGoneFromDisk) {
     ASSERT_EQ(FolderItem(Root()).ChildBytes(Name(7)).Delete(), 0);
     folder->Sort(Key::Name, Order::Asc);
     EXPECT_EQ(folder->Count(), kFiles - 1);
+    EXPECT_EQ(folder->GetItemNum(QString::fromLatin1(Name(7)), 1), 0);
+}
+
+// Lengths and dates are asked relative to the open folder: an item gone
+// from it drops out, one renamed is still found through its bookmark.
+TEST_F(FolderFactsTest, ASortBySizeDropsItemsGoneAndFollowsOneRenamed) {
+    auto folder = Folder(Root(), nullptr, true);
+    ASSERT_EQ(folder->Count(), kFiles);
+    for (int n = 1; n <= kFiles; ++n)
+        if (folder->GetContentsAtNum(n)->LastKnownItem() == Root().ChildBytes(Name(8)))
+            folder->GetContentsAtNum(n)->CreateAlias();
+    ASSERT_EQ(FolderItem(Root()).ChildBytes(Name(7)).Delete(), 0);
+    ASSERT_EQ(::rename(Root().ChildBytes(Name(8)).PathBytes().constData(),
+                       Root().ChildBytes("renamed.jpg").PathBytes().constData()),
+              0);
+    ASSERT_EQ(::truncate(Root().ChildBytes("renamed.jpg").PathBytes().constData(), 10), 0);
+    folder->Sort(Key::Size, Order::Desc);
+    ASSERT_EQ(folder->Count(), kFiles - 1);
+    EXPECT_EQ(folder->GetContentsAtNum(1)->DisplayName(), QStringLiteral("renamed.jpg"));
     EXPECT_EQ(folder->GetItemNum(QString::fromLatin1(Name(7)), 1), 0);
 }
 

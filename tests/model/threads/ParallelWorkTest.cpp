@@ -63,6 +63,26 @@ TEST(ParallelWorkTest, ForRangesCoversEveryItemOnceAndRaisesAFailureAfterTheRang
     }
 }
 
+// The check that spares a re-sort: one pair out of order anywhere, the
+// first, the last or one at a range's edge, makes the list unsorted.
+TEST(ParallelWorkTest, IsSortedFindsAnyPairOutOfOrder) {
+    for (size_t n : {size_t(0), size_t(1), size_t(100), size_t(2047), size_t(2048), size_t(100003)}) {
+        SCOPED_TRACE(n);
+        std::vector<int> list(n);
+        for (size_t i = 0; i < n; ++i) list[i] = int(i / 3); // ties count as in order
+        const auto less = [](int a, int b) { return a < b; };
+        EXPECT_TRUE(ParallelWork::IsSorted(list, less));
+        if (n < 2) continue;
+        for (size_t at : {size_t(0), n / 2, size_t(256), n - 2}) {
+            if (at + 1 >= n) continue;
+            SCOPED_TRACE(at);
+            std::vector<int> swapped = list;
+            swapped[at] = swapped[at + 1] + 1;
+            EXPECT_FALSE(ParallelWork::IsSorted(swapped, less));
+        }
+    }
+}
+
 TEST(ParallelWorkTest, ForBlocksRunsEveryBlockOnceAndRaisesAFailureAfterAllFinished) {
     std::vector<std::atomic<int>> runs(8);
     ParallelWork::ForBlocks(runs.size(), [&](size_t b) { ++runs[b]; });
