@@ -224,13 +224,40 @@ Variant KeyOf(const KavioFileRef& file, KavioFolderSortKey key, const FolderHand
     return KeyFrom(item, facts, key);
 }
 
+// Every item's key in the one array its kind uses (numbers, or texts),
+// and whether the item is still there; filled on several threads for big
+// lists, so that no per-item value passes through the calling thread.
+struct SortKeys {
+    explicit SortKeys(size_t count, bool text) : present(count, 0) {
+        if (text)
+            texts.resize(count);
+        else
+            numbers.resize(count);
+    }
+    // Sets item i's key; a nil key (its file is gone) leaves it out.
+    void Set(size_t i, const Variant& key) {
+        if (key.IsNil()) {
+            present[i] = 0;
+            return;
+        }
+        present[i] = 1;
+        if (texts.empty())
+            numbers[i] = key.DoubleValue();
+        else
+            texts[i] = key.StringValue();
+    }
+    std::vector<double> numbers;
+    std::vector<QString> texts;
+    std::vector<uint8_t> present;
+};
+
 // The keys of every item, read once each; on several threads for big lists.
-std::vector<Variant> CollectKeys(const KavioFolder::Contents& items, KavioFolderSortKey key) {
-    std::vector<Variant> keys(items.size());
+SortKeys CollectKeys(const KavioFolder::Contents& items, KavioFolderSortKey key, bool text) {
+    SortKeys keys(items.size(), text);
     if (NeedsFacts(key)) {
         const FolderHandles folders(items);
         ParallelWork::ForRanges(items.size(), [&](size_t from, size_t to) {
-            for (size_t i = from; i < to; ++i) keys[i] = KeyOf(items[i], key, &folders);
+            for (size_t i = from; i < to; ++i) keys.Set(i, KeyOf(items[i], key, &folders));
         });
         return keys;
     }
@@ -244,25 +271,30 @@ std::vector<Variant> CollectKeys(const KavioFolder::Contents& items, KavioFolder
     } catch (const std::system_error&) {
         listing = std::async(std::launch::deferred, [&items] { return Folders(items); });
     }
-    std::vector<FolderItem> seen(items.size());
+    std::vector<uint8_t> byListing(items.size(), 0); // keyed from where it was last seen
     ParallelWork::ForRanges(items.size(), [&](size_t from, size_t to) {
         for (size_t i = from; i < to; ++i) {
             const KavioFileRef& file = items[i];
             if (!file) continue;
             if (file->ShouldResolveAlias.load()) {
-                keys[i] = KeyOf(file, key);
+                keys.Set(i, KeyOf(file, key));
                 continue;
             }
-            seen[i] = file->LastKnownItem();
+            const FolderItem seen = file->LastKnownItem();
+            if (seen.IsNull()) {
+                keys.Set(i, KeyOf(file, key));
+                continue;
+            }
             FileStat there;
             there.exists = true;
-            keys[i] = KeyFrom(seen[i], there, key);
+            keys.Set(i, KeyFrom(seen, there, key));
+            byListing[i] = 1;
         }
     });
     const Folders folders = listing.get();
     ParallelWork::ForRanges(items.size(), [&](size_t from, size_t to) {
         for (size_t i = from; i < to; ++i)
-            if (!seen[i].IsNull() && !folders.Exists(seen[i])) keys[i] = KeyOf(items[i], key);
+            if (byListing[i] && !folders.Exists(items[i]->LastKnownItem())) keys.Set(i, KeyOf(items[i], key));
     });
     return keys;
 }
@@ -289,23 +321,24 @@ void KavioFolder::Sort(KavioFolderSortKey key, KavioFolderSortOrder order) {
         // A folder never listed is listed first: sorting the empty list would
         // stand in for its contents.
         const ContentsRef items = Items();
-        std::vector<Variant> keys = CollectKeys(*items, key);
-        ObjectSort sorter(*type);
-        sorter.Reserve(items->size());
-        for (size_t i = 0; i < items->size(); ++i) {
-            if (keys[i].IsNil()) continue; // its file is gone
-            sorter.AddObjWithKey(Variant(ObjectRef((*items)[i])), std::move(keys[i]));
-        }
-        keys.clear();
-        sorter.Sort();
+        const bool text = *type == ObjectSort::KeyString;
+        SortKeys keys = CollectKeys(*items, key, text);
+        std::vector<uint32_t> places;
+        places.reserve(items->size());
+        for (size_t i = 0; i < items->size(); ++i)
+            if (keys.present[i]) places.push_back(uint32_t(i)); // else its file is gone
+        if (text)
+            ObjectSort::SortPlacesByText(places, keys.texts);
+        else
+            ObjectSort::SortPlacesByNumber(places, keys.numbers);
 
-        const int n = sorter.Count();
-        Contents sorted(size_t(n), nullptr);
-        const bool descending = order == KavioFolderSortOrder::Desc;
-        for (int i = 0; i < n; ++i) {
-            const int place = descending ? n - 1 - i : i;
-            sorted[size_t(place)] = std::static_pointer_cast<KavioFile>(sorter.GetObjAtIndex(i).ObjectValue());
-        }
+        const size_t n = places.size();
+        Contents sorted;
+        sorted.reserve(n);
+        if (order == KavioFolderSortOrder::Desc)
+            for (size_t i = n; i-- > 0;) sorted.push_back((*items)[places[i]]);
+        else
+            for (uint32_t place : places) sorted.push_back((*items)[place]);
         SetContents(std::move(sorted), false);
         SetSortKey(key);
         SetSortOrder(order);

@@ -95,35 +95,62 @@ void ObjectSort::AddObjWithKey(Variant obj, Variant key) {
     keys_.push_back(std::move(key));
 }
 
+namespace {
+
+void ByNumber(std::vector<uint32_t>& places, const std::vector<double>& numbers) {
+    // NaN would break the strict weak order: it sorts after every number.
+    ParallelWork::StableSort(places, [&numbers](uint32_t a, uint32_t b) {
+        const double x = numbers[a], y = numbers[b];
+        if (std::isnan(x) || std::isnan(y)) return !std::isnan(x) && std::isnan(y);
+        return x < y;
+    });
+}
+
+void ByText(std::vector<uint32_t>& places, const std::vector<QString>& texts) {
+    // Each thread compares with its own collator.
+    auto less = [&texts](uint32_t a, uint32_t b) {
+        return BasicFileInfo::NameCollator().compare(texts[a], texts[b]) < 0;
+    };
+    // A folder listed by name and sorted by name is in order already: one
+    // pass instead of a sort.
+    if (!ParallelWork::IsSorted(places, less)) ParallelWork::StableSort(places, less);
+}
+
+void LogTime(double start) {
+    LogMng::AddToLog(kSender, FormatNumber((Clock::Microseconds() - start) / 1000.0, QStringLiteral("#####.0ms")));
+}
+
+} // namespace
+
+void ObjectSort::SortPlacesByNumber(std::vector<uint32_t>& places, const std::vector<double>& numbers) {
+    const double start = Clock::Microseconds();
+    ByNumber(places, numbers);
+    LogTime(start);
+}
+
+void ObjectSort::SortPlacesByText(std::vector<uint32_t>& places, const std::vector<QString>& texts) {
+    const double start = Clock::Microseconds();
+    ByText(places, texts);
+    LogTime(start);
+}
+
 void ObjectSort::Sort() {
     const double start = Clock::Microseconds();
     if (order_.size() > 1) {
         switch (form_) {
         case Form::Number:
-            // NaN would break the strict weak order: it sorts after every number.
-            ParallelWork::StableSort(order_, [this](uint32_t a, uint32_t b) {
-                const double x = numbers_[a], y = numbers_[b];
-                if (std::isnan(x) || std::isnan(y)) return !std::isnan(x) && std::isnan(y);
-                return x < y;
-            });
+            ByNumber(order_, numbers_);
             break;
-        case Form::Text: {
-            // Each thread compares with its own collator.
-            auto less = [this](uint32_t a, uint32_t b) {
-                return BasicFileInfo::NameCollator().compare(texts_[a], texts_[b]) < 0;
-            };
-            // A folder listed by name and sorted by name is in order already:
-            // one pass instead of a sort.
-            if (!ParallelWork::IsSorted(order_, less)) ParallelWork::StableSort(order_, less);
+        case Form::Text:
+            ByText(order_, texts_);
             break;
-        }
         case Form::Other:
             std::stable_sort(order_.begin(), order_.end(),
                              [this](uint32_t a, uint32_t b) { return CompareOther(keys_[a], keys_[b]) < 0; });
             break;
         }
     }
-    LogMng::AddToLog(kSender, FormatNumber((Clock::Microseconds() - start) / 1000.0, QStringLiteral("#####.0ms")));
+    LogTime(start);
 }
 
 Variant ObjectSort::GetObjAtIndex(int index) const {

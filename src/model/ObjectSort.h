@@ -53,6 +53,13 @@ public:
     Variant GetKeyAtIndex(int index) const;
     int VarTypeOfKey() const { return varTypeOfKey_; }
 
+    // What Sort() does, for callers that hold their keys in plain arrays (a
+    // folder's sort of a hundred thousand items): puts `places`, indexes
+    // into the keys, in the ascending, stable order of their numbers (NaN
+    // last) or texts, and logs the time taken likewise.
+    static void SortPlacesByNumber(std::vector<uint32_t>& places, const std::vector<double>& numbers);
+    static void SortPlacesByText(std::vector<uint32_t>& places, const std::vector<QString>& texts);
+
     // Three-way comparison of two texts in the sorter's text order.
     static int CompareText(const QString& a, const QString& b);
 
