@@ -204,7 +204,13 @@ QByteArray FolderItem::NameBytes() const {
     return path_.mid(path_.lastIndexOf('/') + 1);
 }
 
-QString FolderItem::Name() const { return QFile::decodeName(NameBytes()); }
+// Decoded straight from the path's tail (as QFile::decodeName does): a
+// folder's sort and listing ask every item's name.
+QString FolderItem::Name() const {
+    if (IsNull()) return {};
+    if (path_ == "/") return QStringLiteral("/");
+    return QString::fromLocal8Bit(QByteArrayView(path_).sliced(path_.lastIndexOf('/') + 1));
+}
 
 QString FolderItem::DisplayName() const { return Name(); }
 
