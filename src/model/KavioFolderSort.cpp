@@ -22,6 +22,7 @@
 #include <system_error>
 #include <fcntl.h>
 #include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -124,35 +125,63 @@ std::map<std::string, int, std::less<>> BigFolders(const KavioFolder::Contents& 
     return counts;
 }
 
-// The folders that hold many of the items, open (O_PATH), so that their
-// items' facts are asked relative to them rather than by a walk of the whole
-// path each time. Read-only once made, so the key threads share it.
+// Open folders (O_PATH), shared by the key threads, so that items' facts
+// are asked relative to their folder rather than by a walk of the whole path
+// each time. A folder is opened once two items in a row lie in it.
 class FolderHandles {
 public:
-    explicit FolderHandles(const KavioFolder::Contents& items) {
-        for (const auto& entry : BigFolders(items)) {
-            const int fd = ::open(entry.first.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-            if (fd >= 0) fds_.emplace(entry.first, fd);
-        }
-    }
+    FolderHandles() = default;
     ~FolderHandles() {
         for (const auto& entry : fds_) ::close(entry.second);
     }
     FolderHandles(const FolderHandles&) = delete;
     FolderHandles& operator=(const FolderHandles&) = delete;
 
-    // The item's facts (links not followed).
-    FileStat Stat(const FolderItem& item) const {
-        const QByteArray path = item.PathBytes();
-        const auto [parent, name] = Split(path);
-        const auto it = fds_.find(parent);
-        // The name ends the path, so its bytes end with the path's NUL.
-        if (it == fds_.end() || name.isEmpty()) return item.Stat();
-        return FolderItem::StatAt(it->second, name.data());
+    // The folder's handle, opened now when `open` and there is room; -1 for
+    // none.
+    int Get(std::string_view folder, bool open) {
+        std::lock_guard lock(mutex_);
+        const auto it = fds_.find(folder);
+        if (it != fds_.end()) return it->second;
+        if (!open || fds_.size() >= kMaxOpen) return -1;
+        const int fd = ::open(std::string(folder).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) fds_.emplace(std::string(folder), fd);
+        return fd;
     }
 
 private:
+    static constexpr size_t kMaxOpen = 256;
+    std::mutex mutex_;
     std::map<std::string, int, std::less<>> fds_;
+};
+
+// One key thread's way through the items: the folder of the last ones and
+// its handle, so that a run of items of one folder takes no lock.
+class FolderCursor {
+public:
+    explicit FolderCursor(FolderHandles& shared) : shared_(shared) {}
+
+    // The item's facts (links not followed).
+    FileStat Stat(const FolderItem& item) {
+        const QByteArray path = item.PathBytes();
+        const auto [folder, name] = Split(path);
+        if (folder.empty() || name.isEmpty()) return item.Stat();
+        if (folder == folder_) {
+            if (fd_ < 0 && ++run_ == 2) fd_ = shared_.Get(folder, true);
+        } else {
+            folder_.assign(folder);
+            run_ = 1;
+            fd_ = shared_.Get(folder, false);
+        }
+        // The name ends the path, so its bytes end with the path's NUL.
+        return fd_ >= 0 ? FolderItem::StatAt(fd_, name.data()) : item.Stat();
+    }
+
+private:
+    FolderHandles& shared_;
+    std::string folder_;
+    int fd_ = -1;
+    int run_ = 0;
 };
 
 // For keys that need no facts: whether each item is still there, from one
@@ -210,7 +239,7 @@ Variant KeyFrom(const FolderItem& item, const FileStat& facts, KavioFolderSortKe
 // item whose file is gone (it drops out). An item gone from where it was
 // last seen is looked for through its bookmark (or, for a file set to
 // resolve aliases, its alias's target) before it drops out.
-Variant KeyOf(const KavioFileRef& file, KavioFolderSortKey key, const FolderHandles* folders = nullptr) {
+Variant KeyOf(const KavioFileRef& file, KavioFolderSortKey key, FolderCursor* folders = nullptr) {
     if (!file) return Variant();
     FolderItem item = file->ShouldResolveAlias.load() ? FolderItem() : file->LastKnownItem();
     FileStat facts;
@@ -255,9 +284,10 @@ struct SortKeys {
 SortKeys CollectKeys(const KavioFolder::Contents& items, KavioFolderSortKey key, bool text) {
     SortKeys keys(items.size(), text);
     if (NeedsFacts(key)) {
-        const FolderHandles folders(items);
+        FolderHandles folders;
         ParallelWork::ForRanges(items.size(), [&](size_t from, size_t to) {
-            for (size_t i = from; i < to; ++i) keys.Set(i, KeyOf(items[i], key, &folders));
+            FolderCursor cursor(folders);
+            for (size_t i = from; i < to; ++i) keys.Set(i, KeyOf(items[i], key, &cursor));
         });
         return keys;
     }

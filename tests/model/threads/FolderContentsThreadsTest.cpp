@@ -137,6 +137,10 @@ TEST_F(FolderThreads, AReloadHandsItsListOverWhileWorkersRead) {
     EXPECT_EQ(folder->GetContentsAtNum(2), first); // reused, not remade
     folder->Sort(KavioFolderMng::KavioFolderSortKey::Size, KavioFolderMng::KavioFolderSortOrder::Desc);
     EXPECT_EQ(folder->Count(), kFiles + 1);
+    folder->Sort(KavioFolderMng::KavioFolderSortKey::Name, KavioFolderMng::KavioFolderSortOrder::Desc);
+    ASSERT_EQ(folder->Count(), kFiles + 1);
+    EXPECT_EQ(folder->GetContentsAtNum(kFiles + 1)->DisplayName(), QStringLiteral("added.jpg"));
+    EXPECT_EQ(folder->GetContentsAtNum(1)->DisplayName(), QStringLiteral("h2499.jpg"));
 }
 
 } // namespace
