@@ -22,6 +22,7 @@
 #include <system_error>
 #include <fcntl.h>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -71,7 +72,7 @@ bool NeedsFacts(KavioFolderSortKey key) {
            key == KavioFolderSortKey::ModfDate;
 }
 
-// Folders holding this many of the items are listed once.
+// A folder that this many items in a row lie in is listed once.
 constexpr int kListFolderFrom = 32;
 
 // Names are kept as hashes: a hundred thousand of them cost no allocation
@@ -95,34 +96,6 @@ std::pair<std::string_view, QByteArrayView> Split(const QByteArray& path) {
     const qsizetype slash = path.lastIndexOf('/');
     if (slash < 0) return {std::string_view(), QByteArrayView(path)};
     return {std::string_view(path.constData(), size_t(slash)), QByteArrayView(path).sliced(slash + 1)};
-}
-
-// The folders that hold many of the items (kListFolderFrom or more), with
-// how many each holds.
-std::map<std::string, int, std::less<>> BigFolders(const KavioFolder::Contents& items) {
-    // The items of one folder mostly stand together: count runs, so that
-    // a hundred thousand items of one folder cost one key.
-    std::map<std::string, int, std::less<>> counts;
-    std::string run;
-    int runLength = 0;
-    const auto flush = [&] {
-        if (runLength) counts[run] += runLength;
-    };
-    for (const KavioFileRef& file : items) {
-        if (!file || file->ShouldResolveAlias.load()) continue;
-        const QByteArray path = file->LastKnownItem().PathBytes();
-        const std::string_view parent = Split(path).first;
-        if (runLength && parent == run) {
-            ++runLength;
-            continue;
-        }
-        flush();
-        run.assign(parent);
-        runLength = 1;
-    }
-    flush();
-    std::erase_if(counts, [](const auto& entry) { return entry.first.empty() || entry.second < kListFolderFrom; });
-    return counts;
 }
 
 // Open folders (O_PATH), shared by the key threads, so that items' facts
@@ -185,28 +158,73 @@ private:
 };
 
 // For keys that need no facts: whether each item is still there, from one
-// listing of every folder that holds many of the items (the others are
-// asked one by one). Read-only once made, so the key threads share it.
+// listing of each folder that many items in a row lie in (the others are
+// asked one by one). Shared by the key threads; each folder is listed once,
+// by the first thread that needs it, while the others wait for it.
 class Folders {
 public:
-    explicit Folders(const KavioFolder::Contents& items) {
-        for (const auto& [parent, count] : BigFolders(items)) {
-            std::vector<size_t> names;
-            names.reserve(size_t(count) + 64);
-            if (ListNames(parent, names)) folders_.emplace(parent, std::move(names));
-        }
-    }
+    // Lists the folder now unless it was already (the folder being sorted,
+    // listed beside the key threads), with room for about `expected` names.
+    void List(std::string_view folder, size_t expected) { (void)Get(folder, true, expected); }
 
-    // Whether the item is there (links not followed).
-    bool Exists(const FolderItem& item) const {
-        const auto [parent, name] = Split(item.PathBytes());
-        const auto it = folders_.find(parent);
-        if (it == folders_.end()) return item.Stat().exists;
-        return std::binary_search(it->second.begin(), it->second.end(), NameHash(name));
-    }
+    // One key thread's way through the items: the folder of the last ones
+    // and its listing, so that a run of items of one folder takes no lock.
+    class Cursor {
+    public:
+        explicit Cursor(Folders& shared) : shared_(shared) {}
+        // Whether the item is there (links not followed).
+        bool Exists(const FolderItem& item) {
+            const QByteArray path = item.PathBytes();
+            const auto [folder, name] = Split(path);
+            if (folder == folder_) {
+                if (!names_ && ++run_ == kListFolderFrom) names_ = shared_.Get(folder, true);
+            } else {
+                folder_.assign(folder);
+                run_ = 1;
+                names_ = shared_.Get(folder, false);
+            }
+            if (!names_) return item.Stat().exists;
+            return std::binary_search(names_->begin(), names_->end(), NameHash(name));
+        }
+
+    private:
+        Folders& shared_;
+        std::string folder_;
+        const std::vector<size_t>* names_ = nullptr;
+        int run_ = 0;
+    };
 
 private:
-    std::map<std::string, std::vector<size_t>, std::less<>> folders_; // folder -> NameHash of each entry, sorted
+    struct Listing {
+        std::once_flag once;
+        bool read = false;
+        std::vector<size_t> names; // NameHash of each entry, sorted
+    };
+    static constexpr size_t kMaxFolders = 256;
+
+    // The folder's names once listed (listing it now when `list`); nullptr
+    // when it is not listed or cannot be read.
+    const std::vector<size_t>* Get(std::string_view folder, bool list, size_t expected = 0) {
+        if (folder.empty()) return nullptr;
+        Listing* listing = nullptr;
+        {
+            std::lock_guard lock(mutex_);
+            const auto it = folders_.find(folder);
+            if (it != folders_.end())
+                listing = it->second.get();
+            else if (list && folders_.size() < kMaxFolders)
+                listing = folders_.emplace(std::string(folder), std::make_unique<Listing>()).first->second.get();
+        }
+        if (!listing) return nullptr;
+        std::call_once(listing->once, [&] {
+            listing->names.reserve(expected);
+            listing->read = ListNames(std::string(folder), listing->names);
+        });
+        return listing->read ? &listing->names : nullptr;
+    }
+
+    std::mutex mutex_;
+    std::map<std::string, std::unique_ptr<Listing>, std::less<>> folders_;
 };
 
 // The key of an item that is there, from its facts (only length and dates
@@ -292,14 +310,21 @@ SortKeys CollectKeys(const KavioFolder::Contents& items, KavioFolderSortKey key,
         return keys;
     }
     // The other keys only need to know that the item is still there: the
-    // folders are listed on a thread of their own while the key threads
-    // make the keys from where each item was last seen; an item the listing
-    // does not hold is then asked again on its own.
-    std::future<Folders> listing;
-    try {
-        listing = std::async(std::launch::async, [&items] { return Folders(items); });
-    } catch (const std::system_error&) {
-        listing = std::async(std::launch::deferred, [&items] { return Folders(items); });
+    // first item's folder is listed on a thread of their own while the key
+    // threads make the keys from where each item was last seen; then each
+    // item is looked up in its folder's listing (other folders that many
+    // items in a row lie in are listed when first needed), and one that is
+    // not there is asked again on its own.
+    Folders folders;
+    std::future<void> listing;
+    const QByteArray firstPath = !items.empty() && items.front() ? items.front()->LastKnownItem().PathBytes() : QByteArray();
+    const std::string first(Split(firstPath).first);
+    if (!first.empty()) {
+        try {
+            listing = std::async(std::launch::async, [&] { folders.List(first, items.size() + 64); });
+        } catch (const std::system_error&) {
+            // No thread to spare: the key threads list it when they need it.
+        }
     }
     std::vector<uint8_t> byListing(items.size(), 0); // keyed from where it was last seen
     ParallelWork::ForRanges(items.size(), [&](size_t from, size_t to) {
@@ -321,10 +346,11 @@ SortKeys CollectKeys(const KavioFolder::Contents& items, KavioFolderSortKey key,
             byListing[i] = 1;
         }
     });
-    const Folders folders = listing.get();
+    if (listing.valid()) listing.get();
     ParallelWork::ForRanges(items.size(), [&](size_t from, size_t to) {
+        Folders::Cursor cursor(folders);
         for (size_t i = from; i < to; ++i)
-            if (byListing[i] && !folders.Exists(items[i]->LastKnownItem())) keys.Set(i, KeyOf(items[i], key));
+            if (byListing[i] && !cursor.Exists(items[i]->LastKnownItem())) keys.Set(i, KeyOf(items[i], key));
     });
     return keys;
 }
