@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,28 +45,54 @@ FolderItem FolderToList(const FolderItem& item, FileStat* stat = nullptr) {
 // read on several threads (a cold cache makes each query wait for the disk)
 // and the sort runs on several too. The order is the listing's own
 // (BasicFileInfo::FInfo_GetChildren): by NameComp, ties in listing order.
+// The entry names of the open folder but "." and "..", packed in one buffer
+// (no allocation per name: a folder can hold a hundred thousand); false
+// when it cannot be read. `fd` stays open.
+bool ReadNames(int fd, std::vector<char>& bytes, std::vector<size_t>& starts) {
+    const int own = ::dup(fd); // the listing takes its own descriptor
+    if (own < 0) return false;
+    DIR* dir = ::fdopendir(own);
+    if (!dir) {
+        ::close(own);
+        return false;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+        starts.push_back(bytes.size());
+        bytes.insert(bytes.end(), name, name + std::strlen(name) + 1);
+    }
+    ::closedir(dir);
+    return true;
+}
+
 QList<ListedChild> ChildrenWithFacts(const FolderItem& folder) {
     if (folder.IsNull()) return {};
-    const QList<FolderItem> names = folder.Children();
-    const size_t count = size_t(names.size());
-    const int fd = ::open(folder.PathBytes().constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(folder.PathBytes().constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return {};
+    std::vector<char> bytes;
+    std::vector<size_t> starts;
+    if (!ReadNames(fd, bytes, starts)) starts.clear();
+    const size_t count = starts.size();
+    const auto nameAt = [&](size_t i) { return bytes.data() + starts[i]; };
     std::vector<ListedChild> entries(count);
     std::vector<std::optional<QCollatorSortKey>> keys(count);
     ParallelWork::ForRanges(count, [&](size_t from, size_t to) {
         QCollator& collator = BasicFileInfo::NameCollator(); // one per thread
         for (size_t i = from; i < to; ++i) {
+            const char* name = nameAt(i);
+            const QByteArrayView bytesOfName(name, qsizetype(std::strlen(name)));
             ListedChild& entry = entries[i];
-            entry.item = names[qsizetype(i)];
-            entry.facts = fd >= 0 ? FolderItem::StatAt(fd, entry.item.NameBytes().constData(), StatLinks::Follow)
-                                  : entry.item.Stat(StatLinks::Follow);
-            keys[i].emplace(collator.sortKey(entry.item.Name()));
+            entry.item = folder.ChildBytes(QByteArray::fromRawData(bytesOfName.data(), bytesOfName.size()));
+            entry.facts = FolderItem::StatAt(fd, name, StatLinks::Follow);
+            keys[i].emplace(collator.sortKey(QString::fromLocal8Bit(bytesOfName)));
         }
     });
-    if (fd >= 0) ::close(fd);
+    ::close(fd);
     std::vector<size_t> order(count);
     for (size_t i = 0; i < count; ++i) order[i] = i;
     ParallelWork::StableSort(order, [&](size_t a, size_t b) {
-        return BasicFileInfo::NameKeyLess(*keys[a], entries[a].item.NameBytes(), *keys[b], entries[b].item.NameBytes());
+        return BasicFileInfo::NameKeyLess(*keys[a], *keys[b], [&] { return std::strcmp(nameAt(a), nameAt(b)) < 0; });
     });
     keys.clear();
     QList<ListedChild> out;
@@ -103,7 +131,7 @@ void KavioFolderLoader::CopyFlags(const KavioFolderLoader* from) {
 bool KavioFolderLoader::PassesNameFilters(const FolderItem& child) const {
     if (child.IsNull()) return false;
     if (IsRidInvisible && !child.IsVisible()) return false;
-    if (IsRidDotFile && child.NameBytes().startsWith('.')) return false;
+    if (IsRidDotFile && !child.IsVisible()) return false; // a name starting with "."
     return true;
 }
 

@@ -267,7 +267,11 @@ bool FolderItem::IsFolder() const { return TypeOf(path_) == S_IFDIR; }
 
 bool FolderItem::IsAlias() const { return TypeOf(path_) == S_IFLNK; }
 
-bool FolderItem::IsVisible() const { return !NameBytes().startsWith('.'); }
+bool FolderItem::IsVisible() const {
+    // The name's first byte, read in place: listings ask every child.
+    const qsizetype start = path_.lastIndexOf('/') + 1;
+    return !(start < path_.size() && path_[start] == '.');
+}
 
 bool FolderItem::IsLocked() const { return Stat().IsLocked(); }
 

@@ -6,7 +6,6 @@
 
 #include "platform/files/BasicFileInfo.h"
 
-#include <QtCore/QByteArray>
 #include <QtCore/QCollatorSortKey>
 #include <QtCore/QList>
 #include <algorithm>
@@ -15,12 +14,13 @@
 namespace kavio::BasicFileInfo {
 
 // NameComp order over names whose collation keys were made beforehand (one
-// key per name, not one per comparison): by key, ties by the exact bytes.
-inline bool NameKeyLess(const QCollatorSortKey& keyA, const QByteArray& bytesA, const QCollatorSortKey& keyB,
-                        const QByteArray& bytesB) {
+// key per name, not one per comparison): by key; ties by the exact bytes,
+// which `bytesLess()` compares (asked for ties only).
+template <class BytesLess>
+bool NameKeyLess(const QCollatorSortKey& keyA, const QCollatorSortKey& keyB, BytesLess bytesLess) {
     const int c = keyA.compare(keyB);
     if (c != 0) return c < 0;
-    return bytesA < bytesB;
+    return bytesLess();
 }
 
 // The entries in NameComp order; `item` gives an entry's FolderItem.
@@ -36,7 +36,8 @@ QList<T> SortedByName(const QList<T>& entries, ItemOf item) {
     keyed.reserve(size_t(entries.size()));
     for (int i = 0; i < entries.size(); ++i) keyed.push_back({collator.sortKey(item(entries[i]).Name()), i});
     std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
-        return NameKeyLess(a.key, item(entries[a.index]).NameBytes(), b.key, item(entries[b.index]).NameBytes());
+        return NameKeyLess(a.key, b.key,
+                           [&] { return item(entries[a.index]).NameBytes() < item(entries[b.index]).NameBytes(); });
     });
     QList<T> out;
     out.reserve(entries.size());
