@@ -1,17 +1,80 @@
 // kavio: picture browser and file manager.
-#include "app/KavioApplication.h"
-#include "messages/MC.h"
+//
+// Usage: kavio [--startup-options] [--debug-log] [folder or file...]
+//   --startup-options  the start-up options before anything else
+//   --debug-log        the developer log on from the start
+// Each folder opens in a folder window, each file in the viewer that suits it.
+#include "app/shell/KavioApplication.h"
+#include "app/shell/QuitSignals.h"
+#include "app/shell/SingleInstance.h"
+#include "app/shell/TestGrab.h"
+#include "runtime/FolderItem.h"
 
-#include <cstdio>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTimer>
+
+namespace {
+
+struct CommandLine {
+    kavio::KavioApplication::StartOptions options;
+    QList<kavio::FolderItem> documents;
+};
+
+// The arguments after the program's name; names are bytes, kept as given.
+CommandLine ReadCommandLine(int argc, char** argv) {
+    CommandLine line;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && arg == "--startup-options") {
+            line.options.showOptions = true;
+        } else if (!optionsEnded && arg == "--debug-log") {
+            line.options.debugLog = true;
+        } else {
+            // Names are bytes: made absolute without decoding them.
+            const QByteArray path = arg.startsWith('/') ? arg : QFile::encodeName(QDir::currentPath()) + '/' + arg;
+            const kavio::FolderItem item = kavio::FolderItem::FromNativeBytes(path);
+            if (QFileInfo(item.NativePath()).isDir()) line.options.namesFolders = true;
+            line.documents.append(item);
+        }
+    }
+    return line;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
+    // On X11 where there is a display (XWayland in a Wayland session): tab
+    // drags and fades place windows, which Wayland does not allow.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    const CommandLine line = ReadCommandLine(argc, argv);
     kavio::KavioApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("kavio"));
-    QApplication::setApplicationVersion(QStringLiteral("5.0.6"));
-
-    // The folder window is not built yet: start, load the catalogue, and quit.
-    const QString name = kavio::MC::Kavio();
-    std::printf("%s %s: %d messages (%s)\n", qPrintable(name), qPrintable(QApplication::applicationVersion()),
-                int(kavio::MC::Entries().size()), qPrintable(kavio::MC::ActiveLanguage()));
-    return 0;
+    // One program per user: a running one takes the documents.
+    if (kavio::SingleInstance::HandOver(line.documents)) return 0;
+    kavio::SingleInstance instance;
+    instance.Listen([&app](const QList<kavio::FolderItem>& documents) {
+        if (documents.isEmpty()) app.ComeForward();
+        for (const kavio::FolderItem& item : documents) app.Event_OpenDocument(item);
+    });
+    app.SetStartOptions(line.options);
+    // A session's end, kill or Ctrl+C quit the normal way.
+    kavio::QuitSignals::Install([&app](int) { app.RequestQuit(); });
+    // The program's own start once the event loop runs, then the documents
+    // it was given.
+    QTimer::singleShot(0, &app, [&app, &line] {
+        try {
+            app.Event_Open();
+        } catch (const std::exception& e) {
+            app.Event_UnhandledException(e);
+        }
+        if (app.QuitRequested()) return;
+        for (const kavio::FolderItem& item : line.documents) app.Event_OpenDocument(item);
+        kavio::TestGrab::StartIfAsked([&app] { app.RequestQuit(); });
+    });
+    return app.exec();
 }

@@ -130,9 +130,10 @@ DictionaryRef DefaultViewerStates();
 // Reads the settings; empties the toolbar folder when the stored settings
 // are of a known older version (below 102); applies the stored default
 // window state; restores the saved folder windows. When no window was
-// restored, opens one on the home folder. Damaged stored values are logged
-// and skipped; errors of the controllers pass to the caller.
-void InitFolderViewerMng();
+// restored, opens one on the home folder unless told not to (the command line
+// names folders of its own). Damaged stored values are logged and skipped;
+// errors of the controllers pass to the caller.
+void InitFolderViewerMng(bool openHomeWhenNoneRestored = true);
 // Stores the settings, the open windows (when ShouldSaveViewerStates) and the
 // default window state in the preferences store, under the registry's lock.
 // A failure is reported with ErrMng::Error("ViewerMng_ERROR@Terminate").

@@ -107,14 +107,14 @@ bool RestoreViewer(const Variant& entry) {
     return false;
 }
 
-void RestoreSavedViewers() {
+void RestoreSavedViewers(bool openHomeWhenNoneRestored) {
     const DictionaryRef saved = AppPref::AppPref_GetDict(Key(AppPref::Keys::SavedViewers));
     int restored = 0;
     if (saved) {
         for (int64_t i = 0; i < saved->Count(); ++i)
             if (RestoreViewer(saved->ValueAt(i))) ++restored;
     }
-    if (restored == 0) OpenNewFolderViewer(ViewerMng_HomeFolder());
+    if (restored == 0 && openHomeWhenNoneRestored) OpenNewFolderViewer(ViewerMng_HomeFolder());
 }
 
 DictionaryRef SavedViewersDictionary() {
@@ -132,10 +132,10 @@ DictionaryRef SavedViewersDictionary() {
 
 QString ViewerMng_PrefDirKey() { return QStringLiteral("FolderViewerMng:"); }
 
-void InitFolderViewerMng() {
+void InitFolderViewerMng(bool openHomeWhenNoneRestored) {
     ReadStoredSettings();
     ApplyDefaultViewerStates();
-    RestoreSavedViewers();
+    RestoreSavedViewers(openHomeWhenNoneRestored);
 }
 
 void SaveFolderViewerMng() {

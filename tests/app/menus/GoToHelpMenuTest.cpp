@@ -1,5 +1,5 @@
 #include "AppMenuFixture.h"
-#include "app/menus/App.h"
+#include "app/shell/App.h"
 #include "ExpectedMenu.h"
 #include "app/menus/MPicFilterItem.h"
 #include "app/menus/MPicPluginItem.h"

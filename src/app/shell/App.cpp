@@ -1,6 +1,6 @@
-#include "app/menus/App.h"
+#include "app/shell/App.h"
 
-#include "app/KavioApplication.h"
+#include "app/shell/KavioApplication.h"
 #include "runtime/RuntimeException.h"
 
 namespace kavio {

@@ -1,0 +1,103 @@
+#include "app/shell/AppManagers.h"
+
+#include "app/menus/AppLabelMenu.h"
+#include "app/shell/App.h"
+#include "app/shell/KavioApplication.h"
+#include "core/prefs/AppPref.h"
+#include "folderview/commands/quicklook/KavioQuickLookMng.h"
+#include "model/KavioFolderMng.h"
+#include "model/kinds/KavioPickupMng.h"
+#include "model/previews/KavioGCDMng.h"
+#include "platform/desktop/ThumbnailService.h"
+#include "style/KavioThemeMng.h"
+#include "tasks/AppQuitLocker.h"
+#include "viewers/FolderViewerMng.h"
+
+#include <QtCore/QHash>
+
+namespace kavio::AppManagers {
+
+namespace {
+
+QHash<QString, Operation>& Table() {
+    static QHash<QString, Operation> table;
+    return table;
+}
+
+ViewerCloser& Closer() {
+    static ViewerCloser closer;
+    return closer;
+}
+
+WindowFile& TheWindowFile() {
+    static WindowFile fileOf;
+    return fileOf;
+}
+
+std::shared_ptr<Splash>& TheSplash() {
+    static std::shared_ptr<Splash> splash;
+    return splash;
+}
+
+QString Key(const QString& name) { return name.toCaseFolded(); }
+
+} // namespace
+
+void Set(const QString& name, Operation operation) {
+    if (operation)
+        Table().insert(Key(name), std::move(operation));
+    else
+        Table().remove(Key(name));
+}
+
+bool Has(const QString& name) { return Table().contains(Key(name)); }
+
+bool Run(const QString& name) {
+    const auto it = Table().constFind(Key(name));
+    if (it == Table().constEnd()) return false;
+    // A copy: the operation may install others.
+    const Operation operation = it.value();
+    operation();
+    return true;
+}
+
+void SetPictureViewerCloser(ViewerCloser closer) { Closer() = std::move(closer); }
+ViewerCloser PictureViewerCloser() { return Closer(); }
+
+void SetPictureWindowFile(WindowFile fileOf) { TheWindowFile() = std::move(fileOf); }
+WindowFile PictureWindowFile() { return TheWindowFile(); }
+
+void SetSplash(std::shared_ptr<Splash> splash) { TheSplash() = std::move(splash); }
+std::shared_ptr<Splash> CurrentSplash() { return TheSplash(); }
+
+void InstallDefaults() {
+    Set(QStringLiteral("AppQuitLocker.Init"), &AppQuitLocker::Init);
+    Set(QStringLiteral("InitAppPref"), &AppPref::InitAppPref);
+    Set(QStringLiteral("InitKavioGCDMng"), &KavioGCDMng::InitKavioGCDMng);
+    Set(QStringLiteral("InitKavioFolderMng"), &KavioFolderMng::InitKavioFolderMng);
+    Set(QStringLiteral("InitLabelMenu"), &AppLabelMenu::InitLabelMenu);
+    Set(QStringLiteral("InitKavioThemeMng"), &KavioThemeMng::InitKavioThemeMng);
+    Set(QStringLiteral("InitFolderViewerMng"), [] {
+        KavioApplication* app = App();
+        FolderViewerMng::InitFolderViewerMng(!(app && app->GetStartOptions().namesFolders));
+    });
+    Set(QStringLiteral("InitKavioPickupMng"), &KavioPickupMng::InitKavioPickupMng);
+
+    Set(QStringLiteral("SaveKavioPickupMng"), &KavioPickupMng::SaveKavioPickupMng);
+    Set(QStringLiteral("SaveFolderViewerMng"), &FolderViewerMng::SaveFolderViewerMng);
+    Set(QStringLiteral("SaveKavioFolderMng"), &KavioFolderMng::SaveKavioFolderMng);
+    Set(QStringLiteral("SaveAppPref"), [] { AppPref::SaveAppPref(); });
+
+    Set(QStringLiteral("TerminateKavioQuickLookMng"), &KavioQuickLookMng::TerminateKavioQuickLookMng);
+    Set(QStringLiteral("TerminateFolderViewerMng"), &FolderViewerMng::TerminateFolderViewerMng);
+    Set(QStringLiteral("ThumbnailService.Shutdown"), [] { ThumbnailService::Shared().Shutdown(); });
+}
+
+void ResetForTesting() {
+    Table().clear();
+    Closer() = nullptr;
+    TheSplash() = nullptr;
+    TheWindowFile() = nullptr;
+}
+
+} // namespace kavio::AppManagers

@@ -1,0 +1,195 @@
+#include "app/shell/KavioApplication.h"
+
+#include "app/menus/AppLabelMenu.h"
+#include "app/menus/AppMenuEnabling.h"
+#include "app/menus/Menu.h"
+#include "app/shell/AppManagers.h"
+#include "core/errors/ErrMng.h"
+#include "core/errors/LogMng.h"
+#include "core/input/KeyState.h"
+#include "core/prefs/AppPref.h"
+#include "export/types/FileTypeMng.h"
+#include "fileops/FNameEditor.h"
+#include "fileops/icons/TMakeIcon.h"
+#include "fileops/icons/WinCreateIcon.h"
+#include "fileops/openwith/OpenApp.h"
+#include "folderview/commands/ViewerInterface.h"
+#include "folderview/commands/ofi/ViewerOFIHooks.h"
+#include "folderview/commands/ofi/ViewerOptionalFuncsInterface.h"
+#include "folderview/panels/KavioFileView.h"
+#include "folderview/tabs/MivoTabDragging.h"
+#include "folderview/toolbar/ToolBarSetup.h"
+#include "folderview/window/WinTabFolderView.h"
+#include "model/ModelBackground.h"
+#include "model/ModelClasses.h"
+#include "runtime/menus/MenuWindow.h"
+#include "runtime/menus/Menus.h"
+#include "style/KavioThemeMng.h"
+#include "viewers/FolderViewerMng.h"
+#include "viewers/KavioViewersHooks.h"
+#include "viewers/KavioViewersMng.h"
+#include "widgets/windows/WindowList.h"
+
+#include <QtCore/QEventLoop>
+#include <QtCore/QTimer>
+#include <QtGui/QSessionManager>
+#include <QtWidgets/QMenu>
+
+namespace kavio {
+
+namespace {
+const QString kSenderStart = QStringLiteral("KavioApp");
+} // namespace
+
+KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(QStringLiteral("kavio"));
+    setApplicationVersion(QStringLiteral("5.0.6"));
+    // Quitting is the program's own path (RequestQuit), run before the last
+    // window goes.
+    setQuitOnLastWindowClosed(false);
+    installEventFilter(this);
+    // The archivable classes and the folder objects of the fixed locations.
+    ModelClasses::RegisterArchiveClasses();
+    ModelClasses::RegisterFolderObjectMaker();
+    // The file services below ask the type table whether a file is a picture.
+    FileTypeMng::InstallImageFileTest();
+    // The file model's background work goes to the application's manager.
+    ModelBackground::SetBackGround(BackGround());
+    // A theme change redraws every viewer.
+    KavioThemeMng::SetRefreshAll([this] { RefreshAll(); });
+    AppManagers::InstallDefaults();
+    // The session's end quits the normal way; a refusal keeps the session.
+    connect(this, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        if (!RequestQuit()) manager.cancel();
+    });
+    connect(this, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            Event_Activate();
+        else if (IsActive)
+            Event_Deactivate();
+    });
+    // The front-to-back order of the windows is followed from the first one on.
+    WindowList::Install();
+    // Every tab bar's drags are carried by a floating tab window.
+    MivoTabDragging::Register();
+    // The folder windows' toolbar store is the item store of the toolbar.
+    ToolBarSetup::RegisterToolBarDBMaker();
+    // Menu commands and enabling go to the frontmost window that takes part
+    // in the menus; the enabling pass runs before shortcuts are matched; the
+    // viewer menus are the bar's submenus.
+    Menus::SetFrontWindowSource([] {
+        for (QWidget* window : WindowList::FrontToBack()) {
+            if (MenuWindow::Find(window)) return window;
+        }
+        return static_cast<QWidget*>(nullptr);
+    });
+    Menus::InstallShortcutPass();
+    // The application's own share of every enabling pass.
+    AppMenuEnabling::Install();
+    // The one menu bar and the application's commands.
+    Menu::Instance();
+    _ApplicationAddMenuHandlers();
+    KavioViewersHooks::SetMenuFinder([](const QString& name) -> QMenu* {
+        MenuItem* item = Menus::Item(name);
+        return item ? item->Submenu() : nullptr;
+    });
+    // Files no viewer of ours opens are offered to other applications.
+    KavioViewersHooks::SetOpenWithPromptHook(OpenApp::OpenFileWithPrompt);
+    // Documents handed to the application open in the viewer that suits them.
+    KavioViewersHooks::SetOpenDocumentHook([](const FolderItem& item) { KavioViewersMng::OpenFolderItem(item); });
+    // Every file's cell is the grid's drawn cell.
+    KavioFileView::RegisterFactory();
+    // New folder viewers are ViewerInterface controllers.
+    ViewerInterface::RegisterMaker();
+    // Their windows are tabbed folder windows.
+    WinTabFolderView::RegisterMaker();
+    // The viewer side and the panels open and rename through the commands.
+    ViewerOptionalFuncsInterface::RegisterHooks();
+    // Renaming one item opens the rename sheet; the caller's text is its
+    // heading.
+    ViewerOFIHooks::SetRenameSheetHook([](QWidget* window, const KavioFileRef& file, const QString& text) {
+        FNameEditor::OpenEditor(window, file, text);
+    });
+    // Making icons asks for the settings first; the task uses the maker the
+    // window edited.
+    ViewerOFIHooks::SetIconMakerHook([](QWidget* window, const std::vector<KavioFileRef>& files) -> TaskRef {
+        WinCreateIcon dialog(window);
+        IconMakerRef maker = dialog.ShowWithParentAndFiles(window, files, nullptr);
+        if (!maker) return nullptr;
+        return std::make_shared<TMakeIcon>(files, std::move(maker));
+    });
+}
+
+KavioApplication::~KavioApplication() {
+    removeEventFilter(this);
+    ModelBackground::SetBackGround(nullptr);
+    KavioThemeMng::SetRefreshAll(nullptr);
+}
+
+void KavioApplication::InitLabelMenu() { AppLabelMenu::InitLabelMenu(); }
+
+void KavioApplication::Event_Activate() {
+    IsActive = true;
+    if (!PrIsInited) return;
+    if (FolderViewerMng::ViewerMng_CountViewer() != 0 || !WindowList::FrontToBack().isEmpty()) return;
+    FolderViewerMng::OpenNewFolderViewer(FolderViewerMng::ViewerMng_HomeFolder());
+}
+
+void KavioApplication::ComeForward() {
+    if (QWidget* front = WindowList::FrontWindow()) {
+        front->raise();
+        front->activateWindow();
+    } else if (PrIsInited) {
+        FolderViewerMng::OpenNewFolderViewer(FolderViewerMng::ViewerMng_HomeFolder());
+    }
+}
+
+void KavioApplication::Event_Deactivate() { IsActive = false; }
+
+void KavioApplication::Event_OpenDocument(const FolderItem& item) { KavioViewersMng::OpenFolderItem(item); }
+
+bool KavioApplication::Event_UnhandledException(const std::exception& e) { return ErrMng::Error(e); }
+
+void KavioApplication::Event_Open() { InitKavio(); }
+
+void KavioApplication::Event_AppearanceChanged() { KavioThemeMng::OnOSAppearanceChanged(); }
+
+std::shared_ptr<TaskMng> KavioApplication::BackGround() {
+    if (!bgTaskMng_) {
+        bgTaskMng_ = TaskMng::Create(1, 5);
+        bgTaskMng_->SetShouldShowTaskViewer(true);
+    }
+    return bgTaskMng_;
+}
+
+void KavioApplication::RefreshAll() {
+    LogMng::AddToLog(kSenderStart, QStringLiteral("アプリケーションを強制的に再描画します"));
+    KavioViewersMng::RefreshAllViewers();
+    // The picture viewers redraw through their registry once there is one.
+}
+
+int64_t KavioApplication::VersionNum() const { return AppPref::VersionNum(); }
+
+void KavioApplication::SetKeyState(std::shared_ptr<const KeyState> keys) { keys_ = std::move(keys); }
+void KavioApplication::SetClock(ClockFn clock) { clock_ = std::move(clock); }
+void KavioApplication::SetWaitStep(std::function<void(int)> step) { waitStep_ = std::move(step); }
+void KavioApplication::SetExit(std::function<void(int)> exit) { exit_ = std::move(exit); }
+
+void KavioApplication::ResetForTesting() {
+    PrIsInited = false;
+    IsActive = false;
+    quitting_ = false;
+    quitRequested_ = false;
+    openingChooser_ = nullptr;
+    options_ = StartOptions();
+    keys_ = nullptr;
+    clock_ = nullptr;
+    waitStep_ = nullptr;
+    exit_ = nullptr;
+}
+
+bool KavioApplication::notify(QObject* receiver, QEvent* event) {
+    return ErrMng::RunGuarded([&] { return QApplication::notify(receiver, event); });
+}
+
+} // namespace kavio

@@ -1,0 +1,88 @@
+#include "app/shell/TestGrab.h"
+
+#include "folderview/tabs/FolderViewerTabItem.h"
+#include "folderview/tabs/MivoTabBar.h"
+#include "folderview/window/ViewerBaseWindow.h"
+#include "folderview/window/ViewerContentsUpdater.h"
+#include "model/KavioFolder.h"
+#include "viewers/FolderViewerMng.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QTimer>
+#include <QtGui/QImage>
+#include <QtGui/QPixmap>
+
+namespace kavio::TestGrab {
+
+namespace {
+
+constexpr int kTickMs = 100;
+constexpr int kLimitMs = 60000;
+// Ticks the window must stay complete before the picture: the last cells'
+// repaints come after their previews.
+constexpr int kSettleTicks = 5;
+
+// The front folder window when its visible cells all have their previews.
+ViewerBaseWindow* CompleteFrontWindow() {
+    const ViewerRef viewer = FolderViewerMng::GetFrontViewer();
+    if (!viewer) return nullptr;
+    auto* window = qobject_cast<ViewerBaseWindow*>(viewer->ViewerWindow());
+    if (!window || !window->isVisible()) return nullptr;
+    const ViewerContentsUpdater* updater = window->Updater();
+    const KavioFolderRef folder = viewer->Folder();
+    if (!updater || !folder || updater->IsLoading()) return nullptr;
+    const MivoRange& range = updater->LastRange();
+    const int count = folder->Count();
+    if (count == 0 || range.EndPos < range.StartPos) return nullptr;
+    for (int64_t n = std::max<int64_t>(1, range.StartPos); n <= std::min<int64_t>(count, range.EndPos); ++n) {
+        const KavioFileRef file = folder->GetContentsAtNum(int(n));
+        if (file && !file->IsPreviewLoaded()) return nullptr;
+    }
+    return window;
+}
+
+void Save(ViewerBaseWindow* window, const QString& path) {
+    window->grab().toImage().save(path, "PNG");
+    QFile report(path + QStringLiteral(".txt"));
+    if (!report.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+    QString text = QStringLiteral("title=") + window->windowTitle() + QLatin1Char('\n');
+    if (const ViewerRef viewer = FolderViewerMng::GetFrontViewer())
+        if (const KavioFolderRef folder = viewer->Folder())
+            text += QStringLiteral("folder=") + folder->GetFolderItem().NativePath() + QLatin1Char('\n');
+    if (const auto* tabs = window->findChild<MivoTabBar*>())
+        for (const MivoTabItemRef& tab : tabs->GetTabArr()) {
+            // The title a folder tab draws: its folder's name, else its own.
+            const auto* folderTab = dynamic_cast<const FolderViewerTabItem*>(tab.get());
+            const KavioFileRef target = folderTab ? folderTab->TargetKF() : nullptr;
+            text += QStringLiteral("tab=") + (target ? target->DisplayName() : tab->Title) + QLatin1Char('\n');
+        }
+    report.write(text.toUtf8());
+}
+
+} // namespace
+
+void StartIfAsked(std::function<void()> quit) {
+    const QString path = qEnvironmentVariable("KAVIO_TEST_GRAB");
+    if (path.isEmpty()) return;
+    auto* timer = new QTimer(QCoreApplication::instance());
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    auto settled = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, clock, settled, path, quit] {
+        ViewerBaseWindow* window = CompleteFrontWindow();
+        *settled = window ? *settled + 1 : 0;
+        if (window && *settled >= kSettleTicks) {
+            timer->stop();
+            Save(window, path);
+            quit();
+        } else if (clock->elapsed() > kLimitMs) {
+            timer->stop();
+            quit();
+        }
+    });
+    timer->start(kTickMs);
+}
+
+} // namespace kavio::TestGrab

@@ -1,0 +1,162 @@
+#include "ShellFixture.h"
+
+#include "core/errors/ModMessage.h"
+#include "core/errors/ScriptedPrompter.h"
+#include "fileops/FNameEditor.h"
+#include "folderview/commands/ofi/ViewerOFIHooks.h"
+#include "messages/MC.h"
+#include "model/kinds/KavioPickUpFolder.h"
+#include "runtime/menus/Menus.h"
+#include "viewers/FolderViewerMng.h"
+#include "widgets/windows/WindowList.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtGui/QImage>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
+
+namespace kavio {
+namespace {
+
+using test::ShellTest;
+
+// A folder window (the program's own) on a scratch folder of pictures.
+class FolderWindowTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        AppPref::InitAppPref();
+        folder = home.Root() + QStringLiteral("/pictures");
+        QDir().mkpath(folder);
+        for (const char* name : {"a.png", "b.png", "c.png"}) {
+            QImage image(8, 8, QImage::Format_RGB32);
+            image.fill(Qt::red);
+            image.save(folder + QLatin1Char('/') + QLatin1String(name));
+        }
+    }
+    void TearDown() override {
+        for (int64_t i = FolderViewerMng::ViewerMng_CountViewer() - 1; i >= 0; --i)
+            if (const ViewerRef viewer = FolderViewerMng::ViewerMng_GetViewerAtIndex(i)) viewer->Close();
+        FolderViewerMng::ResetForTesting();
+        ShellTest::TearDown();
+    }
+    ViewerRef OpenInFront(const QString& path) {
+        const ViewerRef viewer = FolderViewerMng::OpenNewFolderViewer(FolderItem(path));
+        if (!viewer) return nullptr;
+        viewer->Show();
+        QWidget* window = viewer->ViewerWindow();
+        window->activateWindow();
+        WindowList::BringToFront(window);
+        test::WaitUntil([window] { return WindowList::FrontWindow() == window; });
+        return viewer;
+    }
+    static QStringList Paths(const FListRef& list) {
+        QStringList out;
+        if (list)
+            for (const FolderItem& item : list->GetFiles()) out << item.NativePath();
+        return out;
+    }
+    QString folder;
+};
+
+TEST_F(FolderWindowTest, ActiveFilesAreTheFrontFolderWindowsSelectionPastToolWindowsNotUnderADialog) {
+    EXPECT_EQ(Paths(App()->GetActiveFiles()), QStringList());
+    const ViewerRef viewer = OpenInFront(folder);
+    ASSERT_TRUE(viewer);
+    // Nothing selected: the window's folder.
+    EXPECT_EQ(Paths(App()->GetActiveFiles()), QStringList{folder});
+    // The selection in selection order.
+    viewer->SelectAtNum(3, false, false);
+    viewer->SelectAtNum(1, true, false);
+    // In the folder's order.
+    const QStringList selected{folder + "/a.png", folder + "/c.png"};
+    EXPECT_EQ(Paths(App()->GetActiveFiles()), selected);
+    // A floating window in front is passed over.
+    QWidget palette(nullptr, Qt::Tool);
+    palette.show();
+    WindowList::BringToFront(&palette);
+    ASSERT_EQ(WindowList::FrontWindow(), &palette);
+    EXPECT_EQ(Paths(App()->GetActiveFiles()), selected);
+    // A modal dialog in front: no document window.
+    QDialog dialog;
+    dialog.setModal(true);
+    dialog.show();
+    WindowList::BringToFront(&dialog);
+    EXPECT_EQ(App()->GetActiveDocumentWindow(), nullptr);
+    const FListRef none = App()->GetActiveFiles();
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->Count(), 0);
+}
+
+TEST_F(FolderWindowTest, ANewPickUpListTakesTheFirstFreeNameAndOpensInItsOwnWindow) {
+    auto prompter = std::make_shared<ScriptedPrompter>();
+    const auto previous = ModMessage::SetPrompter(prompter);
+    struct Sheet {
+        QWidget* window;
+        KavioFileRef file;
+        QString text;
+    };
+    QList<Sheet> sheets;
+    ViewerOFIHooks::SetRenameSheetHook(
+        [&](QWidget* window, const KavioFileRef& file, const QString& text) { sheets.append({window, file, text}); });
+    const QString pickups = SpFolders::Pickups();
+    ASSERT_TRUE(QDir().mkpath(pickups));
+    ASSERT_TRUE(test::WriteAll(pickups + QLatin1Char('/') + MC::DefaultPickupName() + QStringLiteral(".pickup"), QByteArray()));
+    App()->_FileNewPick_Action();
+    ASSERT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 1);
+    const ViewerRef viewer = FolderViewerMng::ViewerMng_GetViewerAtIndex(0);
+    const auto list = std::dynamic_pointer_cast<KavioPickUpFolder>(viewer->Folder());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->GetFolderItem().Name(), MC::DefaultPickupName() + QStringLiteral("_2.pickup"));
+    EXPECT_EQ(list->GetFolderItem().Parent().NativePath(), QFileInfo(pickups).absoluteFilePath());
+    // The rename sheet on the new window, for the new list, with its heading.
+    ASSERT_EQ(sheets.size(), 1);
+    EXPECT_EQ(sheets[0].window, viewer->ViewerWindow());
+    EXPECT_EQ(sheets[0].file, list);
+    EXPECT_EQ(sheets[0].text, MC::NewPickupName_c());
+    ModMessage::SetPrompter(previous);
+    ViewerOFIHooks::SetRenameSheetHook([](QWidget* window, const KavioFileRef& file, const QString& text) {
+        FNameEditor::OpenEditor(window, file, text);
+    });
+}
+
+TEST_F(ShellTest, CommandsOfLaterPartsAreBoundOnceInstalledAndTheRestInTableOrder) {
+    MenuHandlers& handlers = Menus::ApplicationHandlers();
+    EXPECT_FALSE(handlers.Has(QStringLiteral("MAppPref")));
+    EXPECT_FALSE(handlers.Has(QStringLiteral("ShowCashView")));
+    int shown = 0;
+    AppManagers::Set(QStringLiteral("ShowCashView"), [&] { ++shown; });
+    App()->_ApplicationAddMenuHandlers();
+    ASSERT_TRUE(handlers.Has(QStringLiteral("ShowCashView")));
+    EXPECT_EQ(handlers.Run(QStringLiteral("ShowCashView"), 0), std::optional<bool>(true));
+    EXPECT_EQ(shown, 1);
+    AppManagers::Set(QStringLiteral("ShowCashView"), nullptr);
+    App()->_ApplicationAddMenuHandlers();
+    EXPECT_FALSE(handlers.Has(QStringLiteral("ShowCashView")));
+    // The application's own commands, first to last.
+    const QStringList names = handlers.Names();
+    QStringList own;
+    for (const char* name : {"FileNew", "FileNewPick", "ViewGoHome", "ViewPickupFolder", "ViewDesktop",
+                             "WindowShowAll", "ShowLog", "ViewComputer", "ViewFavoriteFolder",
+                             "ViewCustomiseToolBar", "MPicPluginFolder", "OptionOpenKavioLib", "HelpShowWeb",
+                             "ViewGoTrash"})
+        own << QString::fromLatin1(name);
+    QStringList bound;
+    for (const QString& name : names)
+        if (own.contains(name)) bound << name;
+    EXPECT_EQ(bound, own);
+}
+
+TEST_F(ShellTest, HelpShowWebOpensOnlyAWebAddressFromTheSetting) {
+    AppPref::InitAppPref();
+    for (const char* address : {"", "file:///etc/passwd", "javascript:alert(1)", "not an address"}) {
+        ClearLog();
+        AppPref::AppPref_SetPref(QStringLiteral("App:HelpWebAddress"), QString::fromLatin1(address));
+        EXPECT_TRUE(App()->_HelpShowWeb_Action());
+        EXPECT_EQ(CountOf(QStringLiteral("App|No web address set (App:HelpWebAddress)")), 1) << address;
+    }
+}
+
+} // namespace
+} // namespace kavio

@@ -1,0 +1,38 @@
+#include "app/shell/QuitSignals.h"
+#include "support/TestSupport.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QList>
+#include <QtCore/QThread>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <thread>
+#include <unistd.h>
+
+namespace kavio {
+namespace {
+
+TEST(QuitSignals, TermAndIntReachTheMainThreadThroughTheEventLoop) {
+    QList<int> seen;
+    QList<bool> onMainThread;
+    ASSERT_TRUE(QuitSignals::Install([&](int signal) {
+        seen << signal;
+        onMainThread << (QThread::currentThread() == QCoreApplication::instance()->thread());
+    }));
+    // Sent to the process from another thread, as kill does.
+    std::thread([] { ::kill(::getpid(), SIGTERM); }).join();
+    ASSERT_TRUE(test::WaitUntil([&] { return seen.size() == 1; }));
+    ::raise(SIGINT);
+    ASSERT_TRUE(test::WaitUntil([&] { return seen.size() == 2; }));
+    EXPECT_EQ(seen, (QList<int>{SIGTERM, SIGINT}));
+    EXPECT_EQ(onMainThread, (QList<bool>{true, true}));
+    // Nothing runs inside the signal handler itself: the call waits for the
+    // event loop.
+    ::raise(SIGTERM);
+    EXPECT_EQ(seen.size(), 2);
+    ASSERT_TRUE(test::WaitUntil([&] { return seen.size() == 3; }));
+    QuitSignals::Install([](int) {});
+}
+
+} // namespace
+} // namespace kavio

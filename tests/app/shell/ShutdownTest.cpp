@@ -1,0 +1,172 @@
+#include "ShellFixture.h"
+
+#include "core/threads/MainThreadCallbackExecutor.h"
+#include "runtime/RuntimeException.h"
+#include "tasks/AppQuitLocker.h"
+
+#include <QtCore/QFileInfo>
+#include <atomic>
+#include <thread>
+
+namespace kavio {
+namespace {
+
+using test::ShellTest;
+
+// Picture viewers as far as quitting sees them: the registry counts them,
+// the closer asks each; those listed in `refusing` refuse.
+class FakeViewers : public PictureViewerRegistryIF {
+public:
+    int64_t CountViewer() override { return count; }
+    ItemStatusTableRef StatusTableAt(int64_t) override { return nullptr; }
+    bool ActivateViewerForStatus(const ItemStatusRef&) override { return false; }
+    void OpenBackground(const FList&) override {}
+    int64_t count = 0;
+};
+
+const QStringList kSaves{"SaveSystemRepoert",  "SaveVerCheckMng",    "SavePictureViewerSettings",
+                         "SaveRenamerMng",     "SavePicEditMng",     "SaveKavioPickupMng",
+                         "SaveHistorySearch",  "SaveFolderViewerMng", "SaveKavioFolderMng"};
+
+TEST_F(ShellTest, QuitSavesTheNineInOrderThenWritesThePreferenceFile) {
+    AppPref::InitAppPref();
+    App()->PrIsInited = true;
+    EXPECT_FALSE(App()->Event_CancelClose());
+    EXPECT_EQ(Ran(), kSaves + QStringList{"SaveAppPref"});
+    EXPECT_EQ(RowsOf({"App"}), (QStringList{"App|アプリケーションの終了が要求されました",
+                                            "App|アプリケーションの終了要求を受理しました",
+                                            "App|各モジュールに設定保存を要求します",
+                                            "App|設定をファイルに保存します"}));
+    // The file holds the running version for the next start.
+    ASSERT_TRUE(QFileInfo::exists(SpFolders::AppPrefFile()));
+    AppPref::InitAppPref();
+    EXPECT_EQ(AppPref::LastOpenVer(), 506);
+}
+
+TEST_F(ShellTest, AFailingSaveLosesNeitherTheLaterSavesNorThePreferenceFile) {
+    AppPref::InitAppPref();
+    App()->PrIsInited = true;
+    AppManagers::Set(QStringLiteral("SavePicEditMng"),
+                     [] { throw RuntimeException(QStringLiteral("edit settings not writable")); });
+    EXPECT_FALSE(App()->Event_CancelClose());
+    QStringList expected = kSaves + QStringList{"SaveAppPref"};
+    expected.removeAll("SavePicEditMng");
+    EXPECT_EQ(Ran(), expected);
+    EXPECT_EQ(RowsOf({"App.SaveKavio:SavePicEditMng"}).size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(SpFolders::AppPrefFile()));
+}
+
+TEST_F(ShellTest, BeforeStartUpHasEndedAQuitSavesNothingAndWaitsForNothing) {
+    const auto lock = AppQuitLocker::Create();
+    EXPECT_FALSE(App()->Event_CancelClose());
+    App()->Event_Close();
+    EXPECT_TRUE(Ran().isEmpty());
+    EXPECT_TRUE(RowsOf({"App", "KavioApp"}).isEmpty());
+    // The whole path still ends the event loop.
+    EXPECT_TRUE(App()->RequestQuit());
+    EXPECT_EQ(exitCodes, QList<int>{0});
+}
+
+TEST_F(ShellTest, AMiddlePictureViewerThatRefusesCancelsTheQuitBeforeAnySave) {
+    auto viewers = std::make_shared<FakeViewers>();
+    viewers->count = 3;
+    PictureViewerAccess::SetRegistry(viewers);
+    QList<int64_t> asked;
+    AppManagers::SetPictureViewerCloser([&](int64_t index) {
+        asked << index;
+        return index != 1;
+    });
+    App()->PrIsInited = true;
+    EXPECT_TRUE(App()->Event_CancelClose());
+    EXPECT_EQ(asked, (QList<int64_t>{2, 1}));
+    EXPECT_TRUE(Ran().isEmpty());
+    EXPECT_EQ(CountOf(QStringLiteral("App|アプリケーションの終了はユーザーによってキャンセルされました")), 1);
+    // The quit path keeps the program running.
+    EXPECT_FALSE(App()->RequestQuit());
+    EXPECT_TRUE(exitCodes.isEmpty());
+    // All closing: every viewer asked, last opened first, then the saves.
+    asked.clear();
+    AppManagers::SetPictureViewerCloser([&](int64_t index) {
+        asked << index;
+        return true;
+    });
+    EXPECT_TRUE(App()->RequestQuit());
+    EXPECT_EQ(asked, (QList<int64_t>{2, 1, 0}));
+    EXPECT_EQ(Ran().first(), "SaveSystemRepoert");
+    EXPECT_EQ(exitCodes, QList<int>{0});
+}
+
+// The quit-lock wait on a clock that the wait's own passes move on.
+struct SteppedClock {
+    double now = 1e9;
+    std::function<void(double ms)> onStep;
+};
+
+TEST_F(ShellTest, TheQuitLockWaitEndsWhenTheLastLockGoesOrGivesUpAfter8000Ms) {
+    App()->PrIsInited = true;
+    auto clock = std::make_shared<SteppedClock>();
+    const double start = clock->now;
+    App()->SetClock([clock] { return clock->now; });
+    App()->SetWaitStep([clock](int ms) {
+        clock->now += ms * 1000.0;
+        if (clock->onStep) clock->onStep((clock->now - 1e9) / 1000.0);
+    });
+    const QString waiting = QStringLiteral("KavioApp|終了を妨げている処理の完了を待っています...");
+    const QString forced = QStringLiteral("KavioApp|終了を妨げている処理が完了しないため、強制的に終了します");
+    const QString done = QStringLiteral("KavioApp|終了手続きを完了しました");
+
+    // No lock: no waiting line; the closing lines at once.
+    App()->Event_Close();
+    EXPECT_EQ(Ran(), (QStringList{"TerminateKavioQuickLookMng", "TerminateFolderViewerMng", "ThumbnailService.Shutdown"}));
+    EXPECT_EQ(CountOf(waiting), 0);
+    EXPECT_EQ(CountOf(done), 1);
+    EXPECT_EQ(clock->now, start);
+
+    // A lock released after 3 s.
+    ClearLog();
+    std::shared_ptr<AppQuitLocker> lock = AppQuitLocker::Create();
+    clock->onStep = [&](double elapsedMs) {
+        if (elapsedMs >= 3000) lock.reset();
+    };
+    App()->Event_Close();
+    EXPECT_EQ(CountOf(waiting), 1);
+    EXPECT_EQ(CountOf(forced), 0);
+    EXPECT_DOUBLE_EQ((clock->now - start) / 1000, 3000);
+
+    // A lock held for good: a little more than 8000 ms, then the forced line
+    // before the closing lines.
+    ClearLog();
+    clock->now = start;
+    clock->onStep = nullptr;
+    lock = AppQuitLocker::Create();
+    App()->Event_Close();
+    const double waited = (clock->now - start) / 1000;
+    EXPECT_GT(waited, 8000);
+    EXPECT_LE(waited, 8010);
+    const QStringList rows = RowsOf({"KavioApp"});
+    ASSERT_GE(rows.indexOf(forced), 0);
+    EXPECT_LT(rows.indexOf(forced), rows.indexOf(done));
+    lock.reset();
+}
+
+TEST_F(ShellTest, TheQuitLockWaitLetsAWorkerHandWorkToTheMainThread) {
+    // A worker holding a quit lock needs the main thread once more before
+    // it lets go: the wait must keep the main thread's queue going.
+    App()->PrIsInited = true;
+    std::atomic<bool> locked{false}, handedOver{false};
+    std::thread worker([&] {
+        const auto lock = AppQuitLocker::Create();
+        locked = true;
+        const std::optional<int> answer = MainThreadCallbackExecutor::Call<int>([] { return 42; });
+        handedOver = answer && *answer == 42;
+    });
+    while (!locked) std::this_thread::yield();
+    App()->Event_Close();
+    worker.join();
+    EXPECT_TRUE(handedOver);
+    EXPECT_EQ(CountOf(QStringLiteral("KavioApp|終了を妨げている処理が完了しないため、強制的に終了します")), 0);
+    EXPECT_EQ(AppQuitLocker::Count(), 0);
+}
+
+} // namespace
+} // namespace kavio
