@@ -1,6 +1,8 @@
 #include "app/shell/AppManagers.h"
 
 #include "app/menus/AppLabelMenu.h"
+#include "app/menus/MPicFilterItem.h"
+#include "app/menus/MPicPluginItem.h"
 #include "app/shell/App.h"
 #include "app/shell/KavioApplication.h"
 #include "core/prefs/AppPref.h"
@@ -8,6 +10,8 @@
 #include "model/KavioFolderMng.h"
 #include "model/kinds/KavioPickupMng.h"
 #include "model/previews/KavioGCDMng.h"
+#include "picture/edit/PicEditMng.h"
+#include "picture/edit/WinMPicViewer.h"
 #include "platform/desktop/ThumbnailService.h"
 #include "style/KavioThemeMng.h"
 #include "tasks/AppQuitLocker.h"
@@ -77,6 +81,17 @@ void InstallDefaults() {
     Set(QStringLiteral("InitKavioFolderMng"), &KavioFolderMng::InitKavioFolderMng);
     Set(QStringLiteral("InitLabelMenu"), &AppLabelMenu::InitLabelMenu);
     Set(QStringLiteral("InitKavioThemeMng"), &KavioThemeMng::InitKavioThemeMng);
+    // The Picture menu's lists are members of the bar's item sets.
+    PicEditMng::SetListItemMakers({[]() -> PictureFilterMenu* { return new MPicFilterItem(); },
+                                   [](const FolderItem& folder) { (new MPicPluginItem())->SetPluginFile(folder); }});
+    Set(QStringLiteral("InitPicEditMng"), &PicEditMng::InitPicEditMng);
+    Set(QStringLiteral("SavePicEditMng"), &PicEditMng::SavePicEditMng);
+    Set(QStringLiteral("UpdatePicEditMenu"), &PicEditMng::UpdateMenu);
+    Set(QStringLiteral("ShowCashView"), [] {
+        WinMPicViewer* monitor = WinMPicViewer::Shared();
+        monitor->show();
+        monitor->raise();
+    });
     Set(QStringLiteral("InitFolderViewerMng"), [] {
         KavioApplication* app = App();
         FolderViewerMng::InitFolderViewerMng(!(app && app->GetStartOptions().namesFolders));

@@ -123,7 +123,14 @@ TEST_F(FolderWindowTest, ANewPickUpListTakesTheFirstFreeNameAndOpensInItsOwnWind
 
 TEST_F(ShellTest, CommandsOfLaterPartsAreBoundOnceInstalledAndTheRestInTableOrder) {
     MenuHandlers& handlers = Menus::ApplicationHandlers();
+    // The program's own: the picture memory monitor is there, the
+    // preferences window not yet.
+    AppManagers::InstallDefaults();
+    App()->_ApplicationAddMenuHandlers();
+    EXPECT_TRUE(handlers.Has(QStringLiteral("ShowCashView")));
     EXPECT_FALSE(handlers.Has(QStringLiteral("MAppPref")));
+    AppManagers::ResetForTesting();
+    App()->_ApplicationAddMenuHandlers();
     EXPECT_FALSE(handlers.Has(QStringLiteral("ShowCashView")));
     int shown = 0;
     AppManagers::Set(QStringLiteral("ShowCashView"), [&] { ++shown; });
