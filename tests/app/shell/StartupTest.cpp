@@ -139,13 +139,16 @@ TEST_F(ShellTest, APreviewPoolBoundAbove128KiBIsCappedAfterARunOf475Only) {
         {475, 131072, 131072, false},
         {0, 200000, 131072, true},
     };
+    // The folder model reads its settings after the migration (the recorder
+    // stays installed for the last start below, so what it writes outlives
+    // the loop).
+    int64_t seenByFolderModel = -2;
+    AppManagers::Set(QStringLiteral("InitKavioFolderMng"), [&] { seenByFolderModel = StoredMinSize(); });
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("last %1, stored %2").arg(c.lastVersion).arg(c.stored).toStdString());
         ClearLog();
         StorePrefs(c.lastVersion, c.stored);
-        // The folder model reads its settings after the migration.
-        int64_t seenByFolderModel = -2;
-        AppManagers::Set(QStringLiteral("InitKavioFolderMng"), [&] { seenByFolderModel = StoredMinSize(); });
+        seenByFolderModel = -2;
         App()->InitKavio();
         EXPECT_EQ(seenByFolderModel, c.after);
         EXPECT_EQ(CountOf(QStringLiteral("App.OnVersionUp|Update LoadPreviewWithGCDMinSize 200000 to 131072")),
