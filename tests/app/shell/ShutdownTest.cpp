@@ -76,6 +76,8 @@ TEST_F(ShellTest, AMiddlePictureViewerThatRefusesCancelsTheQuitBeforeAnySave) {
         asked << index;
         return index != 1;
     });
+    // The store on this test's settings folder (an earlier case's is gone).
+    AppPref::InitAppPref();
     App()->PrIsInited = true;
     EXPECT_TRUE(App()->Event_CancelClose());
     EXPECT_EQ(asked, (QList<int64_t>{2, 1}));
