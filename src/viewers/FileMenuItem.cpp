@@ -19,7 +19,7 @@ FileMenuItem::FileMenuItem(const FolderItem& item, QObject* parent) : FileMenuIt
         setVisible(false);
         return;
     }
-    setText(item.DisplayName());
+    SetCaption(item.DisplayName());
     setVisible(true);
     tag_ = item;
     Event_EnableMenu();

@@ -65,7 +65,7 @@ void AppendTabs(QMenu* menu, const ItemStatusTableRef& table) {
         const ItemStatusRef status = stack ? stack->CrStatus() : nullptr;
         if (!status) continue;
         auto* item = new ViewerStatusWindowMenuItem(status, menu);
-        item->setText(kTabIndent + item->text());
+        item->SetCaption(kTabIndent + item->Caption());
         menu->addAction(item);
     }
 }

@@ -28,7 +28,7 @@ const QKeySequence kUpKey(Qt::ALT | Qt::Key_Up);
 // (`name`, when given, in place of it).
 FileMenuItem* NewItem(QMenu* menu, const FolderItem& item, const QString& indent, const QString& name = QString()) {
     auto* entry = new FileMenuItem(item, menu);
-    entry->setText(indent + (name.isNull() ? entry->text() : name));
+    entry->SetCaption(indent + (name.isNull() ? entry->Caption() : name));
     return entry;
 }
 

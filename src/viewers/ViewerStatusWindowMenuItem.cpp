@@ -9,7 +9,7 @@ namespace kavio {
 ViewerStatusWindowMenuItem::ViewerStatusWindowMenuItem(const ItemStatusRef& status, QObject* parent)
     : MenuItem(parent), StRef(status) {
     if (status) {
-        setText(status->GetDisplayName());
+        SetCaption(status->GetDisplayName());
         setVisible(true);
     } else {
         setVisible(false);

@@ -109,7 +109,7 @@ void Menu::Build(const MenuTables::Table& table) {
         if (row.index >= 0) item->Index = row.index;
         item->SetCaption(row.caption ? row.caption(QString()) : QString::fromUtf8(row.literal));
         // The caption the close-all item takes back at every pass.
-        if (auto* hidden = dynamic_cast<MIAutoHidden*>(item.get())) hidden->DefaultText = item->text();
+        if (auto* hidden = dynamic_cast<MIAutoHidden*>(item.get())) hidden->DefaultText = item->Caption();
         item->setVisible(true);
         if (!row.isSubmenuTitle && !item->isSeparator()) item->SetShortcutText(QString::fromLatin1(row.shortcut));
 

@@ -1,8 +1,7 @@
 #include "app/shell/AppManagers.h"
 
 #include "app/menus/AppLabelMenu.h"
-#include "app/menus/MPicFilterItem.h"
-#include "app/menus/MPicPluginItem.h"
+#include "app/menus/PicEditListItems.h"
 #include "app/shell/App.h"
 #include "app/shell/KavioApplication.h"
 #include "core/prefs/AppPref.h"
@@ -82,8 +81,7 @@ void InstallDefaults() {
     Set(QStringLiteral("InitLabelMenu"), &AppLabelMenu::InitLabelMenu);
     Set(QStringLiteral("InitKavioThemeMng"), &KavioThemeMng::InitKavioThemeMng);
     // The Picture menu's lists are members of the bar's item sets.
-    PicEditMng::SetListItemMakers({[]() -> PictureFilterMenu* { return new MPicFilterItem(); },
-                                   [](const FolderItem& folder) { (new MPicPluginItem())->SetPluginFile(folder); }});
+    RegisterPicEditListItems();
     Set(QStringLiteral("InitPicEditMng"), &PicEditMng::InitPicEditMng);
     Set(QStringLiteral("SavePicEditMng"), &PicEditMng::SavePicEditMng);
     Set(QStringLiteral("UpdatePicEditMenu"), &PicEditMng::UpdateMenu);

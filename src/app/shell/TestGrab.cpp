@@ -5,6 +5,8 @@
 #include "folderview/window/ViewerBaseWindow.h"
 #include "folderview/window/ViewerContentsUpdater.h"
 #include "model/KavioFolder.h"
+#include "runtime/menus/MenuItem.h"
+#include "runtime/menus/Menus.h"
 #include "viewers/FolderViewerMng.h"
 
 #include <QtCore/QCoreApplication>
@@ -13,6 +15,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
+#include <QtWidgets/QMenuBar>
 
 namespace kavio::TestGrab {
 
@@ -58,6 +61,14 @@ void Save(ViewerBaseWindow* window, const QString& path) {
             const KavioFileRef target = folderTab ? folderTab->TargetKF() : nullptr;
             text += QStringLiteral("tab=") + (target ? target->DisplayName() : tab->Title) + QLatin1Char('\n');
         }
+    // The menu titles the window shows, and the members of the Picture
+    // menu's plug-in list.
+    if (const QMenuBar* bar = window->WindowMenuBar())
+        for (const QAction* title : bar->actions()) text += QStringLiteral("menu=") + title->text() + QLatin1Char('\n');
+    if (const MenuItem* plugins = Menus::Item(QStringLiteral("MPicPlugin")))
+        for (int64_t i = 0; i < plugins->Count(); ++i)
+            if (const MenuItem* item = plugins->Child(i); item && item->Index >= 1)
+                text += QStringLiteral("plugin=") + item->Caption() + QLatin1Char('\n');
     report.write(text.toUtf8());
 }
 

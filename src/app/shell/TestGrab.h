@@ -2,7 +2,8 @@
 // file in KAVIO_TEST_GRAB, the program waits until its front folder window
 // has every visible thumbnail, saves a picture of that window there (PNG),
 // writes what the window shows beside it (the same name + ".txt": the
-// window's title, its folder, the tab titles) and then quits the normal way.
+// window's title, its folder, the tab titles, its menu titles and the
+// Picture menu's plug-ins) and then quits the normal way.
 // After 60 s without a finished window it quits all the same, without a
 // picture. Nothing happens without the variable.
 //

@@ -3,11 +3,11 @@
 namespace kavio {
 
 MIAutoHidden::MIAutoHidden(const QString& text, QObject* parent) : MenuItem(parent), DefaultText(text) {
-    setText(text);
+    SetCaption(text);
 }
 
 void MIAutoHidden::EnableMenu() {
-    if (!DefaultText.isEmpty()) setText(DefaultText);
+    if (!DefaultText.isEmpty()) SetCaption(DefaultText);
     setVisible(false);
 }
 

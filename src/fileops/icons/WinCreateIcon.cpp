@@ -7,6 +7,7 @@
 #include "messages/MC.h"
 #include "model/bundle/BundlePictures.h"
 #include "picture/edit/PicEditServices.h"
+#include "style/FittingFont.h"
 
 #include <QtGui/QFontMetrics>
 #include <QtGui/QPixmap>
@@ -49,16 +50,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, Qt::Al
     QFontMetrics metrics(l->font());
     if (align == Qt::AlignRight && metrics.horizontalAdvance(text) > rect.width()) {
         l->setGeometry(rect.adjusted(-8, 0, 0, 0));
-        QFont font = l->font();
-        while (QFontMetrics(font).horizontalAdvance(text) > rect.width() + 8) {
-            if (font.pointSizeF() > 7.5)
-                font.setPointSizeF(font.pointSizeF() - 0.5);
-            else if (font.pointSizeF() <= 0 && font.pixelSize() > 11)
-                font.setPixelSize(font.pixelSize() - 1);
-            else
-                break;
-        }
-        l->setFont(font);
+        l->setFont(FittingFont(l->font(), text, rect.width() + 8));
     }
     return l;
 }

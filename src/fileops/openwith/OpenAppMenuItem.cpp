@@ -14,11 +14,11 @@ OpenAppMenuItem::OpenAppMenuItem(const std::optional<NSURL>& application, const 
     : MenuItem(parent) {
     const auto info = application ? CurrentAppRegistry().Info(*application) : std::nullopt;
     if (!info) {
-        setText(QStringLiteral("App Not Found."));
+        SetCaption(QStringLiteral("App Not Found."));
     } else {
         app_ = application;
         files_ = files;
-        setText(isDefault ? info->name + QStringLiteral(" (") + MC::Default() + QStringLiteral(")") : info->name);
+        SetCaption(isDefault ? info->name + QStringLiteral(" (") + MC::Default() + QStringLiteral(")") : info->name);
         setIcon(AppIcon(*info));
     }
     setEnabled(false);
@@ -34,7 +34,7 @@ OpenAppMenuItem* OpenAppMenuItem::Clone(QObject* parent) const {
     auto* copy = new OpenAppMenuItem(std::nullopt, {}, false, parent);
     copy->app_ = app_;
     copy->files_ = QList<FolderItem>(files_.cbegin(), files_.cend());
-    copy->setText(text());
+    copy->SetCaption(Caption());
     copy->setIcon(icon());
     copy->setEnabled(isEnabled());
     return copy;

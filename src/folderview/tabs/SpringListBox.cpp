@@ -20,6 +20,12 @@ public:
         initStyleOption(&opt, index);
         list_->PaintCell(*painter, opt, index);
     }
+    // A pixel of room above and below the text: a caption drawn a pixel
+    // below the text origin (the folder tree's) keeps its lowest strokes,
+    // an underscore's among them.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return QStyledItemDelegate::sizeHint(option, index) + QSize(0, 2);
+    }
 
 private:
     SpringListBox* list_;

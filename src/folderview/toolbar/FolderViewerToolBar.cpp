@@ -2,6 +2,7 @@
 
 #include "core/errors/ErrMng.h"
 #include "model/KavioFolderMng.h"
+#include "style/FittingFont.h"
 #include "style/KavioStyle.h"
 #include "viewers/FolderViewerMng.h"
 #include "viewers/KavioViewersHooks.h"
@@ -43,7 +44,7 @@ void FolderViewerToolBar::StyleLabels() {
         QFont font = label->font();
         if (!family.isEmpty()) font.setFamily(family);
         if (size > 0) font.setPointSize(int(size));
-        label->setFont(font);
+        label->setFont(FittingFont(font, label->text(), label->width()));
     }
 }
 

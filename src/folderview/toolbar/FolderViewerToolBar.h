@@ -2,7 +2,8 @@
 // attaches to the one shared item store (FolderViewerMng::ToolBarDB), styles
 // the labels the window places on it from the theme's "app.folderView.tool"
 // ("textColor", "textFont", "textSize"; an empty font or a size of 0 leaves
-// that part of the label's font), and opens a chosen item: an existing
+// that part of the label's font; a caption wider than its label is drawn
+// smaller, see FittingFont), and opens a chosen item: an existing
 // folder a folder window can show goes to the window's own controller once
 // the window has handed it over (SetInterface), anything else (a file, a
 // ".pickup" file, a folder before the controller) to the application's

@@ -4,9 +4,13 @@
 #include "core/errors/LogMng.h"
 #include "folderview/commands/ViewerInterface.h"
 #include "folderview/commands/ofi/ViewerOptionalFuncsInterface.h"
+#include "runtime/menus/MenuBar.h"
 #include "runtime/menus/MenuWindow.h"
+#include "runtime/menus/Menus.h"
 
 #include <QtGui/QCloseEvent>
+#include <QtWidgets/QMenuBar>
+#include <algorithm>
 
 namespace kavio {
 
@@ -39,6 +43,10 @@ ViewerBaseWindow::ViewerBaseWindow(QWidget* parent) : QWidget(parent) {
         });
     });
     MenuWindow::For(this)->Enabler = [this] { EnableMenuItems(); };
+    if (MenuBar* bar = Menus::CurrentBar()) menuBar_ = bar->ShowIn(this);
+    contents_ = new QWidget(this);
+    contents_->setObjectName(QStringLiteral("Contents"));
+    PlaceContents();
 }
 
 ViewerBaseWindow::~ViewerBaseWindow() { LogMng::AddToLog(kSender, QStringLiteral("Closed")); }
@@ -88,19 +96,31 @@ void ViewerBaseWindow::Event_RequestPanelRedraw(int64_t) {}
 
 // ---- window events
 
+int ViewerBaseWindow::MenuBarHeight() const {
+    return menuBar_ && !menuBar_->isHidden() ? menuBar_->sizeHint().height() : 0;
+}
+
+void ViewerBaseWindow::PlaceContents() {
+    const int top = MenuBarHeight();
+    if (menuBar_) menuBar_->setGeometry(0, 0, width(), top);
+    contents_->setGeometry(0, top, width(), std::max(0, height() - top));
+}
+
 bool ViewerBaseWindow::StoreFrame() {
     if (!vif_ || applyingStatus_) return false;
     const ViewerWindowStatusRef status = vif_->Status();
     if (!status) return false;
     const QRect frame = geometry();
     status->ContainerWidth = frame.width();
-    status->ContainerHeight = frame.height();
+    status->ContainerHeight = frame.height() - MenuBarHeight();
     status->ContainerLeft = frame.x();
     status->ContainerTop = frame.y();
     return true;
 }
 
 void ViewerBaseWindow::resizeEvent(QResizeEvent* event) {
+    // The members follow the contents before the controller places them.
+    PlaceContents();
     QWidget::resizeEvent(event);
     if (!StoreFrame()) return;
     resizeSettle_.start();

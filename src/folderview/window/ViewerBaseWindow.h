@@ -22,6 +22,13 @@
 // change made while the window applies a status, or shows itself for it, is
 // that status's own: it is not stored back nor redrawn again.
 //
+// Menu bar: made with the application's bar (Menus::CurrentBar) when there is
+// one, the window shows it in a QMenuBar of its own along its top edge (as
+// Linux windows do); the window's members live on Contents(), the area below
+// it. The window status's container is that area: its width and height are
+// the contents', its left and top the window's. Without an application bar
+// the contents fill the window.
+//
 // Menu commands: one handler per folder-window menu item, named after the
 // item (_FileClose_Action serves FileClose), answering true when the command
 // was handled (false lets the application's handler of that name run). They
@@ -42,6 +49,8 @@
 #include <QtWidgets/QWidget>
 #include <cstdint>
 #include <memory>
+
+class QMenuBar;
 
 namespace kavio {
 
@@ -70,6 +79,14 @@ public:
     void ForeceUpdateContents();
 
     const std::shared_ptr<ViewerInterface>& VIF() const { return vif_; }
+
+    // The area below the menu bar that holds the window's members.
+    QWidget* Contents() const { return contents_; }
+    // The window's menu bar; nullptr when it was made without an
+    // application bar.
+    QMenuBar* WindowMenuBar() const { return menuBar_; }
+    // The height the menu bar takes from the window (0 without one).
+    int MenuBarHeight() const;
     ViewerContentsUpdater* Updater() const { return updater_.get(); }
 
     // The end of a resize: armed by each resize event, fired once.
@@ -178,6 +195,12 @@ protected:
     // nullptr, the default, when none is shown. The window keeps it.
     virtual MivoImgEditor* Event_RequestViewEditor();
 
+    // Puts the menu bar along the top and the contents below it, for the
+    // window's present size (a hidden window gets its resize event only
+    // when shown: one that sizes itself before making its members calls
+    // this first).
+    void PlaceContents();
+
     // --- window events
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -204,6 +227,8 @@ private:
     std::shared_ptr<ViewerInterface> vif_;
     std::unique_ptr<ViewerContentsUpdater> updater_;
     QTimer resizeSettle_;
+    QMenuBar* menuBar_ = nullptr;
+    QWidget* contents_ = nullptr;
     bool closed_ = false;
     bool applyingStatus_ = false;
 };

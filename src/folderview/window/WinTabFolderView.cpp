@@ -12,6 +12,7 @@
 #include "messages/MC.h"
 #include "runtime/RuntimeException.h"
 #include "search/IncrementalFileSearch.h"
+#include "style/FittingFont.h"
 #include "widgets/controls/SmoothSlider.h"
 #include "widgets/lists/KavioFolderListbox.h"
 
@@ -42,6 +43,7 @@ void WinTabFolderView::Layout() {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint | Qt::WindowFullscreenButtonHint);
     resize(kWidth, kHeight);
+    PlaceContents(); // the members are made on contents of this size
     setMinimumSize(kMinWidth, kMinHeight);
     setMaximumSize(kMaxEdge, kMaxEdge);
     setAutoFillBackground(true);
@@ -65,7 +67,7 @@ void WinTabFolderView::_CreateControls0() {
 }
 
 QObject* WinTabFolderView::MakeMember(const MemberSpec& spec) {
-    QWidget* parent = spec.parent ? MemberAs<QWidget>(spec.parent) : this;
+    QWidget* parent = spec.parent ? MemberAs<QWidget>(spec.parent) : Contents();
     QObject* member = spec.make(parent);
     member->setObjectName(QString::fromLatin1(spec.name));
     return member;
@@ -81,8 +83,9 @@ void WinTabFolderView::ApplyDesign(const MemberSpec& spec, QObject* member) {
     auto* widget = qobject_cast<QWidget*>(member);
     if (!widget) return; // the timer
     const QWidget* parent = widget->parentWidget();
-    const QPoint origin = parent == this ? QPoint() : WindowRect(parent).topLeft();
+    const QPoint origin = parent == Contents() ? QPoint() : WindowRect(parent).topLeft();
     widget->setGeometry(QRect(QPoint(spec.left, spec.top) - origin, QSize(spec.width, spec.height)));
+    if (auto* label = qobject_cast<QLabel*>(widget)) label->setFont(FittingFont(label->font(), label->text(), spec.width));
     if (spec.locks) EdgeLocks::For(widget->parentWidget())->Lock(widget, spec.locks);
     if (!spec.tabStop) widget->setFocusPolicy(Qt::NoFocus);
     widget->setEnabled(spec.enabled);
@@ -120,9 +123,9 @@ void WinTabFolderView::ApplyTabOrder() {
 
 QRect WinTabFolderView::WindowRect(const QWidget* member) const {
     if (!member) return QRect();
-    if (member == this) return QRect(QPoint(), size());
+    if (member == this || member == Contents()) return QRect(QPoint(), Contents()->size());
     const QWidget* parent = member->parentWidget();
-    const QPoint origin = parent && parent != this ? parent->mapTo(this, QPoint()) : QPoint();
+    const QPoint origin = parent && parent != Contents() ? parent->mapTo(Contents(), QPoint()) : QPoint();
     return member->geometry().translated(origin);
 }
 

@@ -9,9 +9,10 @@
 // MemberTable() in table order, one at a time: make, register under its
 // name, caption or icon, designed properties (geometry, edge locks, parent,
 // visibility, enabled state, settings), binding of its events to the
-// handlers below. The table's coordinates are window coordinates also for
-// members inside the toolbar or the side bar; they are mapped into the
-// parent. Members are stacked in creation order; the tab order follows the
+// handlers below. The members live on the window's Contents() (below its
+// menu bar); the table's coordinates are the contents' (window coordinates)
+// also for members inside the toolbar or the side bar; they are mapped into
+// the parent. Members are stacked in creation order; the tab order follows the
 // table's tab places, parents' children after their parent.
 //
 // Members are reached only through their accessors (MPanelM() ...), which
@@ -301,7 +302,8 @@ public:
     virtual SidePreviewIF* GetPreview(const ViewerStatusRef& status = nullptr);
 
     // Window coordinates of a member's rectangle (what the table's numbers
-    // mean), whatever its parent.
+    // mean), whatever its parent: those of the window's contents, below its
+    // menu bar.
     QRect WindowRect(const QWidget* member) const;
 
 private:

@@ -64,7 +64,7 @@ void WinTabFolderView::wheelEvent(QWheelEvent* event) {
     wheelRest_ += event->angleDelta().y();
     const int notches = wheelRest_ / kWheelNotch;
     wheelRest_ -= notches * kWheelNotch;
-    const QPoint at = event->position().toPoint();
+    const QPoint at = Contents()->mapFrom(this, event->position().toPoint());
     // Down the screen (a negative delta) moves the items up: a positive step.
     event->setAccepted(Event_MouseWheel(at.x(), at.y(), 0, -notches));
 }

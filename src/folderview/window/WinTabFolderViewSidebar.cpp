@@ -60,7 +60,7 @@ bool WinTabFolderView::MSidebarSepV_MouseDown(FolderViewerSep* sep, int, int) {
 void WinTabFolderView::MSidebarSepV_MouseDrag(FolderViewerSep* sep, int, int) {
     const ViewerWindowStatusRef status = WindowStatus();
     if (!status) return;
-    const int64_t h = height() - WindowRect(sep).bottom() - 1;
+    const int64_t h = Contents()->height() - WindowRect(sep).bottom() - 1;
     if (h == status->PreviewboxSize) return;
     status->PreviewboxSize = h;
     VIF()->Redraw();
@@ -76,7 +76,7 @@ void WinTabFolderView::MSideSep_Open(FolderViewerSep* sep) {
 }
 
 bool WinTabFolderView::MSideSep_MouseDown(FolderViewerSep* sep, int, int) {
-    sep->DragMaxX = width() - kSideSepRightRoom;
+    sep->DragMaxX = Contents()->width() - kSideSepRightRoom;
     return true;
 }
 

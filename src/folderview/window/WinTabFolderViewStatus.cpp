@@ -95,7 +95,7 @@ void WinTabFolderView::MBeforeUpdateWindow(const ViewerWindowStatusRef& status, 
     if (frame.x >= 0 && frame.x != now.x()) now.moveLeft(int(frame.x));
     if (frame.y >= 0 && frame.y != now.y()) now.moveTop(int(frame.y));
     now.setWidth(int(frame.w));
-    now.setHeight(int(frame.h));
+    now.setHeight(int(frame.h) + MenuBarHeight());
     if (now != geometry()) setGeometry(now);
 }
 

@@ -29,11 +29,15 @@ MenuItem::~MenuItem() = default;
 void MenuItem::SetCaption(const QString& caption) {
     const bool separator = caption == QLatin1String("-");
     // Some styles print a separator's text beside its line.
-    setText(separator ? QString() : caption);
+    // A "&" in a caption is text ("Brightness & Contrast...", a folder
+    // named "Tom & Jerry"), not the mark of a keyboard mnemonic.
+    setText(separator ? QString() : QString(caption).replace(QLatin1Char('&'), QLatin1String("&&")));
     setSeparator(separator);
 }
 
-QString MenuItem::Caption() const { return isSeparator() ? QStringLiteral("-") : text(); }
+QString MenuItem::Caption() const {
+    return isSeparator() ? QStringLiteral("-") : text().replace(QLatin1String("&&"), QLatin1String("&"));
+}
 
 void MenuItem::SetChecked(bool checked) {
     setCheckable(checked);

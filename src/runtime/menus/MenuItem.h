@@ -52,7 +52,9 @@ public:
     bool AutoEnable = false;
     Variant Tag;
 
-    // Sets the text; "-" makes the item a separator instead.
+    // Sets the text; "-" makes the item a separator instead. The caption is
+    // shown as it stands: a "&" in it is no keyboard mnemonic (QAction's
+    // text() holds it doubled; Caption answers it as set).
     void SetCaption(const QString& caption);
     QString Caption() const;
     // Sets or clears the check mark (an unchecked item shows no box).

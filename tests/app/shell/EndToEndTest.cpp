@@ -111,6 +111,10 @@ int CountNear(const QImage& image, const QColor& colour) {
 }
 
 TEST_F(EndToEnd, AFolderWindowShowsTheFolderQuitsSavingAndComesBackAtTheNextStart) {
+    // A graphics plug-in in the library, for the Picture menu's list.
+    const QString plugin = root + QStringLiteral("/data/kavio/KavioLibrary/GraphicsPlugin/Sepia Tone");
+    ASSERT_TRUE(QDir().mkpath(plugin));
+    ASSERT_TRUE(test::WriteAll(plugin + QStringLiteral("/pluginsetting.ppref"), QByteArray()));
     const QString grab = root + QStringLiteral("/grab.png");
     ASSERT_EQ(Run({photos}, grab), 0);
     ASSERT_TRUE(QFileInfo::exists(PrefFile()));
@@ -123,6 +127,9 @@ TEST_F(EndToEnd, AFolderWindowShowsTheFolderQuitsSavingAndComesBackAtTheNextStar
     const QStringList report = Report(grab);
     EXPECT_TRUE(report.contains(QStringLiteral("folder=") + photos)) << report.join(' ').toStdString();
     EXPECT_TRUE(report.contains(QStringLiteral("tab=photos"))) << report.join(' ').toStdString();
+    // The window shows the menu bar, with the plug-in under Picture.
+    EXPECT_GE(report.filter(QStringLiteral("menu=")).size(), 8) << report.join(' ').toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("plugin=Sepia Tone"))) << report.join(' ').toStdString();
     EXPECT_EQ(SavedWindows(), 1);
 
     // The next start, without a folder: the same window again.

@@ -172,6 +172,25 @@ TEST_F(FolderViewerDirTreeTest, RowsShowTheFillAnIconOf16PixelsAndTheCaption20Pi
     EXPECT_LE(plain, 3 + 3) << "without an icon the caption starts at the origin";
 }
 
+// Folder names often hold underscores: drawn a pixel below the text origin,
+// the caption's lowest stroke must still lie inside its row.
+TEST_F(FolderViewerDirTreeTest, AnUnderscoreBelowTheBaselineIsDrawnInsideItsRow) {
+    tree_.AddRow(QStringLiteral("nn"));
+    tree_.AddRow(QStringLiteral("n_n"));
+    const QImage shot = Shot();
+    const auto lowestInk = [&](const QRect& cell) {
+        for (int py = cell.bottom(); py >= cell.top(); --py)
+            for (int px = cell.left(); px < cell.right(); ++px) {
+                const QColor c = shot.pixelColor(px, py);
+                if (c.red() < 0x80 && c.green() < 0x80 && c.blue() < 0x80) return py - cell.top();
+            }
+        return -1;
+    };
+    const int letters = lowestInk(Cell(5));
+    ASSERT_GT(letters, 0);
+    EXPECT_GT(lowestInk(Cell(6)), letters + 1) << "the underscore shows below the letters";
+}
+
 TEST_F(FolderViewerDirTreeTest, TheHoveredRowIsFramedButNotTheSelectedOne) {
     tree_.SetListIndex(3);
     Enter(RowPoint(2));

@@ -28,6 +28,7 @@ struct TestWindow {
         bar = new FolderViewerToolBar(&window);
         bar->setGeometry(0, 0, 700, 58);
         label = new QLabel(QStringLiteral("Size"), bar);
+        label->setGeometry(18, 34, 66, 23); // as wide as the window's labels
         button = new QPushButton(QStringLiteral("Back"), bar);
         nested = new QLabel(QStringLiteral("inner"), button);
         QObject::connect(bar, &FolderViewerToolBar::Open, bar, [this] {

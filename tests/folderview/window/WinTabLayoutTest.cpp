@@ -2,6 +2,8 @@
 // locks, stacking and tab order; and the splitter's painting.
 #include "WinTabFixture.h"
 
+#include "support/ScopedLanguage.h"
+
 #include "folderview/panels/SideFilePreview.h"
 #include "folderview/panels/grid/KavioFileViewPanel.h"
 #include "folderview/panels/single/KavioSingleViewPanel.h"
@@ -17,6 +19,7 @@
 #include "widgets/lists/KavioFolderListbox.h"
 
 #include <QtCore/QTimer>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QImage>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -53,11 +56,28 @@ TEST_F(LayoutTest, NewWindowHasItsFrameAndTheMembersInTableOrder) {
     EXPECT_EQ(window.MPanelM(), window.FindMember(QStringLiteral("MPanelM")));
     EXPECT_EQ(window.MDirList()->parentWidget(), window.MSidebar());
     EXPECT_EQ(window.TFSearch()->parentWidget(), window.MToolbar());
-    EXPECT_EQ(window.MSideSep()->parentWidget(), &window);
+    EXPECT_EQ(window.MSideSep()->parentWidget(), window.Contents());
 
     EXPECT_EQ(window.FindMember(QStringLiteral("Nope")), nullptr);
     EXPECT_THROW(window.MemberAs<QLabel>("Nope"), NilObjectException);
     EXPECT_THROW(window.MemberAs<QLabel>("MBack"), IllegalCastException);
+}
+
+// The captions keep their designed widths: in either language, with the
+// fonts of this machine and the theme's, no label's text is cut.
+TEST_F(LayoutTest, EveryLabelsCaptionFitsItsDesignedWidth) {
+    for (const char* language : {"en", "ja"}) {
+        const test::ScopedLanguage scoped{QString::fromLatin1(language)};
+        // Opened, so that the toolbar has given its labels the theme's font.
+        const ViewerInterfaceRef viewer = ViewerOn(MakeFolder(QStringLiteral("A")));
+        TestWinTab& window = *Win(viewer);
+        for (QLabel* label : window.Contents()->findChildren<QLabel*>()) {
+            if (label->text().isEmpty()) continue;
+            EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->width())
+                << language << " " << label->objectName().toStdString() << " " << label->text().toStdString();
+            EXPECT_GE(label->font().pointSizeF(), 7.5) << label->objectName().toStdString();
+        }
+    }
 }
 
 TEST_F(LayoutTest, MembersStartHiddenDisabledAndPressedAsDesigned) {
@@ -118,7 +138,7 @@ TEST_F(LayoutTest, NestedMembersTakeWindowCoordinatesMappedIntoTheirParent) {
 
 TEST_F(LayoutTest, LaterMembersLieAboveAndTheDummyLeadsTheTabOrder) {
     TestWinTab window;
-    const QObjectList stack = window.children();
+    const QObjectList stack = window.Contents()->children();
     EXPECT_GT(stack.indexOf(window.MSideSep()), stack.indexOf(window.MPanelM()));
     EXPECT_GT(stack.indexOf(window.MScrollY()), stack.indexOf(window.MPanelS()));
 

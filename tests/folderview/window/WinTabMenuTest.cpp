@@ -4,8 +4,13 @@
 #include "WinTabFixture.h"
 
 #include "../../app/menus/AppMenuFixture.h"
+#include "folderview/toolbar/FolderViewerToolBar.h"
+#include "folderview/window/FolderViewerSep.h"
 #include "runtime/menus/MenuWindow.h"
 #include "search/IncrementalFileSearch.h"
+
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QScrollBar>
 
 namespace kavio::window_test {
 namespace {
@@ -70,6 +75,41 @@ TEST_F(WinTabMenuTest, BindingAWindowThatIsNoFolderWindowRaises) {
     QWidget stranger;
     EXPECT_THROW(WinTabFolderView::AddMenuHandlers(&stranger), IllegalCastException);
     EXPECT_EQ(MenuWindow::Find(&stranger), nullptr) << "nothing registered";
+}
+
+// Each folder window shows the application's bar along its top edge, its
+// members below it; the status's container is the area below the bar, so a
+// window that applies the status it stored keeps its size.
+TEST_F(WinTabMenuTest, TheWindowShowsTheBarOnTopAndItsContainerIsTheAreaBelow) {
+    const ViewerInterfaceRef viewer = ViewerOn(MakeFolder(QStringLiteral("A"), {QStringLiteral("a1")}));
+    TestWinTab* window = Win(viewer);
+    QMenuBar* bar = window->WindowMenuBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->actions().size(), menu.menu.Count());
+    EXPECT_EQ(bar->actions().first(), menu.menu.Item(0)) << "the application's own items";
+    const int top = window->MenuBarHeight();
+    EXPECT_GT(top, 10);
+
+    const ViewerWindowStatusRef status = viewer->Status();
+    status->ContainerLeft = 40;
+    status->ContainerTop = 50;
+    status->ContainerWidth = 700;
+    status->ContainerHeight = 500;
+    viewer->Redraw(false);
+    EXPECT_EQ(window->geometry(), QRect(40, 50, 700, 500 + top));
+    EXPECT_EQ(bar->geometry(), QRect(0, 0, 700, top));
+    EXPECT_EQ(window->Contents()->geometry(), QRect(0, top, 700, 500));
+    EXPECT_EQ(window->MToolbar()->mapTo(window, QPoint()), QPoint(0, top)) << "the toolbar right under the bar";
+    const QRect scroll(window->MScrollY()->mapTo(window, QPoint()), window->MScrollY()->size());
+    EXPECT_EQ(scroll.bottom(), window->height() - 17) << "the scroll bar ends above the window's corner";
+
+    window->resize(640, 480);
+    window->FinishResize();
+    EXPECT_EQ(status->ContainerWidth, 640);
+    EXPECT_EQ(status->ContainerHeight, 480 - top);
+    viewer->Redraw(true);
+    EXPECT_EQ(window->size(), QSize(640, 480)) << "the stored frame gives the window back as it was";
+    EXPECT_EQ(window->WindowRect(window->MSideSep()).bottom(), 480 - top - 1) << "the splitter reaches the bottom";
 }
 
 TEST_F(WinTabMenuTest, TheWindowsLookupsAnswerTheBarsItems) {

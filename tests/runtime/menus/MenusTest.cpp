@@ -53,6 +53,26 @@ TEST(MenuLookup, FindsItemsByNameIgnoringCaseAndSetMembersByIndex) {
     EXPECT_EQ(Menus::Item(QStringLiteral("FileNew")), nullptr);
 }
 
+// A caption is shown as it stands: "&" marks no mnemonic, in an item or a
+// menu title; "-" alone makes a separator.
+TEST(MenuCaption, AnAmpersandIsShownAsTextAndCaptionAnswersWhatWasSet) {
+    for (const QString& caption : {QStringLiteral("Brightness & Contrast..."), QStringLiteral("Tom && Jerry"),
+                                   QStringLiteral("&File"), QStringLiteral("plain")}) {
+        MenuItem item;
+        item.SetCaption(caption);
+        EXPECT_EQ(item.Caption(), caption);
+        // A QAction's own icon text is its text as drawn, mnemonic marks
+        // taken out (and "..." dropped).
+        EXPECT_EQ(QAction(item.text()).iconText(), QString(caption).remove(QStringLiteral("...")));
+        item.EnsureSubmenu();
+        EXPECT_EQ(item.Submenu()->title(), item.text());
+    }
+    MenuItem separator;
+    separator.SetCaption(QStringLiteral("-"));
+    EXPECT_TRUE(separator.isSeparator());
+    EXPECT_EQ(separator.Caption(), QStringLiteral("-"));
+}
+
 TEST(MenuDispatch, FrontWindowFirstThenTheApplication) {
     MenuTestBar menus;
     QStringList log;
