@@ -8,6 +8,7 @@
 
 #include "core/input/KeyState.h"
 #include "model/KavioFolder.h"
+#include "support/NullViewer.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -29,34 +30,14 @@ constexpr int kCount = 100000;
 
 // A controller over one folder: the menu asks for the folder, the selection
 // and the history only.
-class BenchViewer : public ViewerInterfaceIF {
+class BenchViewer : public test::NullViewer {
 public:
     explicit BenchViewer(KavioFolderRef folder) : folder_(std::move(folder)) {}
-    bool Open(const KavioFolderRef&) override { return false; }
-    bool Close() override { return true; }
     KavioFolderRef Folder() override { return folder_; }
-    using ViewerInterfaceIF::Redraw;
-    void Redraw(bool) override {}
-    DictionaryRef GetArchiveViewer(bool) override { return nullptr; }
-    bool SetArchiveViewer(const DictionaryRef&) override { return false; }
-    bool Show() override { return false; }
-    QWidget* ViewerWindow() override { return nullptr; }
-    void Reflesh() override {}
-    ViewerWindowStatusRef Status() override { return status_; }
-    bool IsClosed() override { return false; }
-    bool SelectAtNum(int64_t, bool, bool) override { return false; }
     KFListRef Selection() override { return folder_->Selection(); }
-    bool FocusAtNum(int64_t) override { return false; }
-    void RequestFileViewRedraw(KavioFileRef) override {}
-    bool History_Back() override { return false; }
-    bool History_Prev() override { return false; }
-    void History_Enable(bool& b, bool& f) const override { b = f = false; }
-    int64_t PostTask(const TaskRef&) override { return 0; }
-    bool Update() override { return false; }
 
 private:
     KavioFolderRef folder_;
-    ViewerWindowStatusRef status_ = std::make_shared<ViewerWindowStatus>();
 };
 
 struct Fixture {

@@ -67,7 +67,7 @@ TEST_F(KavioFilePictures, PreviewSizeFollowsTheCellAndIsCached) {
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->Image().size(), QSize(256, 256)) << "no cell view: 256";
     EXPECT_EQ(file->Preview(true, true, 1.0), first);
-    EXPECT_TRUE(test::Near(Center(first), Qt::red));
+    EXPECT_TRUE(test::NearWithAlpha(Center(first), Qt::red));
     // Fitted into the square, centred: the band above the picture is clear.
     EXPECT_EQ(first->Image().pixelColor(128, 5).alpha(), 0);
 
@@ -176,7 +176,7 @@ TEST_F(KavioFilePictures, ImgScalesTheLongerSideAndCachesBySize) {
     ASSERT_NE(smaller, nullptr);
     EXPECT_EQ(smaller->Image().size(), QSize(800, 400));
     EXPECT_NE(smaller, big);
-    EXPECT_TRUE(test::Near(Center(smaller), Qt::green));
+    EXPECT_TRUE(test::NearWithAlpha(Center(smaller), Qt::green));
     EXPECT_EQ(smaller->HorizontalResolution(), 72.0);
 
     // Odd sizes round to the nearest pixel.
@@ -201,8 +201,8 @@ TEST_F(KavioFilePictures, ImgTurnsByExifOrientationWhileDecodingSmall) {
     const Picture p = file->Img(100);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->Image().size(), QSize(50, 100));
-    EXPECT_TRUE(test::Near(p->Image().pixelColor(25, 20), Qt::red));
-    EXPECT_TRUE(test::Near(p->Image().pixelColor(25, 80), Qt::blue));
+    EXPECT_TRUE(test::NearWithAlpha(p->Image().pixelColor(25, 20), Qt::red));
+    EXPECT_TRUE(test::NearWithAlpha(p->Image().pixelColor(25, 80), Qt::blue));
 }
 
 TEST_F(KavioFilePictures, UnreadablePictureIsRememberedUntilTheFileChanges) {
@@ -251,17 +251,17 @@ TEST_F(KavioFilePictures, ThumbnailsGoThroughTheSharedCache) {
     foreign.setText("Thumb::MTime", "1650000000");
     ASSERT_TRUE(foreign.save(cacheFile, "PNG"));
     file->ReleasePreview();
-    EXPECT_TRUE(test::Near(Center(file->Preview(true, false, 1.0)), Qt::green));
+    EXPECT_TRUE(test::NearWithAlpha(Center(file->Preview(true, false, 1.0)), Qt::green));
 
     // Reused on the next request: the same thumbnail, not a new decode.
     file->ReleasePreview();
-    EXPECT_TRUE(test::Near(Center(file->Preview(true, false, 1.0)), Qt::green));
+    EXPECT_TRUE(test::NearWithAlpha(Center(file->Preview(true, false, 1.0)), Qt::green));
 
     // The file changes: the stale thumbnail is passed over and remade.
     test::WriteImage(path, test::Solid(600, 400, Qt::blue));
     test::SetMTime(path, 1650000100, 0);
     ASSERT_TRUE(file->Update());
-    EXPECT_TRUE(test::Near(Center(file->Preview(true, false, 1.0)), Qt::blue));
+    EXPECT_TRUE(test::NearWithAlpha(Center(file->Preview(true, false, 1.0)), Qt::blue));
     EXPECT_EQ(PngText(cacheFile, "Thumb::MTime"), QStringLiteral("1650000100"));
 }
 
@@ -292,7 +292,7 @@ TEST_F(KavioFilePictures, OnlyWorkersOfLargeEnoughFilesWaitForThePool) {
         Picture p = c.worker ? OnWorker([&] { return file->Preview(true, false, 1.0); })
                              : file->Preview(true, false, 1.0);
         ASSERT_NE(p, nullptr) << c.what;
-        EXPECT_TRUE(test::Near(Center(p), Qt::red)) << c.what;
+        EXPECT_TRUE(test::NearWithAlpha(Center(p), Qt::red)) << c.what;
         EXPECT_EQ(KavioGCDMng::ReqCount() - before, c.takesThePool ? 1 : 0) << c.what;
     }
     EXPECT_EQ(AppQuitLocker::Count(), 0);
@@ -313,7 +313,7 @@ TEST_F(KavioFilePictures, UncachedThumbnailsAndPlotPreview) {
         QPainter g(&surface);
         file->PlotPreview(g, 100, 100);
     }
-    EXPECT_TRUE(test::Near(surface.pixelColor(60, 60), Qt::blue));
+    EXPECT_TRUE(test::NearWithAlpha(surface.pixelColor(60, 60), Qt::blue));
     EXPECT_EQ(surface.pixelColor(60, 2).alpha(), 0);
 }
 

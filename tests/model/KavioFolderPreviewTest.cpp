@@ -68,22 +68,22 @@ TEST_F(FolderPreview, FourPicturesAreStackedFirstOnTopOnWhiteFrames) {
     ASSERT_NE(p, nullptr);
     // The prints are 0.7 S (179 px) squares: the first unturned on top.
     const double half = int(S * 0.7) / 2.0;
-    EXPECT_TRUE(test::Near(At(p, InPrint(0, half - 20, -half + 20)), order[0]));
+    EXPECT_TRUE(test::NearWithAlpha(At(p, InPrint(0, half - 20, -half + 20)), order[0]));
     // Each lower print shows at a corner that sticks out from those above it.
     for (int j = 1; j < 4; ++j) {
         const QPoint corner = InPrint(j, half - 8, half - 8);
-        EXPECT_TRUE(test::Near(At(p, corner), order[j])) << "print " << j << " at " << corner.x() << "," << corner.y();
+        EXPECT_TRUE(test::NearWithAlpha(At(p, corner), order[j])) << "print " << j << " at " << corner.x() << "," << corner.y();
     }
     // The frame: white just outside the top print's edge.
     const double m = S * 0.02;
-    EXPECT_TRUE(test::Near(At(p, InPrint(0, half + m * 0.5, 0)), Qt::white));
+    EXPECT_TRUE(test::NearWithAlpha(At(p, InPrint(0, half + m * 0.5, 0)), Qt::white));
     // The fifth and sixth pictures are nowhere.
     for (int y = 0; y < S; y += 2)
         for (int x = 0; x < S; x += 2) {
             const QColor c = At(p, {x, y});
             const bool inFolderIcon = x >= S * 0.1 && x < S * 0.5 && y >= S * 0.5 && y < S * 0.9;
             if (c.alpha() < 250 || inFolderIcon) continue;
-            EXPECT_FALSE(test::Near(c, order[4], 10) || test::Near(c, order[5], 10)) << x << "," << y;
+            EXPECT_FALSE(test::NearWithAlpha(c, order[4], 10) || test::NearWithAlpha(c, order[5], 10)) << x << "," << y;
         }
 }
 
@@ -106,7 +106,7 @@ TEST_F(FolderPreview, OtherItemsFillTheStackAsIcons) {
     const Picture p = folder->PreviewFolder(S, S);
     ASSERT_NE(p, nullptr);
     const double half = int(S * 0.7) / 2.0;
-    EXPECT_TRUE(test::Near(At(p, InPrint(0, half - 20, -half + 20)), Qt::red)) << "the picture first, on top";
+    EXPECT_TRUE(test::NearWithAlpha(At(p, InPrint(0, half - 20, -half + 20)), Qt::red)) << "the picture first, on top";
 }
 
 TEST_F(FolderPreview, OnlyRealFoldersHaveOne) {

@@ -61,7 +61,8 @@ inline QList<QByteArray> ListingOrder(const QString& folder) {
     return names;
 }
 
-inline bool Near(QColor a, QColor b, int tolerance = 40) {
+// Whether red, green, blue and alpha each differ by `tolerance` at the most.
+inline bool NearWithAlpha(QColor a, QColor b, int tolerance = 40) {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
            std::abs(a.blue() - b.blue()) <= tolerance && std::abs(a.alpha() - b.alpha()) <= tolerance;
 }

@@ -8,12 +8,12 @@
 #include "model/KavioFolderMng.h"
 #include "model/ModelClasses.h"
 #include "runtime/RuntimeException.h"
+#include "support/NullViewer.h"
 #include "support/ScopedScreens.h"
 #include "support/TestSupport.h"
 #include "support/ViewerTestState.h"
 #include "viewers/FolderViewerMng.h"
 #include "viewers/ToolBarStore.h"
-#include "viewers/ViewerInterfaceIF.h"
 
 #include <QtCore/QDir>
 #include <QtWidgets/QWidget>
@@ -26,7 +26,7 @@ namespace kavio::viewer_test {
 
 // A controller over a real window state and, when asked, a real window.
 // Registers itself when made through New, as controllers do.
-class FakeViewer : public ViewerInterfaceIF {
+class FakeViewer : public test::NullViewer {
 public:
     static std::shared_ptr<FakeViewer> New(bool withWindow = false) {
         auto viewer = std::make_shared<FakeViewer>();
@@ -68,8 +68,7 @@ public:
         status_->ClearTable();
         return true;
     }
-    KavioFolderRef Folder() override { return status_->GetFolder(); }
-    using ViewerInterfaceIF::Redraw;
+    using NullViewer::Redraw;
     void Redraw(bool full) override { redraws.push_back(full); }
     DictionaryRef GetArchiveViewer(bool withTabs) override {
         if (throwOnArchive) throw NilObjectException(QStringLiteral("no state"));
@@ -91,27 +90,13 @@ public:
     }
     QWidget* ViewerWindow() override { return closed ? nullptr : window.get(); }
     void Reflesh() override { ++refleshCalls; }
-    ViewerWindowStatusRef Status() override { return status_; }
     bool IsClosed() override { return closed; }
-    // The panels' operations: nothing here selects, scrolls or queues.
-    bool SelectAtNum(int64_t, bool, bool) override { return false; }
-    KFListRef Selection() override { return std::make_shared<KFList>(); }
-    bool FocusAtNum(int64_t) override { return false; }
-    void RequestFileViewRedraw(KavioFileRef) override {}
-    bool History_Back() override { return false; }
-    bool History_Prev() override { return false; }
-    void History_Enable(bool& back, bool& forward) const override { back = forward = false; }
-    int64_t PostTask(const TaskRef&) override { return 0; }
-    bool Update() override { return false; }
 
     // The path of the folder the current tab shows ("" for none).
     QString FolderPath() {
         const KavioFolderRef f = status_->GetStatus()->Folder;
         return f ? f->TrueFolderItem().NativePath() : QString();
     }
-
-private:
-    ViewerWindowStatusRef status_ = std::make_shared<ViewerWindowStatus>();
 };
 using FakeViewerRef = std::shared_ptr<FakeViewer>;
 

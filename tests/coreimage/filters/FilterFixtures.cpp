@@ -28,6 +28,21 @@ Picture FlatPicture(int w, int h, QColor color) {
     return PictureObject::FromImage(image);
 }
 
+TaskTileFilter::TaskTileFilter(TileStep onTile) : ZbCIFilter("TaskTileFilter"), onTile_(std::move(onTile)) {}
+
+void TaskTileFilter::SetInputCIImage(const CIImageRef& image) { input_ = image; }
+
+CIImageRef TaskTileFilter::GetOutputCIImage() {
+    auto source = input_;
+    auto count = tiles;
+    auto owner = task;
+    auto step = onTile_;
+    return CIImage::imageWithTileRenderer(source->extent(), [=](const QRect& r, QImage& into) {
+        step(count->fetch_add(1), owner);
+        source->RenderRegionInto(r, into);
+    });
+}
+
 const QString ScopedCenterFilter::kName = QStringLiteral("KVTestCenter");
 
 ScopedCenterFilter::ScopedCenterFilter() {

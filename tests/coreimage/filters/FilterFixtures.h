@@ -1,6 +1,6 @@
 // Fixtures of the filter model's tests: generated pictures, a test-only Core
-// Image filter with a vector and a number input, and renders through the
-// applier.
+// Image filter with a vector and a number input, a filter that steps in
+// before each tile of a task's render, and renders through the applier.
 #pragma once
 
 #include "coreimage/filters/ZbCIFilter.h"
@@ -8,7 +8,14 @@
 
 #include <QtCore/QString>
 #include <QtGui/QImage>
+#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace kavio {
+class Task;
+}
 
 namespace kavio::test {
 
@@ -39,6 +46,26 @@ public:
     ~ScopedFailingFilter();
     ScopedFailingFilter(const ScopedFailingFilter&) = delete;
     ScopedFailingFilter& operator=(const ScopedFailingFilter&) = delete;
+};
+
+// A filter whose output is its input rendered tile by tile: before each tile
+// it runs `onTile` with the tile's number (from 0, in the order tiles begin)
+// and `task`, the task the render belongs to, and counts the tiles begun. The
+// step runs on the render's threads. For the cancel tests of edit tasks.
+class TaskTileFilter : public ZbCoreImage::ZbCIFilter {
+public:
+    using TileStep = std::function<void(int tile, const std::weak_ptr<Task>& task)>;
+    explicit TaskTileFilter(TileStep onTile);
+
+    std::weak_ptr<Task> task;
+    const std::shared_ptr<std::atomic<int>> tiles = std::make_shared<std::atomic<int>>(0);
+
+    void SetInputCIImage(const CocoaLibMod::CIImageRef& image) override;
+    CocoaLibMod::CIImageRef GetOutputCIImage() override;
+
+private:
+    TileStep onTile_;
+    CocoaLibMod::CIImageRef input_;
 };
 
 // A plain binding of a Core Image filter.

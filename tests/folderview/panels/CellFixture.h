@@ -9,6 +9,7 @@
 #include "model/ModelTestUtil.h"
 #include "style/KavioStyleMng.h"
 #include "style/StyleTestSupport.h"
+#include "support/Pixels.h"
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
@@ -22,12 +23,6 @@ inline const QColor kSelect(255, 0, 0);
 inline const QColor kLine(0, 0, 255);
 inline const QColor kPickupSelect(0, 200, 0);
 inline const QColor kFill(0xEE, 0xEE, 0xEE);
-
-inline Picture SolidPicture(int w, int h, const QColor& colour) {
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-    image.fill(colour);
-    return PictureObject::FromImage(image);
-}
 
 // A file whose pictures and name the test chooses; records the sizes of the
 // previews made at once.

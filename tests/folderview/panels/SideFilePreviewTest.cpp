@@ -21,7 +21,7 @@ namespace kavio {
 namespace {
 
 using test::At;
-using test::Near;
+using test::NearWithAlpha;
 using test::WaitUntil;
 
 const QColor kBackground(0xEE, 0xEE, 0xEE);
@@ -129,7 +129,7 @@ TEST_F(SideFilePreviewTest, QuickSelectionsRenderOnlyTheLastFile) {
     EXPECT_EQ(shown->Width(), 200);
     EXPECT_EQ(shown->Height(), 300);
     // The thumbnail is fitted into the whole picture, never enlarged.
-    EXPECT_TRUE(Near(At(shown->Image(), 100, 150), Qt::magenta));
+    EXPECT_TRUE(NearWithAlpha(At(shown->Image(), 100, 150), Qt::magenta));
     EXPECT_EQ(At(shown->Image(), 100, 10), kBackground);
     EXPECT_FALSE(tasks[4]->HasError());
 }
@@ -145,8 +145,8 @@ TEST_F(SideFilePreviewTest, SelectionsFarApartRenderBothInOrder) {
     ASSERT_TRUE(Finished(second));
     ASSERT_TRUE(first->IsFinished());
     ASSERT_EQ(preview_->received.size(), 2u);
-    EXPECT_TRUE(Near(At(preview_->received[0]->Image(), 100, 150), Qt::red));
-    EXPECT_TRUE(Near(At(preview_->received[1]->Image(), 100, 150), Qt::blue));
+    EXPECT_TRUE(NearWithAlpha(At(preview_->received[0]->Image(), 100, 150), Qt::red));
+    EXPECT_TRUE(NearWithAlpha(At(preview_->received[1]->Image(), 100, 150), Qt::blue));
     EXPECT_EQ(preview_->CurrentImg(), preview_->received[1]);
 }
 
@@ -183,7 +183,7 @@ TEST_F(SideFilePreviewTest, ANonImageIsPlainBackgroundWhenThumbnailsOfNonImagesA
         } else if (middle == kBackground) {
             GTEST_SKIP() << "no thumbnail of an unnamed picture here";
         } else {
-            EXPECT_TRUE(Near(middle, Qt::red));
+            EXPECT_TRUE(NearWithAlpha(middle, Qt::red));
         }
     }
 }
@@ -261,7 +261,7 @@ TEST_F(FolderSheetTest, TwelveItemsShowTheirCountAndTheSixCellsThatFit) {
     // of each cell's picture shows its item.
     for (int i = 1; i <= 6; ++i) {
         const int c = (i - 1) % 2, r = (i - 1) / 2;
-        EXPECT_TRUE(Near(At(image, 20 + c * 80 + 40, 50 + r * 80 + 30), Colour(i))) << i;
+        EXPECT_TRUE(NearWithAlpha(At(image, 20 + c * 80 + 40, 50 + r * 80 + 30), Colour(i))) << i;
     }
     EXPECT_EQ(At(image, 19, 80), kBackground);
     EXPECT_EQ(At(image, 181, 80), kBackground);

@@ -3,6 +3,7 @@
 #include "TabBarFixture.h"
 
 #include "support/CoordinatesPrint.h"
+#include "support/Pixels.h"
 #include "support/SyslogCapture.h"
 
 #include <QtGui/QPainter>
@@ -41,12 +42,6 @@ QRect DarkExtent(const QImage& image) {
         for (int x = 0; x < image.width(); ++x)
             if (image.pixelColor(x, y).lightness() < 128) out |= QRect(x, y, 1, 1);
     return out;
-}
-
-Picture Solid(int w, int h, const QColor& colour) {
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-    image.fill(colour);
-    return PictureObject::FromImage(image);
 }
 
 class TabItemTest : public TabBarFixture {};
@@ -139,12 +134,12 @@ TEST_F(TabItemTest, IconFitsItsAreaKeepingItsShape) {
     for (const auto& r : rows) {
         SCOPED_TRACE(r.label);
         OpenItem item(bar.get());
-        item.Icon = Solid(r.w, r.h, red);
+        item.Icon = SolidPicture(r.w, r.h, red);
         EXPECT_EQ(Extent(Painted(item), red), r.drawn);
     }
     // The icon is not held to the tab's clip: a narrow tab still shows it whole.
     OpenItem narrow(bar.get());
-    narrow.Icon = Solid(16, 16, red);
+    narrow.Icon = SolidPicture(16, 16, red);
     narrow.Width = 20;
     EXPECT_EQ(Extent(Painted(narrow, 40, 20), red), QRect(16, 2, 16, 16));
 }

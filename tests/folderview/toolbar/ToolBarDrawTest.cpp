@@ -4,6 +4,7 @@
 
 #include "runtime/RuntimeException.h"
 #include "style/KavioStyleGraphics.h"
+#include "support/Pixels.h"
 #include "support/SyslogCapture.h"
 
 #include <functional>
@@ -13,17 +14,15 @@ using namespace kavio::test;
 
 namespace {
 
-bool Near(QRgb pixel, const QColor& colour, int tolerance = 24) {
-    return std::abs(qRed(pixel) - colour.red()) <= tolerance && std::abs(qGreen(pixel) - colour.green()) <= tolerance &&
-           std::abs(qBlue(pixel) - colour.blue()) <= tolerance;
-}
+// How far a drawn pixel may stray from its colour (smoothing).
+constexpr int kDrawTolerance = 24;
 
 // Pixels of the area that are not the colour.
 int CountOther(const QImage& image, const QRect& area, const QColor& colour) {
     int n = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
-            if (!Near(image.pixel(x, y), colour)) ++n;
+            if (!Near(image.pixel(x, y), colour, kDrawTolerance)) ++n;
     return n;
 }
 
@@ -61,10 +60,10 @@ TEST_F(ToolBarDrawTest, TheSelectionSquareShowsOnlyAroundAnIcon) {
     const QImage withIcon = item->GetImg(style_)->Image();
     Save(withIcon, "item-selected.png");
     // The square reaches 2 px beyond the icon (x 8..40, y 4..36) on every side.
-    EXPECT_TRUE(Near(withIcon.pixel(7, 20), kSelect));
-    EXPECT_TRUE(Near(withIcon.pixel(40, 20), kSelect));
-    EXPECT_TRUE(Near(withIcon.pixel(24, 3), kSelect));
-    EXPECT_FALSE(Near(withIcon.pixel(5, 20), kSelect)) << "and no further";
+    EXPECT_TRUE(Near(withIcon.pixel(7, 20), kSelect, kDrawTolerance));
+    EXPECT_TRUE(Near(withIcon.pixel(40, 20), kSelect, kDrawTolerance));
+    EXPECT_TRUE(Near(withIcon.pixel(24, 3), kSelect, kDrawTolerance));
+    EXPECT_FALSE(Near(withIcon.pixel(5, 20), kSelect, kDrawTolerance)) << "and no further";
 
     item->Icon = nullptr;
     const QImage without = item->GetImg(style_)->Image();
@@ -73,7 +72,7 @@ TEST_F(ToolBarDrawTest, TheSelectionSquareShowsOnlyAroundAnIcon) {
 
     item->IsSelected = false;
     item->Icon = Item(QStringLiteral("B"))->Icon;
-    EXPECT_FALSE(Near(item->GetImg(style_)->Image().pixel(7, 20), kSelect)) << "not selected";
+    EXPECT_FALSE(Near(item->GetImg(style_)->Image().pixel(7, 20), kSelect, kDrawTolerance)) << "not selected";
 }
 
 TEST_F(ToolBarDrawTest, ALongNameIsElidedOnTheBarButCutOffInThePicture) {

@@ -2,6 +2,7 @@
 #include "model/bundle/BundlePictures.h"
 #include "model/kinds/KavioComputerFolder.h"
 #include "model/kinds/KavioSpotlightFolderMng.h"
+#include "support/Pixels.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
@@ -31,11 +32,7 @@ private:
     QByteArray was_;
 };
 
-QImage Filled(int w, int h, QColor colour) {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(colour);
-    return image;
-}
+using test::Filled;
 
 TEST(BundlePictures, EveryShippedPictureIsReadOnceAndKept) {
     using Accessor = Picture (*)();

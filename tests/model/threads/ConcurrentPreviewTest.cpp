@@ -83,6 +83,6 @@ TEST_F(ConcurrentPreview, WorkersAndTheMainThreadShareFileObjects) {
     for (int i = 0; i < kFiles; ++i) {
         const Picture p = files[size_t(i)]->Preview(true, false, 1.0);
         ASSERT_NE(p, nullptr);
-        EXPECT_TRUE(test::Near(p->Image().pixelColor(p->Width() / 2, p->Height() / 2), colours[i % 3])) << i;
+        EXPECT_TRUE(test::NearWithAlpha(p->Image().pixelColor(p->Width() / 2, p->Height() / 2), colours[i % 3])) << i;
     }
 }

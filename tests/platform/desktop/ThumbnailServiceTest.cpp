@@ -1,5 +1,6 @@
 #include "platform/desktop/ThumbnailCache.h"
 #include "platform/desktop/ThumbnailService.h"
+#include "support/Pixels.h"
 #include "support/TestSupport.h"
 
 #include <QtCore/QBuffer>
@@ -19,11 +20,11 @@ using namespace kavio;
 
 namespace {
 
-QImage Filled(int w, int h, QColor c) {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(c);
-    return image;
-}
+using test::Filled;
+using test::Near;
+
+// How far a thumbnail's colour may stray from its picture's (scaling, JPEG).
+constexpr int kThumbTolerance = 24;
 
 QString WriteJpeg(const QString& path, const QImage& image) {
     EXPECT_TRUE(image.save(path, "JPEG", 90));
@@ -36,11 +37,6 @@ void SetMtime(const QString& path, time_t seconds) {
 }
 
 QColor Center(const QImage& image) { return image.pixelColor(image.width() / 2, image.height() / 2); }
-
-bool Near(QColor a, QColor b, int tolerance = 24) {
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
-           std::abs(a.blue() - b.blue()) <= tolerance;
-}
 
 } // namespace
 
@@ -89,7 +85,7 @@ TEST(ThumbnailService, WritesTheCacheAndReusesIt) {
     const QImage thumb = service.MakeNow(FolderItem(path), 200);
     ASSERT_FALSE(thumb.isNull());
     EXPECT_EQ(thumb.size(), QSize(200, 150));
-    EXPECT_TRUE(Near(Center(thumb), QColor(20, 40, 200)));
+    EXPECT_TRUE(Near(Center(thumb), QColor(20, 40, 200), kThumbTolerance));
 
     const QString uri = ThumbnailCache::UriForPath(path);
     const QString cacheFile = ThumbnailCache::CacheFileFor(uri, 256);
@@ -109,19 +105,19 @@ TEST(ThumbnailService, WritesTheCacheAndReusesIt) {
     foreign.setText("Thumb::URI", uri);
     foreign.setText("Thumb::MTime", "1700000000");
     ASSERT_TRUE(foreign.save(cacheFile, "PNG"));
-    EXPECT_TRUE(Near(Center(service.MakeNow(FolderItem(path), 256)), QColor(0, 200, 0)));
+    EXPECT_TRUE(Near(Center(service.MakeNow(FolderItem(path), 256)), QColor(0, 200, 0), kThumbTolerance));
 
     // The file changes: the stale entry is ignored and remade.
     WriteJpeg(path, Filled(800, 600, QColor(200, 30, 30)));
     SetMtime(path, 1700000100);
-    EXPECT_TRUE(Near(Center(service.MakeNow(FolderItem(path), 256)), QColor(200, 30, 30)));
+    EXPECT_TRUE(Near(Center(service.MakeNow(FolderItem(path), 256)), QColor(200, 30, 30), kThumbTolerance));
     EXPECT_EQ(QImage(cacheFile).text("Thumb::MTime"), "1700000100");
 
     // A wrong URI in the cache file is not ours to use.
     foreign.setText("Thumb::URI", "file:///elsewhere.jpg");
     foreign.setText("Thumb::MTime", "1700000100");
     ASSERT_TRUE(foreign.save(cacheFile, "PNG"));
-    EXPECT_TRUE(Near(Center(service.MakeNow(FolderItem(path), 256)), QColor(200, 30, 30)));
+    EXPECT_TRUE(Near(Center(service.MakeNow(FolderItem(path), 256)), QColor(200, 30, 30), kThumbTolerance));
 }
 
 TEST(ThumbnailService, ScaledDecodeAndUprightByOrientation) {
@@ -141,8 +137,8 @@ TEST(ThumbnailService, ScaledDecodeAndUprightByOrientation) {
     ThumbnailService service(ThumbnailService::Options{1, false, 16});
     const QImage thumb = service.MakeNow(FolderItem(path), 100);
     ASSERT_EQ(thumb.size(), QSize(50, 100));
-    EXPECT_TRUE(Near(thumb.pixelColor(25, 10), Qt::red));
-    EXPECT_TRUE(Near(thumb.pixelColor(25, 90), Qt::blue));
+    EXPECT_TRUE(Near(thumb.pixelColor(25, 10), Qt::red, kThumbTolerance));
+    EXPECT_TRUE(Near(thumb.pixelColor(25, 90), Qt::blue, kThumbTolerance));
     // No picture at all, or an unreadable one: a null image.
     QFile junk(dir.filePath("junk.jpg"));
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
@@ -170,9 +166,9 @@ TEST(ThumbnailService, UsesALargeEnoughEmbeddedPreview) {
         file->writeMetadata();
     }
     ThumbnailService service(ThumbnailService::Options{1, false, 16});
-    EXPECT_TRUE(Near(Center(service.MakeNow(FolderItem(path), 128)), QColor(0, 220, 0)));
+    EXPECT_TRUE(Near(Center(service.MakeNow(FolderItem(path), 128)), QColor(0, 220, 0), kThumbTolerance));
     // Too small for 256: the picture itself is decoded.
-    EXPECT_TRUE(Near(Center(service.MakeNow(FolderItem(path), 256)), QColor(0, 0, 220)));
+    EXPECT_TRUE(Near(Center(service.MakeNow(FolderItem(path), 256)), QColor(0, 0, 220), kThumbTolerance));
 }
 
 TEST(ThumbnailService, OneCallbackPerRequestUnderLoadCancelAndShutdown) {
@@ -260,7 +256,7 @@ TEST(ThumbnailService, ANameThatIsNotTextGetsItsThumbnailAndCacheEntry) {
     const QImage thumb = service.MakeNow(item, 128);
     ASSERT_FALSE(thumb.isNull());
     EXPECT_EQ(thumb.size(), QSize(128, 96));
-    EXPECT_TRUE(Near(Center(thumb), QColor(200, 20, 20)));
+    EXPECT_TRUE(Near(Center(thumb), QColor(200, 20, 20), kThumbTolerance));
     // Keyed on the URI of the exact bytes, where other programs look.
     const QString uri = ThumbnailCache::UriForPath(path);
     EXPECT_TRUE(uri.endsWith("/caf%E9%20%FF.jpg")) << uri.toStdString();
@@ -275,7 +271,7 @@ TEST(ThumbnailService, ARewriteInTheSameSecondIsToldByItsSize) {
     const QString path = WriteJpeg(dir.filePath("same second.jpg"), Filled(640, 480, QColor(20, 20, 200)));
     SetMtime(path, 1700000000);
     ThumbnailService service(ThumbnailService::Options{1, true, 16});
-    EXPECT_TRUE(Near(Center(service.MakeNow(FolderItem(path), 128)), QColor(20, 20, 200)));
+    EXPECT_TRUE(Near(Center(service.MakeNow(FolderItem(path), 128)), QColor(20, 20, 200), kThumbTolerance));
     const QString cacheFile = ThumbnailCache::CacheFileFor(ThumbnailCache::UriForPath(path), 128);
     EXPECT_EQ(QImage(cacheFile).text("Thumb::Size"), QString::number(QFileInfo(path).size()));
 
@@ -284,7 +280,7 @@ TEST(ThumbnailService, ARewriteInTheSameSecondIsToldByItsSize) {
     QPainter(&other).fillRect(0, 0, 100, 100, Qt::white);
     WriteJpeg(path, other);
     SetMtime(path, 1700000000);
-    EXPECT_TRUE(Near(Center(service.MakeNow(FolderItem(path), 128)), QColor(20, 200, 20)));
+    EXPECT_TRUE(Near(Center(service.MakeNow(FolderItem(path), 128)), QColor(20, 200, 20), kThumbTolerance));
 }
 
 TEST(ThumbnailService, AFileThatCannotBeThumbnailedIsDecodedOnceUntilItChanges) {
@@ -317,5 +313,5 @@ TEST(ThumbnailService, AFileThatCannotBeThumbnailedIsDecodedOnceUntilItChanges) 
 
     // Once it changes, it is tried again.
     SetMtime(path, 1700000001);
-    EXPECT_TRUE(Near(Center(service.MakeNow(FolderItem(path), 128)), QColor(200, 200, 20)));
+    EXPECT_TRUE(Near(Center(service.MakeNow(FolderItem(path), 128)), QColor(200, 200, 20), kThumbTolerance));
 }

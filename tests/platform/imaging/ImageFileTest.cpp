@@ -5,6 +5,7 @@
 #include "core/errors/ErrMng.h"
 #include "platform/imaging/CoreGraphics.h"
 #include "platform/imaging/ImageFile.h"
+#include "support/Pixels.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
@@ -14,6 +15,9 @@ namespace kavio {
 namespace {
 
 using test::Near;
+
+// How far a decoded quadrant's colour may stray from the one written.
+constexpr int kQuadrantTolerance = 40;
 
 struct Corners {
     QColor tl, tr, bl, br;
@@ -30,10 +34,10 @@ void ExpectUpright(const Picture& pic, QSize size, const char* what) {
     ASSERT_TRUE(pic) << what;
     EXPECT_EQ(QSize(pic->Width(), pic->Height()), size) << what;
     const Corners c = CornersOf(pic->Image());
-    EXPECT_TRUE(Near(c.tl, test::kTopLeft)) << what << " top left " << c.tl.name().toStdString();
-    EXPECT_TRUE(Near(c.tr, test::kTopRight)) << what << " top right " << c.tr.name().toStdString();
-    EXPECT_TRUE(Near(c.bl, test::kBottomLeft)) << what << " bottom left " << c.bl.name().toStdString();
-    EXPECT_TRUE(Near(c.br, test::kBottomRight)) << what << " bottom right " << c.br.name().toStdString();
+    EXPECT_TRUE(Near(c.tl, test::kTopLeft, kQuadrantTolerance)) << what << " top left " << c.tl.name().toStdString();
+    EXPECT_TRUE(Near(c.tr, test::kTopRight, kQuadrantTolerance)) << what << " top right " << c.tr.name().toStdString();
+    EXPECT_TRUE(Near(c.bl, test::kBottomLeft, kQuadrantTolerance)) << what << " bottom left " << c.bl.name().toStdString();
+    EXPECT_TRUE(Near(c.br, test::kBottomRight, kQuadrantTolerance)) << what << " bottom right " << c.br.name().toStdString();
 }
 
 class ImageFileTest : public ::testing::Test {

@@ -5,7 +5,6 @@
 #include <QtCore/QFile>
 #include <QtCore/QtEndian>
 #include <QtGui/QPainter>
-#include <cstdlib>
 #include <stdexcept>
 
 namespace kavio::test {
@@ -138,11 +137,6 @@ QByteArray CraftedBmp(int width, int height) {
     Put16(b, 26, 1);
     Put16(b, 28, 24);
     return b;
-}
-
-bool Near(QColor a, QColor b, int tolerance) {
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
-           std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
 } // namespace kavio::test

@@ -39,7 +39,4 @@ QByteArray TwoPageTiff(int w1, int h1, QColor c1, int w2, int h2, QColor c2);
 // A BMP header (and a few pixel bytes) that declares width × height.
 QByteArray CraftedBmp(int width, int height);
 
-// Whether two colours are within `tolerance` in every channel.
-bool Near(QColor a, QColor b, int tolerance = 40);
-
 } // namespace kavio::test

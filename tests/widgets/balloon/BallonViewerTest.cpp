@@ -2,6 +2,7 @@
 
 #include "model/KavioFile.h"
 #include "support/CallGate.h"
+#include "support/Pixels.h"
 #include "support/TestSupport.h"
 #include "widgets/balloon/ProgressWheel.h"
 
@@ -21,20 +22,17 @@ namespace {
 
 const sRect kScreen{0, 0, 1600, 1000};
 
-QImage Filled(int w, int h, QColor c) {
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-    image.fill(c);
-    return image;
-}
+using test::Near;
+
+// A w x h image of one colour, as the preview makers give them.
+QImage Filled(int w, int h, QColor c) { return test::Filled(w, h, c, QImage::Format_ARGB32_Premultiplied); }
 
 QImage Shot(QWidget& w) {
     return w.grab().toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
-bool Near(QRgb a, QColor b, int tolerance = 24) {
-    return std::abs(qRed(a) - b.red()) <= tolerance && std::abs(qGreen(a) - b.green()) <= tolerance &&
-           std::abs(qBlue(a) - b.blue()) <= tolerance;
-}
+// How far a shown pixel may stray from its picture's colour (scaling).
+constexpr int kShownTolerance = 24;
 
 // A preview maker that holds each load until the test lets it go (the
 // gate's ReleaseOne and Open), and answers a picture in the colour the test
@@ -224,7 +222,7 @@ TEST_F(BallonViewerTest, RealPreviewsOfAPictureAFolderAndAnEmptyFolder) {
     ASSERT_TRUE(test::WaitUntil([&] { return !b.PreviewImg().isNull(); }, 10000));
     QImage image = b.PreviewImg();
     EXPECT_EQ(image.size(), QSize(size, size));
-    EXPECT_TRUE(Near(image.pixel(size / 2, size / 2), Qt::red));
+    EXPECT_TRUE(Near(image.pixel(size / 2, size / 2), Qt::red, kShownTolerance));
 
     // A folder with pictures: the folder preview.
     const KavioFileRef folder = MakeFolder(QStringLiteral("pics"));

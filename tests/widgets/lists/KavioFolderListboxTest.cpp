@@ -4,6 +4,7 @@
 #include "model/KavioFolder.h"
 #include "style/KavioStyle.h"
 #include "style/KavioThemeMng.h"
+#include "support/Pixels.h"
 #include "support/TestSupport.h"
 
 #include <QtCore/QDir>
@@ -18,16 +19,11 @@ using namespace kavio;
 
 namespace {
 
-QImage Filled(int w, int h, QColor c) {
-    QImage image(w, h, QImage::Format_ARGB32);
-    image.fill(c);
-    return image;
-}
+using test::Filled;
+using test::Near;
 
-bool Near(QRgb a, QColor b, int tolerance = 40) {
-    return std::abs(qRed(a) - b.red()) <= tolerance && std::abs(qGreen(a) - b.green()) <= tolerance &&
-           std::abs(qBlue(a) - b.blue()) <= tolerance;
-}
+// How far a shown pixel may stray from its picture's colour (scaling).
+constexpr int kShownTolerance = 40;
 
 class KavioFolderListboxTest : public ::testing::Test {
 protected:
@@ -45,7 +41,9 @@ protected:
     }
 
     QString Path(const QString& name) const { return dir_.filePath(name); }
-    void Picture(const QString& name, QColor c) { ASSERT_TRUE(Filled(120, 80, c).save(Path(name))); }
+    void Picture(const QString& name, QColor c) {
+        ASSERT_TRUE(Filled(120, 80, c, QImage::Format_ARGB32).save(Path(name)));
+    }
     void Text(const QString& name) {
         QFile f(Path(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -129,8 +127,8 @@ TEST_F(KavioFolderListboxTest, ListsAFoldersItemsWithIconsAndNamesInTheThemesLoo
     ASSERT_GE(red, 0);
     ASSERT_GE(blue, 0);
     // Picture thumbnails at (1, 1) of their rows.
-    EXPECT_TRUE(Near(shot.pixel(1 + s / 2, red * h + 1 + s / 2), Qt::red));
-    EXPECT_TRUE(Near(shot.pixel(1 + s / 2, blue * h + 1 + s / 2), Qt::blue));
+    EXPECT_TRUE(Near(shot.pixel(1 + s / 2, red * h + 1 + s / 2), Qt::red, kShownTolerance));
+    EXPECT_TRUE(Near(shot.pixel(1 + s / 2, blue * h + 1 + s / 2), Qt::blue, kShownTolerance));
     // The row background beside the icon, and at the far right.
     EXPECT_EQ(shot.pixel(s + 4, red * h + h / 2), fill.rgb());
     EXPECT_EQ(shot.pixel(255, blue * h + h / 2), fill.rgb());
@@ -245,12 +243,12 @@ TEST_F(KavioFolderListboxTest, IconFollowsItsFileAndItsModificationTime) {
         10000));
     const int s = list.RowHeight() - 2;
     const QColor secondColour = second->DisplayName() == QStringLiteral("q.png") ? QColor(Qt::blue) : QColor(Qt::red);
-    EXPECT_TRUE(Near(list.RowIcon(0)->Image().pixel(s / 2, s / 2), secondColour));
+    EXPECT_TRUE(Near(list.RowIcon(0)->Image().pixel(s / 2, s / 2), secondColour, kShownTolerance));
 
     // The file at row 0 is rewritten: a new icon at its next paint.
     const kavio::Picture old = list.RowIcon(0);
     QTest::qWait(20);
-    ASSERT_TRUE(Filled(120, 80, Qt::green).save(Path(second->DisplayName())));
+    ASSERT_TRUE(Filled(120, 80, Qt::green, QImage::Format_ARGB32).save(Path(second->DisplayName())));
     second->Update();
     ASSERT_TRUE(test::WaitUntil(
         [&] {
@@ -258,7 +256,7 @@ TEST_F(KavioFolderListboxTest, IconFollowsItsFileAndItsModificationTime) {
             return list.RowIcon(0) != old && list.RowTag(0) == second->GetLastUpdateTime();
         },
         10000));
-    EXPECT_TRUE(Near(list.RowIcon(0)->Image().pixel(s / 2, s / 2), Qt::green));
+    EXPECT_TRUE(Near(list.RowIcon(0)->Image().pixel(s / 2, s / 2), Qt::green, kShownTolerance));
 }
 
 TEST_F(KavioFolderListboxTest, SidePreviewTargetAndChangeDetection) {

@@ -129,35 +129,15 @@ TEST(CoreImageEditRun, PartialEditWithoutFilterFailsWholeEditGivesNothing) {
     EXPECT_EQ(whole->ErrorCode(), 0);
 }
 
-// A filter whose output raises the given task's cancel flag while its first
-// tile renders, and counts the tiles rendered.
-class CancellingFilter : public ZbCoreImage::ZbCIFilter {
-public:
-    CancellingFilter() : ZbCIFilter("CancellingFilter") {}
-    std::weak_ptr<Task> task;
-    std::shared_ptr<std::atomic<int>> tiles = std::make_shared<std::atomic<int>>(0);
-
-    void SetInputCIImage(const CocoaLibMod::CIImageRef& image) override { input_ = image; }
-    CocoaLibMod::CIImageRef GetOutputCIImage() override {
-        auto source = input_;
-        auto count = tiles;
-        auto owner = task;
-        return CocoaLibMod::CIImage::imageWithTileRenderer(source->extent(), [=](const QRect& r, QImage& into) {
-            if (count->fetch_add(1) == 0)
-                if (auto t = owner.lock()) t->ReqCancel();
-            source->RenderRegionInto(r, into);
-        });
-    }
-
-private:
-    CocoaLibMod::CIImageRef input_;
-};
-
 TEST(CoreImageEditRun, CancelStopsTheRenderBetweenTilesAndGivesNoPicture) {
     // Two threads, one row per tile: a tile of each may have begun when the
     // flag goes up; none begins after it.
     imaging::PixelPool::ScopedLimits oneRowTiles({2, 0, 1});
-    auto filter = std::make_shared<CancellingFilter>();
+    // The first tile raises the task's cancel flag.
+    auto filter = std::make_shared<test::TaskTileFilter>([](int tile, const std::weak_ptr<Task>& owner) {
+        if (tile == 0)
+            if (auto t = owner.lock()) t->ReqCancel();
+    });
     const Picture source = test::FlatPicture(50, 100, kFlat);
     auto task = std::make_shared<TPicEditCoreImageFilter>(source, filter);
     filter->task = task;

@@ -64,36 +64,16 @@ TEST(CoreImageEditWorker, ViewClosedBeforeAReplayedCopyRunsFailsTheRun) {
     EXPECT_EQ(replay->ErrorCode(), PicEditTask::ErrorEditRaised);
 }
 
-// Each tile waits until the task is cancelled; it counts its tiles.
-class WaitingFilter : public ZbCoreImage::ZbCIFilter {
-public:
-    WaitingFilter() : ZbCIFilter("WaitingFilter") {}
-    std::shared_ptr<std::atomic<int>> tiles = std::make_shared<std::atomic<int>>(0);
-    std::weak_ptr<Task> task;
-
-    void SetInputCIImage(const CocoaLibMod::CIImageRef& image) override { input_ = image; }
-    CocoaLibMod::CIImageRef GetOutputCIImage() override {
-        auto source = input_;
-        auto count = tiles;
-        auto owner = task;
-        return CocoaLibMod::CIImage::imageWithTileRenderer(source->extent(), [=](const QRect& r, QImage& into) {
-            count->fetch_add(1);
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (std::chrono::steady_clock::now() < until) {
-                auto t = owner.lock();
-                if (!t || t->IsCanceled()) break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-            source->RenderRegionInto(r, into);
-        });
-    }
-
-private:
-    CocoaLibMod::CIImageRef input_;
-};
-
 TEST(CoreImageEditWorker, CancelFromTheMainThreadStopsTheRenderBetweenTiles) {
-    auto filter = std::make_shared<WaitingFilter>();
+    // Each tile waits until the task is cancelled (20 seconds at the most).
+    auto filter = std::make_shared<test::TaskTileFilter>([](int, const std::weak_ptr<Task>& owner) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < until) {
+            auto t = owner.lock();
+            if (!t || t->IsCanceled()) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
     const Picture source = test::FlatPicture(64, 400, kFlat);
     auto task = std::make_shared<TPicEditCoreImageFilter>(source, filter);
     filter->task = task;

@@ -76,7 +76,7 @@ protected:
     static bool Shows(const QImage& image, const QRect& r, const QColor& colour) {
         for (int y = std::max(r.top(), 0); y <= std::min(r.bottom(), image.height() - 1); ++y)
             for (int x = std::max(r.left(), 0); x <= std::min(r.right(), image.width() - 1); ++x)
-                if (Near(image.pixelColor(x, y), colour, 8)) return true;
+                if (NearWithAlpha(image.pixelColor(x, y), colour, 8)) return true;
         return false;
     }
 

@@ -244,8 +244,8 @@ TEST_F(GridFixture, PaintingFillsDrawsTheBandOnlyWhenTheFolderDoesNotFitAndCells
     panel->SetFolder(MakeFolder(13, QStringLiteral("more")));
     image = Paint(*panel);
     const int dark = 0xEE * (255 - KavioFileViewPanel::kHeadLineAlpha) / 255;
-    EXPECT_TRUE(test::Near(image.pixelColor(409, 3), QColor(dark, dark, dark), 2));
-    EXPECT_TRUE(test::Near(image.pixelColor(409, 17), QColor(dark, dark, dark), 2));
+    EXPECT_TRUE(test::NearWithAlpha(image.pixelColor(409, 3), QColor(dark, dark, dark), 2));
+    EXPECT_TRUE(test::NearWithAlpha(image.pixelColor(409, 17), QColor(dark, dark, dark), 2));
     EXPECT_EQ(image.pixelColor(409, 18), test::kFill);
     auto bright = [&](const QRect& r) {
         for (int y = r.top(); y <= r.bottom(); ++y)
@@ -286,7 +286,7 @@ TEST_F(GridFixture, TheRubberBandSpansTheMouseDownAndTheLastDragPoint) {
     EXPECT_EQ(down.pixelColor(299, 249), Qt::white);
     EXPECT_EQ(down.pixelColor(300, 250), test::kFill);
     const int shaded = 0xEE * (255 - 64) / 255;
-    EXPECT_TRUE(test::Near(down.pixelColor(250, 200), QColor(shaded, shaded, shaded), 2));
+    EXPECT_TRUE(test::NearWithAlpha(down.pixelColor(250, 200), QColor(shaded, shaded, shaded), 2));
     EXPECT_EQ(band({300, 250}, {200, 150}, 2), down);
     EXPECT_EQ(band({200, 150}, {300, 250}, 1).pixelColor(200, 150), test::kFill);
     panel->MouseClickInfo.reset();

@@ -8,6 +8,7 @@
 #include "folderview/panels/imageview/MivoImgView.h"
 #include "runtime/Picture.h"
 #include "support/CoordinatesPrint.h"
+#include "support/Pixels.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
@@ -52,12 +53,8 @@ protected:
     }
 };
 
-// An opaque picture of one colour, 72 dpi.
-inline Picture SolidPicture(int w, int h, QColor color = QColor(200, 200, 200)) {
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-    image.fill(color);
-    return PictureObject::FromImage(image, 72, 72, 32, false);
-}
+// The colour of the tests' plain pictures.
+inline const QColor kPictureGrey(200, 200, 200);
 
 // Public: the table rows of the tests drive it from outside.
 class ImgViewFixture : public ::testing::Test {
@@ -81,7 +78,7 @@ public:
     // the zoom; counters reset.
     void Show(int vw, int vh, int w, int h, double zoom = 1.0) {
         view->resize(vw, vh);
-        if (w > 0) view->SetImage(SolidPicture(w, h));
+        if (w > 0) view->SetImage(OpaquePicture(w, h, kPictureGrey));
         view->SetResizeScale(zoom);
         ResetCounts();
     }

@@ -204,7 +204,7 @@ TEST_F(ImgViewModelTest, EdgeCases) {
         {"SelectionImage holds the selected pixels; none for width 0",
          [](auto& t, TestView& v) {
              t.Show(400, 300, 0, 0);
-             Picture p = SolidPicture(100, 100, Qt::white);
+             Picture p = OpaquePicture(100, 100, Qt::white);
              p->Image().setPixelColor(10, 20, QColor(10, 20, 30));
              p->Image().setPixelColor(39, 59, QColor(40, 50, 60));
              v.SetImage(p);
@@ -243,7 +243,7 @@ TEST_F(ImgViewModelTest, EdgeCases) {
              v.SetScrollXY(10, 20);
              v.SelectRect({1, 2, 3, 4});
              v.GuideX = 7;
-             v.SetImage(SolidPicture(10, 10));
+             v.SetImage(OpaquePicture(10, 10, kPictureGrey));
              EXPECT_EQ(v.ResizeScale(), 2.0);
              EXPECT_EQ(v.ScrollX(), 10);
              EXPECT_EQ(v.ScrollY(), 20);

@@ -196,7 +196,7 @@ TEST_F(ImgViewPaintTest, CopyMadeUpToActualScaleTwo) {
     DevLogCapture log;
     Show(400, 300, 0, 0);
     view->SetResizeScale(2.0);
-    view->SetImage(SolidPicture(100, 50));
+    view->SetImage(OpaquePicture(100, 50, kPictureGrey));
     ASSERT_NE(view->ResizedImage(), nullptr);
     EXPECT_EQ(view->ResizedImage()->Image().size(), QSize(200, 100));
     EXPECT_TRUE(log.WaitFor("MivoImgView|Resized"));
@@ -232,7 +232,7 @@ TEST_F(ImgViewPaintTest, NoCopyWhileAButtonIsPressed) {
     EXPECT_TRUE(Near(image, 200, 150, QColor(200, 200, 200)));
     // Setting a picture makes its copy at once, button or not.
     mouse->SetButtonDown(true);
-    view->SetImage(SolidPicture(10, 10));
+    view->SetImage(OpaquePicture(10, 10, kPictureGrey));
     EXPECT_NE(view->ResizedImage(), nullptr);
     mouse->SetButtonDown(false);
 }
@@ -276,7 +276,7 @@ TEST_F(ImgViewPaintTest, FailedCopyIsLoggedAndPaintingGoesOn) {
     SyslogCapture syslog;
     Show(400, 300, 0, 0);
     view->copyFailure = TestView::CopyFailure::kNullImage;
-    view->SetImage(SolidPicture(100, 50));
+    view->SetImage(OpaquePicture(100, 50, kPictureGrey));
     EXPECT_EQ(view->ResizedImage(), nullptr);
     EXPECT_TRUE(syslog.Contains("[err] sender=MivoImgView,msg=イメージの作成に失敗しました。W=100,h=50"));
     view->SetResizeScale(0.75);
@@ -285,7 +285,7 @@ TEST_F(ImgViewPaintTest, FailedCopyIsLoggedAndPaintingGoesOn) {
     EXPECT_TRUE(Near(image, 200, 150, QColor(200, 200, 200)));
 
     view->copyFailure = TestView::CopyFailure::kThrows;
-    EXPECT_NO_THROW(view->SetImage(SolidPicture(100, 50)));
+    EXPECT_NO_THROW(view->SetImage(OpaquePicture(100, 50, kPictureGrey)));
     EXPECT_NO_THROW((void)Grab());
     EXPECT_EQ(view->ResizedImage(), nullptr);
     EXPECT_TRUE(syslog.Contains("bad_alloc"));
@@ -316,7 +316,7 @@ TEST_F(ImgViewPaintTest, CopyAndScaledDrawingPutThePictureInOnePlace) {
 
 TEST_F(ImgViewPaintTest, DisplayImageIsTheVisiblePartAtFullSize) {
     Show(1200, 900, 0, 0, 0.25);
-    Picture big = SolidPicture(4000, 3000);
+    Picture big = OpaquePicture(4000, 3000, kPictureGrey);
     big->SetHorizontalResolution(144);
     big->SetVerticalResolution(144);
     view->SetImage(big);
@@ -328,7 +328,7 @@ TEST_F(ImgViewPaintTest, DisplayImageIsTheVisiblePartAtFullSize) {
     Fresh();
     Show(400, 300, 0, 0);
     EXPECT_EQ(view->DisplayImage(), nullptr);
-    Picture p = SolidPicture(1000, 800, Qt::white);
+    Picture p = OpaquePicture(1000, 800, Qt::white);
     p->Image().setPixelColor(300, 250, QColor(1, 2, 3));
     view->SetImage(p);
     shown = view->DisplayImage();

@@ -2,6 +2,7 @@
 // the preview is drawn over the picture, looked at through QWidget::grab.
 #include "folderview/panels/single/MivoImgViewEdit.h"
 #include "support/CoordinatesPrint.h"
+#include "support/Pixels.h"
 
 #include <QtGui/QPainter>
 #include <gtest/gtest.h>
@@ -17,12 +18,6 @@ Picture Ramp(int w, int h) {
     QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) image.setPixel(x, y, qRgb(x % 256, y % 256, 7));
-    return PictureObject::FromImage(image, 72, 72, 32, false);
-}
-
-Picture Solid(int w, int h, QColor c) {
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-    image.fill(c);
     return PictureObject::FromImage(image, 72, 72, 32, false);
 }
 
@@ -111,7 +106,7 @@ TEST_F(ImgViewEditTest, PreviewCoversTheVisiblePartOfTheSelection) {
 // At zoom 0.5 a preview of 400 x 300 picture pixels covers exactly the
 // 200 x 150 points the selection occupies, and the picture shows around it.
 TEST_F(ImgViewEditTest, PreviewIsDrawnOverTheAreaItStandsForAtAnyZoom) {
-    Show(500, 400, Solid(800, 600, QColor(0, 200, 0)), 0.5);
+    Show(500, 400, OpaquePicture(800, 600, QColor(0, 200, 0)), 0.5);
     view.SelectRect({200, 100, 400, 300});
     const Picture out = view.GetPreviewOut();
     ASSERT_NE(out, nullptr);
@@ -129,7 +124,7 @@ TEST_F(ImgViewEditTest, PreviewIsDrawnOverTheAreaItStandsForAtAnyZoom) {
 }
 
 TEST_F(ImgViewEditTest, SecondPreviewReplacesTheFirstAndEndingKeepsThePicture) {
-    const Picture picture = Solid(100, 80, QColor(0, 200, 0));
+    const Picture picture = OpaquePicture(100, 80, QColor(0, 200, 0));
     Show(200, 200, picture);
     const Picture first = view.GetPreviewOut();
     ASSERT_NE(first, nullptr);
@@ -155,10 +150,10 @@ TEST_F(ImgViewEditTest, SecondPreviewReplacesTheFirstAndEndingKeepsThePicture) {
 }
 
 TEST_F(ImgViewEditTest, ImageUpdateTakesTheResultAndDropsThePreview) {
-    Show(200, 200, Solid(100, 80, QColor(0, 200, 0)));
+    Show(200, 200, OpaquePicture(100, 80, QColor(0, 200, 0)));
     view.SelectRect({10, 10, 20, 20});
     ASSERT_NE(view.GetPreviewOut(), nullptr);
-    const Picture result = Solid(60, 50, QColor(0, 0, 255));
+    const Picture result = OpaquePicture(60, 50, QColor(0, 0, 255));
     view.OnImageUpdate(result);
     EXPECT_EQ(view.PreviewImg(), nullptr);
     EXPECT_EQ(view.Image(), result);

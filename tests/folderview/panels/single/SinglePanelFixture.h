@@ -15,6 +15,7 @@
 #include "messages/MC.h"
 #include "model/KavioFolderMng.h"
 #include "support/CoordinatesPrint.h"
+#include "support/NullViewer.h"
 #include "viewers/ViewerCommandHooks.h"
 #include "viewers/status/ViewerWindowStatus.h"
 
@@ -42,42 +43,27 @@ inline QImage RampImage(int w, int h) {
 }
 
 // The controller of the panel's window, as far as the panel uses it.
-class PanelViewer : public ViewerInterfaceIF {
+class PanelViewer : public NullViewer {
 public:
     bool Open(const KavioFolderRef& folder) override {
         opened.push_back(folder);
         status_->GetStatus()->Folder = folder;
         return true;
     }
-    bool Close() override { return true; }
-    KavioFolderRef Folder() override { return status_->GetFolder(); }
-    using ViewerInterfaceIF::Redraw;
+    using NullViewer::Redraw;
     void Redraw(bool full) override { redraws.push_back(full); }
-    DictionaryRef GetArchiveViewer(bool) override { return nullptr; }
-    bool SetArchiveViewer(const DictionaryRef&) override { return false; }
-    bool Show() override { return false; }
-    QWidget* ViewerWindow() override { return nullptr; }
-    void Reflesh() override {}
-    ViewerWindowStatusRef Status() override { return status_; }
-    bool IsClosed() override { return false; }
     bool SelectAtNum(int64_t n, bool extend, bool focus) override {
         selected.push_back({n, extend, focus});
         return selectChanges;
     }
-    KFListRef Selection() override { return std::make_shared<KFList>(); }
-    bool FocusAtNum(int64_t) override { return false; }
-    void RequestFileViewRedraw(KavioFileRef) override {}
-    bool History_Back() override { return false; }
     bool History_Prev() override {
         ++historyForward;
         return true;
     }
-    void History_Enable(bool& back, bool& forward) const override { back = forward = false; }
     int64_t PostTask(const TaskRef& task) override {
         posted.push_back(task);
         return 0;
     }
-    bool Update() override { return false; }
 
     struct Selected {
         int64_t n;
@@ -90,9 +76,6 @@ public:
     std::vector<Selected> selected;
     std::vector<TaskRef> posted;
     int historyForward = 0;
-
-private:
-    ViewerWindowStatusRef status_ = std::make_shared<ViewerWindowStatus>();
 };
 
 // Answers the input dialog with a scripted text (cancelled when not accepted).
