@@ -81,10 +81,12 @@ constexpr int kListFolderFrom = 32;
 size_t NameHash(QByteArrayView name) { return qHash(name, 0x9e3779b9u); }
 
 // The hashes of the folder's entry names, sorted (one block of memory, not
-// a node per name); false when the folder cannot be read.
-bool ListNames(const std::string& path, std::vector<size_t>& names) {
+// a node per name), with room for about `expected`; false when the folder
+// cannot be read.
+bool ListNames(const std::string& path, std::vector<size_t>& names, size_t expected) {
     DIR* dir = ::opendir(path.c_str());
     if (!dir) return false;
+    names.reserve(expected);
     while (const dirent* entry = ::readdir(dir)) names.push_back(NameHash(QByteArrayView(entry->d_name)));
     ::closedir(dir);
     std::sort(names.begin(), names.end());
@@ -98,133 +100,132 @@ std::pair<std::string_view, QByteArrayView> Split(const QByteArray& path) {
     return {std::string_view(path.constData(), size_t(slash)), QByteArrayView(path).sliced(slash + 1)};
 }
 
-// Open folders (O_PATH), shared by the key threads, so that items' facts
-// are asked relative to their folder rather than by a walk of the whole path
-// each time. A folder is opened once two items in a row lie in it.
-class FolderHandles {
+// A value made once per folder, shared by the key threads: the first thread
+// that needs a folder's value makes it while the others asking for it wait.
+// At most 256 folders are kept; the others are asked item by item.
+template <class Value>
+class FolderTable {
 public:
-    FolderHandles() = default;
-    ~FolderHandles() {
-        for (const auto& entry : fds_) ::close(entry.second);
-    }
-    FolderHandles(const FolderHandles&) = delete;
-    FolderHandles& operator=(const FolderHandles&) = delete;
+    // make(folder, value, expected) fills the value, with room for about
+    // `expected` entries; false when the folder cannot be read.
+    using Maker = bool (*)(const std::string& folder, Value& value, size_t expected);
+    explicit FolderTable(Maker make) : make_(make) {}
 
-    // The folder's handle, opened now when `open` and there is room; -1 for
-    // none.
-    int Get(std::string_view folder, bool open) {
-        std::lock_guard lock(mutex_);
-        const auto it = fds_.find(folder);
-        if (it != fds_.end()) return it->second;
-        if (!open || fds_.size() >= kMaxOpen) return -1;
-        const int fd = ::open(std::string(folder).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (fd >= 0) fds_.emplace(std::string(folder), fd);
-        return fd;
+    // The folder's value once made (made now when `make` and there is room);
+    // nullptr when there is none.
+    const Value* Get(std::string_view folder, bool make, size_t expected = 0) {
+        if (folder.empty()) return nullptr;
+        Entry* entry = nullptr;
+        {
+            std::lock_guard lock(mutex_);
+            const auto it = entries_.find(folder);
+            if (it != entries_.end())
+                entry = it->second.get();
+            else if (make && entries_.size() < kMaxFolders)
+                entry = entries_.emplace(std::string(folder), std::make_unique<Entry>()).first->second.get();
+        }
+        if (!entry) return nullptr;
+        std::call_once(entry->once, [&] { entry->made = make_(std::string(folder), entry->value, expected); });
+        return entry->made ? &entry->value : nullptr;
     }
 
 private:
-    static constexpr size_t kMaxOpen = 256;
+    struct Entry {
+        std::once_flag once;
+        bool made = false;
+        Value value;
+    };
+    static constexpr size_t kMaxFolders = 256;
+
+    Maker make_;
     std::mutex mutex_;
-    std::map<std::string, int, std::less<>> fds_;
+    std::map<std::string, std::unique_ptr<Entry>, std::less<>> entries_;
 };
 
 // One key thread's way through the items: the folder of the last ones and
-// its handle, so that a run of items of one folder takes no lock.
+// its value, so that a run of items of one folder takes no lock. A folder's
+// value is made once `from` items in a row lie in it.
+template <class Value>
+class FolderRun {
+public:
+    FolderRun(FolderTable<Value>& table, int from) : table_(table), from_(from) {}
+
+    // The value of the folder an item lies in, or nullptr.
+    const Value* At(std::string_view folder) {
+        if (folder == folder_) {
+            if (!value_ && ++run_ == from_) value_ = table_.Get(folder, true);
+        } else {
+            folder_.assign(folder);
+            run_ = 1;
+            value_ = table_.Get(folder, false);
+        }
+        return value_;
+    }
+
+private:
+    FolderTable<Value>& table_;
+    const int from_;
+    std::string folder_;
+    const Value* value_ = nullptr;
+    int run_ = 0;
+};
+
+// An open folder (O_PATH), so that items' facts are asked relative to it
+// rather than by a walk of the whole path each time.
+struct FolderHandle {
+    FolderHandle() = default;
+    ~FolderHandle() {
+        if (fd >= 0) ::close(fd);
+    }
+    FolderHandle(const FolderHandle&) = delete;
+    FolderHandle& operator=(const FolderHandle&) = delete;
+    int fd = -1;
+};
+
+bool OpenFolder(const std::string& folder, FolderHandle& handle, size_t) {
+    handle.fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return handle.fd >= 0;
+}
+
+// A folder is opened once two items in a row lie in it.
+using FolderHandles = FolderTable<FolderHandle>;
 class FolderCursor {
 public:
-    explicit FolderCursor(FolderHandles& shared) : shared_(shared) {}
+    explicit FolderCursor(FolderHandles& shared) : run_(shared, 2) {}
 
     // The item's facts (links not followed).
     FileStat Stat(const FolderItem& item) {
         const QByteArray path = item.PathBytes();
         const auto [folder, name] = Split(path);
         if (folder.empty() || name.isEmpty()) return item.Stat();
-        if (folder == folder_) {
-            if (fd_ < 0 && ++run_ == 2) fd_ = shared_.Get(folder, true);
-        } else {
-            folder_.assign(folder);
-            run_ = 1;
-            fd_ = shared_.Get(folder, false);
-        }
+        const FolderHandle* handle = run_.At(folder);
         // The name ends the path, so its bytes end with the path's NUL.
-        return fd_ >= 0 ? FolderItem::StatAt(fd_, name.data()) : item.Stat();
+        return handle ? FolderItem::StatAt(handle->fd, name.data()) : item.Stat();
     }
 
 private:
-    FolderHandles& shared_;
-    std::string folder_;
-    int fd_ = -1;
-    int run_ = 0;
+    FolderRun<FolderHandle> run_;
 };
 
 // For keys that need no facts: whether each item is still there, from one
 // listing of each folder that many items in a row lie in (the others are
-// asked one by one). Shared by the key threads; each folder is listed once,
-// by the first thread that needs it, while the others wait for it.
-class Folders {
+// asked one by one).
+using FolderListings = FolderTable<std::vector<size_t>>; // NameHash of each entry, sorted
+class ListingCursor {
 public:
-    // Lists the folder now unless it was already (the folder being sorted,
-    // listed beside the key threads), with room for about `expected` names.
-    void List(std::string_view folder, size_t expected) { (void)Get(folder, true, expected); }
+    explicit ListingCursor(FolderListings& shared) : run_(shared, kListFolderFrom) {}
 
-    // One key thread's way through the items: the folder of the last ones
-    // and its listing, so that a run of items of one folder takes no lock.
-    class Cursor {
-    public:
-        explicit Cursor(Folders& shared) : shared_(shared) {}
-        // Whether the item is there (links not followed).
-        bool Exists(const FolderItem& item) {
-            const QByteArray path = item.PathBytes();
-            const auto [folder, name] = Split(path);
-            if (folder == folder_) {
-                if (!names_ && ++run_ == kListFolderFrom) names_ = shared_.Get(folder, true);
-            } else {
-                folder_.assign(folder);
-                run_ = 1;
-                names_ = shared_.Get(folder, false);
-            }
-            if (!names_) return item.Stat().exists;
-            return std::binary_search(names_->begin(), names_->end(), NameHash(name));
-        }
-
-    private:
-        Folders& shared_;
-        std::string folder_;
-        const std::vector<size_t>* names_ = nullptr;
-        int run_ = 0;
-    };
-
-private:
-    struct Listing {
-        std::once_flag once;
-        bool read = false;
-        std::vector<size_t> names; // NameHash of each entry, sorted
-    };
-    static constexpr size_t kMaxFolders = 256;
-
-    // The folder's names once listed (listing it now when `list`); nullptr
-    // when it is not listed or cannot be read.
-    const std::vector<size_t>* Get(std::string_view folder, bool list, size_t expected = 0) {
-        if (folder.empty()) return nullptr;
-        Listing* listing = nullptr;
-        {
-            std::lock_guard lock(mutex_);
-            const auto it = folders_.find(folder);
-            if (it != folders_.end())
-                listing = it->second.get();
-            else if (list && folders_.size() < kMaxFolders)
-                listing = folders_.emplace(std::string(folder), std::make_unique<Listing>()).first->second.get();
-        }
-        if (!listing) return nullptr;
-        std::call_once(listing->once, [&] {
-            listing->names.reserve(expected);
-            listing->read = ListNames(std::string(folder), listing->names);
-        });
-        return listing->read ? &listing->names : nullptr;
+    // Whether the item is there (links not followed).
+    bool Exists(const FolderItem& item) {
+        const QByteArray path = item.PathBytes();
+        const auto [folder, name] = Split(path);
+        const std::vector<size_t>* names = run_.At(folder);
+        if (!names) return item.Stat().exists;
+        return std::binary_search(names->begin(), names->end(), NameHash(name));
     }
 
-    std::mutex mutex_;
-    std::map<std::string, std::unique_ptr<Listing>, std::less<>> folders_;
+private:
+    FolderRun<std::vector<size_t>> run_;
 };
 
 // The key of an item that is there, from its facts (only length and dates
@@ -302,7 +303,7 @@ struct SortKeys {
 SortKeys CollectKeys(const KavioFolder::Contents& items, KavioFolderSortKey key, bool text) {
     SortKeys keys(items.size(), text);
     if (NeedsFacts(key)) {
-        FolderHandles folders;
+        FolderHandles folders(&OpenFolder);
         ParallelWork::ForRanges(items.size(), [&](size_t from, size_t to) {
             FolderCursor cursor(folders);
             for (size_t i = from; i < to; ++i) keys.Set(i, KeyOf(items[i], key, &cursor));
@@ -315,13 +316,13 @@ SortKeys CollectKeys(const KavioFolder::Contents& items, KavioFolderSortKey key,
     // item is looked up in its folder's listing (other folders that many
     // items in a row lie in are listed when first needed), and one that is
     // not there is asked again on its own.
-    Folders folders;
+    FolderListings folders(&ListNames);
     std::future<void> listing;
     const QByteArray firstPath = !items.empty() && items.front() ? items.front()->LastKnownItem().PathBytes() : QByteArray();
     const std::string first(Split(firstPath).first);
     if (!first.empty()) {
         try {
-            listing = std::async(std::launch::async, [&] { folders.List(first, items.size() + 64); });
+            listing = std::async(std::launch::async, [&] { (void)folders.Get(first, true, items.size() + 64); });
         } catch (const std::system_error&) {
             // No thread to spare: the key threads list it when they need it.
         }
@@ -348,7 +349,7 @@ SortKeys CollectKeys(const KavioFolder::Contents& items, KavioFolderSortKey key,
     });
     if (listing.valid()) listing.get();
     ParallelWork::ForRanges(items.size(), [&](size_t from, size_t to) {
-        Folders::Cursor cursor(folders);
+        ListingCursor cursor(folders);
         for (size_t i = from; i < to; ++i)
             if (byListing[i] && !cursor.Exists(items[i]->LastKnownItem())) keys.Set(i, KeyOf(items[i], key));
     });

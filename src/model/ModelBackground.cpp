@@ -1,28 +1,25 @@
 #include "model/ModelBackground.h"
 
-#include <mutex>
+#include "runtime/LazyShared.h"
 
 namespace kavio::ModelBackground {
 
 namespace {
 
-std::mutex gMutex;
-std::shared_ptr<TaskMng> gManager;
+LazyShared<TaskMng> gManager;
 
 } // namespace
 
 std::shared_ptr<TaskMng> BackGround() {
-    std::lock_guard<std::mutex> lock(gMutex);
-    if (!gManager) {
-        gManager = TaskMng::Create(1, 5);
-        gManager->SetShouldShowTaskViewer(true);
-    }
-    return gManager;
+    return gManager.Get([] {
+        auto manager = TaskMng::Create(1, 5);
+        manager->SetShouldShowTaskViewer(true);
+        return manager;
+    });
 }
 
 void SetBackGround(std::shared_ptr<TaskMng> manager) {
-    std::lock_guard<std::mutex> lock(gMutex);
-    gManager = std::move(manager);
+    gManager.Set(std::move(manager));
 }
 
 } // namespace kavio::ModelBackground

@@ -3,7 +3,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 
-#include <mutex>
+#include "runtime/LazyShared.h"
 
 namespace kavio::Screens {
 
@@ -27,8 +27,7 @@ public:
     }
 };
 
-std::mutex gMutex;
-ScreenSourceRef gSource;
+LazyShared<const ScreenSource> gSource;
 
 int64_t SharedArea(const Coordinates::sRect& a, const Coordinates::sRect& b) {
     const Coordinates::sRect c = Coordinates::sRectAnd(a, b);
@@ -38,14 +37,11 @@ int64_t SharedArea(const Coordinates::sRect& a, const Coordinates::sRect& b) {
 } // namespace
 
 void SetSource(ScreenSourceRef source) {
-    std::lock_guard lock(gMutex);
-    gSource = std::move(source);
+    gSource.Set(std::move(source));
 }
 
 ScreenSourceRef Source() {
-    std::lock_guard lock(gMutex);
-    if (!gSource) gSource = std::make_shared<QtScreens>();
-    return gSource;
+    return gSource.Get([] { return std::make_shared<QtScreens>(); });
 }
 
 std::vector<Screen> List() {

@@ -3,13 +3,13 @@
 #include "core/errors/ErrMng.h"
 #include "core/geometry/GraphicsUtil.h"
 #include "platform/files/NSWorkSpace.h"
+#include "runtime/LazyShared.h"
 #include "runtime/RuntimeException.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 namespace kavio {
 
@@ -19,13 +19,8 @@ const QString kApplySender = QStringLiteral("IconMaker.ApplyIcon");
 constexpr int kFirstThumbnail = 1024;
 constexpr int64_t kMaxSide = 32767;
 
-std::mutex& DefaultMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-IconMakerRef& SharedInstance() {
-    static IconMakerRef instance;
+LazyShared<IconMaker>& DefaultInstance() {
+    static LazyShared<IconMaker> instance;
     return instance;
 }
 
@@ -58,14 +53,11 @@ void StrokeRounded(QPainter& g, const QRectF& rect, double diameter, int64_t pen
 } // namespace
 
 IconMakerRef IconMaker::DefaultMaker() {
-    std::lock_guard lock(DefaultMutex());
-    if (!SharedInstance()) SharedInstance() = std::make_shared<IconMaker>();
-    return SharedInstance();
+    return DefaultInstance().Get([] { return std::make_shared<IconMaker>(); });
 }
 
 void IconMaker::SetDefaultMaker(IconMakerRef maker) {
-    std::lock_guard lock(DefaultMutex());
-    SharedInstance() = std::move(maker);
+    DefaultInstance().Set(std::move(maker));
 }
 
 Picture IconMaker::FileThumbnail(const KavioFileRef& file, int width, int height) {

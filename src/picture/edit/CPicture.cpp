@@ -7,8 +7,9 @@
 #include "runtime/Clock.h"
 #include "runtime/RuntimeException.h"
 
+#include "runtime/LazyShared.h"
+
 #include <cmath>
-#include <mutex>
 
 namespace kavio {
 
@@ -16,8 +17,7 @@ namespace {
 
 const QString kSender = QStringLiteral("CPicture");
 
-std::mutex g_counterMutex;
-std::shared_ptr<SafeCounter> g_counter;
+LazyShared<SafeCounter> g_counter;
 
 // "(12ms)": the time since t0 in whole milliseconds.
 QString Elapsed(double t0) {
@@ -27,14 +27,11 @@ QString Elapsed(double t0) {
 } // namespace
 
 std::shared_ptr<SafeCounter> CPicture::IDCounter() {
-    std::lock_guard lock(g_counterMutex);
-    if (!g_counter) g_counter = std::make_shared<SafeCounter>(0);
-    return g_counter;
+    return g_counter.Get([] { return std::make_shared<SafeCounter>(0); });
 }
 
 void CPicture::SetIDCounter(std::shared_ptr<SafeCounter> counter) {
-    std::lock_guard lock(g_counterMutex);
-    g_counter = std::move(counter);
+    g_counter.Set(std::move(counter));
 }
 
 CPicture::CPicture(const kavio::Picture& picture, const FolderItem& file) {

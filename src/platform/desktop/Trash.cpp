@@ -1,14 +1,15 @@
 #include "platform/desktop/Trash.h"
 
 #include "platform/desktop/MountTable.h"
+#include "platform/desktop/XdgDirs.h"
 #include "platform/files/BasicFileInfo.h"
 #include "platform/files/FreeName.h"
+#include "runtime/LazyShared.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
-#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,19 +17,10 @@ namespace kavio::desktop {
 
 namespace {
 
-std::mutex gMutex;
-std::shared_ptr<TrashVolumes> gVolumes;
+LazyShared<TrashVolumes> gVolumes;
 
 std::shared_ptr<TrashVolumes> Volumes() {
-    std::lock_guard<std::mutex> lock(gMutex);
-    if (!gVolumes) gVolumes = std::make_shared<TrashVolumes>();
-    return gVolumes;
-}
-
-QByteArray DataHome() {
-    QByteArray v = qgetenv("XDG_DATA_HOME");
-    if (v.isEmpty() || !v.startsWith('/')) v = qgetenv("HOME") + "/.local/share";
-    return FolderItem::CleanPath(v);
+    return gVolumes.Get([] { return std::make_shared<TrashVolumes>(); });
 }
 
 QByteArray Canonical(const QByteArray& path) {
@@ -154,8 +146,7 @@ QByteArray TrashVolumes::MountPointOf(const QByteArray& canonicalPath) const {
 }
 
 void SetTrashVolumes(std::shared_ptr<TrashVolumes> volumes) {
-    std::lock_guard<std::mutex> lock(gMutex);
-    gVolumes = std::move(volumes);
+    gVolumes.Set(std::move(volumes));
 }
 
 FolderItem HomeTrashFolder() { return FolderItem::FromNativeBytes(DataHome() + "/Trash"); }

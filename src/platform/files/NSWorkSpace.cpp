@@ -4,6 +4,7 @@
 #include "platform/desktop/FileIcons.h"
 #include "platform/desktop/MountTable.h"
 #include "platform/desktop/XdgAttributes.h"
+#include "platform/desktop/XdgDirs.h"
 #include "platform/files/VolumeMng.h"
 
 #include <QtCore/QCryptographicHash>
@@ -15,12 +16,6 @@ namespace kavio::CocoaLibMod {
 
 namespace {
 const QByteArray kCustomIconKey = QByteArrayLiteral("metadata::custom-icon");
-
-QByteArray DataHome() {
-    QByteArray v = qgetenv("XDG_DATA_HOME");
-    if (v.isEmpty() || !v.startsWith('/')) v = qgetenv("HOME") + "/.local/share";
-    return FolderItem::CleanPath(v);
-}
 
 FolderItem IconFileFor(const FolderItem& item) {
     QByteArray hash = QCryptographicHash::hash(item.PathBytes(), QCryptographicHash::Sha1).toHex();
@@ -34,40 +29,31 @@ NSWorkSpace& NSWorkSpace::sharedWorkspace() {
 }
 
 std::shared_ptr<desktop::FileManagerBridge> NSWorkSpace::Bridge() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!bridge_) bridge_ = desktop::SystemFileManagerBridge();
-    return bridge_;
+    return bridge_.Get(&desktop::SystemFileManagerBridge);
 }
 
 std::shared_ptr<desktop::FileMetadataStore> NSWorkSpace::Store() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!store_) store_ = desktop::GioFileMetadataStore();
-    return store_;
+    return store_.Get(&desktop::GioFileMetadataStore);
 }
 
 std::shared_ptr<desktop::DefaultApplications> NSWorkSpace::Apps() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!apps_) apps_ = desktop::GioDefaultApplications();
-    return apps_;
+    return apps_.Get(&desktop::GioDefaultApplications);
 }
 
 void NSWorkSpace::SetFileManagerBridge(std::shared_ptr<desktop::FileManagerBridge> bridge) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    bridge_ = std::move(bridge);
+    bridge_.Set(std::move(bridge));
 }
 
 void NSWorkSpace::SetMetadataStore(std::shared_ptr<desktop::FileMetadataStore> store) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    store_ = std::move(store);
+    store_.Set(std::move(store));
 }
 
 void NSWorkSpace::SetDefaultApplications(std::shared_ptr<desktop::DefaultApplications> apps) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    apps_ = std::move(apps);
+    apps_.Set(std::move(apps));
 }
 
 FolderItem NSWorkSpace::CustomIconFolder() {
-    return FolderItem::FromNativeBytes(DataHome() + "/kavio/CustomIcons");
+    return FolderItem::FromNativeBytes(desktop::DataHome() + "/kavio/CustomIcons");
 }
 
 QIcon NSWorkSpace::iconForFile(const FolderItem& item) const {

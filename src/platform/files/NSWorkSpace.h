@@ -11,6 +11,7 @@
 
 #include "platform/desktop/DesktopBridges.h"
 #include "runtime/FolderItem.h"
+#include "runtime/LazyShared.h"
 #include "runtime/Variant.h"
 
 #include <QtCore/QList>
@@ -19,7 +20,6 @@
 #include <QtGui/QIcon>
 #include <QtGui/QImage>
 #include <memory>
-#include <mutex>
 
 namespace kavio::CocoaLibMod {
 
@@ -69,10 +69,9 @@ private:
     std::shared_ptr<desktop::FileMetadataStore> Store() const;
     std::shared_ptr<desktop::DefaultApplications> Apps() const;
 
-    mutable std::mutex mutex_;
-    mutable std::shared_ptr<desktop::FileManagerBridge> bridge_;
-    mutable std::shared_ptr<desktop::FileMetadataStore> store_;
-    mutable std::shared_ptr<desktop::DefaultApplications> apps_;
+    mutable LazyShared<desktop::FileManagerBridge> bridge_;
+    mutable LazyShared<desktop::FileMetadataStore> store_;
+    mutable LazyShared<desktop::DefaultApplications> apps_;
 };
 
 } // namespace kavio::CocoaLibMod
