@@ -19,8 +19,12 @@ TEST(QuitSignals, TermAndIntReachTheMainThreadThroughTheEventLoop) {
         seen << signal;
         onMainThread << (QThread::currentThread() == QCoreApplication::instance()->thread());
     }));
-    // Sent to the process from another thread, as kill does.
-    std::thread([] { ::kill(::getpid(), SIGTERM); }).join();
+    // Taken by another thread (a signal sent to the process may land on any
+    // thread that does not block it): the handler runs there, the call on the
+    // main thread. Raised there, so that it is handled at once also under
+    // ThreadSanitizer, which holds a signal sent from outside back until the
+    // thread that took it makes a call the sanitizer sees.
+    std::thread([] { ::raise(SIGTERM); }).join();
     ASSERT_TRUE(test::WaitUntil([&] { return seen.size() == 1; }));
     ::raise(SIGINT);
     ASSERT_TRUE(test::WaitUntil([&] { return seen.size() == 2; }));
