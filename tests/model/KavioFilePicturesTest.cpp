@@ -19,7 +19,7 @@ namespace {
 class KavioFilePictures : public test::ModelFixture {
 protected:
     KavioFileRef Photo(const QString& name, int w, int h, QColor color = Qt::red) {
-        return KavioFile::New(test::WriteImage(Path(name), test::Solid(w, h, color)));
+        return KavioFile::New(test::WriteImage(Path(name), test::Filled(w, h, color)));
     }
 };
 
@@ -187,7 +187,7 @@ TEST_F(KavioFilePictures, ImgScalesTheLongerSideAndCachesBySize) {
 TEST_F(KavioFilePictures, ImgTurnsByExifOrientationWhileDecodingSmall) {
     // Stored 400 x 200, left half red; orientation 6 shows it 200 x 400 with
     // the red half on top.
-    QImage stored = test::Solid(400, 200, Qt::blue);
+    QImage stored = test::Filled(400, 200, Qt::blue);
     QPainter(&stored).fillRect(0, 0, 200, 200, Qt::red);
     const QString path = Path("turned.jpg");
     test::WriteImage(path, stored, "JPEG", 95);
@@ -212,7 +212,7 @@ TEST_F(KavioFilePictures, UnreadablePictureIsRememberedUntilTheFileChanges) {
     auto file = KavioFile::New(FolderItem(path));
     EXPECT_EQ(file->Img(100), nullptr);
     EXPECT_TRUE(file->IsNotOpenableAsPicture());
-    test::WriteImage(path, test::Solid(10, 10, Qt::red), "JPEG");
+    test::WriteImage(path, test::Filled(10, 10, Qt::red), "JPEG");
     EXPECT_EQ(file->Img(100), nullptr) << "not tried again before Update";
     EXPECT_TRUE(file->Update());
     EXPECT_FALSE(file->IsNotOpenableAsPicture());
@@ -228,7 +228,7 @@ TEST_F(KavioFilePictures, UnreadablePictureIsRememberedUntilTheFileChanges) {
 
 TEST_F(KavioFilePictures, ThumbnailsGoThroughTheSharedCache) {
     const QString path = Path("cached.png");
-    test::WriteImage(path, test::Solid(600, 400, Qt::red));
+    test::WriteImage(path, test::Filled(600, 400, Qt::red));
     test::SetMTime(path, 1650000000, 0);
     auto file = KavioFile::New(FolderItem(path));
     ASSERT_NE(file->Preview(true, false, 1.0), nullptr);
@@ -246,7 +246,7 @@ TEST_F(KavioFilePictures, ThumbnailsGoThroughTheSharedCache) {
 
     // Another program's thumbnail with the right stamps is used as it is:
     // here a green one for a red picture.
-    QImage foreign = test::Solid(256, 170, Qt::green);
+    QImage foreign = test::Filled(256, 170, Qt::green);
     foreign.setText("Thumb::URI", uri);
     foreign.setText("Thumb::MTime", "1650000000");
     ASSERT_TRUE(foreign.save(cacheFile, "PNG"));
@@ -258,7 +258,7 @@ TEST_F(KavioFilePictures, ThumbnailsGoThroughTheSharedCache) {
     EXPECT_TRUE(test::NearWithAlpha(Center(file->Preview(true, false, 1.0)), Qt::green));
 
     // The file changes: the stale thumbnail is passed over and remade.
-    test::WriteImage(path, test::Solid(600, 400, Qt::blue));
+    test::WriteImage(path, test::Filled(600, 400, Qt::blue));
     test::SetMTime(path, 1650000100, 0);
     ASSERT_TRUE(file->Update());
     EXPECT_TRUE(test::NearWithAlpha(Center(file->Preview(true, false, 1.0)), Qt::blue));
@@ -267,7 +267,7 @@ TEST_F(KavioFilePictures, ThumbnailsGoThroughTheSharedCache) {
 
 TEST_F(KavioFilePictures, OnlyWorkersOfLargeEnoughFilesWaitForThePool) {
     const QString path = Path("len.png");
-    test::WriteImage(path, test::Solid(300, 200, Qt::red));
+    test::WriteImage(path, test::Filled(300, 200, Qt::red));
     const int64_t length = QFileInfo(path).size();
     auto file = KavioFile::New(FolderItem(path));
 

@@ -126,7 +126,7 @@ TEST_F(KavioFileTest, EqualsComparesPathsExactly) {
 
 TEST_F(KavioFileTest, UpdateNoticesRewritesByTimeLengthAndIdentity) {
     const QString path = Path("p.png");
-    test::WriteImage(path, test::Solid(60, 30, Qt::red));
+    test::WriteImage(path, test::Filled(60, 30, Qt::red));
     test::SetMTime(path, 1700000000, 100);
     auto file = KavioFile::Make<CountingFile>(FolderItem(path));
     EXPECT_DOUBLE_EQ(file->GetLastUpdateTime(), 1700000000.0000001);
@@ -144,7 +144,7 @@ TEST_F(KavioFileTest, UpdateNoticesRewritesByTimeLengthAndIdentity) {
         {"earlier time", [&] { test::SetMTime(path, 1600000000, 0); }},
         {"length, same time",
          [&] {
-             test::WriteImage(path, test::Solid(90, 30, Qt::red));
+             test::WriteImage(path, test::Filled(90, 30, Qt::red));
              test::SetMTime(path, 1600000000, 0);
          }},
         {"replaced by rename, same time and length",
@@ -193,11 +193,11 @@ TEST_F(KavioFileTest, CachesAreDroppedAsEachOperationSays) {
     int n = 0;
     for (const Case& c : cases) {
         const QString path = Path(QStringLiteral("c%1.png").arg(n++));
-        test::WriteImage(path, test::Solid(80, 40, Qt::blue));
+        test::WriteImage(path, test::Filled(80, 40, Qt::blue));
         auto file = KavioFile::New(FolderItem(path));
         const CacheProbe cached = Fill(*file);
         // The file changes on disk: a kept metadata cache still says 80.
-        test::WriteImage(path, test::Solid(81, 40, Qt::blue));
+        test::WriteImage(path, test::Filled(81, 40, Qt::blue));
         c.run(*file);
         EXPECT_EQ(file->IsPreviewLoaded(), c.previewKept) << c.operation;
         EXPECT_EQ(file->Icon(false) == cached.icon, c.iconKept) << c.operation;
@@ -226,7 +226,7 @@ TEST_F(KavioFileTest, MetaInfoReadsOnceTheFileIsThere) {
     auto file = KavioFile::New();
     file->InitWithArchive(QFile::encodeName(path));
     EXPECT_TRUE(file->MetaInfo("PixelWidth").IsNil()) << "missing: nil, nothing cached";
-    test::WriteImage(path, test::Solid(33, 21, Qt::green));
+    test::WriteImage(path, test::Filled(33, 21, Qt::green));
     EXPECT_EQ(file->MetaInfo("PixelWidth").IntegerValue(), 33);
     EXPECT_EQ(file->MetaInfo("PixelHeight").IntegerValue(), 21);
     EXPECT_TRUE(file->MetaInfo("NoSuchProperty").IsNil());

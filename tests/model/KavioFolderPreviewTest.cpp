@@ -36,7 +36,7 @@ QColor At(const Picture& p, QPoint pt) { return p->Image().pixelColor(pt); }
 TEST_F(FolderPreview, EmptyFolderShowsOnlyItsIconAtTheLowerLeft) {
     auto folder = KavioFile::New(FolderItem(MakeFolder("empty")));
     // Invisible items never appear.
-    test::WriteImage(MakeFolder("empty") + "/.hidden.png", test::Solid(400, 400, Qt::red));
+    test::WriteImage(MakeFolder("empty") + "/.hidden.png", test::Filled(400, 400, Qt::red));
     const Picture p = folder->PreviewFolder(S, S);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->Image().size(), QSize(S, S));
@@ -53,7 +53,7 @@ TEST_F(FolderPreview, FourPicturesAreStackedFirstOnTopOnWhiteFrames) {
     const QString dir = MakeFolder("photos");
     const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::magenta, Qt::cyan};
     for (int i = 0; i < 6; ++i) {
-        test::WriteImage(dir + QStringLiteral("/p%1.png").arg(i), test::Solid(400, 400, colours[i]));
+        test::WriteImage(dir + QStringLiteral("/p%1.png").arg(i), test::Filled(400, 400, colours[i]));
     }
     test::WriteText(dir + "/readme.txt", "not shown: there are pictures enough");
     // The listing order decides which four are shown, and in which order.
@@ -102,7 +102,7 @@ TEST_F(FolderPreview, OtherItemsFillTheStackAsIcons) {
     EXPECT_GT(drawn, 200);
 
     // With a picture among them, the picture comes first, on top.
-    test::WriteImage(dir + "/only.png", test::Solid(400, 400, Qt::red));
+    test::WriteImage(dir + "/only.png", test::Filled(400, 400, Qt::red));
     const Picture p = folder->PreviewFolder(S, S);
     ASSERT_NE(p, nullptr);
     const double half = int(S * 0.7) / 2.0;

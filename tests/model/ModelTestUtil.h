@@ -5,6 +5,7 @@
 #include "model/previews/KavioGCDMng.h"
 #include "model/previews/PreviewSettings.h"
 #include "runtime/FolderItem.h"
+#include "support/Pixels.h"
 #include "support/TestSupport.h"
 
 #include <QtCore/QDir>
@@ -19,12 +20,6 @@
 #include <utime.h>
 
 namespace kavio::test {
-
-inline QImage Solid(int w, int h, QColor color) {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(color);
-    return image;
-}
 
 inline FolderItem WriteImage(const QString& path, const QImage& image, const char* format = nullptr, int quality = 90) {
     EXPECT_TRUE(image.save(path, format, quality)) << path.toStdString();

@@ -20,7 +20,7 @@ const Color kWhite = Rgb(255, 255, 255);
 // A piece of one colour with a red top-left pixel and a green bottom-right
 // one, so that every whole copy of it can be found in the composed picture.
 QImage Marked(int w, int h, const QColor& colour) {
-    QImage image = test::Solid(w, h, colour);
+    QImage image = test::Filled(w, h, colour);
     image.setPixel(0, 0, kRed.rgb());
     image.setPixel(w - 1, h - 1, kGreen.rgb());
     return image;
@@ -65,10 +65,10 @@ protected:
     }
 
     std::map<int, QImage> Corners(int size) {
-        return {{1, test::Solid(size, size, Qt::darkRed)},
-                {3, test::Solid(size, size, Qt::darkGreen)},
-                {7, test::Solid(size, size, Qt::darkBlue)},
-                {9, test::Solid(size, size, Qt::darkCyan)}};
+        return {{1, test::Filled(size, size, Qt::darkRed)},
+                {3, test::Filled(size, size, Qt::darkGreen)},
+                {7, test::Filled(size, size, Qt::darkBlue)},
+                {9, test::Filled(size, size, Qt::darkCyan)}};
     }
 
     test::ThemeFolder themes;
@@ -100,7 +100,7 @@ TEST_F(ImagePattTest, TheCentreIsTiledFromTheTopLeftOfTheMiddleSpan) {
 
 TEST_F(ImagePattTest, EdgesAreTiledCentredOrStretchedBetweenTheCorners) {
     auto pieces = Corners(10);
-    QImage edge = test::Solid(30, 5, kYellow);
+    QImage edge = test::Filled(30, 5, kYellow);
     for (int y = 0; y < 5; ++y) edge.setPixel(0, y, kRed.rgb());
     pieces[2] = edge;
     const Color yellow = Rgb(255, 255, 0), darkGreen = Rgb(0, 0x80, 0);
@@ -140,9 +140,9 @@ TEST_F(ImagePattTest, EdgesAreTiledCentredOrStretchedBetweenTheCorners) {
 
 TEST_F(ImagePattTest, EveryEdgeTouchesItsBorder) {
     auto pieces = Corners(10);
-    pieces[4] = test::Solid(3, 7, Qt::cyan);
-    pieces[6] = test::Solid(5, 7, Qt::magenta);
-    pieces[8] = test::Solid(30, 4, kYellow);
+    pieces[4] = test::Filled(3, 7, Qt::cyan);
+    pieces[6] = test::Filled(5, 7, Qt::magenta);
+    pieces[8] = test::Filled(30, 4, kYellow);
     const QImage image = Compose(Pattern("E", pieces), 100, 60);
     EXPECT_EQ(PixelAt(image, 0, 10), Rgb(0, 255, 255));
     EXPECT_EQ(PixelAt(image, 2, 49), Rgb(0, 255, 255));
@@ -160,10 +160,10 @@ TEST_F(ImagePattTest, OnlyTheCornersSetTheGrid) {
     // No piece 1: the left column is as wide as piece 7; pieces 3 (8 wide)
     // and 9 (12 wide) make a 12-wide right column.
     const QImage image = Compose(Pattern("G",
-                                         {{7, test::Solid(6, 10, Qt::darkBlue)},
-                                          {3, test::Solid(8, 10, Qt::darkGreen)},
-                                          {9, test::Solid(12, 10, Qt::darkCyan)},
-                                          {2, test::Solid(1, 2, kYellow)}}),
+                                         {{7, test::Filled(6, 10, Qt::darkBlue)},
+                                          {3, test::Filled(8, 10, Qt::darkGreen)},
+                                          {9, test::Filled(12, 10, Qt::darkCyan)},
+                                          {2, test::Filled(1, 2, kYellow)}}),
                                  50, 30);
     EXPECT_EQ(PixelAt(image, 0, 0), kWhite);
     EXPECT_EQ(PixelAt(image, 6, 0), Rgb(255, 255, 0)); // the top edge starts at L = 6
@@ -177,9 +177,9 @@ TEST_F(ImagePattTest, OnlyTheCornersSetTheGrid) {
 
 TEST_F(ImagePattTest, CornersLargerThanThePictureLeaveNoMiddle) {
     auto pieces = Corners(10);
-    pieces[5] = test::Solid(4, 4, kYellow);
-    pieces[2] = test::Solid(4, 4, kYellow);
-    pieces[4] = test::Solid(4, 4, kYellow);
+    pieces[5] = test::Filled(4, 4, kYellow);
+    pieces[2] = test::Filled(4, 4, kYellow);
+    pieces[4] = test::Filled(4, 4, kYellow);
     for (const char* methods : {"0", "1", "2"}) {
         const FolderItem doc = Pattern(QStringLiteral("N%1").arg(methods), pieces,
                                        {QStringLiteral("ImgResizeMethodX=[%1]").arg(methods),
@@ -242,7 +242,7 @@ TEST_F(ImagePattTest, WhatMakesAPatternUsable) {
 
 TEST_F(ImagePattTest, MasksGivePiecesTheirTransparency) {
     themes.WriteDoc("K/patt.ppref", "Class:ImagePatt", {"ImgExtension=[png]", "ColorBackground=[&c0000FF]"});
-    themes.WritePng("K/5.png", test::Solid(10, 10, kRed));
+    themes.WritePng("K/5.png", test::Filled(10, 10, kRed));
     // A mask smaller than its piece: left half opaque, right half clear in
     // its 6 rows; the rows below it stay opaque.
     themes.WritePng("K/5Mask.png", test::Mask(10, 6, [](int x, int) { return x < 5; }));
@@ -258,13 +258,13 @@ TEST_F(ImagePattTest, MasksGivePiecesTheirTransparency) {
 }
 
 TEST_F(ImagePattTest, PieceFilesMayBeLinksAndNeverLeaveTheFolder) {
-    themes.WritePng("shared.png", test::Solid(2, 2, kRed));
+    themes.WritePng("shared.png", test::Filled(2, 2, kRed));
     themes.WriteDoc("L/patt.ppref", "Class:ImagePatt", {"ImgExtension=[png]"});
     ASSERT_TRUE(QFile::link(themes.Path("shared.png"), themes.Path("L/5.png")));
     EXPECT_EQ(PixelAt(Compose(themes.Item("L/patt.ppref"), 3, 3), 2, 2), Rgb(255, 0, 0));
 
     // An extension that would reach outside the folder finds nothing.
-    themes.WritePng("O/x/5.png", test::Solid(2, 2, kRed));
+    themes.WritePng("O/x/5.png", test::Filled(2, 2, kRed));
     themes.WriteDoc("O/patt.ppref", "Class:ImagePatt", {"ImgExtension=[/../x/5.png]"});
     ImagePatt outside(themes.Item("O/patt.ppref"));
     ASSERT_TRUE(outside.IsInited());

@@ -24,7 +24,7 @@ protected:
     FolderItem Frame(const QString& name, const QStringList& extra = {},
                      const QImage& shape = test::Mask(50, 50, [](int, int) { return true; }),
                      const QImage& window = test::Mask(50, 50, [](int, int) { return true; }), int compVersion = -1) {
-        themes.WritePng(name + "/rgb.png", test::Solid(50, 50, QColor(128, 128, 128)));
+        themes.WritePng(name + "/rgb.png", test::Filled(50, 50, QColor(128, 128, 128)));
         themes.WritePng(name + "/shape.png", shape);
         themes.WritePng(name + "/window.png", window);
         QStringList lines{"ImgFrameRGB=[rgb.png]", "ImgFrameMask=[shape.png]", "ImgPictureMask=[window.png]"};
@@ -34,7 +34,7 @@ protected:
     }
 
     static Picture Photo(int w, int h, const QColor& colour = QColor(255, 0, 0)) {
-        return PictureObject::FromImage(test::Solid(w, h, colour));
+        return PictureObject::FromImage(test::Filled(w, h, colour));
     }
 
     test::ThemeFolder themes;
@@ -66,7 +66,7 @@ TEST_F(ImageTemplateTest, FittingThePictureIntoTheWindow) {
     EXPECT_EQ(RedSpan(image, false), std::make_pair(12, 36));
 
     // Fill: 200 x 100 becomes 100 x 50 at (-25, 0): only its middle half shows.
-    QImage wide = test::Solid(200, 100, Qt::blue);
+    QImage wide = test::Filled(200, 100, Qt::blue);
     for (int y = 0; y < 100; ++y)
         for (int x = 50; x < 150; ++x) wide.setPixel(x, y, qRgb(255, 0, 0));
     ImageTemplate fill(Frame("Fill", {"ClopMethod=[1.5]"}));
@@ -125,7 +125,7 @@ TEST_F(ImageTemplateTest, TheMasksShapeTheSquare) {
 
     // Onto a painter: the frame through its shape, then the picture through
     // the window alone.
-    QImage canvas = test::Solid(60, 60, Qt::black).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage canvas = test::Filled(60, 60, Qt::black).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     {
         QPainter p(&canvas);
         frame.PlotImgInto(Photo(10, 10), &p, 0, 0, 50);

@@ -143,7 +143,7 @@ TEST_F(KavioStyleGraphicsTest, RoundedShapesStayInsideTheirRectangle) {
 
 TEST_F(KavioStyleGraphicsTest, PatternFillsAreComposedOncePerSizeAndTheme) {
     themes.WriteDoc("P/Patt/patt.ppref", "Class:ImagePatt", {"ImgExtension=[png]", "ColorBackground=[&c00FF00]"});
-    themes.WritePng("P/Patt/1.png", test::Solid(2, 2, Qt::red));
+    themes.WritePng("P/Patt/1.png", test::Filled(2, 2, Qt::red));
     Apply("P", {"test.*fillPatt=[Patt]", "test.*fillColor=[&c0000FF]"});
     Graphics g("test.patt");
     QPainter p(&canvas);
@@ -176,7 +176,7 @@ TEST_F(KavioStyleGraphicsTest, PatternFillsAreComposedOncePerSizeAndTheme) {
 }
 
 TEST_F(KavioStyleGraphicsTest, PicturesByPropertyName) {
-    QImage source = test::Solid(4, 4, Qt::red);
+    QImage source = test::Filled(4, 4, Qt::red);
     source.setPixel(3, 3, qRgb(0, 0, 255));
     themes.WritePng("I/close.png", source);
     Apply("I", {"test.*closeboxImg=[close.png]"});

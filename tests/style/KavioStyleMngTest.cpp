@@ -122,13 +122,13 @@ TEST_F(KavioStyleMngTest, TypesOutsideTheTableGiveTheDefaultOfTheName) {
 }
 
 TEST_F(KavioStyleMngTest, PicturesPatternsAndFramesComeFromTheThemeFolder) {
-    themes.WritePng("T/close.png", test::Solid(4, 3, Qt::red));
-    themes.WritePng("T/sub/deep.png", test::Solid(4, 3, Qt::red));
-    themes.WritePng("outside.png", test::Solid(4, 3, Qt::red));
+    themes.WritePng("T/close.png", test::Filled(4, 3, Qt::red));
+    themes.WritePng("T/sub/deep.png", test::Filled(4, 3, Qt::red));
+    themes.WritePng("outside.png", test::Filled(4, 3, Qt::red));
     themes.WriteDoc("T/Patt/patt.ppref", "Class:ImagePatt", {"ColorBackground=[&c00FF00]"});
     themes.WriteDoc("T/NoPatt/other.ppref", "Class:ImagePatt", {});
     themes.WriteDoc("T/BadPatt/patt.ppref", "Class:Other", {});
-    themes.WritePng("T/Frame/f.png", test::Solid(8, 8, Qt::gray));
+    themes.WritePng("T/Frame/f.png", test::Filled(8, 8, Qt::gray));
     themes.WriteDoc("T/Frame/template.ppref", "Class:ImageTemplate",
                     {"ImgFrameRGB=[f.png]", "ImgFrameMask=[f.png]", "ImgPictureMask=[f.png]"});
     Load({"app.*img=[close.png]", "app.a.*img=[missing.png]", "app.b.*img=[../outside.png]",

@@ -75,7 +75,7 @@ TEST_F(KavioStyleTest, TheSameThemeEditedAndAppliedAgainTakesTheNewValues) {
 }
 
 TEST_F(KavioStyleTest, AValueCachedAsOneKindAndReadAsAnotherAnswersEmpty) {
-    themes.WritePng("K/close.png", test::Solid(6, 6, Qt::red));
+    themes.WritePng("K/close.png", test::Filled(6, 6, Qt::red));
     themes.WriteDoc("K/P/patt.ppref", "Class:ImagePatt", {});
     Apply("K", {"test.*closeboxImg=[close.png]", "test.*textColor=[&c0A0B0C]", "test.*fillPatt=[P]"});
     const KavioStyleRef style = KavioStyle::StyleForPackage("test.kinds");

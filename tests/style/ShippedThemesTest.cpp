@@ -46,7 +46,7 @@ TEST_F(ShippedThemesTest, BothThemesAreFoundInTheDataFolderAndTheLibrary) {
 TEST_F(ShippedThemesTest, EveryPropertyInUseComesFromTheTheme) {
     test::SyslogCapture log;
     TM::LoadThemeFolder();
-    const Picture photo = PictureObject::FromImage(test::Solid(30, 20, Qt::red));
+    const Picture photo = PictureObject::FromImage(test::Filled(30, 20, Qt::red));
     std::map<QString, int> panelLightness;
     for (const char* theme : {"default", "DarkMode"}) {
         SCOPED_TRACE(theme);

@@ -3,6 +3,7 @@
 // failure messages, and the error lines written to the system log.
 #pragma once
 
+#include "support/Pixels.h"
 #include "support/QtPrinters.h"
 
 #include "core/errors/ErrMng.h"
@@ -76,12 +77,6 @@ public:
 private:
     QTemporaryDir dir_;
 };
-
-inline QImage Solid(int w, int h, const QColor& colour) {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(colour);
-    return image;
-}
 
 // A grey picture: black (opaque) where `opaque` is true.
 template <class F>

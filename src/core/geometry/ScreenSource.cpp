@@ -1,9 +1,9 @@
 #include "core/geometry/ScreenSource.h"
 
+#include "runtime/LazyShared.h"
+
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
-
-#include "runtime/LazyShared.h"
 
 namespace kavio::Screens {
 

@@ -5,9 +5,8 @@
 #include "platform/imaging/ImageEncoder.h"
 #include "platform/imaging/ImageFile.h"
 #include "runtime/Clock.h"
-#include "runtime/RuntimeException.h"
-
 #include "runtime/LazyShared.h"
+#include "runtime/RuntimeException.h"
 
 #include <cmath>
 

@@ -22,12 +22,6 @@ Picture NoisyPicture(int w, int h, uint32_t seed, bool alpha) {
     return PictureObject::FromImage(image);
 }
 
-Picture FlatPicture(int w, int h, QColor color) {
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-    image.fill(color);
-    return PictureObject::FromImage(image);
-}
-
 TaskTileFilter::TaskTileFilter(TileStep onTile) : ZbCIFilter("TaskTileFilter"), onTile_(std::move(onTile)) {}
 
 void TaskTileFilter::SetInputCIImage(const CIImageRef& image) { input_ = image; }

@@ -5,6 +5,7 @@
 
 #include "coreimage/filters/ZbCIFilter.h"
 #include "runtime/Picture.h"
+#include "support/Pixels.h"
 
 #include <QtCore/QString>
 #include <QtGui/QImage>
@@ -22,8 +23,6 @@ namespace kavio::test {
 // A w × h picture of pseudo-random colours (the same for the same seed);
 // with `alpha` every third row is partly transparent.
 Picture NoisyPicture(int w, int h, uint32_t seed, bool alpha = false);
-// A w × h picture of one colour.
-Picture FlatPicture(int w, int h, QColor color);
 
 // "KVTestCenter": inputImage, inputCenter (vector, default (150, 150)) and
 // inputRadius (number, default 10); its output is the input unchanged.

@@ -26,10 +26,10 @@ CocoaLibMod::CIVector Reached(const ZbCIFilter& f, const char* key) {
 TEST(StylizeFilterClassesTest, RelativeCentresFollowTheInputAndAbsoluteOnesStay) {
     ZbCICrystallize crystallize;
     crystallize.inputCenter(0.5f, 0.5f);
-    crystallize.SetInputPicture(test::FlatPicture(640, 480, Qt::red));
+    crystallize.SetInputPicture(test::SolidPicture(640, 480, Qt::red));
     crystallize.GetOutputCIImage();
     EXPECT_EQ(Reached(crystallize, "inputCenter"), CocoaLibMod::CIVector::vectorWithXY(320, 240));
-    crystallize.SetInputPicture(test::FlatPicture(100, 30, Qt::red));
+    crystallize.SetInputPicture(test::SolidPicture(100, 30, Qt::red));
     crystallize.GetOutputCIImage();
     EXPECT_EQ(Reached(crystallize, "inputCenter"), CocoaLibMod::CIVector::vectorWithXY(50, 15));
     const auto recorded = crystallize.GetSettings()->Value(QStringLiteral("inputCenter")).ObjectAs<PointVector>();
@@ -39,7 +39,7 @@ TEST(StylizeFilterClassesTest, RelativeCentresFollowTheInputAndAbsoluteOnesStay)
     ZbCIPixellate pixellate;
     pixellate.inputCenter(10, 20, false);
     for (const QSize size : {QSize(640, 480), QSize(33, 44)}) {
-        pixellate.SetInputPicture(test::FlatPicture(size.width(), size.height(), Qt::blue));
+        pixellate.SetInputPicture(test::SolidPicture(size.width(), size.height(), Qt::blue));
         pixellate.GetOutputCIImage();
         EXPECT_EQ(Reached(pixellate, "inputCenter"), CocoaLibMod::CIVector::vectorWithXY(10, 20));
     }
@@ -52,7 +52,7 @@ TEST(StylizeFilterClassesTest, RelativeCentresFollowTheInputAndAbsoluteOnesStay)
     ZbCITriangleTile tile;
     tile.inputCenter(7, 9, false);
     for (ZbCIFilter* f : std::initializer_list<ZbCIFilter*>{&zoom, &kaleidoscope, &tile}) {
-        f->SetInputPicture(test::FlatPicture(200, 100, Qt::green));
+        f->SetInputPicture(test::SolidPicture(200, 100, Qt::green));
         f->GetOutputCIImage();
     }
     EXPECT_EQ(Reached(zoom, "inputCenter"), CocoaLibMod::CIVector::vectorWithXY(50, 75));

@@ -74,7 +74,7 @@ TEST(ZbCICustomTest, HsvChainHoldsHueThenColourControls) {
 
 TEST(ZbCICustomTest, LinkingAndOutputsOfChains) {
     ZbCICustom empty(QStringLiteral("empty"));
-    const auto image = CocoaLibMod::CIImage::ImageWithZbPicture(test::FlatPicture(8, 8, Qt::gray));
+    const auto image = CocoaLibMod::CIImage::ImageWithZbPicture(test::SolidPicture(8, 8, Qt::gray));
     EXPECT_THROW(empty.SetInputCIImage(image), OutOfBoundsException);
     EXPECT_THROW(empty.GetOutputCIImage(), OutOfBoundsException);
     EXPECT_THROW(empty.SetValueForKey(1.0, QStringLiteral("inputEV")), OutOfBoundsException);

@@ -29,12 +29,12 @@ public:
 
 TEST(ZbCIFilterApplierTest, ChainSkipsNothingsAndEmptyChainsRenderNothing) {
     const auto gamma = std::make_shared<ZbCIGammaAdjust>();
-    ZbCIFilterApplier one(test::FlatPicture(4, 4, Qt::red), std::vector<ZbCIFilterRef>{nullptr, gamma, nullptr});
+    ZbCIFilterApplier one(test::SolidPicture(4, 4, Qt::red), std::vector<ZbCIFilterRef>{nullptr, gamma, nullptr});
     ASSERT_EQ(one.Filters().size(), 1u);
     EXPECT_EQ(one.Filters()[0], gamma);
 
-    ZbCIFilterApplier empty(test::FlatPicture(4, 4, Qt::red), std::vector<ZbCIFilterRef>{});
-    const Picture given = test::FlatPicture(4, 4, Qt::blue);
+    ZbCIFilterApplier empty(test::SolidPicture(4, 4, Qt::red), std::vector<ZbCIFilterRef>{});
+    const Picture given = test::SolidPicture(4, 4, Qt::blue);
     const QImage before = given->Image().copy();
     EXPECT_FALSE(empty.ExecuteFilter(given, true));
     EXPECT_FALSE(empty.ExecuteFilter(0.5f, given, true));
@@ -58,7 +58,7 @@ TEST(ZbCIFilterApplierTest, OnlyARelinkedRenderShowsAChangeOfAnEarlierMember) {
     exposure->inputEV(0);
     const auto gamma = std::make_shared<ZbCIGammaAdjust>();
     gamma->inputPower(1);
-    const Picture picture = test::FlatPicture(640, 480, QColor(100, 100, 100));
+    const Picture picture = test::SolidPicture(640, 480, QColor(100, 100, 100));
     ZbCIFilterApplier applier(picture, std::vector<ZbCIFilterRef>{exposure, gamma});
     const Picture first = applier.ExecuteFilter(Picture(), true);
     ASSERT_TRUE(first);
@@ -78,8 +78,8 @@ TEST(ZbCIFilterApplierTest, OnlyARelinkedRenderShowsAChangeOfAnEarlierMember) {
 TEST(ZbCIFilterApplierTest, ScaledRenderFillsTheCornerAndLeavesTheChainAsItWas) {
     const auto sepia = std::make_shared<ZbCISepiaTone>();
     sepia->inputIntensity(0);
-    ZbCIFilterApplier applier(test::FlatPicture(640, 480, QColor(10, 200, 30)), sepia);
-    const Picture small = test::FlatPicture(160, 120, Qt::white);
+    ZbCIFilterApplier applier(test::SolidPicture(640, 480, QColor(10, 200, 30)), sepia);
+    const Picture small = test::SolidPicture(160, 120, Qt::white);
     EXPECT_EQ(applier.ExecuteFilter(0.25f, small, true), small);
     for (const QPoint at : {QPoint(0, 0), QPoint(159, 119), QPoint(80, 60)})
         EXPECT_EQ(small->Image().pixel(at), qRgb(10, 200, 30)) << at.x() << "," << at.y();
@@ -109,7 +109,7 @@ TEST(ZbCIFilterApplierTest, FailedScaledRenderLeavesTheChainAsItWas) {
     const auto gamma = std::make_shared<ZbCIGammaAdjust>();
     gamma->inputPower(1);
     const ZbCIFilterRef failing = test::Bound(test::ScopedFailingFilter::kName);
-    ZbCIFilterApplier applier(test::FlatPicture(64, 48, Qt::gray), std::vector<ZbCIFilterRef>{gamma, failing});
+    ZbCIFilterApplier applier(test::SolidPicture(64, 48, Qt::gray), std::vector<ZbCIFilterRef>{gamma, failing});
     const std::vector<ZbCIFilterRef> before = applier.Filters();
     EXPECT_THROW(applier.ExecuteFilter(0.5f, Picture(), true), RuntimeException);
     EXPECT_EQ(applier.Filters(), before);
@@ -124,7 +124,7 @@ TEST(ZbCIFilterApplierTest, FailedScaledRenderLeavesTheChainAsItWas) {
 TEST(ZbCIFilterApplierTest, DrawingIntoAPainterPutsTheTopAtTheTop) {
     const auto gamma = std::make_shared<ZbCIGammaAdjust>();
     gamma->inputPower(1);
-    ZbCIFilterApplier applier(test::FlatPicture(100, 200, Qt::red), gamma);
+    ZbCIFilterApplier applier(test::SolidPicture(100, 200, Qt::red), gamma);
     QImage surface(100, 300, QImage::Format_ARGB32_Premultiplied);
     surface.fill(Qt::white);
     {
@@ -145,7 +145,7 @@ TEST(ZbCIFilterApplierTest, HalfTransparentResultsAreLaidOverTheGivenPicture) {
     input.setPixel(0, 0, qPremultiply(qRgba(255, 0, 0, 128)));
     input.setPixel(1, 0, 0);
     ZbCIFilterApplier applier(PictureObject::FromImage(input), gamma);
-    const Picture blue = test::FlatPicture(2, 1, Qt::blue);
+    const Picture blue = test::SolidPicture(2, 1, Qt::blue);
     applier.ExecuteFilter(blue, true);
     EXPECT_EQ(blue->Image().pixel(0, 0), qRgb(128, 0, 127));
     EXPECT_EQ(blue->Image().pixel(1, 0), qRgb(0, 0, 255));
@@ -157,7 +157,7 @@ TEST(ZbCIFilterApplierTest, ABlurredDotStaysCentredOnTheInput) {
     // centred on the dot and the picture keeps its size. (The faded edges
     // of the result lie over the new picture's white, so only the middle
     // is weighed.)
-    const Picture picture = test::FlatPicture(400, 300, Qt::black);
+    const Picture picture = test::SolidPicture(400, 300, Qt::black);
     for (int y = 148; y < 153; ++y)
         for (int x = 198; x < 203; ++x) picture->Image().setPixel(x, y, qRgb(255, 255, 255));
     auto blur = std::make_shared<ZbCIGaussianBlur>();

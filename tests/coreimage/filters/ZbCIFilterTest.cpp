@@ -26,7 +26,7 @@ const QString kRadius = QStringLiteral("inputRadius");
 
 QPointF CenterGiven(const ZbCIFilter& f) { return f.GetCIFilter()->valueForKey(kCenter).AsVector().ToPoint(); }
 
-CIImageRef Image(int w, int h) { return CIImage::ImageWithZbPicture(test::FlatPicture(w, h, Qt::gray)); }
+CIImageRef Image(int w, int h) { return CIImage::ImageWithZbPicture(test::SolidPicture(w, h, Qt::gray)); }
 
 QStringList Keys(const DictionaryRef& d) {
     QStringList keys;

@@ -95,7 +95,7 @@ TEST(ZbCITransitionApplierTest, FramesAreThePicturesAtTheEndsAndMixedBetween) {
 
 TEST(ZbCITransitionApplierTest, FramesStandAtTheirExtentFromTheLowerLeft) {
     // Pictures smaller than the surface sit at its lower-left corner.
-    const Picture a = test::FlatPicture(20, 10, Qt::red), b = test::FlatPicture(20, 10, Qt::blue);
+    const Picture a = test::SolidPicture(20, 10, Qt::red), b = test::SolidPicture(20, 10, Qt::blue);
     for (const bool direct : {true, false}) {
         Applier applier(a, b, std::make_shared<test::Dissolve>(), direct);
         Surface s(QSize(50, 40));

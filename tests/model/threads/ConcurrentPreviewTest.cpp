@@ -24,7 +24,7 @@ TEST_F(ConcurrentPreview, WorkersAndTheMainThreadShareFileObjects) {
     std::vector<KavioFileRef> files;
     for (int i = 0; i < kFiles; ++i) {
         const QString path = Path(QStringLiteral("f%1.jpg").arg(i));
-        files.push_back(KavioFile::New(test::WriteImage(path, test::Solid(320, 240, colours[i % 3]), "JPEG")));
+        files.push_back(KavioFile::New(test::WriteImage(path, test::Filled(320, 240, colours[i % 3]), "JPEG")));
         files.back()->FileView()->SetImgSize(64 + 16 * (i % 3));
     }
     // One file is not a picture: its workers fall back to the icon, which the

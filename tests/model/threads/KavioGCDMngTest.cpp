@@ -26,7 +26,7 @@ public:
     void bgQLThumbnailImageCreateWithCb(const FolderItem& file, int width, int height, int64_t id) override {
         const QString path = file.Name(); // the colour to answer with
         if (answerAtOnce) {
-            KavioGCDMng::KavioGCPGlobalCallback(id, test::Solid(width, height, QColor(path)));
+            KavioGCDMng::KavioGCPGlobalCallback(id, test::Filled(width, height, QColor(path)));
             return;
         }
         std::lock_guard lock(mutex_);
@@ -91,7 +91,7 @@ TEST_F(GCDBridge, CallbacksInTheOppositeOrderReachTheirOwnThreads) {
     // Answer the later request first, from a third thread.
     std::sort(pending.begin(), pending.end(), [](auto& x, auto& y) { return x.id > y.id; });
     std::thread answer([&] {
-        for (const auto& r : pending) KavioGCDMng::KavioGCPGlobalCallback(r.id, test::Solid(4, 4, QColor(r.path)));
+        for (const auto& r : pending) KavioGCDMng::KavioGCPGlobalCallback(r.id, test::Filled(4, 4, QColor(r.path)));
     });
     answer.join();
     ta.join();
@@ -103,7 +103,7 @@ TEST_F(GCDBridge, CallbacksInTheOppositeOrderReachTheirOwnThreads) {
 }
 
 TEST_F(GCDBridge, ANullImageIsANullResultAndLeavesNoEntries) {
-    QImage image = test::Solid(1, 1, Qt::red);
+    QImage image = test::Filled(1, 1, Qt::red);
     std::thread t([&] { image = KavioGCDMng::KavioGCDFire(FolderItem("x"), 4, 4); });
     const auto r = library_->Take(1);
     EXPECT_EQ(KavioGCDMng::PendingThreadEntries(), 1u);
@@ -118,14 +118,14 @@ TEST_F(GCDBridge, ANullImageIsANullResultAndLeavesNoEntries) {
 
 TEST_F(GCDBridge, ALostCallbackEndsInTheTimeLimitAndALateOneIsDropped) {
     KavioGCDMng::SetWaitLimitMs(50);
-    QImage image = test::Solid(1, 1, Qt::red);
+    QImage image = test::Filled(1, 1, Qt::red);
     std::thread t([&] { image = KavioGCDMng::KavioGCDFire(FolderItem("x"), 4, 4); });
     const auto r = library_->Take(1);
     t.join();
     EXPECT_TRUE(image.isNull());
     EXPECT_EQ(AppQuitLocker::Count(), 0);
-    KavioGCDMng::KavioGCPGlobalCallback(r[0].id, test::Solid(4, 4, Qt::red));
-    KavioGCDMng::KavioGCPGlobalCallback(-5, test::Solid(4, 4, Qt::red)); // never asked
+    KavioGCDMng::KavioGCPGlobalCallback(r[0].id, test::Filled(4, 4, Qt::red));
+    KavioGCDMng::KavioGCPGlobalCallback(-5, test::Filled(4, 4, Qt::red)); // never asked
     EXPECT_EQ(KavioGCDMng::PendingThreadEntries(), 0u);
     EXPECT_EQ(KavioGCDMng::PendingResultEntries(), 0u);
 }
@@ -137,7 +137,7 @@ TEST_F(GCDBridge, ManyRequestsFromManyThreadsLeaveTheTablesEmpty) {
     std::thread answerer([&] {
         for (int answered = 0; answered < kThreads * kEach; ++answered) {
             const auto r = library_->Take(1);
-            KavioGCDMng::KavioGCPGlobalCallback(r[0].id, test::Solid(r[0].width, r[0].height, QColor(r[0].path)));
+            KavioGCDMng::KavioGCPGlobalCallback(r[0].id, test::Filled(r[0].width, r[0].height, QColor(r[0].path)));
         }
         done = true;
     });
@@ -183,12 +183,12 @@ TEST_F(GCDBridge, ErrorsOfTheLibraryReachTheCallerAndLeaveNoEntry) {
 TEST_F(GCDBridge, TheThumbnailServiceAnswersWithinTheBox) {
     KavioGCDMng::SetLibrary(nullptr);
     const QString path = Path("wide.png");
-    test::WriteImage(path, test::Solid(800, 200, Qt::blue));
+    test::WriteImage(path, test::Filled(800, 200, Qt::blue));
     QImage image;
     std::thread([&] { image = KavioGCDMng::KavioGCDFire(FolderItem(path), 100, 100); }).join();
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), QSize(100, 25));
-    QImage none = test::Solid(1, 1, Qt::red);
+    QImage none = test::Filled(1, 1, Qt::red);
     std::thread([&] { none = KavioGCDMng::KavioGCDFire(FolderItem(Path("missing.png")), 100, 100); }).join();
     EXPECT_TRUE(none.isNull());
 }

@@ -71,7 +71,7 @@ TEST(CoreImageSettingDialog, PreviewScaleIsTheLargerQuotient) {
         scale = d.PreviewScale();
         d.cancel->click();
     });
-    EXPECT_EQ(dialog->ShowModalWithFilter(filter, test::NoisyPicture(1000, 500, 1), test::FlatPicture(200, 200, Qt::white),
+    EXPECT_EQ(dialog->ShowModalWithFilter(filter, test::NoisyPicture(1000, 500, 1), test::SolidPicture(200, 200, Qt::white),
                                           nullptr, false),
               nullptr);
     EXPECT_FLOAT_EQ(scale, 0.4f);
@@ -117,7 +117,7 @@ TEST(CoreImageSettingDialog, OkAnswersTheLastInputsEveryOtherWayOutAnswersNothin
             c.leave(d);
         });
         const auto applier = dialog->ShowModalWithFilter(filter, test::NoisyPicture(40, 40, 2),
-                                                         test::FlatPicture(40, 40, Qt::white), nullptr, false);
+                                                         test::SolidPicture(40, 40, Qt::white), nullptr, false);
         EXPECT_EQ(applier != nullptr, c.answered);
         EXPECT_FALSE(dialog->isVisible());
         EXPECT_EQ(Radius(*filter), 33.0) << "nothing restores what the previews wrote";
@@ -171,7 +171,7 @@ TEST(CoreImageSettingDialog, OwnPreviewWindowShowsThePreviewAndClosesWithTheDial
         }
         d.ok->click();
     });
-    Picture picture = test::FlatPicture(300, 200, QColor(30, 60, 140));
+    Picture picture = test::SolidPicture(300, 200, QColor(30, 60, 140));
     {
         QPainter p(&picture->Image());
         p.setBrush(QColor(250, 220, 60));
@@ -191,7 +191,7 @@ TEST(CoreImageSettingDialog, OwnPreviewWindowShowsThePreviewAndClosesWithTheDial
 // made with the narrow blur alone.
 TEST(CoreImageSettingDialog, BlurPreviewsDoNotPileUp) {
     test::ScopedTestDialogs dialogs;
-    const Picture in = test::FlatPicture(60, 60, QColor(200, 40, 40));
+    const Picture in = test::SolidPicture(60, 60, QColor(200, 40, 40));
     auto preview = [&](std::vector<int> radii) {
         auto filter = std::make_shared<ZbCIGaussianBlur>();
         auto dialog = DialogFor(filter);
@@ -202,7 +202,7 @@ TEST(CoreImageSettingDialog, BlurPreviewsDoNotPileUp) {
             shot = d.PreviewOut()->Image().copy();
             d.ok->click();
         });
-        dialog->ShowModalWithFilter(filter, in, test::FlatPicture(60, 60, Qt::white), nullptr, false);
+        dialog->ShowModalWithFilter(filter, in, test::SolidPicture(60, 60, Qt::white), nullptr, false);
         return shot;
     };
     const QImage piled = preview({20, 5});

@@ -68,7 +68,7 @@ TEST(CoreImageEditRun, RectangleDecidesWhatIsFilteredOn640x480) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Picture source = test::FlatPicture(640, 480, kFlat);
+        const Picture source = test::SolidPicture(640, 480, kFlat);
         auto task = std::make_shared<TPicEditCoreImageFilter>(source, Brighter(), c.paramR, nullptr);
         const Picture result = RunOn(task, nullptr);
         if (c.changed.w == 0) {
@@ -84,18 +84,18 @@ TEST(CoreImageEditRun, RectangleDecidesWhatIsFilteredOn640x480) {
 
 TEST(CoreImageEditRun, WithoutPictureOfItsOwnTheRunEditsThePictureItIsGiven) {
     auto task = std::make_shared<TPicEditCoreImageFilter>(ZbCIFilterRef(Brighter()));
-    ExpectChangedExactly(RunOn(task, test::FlatPicture(64, 48, kFlat)), {0, 0, 64, 48});
+    ExpectChangedExactly(RunOn(task, test::SolidPicture(64, 48, kFlat)), {0, 0, 64, 48});
     EXPECT_EQ(RunOn(std::make_shared<TPicEditCoreImageFilter>(ZbCIFilterRef(Brighter())), nullptr), nullptr);
 }
 
 TEST(CoreImageEditRun, TargetViewsPictureAndSelectionWinOverTheTasksOwn) {
     test::FakeEditor view;
-    view.picture = test::FlatPicture(640, 480, kFlat);
-    const Picture own = test::FlatPicture(32, 32, kFlat);
+    view.picture = test::SolidPicture(640, 480, kFlat);
+    const Picture own = test::SolidPicture(32, 32, kFlat);
     auto task = std::make_shared<TPicEditCoreImageFilter>(own, Brighter(), sRect{600, 400, 100, 100}, &view);
 
     // No selection: the whole of the view's picture.
-    ExpectChangedExactly(RunOn(task, test::FlatPicture(16, 16, kFlat)), {0, 0, 640, 480});
+    ExpectChangedExactly(RunOn(task, test::SolidPicture(16, 16, kFlat)), {0, 0, 640, 480});
     // A selection: that part of it.
     view.selection = {10, 20, 30, 40};
     ExpectChangedExactly(RunOn(task, nullptr), {10, 20, 30, 40});
@@ -104,23 +104,23 @@ TEST(CoreImageEditRun, TargetViewsPictureAndSelectionWinOverTheTasksOwn) {
 TEST(CoreImageEditRun, ClosedViewOrViewWithoutPictureFailsTheRunCleanly) {
     auto view = std::make_unique<test::FakeEditor>();
     auto withoutPicture = std::make_shared<TPicEditCoreImageFilter>(view.get(), Brighter());
-    EXPECT_EQ(RunOn(withoutPicture, test::FlatPicture(8, 8, kFlat)), nullptr);
+    EXPECT_EQ(RunOn(withoutPicture, test::SolidPicture(8, 8, kFlat)), nullptr);
     EXPECT_EQ(withoutPicture->ErrorCode(), PicEditTask::ErrorEditRaised);
 
-    view->picture = test::FlatPicture(8, 8, kFlat);
+    view->picture = test::SolidPicture(8, 8, kFlat);
     auto task = std::make_shared<TPicEditCoreImageFilter>(view.get(), Brighter());
     const TaskRef replay = task->Copy();
     view.reset();
     EXPECT_EQ(task->ParamTargetView(), nullptr);
     EXPECT_TRUE(task->HasTargetView());
     for (const TaskRef& t : {TaskRef(task), replay}) {
-        EXPECT_EQ(RunOn(t, test::FlatPicture(8, 8, kFlat)), nullptr);
+        EXPECT_EQ(RunOn(t, test::SolidPicture(8, 8, kFlat)), nullptr);
         EXPECT_EQ(t->ErrorCode(), PicEditTask::ErrorEditRaised);
     }
 }
 
 TEST(CoreImageEditRun, PartialEditWithoutFilterFailsWholeEditGivesNothing) {
-    const Picture source = test::FlatPicture(20, 20, kFlat);
+    const Picture source = test::SolidPicture(20, 20, kFlat);
     auto part = std::make_shared<TPicEditCoreImageFilter>(source, nullptr, sRect{0, 0, 10, 10}, nullptr);
     EXPECT_EQ(RunOn(part, nullptr), nullptr);
     EXPECT_EQ(part->ErrorCode(), PicEditTask::ErrorEditRaised);
@@ -138,7 +138,7 @@ TEST(CoreImageEditRun, CancelStopsTheRenderBetweenTilesAndGivesNoPicture) {
         if (tile == 0)
             if (auto t = owner.lock()) t->ReqCancel();
     });
-    const Picture source = test::FlatPicture(50, 100, kFlat);
+    const Picture source = test::SolidPicture(50, 100, kFlat);
     auto task = std::make_shared<TPicEditCoreImageFilter>(source, filter);
     filter->task = task;
     EXPECT_EQ(RunOn(task, nullptr), nullptr);
@@ -154,7 +154,7 @@ TEST(CoreImageEditArchive, BloomTaskComesBackWithItsInputsAndRectangle) {
     bloom->inputRadius(7.5f);
     bloom->inputIntensity(0.25f);
     test::FakeEditor view;
-    auto task = std::make_shared<TPicEditCoreImageFilter>(test::FlatPicture(8, 8, kFlat), bloom,
+    auto task = std::make_shared<TPicEditCoreImageFilter>(test::SolidPicture(8, 8, kFlat), bloom,
                                                           sRect{10, 20, 30, 40}, &view);
 
     auto restored = std::make_shared<TPicEditCoreImageFilter>();
@@ -171,8 +171,8 @@ TEST(CoreImageEditArchive, BloomTaskComesBackWithItsInputsAndRectangle) {
 
 TEST(CoreImageEditArchive, CopyKeepsTheViewCopyForFileDropsIt) {
     test::FakeEditor view;
-    view.picture = test::FlatPicture(30, 30, QColor(0, 0, 0));
-    auto task = std::make_shared<TPicEditCoreImageFilter>(test::FlatPicture(8, 8, kFlat), Brighter(),
+    view.picture = test::SolidPicture(30, 30, QColor(0, 0, 0));
+    auto task = std::make_shared<TPicEditCoreImageFilter>(test::SolidPicture(8, 8, kFlat), Brighter(),
                                                           sRect{1, 2, 3, 4}, &view);
     const auto copy = std::dynamic_pointer_cast<TPicEditCoreImageFilter>(task->Copy());
     ASSERT_NE(copy, nullptr);
@@ -189,13 +189,13 @@ TEST(CoreImageEditArchive, CopyKeepsTheViewCopyForFileDropsIt) {
     const auto forFile = std::dynamic_pointer_cast<TPicEditCoreImageFilter>(batch->CopyForFile());
     ASSERT_NE(forFile, nullptr);
     EXPECT_FALSE(forFile->HasTargetView());
-    const Picture file = test::FlatPicture(12, 9, kFlat);
+    const Picture file = test::SolidPicture(12, 9, kFlat);
     ExpectChangedExactly(RunOn(forFile, file), {0, 0, 12, 9});
     EXPECT_EQ(file->Image().pixel(0, 0), kFlat.rgb());
 }
 
 TEST(CoreImageEditArchive, MissingKeysReadAsZeroMissingTagChangesNothing) {
-    auto task = std::make_shared<TPicEditCoreImageFilter>(test::FlatPicture(8, 8, kFlat), Brighter(),
+    auto task = std::make_shared<TPicEditCoreImageFilter>(test::SolidPicture(8, 8, kFlat), Brighter(),
                                                           sRect{5, 6, 7, 8}, nullptr);
     const ZbCIFilterRef filter = task->ParamFilter();
 
@@ -245,7 +245,7 @@ TEST(CoreImageEditSettings, WithoutViewOrPictureTheDialogRunsWithoutPreviewAndOk
 TEST(CoreImageEditSettings, WithViewThePreviewGoesToTheViewAndEndsWithTheDialog) {
     test::ScopedTestDialogs dialogs;
     test::FakeEditor view;
-    view.picture = test::FlatPicture(40, 30, kFlat);
+    view.picture = test::SolidPicture(40, 30, kFlat);
     auto blur = std::make_shared<ZbCIGaussianBlur>();
     auto task = std::make_shared<TPicEditCoreImageFilter>(&view, blur);
     int updatesWhileOpen = -1;
@@ -254,7 +254,7 @@ TEST(CoreImageEditSettings, WithViewThePreviewGoesToTheViewAndEndsWithTheDialog)
         updatesWhileOpen = view.previewUpdates;
         d.ok->click();
     });
-    EXPECT_TRUE(task->OpenSettingWindow(test::FlatPicture(5, 5, kFlat)));
+    EXPECT_TRUE(task->OpenSettingWindow(test::SolidPicture(5, 5, kFlat)));
     EXPECT_EQ(updatesWhileOpen, 2) << "the first preview, then the slider's";
     EXPECT_EQ(view.previewEnds, 1);
     EXPECT_EQ(blur->GetSettings()->Value(QStringLiteral("inputRadius")).DoubleValue(), 42.0);

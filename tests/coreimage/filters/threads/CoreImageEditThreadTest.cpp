@@ -44,7 +44,7 @@ std::shared_ptr<ZbCIExposureAdjust> Brighter() {
 TEST(CoreImageEditWorker, RunReadsTheViewOnTheMainThread) {
     MivoImgViewEdit view;
     view.resize(200, 200);
-    view.SetImage(test::FlatPicture(80, 60, kFlat));
+    view.SetImage(test::SolidPicture(80, 60, kFlat));
     view.SelectRect({10, 10, 20, 20});
     auto task = std::make_shared<TPicEditCoreImageFilter>(&view, Brighter());
     const Picture result = RunOnWorker(task);
@@ -56,7 +56,7 @@ TEST(CoreImageEditWorker, RunReadsTheViewOnTheMainThread) {
 
 TEST(CoreImageEditWorker, ViewClosedBeforeAReplayedCopyRunsFailsTheRun) {
     auto view = std::make_unique<MivoImgViewEdit>();
-    view->SetImage(test::FlatPicture(20, 20, kFlat));
+    view->SetImage(test::SolidPicture(20, 20, kFlat));
     auto task = std::make_shared<TPicEditCoreImageFilter>(view.get(), Brighter());
     const TaskRef replay = task->Copy();
     view.reset();
@@ -74,7 +74,7 @@ TEST(CoreImageEditWorker, CancelFromTheMainThreadStopsTheRenderBetweenTiles) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
-    const Picture source = test::FlatPicture(64, 400, kFlat);
+    const Picture source = test::SolidPicture(64, 400, kFlat);
     auto task = std::make_shared<TPicEditCoreImageFilter>(source, filter);
     filter->task = task;
     std::atomic<bool> done{false};
