@@ -110,4 +110,16 @@ std::vector<FileTypeRef> FileTypeRegistry::All() {
     return out;
 }
 
+QStringList FileTypeRegistry::NameFilters(const QString& filter) {
+    QStringList out;
+    for (const QString& name : filter.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const std::vector<FileTypeRef> types = Lookup(name);
+        if (types.empty()) continue;
+        QStringList patterns;
+        for (const QString& ext : types.front()->ExtensionList()) patterns << QStringLiteral("*.") + ext;
+        if (!patterns.isEmpty()) out << name + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return out;
+}
+
 } // namespace kavio

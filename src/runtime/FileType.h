@@ -65,6 +65,11 @@ namespace FileTypeRegistry {
 std::vector<FileTypeRef> Lookup(const QString& name);
 // Every registered type, in registration order.
 std::vector<FileTypeRef> All();
+// The Qt name filters of a chooser's filter text (registered type names
+// joined by ";"): "image/png (*.png)" for each registered type named in it,
+// in its order; types without extensions and names not registered are left
+// out.
+QStringList NameFilters(const QString& filter);
 } // namespace FileTypeRegistry
 
 } // namespace kavio

@@ -4,14 +4,10 @@
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
-#include <mutex>
 
 namespace kavio {
 
 namespace {
-
-std::mutex g_runnerMutex;
-SaveAsDialog::Runner g_runner;
 
 FolderItem ShowQtDialog(const SaveAsDialog& d) {
     QFileDialog dialog(QApplication::activeWindow(), d.Title);
@@ -28,32 +24,14 @@ FolderItem ShowQtDialog(const SaveAsDialog& d) {
 
 } // namespace
 
-QStringList SaveAsDialog::NameFilters() const {
-    QStringList out;
-    for (const QString& name : Filter.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const std::vector<FileTypeRef> types = FileTypeRegistry::Lookup(name);
-        if (types.empty()) continue;
-        QStringList patterns;
-        for (const QString& ext : types.front()->ExtensionList()) patterns << QStringLiteral("*.") + ext;
-        if (!patterns.isEmpty()) out << name + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
-    }
-    return out;
-}
+QStringList SaveAsDialog::NameFilters() const { return FileTypeRegistry::NameFilters(Filter); }
 
 FolderItem SaveAsDialog::ShowModal() const {
-    Runner runner;
-    {
-        std::lock_guard lock(g_runnerMutex);
-        runner = g_runner;
-    }
-    return runner ? runner(*this) : ShowQtDialog(*this);
+    return DialogRunner<SaveAsDialog, FolderItem>::Run(*this, &ShowQtDialog);
 }
 
 SaveAsDialog::Runner SaveAsDialog::SetRunner(Runner runner) {
-    std::lock_guard lock(g_runnerMutex);
-    Runner old = std::move(g_runner);
-    g_runner = std::move(runner);
-    return old;
+    return DialogRunner<SaveAsDialog, FolderItem>::Set(std::move(runner));
 }
 
 } // namespace kavio

@@ -13,11 +13,11 @@
 // MainThreadCallbackExecutor). SetRunner from any thread.
 #pragma once
 
+#include "runtime/DialogRunner.h"
 #include "runtime/FolderItem.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
-#include <functional>
 
 namespace kavio {
 
@@ -39,20 +39,11 @@ public:
 
     // Takes the dialog as set up and answers the chosen file or nil. An
     // empty runner restores Qt's dialog; the previous one is returned.
-    using Runner = std::function<FolderItem(const SaveAsDialog& dialog)>;
+    using Runner = DialogRunner<SaveAsDialog, FolderItem>::Runner;
     static Runner SetRunner(Runner runner);
 
     // Installs a runner for the lifetime of the object (tests).
-    class ScopedRunner {
-    public:
-        explicit ScopedRunner(Runner runner) : old_(SetRunner(std::move(runner))) {}
-        ~ScopedRunner() { SetRunner(std::move(old_)); }
-        ScopedRunner(const ScopedRunner&) = delete;
-        ScopedRunner& operator=(const ScopedRunner&) = delete;
-
-    private:
-        Runner old_;
-    };
+    using ScopedRunner = DialogRunner<SaveAsDialog, FolderItem>::Scoped;
 };
 
 } // namespace kavio

@@ -1,0 +1,108 @@
+// The runtime's choosers: a scripted runner answers while it is installed and
+// the previous one comes back after; without one, Qt's dialog asks in the
+// mode each chooser needs and its answer (or Cancel) comes back as an item.
+#include "runtime/OpenDialog.h"
+#include "runtime/SaveAsDialog.h"
+#include "runtime/SelectFolderDialog.h"
+#include "support/TestSupport.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
+#include <gtest/gtest.h>
+
+namespace kavio {
+namespace {
+
+// Answers the next Qt file dialog once it is shown: checks nothing itself,
+// hands the dialog to `answer`, which accepts or rejects it.
+void AnswerNextFileDialog(std::function<void(QFileDialog&)> answer) {
+    auto* timer = new QTimer();
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, answer] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        timer->stop();
+        timer->deleteLater();
+        answer(*dialog);
+    });
+    timer->start(10);
+}
+
+TEST(ChooserDialog, AScopedRunnerAnswersWhileInstalledAndThePreviousComesBack) {
+    QTemporaryDir dir;
+    const FolderItem picked(dir.path());
+    std::vector<QString> titles;
+    {
+        OpenDialog::ScopedRunner outer([&](const OpenDialog& d) {
+            titles.push_back(QStringLiteral("outer:") + d.Title);
+            return FolderItem();
+        });
+        {
+            OpenDialog::ScopedRunner inner([&](const OpenDialog& d) {
+                titles.push_back(QStringLiteral("inner:") + d.Title);
+                return picked;
+            });
+            OpenDialog open;
+            open.Title = QStringLiteral("a");
+            EXPECT_EQ(open.ShowModal().NativePath(), picked.NativePath());
+            // The choosers keep separate slots: the folder chooser has none.
+            SelectFolderDialog::ScopedRunner folder([&](const SelectFolderDialog& d) {
+                titles.push_back(QStringLiteral("folder:") + d.Title);
+                return picked;
+            });
+            SelectFolderDialog select;
+            select.Title = QStringLiteral("b");
+            EXPECT_FALSE(select.ShowModal().IsNull());
+        }
+        OpenDialog open;
+        open.Title = QStringLiteral("c");
+        EXPECT_TRUE(open.ShowModal().IsNull());
+    }
+    EXPECT_EQ(titles, (std::vector<QString>{"inner:a", "folder:b", "outer:c"}));
+}
+
+TEST(ChooserDialog, TheFolderChooserAsksForADirectoryAndAnswersIt) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Trip photos")));
+    const QString wanted = dir.path() + QStringLiteral("/Trip photos");
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    AnswerNextFileDialog([&](QFileDialog& d) {
+        mode = d.fileMode();
+        d.selectFile(wanted);
+        d.accept();
+    });
+    SelectFolderDialog select;
+    select.InitialDirectory = FolderItem(dir.path());
+    const FolderItem chosen = select.ShowModal();
+    EXPECT_EQ(mode, QFileDialog::Directory);
+    EXPECT_EQ(chosen.NativePath(), wanted);
+    EXPECT_TRUE(chosen.IsFolder());
+}
+
+TEST(ChooserDialog, TheFileChooserOffersTheFilterAndCancelGivesNil) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(test::WriteAll(dir.path() + QStringLiteral("/a.txt")));
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    QFileDialog::AcceptMode accept = QFileDialog::AcceptSave;
+    AnswerNextFileDialog([&](QFileDialog& d) {
+        mode = d.fileMode();
+        accept = d.acceptMode();
+        d.reject();
+    });
+    OpenDialog open;
+    open.InitialDirectory = FolderItem(dir.path());
+    EXPECT_TRUE(open.ShowModal().IsNull());
+    EXPECT_EQ(mode, QFileDialog::ExistingFile);
+    EXPECT_EQ(accept, QFileDialog::AcceptOpen);
+
+    AnswerNextFileDialog([&](QFileDialog& d) {
+        d.selectFile(dir.path() + QStringLiteral("/a.txt"));
+        d.accept();
+    });
+    EXPECT_EQ(open.ShowModal().NativePath(), dir.path() + QStringLiteral("/a.txt"));
+}
+
+} // namespace
+} // namespace kavio
