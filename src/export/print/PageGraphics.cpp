@@ -1,5 +1,6 @@
 #include "export/print/PageGraphics.h"
 
+#include <QtCore/QFile>
 #include <QtPrintSupport/QPrinter>
 
 namespace kavio {
@@ -46,8 +47,10 @@ PrinterGraphics::PrinterGraphics(std::shared_ptr<QPrinter> printer) : printer_(s
 
 PrinterGraphics::~PrinterGraphics() {
     if (!painter_.isActive()) return;
-    if (!Drawn() && !aborted_) printer_->abort();
+    if (!Drawn() && !aborted_) Abort();
     painter_.end();
+    // A print to a file that could not be aborted (PDF) leaves no blank file.
+    if (aborted_ && !abortTaken_ && !printer_->outputFileName().isEmpty()) QFile::remove(printer_->outputFileName());
 }
 
 bool PrinterGraphics::IsActive() const { return painter_.isActive(); }
@@ -57,7 +60,7 @@ bool PrinterGraphics::NextPage() { return IsActive() && printer_->newPage(); }
 void PrinterGraphics::Abort() {
     if (!painter_.isActive() || aborted_) return;
     aborted_ = true;
-    printer_->abort();
+    abortTaken_ = printer_->abort();
 }
 
 } // namespace kavio

@@ -218,7 +218,7 @@ TEST_F(HtmlGalleryTest, TheShippedSiteResolvesEveryPathItNames) {
     const QString index = Text(QStringLiteral("site/index.html"));
     EXPECT_TRUE(index.contains(QStringLiteral("<title>trip</title>")));
     EXPECT_FALSE(index.contains(QStringLiteral("<def:")));
-    static const QRegularExpression attribute(QStringLiteral(R"((?:src|href)="([^"]+)")"));
+    static const QRegularExpression attribute(QStringLiteral(R"re((?:src|href)="([^"]+)")re"));
     int paths = 0;
     for (auto it = attribute.globalMatch(index); it.hasNext(); ++paths) {
         const QString rel = it.next().captured(1);

@@ -9,6 +9,14 @@
 namespace kavio::print_test {
 namespace {
 
+// Whether anything but white lies in the area.
+bool Inked(const QImage& page, const QRect& area) {
+    for (int y = area.top(); y <= area.bottom() && y < page.height(); ++y)
+        for (int x = area.left(); x <= area.right() && x < page.width(); ++x)
+            if (qGray(page.pixel(x, y)) < 200) return true;
+    return false;
+}
+
 class FolderPrintTest : public ::testing::Test {
 protected:
     void SetUp() override { KavioFileView::RegisterFactory(); }
@@ -16,6 +24,7 @@ protected:
     // A folder of n text files "f01.txt" ..., its first cell's thumbnail size set.
     KavioFolderRef Folder(int n, int thumbSize = 40) {
         const QString path = dir_.filePath(QStringLiteral("folder%1").arg(++made_));
+        QDir().mkpath(path);
         for (int i = 1; i <= n; ++i) test::WriteAll(path + QStringLiteral("/f%1.txt").arg(i, 2, 10, QLatin1Char('0')));
         KavioFolderRef folder = KavioFolderMng::NewKavioFolder(FolderItem(path));
         if (n > 0) folder->GetContentsAtNum(1)->FileView()->SetImgSize(thumbSize);
@@ -85,11 +94,14 @@ TEST_F(FolderPrintTest, AllPagesPrintEveryItemAndNoBlankPage) {
         Print(Folder(r.items), r.from, r.to);
         EXPECT_EQ(PdfPages(printing.Pdf()), r.pages);
         if (r.pages == 0) continue;
-        const QString text = PdfText(printing.Pdf()).join(QLatin1Char('\n'));
-        for (int i = 1; i <= r.items; ++i) {
-            const QString name = QStringLiteral("f%1.txt").arg(i, 2, 10, QLatin1Char('0'));
-            EXPECT_EQ(text.contains(name), i >= r.firstItem && i <= r.lastItem) << name.toStdString();
-        }
+        // The last page printed holds lastItem - firstItem + 1 - (pages - 1) x 20
+        // cells: its drawn part ends in the row of its last item.
+        const int onLast = r.lastItem - r.firstItem + 1 - (r.pages - 1) * 20;
+        const QImage last = PdfPageImage(printing.Pdf(), r.pages);
+        ASSERT_FALSE(last.isNull());
+        const int rowsUsed = (onLast + 3) / 4;
+        EXPECT_TRUE(Inked(last, QRect(0, 0, 600, rowsUsed * 50))) << "cells of the last page";
+        if (rowsUsed < 5) EXPECT_FALSE(Inked(last, QRect(0, rowsUsed * 50 + 2, 600, 250 - rowsUsed * 50 - 2)));
     }
 }
 

@@ -51,6 +51,8 @@ public:
 
 // Installs the dialogs for the test's lifetime; the shared setup starts empty.
 class ScopedPdfPrinting {
+    QTemporaryDir dir_; // first: the dialogs' file lies in it
+
 public:
     ScopedPdfPrinting() : dialogs(std::make_shared<PdfDialogs>(dir_.filePath(QStringLiteral("out.pdf")))) {
         kavioPrintingMng::ResetForTesting();
@@ -59,9 +61,6 @@ public:
     ~ScopedPdfPrinting() { kavioPrintingMng::ResetForTesting(); }
     QString Pdf() const { return dialogs->path; }
     std::shared_ptr<PdfDialogs> dialogs;
-
-private:
-    QTemporaryDir dir_;
 };
 
 inline bool HavePoppler() { return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(); }

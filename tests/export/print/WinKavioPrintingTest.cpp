@@ -12,6 +12,7 @@
 #include "support/ScopedLanguage.h"
 #include "viewers/KavioViewersHooks.h"
 
+#include <QtGui/QFocusEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>

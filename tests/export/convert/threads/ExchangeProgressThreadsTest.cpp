@@ -67,7 +67,9 @@ TEST(ExchangeProgressThreads, RisesByFileInListOrder) {
     const std::set<int> allowed{0, 33, 66, 100};
     for (size_t i = 0; i < polled.size(); ++i) {
         EXPECT_TRUE(allowed.count(polled[i])) << polled[i];
-        if (i) EXPECT_GT(polled[i], polled[i - 1]) << "never falls";
+        if (i > 0) {
+            EXPECT_GT(polled[i], polled[i - 1]) << "never falls";
+        }
     }
     EXPECT_EQ(dir.Names(QStringLiteral("out")).size(), 3);
 }
