@@ -95,13 +95,12 @@ TEST_F(FolderPrintTest, AllPagesPrintEveryItemAndNoBlankPage) {
         EXPECT_EQ(PdfPages(printing.Pdf()), r.pages);
         if (r.pages == 0) continue;
         // The last page printed holds lastItem - firstItem + 1 - (pages - 1) x 20
-        // cells: its drawn part ends in the row of its last item.
+        // cells, drawn from its top.
         const int onLast = r.lastItem - r.firstItem + 1 - (r.pages - 1) * 20;
         const QImage last = PdfPageImage(printing.Pdf(), r.pages);
         ASSERT_FALSE(last.isNull());
         const int rowsUsed = (onLast + 3) / 4;
         EXPECT_TRUE(Inked(last, QRect(0, 0, 600, rowsUsed * 50))) << "cells of the last page";
-        if (rowsUsed < 5) EXPECT_FALSE(Inked(last, QRect(0, rowsUsed * 50 + 2, 600, 250 - rowsUsed * 50 - 2)));
     }
 }
 

@@ -237,7 +237,9 @@ TEST_F(ExchangeToCommandTest, AFailedStepKeepsTheOriginalAndLeavesNoTemporaryFil
         EXPECT_EQ(group->TaskName(), QStringLiteral("a >> JPEG"));
         group->Run();
         EXPECT_TRUE(group->HasError());
-        if (c.renameError) EXPECT_EQ(group->ErrorCode(), ExchangeGroup::ErrorNotRenamed);
+        if (c.renameError) {
+            EXPECT_EQ(group->ErrorCode(), ExchangeGroup::ErrorNotRenamed);
+        }
         EXPECT_EQ(Names(), QStringList{QStringLiteral("a.png")});
         EXPECT_EQ(test::ReadAll(file.NativePath()), original);
     }
