@@ -16,7 +16,7 @@ PACKAGES=(
   # X11 client library (compositor check of see-through windows)
   libxcb1-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev libvips-tools imagemagick
+  libgtest-dev libgmock-dev libbenchmark-dev libvips-tools imagemagick poppler-utils xdotool
   # fonts, headless display for GUI tests
   fonts-noto-cjk xvfb xauth dbus-x11 attr xdotool
 )
