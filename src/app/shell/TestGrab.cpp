@@ -12,6 +12,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QSet>
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
@@ -27,7 +28,9 @@ constexpr int kLimitMs = 60000;
 // repaints come after their previews.
 constexpr int kSettleTicks = 5;
 
-// The front folder window when its visible cells all have their previews.
+// The front folder window when its visible cells are all drawn as they will
+// stay: with their previews, or, for an item that has none (a file that is
+// not a picture shows its icon), once its preview task ended without one.
 ViewerBaseWindow* CompleteFrontWindow() {
     const ViewerRef viewer = FolderViewerMng::GetFrontViewer();
     if (!viewer) return nullptr;
@@ -39,9 +42,13 @@ ViewerBaseWindow* CompleteFrontWindow() {
     const MivoRange& range = updater->LastRange();
     const int count = folder->Count();
     if (count == 0 || range.EndPos < range.StartPos) return nullptr;
+    QSet<QByteArray> withoutPreview;
+    for (const TLoadFilePreviewRef& task : updater->LastTasks())
+        if (task && task->IsFinished() && !task->MadePicture()) withoutPreview.insert(task->ParamItem().PathBytes());
     for (int64_t n = std::max<int64_t>(1, range.StartPos); n <= std::min<int64_t>(count, range.EndPos); ++n) {
         const KavioFileRef file = folder->GetContentsAtNum(int(n));
-        if (file && !file->IsPreviewLoaded()) return nullptr;
+        if (file && !file->IsPreviewLoaded() && !withoutPreview.contains(file->LastKnownItem().PathBytes()))
+            return nullptr;
     }
     return window;
 }

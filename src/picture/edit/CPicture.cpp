@@ -67,7 +67,7 @@ kavio::Picture CPicture::Picture(bool readOnly) {
     if (sourcePicture_) return sourcePicture_;
     if (tempFile_ && tempFile_->Exists()) {
         // Our own snapshot: read back exactly as written, transparency kept.
-        sourcePicture_ = OSLib::OpenAsPictureAsStored(tempFile_->NativePath());
+        sourcePicture_ = OSLib::OpenAsPictureAsStored(tempFile_->Item());
         LogMng::AddToLog(kSender, QStringLiteral("Load: from tempfile=") + tempFile_->Name() + Elapsed(t0));
     }
     if (!sourcePicture_ && !sourceFile_.IsNull() && sourceFile_.Exists()) sourcePicture_ = LoadFromSource(t0);
@@ -81,7 +81,7 @@ kavio::Picture CPicture::LoadFromSource(double t0) {
     }
     kavio::Picture picture;
     try {
-        picture = OSLib::OpenAsPictureByCoreGraphics(sourceFile_.NativePath());
+        picture = OSLib::OpenAsPictureByCoreGraphics(sourceFile_);
     } catch (const std::exception& e) {
         ErrMng::LogError(kSender, e);
     }

@@ -1,6 +1,7 @@
 // The real program, started as a user starts it (offscreen, in a scratch
-// home): a folder window on a folder of six solid-colour pictures, its
-// picture taken once every visible thumbnail is in, then the normal quit.
+// home): a folder window on a folder of six solid-colour pictures (one named
+// in bytes that are no UTF-8) and a text file, its picture taken once every
+// visible cell is drawn as it stays, then the normal quit.
 #include "core/prefs/PrefMng.h"
 #include "support/TestSupport.h"
 
@@ -12,6 +13,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QImageWriter>
 #include <csignal>
+#include <cstdio>
 #include <sys/types.h>
 #include <gtest/gtest.h>
 
@@ -42,6 +44,11 @@ protected:
             writer.setQuality(95);
             ASSERT_TRUE(writer.write(image));
         }
+        // The last picture under a name that is no UTF-8 (Latin-1 bytes), and
+        // a file that is no picture: its cell shows an icon, no thumbnail.
+        const QByteArray last = QFile::encodeName(photos + QStringLiteral("/colour6.jpg"));
+        ASSERT_EQ(::rename(last.constData(), (QFile::encodeName(photos) + "/caf\xe9.jpg").constData()), 0);
+        ASSERT_TRUE(test::WriteAll(photos + QStringLiteral("/notes.txt"), "not a picture"));
     }
 
     QProcessEnvironment Environment(const QString& grab) const {
