@@ -72,6 +72,9 @@ KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, 
     });
     // The front-to-back order of the windows is followed from the first one on.
     WindowList::Install();
+    // A window the program closes itself (File > Close, the last tab torn
+    // off) runs the quit path first when it is the last one.
+    WindowList::SetCloseRule([this](QWidget* window) { return ClosingWindow(window); });
     // Every tab bar's drags are carried by a floating tab window.
     MivoTabDragging::Register();
     // The folder windows' toolbar store is the item store of the toolbar.
@@ -130,6 +133,7 @@ KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, 
 
 KavioApplication::~KavioApplication() {
     removeEventFilter(this);
+    WindowList::SetCloseRule(nullptr);
     ModelBackground::SetBackGround(nullptr);
     KavioThemeMng::SetRefreshAll(nullptr);
     KavioGraphicsExporter::SetSettingsRequester(nullptr);
