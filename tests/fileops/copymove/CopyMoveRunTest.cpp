@@ -150,7 +150,7 @@ TEST_F(CopyMoveRunTest, AMoveAcrossFileSystemsKeepsWhatWasAddedAfterTheCopy) {
     } sys;
     sys.renameAcross = true;
     sys.late = At("a/F").PathBytes() + "/late.txt";
-    CopyMoveExecutor executor(std::make_shared<CopyMoveAction>(At("a/F"), At("b").NativePath(), false));
+    CopyMoveExecutor executor(std::make_shared<CopyMoveAction>(At("a/F"), At("b/F").NativePath(), false));
     executor.SetFileSys(&sys);
     executor.SetQuestion(question);
     ASSERT_TRUE(executor.AskResolveCollision());
