@@ -39,7 +39,9 @@ namespace {
 using kavio::FolderItem;
 
 QByteArray BenchFolder() {
-    static const QByteArray folder = [] {
+    // Never destroyed: the removal at exit runs after the function's statics
+    // are gone (it was registered while this one was being made).
+    static const QByteArray& folder = *new QByteArray([] {
         char exe[4096];
         ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
         QByteArray dir = n > 0 ? QByteArray(exe, int(n)) : QByteArray("./x");
@@ -47,7 +49,7 @@ QByteArray BenchFolder() {
         mkdir(dir.constData(), 0755);
         std::atexit([] { FolderItem::FromNativeBytes(BenchFolder()).DeleteTree(); });
         return dir;
-    }();
+    }());
     return folder;
 }
 
