@@ -5,6 +5,7 @@
 #include "app/shell/App.h"
 #include "app/shell/KavioApplication.h"
 #include "core/prefs/AppPref.h"
+#include "coreimage/dialogs/RegisterCoreImageDialogs.h"
 #include "folderview/commands/quicklook/KavioQuickLookMng.h"
 #include "model/KavioFolderMng.h"
 #include "model/kinds/KavioPickupMng.h"
@@ -82,6 +83,8 @@ void InstallDefaults() {
     Set(QStringLiteral("InitKavioThemeMng"), &KavioThemeMng::InitKavioThemeMng);
     // The Picture menu's lists are members of the bar's item sets.
     RegisterPicEditListItems();
+    // The Core Image filters' setting windows and their edit task.
+    RegisterCoreImageDialogs();
     Set(QStringLiteral("InitPicEditMng"), &PicEditMng::InitPicEditMng);
     Set(QStringLiteral("SavePicEditMng"), &PicEditMng::SavePicEditMng);
     Set(QStringLiteral("UpdatePicEditMenu"), &PicEditMng::UpdateMenu);

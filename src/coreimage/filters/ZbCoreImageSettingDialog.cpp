@@ -114,9 +114,13 @@ ZbCIFilterApplierRef ZbCoreImageSettingDialog::ShowModalWithFilter(const ZbCIFil
     return isOk_ ? filterApp_ : nullptr;
 }
 
+void ZbCoreImageSettingDialog::RaiseUpdateFilter() {
+    if (filterApp_ && !filterApp_->Filters().empty()) UpdateFilter(filterApp_->Filters().front());
+}
+
 void ZbCoreImageSettingDialog::UpdatePreview() {
     if (!isInitted_ || !previewIn_ || !previewOut_ || !filterApp_) return;
-    if (!filterApp_->Filters().empty()) UpdateFilter(filterApp_->Filters().front());
+    RaiseUpdateFilter();
     // The render draws over what the picture holds: an earlier preview's
     // translucent edges would show through a blur's.
     previewOut_->Image().fill(Qt::transparent);

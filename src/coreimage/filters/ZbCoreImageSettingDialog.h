@@ -13,9 +13,10 @@
 //
 // A subclass: lays out its controls; overrides UpdateFilter to write its
 // controls into the filter (cast to its class); calls UpdatePreview when a
-// control changes while its preview box is ticked; its OK calls
-// SetAnswer(true) and hides the dialog, its Cancel only hides it. Hiding ends
-// the modal run. On showing, the first push button captioned with MC::Cancel
+// control changes while its preview box is ticked; its OK writes the
+// controls into the filter (RaiseUpdateFilter: also moves made with the
+// preview off reach the edit), calls SetAnswer(true) and hides the dialog,
+// its Cancel only hides it. Hiding ends the modal run. On showing, the first push button captioned with MC::Cancel
 // becomes the cancel button, which Escape clicks.
 //
 // The preview: rendered from the input picture scaled by PreviewScale into
@@ -101,6 +102,9 @@ protected:
     // Renders the preview from the current control values; nothing before
     // ShowModalWithFilter has set up, or without input or output picture.
     void UpdatePreview();
+    // UpdateFilter on the filter being edited, without rendering; nothing
+    // before ShowModalWithFilter.
+    void RaiseUpdateFilter();
     void SetAnswer(bool ok) { isOk_ = ok; }
 
     void showEvent(QShowEvent* event) override;
