@@ -180,11 +180,11 @@ void CIDialogFrame::Slider_ValueChanged(QSlider* slider) {
     const SliderRow* row = RowOf(slider->objectName());
     if (!row) return;
     if (QLabel* label = Label(row->valueLabel)) label->setText(ValueText(*row, slider->value()));
-    if (QCheckBox* box = CBPreview(); box && box->isChecked()) UpdatePreview();
+    if (QCheckBox* box = CBPreview(); box && box->isChecked()) RequestPreview();
 }
 
 void CIDialogFrame::CBPreview_Action(bool checked) {
-    if (checked) UpdatePreview();
+    if (checked) RequestPreview();
 }
 
 void CIDialogFrame::OK_Action() {

@@ -4,8 +4,10 @@
 // filter's number) and its controls in creation order with their rectangles
 // and tab indexes. The frame builds the window from that data and handles
 // every control the same way:
-//   - a slider moved: its value label shows the new value; while CBPreview
-//     is ticked the preview is rendered again (once per reported step);
+//   - a slider moved: its value label shows the new value at once; while
+//     CBPreview is ticked the preview is rendered again as soon as the
+//     events waiting are handled (steps that come during a slow render make
+//     one render with the latest values, never one per step);
 //   - CBPreview ticked: the preview is rendered once; unticked: nothing;
 //   - OK: the sliders are written into the filter, the answer is yes, the
 //     window hides (which ends the modal run); Cancel only hides it.
