@@ -37,6 +37,13 @@ TEST(CoreImageSettingWindows, OpenAtTheirInitialValuesInAFixedWindowWithoutClose
             ASSERT_NE(dialog->Label(label), nullptr) << label;
             EXPECT_EQ(dialog->Label(label)->text(), QString::fromLatin1(text)) << label;
         }
+        // Every control lies inside the window, but the colour controls'
+        // saturation row, which lies beyond its right edge.
+        const bool colorControls = qstrcmp(row.name, "WinCIColorControls") == 0;
+        for (QWidget* w : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (colorControls && QStringList({"Label1", "SlSat", "LbSat"}).contains(w->objectName())) continue;
+            EXPECT_TRUE(dialog->rect().contains(w->geometry())) << w->objectName().toStdString();
+        }
         // KAVIO_SHOT=<folder>: each window as shown, to look at.
         if (qEnvironmentVariableIsSet("KAVIO_SHOT")) {
             dialog->show();
@@ -123,11 +130,14 @@ TEST(CoreImageSettingWindows, PreviewSwitchedOffThenOnThenOk) {
         note();                          // opened: one render at 0.75
         dialog.CBPreview()->click();     // off
         dialog.SlPow()->setValue(150);
+        test::HandleWaitingEvents();
         note();                          // label only
         dialog.CBPreview()->click();     // on: one render at 1.5
+        test::HandleWaitingEvents();
         note();
         dialog.CBPreview()->click();     // off: nothing
         dialog.SlPow()->setValue(200);
+        test::HandleWaitingEvents();
         note();
         dialog.PushButton1()->click();
     });
@@ -147,6 +157,40 @@ TEST(CoreImageSettingWindows, PreviewSwitchedOffThenOnThenOk) {
     ASSERT_NE(applier, nullptr);
     EXPECT_EQ(renders, 2) << "OK writes the filter without rendering";
     EXPECT_EQ(test::Recorded(*filter, "inputPower"), 2.0);
+}
+
+// Steps that come faster than the renders (here: all before the event loop
+// runs again, or during a render) make one render with the latest values;
+// the labels follow each step at once.
+TEST(CoreImageSettingWindows, StepsWaitingForARenderMakeOneRenderWithTheLatestValues) {
+    auto filter = std::make_shared<ZbCIGammaAdjust>();
+    WinCIGammaAdjust dialog;
+    std::vector<double> rendered; // the power of each render
+    QStringList labels;
+    bool duringRender = false;
+    auto onRender = [&] {
+        rendered.push_back(test::Recorded(*filter, "inputPower"));
+        if (!duringRender) return;
+        duringRender = false;
+        // The user goes on while this render runs.
+        dialog.SlPow()->setValue(120);
+        dialog.SlPow()->setValue(130);
+    };
+    test::WhenModal([&](CIDialogFrame&) {
+        for (int v : {80, 90, 100, 110}) {
+            dialog.SlPow()->setValue(v);
+            labels << dialog.LbPow()->text();
+        }
+        duringRender = true;
+        test::HandleWaitingEvents(); // one render at 1.10, which sees two more steps
+        test::HandleWaitingEvents(); // one render at 1.30
+        test::HandleWaitingEvents(); // nothing more
+        dialog.PushButton2()->click();
+    });
+    dialog.ShowModalWithFilter(filter, test::NoisyPicture(30, 20, 5), test::SolidPicture(30, 20, Qt::white), onRender,
+                               false);
+    EXPECT_EQ(labels, QStringList({"0.80", "0.90", "1.00", "1.10"}));
+    EXPECT_EQ(rendered, std::vector<double>({0.75, double(1.1f), double(1.3f)}));
 }
 
 TEST(CoreImageSettingWindows, EveryRequestGetsAFreshWindowAtTheInitialValues) {

@@ -44,59 +44,31 @@ private:
 };
 
 TEST(ToneSettingWindows, SliderPositionsShowAndGiveTheirExactValues) {
-    struct Case {
-        const char* window;
-        const char* slider;
-        int v;
-        const char* text;
-        int member; // the chain's member holding the input; -1 for a single filter
-        const char* input;
-        double value;
-    };
-    const Case cases[] = {
-        {"WinCICHueAdjust", "SlHue", -180, "-180", -1, "inputAngle", -3.141592025756836},
-        {"WinCICHueAdjust", "SlHue", 180, "180", -1, "inputAngle", 3.141592025756836},
-        {"WinCICHueAdjust", "SlHue", 90, "90", -1, "inputAngle", 1.570796012878418},
-        {"WinCICHueAdjust", "SlHue", 1, "1", -1, "inputAngle", 0.017453288659453392},
-        {"WinCustomCIHSVAdjust", "SlHue", -180, "-180.0", 0, "inputAngle", -3.141592},
-        {"WinCustomCIHSVAdjust", "SlHue", 180, "180.0", 0, "inputAngle", 3.141592},
-        {"WinCustomCIHSVAdjust", "SlHue", 1, "1.0", 0, "inputAngle", 0.01745328888888889},
-        {"WinCustomCIHSVAdjust", "SlSat", 0, "0.00", 1, "inputSaturation", 0},
-        {"WinCustomCIHSVAdjust", "SlSat", 300, "3.00", 1, "inputSaturation", 3},
-        {"WinCustomCIHSVAdjust", "SlBri", -100, "-1.00", 1, "inputBrightness", -1},
-        {"WinCustomCIHSVAdjust", "SlBri", 33, "0.33", 1, "inputBrightness", 0.33},
-        {"WinCIColorControls", "SlBri", -100, "-1.00", -1, "inputBrightness", -1},
-        {"WinCIColorControls", "SlBri", 33, "0.33", -1, "inputBrightness", double(0.33f)},
-        {"WinCIColorControls", "SlCont", 25, "0.25", -1, "inputContrast", 0.25},
-        {"WinCIColorControls", "SlCont", 400, "4.00", -1, "inputContrast", 4},
-        {"WinCIExposureAdjust", "SlEV", -500, "-5.00", -1, "inputEV", -5},
-        {"WinCIExposureAdjust", "SlEV", 500, "5.00", -1, "inputEV", 5},
-        {"WinCIExposureAdjust", "SlEV", 1, "0.01", -1, "inputEV", double(0.01f)},
-        {"WinCIGammaAdjust", "SlPow", 10, "0.10", -1, "inputPower", double(0.1f)},
-        {"WinCIGammaAdjust", "SlPow", 300, "3.00", -1, "inputPower", 3},
-        {"WinCIGammaAdjust", "SlPow", 150, "1.50", -1, "inputPower", 1.5},
+    const test::ValueCase cases[] = {
+        {"WinCICHueAdjust", "SlHue", -180, "-180", "inputAngle", -3.141592025756836},
+        {"WinCICHueAdjust", "SlHue", 180, "180", "inputAngle", 3.141592025756836},
+        {"WinCICHueAdjust", "SlHue", 90, "90", "inputAngle", 1.570796012878418},
+        {"WinCICHueAdjust", "SlHue", 1, "1", "inputAngle", 0.017453288659453392},
+        {"WinCustomCIHSVAdjust", "SlHue", -180, "-180.0", "inputAngle", -3.141592, 0},
+        {"WinCustomCIHSVAdjust", "SlHue", 180, "180.0", "inputAngle", 3.141592, 0},
+        {"WinCustomCIHSVAdjust", "SlHue", 1, "1.0", "inputAngle", 0.01745328888888889, 0},
+        {"WinCustomCIHSVAdjust", "SlSat", 0, "0.00", "inputSaturation", 0, 1},
+        {"WinCustomCIHSVAdjust", "SlSat", 300, "3.00", "inputSaturation", 3, 1},
+        {"WinCustomCIHSVAdjust", "SlBri", -100, "-1.00", "inputBrightness", -1, 1},
+        {"WinCustomCIHSVAdjust", "SlBri", 33, "0.33", "inputBrightness", 0.33, 1},
+        {"WinCIColorControls", "SlBri", -100, "-1.00", "inputBrightness", -1},
+        {"WinCIColorControls", "SlBri", 33, "0.33", "inputBrightness", double(0.33f)},
+        {"WinCIColorControls", "SlCont", 25, "0.25", "inputContrast", 0.25},
+        {"WinCIColorControls", "SlCont", 400, "4.00", "inputContrast", 4},
+        {"WinCIExposureAdjust", "SlEV", -500, "-5.00", "inputEV", -5},
+        {"WinCIExposureAdjust", "SlEV", 500, "5.00", "inputEV", 5},
+        {"WinCIExposureAdjust", "SlEV", 1, "0.01", "inputEV", double(0.01f)},
+        {"WinCIGammaAdjust", "SlPow", 10, "0.10", "inputPower", double(0.1f)},
+        {"WinCIGammaAdjust", "SlPow", 300, "3.00", "inputPower", 3},
+        {"WinCIGammaAdjust", "SlPow", 150, "1.50", "inputPower", 1.5},
     };
     const ScopedCommaLocale comma; // the decimal point stays '.'
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.window) + " " + c.slider + " " + std::to_string(c.v));
-        const test::WindowRow* row = nullptr;
-        for (const test::WindowRow& r : test::Windows())
-            if (qstrcmp(r.name, c.window) == 0) row = &r;
-        ASSERT_NE(row, nullptr);
-        const auto dialog = row->make();
-        QSlider* slider = dialog->Slider(c.slider);
-        ASSERT_NE(slider, nullptr);
-        slider->setValue(c.v);
-        ASSERT_EQ(slider->value(), c.v) << "inside the slider's range";
-        const QString label = QStringLiteral("Lb") + QString::fromLatin1(c.slider).mid(2);
-        EXPECT_EQ(dialog->Label(label.toLatin1().constData())->text(), QString::fromLatin1(c.text));
-
-        const ZbCIFilterRef filter = row->filter();
-        test::RaiseUpdate(*dialog, filter);
-        const ZbCoreImage::ZbCIFilter* holder = filter.get();
-        if (c.member >= 0) holder = static_cast<ZbCICustom&>(*filter).Members()[size_t(c.member)].get();
-        EXPECT_EQ(test::Recorded(*holder, QString::fromLatin1(c.input)), c.value);
-    }
+    for (const test::ValueCase& c : cases) test::CheckValueCase(c);
 }
 
 TEST(ToneSettingWindows, ChainStopsAtTheFirstSetterThatFails) {
@@ -160,6 +132,7 @@ TEST(ToneSettingWindows, GammaEditPreviewsInTheViewAndRunsWithTheShownPower) {
         atOpen = view.previewOut->Image().copy();
         updatesAtOpen = view.previewUpdates;
         d.Slider("SlPow")->setValue(150);
+        test::HandleWaitingEvents();
         afterMove = view.previewOut->Image().copy();
         d.PushButton1()->click();
     });
