@@ -183,7 +183,10 @@ TEST(StyleSettingWindows, ScaledPreviewsMatchTheFullRenderReduced) {
         double within;
     };
     const Case cases[] = {
-        {"pixellate at 40", [] { return std::make_shared<ZbCIPixellate>(); }, {{"SlSize", 4000}}, 3},
+        // A cell's colour comes from one point of the picture: on the reduced
+        // copy that point is already an average, so the cells differ more
+        // than the blurs do (measured: 8.6 levels mean).
+        {"pixellate at 40", [] { return std::make_shared<ZbCIPixellate>(); }, {{"SlSize", 4000}}, 10},
         {"kaleidoscope", [] { return std::make_shared<ZbCIKaleidoscope>(); }, {{"SlX", 30}, {"SlAngle", 20}}, 3},
         {"triangle tile at 200", [] { return std::make_shared<ZbCITriangleTile>(); },
          {{"SlWidth", 20000}, {"SlAngle", 15}}, 3},
