@@ -48,6 +48,7 @@ void RenamerAction_Delete::Request(RenamerOperand& op, const QByteArray&) {
 }
 
 void RenamerAction_Fix::Request(RenamerOperand& op, const QByteArray&) {
+    if (op.IsWhollySelected()) return; // already the whole text as one run
     op.SetSource(op.Source());
 }
 
@@ -59,6 +60,7 @@ void RenamerAction_Format::Request(RenamerOperand& op, const QByteArray& option)
 }
 
 void RenamerAction_Get::Request(RenamerOperand& op, const QByteArray&) {
+    if (op.IsWhollySelected()) return; // the runs are the whole text already
     op.SetSource(op.ToString());
 }
 

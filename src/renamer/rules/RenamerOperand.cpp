@@ -161,6 +161,12 @@ void RenamerOperand::ReplaceSelections(const std::function<QByteArray(const QByt
     runOffsets_ = std::move(offsets);
 }
 
+bool RenamerOperand::IsWhollySelected() const {
+    if (text_.empty()) return runOffsets_.empty();
+    if (runOffsets_.size() != 1 || runOffsets_[0] != 0 || runTexts_[0].size() != text_.size()) return false;
+    return std::all_of(flags_.begin(), flags_.end(), [](uint8_t f) { return f != 0; });
+}
+
 QByteArray RenamerOperand::ToString() const {
     Units joined;
     for (const Units& text : runTexts_) joined.append(text);

@@ -73,6 +73,9 @@ public:
 
     // The runs' texts joined in order.
     QByteArray ToString() const;
+    // True when setting the text to itself would change nothing: the whole
+    // text is one run with every flag set, or the text is empty.
+    bool IsWhollySelected() const;
     const FolderItem& File() const { return file_; }
 
     // The flags as they are (tests): one per character; empty without flags.
