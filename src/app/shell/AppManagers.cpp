@@ -13,6 +13,8 @@
 #include "picture/edit/PicEditMng.h"
 #include "picture/edit/WinMPicViewer.h"
 #include "platform/desktop/ThumbnailService.h"
+#include "renamer/RenamerUI.h"
+#include "renamer/store/RenamerMng.h"
 #include "style/KavioThemeMng.h"
 #include "tasks/AppQuitLocker.h"
 #include "viewers/FolderViewerMng.h"
@@ -91,6 +93,10 @@ void InstallDefaults() {
         monitor->show();
         monitor->raise();
     });
+    // The batch renamer: its library file, its windows and its folder command.
+    RenamerUI::Register();
+    Set(QStringLiteral("InitRenamerMng"), &RenamerMng::InitRenamerMng);
+    Set(QStringLiteral("SaveRenamerMng"), &RenamerMng::SaveRenamerMng);
     Set(QStringLiteral("InitFolderViewerMng"), [] {
         KavioApplication* app = App();
         FolderViewerMng::InitFolderViewerMng(!(app && app->GetStartOptions().namesFolders));
