@@ -1,5 +1,6 @@
 #include "picture/dialogs/PictureEditDialogs.h"
 
+#include "picture/dialogs/WinPicEdit_Resizer.h"
 #include "picture/dialogs/WinPicEdit_Turn.h"
 #include "picture/edit/PicEditDialogs.h"
 
@@ -7,6 +8,8 @@ namespace kavio {
 
 void RegisterPictureEditDialogs() {
     PicEditDialogs::SetTurnDialogFactory([] { return std::make_unique<WinPicEdit_Turn>(); });
+    PicEditDialogs::SetSettingDialogFactory(PicEditDialogs::PictureResizer(),
+                                            [] { return std::make_unique<WinPicEdit_Resizer>(); });
 }
 
 } // namespace kavio

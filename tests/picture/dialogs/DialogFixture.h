@@ -51,6 +51,13 @@ void WhenModal(std::function<void(Dialog&)> action) {
     timer->start();
 }
 
+// Makes the dialog the active window, so that keyboard focus counts (a
+// modal run shows it; activation follows a little later).
+inline bool Activate(QWidget& window) {
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+
 // Clicks a check box or radio button on its box (a click on the middle of a
 // wide button may miss a short caption).
 inline void ClickBox(QAbstractButton* button) {
