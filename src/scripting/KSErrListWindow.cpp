@@ -106,9 +106,10 @@ void KSErrListWindow::resizeEvent(QResizeEvent* event) {
     FitColumns();
 }
 
-// 15%, 35% and 50% of the list's width.
+// 15%, 35% and 50% of the list's width (its own: the viewport is laid out
+// only later).
 void KSErrListWindow::FitColumns() {
-    const int width = list_->viewport()->width();
+    const int width = list_->contentsRect().width();
     list_->setColumnWidth(0, width * 15 / 100);
     list_->setColumnWidth(1, width * 35 / 100);
     list_->setColumnWidth(2, width - width * 15 / 100 - width * 35 / 100);
