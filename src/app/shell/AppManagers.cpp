@@ -5,6 +5,7 @@
 #include "app/shell/App.h"
 #include "app/shell/KavioApplication.h"
 #include "core/prefs/AppPref.h"
+#include "export/print/kavioPrintingMng.h"
 #include "folderview/commands/quicklook/KavioQuickLookMng.h"
 #include "model/KavioFolderMng.h"
 #include "model/kinds/KavioPickupMng.h"
@@ -95,6 +96,8 @@ void InstallDefaults() {
         FolderViewerMng::InitFolderViewerMng(!(app && app->GetStartOptions().namesFolders));
     });
     Set(QStringLiteral("InitKavioPickupMng"), &KavioPickupMng::InitKavioPickupMng);
+    // File > Page Setup: the shared printer setup.
+    Set(QStringLiteral("FilePaper"), [] { kavioPrintingMng::OpenPrinterSetup(); });
 
     Set(QStringLiteral("SaveKavioPickupMng"), &KavioPickupMng::SaveKavioPickupMng);
     Set(QStringLiteral("SaveFolderViewerMng"), &FolderViewerMng::SaveFolderViewerMng);
