@@ -26,6 +26,7 @@
 #include "model/ModelClasses.h"
 #include "runtime/menus/MenuWindow.h"
 #include "runtime/menus/Menus.h"
+#include "scripting/ScriptingSetup.h"
 #include "style/KavioThemeMng.h"
 #include "viewers/FolderViewerMng.h"
 #include "viewers/KavioViewersHooks.h"
@@ -88,6 +89,9 @@ KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, 
     Menus::InstallShortcutPass();
     // The application's own share of every enabling pass.
     AppMenuEnabling::Install();
+    // The script contexts, the toolbar's script runner and the scripting
+    // commands, before the handlers bind.
+    ScriptingSetup::Install();
     // The one menu bar and the application's commands.
     Menu::Instance();
     _ApplicationAddMenuHandlers();
