@@ -9,12 +9,14 @@
 #include "model/KavioFolderMng.h"
 #include "model/kinds/KavioPickupMng.h"
 #include "model/previews/KavioGCDMng.h"
+#include "picture/edit/OpenPictureSetting.h"
 #include "picture/edit/PicEditMng.h"
 #include "picture/edit/WinMPicViewer.h"
 #include "platform/desktop/ThumbnailService.h"
 #include "style/KavioThemeMng.h"
 #include "tasks/AppQuitLocker.h"
 #include "viewers/FolderViewerMng.h"
+#include "viewers/PictureViewerSettings.h"
 
 #include <QtCore/QHash>
 
@@ -95,6 +97,11 @@ void InstallDefaults() {
         FolderViewerMng::InitFolderViewerMng(!(app && app->GetStartOptions().namesFolders));
     });
     Set(QStringLiteral("InitKavioPickupMng"), &KavioPickupMng::InitKavioPickupMng);
+    Set(QStringLiteral("InitPictureViewerSettings"), &PictureViewerSettings::InitPictureViewerSettings);
+    Set(QStringLiteral("SavePictureViewerSettings"), &PictureViewerSettings::SavePictureViewerSettings);
+    // Picture editing reads files as the picture viewers do.
+    OpenPictureSetting::SetShouldUseDefaultOpenAsPictureProvider(
+        &PictureViewerSettings::ShouldUseDefaultOpenAsPicture);
 
     Set(QStringLiteral("SaveKavioPickupMng"), &KavioPickupMng::SaveKavioPickupMng);
     Set(QStringLiteral("SaveFolderViewerMng"), &FolderViewerMng::SaveFolderViewerMng);
