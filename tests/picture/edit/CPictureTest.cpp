@@ -236,6 +236,19 @@ TEST(CPictureTest, AStepWithItsOwnCopyOutlivesItsSourceBeingReplaced) {
     EXPECT_FALSE(gone.KeepOwnCopy());
 }
 
+TEST(CPictureTest, AStepReadBackUnchangedIsNotWrittenAgain) {
+    CPicture step(test::NoisePicture(6, 4, 14), FolderItem());
+    step.ReleaseNow();
+    const auto inode = [&] { return step.TempFile().Stat().inode; };
+    const uint64_t written = inode();
+    ASSERT_TRUE(step.Picture(true));
+    step.ReleaseNow();
+    EXPECT_EQ(inode(), written) << "read only: the file already holds it";
+    ASSERT_TRUE(step.Picture(false));
+    step.ReleaseNow();
+    EXPECT_NE(inode(), written) << "handed out for change: written again";
+}
+
 TEST(CPictureTest, NeitherPictureNorFileGivesAnEmptyStep) {
     CPicture step(nullptr, FolderItem());
     EXPECT_EQ(LogMng::LastErrLog(),

@@ -31,19 +31,17 @@ bool SameFile(const FolderItem& a, const FolderItem& b, const FileStat& bFacts) 
 
 } // namespace
 
-// One undo step: the swappable picture and the lock of its file work. The
-// picture layer notes a change only through this class, which mirrors it in
-// `changed` so that it can be read without waiting for that work.
+// One undo step: the swappable picture and the lock of its file work.
+// `changed` says whether an edit started from the step or its picture was
+// handed out for change (read without waiting for that work). The picture
+// layer's own change mark is set only in the second case: a step that an
+// edit left behind keeps its pixels, and once its swap file is written it is
+// released without being written again.
 struct EditablePicture::Step {
     Step(const kavio::Picture& picture, const FolderItem& file) : pic(picture, file) {}
     std::mutex io;
     CPicture pic;
     std::atomic<bool> changed{false};
-
-    void MarkChanged() {
-        changed.store(true);
-        pic.SetIsChanged(true);
-    }
 };
 
 EditablePicture::EditablePicture(int64_t undoDepth, const kavio::Picture& picture, const FolderItem& file) {
@@ -92,8 +90,8 @@ void EditablePicture::Stack(const LockOwner& owner) {
     kavio::Picture picture;
     {
         std::lock_guard io(current->io);
-        current->MarkChanged();
-        picture = current->pic.Picture(false);
+        current->changed.store(true);
+        picture = current->pic.Picture(true);
     }
     if (!picture) return;
     // The new step starts with the very picture object on show. The step
@@ -105,7 +103,7 @@ void EditablePicture::Stack(const LockOwner& owner) {
         PictureObject::FromImage(picture->Image(), picture->HorizontalResolution(), picture->VerticalResolution(),
                                  picture->Depth(), picture->HasAlphaChannel()),
         FolderItem());
-    leaving->MarkChanged();
+    leaving->changed.store(true);
     std::vector<StepRef> dropped;
     {
         std::lock_guard lock(mutex_);
