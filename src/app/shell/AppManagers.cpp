@@ -5,6 +5,7 @@
 #include "app/shell/App.h"
 #include "app/shell/KavioApplication.h"
 #include "core/prefs/AppPref.h"
+#include "export/print/kavioPrintingMng.h"
 #include "folderview/commands/quicklook/KavioQuickLookMng.h"
 #include "model/KavioFolderMng.h"
 #include "model/kinds/KavioPickupMng.h"
@@ -102,6 +103,8 @@ void InstallDefaults() {
     // Picture editing reads files as the picture viewers do.
     OpenPictureSetting::SetShouldUseDefaultOpenAsPictureProvider(
         &PictureViewerSettings::ShouldUseDefaultOpenAsPicture);
+    // File > Page Setup: the shared printer setup.
+    Set(QStringLiteral("FilePaper"), [] { kavioPrintingMng::OpenPrinterSetup(); });
 
     Set(QStringLiteral("SaveKavioPickupMng"), &KavioPickupMng::SaveKavioPickupMng);
     Set(QStringLiteral("SaveFolderViewerMng"), &FolderViewerMng::SaveFolderViewerMng);
