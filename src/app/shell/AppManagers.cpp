@@ -13,10 +13,12 @@
 #include "picture/edit/OpenPictureSetting.h"
 #include "picture/edit/PicEditMng.h"
 #include "picture/edit/WinMPicViewer.h"
+#include "picture/viewer/PictureViewers.h"
 #include "platform/desktop/ThumbnailService.h"
 #include "style/KavioThemeMng.h"
 #include "tasks/AppQuitLocker.h"
 #include "viewers/FolderViewerMng.h"
+#include "viewers/PictureViewerMng.h"
 #include "viewers/PictureViewerSettings.h"
 
 #include <QtCore/QHash>
@@ -98,6 +100,20 @@ void InstallDefaults() {
         FolderViewerMng::InitFolderViewerMng(!(app && app->GetStartOptions().namesFolders));
     });
     Set(QStringLiteral("InitKavioPickupMng"), &KavioPickupMng::InitKavioPickupMng);
+    // Picture viewers: the registry makes them, the dispatcher and the menus
+    // reach them, quitting closes them (asking), and a picture window's file
+    // counts as the active file.
+    PictureViewers::Install();
+    SetPictureViewerCloser([](int64_t index) {
+        const PictureViewerRef viewer = PictureViewerMng::GetViewerAtIndex(index);
+        return !viewer || viewer->Close(true);
+    });
+    SetPictureWindowFile([](QWidget* window, FolderItem& file) {
+        const PictureViewerRef viewer = PictureViewerMng::GetViewerFromWindow(window);
+        if (!viewer) return false;
+        file = viewer->File()->GetFolderItem();
+        return true;
+    });
     Set(QStringLiteral("InitPictureViewerSettings"), &PictureViewerSettings::InitPictureViewerSettings);
     Set(QStringLiteral("SavePictureViewerSettings"), &PictureViewerSettings::SavePictureViewerSettings);
     // Picture editing reads files as the picture viewers do.
