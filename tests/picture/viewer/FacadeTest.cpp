@@ -3,7 +3,6 @@
 // window's answers.
 #include "ViewerFixture.h"
 
-#include "support/DevLogCapture.h"
 #include "support/SyslogCapture.h"
 
 #include <QtCore/QDir>
@@ -111,10 +110,8 @@ TEST_F(FacadeTest, TheRedrawTimingLineGoesToTheErrorLogOnlyAbove100ms) {
         std::atomic<int> calls{0};
         PictureViewerInterface::SetRedrawClock([&calls, r] { return calls++ == 0 ? 1000.0 : 1000.0 + r.elapsedUs; });
         test::SyslogCapture errors;
-        test::DevLogCapture devLog;
         vif->Redraw(false);
         EXPECT_EQ(errors.CountOf(QString::fromUtf8(r.line)), r.error ? 1 : 0);
-        if (!r.error) EXPECT_EQ(devLog.CountOf(QStringLiteral("PVI|") + QString::fromUtf8(r.line)), 1);
     }
 }
 

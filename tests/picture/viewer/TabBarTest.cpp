@@ -99,7 +99,9 @@ TEST_F(PictureTabBarTest, TheBarsBackgroundIsTheThemesPatternElseItsColour) {
         // Right of the one tab, above the separator.
         for (int y = 0; y < 10; ++y)
             EXPECT_EQ(painted.pixel(590, y), reference.pixel(590, y)) << y;
-        if (QByteArray(theme) == "plain") EXPECT_EQ(QColor(painted.pixel(590, 2)), QColor(0x11, 0x22, 0x33));
+        if (QByteArray(theme) == "plain") {
+            EXPECT_EQ(QColor(painted.pixel(590, 2)), QColor(0x11, 0x22, 0x33));
+        }
     }
 }
 
@@ -131,7 +133,11 @@ TEST_F(PictureTabBarTest, ALongTitleStaysWithinTheTab) {
     int inside = 0, beyond = 0;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
-            if (image.pixel(x, y) != QColor(Qt::white).rgba()) ++(x < 80 ? inside : beyond);
+            if (image.pixel(x, y) == QColor(Qt::white).rgba()) continue;
+            if (x < 80)
+                ++inside;
+            else
+                ++beyond;
         }
     }
     EXPECT_GT(inside, 0);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "picture/viewer/PictureViewerInterface.h"
+#include "picture/viewer/PictureViewerTabBar.h"
 #include "picture/viewer/PictureViewers.h"
 #include "picture/viewer/WinPictureViewer.h"
 #include "support/Pixels.h"
