@@ -10,6 +10,7 @@
 #include "model/KavioFolderMng.h"
 #include "model/kinds/KavioPickupMng.h"
 #include "model/previews/KavioGCDMng.h"
+#include "picture/dialogs/PictureEditDialogs.h"
 #include "picture/edit/OpenPictureSetting.h"
 #include "picture/edit/PicEditMng.h"
 #include "picture/edit/WinMPicViewer.h"
@@ -87,6 +88,8 @@ void InstallDefaults() {
     Set(QStringLiteral("InitKavioThemeMng"), &KavioThemeMng::InitKavioThemeMng);
     // The Picture menu's lists are members of the bar's item sets.
     RegisterPicEditListItems();
+    // The edits' settings dialogs.
+    RegisterPictureEditDialogs();
     Set(QStringLiteral("InitPicEditMng"), &PicEditMng::InitPicEditMng);
     Set(QStringLiteral("SavePicEditMng"), &PicEditMng::SavePicEditMng);
     Set(QStringLiteral("UpdatePicEditMenu"), &PicEditMng::UpdateMenu);
