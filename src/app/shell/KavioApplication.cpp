@@ -29,6 +29,7 @@
 #include "scripting/ScriptingSetup.h"
 #include "style/KavioThemeMng.h"
 #include "viewers/FolderViewerMng.h"
+#include "viewers/PictureViewerAccess.h"
 #include "viewers/KavioViewersHooks.h"
 #include "viewers/KavioViewersMng.h"
 #include "widgets/windows/WindowList.h"
@@ -178,7 +179,7 @@ std::shared_ptr<TaskMng> KavioApplication::BackGround() {
 void KavioApplication::RefreshAll() {
     LogMng::AddToLog(kSenderStart, QStringLiteral("アプリケーションを強制的に再描画します"));
     KavioViewersMng::RefreshAllViewers();
-    // The picture viewers redraw through their registry once there is one.
+    PictureViewerAccess::RefreshAllPictureViewer();
 }
 
 int64_t KavioApplication::VersionNum() const { return AppPref::VersionNum(); }
