@@ -26,8 +26,10 @@
 #include "model/ModelClasses.h"
 #include "runtime/menus/MenuWindow.h"
 #include "runtime/menus/Menus.h"
+#include "scripting/ScriptingSetup.h"
 #include "style/KavioThemeMng.h"
 #include "viewers/FolderViewerMng.h"
+#include "viewers/PictureViewerAccess.h"
 #include "viewers/KavioViewersHooks.h"
 #include "viewers/KavioViewersMng.h"
 #include "widgets/windows/WindowList.h"
@@ -88,6 +90,9 @@ KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, 
     Menus::InstallShortcutPass();
     // The application's own share of every enabling pass.
     AppMenuEnabling::Install();
+    // The script contexts, the toolbar's script runner and the scripting
+    // commands, before the handlers bind.
+    ScriptingSetup::Install();
     // The one menu bar and the application's commands.
     Menu::Instance();
     _ApplicationAddMenuHandlers();
@@ -174,7 +179,7 @@ std::shared_ptr<TaskMng> KavioApplication::BackGround() {
 void KavioApplication::RefreshAll() {
     LogMng::AddToLog(kSenderStart, QStringLiteral("アプリケーションを強制的に再描画します"));
     KavioViewersMng::RefreshAllViewers();
-    // The picture viewers redraw through their registry once there is one.
+    PictureViewerAccess::RefreshAllPictureViewer();
 }
 
 int64_t KavioApplication::VersionNum() const { return AppPref::VersionNum(); }
