@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace kavio::CocoaLibMod {
 
@@ -23,8 +24,9 @@ const QString kExtent = QStringLiteral("inputExtent");
 const QStringList kTransition{QStringLiteral("CICategoryTransition"), QStringLiteral("CICategoryVideo"),
                               QStringLiteral("CICategoryStillImage"), QStringLiteral("CICategoryBuiltIn")};
 
-// The target's rows over a tile's region: read in place from a target made
-// of pixels that covers the region, else rendered once for the tile.
+// An image's rows over a tile's region: read in place from an image made of
+// pixels that covers the region, else rendered once for the tile. Frames of
+// pictures so read both pictures without a copy.
 class TargetRows {
 public:
     TargetRows(const CIImage& target, const QRect& region) : height_(region.height()) {
@@ -62,6 +64,18 @@ inline uint32_t Mix256(uint32_t p, uint32_t q, uint32_t w) {
     return rb | ag;
 }
 
+// (1 − w)·p + w·q per premultiplied component, w in 1/65536 steps, rounded:
+// two components at a time, each in its own 32-bit lane.
+inline uint32_t Mix65536(uint32_t p, uint32_t q, uint64_t w) {
+    const uint64_t v = 65536 - w;
+    auto even = [](uint32_t x) { return uint64_t(x & 0xffu) | (uint64_t(x & 0xff0000u) << 16); };
+    auto odd = [](uint32_t x) { return uint64_t((x >> 8) & 0xffu) | (uint64_t((x >> 24) & 0xffu) << 32); };
+    constexpr uint64_t kHalf = 0x0000800000008000ull;
+    // Each lane's sum divided by 65536: bits 16-23 of each 32-bit lane.
+    auto back = [](uint64_t m) { return uint32_t((m >> 16) & 0xffu) | (uint32_t((m >> 48) & 0xffu) << 16); };
+    return back(even(p) * v + even(q) * w + kHalf) | (back(odd(p) * v + odd(q) * w + kHalf) << 8);
+}
+
 // a over b, premultiplied.
 inline uint32_t Over(uint32_t a, uint32_t b) {
     const uint32_t alpha = a >> 24;
@@ -94,21 +108,16 @@ CIFilterDefinition DissolveTransition() {
         if (!from || !to) return nullptr;
         const uint32_t w = uint32_t(std::lround(CIKernel::Number(a, kTime, 0, 1, 0) * 65536));
         auto renderer = [from, to, w](const QRect& region, QImage& into) {
-            from->RenderRegionInto(region, into);
-            if (w == 0) return;
-            const TargetRows target(*to, region);
+            if (w == 0) {
+                from->RenderRegionInto(region, into);
+                return;
+            }
+            const TargetRows source(*from, region), target(*to, region);
             for (int row = 0; row < region.height(); ++row) {
                 auto* out = reinterpret_cast<uint32_t*>(into.scanLine(row));
-                const uint32_t* in = target.Row(row);
-                for (int col = 0; col < region.width(); ++col) {
-                    const uint32_t p = out[col], q = in[col];
-                    uint32_t mixed = 0;
-                    for (int shift = 0; shift < 32; shift += 8) {
-                        const uint32_t x = (p >> shift) & 0xff, y = (q >> shift) & 0xff;
-                        mixed |= ((x * (65536 - w) + y * w + 32768) >> 16) << shift;
-                    }
-                    out[col] = mixed;
-                }
+                const uint32_t* a = source.Row(row);
+                const uint32_t* b = target.Row(row);
+                for (int col = 0; col < region.width(); ++col) out[col] = Mix65536(a[col], b[col], w);
             }
         };
         return CIImage::imageWithTileRenderer(from->extent().united(to->extent()), std::move(renderer));
@@ -155,14 +164,17 @@ CIFilterDefinition ModTransition() {
         const double h = std::max(1e-3, 2 * r * r / k);
         const double ca = std::cos(angle), sa = std::sin(angle);
         auto renderer = [from, to, c, t, ca, sa, r, h](const QRect& region, QImage& into) {
-            from->RenderRegionInto(region, into);
-            if (t <= 0) return;
-            const TargetRows target(*to, region);
+            if (t <= 0) {
+                from->RenderRegionInto(region, into);
+                return;
+            }
+            const TargetRows source(*from, region), target(*to, region);
             const double width = 2 * r, stretch = 2 * r / h, full = r * std::sqrt(2.0) + 1;
             const double perWidth = 1 / width, perHeight = 1 / h;
             for (int row = 0; row < region.height(); ++row) {
                 auto* out = reinterpret_cast<uint32_t*>(into.scanLine(row));
-                const uint32_t* in = target.Row(row);
+                const uint32_t* a = source.Row(row);
+                const uint32_t* b = target.Row(row);
                 const double dy = region.y() + region.height() - 1 - row + 0.5 - c.y();
                 const double dx0 = region.x() + 0.5 - c.x();
                 // The shift of the last row met and the hole of the last cell
@@ -183,17 +195,17 @@ CIFilterDefinition ModTransition() {
                         rho = std::clamp((t - s) / (1 - s), 0.0, 1.0) * full;
                         cachedI = i, cachedJ = j;
                     }
-                    if (rho <= 0) continue;
-                    const double u = shifted - (iF + 0.5) * width, v = (qy - (jf + 0.5) * h) * stretch;
-                    const double d2 = u * u + v * v;
-                    if (d2 >= rho * rho) continue;
-                    const double inner = rho - 1;
-                    if (inner > 0 && d2 <= inner * inner) {
-                        out[col] = in[col];
-                        continue;
+                    uint32_t pixel = a[col];
+                    if (rho > 0) {
+                        const double u = shifted - (iF + 0.5) * width, v = (qy - (jf + 0.5) * h) * stretch;
+                        const double d2 = u * u + v * v;
+                        const double inner = rho - 1;
+                        if (inner > 0 && d2 <= inner * inner)
+                            pixel = b[col];
+                        else if (d2 < rho * rho)
+                            pixel = Mix256(pixel, b[col], uint32_t(std::clamp((rho - std::sqrt(d2)) * 256, 0.0, 256.0)));
                     }
-                    const uint32_t w = uint32_t(std::clamp((rho - std::sqrt(d2)) * 256, 0.0, 256.0));
-                    out[col] = Mix256(out[col], in[col], w);
+                    out[col] = pixel;
                 }
             }
         };
@@ -268,9 +280,11 @@ CIFilterDefinition PageCurlTransition() {
         }
         const double fold = s1 + t * (s0 - radius - 1 - s1);
         auto renderer = [from, to, back, field, ca, sa, radius, fold, t](const QRect& region, QImage& into) {
-            from->RenderRegionInto(region, into);
-            if (t <= 0) return;
-            const TargetRows target(*to, region);
+            if (t <= 0) {
+                from->RenderRegionInto(region, into);
+                return;
+            }
+            const TargetRows source(*from, region), target(*to, region);
             // The page points of a tile may lie anywhere on the page.
             const QRect whole = CIImage::IntegralRect(field);
             const CIKernel::Sampler page(*from, whole);
@@ -294,6 +308,7 @@ CIFilterDefinition PageCurlTransition() {
             };
             for (int row = 0; row < region.height(); ++row) {
                 auto* out = reinterpret_cast<uint32_t*>(into.scanLine(row));
+                const uint32_t* flat = source.Row(row);
                 const uint32_t* in = target.Row(row);
                 const double y = region.y() + region.height() - 1 - row + 0.5;
                 for (int col = 0; col < region.width(); ++col) {
@@ -305,7 +320,7 @@ CIFilterDefinition PageCurlTransition() {
                     }
                     QPointF at;
                     uint32_t top = 0;
-                    uint32_t below = s > fold ? in[col] : out[col];
+                    uint32_t below = s > fold ? in[col] : flat[col];
                     if (s <= fold) {
                         if (pagePoint(x, y, s, fold - s + kPi * radius, at)) top = backAt(at);
                     } else {
@@ -327,22 +342,21 @@ CIFilterDefinition PageCurlTransition() {
     return d;
 }
 
-// cos(nφ) and sin(nφ) from (cos φ, sin φ), by powers of the unit complex
-// number: no angle is ever computed, so every pixel gets the same value
-// whichever thread works it out.
-inline void Harmonic(double c, double s, int n, double& cn, double& sn) {
-    double rc = 1, rs = 0, bc = c, bs = s;
-    while (n > 0) {
-        if (n & 1) {
-            const double x = rc * bc - rs * bs;
-            rs = rc * bs + rs * bc, rc = x;
-        }
-        const double x = bc * bc - bs * bs;
-        bs = 2 * bc * bs, bc = x;
-        n >>= 1;
-    }
-    cn = rc, sn = rs;
+// The angle of (x, y) from the x axis, in (−π, π], by a polynomial arc
+// tangent (within 1e-5): the same on every thread.
+inline double ArcTan2(double y, double x) {
+    constexpr double kPi = 3.14159265358979323846;
+    const double ax = std::abs(x), ay = std::abs(y);
+    const double hi = std::max(ax, ay);
+    if (hi == 0) return 0;
+    const double z = std::min(ax, ay) / hi, z2 = z * z;
+    double r = z * (0.99997726 + z2 * (-0.33262347 + z2 * (0.19354346 + z2 * (-0.11643287 + z2 * (0.05265332 + z2 * -0.01172120)))));
+    if (ay > ax) r = kPi / 2 - r;
+    if (x < 0) r = kPi - r;
+    return y < 0 ? -r : r;
 }
+
+constexpr int kStriationSteps = 4096;
 
 // CIFlashTransition: a flash of inputColor bursts from c = inputCenter,
 // fills the field (the images' extents together with inputExtent) and fades
@@ -353,8 +367,8 @@ inline void Harmonic(double c, double s, int n, double& cn, double& sn) {
 // to ρ·(1 + (m − 1)·σ·S(φ)^κ) along the direction φ from c, fading linearly
 // to nothing at their ends, with m = inputMaxStriationRadius (limited to
 // 1..10), σ = inputStriationStrength (0..3), κ = inputStriationContrast
-// (0..5) and S(φ) = 0.5 + 0.3·cos 13φ + 0.2·sin 29φ (0..1); the core's rim is
-// one pixel soft. The flash is laid over the input with its coverage as
+// (0..5) and S(φ) = 0.5 + 0.3·cos 13φ + 0.2·sin 29φ (0..1), φ taken in 4096
+// steps of a turn (rounded down); the core's rim is one pixel soft. The flash is laid over the input with its coverage as
 // weight (1/256 steps). At g = 1 the core covers the field: the colour
 // everywhere. Fading, h = (t − f) / (1 − f): out = (1 − h)·colour + h·target.
 // So t = 0 gives the input and t = 1 the target, pixel for pixel.
@@ -396,7 +410,13 @@ CIFilterDefinition FlashTransition() {
         const double g = growing ? t / f : 0;
         const double rho = g * reach, rays = (m - 1) * sigma;
         const uint32_t fade = growing ? 0 : uint32_t(std::lround((f >= 1 ? 1 : (t - f) / (1 - f)) * 256));
-        auto renderer = [from, to, c, t, growing, rho, rays, kappa, colour, fade](const QRect& region, QImage& into) {
+        // S(φ)^κ for each step of the direction.
+        auto striation = std::make_shared<std::vector<float>>(size_t(kStriationSteps));
+        for (int k = 0; k < kStriationSteps; ++k) {
+            const double phi = 2 * 3.14159265358979323846 * k / kStriationSteps;
+            (*striation)[size_t(k)] = float(std::pow(std::clamp(0.5 + 0.3 * std::cos(13 * phi) + 0.2 * std::sin(29 * phi), 0.0, 1.0), kappa));
+        }
+        auto renderer = [from, to, c, t, growing, rho, rays, striation, colour, fade](const QRect& region, QImage& into) {
             if (t <= 0 || t >= 1) {
                 (t <= 0 ? from : to)->RenderRegionInto(region, into);
                 return;
@@ -410,27 +430,36 @@ CIFilterDefinition FlashTransition() {
                 }
                 return;
             }
-            from->RenderRegionInto(region, into);
-            const double longest = rho * (1 + rays), soft = rho + 0.5;
+            const TargetRows source(*from, region);
+            const double longest = rho * (1 + rays), soft = rho + 0.5, solid = soft - 1;
+            const double longest2 = std::max(longest * longest, soft * soft);
+            const double solid2 = solid > 0 ? solid * solid : -1;
+            constexpr double kPerTurn = kStriationSteps / (2 * 3.14159265358979323846);
             for (int row = 0; row < region.height(); ++row) {
                 auto* out = reinterpret_cast<uint32_t*>(into.scanLine(row));
+                const uint32_t* in = source.Row(row);
                 const double dy = region.y() + region.height() - 1 - row + 0.5 - c.y();
                 for (int col = 0; col < region.width(); ++col) {
                     const double dx = region.x() + col + 0.5 - c.x();
                     const double d2 = dx * dx + dy * dy;
-                    if (d2 >= longest * longest && d2 >= soft * soft) continue;
+                    if (d2 >= longest2) {
+                        out[col] = in[col];
+                        continue;
+                    }
+                    if (d2 <= solid2) {
+                        out[col] = colour;
+                        continue;
+                    }
                     const double dist = std::sqrt(d2);
                     double cover = std::clamp(soft - dist, 0.0, 1.0);
                     if (cover < 1 && rays > 0 && dist > 0) {
-                        double c13, s13, c29, s29;
-                        Harmonic(dx / dist, dy / dist, 13, c13, s13);
-                        Harmonic(dx / dist, dy / dist, 29, c29, s29);
-                        const double stria = std::pow(std::clamp(0.5 + 0.3 * c13 + 0.2 * s29, 0.0, 1.0), kappa);
-                        const double end = rho * (1 + rays * stria);
+                        double turn = ArcTan2(dy, dx) * kPerTurn;
+                        if (turn < 0) turn += kStriationSteps;
+                        const int step = std::min(kStriationSteps - 1, int(turn));
+                        const double end = rho * (1 + rays * double((*striation)[size_t(step)]));
                         if (end > rho && dist < end) cover = std::max(cover, 1 - (dist - rho) / (end - rho));
                     }
-                    if (cover <= 0) continue;
-                    out[col] = Mix256(out[col], colour, uint32_t(std::lround(cover * 256)));
+                    out[col] = cover <= 0 ? in[col] : Mix256(in[col], colour, uint32_t(std::lround(cover * 256)));
                 }
             }
         };
