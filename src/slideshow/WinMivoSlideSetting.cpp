@@ -27,11 +27,12 @@ constexpr int kHeight = 466;
 // A press on the length slider held longer than this replays nothing.
 constexpr double kReplayLimitUs = 10'000'000;
 
+// Sizes in the layout's own units: a point of the layout is a pixel.
 QLabel* Label(QWidget* parent, const QString& text, int points, bool bold, QRect place,
               Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
     auto* label = new QLabel(text, parent);
     QFont font = label->font();
-    font.setPointSize(points);
+    font.setPixelSize(points);
     font.setBold(bold);
     label->setFont(font);
     label->setAlignment(align);
@@ -77,7 +78,7 @@ WinMivoSlideSetting::WinMivoSlideSetting(QWidget* parent) : QDialog(parent) {
 WinMivoSlideSetting::~WinMivoSlideSetting() = default;
 
 void WinMivoSlideSetting::CreateControls() {
-    Label(this, MC::NextImgMethod_c(), 12, true, QRect(20, 16, 123, 15));
+    Label(this, MC::NextImgMethod_c(), 12, true, QRect(20, 16, 123, 15))->adjustSize();
     rbNext_ = new QButtonGroup(this);
     rbManual_ = new QRadioButton(MC::Manual_ByKey(), this);
     rbManual_->setGeometry(26, 42, 164, 20);
@@ -95,7 +96,9 @@ void WinMivoSlideSetting::CreateControls() {
     cwBackColor_->SelColor = QColor(0, 0, 0);
     cwBackColor_->setFocusPolicy(Qt::NoFocus);
     cwBackColor_->setGeometry(287, 99, 54, 20);
-    Label(this, MC::Background_c(), 12, false, QRect(240, 101, 43, 19));
+    QLabel* background = Label(this, MC::Background_c(), 12, false, QRect(240, 101, 43, 19), Qt::AlignRight | Qt::AlignVCenter);
+    // A longer caption grows to the left, keeping clear of the colour well.
+    if (const int wide = background->sizeHint().width(); wide > 43) background->setGeometry(283 - wide, 101, wide, 19);
     cbFullScreen_ = new QCheckBox(MC::FullScreen(), this);
     cbFullScreen_->setChecked(true);
     cbFullScreen_->setGeometry(240, 42, 109, 20);
@@ -103,7 +106,7 @@ void WinMivoSlideSetting::CreateControls() {
     separator1_->setFrameShape(QFrame::HLine);
     separator1_->setFrameShadow(QFrame::Sunken);
     separator1_->setGeometry(0, 152, kWidth, 4);
-    Label(this, MC::Effect_c(), 12, true, QRect(20, 166, 106, 20));
+    Label(this, MC::Effect_c(), 12, true, QRect(20, 166, 106, 20))->adjustSize();
     lbTransition_ = new QListWidget(this);
     lbTransition_->setSelectionMode(QAbstractItemView::SingleSelection);
     lbTransition_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -127,6 +130,10 @@ void WinMivoSlideSetting::CreateControls() {
     pushButton3_ = new QPushButton(MC::Cancel(), this);
     pushButton3_->setGeometry(228, 426, 80, 20);
     connect(pushButton3_, &QPushButton::clicked, this, [this] { PushButton3_Action(); });
+    // Captions in other languages than the layout's may be longer: the
+    // buttons grow to the right, where the layout leaves room.
+    for (QWidget* w : std::initializer_list<QWidget*>{rbManual_, rbAuto_, cbRepeat_, cbFullScreen_})
+        w->resize(std::max(w->width(), w->sizeHint().width()), w->height());
     setTabOrder(rbManual_, rbAuto_);
     setTabOrder(rbAuto_, slInterval_);
     setTabOrder(slInterval_, cbRepeat_);
