@@ -71,7 +71,7 @@ TEST(ChooserDialog, TheFolderChooserAsksForADirectoryAndAnswersIt) {
     AnswerNextFileDialog([&](QFileDialog& d) {
         mode = d.fileMode();
         d.selectFile(wanted);
-        d.accept();
+        static_cast<QDialog&>(d).accept();
     });
     SelectFolderDialog select;
     select.InitialDirectory = FolderItem(dir.path());
@@ -99,7 +99,7 @@ TEST(ChooserDialog, TheFileChooserOffersTheFilterAndCancelGivesNil) {
 
     AnswerNextFileDialog([&](QFileDialog& d) {
         d.selectFile(dir.path() + QStringLiteral("/a.txt"));
-        d.accept();
+        static_cast<QDialog&>(d).accept();
     });
     EXPECT_EQ(open.ShowModal().NativePath(), dir.path() + QStringLiteral("/a.txt"));
 }
