@@ -6,7 +6,7 @@ set -euo pipefail
 
 PACKAGES=(
   # toolchain
-  cmake ninja-build g++ ccache pkg-config python3
+  cmake ninja-build g++ ccache mold pkg-config python3
   clang libclang-rt-dev
   # Qt 6
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-svg-dev
@@ -16,9 +16,9 @@ PACKAGES=(
   # X11 client library (compositor check of see-through windows)
   libxcb1-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev libvips-tools imagemagick
+  libgtest-dev libgmock-dev libbenchmark-dev libvips-tools imagemagick poppler-utils xdotool
   # fonts, headless display for GUI tests
-  fonts-noto-cjk xvfb xauth dbus-x11 attr
+  fonts-noto-cjk xvfb xauth dbus-x11 attr xdotool
 )
 
 missing=()

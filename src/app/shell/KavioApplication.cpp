@@ -8,7 +8,9 @@
 #include "core/errors/LogMng.h"
 #include "core/input/KeyState.h"
 #include "core/prefs/AppPref.h"
+#include "export/settings/WinKavioGraphicsExporterSettimgsWithResizer.h"
 #include "export/types/FileTypeMng.h"
+#include "export/writer/KavioGraphicsExporter.h"
 #include "fileops/FNameEditor.h"
 #include "fileops/icons/TMakeIcon.h"
 #include "fileops/icons/WinCreateIcon.h"
@@ -118,12 +120,19 @@ KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, 
         if (!maker) return nullptr;
         return std::make_shared<TMakeIcon>(files, std::move(maker));
     });
+    // Every picture writer's settings come from one dialog: Paste Special,
+    // the conversions, the save tasks and the picture viewer reach it.
+    KavioGraphicsExporter::SetSettingsRequester(&WinKavioGraphicsExporterSettimgsWithResizer::RequestSettings);
+    ViewerOFIHooks::SetExportSettingsHook([](KavioGraphicsExporter& exporter, const Picture& sample, QWidget* window) {
+        return exporter.RequestSettings(sample, window);
+    });
 }
 
 KavioApplication::~KavioApplication() {
     removeEventFilter(this);
     ModelBackground::SetBackGround(nullptr);
     KavioThemeMng::SetRefreshAll(nullptr);
+    KavioGraphicsExporter::SetSettingsRequester(nullptr);
 }
 
 void KavioApplication::InitLabelMenu() { AppLabelMenu::InitLabelMenu(); }

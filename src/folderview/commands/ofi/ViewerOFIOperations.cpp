@@ -27,6 +27,11 @@ Table Defaults() {
     t.Info_Open = &OFI::ViewerOFI_Info_Open;
     t.Info_Close = &OFI::ViewerOFI_Info_Close;
     t.GoFolder = &OFI::ViewerOFI_GoFolder;
+    t.ExchangeTo = &OFI::ViewerOFI_ExchangeTo;
+    t.ExportPicture = &OFI::ViewerOFI_ExportPicture;
+    t.CreateHTML = &OFI::ViewerOFI_CreateHTML;
+    t.PrintSelection = &OFI::ViewerOFI_PrintSelection;
+    t.PrintKavioFolder = &OFI::ViewerOFI_PrintKavioFolder;
     return t;
 }
 

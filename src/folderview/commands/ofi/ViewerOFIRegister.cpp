@@ -32,6 +32,8 @@ void RegisterHooks() {
     ViewerCommandHooks::SetViewerHook(ViewerCommand::Duplicate, Answer(&ViewerOFI_Duplicate));
     ViewerCommandHooks::SetViewerHook(ViewerCommand::ShowInFinder, Ran(&ViewerOFI_ShowInFinder));
     ViewerCommandHooks::SetViewerHook(ViewerCommand::ShowRoot, Ran(&ViewerOFI_ShowRoot));
+    ViewerCommandHooks::SetViewerHook(ViewerCommand::PrintSelection, Ran(&ViewerOFI_PrintSelection));
+    ViewerCommandHooks::SetViewerHook(ViewerCommand::PrintKavioFolder, Ran(&ViewerOFI_PrintKavioFolder));
     ViewerCommandHooks::SetSetViewTypeHook([](const ViewerRef& viewer, const QString& viewType) {
         return ViewerOFI_SetViewType(Controller(viewer), viewType);
     });
@@ -43,6 +45,9 @@ void RegisterHooks() {
     });
     ViewerCommandHooks::SetPasteImgHook([](const ViewerRef& viewer, bool special) {
         return ViewerOFI_PasteImg(Controller(viewer), special);
+    });
+    ViewerCommandHooks::SetExchangeToHook([](const ViewerRef& viewer, const QString& format) {
+        return ViewerOFI_ExchangeTo(Controller(viewer), format);
     });
     ViewerCommandHooks::SetOpenHook([](const ViewerRef& viewer, bool inNewTab) {
         ViewerOFI_Open(std::dynamic_pointer_cast<ViewerInterface>(viewer), inNewTab);

@@ -87,4 +87,27 @@ void ViewerOFI_AddtoFavorite(const ViewerInterfaceRef& viewer);
 void ViewerOFI_EditName(const ViewerInterfaceRef& viewer, const KavioFileRef& file, const QString& text);
 bool ViewerOFI_CreateIcon(const ViewerInterfaceRef& viewer);
 
+// --- format conversion and export
+// Converts the selected pictures in place to the format of a Mac type code
+// ("JPEG", "TIFF", "PNGf"): the writer's settings dialog (with the first
+// picture as sample), a question when some items cannot be converted, then
+// one batch on the background manager. True when the batch was queued;
+// false for no controller, an empty selection, a cancelled dialog or
+// question, and a code no writer knows (told to the user).
+bool ViewerOFI_ExchangeTo(const ViewerInterfaceRef& viewer, const QString& format);
+// Copies the selected pictures in another format into a folder: the
+// conversion window (application-modal), then one task on the background
+// manager when the user chose to execute.
+void ViewerOFI_ExportPicture(const ViewerInterfaceRef& viewer);
+// Asks for a new folder ("website_" + the folder's name proposed) and
+// queues the gallery export of the shown folder into it.
+void ViewerOFI_CreateHTML(const ViewerInterfaceRef& viewer);
+
+// --- printing
+// The print-setting window for the existing selected items (nothing for an
+// empty selection).
+void ViewerOFI_PrintSelection(const ViewerInterfaceRef& viewer);
+// Prints the shown folder as a sheet of thumbnail cells.
+void ViewerOFI_PrintKavioFolder(const ViewerInterfaceRef& viewer);
+
 } // namespace kavio::ViewerOptionalFuncsInterface

@@ -1,0 +1,91 @@
+#include "export/convert/ImgFormatExchanger.h"
+
+#include "core/errors/ModMessage.h"
+#include "export/convert/TExchangeImgFormat.h"
+#include "export/convert/WinExchangeFormat.h"
+#include "export/types/FileTypeMng.h"
+#include "export/writer/KavioGraphicsExporter.h"
+#include "messages/MC.h"
+#include "platform/files/BasicFileInfo.h"
+#include "tasks/TaskMng.h"
+
+namespace kavio {
+
+ImgFormatExchanger::ImgFormatExchanger() { SetFormat(QStringLiteral("JPEG")); }
+
+ImgFormatExchanger::~ImgFormatExchanger() {
+    if (settingW_) {
+        settingW_->close();
+        delete settingW_;
+    }
+}
+
+bool ImgFormatExchanger::IsWritableFolder(const FolderItem& folder) {
+    return !BasicFileInfo::CheckBasicalFileErr(folder) && folder.IsFolder() && folder.IsWritable();
+}
+
+void ImgFormatExchanger::AddFile(const FolderItem& file) {
+    if (BasicFileInfo::CheckBasicalFileErr(file) || !BasicFileInfo::FInfo_IsImageFile(file)) return;
+    fl_.Update();
+    for (int i = 0; i < fl_.Count(); ++i) {
+        // Linux names are case-sensitive: two spellings are two files.
+        if (fl_.GetFileAtIndex(i).PathBytes() == file.PathBytes()) return;
+    }
+    fl_.AddFile(file);
+    if (folder_.IsNull()) SetLocation(file.Parent());
+}
+
+void ImgFormatExchanger::SetFormat(const QString& code) {
+    type_ = code;
+    qtex_.reset();
+    extension_ = FileTypeMng::GetImgExtensionForMacType(code);
+    try {
+        qtex_ = std::make_shared<KavioGraphicsExporter>(code);
+    } catch (const UnsupportedFormatException&) {
+        ModMessage::Msg_ShowMessage(MC::Msg_ExchangeFormat_CannotUseFormat(),
+                                    MC::Msg_ExchangeFormat_CannotUseFormatDet(), MC::OK(), QString(), 3);
+    }
+}
+
+void ImgFormatExchanger::SetLocation(const FolderItem& folder) {
+    if (BasicFileInfo::CheckBasicalFileErr(folder)) {
+        folder_ = FolderItem();
+        return;
+    }
+    if (IsWritableFolder(folder)) folder_ = folder;
+}
+
+bool ImgFormatExchanger::OpenSettingWindow(QWidget* parent) {
+    if (!settingW_) {
+        settingW_ = new WinExchangeFormat();
+        settingW_->SetParent(this);
+    }
+    return settingW_->ShowModalFor(parent);
+}
+
+bool ImgFormatExchanger::OpenOptions() {
+    if (!qtex_ || !qtex_->HasSettingsDialog()) return false;
+    return qtex_->RequestSettings(nullptr, nullptr);
+}
+
+std::shared_ptr<TExchangeImgFormat> ImgFormatExchanger::DoExchange(const std::shared_ptr<TaskMng>& manager) {
+    auto task = std::make_shared<TExchangeImgFormat>(&fl_, qtex_, folder_, extension_);
+    // Copies that could not be written are told once the task has ended.
+    task->SetOnFinish([count = task->NotWrittenCounter()] {
+        const int n = count->load();
+        if (n == 0) return;
+        ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), {MC::Act_ChangeFormat()}),
+                                    MC::FillMsg(MC::Msg_ExchangeFormat_NotWrittenDet(), {QString::number(n)}),
+                                    MC::OK(), QString(), 3);
+    });
+    if (manager) {
+        manager->AddTask(task);
+    } else {
+        const auto own = TaskMng::Create(1, 5);
+        own->SetShouldShowTaskViewer(true);
+        own->AddTask(task);
+    }
+    return task;
+}
+
+} // namespace kavio

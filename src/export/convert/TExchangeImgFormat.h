@@ -1,0 +1,84 @@
+// TExchangeImgFormat: the background task of a batch conversion. It writes a
+// copy of each listed picture file in the writer's format into the
+// destination folder (or into the file's own folder when the destination has
+// gone), named by the file's name without its extension, the task's
+// extension and a number when that name is taken. The sources stay as they
+// are.
+//
+// Work: files are decoded and encoded in parallel, about one per core, with
+// never more pictures in memory than workers. Each copy is written to a
+// temporary file beside its target (an invisible name) and then renamed,
+// never replacing anything, to the first free name; names are claimed in
+// list order (a.png and a.gif converted to JPEG beside a.jpg give a_2.jpg and
+// a_3.jpg). A failed write or rename removes the temporary file.
+//
+// Progress: trunc(i / n x 100) after the file at index i is done, in list
+// order; 100 at the end. A cancel stops before the next file: files written
+// stay, nothing half-made is left.
+//
+// Failures: no files (all gone) or no writer: error flag, code 4, nothing
+// written. A source that does not decode is skipped and logged. A file that
+// could not be written (full disk, refused) is logged and counted: the task
+// then ends with its error flag and code ErrorNotWritten, and NotWritten()
+// tells how many.
+//
+// Threads: made on the main thread, run once by a task manager's worker,
+// which runs the per-file workers; progress, counts and flags are atomics.
+#pragma once
+
+#include "core/lists/FList.h"
+#include "runtime/FolderItem.h"
+#include "tasks/Task.h"
+
+#include <QtCore/QString>
+#include <atomic>
+#include <memory>
+
+namespace kavio {
+
+class FileSys;
+class KavioGraphicsExporter;
+
+class TExchangeImgFormat : public Task {
+public:
+    static constexpr int ErrorNoInput = 4;
+    static constexpr int ErrorNotWritten = 5;
+
+    // Keeps the parameters only when files and a writer are given and the
+    // destination exists and can be written to; otherwise the run ends with
+    // ErrorNoInput. The list and the writer are copied.
+    TExchangeImgFormat(const FList* files, const std::shared_ptr<KavioGraphicsExporter>& writer,
+                       const FolderItem& destination, const QString& extension);
+    ~TExchangeImgFormat() override;
+
+    QString FullTypeName() const override { return QStringLiteral("TExchangeImgFormat"); }
+
+    // Copies that could not be written (not counting undecodable sources).
+    int NotWritten() const { return notWritten_->load(); }
+    // The same count, shared with whoever reports it after the task.
+    std::shared_ptr<const std::atomic<int>> NotWrittenCounter() const { return notWritten_; }
+    // How many files are decoded and encoded at once (default: one per core).
+    void SetWorkerCount(int workers) { workers_ = workers; }
+    // The system calls of the final rename (tests); null for the kernel's.
+    void SetFileSys(FileSys* sys) { sys_ = sys; }
+
+protected:
+    Variant RunTask(const Variant& param) override;
+
+private:
+    struct Prepared;
+    Prepared Prepare(const FolderItem& file);
+    // Renames the prepared copy to its free name; false when it could not.
+    bool Claim(const Prepared& p);
+
+    bool hasParams_ = false;
+    FList files_;
+    std::shared_ptr<KavioGraphicsExporter> writer_;
+    FolderItem folder_;
+    QString extension_;
+    int workers_ = 0;
+    FileSys* sys_ = nullptr;
+    std::shared_ptr<std::atomic<int>> notWritten_ = std::make_shared<std::atomic<int>>(0);
+};
+
+} // namespace kavio

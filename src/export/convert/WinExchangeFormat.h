@@ -1,0 +1,110 @@
+// WinExchangeFormat: the window in which the user sets up a batch
+// conversion: the job's files with their current type (a list that a
+// disclosure triangle or a click on the count shows and hides), the target
+// format, the extension of the converted files, the writer's options and the
+// destination folder, drawn as the folder window draws a folder's cell, with
+// a button to choose another.
+//
+// Every choice goes into the job at once, so Cancel keeps them too; the
+// window keeps no settings of its own and writes nothing. Execute and Cancel
+// (Return and Escape) hide it; it has no close button. The job owns the
+// window; the window refers to the job without owning it and forgets it when
+// closed.
+//
+// Main thread only.
+#pragma once
+
+#include "runtime/FolderItem.h"
+#include "runtime/Picture.h"
+
+#include <QtWidgets/QDialog>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QTreeWidget;
+
+namespace kavio {
+
+class ImgFormatExchanger;
+
+class WinExchangeFormat : public QDialog {
+public:
+    static constexpr int kWidth = 386;
+    static constexpr int kOpenHeight = 394;
+    static constexpr int kListHeight = 160;
+
+    explicit WinExchangeFormat(QWidget* parent = nullptr);
+    ~WinExchangeFormat() override;
+
+    // Fills the window from the job (nil: nothing more happens).
+    void SetParent(ImgFormatExchanger* exchanger);
+    bool IsUserSelectOK() const { return userRes_; }
+    // Shows the window modally within the parent (application-modally
+    // without one) until Execute or Cancel hides it; IsUserSelectOK.
+    bool ShowModalFor(QWidget* parent);
+    ImgFormatExchanger* Exchanger() const { return exchanger_; }
+
+    // ---- controls
+    QTreeWidget* LBFiles() const { return lbFiles_; }
+    QFrame* Separator1() const { return separator1_; }
+    QPushButton* PushButton3() const { return pushButton3_; } // execute
+    QPushButton* PushButton4() const { return pushButton4_; } // cancel
+    QLabel* StaticText1() const { return staticText1_; }
+    QComboBox* PopFormat() const { return popFormat_; }
+    QLabel* StaticText2() const { return staticText2_; }
+    QPushButton* PushButton5() const { return pushButton5_; } // options
+    QLabel* STFileCount() const { return stFileCount_; }
+    QToolButton* DTList() const { return dtList_; }
+    QLabel* StaticText3() const { return staticText3_; }
+    QLabel* CanLocation() const { return canLocation_; }
+    QPushButton* PushButton6() const { return pushButton6_; } // another destination
+    QLineEdit* EFEx() const { return efEx_; }
+    // The picture the destination canvas shows; nil while empty.
+    const Picture& LocationPicture() const { return locationPicture_; }
+
+    // ---- handlers (the controls' signals run them)
+    void PushButton3_Action();
+    void PushButton4_Action();
+    void PopFormat_Change();
+    void PushButton5_Action();
+    bool STFileCount_MouseDown();
+    void DTList_Action();
+    void PushButton6_Action();
+    void EFEx_TextChange();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override; // Escape: Cancel
+
+private:
+    void CreateControls();
+    void PopFormat_Open();
+    void ShowLocation(const FolderItem& folder);
+    void PlaceControls(bool listOpen);
+
+    QTreeWidget* lbFiles_ = nullptr;
+    QFrame* separator1_ = nullptr;
+    QPushButton* pushButton3_ = nullptr;
+    QPushButton* pushButton4_ = nullptr;
+    QLabel* staticText1_ = nullptr;
+    QComboBox* popFormat_ = nullptr;
+    QLabel* staticText2_ = nullptr;
+    QPushButton* pushButton5_ = nullptr;
+    QLabel* stFileCount_ = nullptr;
+    QToolButton* dtList_ = nullptr;
+    QLabel* staticText3_ = nullptr;
+    QLabel* canLocation_ = nullptr;
+    QPushButton* pushButton6_ = nullptr;
+    QLineEdit* efEx_ = nullptr;
+
+    ImgFormatExchanger* exchanger_ = nullptr;
+    bool userRes_ = false;
+    Picture locationPicture_;
+};
+
+} // namespace kavio

@@ -1,0 +1,87 @@
+// TKavioFolderHTMLPage: exports the pictures of a folder as a small web site.
+// It copies the template site ("HTML" in the user's library when there is
+// one, else the shipped one) into a new destination folder, puts the folder's
+// name into index.html ("<def:title>"), writes one record per picture into
+// gallery/imgdb.js ("<def:imgdb>"):
+//
+//   List.Add('<name>','gallery/thumb/<n>.jpg','gallery/img/<n>.jpg','');
+//
+// records joined by one CR, and writes each picture upright as
+// gallery/img/<n>.jpg and a 100 x 100 thumbnail as gallery/thumb/<n>.jpg
+// (JPEG, quality 80, transparency and margins white). When it succeeds the
+// site folder opens in a folder window.
+//
+// Names are escaped where they land: the folder's name as HTML text, each
+// display name as a JavaScript string (backslash, quotes, CR, LF, U+2028,
+// U+2029 and "</"), so that no file name can end the string or the script.
+//
+// Progress: 5 after the copy, 10 after the index, 25 after the records, then
+// base + (n + 1) / count x 70 after picture n, 100 at the end. Codes: 100
+// when a step fails (no template, the destination not made, index.html or
+// gallery/imgdb.js missing) or the run is cancelled (checked before each
+// picture; pictures written stay); 10000 when the destination was refused
+// (it existed, or nothing was given) or a picture could not be saved. An
+// unreadable picture keeps its record and gets a 1 x 1 white stand-in, and a
+// log line.
+//
+// Threads: made on the main thread, run on a worker; the folder's items are
+// read through its thread-safe accessors; the site is opened on the main
+// thread. Progress, code and texts are the task's atomics and guarded texts.
+#pragma once
+
+#include "model/KavioFile.h"
+#include "model/KavioFolder.h"
+#include "runtime/FolderItem.h"
+#include "tasks/Task.h"
+
+#include <QtCore/QString>
+#include <vector>
+
+namespace kavio {
+
+class TKavioFolderHTMLPage : public Task {
+public:
+    static constexpr int ErrorStep = 100;
+    static constexpr int ErrorRaised = 10000;
+
+    // Keeps the destination and the folder only when both are given and the
+    // destination does not exist yet.
+    TKavioFolderHTMLPage(const FolderItem& destination, const KavioFolderRef& folder);
+
+    QString FullTypeName() const override { return QStringLiteral("TKavioFolderHTMLPage"); }
+
+    // The template site: "HTML" in the user's library, else the shipped one.
+    static FolderItem DefaultTemplateFolder();
+    // Another template (tests); nil restores the default.
+    void SetTemplateFolder(const FolderItem& folder) { template_ = folder; }
+
+    // The folder's name as HTML text.
+    static QString EscapeHtmlText(const QString& text);
+    // The text as the inside of a JavaScript string in quotes of either kind.
+    static QString EscapeJsString(const QString& text);
+    // The record of picture n.
+    static QString Record(int n, const QString& displayName);
+
+protected:
+    Variant RunTask(const Variant& param) override;
+    // Opens the finished site (on the main thread, later).
+    virtual void OpenSite(const FolderItem& site);
+    // After picture n was written and the progress set (worker thread).
+    virtual void PictureDone(int n) { (void)n; }
+
+private:
+    bool CopyFile();
+    bool CreateList();
+    bool CreateIndex();
+    bool CreateDB();
+    bool CreateImg();
+    void GrowProgress(int by) { SetProgress(GetProgress() + by); }
+
+    FolderItem site_;
+    KavioFolderRef targetKF_;
+    FolderItem template_;
+    FolderItem fIndex_, fDB_, dirImg_, dirThumb_;
+    std::vector<KavioFileRef> targetKFL_;
+};
+
+} // namespace kavio

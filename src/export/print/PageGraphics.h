@@ -1,0 +1,87 @@
+// PageGraphics: where pages are drawn: a picture (the print preview) or a
+// printer's job. Width and height are in the surface's units: pixels for a
+// picture, points (1/72 inch) over the printable area for a printer, whose
+// painter is scaled so that one unit is one point.
+//
+// A printer job is shared by whoever holds it (the printing code, a page
+// printer): it goes to the printer when the last holder lets go. A job on
+// which nothing was drawn is aborted instead of sent blank; Abort drops one
+// on purpose.
+//
+// Main thread only (printing and previews run in window handlers).
+#pragma once
+
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <memory>
+#include <vector>
+
+class QPrinter;
+
+namespace kavio {
+
+class PageGraphics {
+public:
+    virtual ~PageGraphics() = default;
+    virtual QPainter& Painter() = 0;
+    virtual double Width() const = 0;
+    virtual double Height() const = 0;
+    // Begins a new page; false when the surface refused.
+    virtual bool NextPage() = 0;
+    // The page range chosen in the print dialog; 0 for "all" (last) or none.
+    int FirstPage = 0;
+    int LastPage = 0;
+    // Something was drawn: the job is worth sending.
+    void MarkDrawn() { drawn_ = true; }
+    bool Drawn() const { return drawn_; }
+
+private:
+    bool drawn_ = false;
+};
+
+using PageGraphicsRef = std::shared_ptr<PageGraphics>;
+
+// Pages drawn into pictures: the first page is the given image; each new
+// page is a blank copy of its size. Width and height are its pixels.
+class ImageGraphics : public PageGraphics {
+public:
+    explicit ImageGraphics(QImage image);
+    ~ImageGraphics() override;
+    QPainter& Painter() override { return painter_; }
+    double Width() const override { return size_.width(); }
+    double Height() const override { return size_.height(); }
+    bool NextPage() override;
+    int PageCount() const { return int(pages_.size()); }
+    // Page i as drawn so far (the painter is ended first).
+    QImage Page(int i);
+
+private:
+    QSize size_;
+    QImage blank_;
+    std::vector<QImage> pages_;
+    QPainter painter_;
+};
+
+// A print job on a printer (held for the job's life).
+class PrinterGraphics : public PageGraphics {
+public:
+    // Starts painting on the printer; IsActive tells whether it could.
+    explicit PrinterGraphics(std::shared_ptr<QPrinter> printer);
+    ~PrinterGraphics() override;
+    bool IsActive() const;
+    QPainter& Painter() override { return painter_; }
+    double Width() const override { return width_; }
+    double Height() const override { return height_; }
+    bool NextPage() override;
+    // Drops the job: nothing is sent.
+    void Abort();
+
+private:
+    std::shared_ptr<QPrinter> printer_;
+    QPainter painter_;
+    double width_ = 0, height_ = 0;
+    bool aborted_ = false;
+    bool abortTaken_ = false; // the printer took the abort
+};
+
+} // namespace kavio

@@ -1,0 +1,352 @@
+#include "export/print/WinKavioPrinting.h"
+
+#include "core/errors/ErrMng.h"
+#include "core/errors/ModMessage.h"
+#include "core/geometry/Coordinates.h"
+#include "core/prefs/SpFolders.h"
+#include "export/print/PicturePagePrinter.h"
+#include "export/print/kavioPrintingMng.h"
+#include "messages/MC.h"
+#include "model/KavioFile.h"
+#include "model/kinds/KavioPickUpFolder.h"
+#include "platform/files/BasicFileInfo.h"
+#include "platform/files/FileAction.h"
+#include "platform/imaging/ImageFile.h"
+#include "platform/imaging/PictureFactory.h"
+#include "style/StyleText.h"
+#include "viewers/KavioViewersHooks.h"
+
+#include <QtGui/QPaintEvent>
+#include <QtPrintSupport/QPrinter>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <cmath>
+
+namespace kavio {
+
+namespace {
+
+constexpr int kPreviewThumb = 512;
+constexpr int kChecker = 20;
+
+struct Layout {
+    int64_t columns, rows;
+};
+constexpr Layout kLayouts[] = {{1, 1}, {2, 2}, {2, 3}, {3, 3}, {3, 4}, {4, 4}};
+
+QFont TextFont(const QWidget* w) {
+    QFont font = w->font();
+    font.setPointSize(12);
+    return font;
+}
+
+Picture OpenForPrint(const FolderItem& file) {
+    try {
+        return OSLib::OpenAsPictureByCoreGraphics(file.NativePath());
+    } catch (const ErrMng::KavioException&) {
+        return nullptr; // too large to make: counted as not opened
+    }
+}
+
+} // namespace
+
+WinKavioPrinting::WinKavioPrinting(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setWindowTitle(MC::PrintSetting());
+    setMinimumSize(kWidth, kHeight);
+    setMaximumSize(32000, 32000);
+    resize(kWidth, kHeight);
+    CreateControls();
+    PlaceControls();
+    // Open: one picture a page at 72 dpi.
+    XCount = 1;
+    YCount = 1;
+    MinResolution = 72;
+}
+
+WinKavioPrinting::~WinKavioPrinting() = default;
+
+void WinKavioPrinting::CreateControls() {
+    canvas1_ = new QWidget(this);
+    canvas1_->installEventFilter(this);
+    staticText1_ = new QLabel(MC::Layout_c(), this);
+    popupMenu1_ = new QComboBox(this);
+    staticText3_ = new QLabel(MC::ImgDirectionAndSize_c(), this);
+    checkBox1_ = new QCheckBox(MC::AutoTurnImg(), this);
+    checkBox2_ = new QCheckBox(MC::CutoffMargin(), this);
+    staticText4_ = new QLabel(MC::Option_c(), this);
+    checkBox4_ = new QCheckBox(MC::LayoutAsTile(), this);
+    checkBox3_ = new QCheckBox(MC::MinResolution(), this);
+    checkBox3_->setChecked(true);
+    efMinRes_ = new QLineEdit(QStringLiteral("72dpi"), this);
+    efMinRes_->installEventFilter(this);
+    stInfo_ = new QLabel(MC::Msg_KavioPrinting_MinResolutionNote(), this);
+    stInfo_->setWordWrap(true);
+    QFont note = font();
+    note.setPointSize(10);
+    note.setItalic(true);
+    stInfo_->setFont(note);
+    pushButton2_ = new QPushButton(MC::Cancel(), this);
+    pushButton1_ = new QPushButton(MC::OK(), this);
+    pushButton1_->setDefault(true);
+    for (QWidget* w : {static_cast<QWidget*>(staticText1_), static_cast<QWidget*>(popupMenu1_),
+                       static_cast<QWidget*>(staticText3_), static_cast<QWidget*>(checkBox1_),
+                       static_cast<QWidget*>(checkBox2_), static_cast<QWidget*>(staticText4_),
+                       static_cast<QWidget*>(checkBox4_), static_cast<QWidget*>(checkBox3_),
+                       static_cast<QWidget*>(efMinRes_), static_cast<QWidget*>(pushButton1_),
+                       static_cast<QWidget*>(pushButton2_)})
+        w->setFont(TextFont(this));
+    PopupMenu1_Open();
+
+    connect(popupMenu1_, &QComboBox::currentIndexChanged, this, [this] { PopupMenu1_Change(); });
+    connect(checkBox1_, &QCheckBox::toggled, this, [this] { CheckBox1_Action(); });
+    connect(checkBox2_, &QCheckBox::toggled, this, [this] { CheckBox2_Action(); });
+    connect(checkBox3_, &QCheckBox::toggled, this, [this] { CheckBox3_Action(); });
+    connect(checkBox4_, &QCheckBox::toggled, this, [this] { CheckBox4_Action(); });
+    connect(efMinRes_, &QLineEdit::textChanged, this, [this] { EFMinRes_TextChange(); });
+    connect(pushButton1_, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
+    connect(pushButton2_, &QPushButton::clicked, this, [this] { PushButton2_Action(); });
+}
+
+void WinKavioPrinting::PlaceControls() {
+    // The preview grows with the window; the column on the right keeps its
+    // distance to the bottom-right corner.
+    const int dx = width() - kWidth, dy = height() - kHeight;
+    canvas1_->setGeometry(16, 14, 230 + dx, 324 + dy);
+    const auto at = [dx, dy](QWidget* w, int x, int y, int width, int height) {
+        w->setGeometry(x + dx, y + dy, width, height);
+    };
+    at(staticText1_, 262, 14, 180, 20);
+    at(popupMenu1_, 262, 36, 180, 24);
+    at(staticText3_, 262, 72, 180, 20);
+    at(checkBox1_, 272, 94, 170, 20);
+    at(checkBox2_, 272, 116, 170, 20);
+    at(staticText4_, 262, 146, 180, 20);
+    at(checkBox4_, 272, 168, 170, 20);
+    at(checkBox3_, 272, 192, 100, 20);
+    at(efMinRes_, 376, 191, 60, 22);
+    at(stInfo_, 272, 218, 170, 56);
+    at(pushButton2_, 262, 318, 85, 28);
+    at(pushButton1_, 357, 318, 85, 28);
+}
+
+void WinKavioPrinting::PopupMenu1_Open() {
+    const QSignalBlocker block(popupMenu1_);
+    popupMenu1_->clear();
+    for (const Layout& l : kLayouts) {
+        QString label = MC::FillMsg(MC::NImgPerPage(), {QString::number(l.columns * l.rows)});
+        if (l.columns > 1 || l.rows > 1)
+            label += QStringLiteral("(%1*%2)").arg(l.columns).arg(l.rows);
+        popupMenu1_->addItem(label, Coordinates::GetSize(l.columns, l.rows).StringValue(true));
+    }
+    popupMenu1_->setCurrentIndex(0);
+}
+
+void WinKavioPrinting::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    PlaceControls();
+    UpdatePreview();
+}
+
+bool WinKavioPrinting::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == canvas1_ && event->type() == QEvent::Paint) {
+        QPainter painter(canvas1_);
+        Canvas1_Paint(painter);
+        return true;
+    }
+    if (watched == efMinRes_ && event->type() == QEvent::FocusOut) EFMinRes_LostFocus();
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- handlers
+
+void WinKavioPrinting::PopupMenu1_Change() {
+    const QByteArray tag = popupMenu1_->currentData().toByteArray();
+    if (!tag.isEmpty()) {
+        Coordinates::sSize size;
+        size.SetStringValue(true, tag);
+        XCount = size.w;
+        YCount = size.h;
+    }
+    XCount = std::max<int64_t>(1, XCount);
+    YCount = std::max<int64_t>(1, YCount);
+    UpdatePreview();
+}
+
+void WinKavioPrinting::CheckBox1_Action() {
+    ShouldTurn = checkBox1_->isChecked();
+    UpdatePreview();
+}
+
+void WinKavioPrinting::CheckBox2_Action() {
+    ShouldRemoveMargin = checkBox2_->isChecked();
+    UpdatePreview();
+}
+
+void WinKavioPrinting::CheckBox4_Action() {
+    ShouldRepeat = checkBox4_->isChecked();
+    UpdatePreview();
+}
+
+void WinKavioPrinting::CheckBox3_Action() {
+    // The preview never shows the minimum resolution: not remade.
+    const bool on = checkBox3_->isChecked();
+    stInfo_->setVisible(on);
+    MinResolution = on ? StyleText::IntVal(efMinRes_->text()) : 1;
+}
+
+void WinKavioPrinting::EFMinRes_TextChange() {
+    const double v = StyleText::Val(efMinRes_->text());
+    QPalette palette = efMinRes_->palette();
+    palette.setColor(QPalette::Text, v <= 0 ? QColor(255, 48, 0) : QColor(Qt::black));
+    efMinRes_->setPalette(palette);
+    MinResolution = int64_t(std::trunc(std::max(1.0, v)));
+}
+
+void WinKavioPrinting::EFMinRes_LostFocus() { efMinRes_->setText(QString::number(MinResolution) + QStringLiteral("dpi")); }
+
+void WinKavioPrinting::PushButton1_Action() {
+    if (Print() != 1) close();
+}
+
+void WinKavioPrinting::PushButton2_Action() { close(); }
+
+void WinKavioPrinting::Canvas1_Paint(QPainter& g) {
+    g.fillRect(canvas1_->rect(), QColor(200, 200, 200));
+    if (!pagePreviewImg_) return;
+    const QImage& page = pagePreviewImg_->Image();
+    g.drawImage(QPointF((canvas1_->width() - page.width()) * 0.5, (canvas1_->height() - page.height()) * 0.5), page);
+}
+
+// ---- preview
+
+Picture WinKavioPrinting::NewPreviewPicture(int64_t width, int64_t height) {
+    Picture page;
+    try {
+        page = imaging::NewPicture(width, height, 32, 1, 1);
+    } catch (const ErrMng::KavioException&) {
+        return nullptr;
+    }
+    QPainter painter(&page->Image());
+    for (int64_t y = 0; y < height; y += kChecker)
+        for (int64_t x = 0; x < width; x += kChecker)
+            if ((x / kChecker + y / kChecker) % 2 == 0)
+                painter.fillRect(QRect(int(x), int(y), kChecker, kChecker), QColor(0xEE, 0xEE, 0xEE));
+    return page;
+}
+
+void WinKavioPrinting::UpdatePreview() {
+    if (!imgFileList_ || imgFileList_->Count() == 0) return;
+    const std::shared_ptr<QPrinter> setup = kavioPrintingMng::GetPrinterSetup();
+    if (!setup) return;
+    const QRectF area = setup->pageLayout().paintRect(QPageLayout::Point);
+    const double w = area.width(), h = area.height();
+    if (!(w > 0) || !(h > 0)) return;
+    const float s = float(std::min(double(canvas1_->width()) / w, double(canvas1_->height()) / h));
+    pagePreviewImg_ = nullptr;
+    const Picture page = NewPreviewPicture(int64_t(std::trunc(w * s)), int64_t(std::trunc(h * s)));
+    if (!page) {
+        ErrMng::Error(MC::Msg_KavioPrinting_NotEnoughMemory());
+        canvas1_->update();
+        return;
+    }
+    {
+        auto graphics = std::make_shared<ImageGraphics>(page->Image());
+        PicturePagePrinter printer(graphics, XCount, YCount);
+        printer.MinResolution = 1;
+        printer.ShouldRemoveMargin = ShouldRemoveMargin;
+        printer.ShouldTurnImg = ShouldTurn;
+        printer.ShouldRepeat = ShouldRepeat;
+        int i = 0;
+        for (int64_t row = 0; row < YCount; ++row) {
+            for (int64_t column = 0; column < XCount; ++column) {
+                if (i >= imgFileList_->Count()) break;
+                const FolderItem file = imgFileList_->GetFileAtIndex(i);
+                if (file.Exists() && BasicFileInfo::FInfo_IsImageFile(file)) {
+                    const Picture thumb = KavioFile::New(file)->Preview(kPreviewThumb, kPreviewThumb, false);
+                    if (thumb) {
+                        printer.DrawPicture(thumb);
+                        if (printer.ShouldRepeat) i = imgFileList_->Count();
+                    }
+                }
+                ++i;
+            }
+        }
+        printer.Print();
+        page->Image() = graphics->Page(0);
+    }
+    QPainter outline(&page->Image());
+    outline.setPen(QColor(80, 80, 80));
+    outline.drawRect(QRect(0, 0, page->Width() - 1, page->Height() - 1));
+    outline.end();
+    pagePreviewImg_ = page;
+    canvas1_->repaint();
+}
+
+// ---- printing
+
+int64_t WinKavioPrinting::Print() {
+    if (!imgFileList_) return 100;
+    imgFileList_->Update();
+    const int n = imgFileList_->Count();
+    if (n == 0) {
+        ModMessage::Msg_ShowMessage(MC::Msg_FileNotFound(), MC::Msg_KavioPrinting_FileNotFoundDet(), MC::OK(),
+                                    QString(), 3);
+        return 100;
+    }
+    // The window's hold on the job: it goes out when this returns, after
+    // the reports below were closed.
+    const PageGraphicsRef job = kavioPrintingMng::GetPrinter();
+    if (!job) return 1;
+    FList failed;
+    {
+        PicturePagePrinter printer(job, XCount, YCount);
+        printer.MinResolution = std::max<int64_t>(1, MinResolution);
+        printer.ShouldRemoveMargin = ShouldRemoveMargin;
+        printer.ShouldTurnImg = ShouldTurn;
+        printer.ShouldRepeat = ShouldRepeat;
+        for (int i = 0; i < n; ++i) {
+            const FolderItem file = imgFileList_->GetFileAtIndex(i);
+            if (!BasicFileInfo::FInfo_IsImageFile(file)) continue; // not a picture: skipped, not counted
+            const Picture picture = OpenForPrint(file);
+            if (picture) printer.DrawPicture(picture);
+            else failed.AddFile(file);
+        }
+        printer.Print();
+    }
+    const int k = failed.Count();
+    if (k == 0) return 0;
+    if (k == n) {
+        // Nothing was drawn: the job is dropped rather than sent blank.
+        ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), {MC::Act_PrintImg()}),
+                                    MC::Msg_KavioPrinting_FailAllDet(), MC::OK(), QString(), 3);
+        return 0;
+    }
+    const bool close = ModMessage::Msg_ShowMessage(
+        MC::Msg_KavioPrinting_FailPart(), MC::FillMsg(MC::Msg_KavioPrinting_FailPartDet(), {QString::number(k)}),
+        MC::Close(), MC::Pickup(), 3);
+    if (!close) PickUp(failed);
+    return 0;
+}
+
+void WinKavioPrinting::PickUp(const FList& failed) {
+    FolderItem folder;
+    try {
+        folder = FolderItem(SpFolders::Pickups());
+    } catch (const std::exception& e) {
+        ErrMng::LogError(QStringLiteral("WinKavioPrinting.Print"), QStringLiteral("no pick-up folder : ") +
+                                                                       QString::fromUtf8(e.what()));
+        return;
+    }
+    if (BasicFileInfo::CheckBasicalFileErr(folder)) return;
+    const QString name = FileAction::FindName(folder, MC::ItemFailToPrint(), QStringLiteral("pickup"));
+    if (name.isEmpty()) return;
+    const FolderItem item = folder.Child(name);
+    const KavioPickUpFolderRef pickup = KavioPickUpFolder::New(item);
+    pickup->MoveFInto(failed.GetFiles());
+    KavioViewersHooks::OpenDocument(item);
+}
+
+} // namespace kavio

@@ -1,0 +1,113 @@
+// WinKavioPrinting: the window in which the user sets up the printing of a
+// list of picture files: a scaled preview of the first page, six layouts
+// (pictures per page as columns x rows), turning, filling, tiling and a
+// minimum print resolution. OK prints every picture of the list on the
+// printer chosen in the print dialog, laid out by a PicturePagePrinter;
+// files that do not open are reported afterwards and can be gathered in a
+// new pick-up list.
+//
+// The window is not modal: several can be open, each with its own list and
+// settings, none saved. The preview uses 512-pixel thumbnails of at most one
+// page's files and never the minimum resolution.
+//
+// Main thread only; the window holds the list it was given (not a copy) and
+// drops vanished files from it when printing.
+#pragma once
+
+#include "core/lists/FList.h"
+#include "runtime/Picture.h"
+
+#include <QtWidgets/QWidget>
+#include <cstdint>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace kavio {
+
+class WinKavioPrinting : public QWidget {
+public:
+    static constexpr int kWidth = 457;
+    static constexpr int kHeight = 362;
+
+    explicit WinKavioPrinting(QWidget* parent = nullptr);
+    ~WinKavioPrinting() override;
+
+    void SetImgFileList(FListRef list) { imgFileList_ = std::move(list); }
+    const FListRef& ImgFileList() const { return imgFileList_; }
+
+    // Remakes the page preview from the list and the settings.
+    void UpdatePreview();
+    // Prints the list: 0 done (also when pictures failed), 1 print dialog
+    // cancelled, 100 nothing to print.
+    int64_t Print();
+    // A blank preview page with its light checkerboard; nil when none can be made.
+    static Picture NewPreviewPicture(int64_t width, int64_t height);
+
+    int64_t XCount = 1;
+    int64_t YCount = 1;
+    bool ShouldRemoveMargin = false;
+    bool ShouldTurn = false;
+    bool ShouldRepeat = false;
+    int64_t MinResolution = 72;
+    const Picture& PagePreviewImg() const { return pagePreviewImg_; }
+
+    // ---- controls
+    QWidget* Canvas1() const { return canvas1_; }
+    QLabel* StaticText1() const { return staticText1_; }
+    QLabel* StaticText3() const { return staticText3_; }
+    QCheckBox* CheckBox1() const { return checkBox1_; }
+    QCheckBox* CheckBox2() const { return checkBox2_; }
+    QLabel* StaticText4() const { return staticText4_; }
+    QCheckBox* CheckBox3() const { return checkBox3_; }
+    QLineEdit* EFMinRes() const { return efMinRes_; }
+    QCheckBox* CheckBox4() const { return checkBox4_; }
+    QComboBox* PopupMenu1() const { return popupMenu1_; }
+    QPushButton* PushButton1() const { return pushButton1_; } // OK
+    QPushButton* PushButton2() const { return pushButton2_; } // Cancel
+    QLabel* STInfo() const { return stInfo_; }
+
+    // ---- handlers
+    void PopupMenu1_Change();
+    void CheckBox1_Action();
+    void CheckBox2_Action();
+    void CheckBox3_Action();
+    void CheckBox4_Action();
+    void EFMinRes_TextChange();
+    void EFMinRes_LostFocus();
+    void PushButton1_Action();
+    void PushButton2_Action();
+    void Canvas1_Paint(QPainter& g);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateControls();
+    void PopupMenu1_Open();
+    void PlaceControls();
+    void PickUp(const FList& failed);
+
+    QWidget* canvas1_ = nullptr;
+    QLabel* staticText1_ = nullptr;
+    QLabel* staticText3_ = nullptr;
+    QCheckBox* checkBox1_ = nullptr;
+    QCheckBox* checkBox2_ = nullptr;
+    QLabel* staticText4_ = nullptr;
+    QCheckBox* checkBox3_ = nullptr;
+    QLineEdit* efMinRes_ = nullptr;
+    QCheckBox* checkBox4_ = nullptr;
+    QComboBox* popupMenu1_ = nullptr;
+    QPushButton* pushButton1_ = nullptr;
+    QPushButton* pushButton2_ = nullptr;
+    QLabel* stInfo_ = nullptr;
+
+    FListRef imgFileList_;
+    Picture pagePreviewImg_;
+};
+
+} // namespace kavio

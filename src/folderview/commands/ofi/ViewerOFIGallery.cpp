@@ -1,0 +1,23 @@
+// Exporting the shown folder as an HTML gallery.
+#include "folderview/commands/ofi/ViewerOptionalFuncsInterface.h"
+
+#include "export/html/TKavioFolderHTMLPage.h"
+#include "model/ModelBackground.h"
+#include "runtime/SaveAsDialog.h"
+
+namespace kavio::ViewerOptionalFuncsInterface {
+
+void ViewerOFI_CreateHTML(const ViewerInterfaceRef& viewer) {
+    if (!viewer) return;
+    const KavioFolderRef folder = viewer->Folder();
+    if (!folder) return;
+    SaveAsDialog dialog;
+    dialog.SuggestedFileName = QStringLiteral("website_") + folder->DisplayName();
+    const FolderItem site = dialog.ShowModal();
+    if (site.IsNull()) return;
+    // An existing item is never written over: the task then takes no target
+    // and fails.
+    ModelBackground::BackGround()->AddTask(std::make_shared<TKavioFolderHTMLPage>(site, folder));
+}
+
+} // namespace kavio::ViewerOptionalFuncsInterface

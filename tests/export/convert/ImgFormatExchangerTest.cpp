@@ -1,0 +1,236 @@
+// The batch conversion job and its task: which files it takes, where the
+// copies go and how they are named, what they decode to, and what a failed
+// write or a cancel leaves.
+#include "ConvertFixture.h"
+
+#include "core/errors/ModMessage.h"
+#include "core/errors/ScriptedPrompter.h"
+#include "core/prefs/SafeSave.h"
+#include "export/convert/ImgFormatExchanger.h"
+#include "export/convert/TExchangeImgFormat.h"
+#include "export/types/FileTypeMng.h"
+#include "export/writer/KavioGraphicsExporter.h"
+#include "messages/MC.h"
+#include "runtime/files/FileSys.h"
+#include "support/QtPrinters.h"
+#include "support/ScopedLanguage.h"
+#include "tasks/TaskMng.h"
+
+#include <sys/stat.h>
+
+namespace kavio::convert_test {
+namespace {
+
+class ImgFormatExchangerTest : public ::testing::Test {
+protected:
+    // The task for the job's settings, run here.
+    static std::shared_ptr<TExchangeImgFormat> Convert(ImgFormatExchanger& job, FileSys* sys = nullptr,
+                                                       int workers = 0) {
+        FList files;
+        for (int i = 0; i < job.Count(); ++i) files.AddFile(job.GetFileAtIndex(i));
+        auto task = std::make_shared<TExchangeImgFormat>(&files, job.Writer(), job.GetLocation(), job.GetExtension());
+        task->SetFileSys(sys);
+        if (workers) task->SetWorkerCount(workers);
+        task->Run();
+        return task;
+    }
+
+    ConvertFolder dir;
+    test::ScopedLanguage japanese{QStringLiteral("ja")};
+    std::shared_ptr<ScriptedPrompter> prompter = std::make_shared<ScriptedPrompter>();
+    ModMessage::ScopedPrompter prompterScope{prompter};
+};
+
+TEST_F(ImgFormatExchangerTest, TakesEachExistingPictureOnceAndTheFirstWritableFolder) {
+    ImgFormatExchanger job;
+    EXPECT_EQ(job.GetFormat(), QStringLiteral("JPEG"));
+    ASSERT_NE(job.Writer(), nullptr);
+    EXPECT_EQ(job.Writer()->Format(), QStringLiteral("public.jpeg"));
+    EXPECT_EQ(job.GetExtension(), FileTypeMng::GetImgExtensionForMacType(QStringLiteral("JPEG")));
+    EXPECT_EQ(job.Count(), 0);
+    EXPECT_TRUE(job.GetLocation().IsNull());
+
+    const QString locked = dir.Folder(QStringLiteral("locked"));
+    const QString inLocked = dir.Picture(QStringLiteral("locked/l.png"));
+    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0555), 0);
+    test::WriteAll(dir.Path(QStringLiteral("open/notes.txt")));
+    const QString a = dir.Picture(QStringLiteral("open/a.png"));
+    const QString upper = dir.Picture(QStringLiteral("open/A.png"));
+
+    job.AddFile(FolderItem(inLocked));
+    EXPECT_TRUE(job.GetLocation().IsNull()) << "a folder that cannot be written to is not taken";
+    job.AddFile(FolderItem(dir.Path(QStringLiteral("open/notes.txt"))));
+    job.AddFile(FolderItem(dir.Path(QStringLiteral("open/missing.png"))));
+    job.AddFile(FolderItem(a));
+    job.AddFile(FolderItem(a));
+    job.AddFile(FolderItem(upper)); // another file on a case-sensitive system
+    ASSERT_EQ(job.Count(), 3);
+    EXPECT_EQ(job.GetFileAtIndex(1).NativePath(), a);
+    EXPECT_EQ(job.GetFileAtIndex(2).NativePath(), upper);
+    EXPECT_TRUE(job.GetFileAtIndex(3).IsNull());
+    EXPECT_EQ(job.GetLocation().NativePath(), dir.Path(QStringLiteral("open")));
+
+    job.SetLocation(FolderItem(locked));
+    EXPECT_EQ(job.GetLocation().NativePath(), dir.Path(QStringLiteral("open"))) << "refused, kept";
+    job.SetLocation(FolderItem(dir.Path(QStringLiteral("gone"))));
+    EXPECT_TRUE(job.GetLocation().IsNull());
+    ::chmod(QFile::encodeName(locked).constData(), 0755);
+}
+
+TEST_F(ImgFormatExchangerTest, CopiesDecodeInTheChosenFormatAtTheirSize) {
+    struct Row {
+        const char* code;
+        const char* extension;
+        QByteArray decoded;
+    };
+    const Row rows[] = {{"JPEG", "jpg", "jpeg"}, {"TIFF", "tif", "tiff"}, {"PNGf", "png", "png"}, {"BMPf", "bmp", "bmp"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.code);
+        const QString out = dir.Folder(QString::fromLatin1(r.code));
+        ImgFormatExchanger job;
+        job.AddFile(FolderItem(dir.Picture(QStringLiteral("src/p.jpg"), 48, 20)));
+        job.SetFormat(QString::fromLatin1(r.code));
+        job.SetLocation(FolderItem(out));
+        EXPECT_EQ(job.GetExtension(), QString::fromLatin1(r.extension));
+        const auto task = Convert(job);
+        EXPECT_FALSE(task->HasError());
+        EXPECT_EQ(task->GetProgress(), 100);
+        const QString copy = out + QStringLiteral("/p.") + QString::fromLatin1(r.extension);
+        EXPECT_EQ(ConvertFolder::FormatOf(copy), r.decoded);
+        EXPECT_EQ(QImage(copy).size(), QSize(48, 20));
+    }
+    EXPECT_EQ(dir.Names(QStringLiteral("src")), QStringList{QStringLiteral("p.jpg")}) << "the source stays";
+}
+
+TEST_F(ImgFormatExchangerTest, NamesAreClaimedInListOrderBesideTakenOnes) {
+    const QString out = dir.Folder(QStringLiteral("out"));
+    dir.Picture(QStringLiteral("out/a.jpg"));
+    ImgFormatExchanger job;
+    job.AddFile(FolderItem(dir.Picture(QStringLiteral("src/a.png"), 300, 200)));
+    job.AddFile(FolderItem(dir.Picture(QStringLiteral("src/a.tif"), 10, 10)));
+    for (int i = 0; i < 6; ++i) job.AddFile(FolderItem(dir.Picture(QStringLiteral("src/b%1.png").arg(i))));
+    job.SetLocation(FolderItem(out));
+    EXPECT_FALSE(Convert(job, nullptr, 4)->HasError());
+    EXPECT_EQ(QImage(out + QStringLiteral("/a_2.jpg")).size(), QSize(300, 200)) << "the first listed is a_2";
+    EXPECT_EQ(QImage(out + QStringLiteral("/a_3.jpg")).size(), QSize(10, 10));
+    EXPECT_EQ(dir.Names(QStringLiteral("out")).size(), 9) << "nothing else, no temporary file";
+
+    // A JPEG converted to JPEG in its own folder: a numbered copy beside it.
+    ImgFormatExchanger same;
+    const QString photo = dir.Picture(QStringLiteral("own/photo.jpg"));
+    const QByteArray bytes = test::ReadAll(photo);
+    same.AddFile(FolderItem(photo));
+    Convert(same);
+    EXPECT_EQ(dir.Names(QStringLiteral("own")), (QStringList{QStringLiteral("photo.jpg"), QStringLiteral("photo_2.jpg")}));
+    EXPECT_EQ(test::ReadAll(photo), bytes);
+}
+
+TEST_F(ImgFormatExchangerTest, ExtensionAsTyped) {
+    struct Row {
+        const char* typed;
+        const char* name;
+    };
+    for (const Row& r : {Row{".jpg", "a.jpg"}, Row{"jpg", "a.jpg"}, Row{"", "a"}}) {
+        SCOPED_TRACE(r.typed);
+        const QString out = dir.Folder(QStringLiteral("ext") + QString::fromLatin1(r.typed));
+        ImgFormatExchanger job;
+        job.AddFile(FolderItem(dir.Picture(QStringLiteral("src/a.png"))));
+        job.SetLocation(FolderItem(out));
+        job.SetExtension(QString::fromLatin1(r.typed));
+        Convert(job);
+        EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{QString::fromLatin1(r.name)});
+    }
+}
+
+TEST_F(ImgFormatExchangerTest, NoInputEndsWithCode4AndUndecodableFilesAreSkipped) {
+    ImgFormatExchanger gone;
+    gone.AddFile(FolderItem(dir.Picture(QStringLiteral("g/x.png"))));
+    QFile::remove(dir.Path(QStringLiteral("g/x.png")));
+    const auto none = Convert(gone);
+    EXPECT_TRUE(none->HasError());
+    EXPECT_EQ(none->ErrorCode(), TExchangeImgFormat::ErrorNoInput);
+
+    ImgFormatExchanger job;
+    job.AddFile(FolderItem(dir.Picture(QStringLiteral("s/1.png"))));
+    test::WriteAll(dir.Path(QStringLiteral("s/2.png")), "broken");
+    job.AddFile(FolderItem(dir.Path(QStringLiteral("s/2.png"))));
+    job.AddFile(FolderItem(dir.Picture(QStringLiteral("s/3.png"))));
+    job.SetLocation(FolderItem(dir.Folder(QStringLiteral("s-out"))));
+    const auto task = Convert(job);
+    EXPECT_FALSE(task->HasError());
+    EXPECT_EQ(task->NotWritten(), 0);
+    EXPECT_EQ(dir.Names(QStringLiteral("s-out")), (QStringList{QStringLiteral("1.jpg"), QStringLiteral("3.jpg")}));
+}
+
+TEST_F(ImgFormatExchangerTest, TheWritersSizeLimitScalesEveryCopy) {
+    ImgFormatExchanger job;
+    job.SetFormat(QStringLiteral("PNGf"));
+    job.Writer()->IsLimitMaxSizePx = true;
+    job.Writer()->MaxSizePx = 50;
+    job.AddFile(FolderItem(dir.Picture(QStringLiteral("big/w.png"), 200, 100)));
+    job.AddFile(FolderItem(dir.Picture(QStringLiteral("big/h.png"), 40, 100)));
+    job.SetLocation(FolderItem(dir.Folder(QStringLiteral("small"))));
+    Convert(job);
+    EXPECT_EQ(QImage(dir.Path(QStringLiteral("small/w.png"))).size(), QSize(50, 25));
+    EXPECT_EQ(QImage(dir.Path(QStringLiteral("small/h.png"))).size(), QSize(20, 50));
+}
+
+TEST_F(ImgFormatExchangerTest, AFailedWriteLeavesNoTemporaryFileAndIsTold) {
+    const auto manager = TaskMng::Create(1, 5);
+    ImgFormatExchanger job;
+    job.AddFile(FolderItem(dir.Picture(QStringLiteral("f/a.png"), 64, 64)));
+    job.AddFile(FolderItem(dir.Picture(QStringLiteral("f/b.png"), 64, 64)));
+    job.SetLocation(FolderItem(dir.Folder(QStringLiteral("f-out"))));
+    prompter->AnswerMessage(MessageButton::Action);
+    std::shared_ptr<TExchangeImgFormat> task;
+    {
+        SafeSave::ScopedWriteFault fault(100);
+        task = job.DoExchange(manager);
+        ASSERT_TRUE(test::WaitUntil([&] { return task->IsFinished(); }));
+    }
+    EXPECT_TRUE(task->HasError());
+    EXPECT_EQ(task->ErrorCode(), TExchangeImgFormat::ErrorNotWritten);
+    EXPECT_EQ(task->NotWritten(), 2);
+    EXPECT_TRUE(dir.Names(QStringLiteral("f-out")).isEmpty());
+    ASSERT_TRUE(test::WaitUntil([&] { return !prompter->Messages().empty(); }));
+    const MessageRequest m = prompter->Messages()[0];
+    EXPECT_EQ(m.message, MC::FillMsg(MC::Msg_Fail(), {MC::Act_ChangeFormat()}));
+    EXPECT_EQ(m.explanation, MC::FillMsg(MC::Msg_ExchangeFormat_NotWrittenDet(), {QStringLiteral("2")}));
+    EXPECT_EQ(m.kind, 3);
+}
+
+// The kernel's calls; the k-th rename cancels the task after it went through.
+class CancelOnRename : public FileSys {
+public:
+    int cancelAt = 0;
+    std::atomic<int> renames{0};
+    Task* task = nullptr;
+    int RenameAt(int fromDir, const char* from, int toDir, const char* to, unsigned flags) override {
+        const int e = FileSys::RenameAt(fromDir, from, toDir, to, flags);
+        if (++renames == cancelAt) task->ReqCancel();
+        return e;
+    }
+};
+
+TEST_F(ImgFormatExchangerTest, ACancelStopsBeforeTheNextFileAndKeepsWhatWasWritten) {
+    ImgFormatExchanger job;
+    for (int i = 0; i < 8; ++i) job.AddFile(FolderItem(dir.Picture(QStringLiteral("c/%1.png").arg(i))));
+    const QString out = dir.Folder(QStringLiteral("c-out"));
+    job.SetLocation(FolderItem(out));
+    FList files;
+    for (int i = 0; i < job.Count(); ++i) files.AddFile(job.GetFileAtIndex(i));
+    auto task = std::make_shared<TExchangeImgFormat>(&files, job.Writer(), job.GetLocation(), job.GetExtension());
+    CancelOnRename sys;
+    sys.cancelAt = 3;
+    sys.task = task.get();
+    task->SetFileSys(&sys);
+    task->SetWorkerCount(4);
+    task->Run();
+    EXPECT_TRUE(task->IsCanceled());
+    EXPECT_EQ(task->ErrorCode(), Task::ErrorCanceled);
+    EXPECT_EQ(dir.Names(QStringLiteral("c-out")),
+              (QStringList{QStringLiteral("0.jpg"), QStringLiteral("1.jpg"), QStringLiteral("2.jpg")}));
+}
+
+} // namespace
+} // namespace kavio::convert_test

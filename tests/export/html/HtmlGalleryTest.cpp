@@ -1,0 +1,243 @@
+// The HTML gallery export: the records, the texts filled in, the pictures
+// and thumbnails written, progress and codes; and the shipped site as a
+// browser would read it.
+#include "export/html/TKavioFolderHTMLPage.h"
+#include "model/KavioFolderMng.h"
+#include "support/DevLogCapture.h"
+#include "support/Pixels.h"
+#include "support/QtPrinters.h"
+#include "support/TestSupport.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+#include <QtGui/QImageReader>
+#include <gtest/gtest.h>
+
+namespace kavio {
+namespace {
+
+// Records what the task would open and the progress at each picture;
+// cancels after the picture `cancelAfter`.
+class RecordingGallery : public TKavioFolderHTMLPage {
+public:
+    using TKavioFolderHTMLPage::TKavioFolderHTMLPage;
+    std::vector<int> progress;
+    QStringList opened;
+    int progressAtOpen = -1;
+    int cancelAfter = -1;
+
+protected:
+    void OpenSite(const FolderItem& site) override {
+        opened << site.NativePath();
+        progressAtOpen = GetProgress();
+    }
+    void PictureDone(int n) override {
+        progress.push_back(GetProgress());
+        if (n == cancelAfter) ReqCancel();
+    }
+};
+
+// The text inside a JavaScript string in single quotes, decoded.
+QString DecodeJs(const QString& quoted) {
+    QString out;
+    for (qsizetype i = 0; i < quoted.size(); ++i) {
+        QChar c = quoted.at(i);
+        if (c != QLatin1Char('\\')) {
+            out += c;
+            continue;
+        }
+        c = quoted.at(++i);
+        if (c == QLatin1Char('r')) out += QLatin1Char('\r');
+        else if (c == QLatin1Char('n')) out += QLatin1Char('\n');
+        else if (c == QLatin1Char('u')) {
+            out += QChar(quoted.mid(i + 1, 4).toUShort(nullptr, 16));
+            i += 4;
+        } else out += c;
+    }
+    return out;
+}
+
+// The four arguments of every List.Add record of the script.
+std::vector<QStringList> Records(const QString& script) {
+    static const QRegularExpression record(
+        QStringLiteral(R"(List\.Add\('((?:[^'\\]|\\.)*)','((?:[^'\\]|\\.)*)','((?:[^'\\]|\\.)*)','((?:[^'\\]|\\.)*)'\);)"));
+    std::vector<QStringList> out;
+    for (auto it = record.globalMatch(script); it.hasNext();) {
+        const auto m = it.next();
+        out.push_back({DecodeJs(m.captured(1)), DecodeJs(m.captured(2)), DecodeJs(m.captured(3)), DecodeJs(m.captured(4))});
+    }
+    return out;
+}
+
+class HtmlGalleryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // A small template: its texts show exactly what was filled in.
+        test::WriteAll(Path(QStringLiteral("template/index.html")), "T:<def:title>|<def:title>");
+        test::WriteAll(Path(QStringLiteral("template/gallery/imgdb.js")), "A<def:imgdb>B");
+        QDir().mkpath(Path(QStringLiteral("template/gallery/img")));
+        QDir().mkpath(Path(QStringLiteral("template/gallery/thumb")));
+    }
+    QString Path(const QString& rel) const { return dir_.filePath(rel); }
+    void Picture(const QString& rel, int w, int h, QColor colour = Qt::red) {
+        QDir().mkpath(QFileInfo(Path(rel)).path());
+        QImage image(w, h, QImage::Format_ARGB32);
+        image.fill(colour);
+        ASSERT_TRUE(image.save(Path(rel), rel.endsWith(QStringLiteral(".jpg")) ? "JPEG" : "PNG"));
+    }
+    // Exports the folder `rel` to "site" with the small template.
+    std::shared_ptr<RecordingGallery> Export(const QString& rel, const QString& site = QStringLiteral("site"),
+                                             bool withTemplate = true) {
+        auto task = std::make_shared<RecordingGallery>(FolderItem(Path(site)),
+                                                       KavioFolderMng::NewKavioFolder(FolderItem(Path(rel))));
+        task->SetTemplateFolder(FolderItem(Path(withTemplate ? QStringLiteral("template") : QStringLiteral("none"))));
+        task->Run();
+        return task;
+    }
+    QString Text(const QString& rel) const { return QString::fromUtf8(test::ReadAll(Path(rel))); }
+    QImage Jpeg(const QString& rel) const {
+        QImageReader reader(Path(rel));
+        EXPECT_EQ(reader.format(), QByteArray("jpeg")) << rel.toStdString();
+        return reader.read();
+    }
+
+private:
+    test::ScopedXdgHome xdg_; // no library of the user's own
+    QTemporaryDir dir_;
+};
+
+TEST_F(HtmlGalleryTest, RecordsNamesAndTitleAreWrittenExactlyAndEscaped) {
+    Picture(QStringLiteral("Tom & Jerry/a.png"), 20, 10);
+    Picture(QStringLiteral("Tom & Jerry/b.jpg"), 20, 10);
+    Picture(QStringLiteral("Tom & Jerry/it's.jpg"), 20, 10);
+    test::WriteAll(Path(QStringLiteral("Tom & Jerry/notes.txt")));
+    const auto task = Export(QStringLiteral("Tom & Jerry"));
+    EXPECT_EQ(task->ErrorCode(), 0);
+    EXPECT_EQ(Text(QStringLiteral("site/gallery/imgdb.js")),
+              QStringLiteral("AList.Add('a.png','gallery/thumb/0.jpg','gallery/img/0.jpg','');\r"
+                             "List.Add('b.jpg','gallery/thumb/1.jpg','gallery/img/1.jpg','');\r"
+                             "List.Add('it\\'s.jpg','gallery/thumb/2.jpg','gallery/img/2.jpg','');B"));
+    EXPECT_EQ(Text(QStringLiteral("site/index.html")), QStringLiteral("T:Tom &amp; Jerry|<def:title>"))
+        << "the first mark only, the name as HTML text";
+    EXPECT_EQ(QDir(Path(QStringLiteral("site/gallery/img"))).entryList(QDir::Files),
+              (QStringList{QStringLiteral("0.jpg"), QStringLiteral("1.jpg"), QStringLiteral("2.jpg")}));
+    EXPECT_EQ(Jpeg(QStringLiteral("site/gallery/img/0.jpg")).size(), QSize(20, 10));
+    EXPECT_EQ(task->opened, QStringList{Path(QStringLiteral("site"))});
+    EXPECT_EQ(task->GetProgress(), 100);
+}
+
+TEST_F(HtmlGalleryTest, EscapesEveryCharacterThatEndsAStringOrAScript) {
+    const QString name = QStringLiteral("a\\b'c\"d\re\nf") + QChar(0x2028) + QChar(0x2029) + QStringLiteral("</script>");
+    const QString escaped = TKavioFolderHTMLPage::EscapeJsString(name);
+    EXPECT_EQ(escaped, QStringLiteral("a\\\\b\\'c\\\"d\\re\\nf\\u2028\\u2029<\\/script>"));
+    EXPECT_EQ(DecodeJs(escaped), name);
+    EXPECT_EQ(TKavioFolderHTMLPage::EscapeHtmlText(QStringLiteral("<b>\"x\" & 'y'")),
+              QStringLiteral("&lt;b&gt;&quot;x&quot; &amp; 'y'"));
+}
+
+TEST_F(HtmlGalleryTest, ThumbnailsKeepTheProportionsCentredOnWhite) {
+    Picture(QStringLiteral("shapes/1 wide.png"), 400, 100);
+    Picture(QStringLiteral("shapes/2 tall.png"), 100, 400);
+    Picture(QStringLiteral("shapes/3 small.png"), 50, 50, Qt::blue);
+    Picture(QStringLiteral("shapes/4 clear.png"), 30, 30, Qt::transparent);
+    test::WriteAll(Path(QStringLiteral("shapes/5 broken.png")), "not a picture");
+    test::DevLogCapture log;
+    ASSERT_EQ(Export(QStringLiteral("shapes"))->ErrorCode(), 0);
+
+    const QImage wide = Jpeg(QStringLiteral("site/gallery/thumb/0.jpg"));
+    ASSERT_EQ(wide.size(), QSize(100, 100));
+    // 100 x 25 at y = 37.5: white above and below.
+    EXPECT_TRUE(test::Near(wide.pixelColor(50, 30), Qt::white, 16));
+    EXPECT_TRUE(test::Near(wide.pixelColor(50, 50), Qt::red, 40));
+    EXPECT_TRUE(test::Near(wide.pixelColor(50, 70), Qt::white, 16));
+    const QImage tall = Jpeg(QStringLiteral("site/gallery/thumb/1.jpg"));
+    EXPECT_TRUE(test::Near(tall.pixelColor(30, 50), Qt::white, 16));
+    EXPECT_TRUE(test::Near(tall.pixelColor(50, 50), Qt::red, 40));
+    EXPECT_TRUE(test::Near(tall.pixelColor(70, 50), Qt::white, 16));
+    const QImage small = Jpeg(QStringLiteral("site/gallery/thumb/2.jpg"));
+    EXPECT_TRUE(test::Near(small.pixelColor(3, 3), Qt::blue, 40)) << "enlarged to fill";
+    EXPECT_TRUE(test::Near(small.pixelColor(96, 96), Qt::blue, 40));
+    EXPECT_EQ(Jpeg(QStringLiteral("site/gallery/img/2.jpg")).size(), QSize(50, 50)) << "full size kept";
+    EXPECT_TRUE(test::Near(Jpeg(QStringLiteral("site/gallery/img/3.jpg")).pixelColor(15, 15), Qt::white, 8))
+        << "transparency laid on white";
+
+    // The unreadable picture keeps its record and a 1 x 1 stand-in.
+    EXPECT_EQ(Records(Text(QStringLiteral("site/gallery/imgdb.js"))).size(), 5u);
+    EXPECT_EQ(Jpeg(QStringLiteral("site/gallery/img/4.jpg")).size(), QSize(1, 1));
+    EXPECT_TRUE(test::Near(Jpeg(QStringLiteral("site/gallery/thumb/4.jpg")).pixelColor(50, 50), Qt::white, 8));
+    EXPECT_TRUE(log.Rows().filter(QStringLiteral("5 broken.png")).size() == 1) << log.Rows().join('\n').toStdString();
+}
+
+TEST_F(HtmlGalleryTest, ProgressCodesAndCancel) {
+    for (int i = 0; i < 4; ++i) Picture(QStringLiteral("four/%1.png").arg(i), 8, 8);
+    const auto four = Export(QStringLiteral("four"));
+    EXPECT_EQ(four->progress, (std::vector<int>{42, 60, 77, 95}));
+    EXPECT_EQ(four->GetProgress(), 100);
+
+    QDir().mkpath(Path(QStringLiteral("empty")));
+    const auto empty = Export(QStringLiteral("empty"), QStringLiteral("empty-site"));
+    EXPECT_EQ(empty->ErrorCode(), 0);
+    EXPECT_EQ(empty->progressAtOpen, 25);
+    EXPECT_EQ(Text(QStringLiteral("empty-site/gallery/imgdb.js")), QStringLiteral("AB"));
+    EXPECT_EQ(empty->opened.size(), 1);
+
+    // An existing destination is left alone.
+    test::WriteAll(Path(QStringLiteral("taken/keep.txt")), "keep");
+    const auto taken = Export(QStringLiteral("four"), QStringLiteral("taken"));
+    EXPECT_EQ(taken->ErrorCode(), TKavioFolderHTMLPage::ErrorRaised);
+    EXPECT_EQ(QDir(Path(QStringLiteral("taken"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("keep.txt")});
+    EXPECT_TRUE(taken->opened.isEmpty());
+
+    const auto noTemplate = Export(QStringLiteral("four"), QStringLiteral("no-template"), false);
+    EXPECT_EQ(noTemplate->ErrorCode(), TKavioFolderHTMLPage::ErrorStep);
+    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("no-template"))));
+
+    auto cancelled = std::make_shared<RecordingGallery>(FolderItem(Path(QStringLiteral("cancelled"))),
+                                                        KavioFolderMng::NewKavioFolder(FolderItem(Path(QStringLiteral("four")))));
+    cancelled->SetTemplateFolder(FolderItem(Path(QStringLiteral("template"))));
+    cancelled->cancelAfter = 1;
+    cancelled->Run();
+    EXPECT_EQ(cancelled->ErrorCode(), TKavioFolderHTMLPage::ErrorStep);
+    EXPECT_EQ(QDir(Path(QStringLiteral("cancelled/gallery/img"))).entryList(QDir::Files),
+              (QStringList{QStringLiteral("0.jpg"), QStringLiteral("1.jpg")}));
+    EXPECT_TRUE(cancelled->opened.isEmpty());
+}
+
+TEST_F(HtmlGalleryTest, TheShippedSiteResolvesEveryPathItNames) {
+    Picture(QStringLiteral("trip/beach.jpg"), 64, 48);
+    Picture(QStringLiteral("trip/q'\"<script>alert(1)<.png"), 30, 60);
+    auto task = std::make_shared<RecordingGallery>(FolderItem(Path(QStringLiteral("site"))),
+                                                   KavioFolderMng::NewKavioFolder(FolderItem(Path(QStringLiteral("trip")))));
+    ASSERT_TRUE(TKavioFolderHTMLPage::DefaultTemplateFolder().IsFolder());
+    task->Run();
+    ASSERT_EQ(task->ErrorCode(), 0);
+
+    const QString index = Text(QStringLiteral("site/index.html"));
+    EXPECT_TRUE(index.contains(QStringLiteral("<title>trip</title>")));
+    EXPECT_FALSE(index.contains(QStringLiteral("<def:")));
+    static const QRegularExpression attribute(QStringLiteral(R"re((?:src|href)="([^"]+)")re"));
+    int paths = 0;
+    for (auto it = attribute.globalMatch(index); it.hasNext(); ++paths) {
+        const QString rel = it.next().captured(1);
+        EXPECT_TRUE(QFileInfo(Path(QStringLiteral("site/") + rel)).isFile()) << rel.toStdString();
+    }
+    EXPECT_GE(paths, 2);
+
+    const QString script = Text(QStringLiteral("site/gallery/imgdb.js"));
+    EXPECT_FALSE(script.contains(QStringLiteral("</"))) << "nothing can end a script element";
+    const auto records = Records(script);
+    ASSERT_EQ(records.size(), 2u);
+    const QSize sizes[] = {{64, 48}, {30, 60}};
+    const QString names[] = {QStringLiteral("beach.jpg"), QStringLiteral("q'\"<script>alert(1)<.png")};
+    for (size_t n = 0; n < records.size(); ++n) {
+        EXPECT_EQ(records[n][0], names[n]) << "a name reads back as itself";
+        EXPECT_EQ(Jpeg(QStringLiteral("site/") + records[n][1]).size(), QSize(100, 100));
+        EXPECT_EQ(Jpeg(QStringLiteral("site/") + records[n][2]).size(), sizes[n]);
+    }
+}
+
+} // namespace
+} // namespace kavio

@@ -1,0 +1,210 @@
+// The print-setting window: its layouts and options, the page preview, and
+// printing a list into a PDF with the reports of files that did not open.
+#include "PrintFixture.h"
+
+#include "core/errors/ModMessage.h"
+#include "core/errors/ScriptedPrompter.h"
+#include "core/prefs/SpFolders.h"
+#include "export/print/WinKavioPrinting.h"
+#include "messages/MC.h"
+#include "support/Pixels.h"
+#include "support/QtPrinters.h"
+#include "support/ScopedLanguage.h"
+#include "viewers/KavioViewersHooks.h"
+
+#include <QtGui/QFocusEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+
+namespace kavio::print_test {
+namespace {
+
+class WinKavioPrintingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KavioViewersHooks::SetOpenDocumentHook([this](const FolderItem& item) { opened << item.NativePath(); });
+    }
+    void TearDown() override { KavioViewersHooks::SetOpenDocumentHook(nullptr); }
+
+    QString Picture(const QString& name, QColor colour = Qt::red, int w = 60, int h = 80) {
+        QImage image(w, h, QImage::Format_RGB32);
+        image.fill(colour);
+        const QString path = files_.filePath(name);
+        EXPECT_TRUE(image.save(path, "PNG"));
+        return path;
+    }
+    QString Broken(const QString& name) {
+        const QString path = files_.filePath(name);
+        test::WriteAll(path, "not a picture");
+        return path;
+    }
+    static FListRef List(const QStringList& paths) {
+        auto list = std::make_shared<FList>();
+        for (const QString& p : paths) list->AddFile(FolderItem(p));
+        return list;
+    }
+    // A window on the list, shown, with its first preview.
+    std::unique_ptr<WinKavioPrinting> Window(const FListRef& list) {
+        auto w = std::make_unique<WinKavioPrinting>();
+        w->show();
+        w->SetImgFileList(list);
+        w->UpdatePreview();
+        return w;
+    }
+    // The preview's cell (column, row) of a grid, at its centre.
+    static QColor CellCentre(const QImage& page, int columns, int rows, int column, int row) {
+        const double cw = std::ceil(double(page.width()) / columns), ch = std::ceil(double(page.height()) / rows);
+        return page.pixelColor(int(cw * column + cw / 2), int(ch * row + ch / 2));
+    }
+
+    test::ScopedXdgHome xdg;
+    test::ScopedLanguage japanese{QStringLiteral("ja")};
+    ScopedPdfPrinting printing;
+    std::shared_ptr<ScriptedPrompter> prompter = std::make_shared<ScriptedPrompter>();
+    ModMessage::ScopedPrompter prompterScope{prompter};
+    QStringList opened;
+
+private:
+    QTemporaryDir files_;
+};
+
+TEST_F(WinKavioPrintingTest, SixLayoutsAndTheirLabels) {
+    WinKavioPrinting w;
+    const QStringList expected = {QStringLiteral("1画像/ページ"),      QStringLiteral("4画像/ページ(2*2)"),
+                                  QStringLiteral("6画像/ページ(2*3)"), QStringLiteral("9画像/ページ(3*3)"),
+                                  QStringLiteral("12画像/ページ(3*4)"), QStringLiteral("16画像/ページ(4*4)")};
+    ASSERT_EQ(w.PopupMenu1()->count(), 6);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(w.PopupMenu1()->itemText(i), expected[i]);
+    EXPECT_EQ(w.PopupMenu1()->currentIndex(), 0);
+    w.PopupMenu1()->setCurrentIndex(2);
+    EXPECT_EQ(w.XCount, 2);
+    EXPECT_EQ(w.YCount, 3);
+    EXPECT_EQ(w.MinResolution, 72);
+    EXPECT_TRUE(w.CheckBox3()->isChecked());
+    EXPECT_EQ(w.EFMinRes()->text(), QStringLiteral("72dpi"));
+    EXPECT_EQ(w.windowTitle(), MC::PrintSetting());
+    EXPECT_EQ(w.minimumSize(), QSize(457, 362));
+}
+
+TEST_F(WinKavioPrintingTest, ThePreviewShowsThePageAsItWillPrint) {
+    const auto w = Window(List({Picture(QStringLiteral("one.png"))}));
+    EXPECT_EQ(printing.dialogs->setups, 1) << "the preview needs a page setup first";
+    w->PopupMenu1()->setCurrentIndex(5); // 4 x 4
+    ASSERT_NE(w->PagePreviewImg(), nullptr);
+    const QImage page = w->PagePreviewImg()->Image();
+    // The page keeps the printer's proportions (600 x 800) inside the canvas.
+    EXPECT_NEAR(double(page.width()) / page.height(), 0.75, 0.01);
+    EXPECT_TRUE(test::Near(CellCentre(page, 4, 4, 0, 0), Qt::red, 40));
+    EXPECT_FALSE(test::Near(CellCentre(page, 4, 4, 1, 1), Qt::red, 40)) << "fifteen empty cells";
+
+    w->CheckBox4()->setChecked(true); // tiling
+    const QImage tiled = w->PagePreviewImg()->Image();
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            EXPECT_TRUE(test::Near(CellCentre(tiled, 4, 4, column, row), Qt::red, 40)) << column << "," << row;
+    // What the canvas shows on screen: the page centred on grey.
+    const QImage shown = w->Canvas1()->grab().toImage();
+    EXPECT_TRUE(test::Near(shown.pixelColor(shown.width() / 2, shown.height() / 2), Qt::red, 40));
+    EXPECT_TRUE(test::Near(shown.pixelColor(1, 1), QColor(200, 200, 200), 4));
+}
+
+TEST_F(WinKavioPrintingTest, MinimumResolutionField) {
+    WinKavioPrinting w;
+    w.show();
+    struct Row {
+        const char* text;
+        int64_t value;
+        bool red;
+        const char* after;
+    };
+    for (const Row& r : {Row{"abc", 1, true, "1dpi"}, Row{"-5", 1, true, "1dpi"}, Row{"150dpi", 150, false, "150dpi"},
+                         Row{"12.7dpi", 12, false, "12dpi"}}) {
+        SCOPED_TRACE(r.text);
+        w.EFMinRes()->setText(QString::fromLatin1(r.text));
+        EXPECT_EQ(w.MinResolution, r.value);
+        EXPECT_EQ(w.EFMinRes()->palette().color(QPalette::Text) == QColor(255, 48, 0), r.red);
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(w.EFMinRes(), &out);
+        EXPECT_EQ(w.EFMinRes()->text(), QString::fromLatin1(r.after));
+    }
+    w.CheckBox3()->setChecked(false);
+    EXPECT_EQ(w.MinResolution, 1);
+    EXPECT_TRUE(w.STInfo()->isHidden());
+    w.EFMinRes()->setText(QStringLiteral("300"));
+    EXPECT_EQ(w.MinResolution, 300) << "the field sets it with the box off too";
+    w.CheckBox3()->setChecked(true);
+    EXPECT_FALSE(w.STInfo()->isHidden());
+}
+
+TEST_F(WinKavioPrintingTest, PrintingReportsAndPicksUpWhatDidNotOpen) {
+    if (!HavePoppler()) GTEST_SKIP() << "poppler-utils not installed";
+    const auto list = List({Picture(QStringLiteral("1.png")), Broken(QStringLiteral("2.png")),
+                            Picture(QStringLiteral("3.png"), Qt::blue), Broken(QStringLiteral("4.png")),
+                            Picture(QStringLiteral("5.png"), Qt::green)});
+    const auto w = Window(list);
+
+    printing.dialogs->confirmPrint = false;
+    EXPECT_EQ(w->Print(), 1) << "print dialog cancelled";
+    w->PushButton1()->click();
+    EXPECT_TRUE(w->isVisible()) << "stays open";
+
+    printing.dialogs->confirmPrint = true;
+    prompter->AnswerMessage(MessageButton::Cancel); // the second button: Pick-up
+    EXPECT_EQ(w->Print(), 0);
+    EXPECT_EQ(PdfPages(printing.Pdf()), 3);
+    EXPECT_TRUE(test::Near(PdfPageImage(printing.Pdf(), 2).pixelColor(300, 400), Qt::blue, 40));
+    ASSERT_EQ(prompter->Messages().size(), 1u);
+    const MessageRequest m = prompter->Messages()[0];
+    EXPECT_EQ(m.message, MC::Msg_KavioPrinting_FailPart());
+    EXPECT_EQ(m.explanation, MC::FillMsg(MC::Msg_KavioPrinting_FailPartDet(), {QStringLiteral("2")}));
+    EXPECT_EQ(m.action, MC::Close());
+    EXPECT_EQ(m.cancel, MC::Pickup());
+    EXPECT_EQ(m.kind, 3);
+    const QString pickups = SpFolders::Pickups();
+    ASSERT_EQ(opened, QStringList{pickups + QStringLiteral("/印刷に失敗した項目.pickup")});
+
+    prompter->AnswerMessage(MessageButton::Cancel);
+    EXPECT_EQ(w->Print(), 0);
+    EXPECT_EQ(opened.last(), pickups + QStringLiteral("/印刷に失敗した項目_2.pickup"));
+}
+
+TEST_F(WinKavioPrintingTest, NothingToPrintOrNothingDrawn) {
+    if (!HavePoppler()) GTEST_SKIP() << "poppler-utils not installed";
+    const QString a = Picture(QStringLiteral("a.png"));
+    const auto gone = Window(List({a}));
+    QFile::remove(a);
+    prompter->AnswerMessage(MessageButton::Action);
+    gone->PushButton1()->click();
+    ASSERT_EQ(prompter->Messages().size(), 1u);
+    EXPECT_EQ(prompter->Messages()[0].message, MC::Msg_FileNotFound());
+    EXPECT_EQ(prompter->Messages()[0].explanation, MC::Msg_KavioPrinting_FileNotFoundDet());
+    EXPECT_FALSE(gone->isVisible()) << "closed";
+    EXPECT_EQ(printing.dialogs->prints, 0);
+
+    const auto broken = Window(List({Broken(QStringLiteral("x.png")), Broken(QStringLiteral("y.png"))}));
+    prompter->AnswerMessage(MessageButton::Action);
+    EXPECT_EQ(broken->Print(), 0);
+    EXPECT_EQ(prompter->Messages().back().message, MC::FillMsg(MC::Msg_Fail(), {MC::Act_PrintImg()}));
+    EXPECT_EQ(prompter->Messages().back().explanation, MC::Msg_KavioPrinting_FailAllDet());
+    EXPECT_EQ(PdfPages(printing.Pdf()), 0) << "no blank job sent";
+}
+
+TEST_F(WinKavioPrintingTest, TilingPrintsOnePagePerPicture) {
+    if (!HavePoppler()) GTEST_SKIP() << "poppler-utils not installed";
+    const auto w = Window(List({Picture(QStringLiteral("a.png")), Picture(QStringLiteral("b.png"), Qt::blue),
+                                Picture(QStringLiteral("c.png"), Qt::green)}));
+    w->PopupMenu1()->setCurrentIndex(1); // 2 x 2
+    w->CheckBox4()->setChecked(true);
+    EXPECT_EQ(w->Print(), 0);
+    EXPECT_EQ(PdfPages(printing.Pdf()), 3);
+    const QImage second = PdfPageImage(printing.Pdf(), 2);
+    for (const QPoint p : {QPoint(150, 200), QPoint(450, 200), QPoint(150, 600), QPoint(450, 600)})
+        EXPECT_TRUE(test::Near(second.pixelColor(p), Qt::blue, 40)) << p.x() << "," << p.y();
+}
+
+} // namespace
+} // namespace kavio::print_test

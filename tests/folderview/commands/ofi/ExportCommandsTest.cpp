@@ -1,0 +1,97 @@
+// The export, gallery and print commands: what they hand on, and that a
+// cancelled dialog queues nothing.
+#include "OfiFixture.h"
+
+#include "export/convert/WinExchangeFormat.h"
+#include "export/print/kavioPrintingMng.h"
+#include "folderview/commands/ofi/ViewerOFIOperations.h"
+#include "model/ModelBackground.h"
+#include "runtime/SaveAsDialog.h"
+#include "viewers/ViewerCommandHooks.h"
+#include "tasks/TaskMng.h"
+
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTreeWidget>
+#include <QtPrintSupport/QPrinter>
+
+namespace kavio::commands_test {
+namespace {
+
+class CountingDialogs : public PrintDialogs {
+public:
+    bool PageSetup(QPrinter&) override { return ++setups, false; }
+    bool Print(QPrinter&) override { return ++prints, false; }
+    int setups = 0, prints = 0;
+};
+
+class ExportCommandsTest : public OfiFixture {
+protected:
+    void SetUp() override {
+        OfiFixture::SetUp();
+        ModelBackground::SetBackGround(background);
+        kavioPrintingMng::SetDialogs(dialogs);
+    }
+    void TearDown() override {
+        kavioPrintingMng::ResetForTesting();
+        ModelBackground::SetBackGround(nullptr);
+        OfiFixture::TearDown();
+    }
+    std::shared_ptr<TaskMng> background = TaskMng::Create(1, 5);
+    std::shared_ptr<CountingDialogs> dialogs = std::make_shared<CountingDialogs>();
+};
+
+TEST_F(ExportCommandsTest, GalleryProposesTheFolderNameAndQueuesNothingOnCancel) {
+    const KavioFolderRef folder = MakeFolder(QStringLiteral("Trip"), {QStringLiteral("a.png")});
+    const ViewerInterfaceRef viewer = ViewerOn(folder);
+    QStringList proposed;
+    SaveAsDialog::ScopedRunner runner([&](const SaveAsDialog& d) {
+        proposed << d.SuggestedFileName;
+        return FolderItem();
+    });
+    OFI::ViewerOFI_CreateHTML(viewer);
+    OFI::ViewerOFI_CreateHTML(nullptr);
+    EXPECT_EQ(proposed, QStringList{QStringLiteral("website_Trip")});
+    EXPECT_EQ(background->TaskCount(), 0);
+    EXPECT_TRUE(ViewerOFIOperations::IsThere(ViewerOFIOperations::Defaults().CreateHTML));
+}
+
+TEST_F(ExportCommandsTest, ExportShowsTheWindowEvenWithoutFiles) {
+    const KavioFolderRef folder = MakeFolder(QStringLiteral("pics"));
+    WritePicture(folder->GetFolderItem().Child(QStringLiteral("a.png")).NativePath());
+    const ViewerInterfaceRef viewer = ViewerOn(KavioFolderMng::NewKavioFolderForMainView(folder->GetFolderItem()));
+    Select(viewer->Folder(), {QStringLiteral("a.png")});
+    QFile::remove(folder->GetFolderItem().Child(QStringLiteral("a.png")).NativePath());
+    int shown = 0;
+    QTimer::singleShot(0, [&] {
+        auto* w = dynamic_cast<WinExchangeFormat*>(QApplication::activeModalWidget());
+        ASSERT_NE(w, nullptr);
+        ++shown;
+        EXPECT_EQ(w->LBFiles()->topLevelItemCount(), 0);
+        w->PushButton4()->click();
+    });
+    OFI::ViewerOFI_ExportPicture(viewer);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(background->TaskCount(), 0) << "cancelled: nothing queued";
+}
+
+TEST_F(ExportCommandsTest, PrintingNothingSelectedDoesNothing) {
+    const KavioFolderRef folder = MakeFolder(QStringLiteral("p"), {QStringLiteral("a.png")});
+    const ViewerInterfaceRef viewer = ViewerOn(folder);
+    OFI::ViewerOFI_PrintSelection(viewer);
+    EXPECT_EQ(dialogs->setups, 0);
+    Select(folder, {QStringLiteral("a.png")});
+    OFI::ViewerOFI_PrintSelection(viewer);
+    EXPECT_EQ(dialogs->setups, 1) << "the first print asks for a page setup; cancelled: no window";
+    OFI::ViewerOFI_PrintKavioFolder(viewer);
+    EXPECT_EQ(dialogs->prints, 1);
+    OFI::RegisterHooks();
+    EXPECT_TRUE(ViewerCommandHooks::RunCommand(ViewerCommandHooks::ViewerCommand::PrintKavioFolder, viewer));
+    EXPECT_EQ(dialogs->prints, 2);
+    ViewerCommandHooks::SetViewerHook(ViewerCommandHooks::ViewerCommand::PrintKavioFolder, nullptr);
+    ViewerCommandHooks::SetViewerHook(ViewerCommandHooks::ViewerCommand::PrintSelection, nullptr);
+}
+
+} // namespace
+} // namespace kavio::commands_test
