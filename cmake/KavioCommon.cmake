@@ -7,6 +7,14 @@ endif()
 
 set(KAVIO_DATA_SOURCE_DIR ${CMAKE_SOURCE_DIR}/data)
 
+# Debug information as line tables (-g1): the stacks written with errors come
+# from the dynamic symbol table (-rdynamic below), debuggers and sanitizer
+# reports still get files and lines, and the compiler and linker do a
+# fraction of the work full debug information costs (types and variables
+# of every Qt template in every object file).
+set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
+set(CMAKE_CXX_FLAGS_DEBUG "-g1")
+
 # mold links the test programs several times faster than the default linker
 # (each links most of the libraries); scripts/install-deps.sh installs it.
 find_program(KAVIO_MOLD ld.mold)
