@@ -19,6 +19,7 @@
 #include "platform/desktop/ThumbnailService.h"
 #include "renamer/RenamerUI.h"
 #include "renamer/store/RenamerMng.h"
+#include "slideshow/MivoSlideshowMng.h"
 #include "style/KavioThemeMng.h"
 #include "tasks/AppQuitLocker.h"
 #include "viewers/FolderViewerMng.h"
@@ -131,6 +132,7 @@ void InstallDefaults() {
     // Picture editing reads files as the picture viewers do.
     OpenPictureSetting::SetShouldUseDefaultOpenAsPictureProvider(
         &PictureViewerSettings::ShouldUseDefaultOpenAsPicture);
+    Set(QStringLiteral("SlidePrefe"), [] { MivoSlideshowMng::OpenSettingWindow(); });
     // File > Page Setup: the shared printer setup.
     Set(QStringLiteral("FilePaper"), [] { kavioPrintingMng::OpenPrinterSetup(); });
 
