@@ -5,6 +5,7 @@
 #include "app/shell/App.h"
 #include "app/shell/KavioApplication.h"
 #include "core/prefs/AppPref.h"
+#include "core/prefs/SpFolders.h"
 #include "export/print/kavioPrintingMng.h"
 #include "folderview/commands/quicklook/KavioQuickLookMng.h"
 #include "model/KavioFolderMng.h"
@@ -13,6 +14,7 @@
 #include "picture/edit/PicEditMng.h"
 #include "picture/edit/WinMPicViewer.h"
 #include "platform/desktop/ThumbnailService.h"
+#include "search/HistorySearch.h"
 #include "style/KavioThemeMng.h"
 #include "tasks/AppQuitLocker.h"
 #include "viewers/FolderViewerMng.h"
@@ -100,6 +102,14 @@ void InstallDefaults() {
     Set(QStringLiteral("FilePaper"), [] { kavioPrintingMng::OpenPrinterSetup(); });
 
     Set(QStringLiteral("SaveKavioPickupMng"), &KavioPickupMng::SaveKavioPickupMng);
+    Set(QStringLiteral("SaveHistorySearch"), [] { HistorySearch::SaveHistorySearch(); });
+    // Go > Go to Folder without a folder window: the modal dialog, from the
+    // home folder; the chosen folder opens in a new folder window.
+    Set(QStringLiteral("ViewGoFolder"), [] {
+        const FolderItem chosen =
+            HistorySearch::OpenSelector(QString(), nullptr, FolderItem(SpFolders::HomeFolder()));
+        if (!chosen.IsNull()) FolderViewerMng::OpenNewFolderViewer(chosen);
+    });
     Set(QStringLiteral("SaveFolderViewerMng"), &FolderViewerMng::SaveFolderViewerMng);
     Set(QStringLiteral("SaveKavioFolderMng"), &KavioFolderMng::SaveKavioFolderMng);
     Set(QStringLiteral("SaveAppPref"), [] { AppPref::SaveAppPref(); });
