@@ -6,6 +6,7 @@
 #include "app/shell/KavioApplication.h"
 #include "core/prefs/AppPref.h"
 #include "coreimage/dialogs/RegisterCoreImageDialogs.h"
+#include "core/prefs/SpFolders.h"
 #include "export/print/kavioPrintingMng.h"
 #include "folderview/commands/quicklook/KavioQuickLookMng.h"
 #include "model/KavioFolderMng.h"
@@ -20,6 +21,7 @@
 #include "renamer/RenamerUI.h"
 #include "renamer/store/RenamerMng.h"
 #include "slideshow/MivoSlideshowMng.h"
+#include "search/HistorySearch.h"
 #include "style/KavioThemeMng.h"
 #include "tasks/AppQuitLocker.h"
 #include "viewers/FolderViewerMng.h"
@@ -137,6 +139,14 @@ void InstallDefaults() {
     Set(QStringLiteral("FilePaper"), [] { kavioPrintingMng::OpenPrinterSetup(); });
 
     Set(QStringLiteral("SaveKavioPickupMng"), &KavioPickupMng::SaveKavioPickupMng);
+    Set(QStringLiteral("SaveHistorySearch"), [] { HistorySearch::SaveHistorySearch(); });
+    // Go > Go to Folder without a folder window: the modal dialog, from the
+    // home folder; the chosen folder opens in a new folder window.
+    Set(QStringLiteral("ViewGoFolder"), [] {
+        const FolderItem chosen =
+            HistorySearch::OpenSelector(QString(), nullptr, FolderItem(SpFolders::HomeFolder()));
+        if (!chosen.IsNull()) FolderViewerMng::OpenNewFolderViewer(chosen);
+    });
     Set(QStringLiteral("SaveFolderViewerMng"), &FolderViewerMng::SaveFolderViewerMng);
     Set(QStringLiteral("SaveKavioFolderMng"), &KavioFolderMng::SaveKavioFolderMng);
     Set(QStringLiteral("SaveAppPref"), [] { AppPref::SaveAppPref(); });

@@ -31,6 +31,8 @@
 #include "style/KavioThemeMng.h"
 #include "viewers/FolderViewerMng.h"
 #include "viewers/PictureViewerAccess.h"
+#include "search/HistorySearch.h"
+#include "viewers/HistorySearchHook.h"
 #include "viewers/KavioViewersHooks.h"
 #include "viewers/KavioViewersMng.h"
 #include "widgets/windows/WindowList.h"
@@ -44,6 +46,13 @@ namespace kavio {
 
 namespace {
 const QString kSenderStart = QStringLiteral("KavioApp");
+
+// The Recent Folders menu reads the folder history.
+class RecentFoldersSource : public KavioViewersHooks::HistorySource {
+public:
+    int64_t Count() override { return HistorySearch::Count(); }
+    QByteArray GetPathAtIndex(int64_t index) override { return HistorySearch::GetPathAtIndex(index); }
+};
 } // namespace
 
 KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, argv) {
@@ -105,6 +114,14 @@ KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, 
     KavioViewersHooks::SetOpenWithPromptHook(OpenApp::OpenFileWithPrompt);
     // Documents handed to the application open in the viewer that suits them.
     KavioViewersHooks::SetOpenDocumentHook([](const FolderItem& item) { KavioViewersMng::OpenFolderItem(item); });
+    // Every folder a panel shows goes into the folder history, which the
+    // Recent Folders menu lists.
+    HistorySearchHook::SetAddHook([](const FolderItem& item) { HistorySearch::Add(item); });
+    KavioViewersHooks::SetHistorySource(std::make_shared<RecentFoldersSource>());
+    // A folder window's Go to Folder asks with the go-to-folder sheet.
+    ViewerOFIHooks::SetGoFolderHook([](const QString& text, QWidget* window, const FolderItem& base) {
+        return HistorySearch::OpenSelector(text, window, base);
+    });
     // Every file's cell is the grid's drawn cell.
     KavioFileView::RegisterFactory();
     // New folder viewers are ViewerInterface controllers.
@@ -139,6 +156,9 @@ KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, 
 
 KavioApplication::~KavioApplication() {
     removeEventFilter(this);
+    HistorySearchHook::SetAddHook(nullptr);
+    KavioViewersHooks::SetHistorySource(nullptr);
+    ViewerOFIHooks::SetGoFolderHook(nullptr);
     ModelBackground::SetBackGround(nullptr);
     KavioThemeMng::SetRefreshAll(nullptr);
     KavioGraphicsExporter::SetSettingsRequester(nullptr);
