@@ -25,9 +25,14 @@
 #include "model/ModelBackground.h"
 #include "model/ModelClasses.h"
 #include "runtime/menus/MenuWindow.h"
+#include "slideshow/MivoSlideshowMng.h"
 #include "runtime/menus/Menus.h"
+#include "scripting/ScriptingSetup.h"
 #include "style/KavioThemeMng.h"
 #include "viewers/FolderViewerMng.h"
+#include "viewers/PictureViewerAccess.h"
+#include "search/HistorySearch.h"
+#include "viewers/HistorySearchHook.h"
 #include "viewers/KavioViewersHooks.h"
 #include "viewers/KavioViewersMng.h"
 #include "widgets/windows/WindowList.h"
@@ -41,6 +46,13 @@ namespace kavio {
 
 namespace {
 const QString kSenderStart = QStringLiteral("KavioApp");
+
+// The Recent Folders menu reads the folder history.
+class RecentFoldersSource : public KavioViewersHooks::HistorySource {
+public:
+    int64_t Count() override { return HistorySearch::Count(); }
+    QByteArray GetPathAtIndex(int64_t index) override { return HistorySearch::GetPathAtIndex(index); }
+};
 } // namespace
 
 KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, argv) {
@@ -91,6 +103,9 @@ KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, 
     Menus::InstallShortcutPass();
     // The application's own share of every enabling pass.
     AppMenuEnabling::Install();
+    // The script contexts, the toolbar's script runner and the scripting
+    // commands, before the handlers bind.
+    ScriptingSetup::Install();
     // The one menu bar and the application's commands.
     Menu::Instance();
     _ApplicationAddMenuHandlers();
@@ -102,6 +117,14 @@ KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, 
     KavioViewersHooks::SetOpenWithPromptHook(OpenApp::OpenFileWithPrompt);
     // Documents handed to the application open in the viewer that suits them.
     KavioViewersHooks::SetOpenDocumentHook([](const FolderItem& item) { KavioViewersMng::OpenFolderItem(item); });
+    // Every folder a panel shows goes into the folder history, which the
+    // Recent Folders menu lists.
+    HistorySearchHook::SetAddHook([](const FolderItem& item) { HistorySearch::Add(item); });
+    KavioViewersHooks::SetHistorySource(std::make_shared<RecentFoldersSource>());
+    // A folder window's Go to Folder asks with the go-to-folder sheet.
+    ViewerOFIHooks::SetGoFolderHook([](const QString& text, QWidget* window, const FolderItem& base) {
+        return HistorySearch::OpenSelector(text, window, base);
+    });
     // Every file's cell is the grid's drawn cell.
     KavioFileView::RegisterFactory();
     // New folder viewers are ViewerInterface controllers.
@@ -123,6 +146,9 @@ KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, 
         if (!maker) return nullptr;
         return std::make_shared<TMakeIcon>(files, std::move(maker));
     });
+    // Options > Start Slideshow plays the folder from its first selected
+    // picture on.
+    ViewerOFIHooks::SetSlideshowHook([](const KavioFolderRef& folder) { MivoSlideshowMng::OpenSlideshow(folder); });
     // Every picture writer's settings come from one dialog: Paste Special,
     // the conversions, the save tasks and the picture viewer reach it.
     KavioGraphicsExporter::SetSettingsRequester(&WinKavioGraphicsExporterSettimgsWithResizer::RequestSettings);
@@ -134,6 +160,9 @@ KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, 
 KavioApplication::~KavioApplication() {
     removeEventFilter(this);
     WindowList::SetCloseRule(nullptr);
+    HistorySearchHook::SetAddHook(nullptr);
+    KavioViewersHooks::SetHistorySource(nullptr);
+    ViewerOFIHooks::SetGoFolderHook(nullptr);
     ModelBackground::SetBackGround(nullptr);
     KavioThemeMng::SetRefreshAll(nullptr);
     KavioGraphicsExporter::SetSettingsRequester(nullptr);
@@ -178,7 +207,7 @@ std::shared_ptr<TaskMng> KavioApplication::BackGround() {
 void KavioApplication::RefreshAll() {
     LogMng::AddToLog(kSenderStart, QStringLiteral("アプリケーションを強制的に再描画します"));
     KavioViewersMng::RefreshAllViewers();
-    // The picture viewers redraw through their registry once there is one.
+    PictureViewerAccess::RefreshAllPictureViewer();
 }
 
 int64_t KavioApplication::VersionNum() const { return AppPref::VersionNum(); }

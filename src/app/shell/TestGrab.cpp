@@ -4,10 +4,13 @@
 #include "folderview/tabs/MivoTabBar.h"
 #include "folderview/window/ViewerBaseWindow.h"
 #include "folderview/window/ViewerContentsUpdater.h"
+#include "folderview/panels/single/MivoImgViewEdit.h"
 #include "model/KavioFolder.h"
+#include "picture/viewer/WinPictureViewer.h"
 #include "runtime/menus/MenuItem.h"
 #include "runtime/menus/Menus.h"
 #include "viewers/FolderViewerMng.h"
+#include "viewers/PictureViewerMng.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -53,12 +56,21 @@ ViewerBaseWindow* CompleteFrontWindow() {
     return window;
 }
 
-void Save(ViewerBaseWindow* window, const QString& path) {
+// The front picture window once its picture is on show.
+WinPictureViewer* CompletePictureWindow() {
+    const PictureViewerRef viewer = PictureViewerMng::GetFrontViewer();
+    if (!viewer) return nullptr;
+    auto* window = qobject_cast<WinPictureViewer*>(viewer->ViewerWindow());
+    if (!window || !window->isVisible() || !window->MView()->Image()) return nullptr;
+    return window;
+}
+
+void Save(QWidget* window, const QMenuBar* menuBar, const QString& path) {
     window->grab().toImage().save(path, "PNG");
     QFile report(path + QStringLiteral(".txt"));
     if (!report.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
     QString text = QStringLiteral("title=") + window->windowTitle() + QLatin1Char('\n');
-    if (const ViewerRef viewer = FolderViewerMng::GetFrontViewer())
+    if (const ViewerRef viewer = qobject_cast<ViewerBaseWindow*>(window) ? FolderViewerMng::GetFrontViewer() : nullptr)
         if (const KavioFolderRef folder = viewer->Folder())
             text += QStringLiteral("folder=") + folder->GetFolderItem().NativePath() + QLatin1Char('\n');
     if (const auto* tabs = window->findChild<MivoTabBar*>())
@@ -70,7 +82,7 @@ void Save(ViewerBaseWindow* window, const QString& path) {
         }
     // The menu titles the window shows, and the members of the Picture
     // menu's plug-in list.
-    if (const QMenuBar* bar = window->WindowMenuBar())
+    if (const QMenuBar* bar = menuBar)
         for (const QAction* title : bar->actions()) text += QStringLiteral("menu=") + title->text() + QLatin1Char('\n');
     if (const MenuItem* plugins = Menus::Item(QStringLiteral("MPicPlugin")))
         for (int64_t i = 0; i < plugins->Count(); ++i)
@@ -89,11 +101,16 @@ void StartIfAsked(std::function<void()> quit) {
     clock->start();
     auto settled = std::make_shared<int>(0);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, clock, settled, path, quit] {
-        ViewerBaseWindow* window = CompleteFrontWindow();
-        *settled = window ? *settled + 1 : 0;
-        if (window && *settled >= kSettleTicks) {
+        // A picture window opened from the documents goes first.
+        WinPictureViewer* picture = CompletePictureWindow();
+        ViewerBaseWindow* window = picture ? nullptr : CompleteFrontWindow();
+        *settled = window || picture ? *settled + 1 : 0;
+        if ((window || picture) && *settled >= kSettleTicks) {
             timer->stop();
-            Save(window, path);
+            if (picture)
+                Save(picture, picture->WindowMenuBar(), path);
+            else
+                Save(window, window->WindowMenuBar(), path);
             quit();
         } else if (clock->elapsed() > kLimitMs) {
             timer->stop();

@@ -68,7 +68,7 @@ std::shared_ptr<Prompter> CurrentPrompter() {
 bool Msg_ShowMessage(const QString& message, const QString& explanation, const QString& actionCaption,
                      const QString& cancelCaption, int kind) {
     try {
-        const MessageRequest request{message, explanation, actionCaption, cancelCaption, QString(), kind};
+        const MessageRequest request{message, explanation, actionCaption, cancelCaption, QString(), kind, QString()};
         return Show(request) == MessageButton::Action;
     } catch (const std::exception& e) {
         ReportFailure(QStringLiteral("ShowMsg:") + ErrMng::MessageOf(e));
@@ -80,10 +80,19 @@ MessageButton Msg_ShowMessage_3_Button(const QString& message, const QString& ex
                                        const QString& actionCaption, const QString& cancelCaption,
                                        const QString& alternateCaption, int kind) {
     try {
-        const MessageRequest request{message, explanation, actionCaption, cancelCaption, alternateCaption, kind};
+        const MessageRequest request{message, explanation, actionCaption, cancelCaption, alternateCaption, kind, QString()};
         return Show(request);
     } catch (const std::exception& e) {
         ReportFailure(QStringLiteral("ShowMsg_3:") + ErrMng::MessageOf(e));
+    }
+    return MessageButton::None;
+}
+
+MessageButton Msg_ShowRequest(const MessageRequest& request) {
+    try {
+        return Show(request);
+    } catch (const std::exception& e) {
+        ReportFailure(QStringLiteral("ShowMsg:") + ErrMng::MessageOf(e));
     }
     return MessageButton::None;
 }

@@ -4,8 +4,8 @@
 // a worker thread the dialog is shown on the main thread while the worker
 // waits.
 //
-// Kinds choose the icon: 0 none, 1 note, 2 caution, 3 stop; any other value
-// leaves the platform's default.
+// Kinds choose the icon: 0 none, 1 note, 2 caution, 3 stop, 4 question; any
+// other value leaves the platform's default.
 #pragma once
 
 #include "core/errors/Prompter.h"
@@ -37,6 +37,11 @@ QString Msg_ShowMessage_3(const QString& message, const QString& explanation, co
 MessageButton Msg_ShowMessage_3_Button(const QString& message, const QString& explanation,
                                        const QString& actionCaption, const QString& cancelCaption,
                                        const QString& alternateCaption, int kind);
+
+// The dialog of a whole request (its title and icon included), answering
+// with the pressed button; None after a failure (reported as "ShowMsg:" +
+// message).
+MessageButton Msg_ShowRequest(const MessageRequest& request);
 
 // Asks for one line of text with the default value selected. parent: show as
 // a sheet on that window, or application-modally when null. Returns the text

@@ -19,9 +19,11 @@ struct MessageRequest {
     QString action;
     QString cancel;
     QString alternate;
-    // 0 no icon, 1 note, 2 caution, 3 stop; other values keep the platform's
-    // default icon.
+    // 0 no icon, 1 note, 2 caution, 3 stop, 4 question; other values keep
+    // the platform's default icon.
     int kind = 0;
+    // The window's title; empty: the product name.
+    QString title;
 };
 
 // The button that closed a message dialog. None: no answer (the dialog could

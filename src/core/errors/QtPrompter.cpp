@@ -25,7 +25,7 @@ public:
     MessageButton ShowMessage(const MessageRequest& request) override {
         RequireWidgets();
         QMessageBox box;
-        box.setWindowTitle(MC::Kavio());
+        box.setWindowTitle(request.title.isEmpty() ? MC::Kavio() : request.title);
         box.setText(request.message);
         box.setInformativeText(request.explanation);
         switch (request.kind) {
@@ -33,6 +33,7 @@ public:
         case 1: box.setIcon(QMessageBox::Information); break;
         case 2: box.setIcon(QMessageBox::Warning); break;
         case 3: box.setIcon(QMessageBox::Critical); break;
+        case 4: box.setIcon(QMessageBox::Question); break;
         default: break; // the platform's default
         }
         QPushButton* action = box.addButton(request.action, QMessageBox::AcceptRole);

@@ -86,6 +86,8 @@ private:
     Flow Exec(const Stmt& s);
     void Dim(const DimStmt& s);
     void Assign(const AssignStmt& s);
+    bool AppendsToItself(const Binding& target, const Expr& value) const;
+    void AppendInPlace(const Binding& target, const BinaryExpr& join);
     Flow If(const IfStmt& s);
     Flow For(const ForStmt& s);
     Flow ForInteger(const ForStmt& s, const Binding& variable);

@@ -71,6 +71,8 @@ void Evaluator::Assign(const AssignStmt& s) {
             const size_t index = IndexOf(*array, *target.As<CallExpr>().args.front());
             Value value = Val(*s.value);
             array->Items()[index] = std::move(value);
+        } else if (AppendsToItself(b, *s.value)) {
+            AppendInPlace(b, s.value->As<BinaryExpr>());
         } else {
             Value value = Val(*s.value);
             SlotOf(b) = std::move(value);
@@ -95,6 +97,54 @@ void Evaluator::Assign(const AssignStmt& s) {
         break;
     }
     Inconsistent(target);
+}
+
+// "s = s + e" (also "s = s & e", "s = s + a + b"): the text variable's
+// leftmost operand is the variable itself.
+bool Evaluator::AppendsToItself(const Binding& target, const Expr& value) const {
+    const Expr* e = &value;
+    while (e->kind == ExprKind::Binary) {
+        const auto& join = e->As<BinaryExpr>();
+        if (join.op != BinaryOp::Add && join.op != BinaryOp::Concat) return false;
+        const NodeFacts& f = checked_.nodes[size_t(e->id)];
+        if (!f.type.IsScalar(TypeKind::String) || f.convert != TypeKind::None) return false;
+        e = join.left.get();
+    }
+    if (e == &value || e->kind != ExprKind::Name) return false;
+    const NodeFacts& f = checked_.nodes[size_t(e->id)];
+    return IsVariable(f.binding) && f.binding.kind == target.kind && f.binding.index == target.index &&
+           f.type.IsScalar(TypeKind::String) && f.convert == TypeKind::None;
+}
+
+// The operands are evaluated in the order Join takes them, the variable's
+// text first; then the variable lets go of its text, which is thereby held
+// once and grows in place (amortised) instead of being copied whole on every
+// pass of a loop that builds a text.
+void Evaluator::AppendInPlace(const Binding& target, const BinaryExpr& join) {
+    if (join.left->kind != ExprKind::Binary) { // "s = s + e", the usual case
+        QByteArray text = SlotOf(target).String();
+        const QByteArray tail = Text(*join.right);
+        CheckTextSize(int64_t(text.size()) + tail.size(), limits_);
+        SlotOf(target) = Value();
+        text.append(tail);
+        SlotOf(target) = Value::OfString(std::move(text));
+        return;
+    }
+    std::vector<const Expr*> tails;
+    for (const Expr* e = &join; e->kind == ExprKind::Binary; e = e->As<BinaryExpr>().left.get())
+        tails.push_back(e->As<BinaryExpr>().right.get());
+    QByteArray text = SlotOf(target).String();
+    std::vector<QByteArray> parts;
+    parts.reserve(tails.size());
+    int64_t size = text.size();
+    for (auto it = tails.rbegin(); it != tails.rend(); ++it) {
+        parts.push_back(Text(**it));
+        size += parts.back().size();
+        CheckTextSize(size, limits_);
+    }
+    SlotOf(target) = Value();
+    for (const QByteArray& part : parts) text.append(part);
+    SlotOf(target) = Value::OfString(std::move(text));
 }
 
 Evaluator::Flow Evaluator::If(const IfStmt& s) {

@@ -166,5 +166,19 @@ TEST_F(EndToEnd, ASecondStartHandsItsFolderToTheRunningProgramAndSigtermSaves) {
     EXPECT_EQ(SavedWindows(), 2);
 }
 
+TEST_F(EndToEnd, APictureHandedToTheProgramOpensInAPictureWindow) {
+    const QString picture = photos + QStringLiteral("/colour3.jpg");
+    const QString grab = root + QStringLiteral("/picture.png");
+    ASSERT_EQ(Run({picture}, grab), 0);
+    const QImage shot(grab);
+    ASSERT_FALSE(shot.isNull());
+    if (const QString keep = qEnvironmentVariable("KAVIO_PICTURE_SHOT"); !keep.isEmpty()) shot.save(keep);
+    // The whole 320 x 240 picture at 100 % in the window.
+    EXPECT_GT(CountNear(shot, kColours[2]), 300 * 220);
+    const QStringList report = Report(grab);
+    EXPECT_TRUE(report.contains(QStringLiteral("title=鈴舟 colour3.jpg"))) << report.join(' ').toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("tab=colour3.jpg"))) << report.join(' ').toStdString();
+}
+
 } // namespace
 } // namespace kavio

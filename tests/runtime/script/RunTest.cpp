@@ -203,6 +203,13 @@ TEST_F(ScriptRun, StatementsAndValues) {
          {"True", "True", "True", "True", "False"}},
         {"Colours, objects, Booleans compare", "Print RGB(1, 2, 3) = RGB(1, 2, 3)\rPrint Nil = Nil\rPrint True <> False", {"True", "True", "True"}},
         {"Joining with + and &", "Print \"a\" & \"b\" + \"c\"", {"abc"}},
+        {"A text grown onto itself leaves its copies alone",
+         "Dim s, t As String\rs = \"a\"\rt = s\rs = s + \"b\"\rs = s & s\rPrint t\rPrint s", {"a", "abab"}},
+        {"A text grown onto itself takes its operands in order",
+         "Dim s As String\rFunction F() As String\rs = \"z\"\rReturn \"!\"\rEnd Function\r"
+         "s = \"a\"\rs = s + F() + s\rPrint s", {"a!z"}},
+        {"A text grown in a loop", "Dim s As String\rDim i As Integer\rFor i = 1 To 1000\rs = s + Chr(48 + i Mod 10)\rNext\r"
+         "Print Len(s)\rPrint Right(s, 3)", {"1000", "890"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

@@ -1,0 +1,152 @@
+// deps: kavio_slideshow
+// One 1920 × 1080 frame of each slideshow transition at t = 0.5, drawn as
+// the slide view draws it (the transition applier's ExecuteFilter into a
+// painter on a picture of the view's size): the nine listed transitions and
+// the page curl, each on one pixel-pool thread and on all of them, beside a
+// bare QPainter opacity blend of the two pictures (one thread: Qt's raster
+// engine draws on the calling thread). Goal: a frame under 8 ms on one
+// core; a transition through a heavy filter (zoom blur, bloom) under a
+// 25 ms tick on all cores. Frames allocate no picture (the applier keeps its
+// frame; the transitions read pictures in place).
+//
+// A change of slide for a 24-megapixel JPEG (6000 × 4000), from ChangeImage
+// to its first frame drawn, on a 1920 × 1080 slide view: with the slide
+// decoded at the time of the change, and with the slide made beforehand (as
+// the slideshow window prefetches it on the preview service while the
+// previous slide rests); beside vipsthumbnail making a 1920 × 1080 thumbnail
+// of the same file (one process per iteration, one thread).
+#include "BenchSupport.h"
+#include "coreimage/filters/ZbCITransitionApplier.h"
+#include "model/KavioFile.h"
+#include "slideshow/MivoSlideView.h"
+#include "platform/imaging/PixelPool.h"
+#include "slideshow/MivoSlideshowMng.h"
+
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QPainter>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace kavio;
+using imaging::PixelPool;
+
+constexpr int kW = 1920, kH = 1080;
+
+struct Slides {
+    Picture a = PictureObject::FromImage(bench::PhotoLike(kW, kH, 3).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    Picture b = PictureObject::FromImage(bench::PhotoLike(kW, kH, 8).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+};
+
+const Slides& S() {
+    static const Slides s;
+    return s;
+}
+
+const QStringList& Names() {
+    static const QStringList names = MivoSlideshowMng::TransitionNames() << QStringLiteral("CIPageCurlTransition");
+    return names;
+}
+
+// Argument 0: the transition's index in Names(); argument 1: threads (0: one per core).
+void BM_TransitionFrame(benchmark::State& state) {
+    const QString name = Names().at(int(state.range(0)));
+    state.SetLabel(name.toStdString());
+    PixelPool::ScopedLimits limits(PixelPool::Limits{int(state.range(1)), PixelPool::Limits().parallelFrom, 0});
+    ZbCoreImage::ZbCITransitionApplier applier(S().a, S().b, MivoSlideshowMng::TransitionForName(name), false);
+    QImage surface(kW, kH, QImage::Format_ARGB32_Premultiplied);
+    QPainter g(&surface);
+    applier.ExecuteFilter(&g, 0.5); // warm-up
+    for (auto _ : state) {
+        applier.ExecuteFilter(&g, 0.5);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_TransitionFrame)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 9, 1), {1, 0}})
+    ->ArgNames({"transition", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_BareOpacityBlend(benchmark::State& state) {
+    QImage surface(kW, kH, QImage::Format_ARGB32_Premultiplied);
+    QPainter g(&surface);
+    for (auto _ : state) {
+        g.setOpacity(1);
+        g.drawImage(0, 0, S().a->Image());
+        g.setOpacity(0.5);
+        g.drawImage(0, 0, S().b->Image());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_BareOpacityBlend)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The 24-megapixel JPEG, written once.
+const QString& BigJpeg() {
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString p = dir.path() + QStringLiteral("/big.jpg");
+        bench::PhotoLike(6000, 4000, 5).save(p, "JPEG", 90);
+        return p;
+    }();
+    return path;
+}
+
+// The slide of a file as the window's prefetch makes it: the view's size,
+// its background, the preview fitted in the middle.
+Picture PrefetchedSlide(const KavioFileRef& file, QSize size, QColor colour) {
+    Picture slide = PictureObject::Create(size.width(), size.height());
+    slide->Image().fill(colour);
+    QPainter g(&slide->Image());
+    file->PlotPreview(g, size.width(), size.height());
+    return slide;
+}
+
+// Argument: 1 when the slide was made beforehand.
+void BM_ChangeToFirstFrame(benchmark::State& state) {
+    const bool prefetched = state.range(0) != 0;
+    state.SetLabel(prefetched ? "prefetched" : "decoded at the change");
+    MivoSlideView view;
+    view.resize(kW, kH);
+    view.TransitionLength = 2;
+    view.Transition = MivoSlideshowMng::TransitionForName(QStringLiteral("CIDissolveTransition"));
+    QImage surface(kW, kH, QImage::Format_ARGB32_Premultiplied);
+    const FolderItem item(BigJpeg());
+    for (auto _ : state) {
+        state.PauseTiming();
+        // A new file object each time: nothing cached from the last change.
+        const KavioFileRef file = KavioFile::New(item);
+        if (prefetched) view.OfferSlide(file, PrefetchedSlide(file, view.size(), view.BackgroundColor));
+        state.ResumeTiming();
+        view.ChangeImage(file);
+        view.render(&surface);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ChangeToFirstFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_VipsThumbnailOfTheSlide(benchmark::State& state) {
+    const QString vips = QStandardPaths::findExecutable(QStringLiteral("vipsthumbnail"));
+    if (vips.isEmpty()) {
+        state.SkipWithError("vipsthumbnail not installed");
+        return;
+    }
+    QTemporaryDir out;
+    const QStringList args{QStringLiteral("--size"), QStringLiteral("%1x%2").arg(kW).arg(kH), QStringLiteral("-o"),
+                           out.path() + QStringLiteral("/%s.jpg"), BigJpeg()};
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VIPS_CONCURRENCY"), QStringLiteral("1"));
+    for (auto _ : state) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(vips, args);
+        p.waitForFinished(-1);
+    }
+}
+BENCHMARK(BM_VipsThumbnailOfTheSlide)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) { return kavio::bench::RunInScratchHome(argc, argv); }

@@ -1,0 +1,190 @@
+#include "scripting/KavioZBScript.h"
+
+#include "core/errors/ErrMng.h"
+#include "core/errors/ModMessage.h"
+#include "core/threads/MainThreadCallbackExecutor.h"
+#include "messages/MC.h"
+#include "runtime/RuntimeException.h"
+#include "runtime/script/RunErrors.h"
+#include "scripting/KSErrListWindow.h"
+#include "scripting/KavioScriptGlobalContext.h"
+#include "scripting/ScriptWatchdog.h"
+#include "scripting/ScriptingSetup.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QSet>
+#include <mutex>
+#include <optional>
+
+namespace kavio {
+
+namespace {
+
+const QString kCompileMessage = QStringLiteral("スクリプトのコンパイル中にエラーが発生しました");
+const QString kRuntimeMessage = QStringLiteral("スクリプトの実行中にエラーが発生しました");
+
+MessageRequest CompileBox(int line, int number, const QString& message) {
+    MessageRequest box;
+    box.message = kCompileMessage;
+    box.explanation = QStringLiteral("line : %1\rmsg : %2(%3)").arg(line).arg(message).arg(number);
+    box.action = QStringLiteral("OK");
+    box.kind = 3;
+    return box;
+}
+
+// Reports of workers' runs waiting for the main thread or on screen, by
+// their text: an equal report meanwhile is dropped.
+struct PostedReports {
+    std::mutex mutex;
+    QSet<QString> pending;
+};
+
+PostedReports& Posted() {
+    static PostedReports posted;
+    return posted;
+}
+
+// Posts work that shows a report, unless an equal one is still waiting or on
+// screen.
+void PostOnce(const QString& key, std::function<void()> show) {
+    {
+        const std::lock_guard lock(Posted().mutex);
+        if (Posted().pending.contains(key)) return;
+        Posted().pending.insert(key);
+    }
+    MainThreadCallbackExecutor::Post([key, show = std::move(show)] {
+        try {
+            show();
+        } catch (...) {
+            ErrMng::LogCaught(QStringLiteral("KavioZBScript"), QStringLiteral("A script's report could not be shown"));
+        }
+        const std::lock_guard lock(Posted().mutex);
+        Posted().pending.remove(key);
+    });
+}
+
+} // namespace
+
+FolderItem ScriptOpener::GetSourceDirectory() const {
+    if (!sourceDirectory.IsNull()) return sourceDirectory;
+    return FolderItem(QCoreApplication::applicationDirPath());
+}
+
+KavioZBScript::KavioZBScript(const QString& contextName) : opener_(std::make_shared<ScriptOpener>()) {
+    ScriptingSetup::RegisterClasses();
+    SwitchContext(contextName);
+}
+
+KavioZBScript::~KavioZBScript() = default;
+
+KSErrListWindow* KavioZBScript::ErrW() const { return errW_; }
+
+// The context table: names tested in this order, letter case ignored.
+ObjectRef KavioZBScript::MakeContext(const QString&) {
+    return std::make_shared<KavioScriptGlobalContext>();
+}
+
+void KavioZBScript::SwitchContext(const QString& name) {
+    ObjectRef context = MakeContext(name);
+    if (auto* global = dynamic_cast<KavioScriptGlobalContext*>(context.get())) global->AttachOpener(opener_);
+    SetContext(std::move(context));
+}
+
+void KavioZBScript::Run() {
+    try {
+        if (errW_) errW_->close();
+        errW_ = nullptr;
+        RunEngine();
+        SetContext(nullptr);
+    } catch (...) {
+        failed_ = true;
+        SetContext(nullptr);
+        ErrMng::Error(QStringLiteral("KavioZBScript:Run\r\r") + kRuntimeMessage);
+    }
+}
+
+void KavioZBScript::RunEngine() {
+    failed_ = false;
+    onMainThread_ = MainThreadCallbackExecutor::IsMainThread();
+    workerErrors_.clear();
+    std::optional<ScriptWatchdog::Watch> watch;
+    if (onMainThread_ && budget_.count() > 0) watch.emplace(*this, budget_);
+    ownsWatch_ = watch && watch->Owns();
+    timeOverShown_ = false;
+    ScriptEngine::Run();
+    ownsWatch_ = false;
+    if (!workerErrors_.empty()) PostCompileReport();
+    // Stopped in a nested run, whose interruption the outer run outlived.
+    if (watch && watch->Fired() && !timeOverShown_) ShowRuntimeError(TimeOverText());
+}
+
+QString KavioZBScript::TimeOverText() const {
+    return MC::FillMsg(MC::Msg_Script_TimeBudgetOver(), QString::number(double(budget_.count()) / 1000.0));
+}
+
+void KavioZBScript::Print(const QString& text) { result_ = text; }
+
+void KavioZBScript::CompilerError(int line, int errorNumber, const QString& message) {
+    failed_ = true;
+    if (!onMainThread_) {
+        workerErrors_.push_back({line, errorNumber, message});
+        return;
+    }
+    if (!errW_) {
+        {
+            const ScriptWatchdog::PauseScope waiting;
+            ModMessage::Msg_ShowRequest(CompileBox(line, errorNumber, message));
+        }
+        errW_ = KSErrListWindow::Shared();
+        errW_->InitWithScript(Source());
+        errW_->show();
+    }
+    errW_->AddErr(line, errorNumber);
+}
+
+// A worker's compile errors: the box of the first and the list of all, shown
+// on the main thread once the run is over.
+void KavioZBScript::PostCompileReport() {
+    const std::vector<CompileReport> errors = std::move(workerErrors_);
+    workerErrors_.clear();
+    const QString source = Source();
+    QString key = QStringLiteral("compile\n") + source;
+    for (const CompileReport& e : errors) key += QStringLiteral("\n%1,%2").arg(e.line).arg(e.number);
+    PostOnce(key, [errors, source] {
+        ModMessage::Msg_ShowRequest(CompileBox(errors.front().line, errors.front().number, errors.front().message));
+        KSErrListWindow* list = KSErrListWindow::Shared();
+        list->InitWithScript(source);
+        list->show();
+        for (const CompileReport& e : errors) list->AddErr(e.line, e.number);
+    });
+}
+
+void KavioZBScript::RuntimeError(int, const RuntimeException& error) {
+    const bool timedOut = dynamic_cast<const script::InterruptedException*>(&error) && ScriptWatchdog::FiredOnThisThread();
+    if (!timedOut) {
+        ShowRuntimeError(error.Message());
+        return;
+    }
+    failed_ = true;
+    // A run nested in a run the watchdog stopped: the outer run reports.
+    if (!ownsWatch_) return;
+    timeOverShown_ = true;
+    ShowRuntimeError(TimeOverText());
+}
+
+void KavioZBScript::ShowRuntimeError(const QString& what) {
+    failed_ = true;
+    MessageRequest box;
+    box.title = QStringLiteral("KavioZBScriptRunTime");
+    box.message = kRuntimeMessage + QStringLiteral("\r\r内容：") + what;
+    box.action = QStringLiteral("OK");
+    box.kind = 3;
+    if (onMainThread_) {
+        const ScriptWatchdog::PauseScope waiting;
+        ModMessage::Msg_ShowRequest(box);
+        return;
+    }
+    PostOnce(QStringLiteral("runtime\n") + box.message, [box] { ModMessage::Msg_ShowRequest(box); });
+}
+
+} // namespace kavio

@@ -1,0 +1,28 @@
+#include "scripting/ScriptingSetup.h"
+
+#include "folderview/toolbar/KavioZBScriptRunner.h"
+#include "runtime/script/HostRegistry.h"
+#include "scripting/KavioScriptGlobalContext.h"
+#include "scripting/KavioZBScript.h"
+
+namespace kavio::ScriptingSetup {
+
+void RegisterClasses() {
+    static const bool registered = [] {
+        script::HostRegistry& registry = script::HostRegistry::Global();
+        registry.Register(KavioScriptGlobalContext::ScriptClass());
+        return true;
+    }();
+    (void)registered;
+}
+
+void Install() {
+    RegisterClasses();
+    KavioZBScriptRunner::SetRunner([](const QString& contextName, const QString& source) {
+        KavioZBScript runner(contextName);
+        runner.SetSource(source);
+        runner.Run();
+    });
+}
+
+} // namespace kavio::ScriptingSetup
