@@ -7,6 +7,7 @@
 #include "app/shell/SingleInstance.h"
 #include "support/TestSupport.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDataStream>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
