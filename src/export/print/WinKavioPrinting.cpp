@@ -25,7 +25,6 @@
 #include <QtWidgets/QPushButton>
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 namespace kavio {
 
@@ -61,18 +60,19 @@ WinKavioPrinting::WinKavioPrinting(QWidget* parent) : QWidget(parent, Qt::Window
     setMaximumSize(32000, 32000);
     resize(kWidth, kHeight);
     CreateControls();
-    // The column's captions were laid out for 170-180 pixels; a longer one
-    // widens the column and the window, never cuts the caption.
-    const std::pair<QWidget*, int> captions[] = {
-        {staticText1_, 180}, {staticText3_, 180}, {checkBox1_, 170}, {checkBox2_, 170},
-        {staticText4_, 180}, {checkBox4_, 170}, {checkBox3_, 100}};
-    for (const auto& [control, room] : captions)
-        columnExtra_ = std::max(columnExtra_, control->sizeHint().width() - room);
+    // Laid out at the layout's widths first: a caption longer than its
+    // control then widens the column and the window, never is cut.
+    PlaceControls();
+    for (QWidget* caption : {static_cast<QWidget*>(staticText1_), static_cast<QWidget*>(staticText3_),
+                             static_cast<QWidget*>(checkBox1_), static_cast<QWidget*>(checkBox2_),
+                             static_cast<QWidget*>(staticText4_), static_cast<QWidget*>(checkBox4_),
+                             static_cast<QWidget*>(checkBox3_)})
+        columnExtra_ = std::max(columnExtra_, caption->sizeHint().width() - caption->width());
     if (columnExtra_ > 0) {
         setMinimumSize(kWidth + columnExtra_, kHeight);
         resize(kWidth + columnExtra_, kHeight);
+        PlaceControls();
     }
-    PlaceControls();
     // Open: one picture a page at 72 dpi.
     XCount = 1;
     YCount = 1;
