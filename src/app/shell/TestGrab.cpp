@@ -32,8 +32,8 @@ constexpr int kLimitMs = 60000;
 constexpr int kSettleTicks = 5;
 
 // The front folder window when its visible cells are all drawn as they will
-// stay: with their previews, or, for an item that has none (a file that is
-// not a picture shows its icon), once its preview task ended without one.
+// stay: with their previews, or once their preview tasks ended (a file that
+// is not a picture shows its icon).
 ViewerBaseWindow* CompleteFrontWindow() {
     const ViewerRef viewer = FolderViewerMng::GetFrontViewer();
     if (!viewer) return nullptr;
@@ -45,12 +45,14 @@ ViewerBaseWindow* CompleteFrontWindow() {
     const MivoRange& range = updater->LastRange();
     const int count = folder->Count();
     if (count == 0 || range.EndPos < range.StartPos) return nullptr;
-    QSet<QByteArray> withoutPreview;
+    // A finished task has drawn what its cell keeps: a preview, or for a file
+    // that is no picture the icon its preview gave (or none at all).
+    QSet<QByteArray> finished;
     for (const TLoadFilePreviewRef& task : updater->LastTasks())
-        if (task && task->IsFinished() && !task->MadePicture()) withoutPreview.insert(task->ParamItem().PathBytes());
+        if (task && task->IsFinished()) finished.insert(task->ParamItem().PathBytes());
     for (int64_t n = std::max<int64_t>(1, range.StartPos); n <= std::min<int64_t>(count, range.EndPos); ++n) {
         const KavioFileRef file = folder->GetContentsAtNum(int(n));
-        if (file && !file->IsPreviewLoaded() && !withoutPreview.contains(file->LastKnownItem().PathBytes()))
+        if (file && !file->IsPreviewLoaded() && !finished.contains(file->LastKnownItem().PathBytes()))
             return nullptr;
     }
     return window;

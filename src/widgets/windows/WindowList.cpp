@@ -56,7 +56,9 @@ protected:
         switch (event->type()) {
         case QEvent::Show:
         case QEvent::WindowActivate:
-            if (Counts(w)) ToFront(w);
+            // The window system can hand a late activation to a window that
+            // was closed in the meantime: only a visible window comes forward.
+            if (w->isVisible() && Counts(w)) ToFront(w);
             break;
         case QEvent::Close: {
             // The close may still be refused: a window that is hidden once

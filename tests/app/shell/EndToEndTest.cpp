@@ -59,6 +59,9 @@ protected:
         env.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/cache"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/run"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // The English texts, whatever the machine's language.
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         if (grab.isEmpty())
             env.remove(QStringLiteral("KAVIO_TEST_GRAB"));
@@ -176,7 +179,7 @@ TEST_F(EndToEnd, APictureHandedToTheProgramOpensInAPictureWindow) {
     // The whole 320 x 240 picture at 100 % in the window.
     EXPECT_GT(CountNear(shot, kColours[2]), 300 * 220);
     const QStringList report = Report(grab);
-    EXPECT_TRUE(report.contains(QStringLiteral("title=鈴舟 colour3.jpg"))) << report.join(' ').toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("title=Kavio colour3.jpg"))) << report.join(' ').toStdString();
     EXPECT_TRUE(report.contains(QStringLiteral("tab=colour3.jpg"))) << report.join(' ').toStdString();
 }
 

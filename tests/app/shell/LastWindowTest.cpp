@@ -120,6 +120,8 @@ TEST_F(LastWindowTest, ShowAllShowsHiddenWindowsButNotClosedOnes) {
         w->show();
         WindowList::BringToFront(w);
     }
+    // The window system's activations of the four arrive late here.
+    Settle();
     hidden.hide();
     closed.close();
     Settle();
