@@ -8,11 +8,23 @@
 // core; a transition through a heavy filter (zoom blur, bloom) under a
 // 25 ms tick on all cores. Frames allocate no picture (the applier keeps its
 // frame; the transitions read pictures in place).
+//
+// A change of slide for a 24-megapixel JPEG (6000 × 4000), from ChangeImage
+// to its first frame drawn, on a 1920 × 1080 slide view: with the slide
+// decoded at the time of the change, and with the slide made beforehand (as
+// the slideshow window prefetches it on the preview service while the
+// previous slide rests); beside vipsthumbnail making a 1920 × 1080 thumbnail
+// of the same file (one process per iteration, one thread).
 #include "BenchSupport.h"
 #include "coreimage/filters/ZbCITransitionApplier.h"
+#include "model/KavioFile.h"
+#include "slideshow/MivoSlideView.h"
 #include "platform/imaging/PixelPool.h"
 #include "slideshow/MivoSlideshowMng.h"
 
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QPainter>
 #include <benchmark/benchmark.h>
 
@@ -71,11 +83,70 @@ void BM_BareOpacityBlend(benchmark::State& state) {
 }
 BENCHMARK(BM_BareOpacityBlend)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The 24-megapixel JPEG, written once.
+const QString& BigJpeg() {
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString p = dir.path() + QStringLiteral("/big.jpg");
+        bench::PhotoLike(6000, 4000, 5).save(p, "JPEG", 90);
+        return p;
+    }();
+    return path;
+}
+
+// The slide of a file as the window's prefetch makes it: the view's size,
+// its background, the preview fitted in the middle.
+Picture PrefetchedSlide(const KavioFileRef& file, QSize size, QColor colour) {
+    Picture slide = PictureObject::Create(size.width(), size.height());
+    slide->Image().fill(colour);
+    QPainter g(&slide->Image());
+    file->PlotPreview(g, size.width(), size.height());
+    return slide;
+}
+
+// Argument: 1 when the slide was made beforehand.
+void BM_ChangeToFirstFrame(benchmark::State& state) {
+    const bool prefetched = state.range(0) != 0;
+    state.SetLabel(prefetched ? "prefetched" : "decoded at the change");
+    MivoSlideView view;
+    view.resize(kW, kH);
+    view.TransitionLength = 2;
+    view.Transition = MivoSlideshowMng::TransitionForName(QStringLiteral("CIDissolveTransition"));
+    QImage surface(kW, kH, QImage::Format_ARGB32_Premultiplied);
+    const FolderItem item(BigJpeg());
+    for (auto _ : state) {
+        state.PauseTiming();
+        // A new file object each time: nothing cached from the last change.
+        const KavioFileRef file = KavioFile::New(item);
+        if (prefetched) view.OfferSlide(file, PrefetchedSlide(file, view.size(), view.BackgroundColor));
+        state.ResumeTiming();
+        view.ChangeImage(file);
+        view.render(&surface);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ChangeToFirstFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_VipsThumbnailOfTheSlide(benchmark::State& state) {
+    const QString vips = QStandardPaths::findExecutable(QStringLiteral("vipsthumbnail"));
+    if (vips.isEmpty()) {
+        state.SkipWithError("vipsthumbnail not installed");
+        return;
+    }
+    QTemporaryDir out;
+    const QStringList args{QStringLiteral("--size"), QStringLiteral("%1x%2").arg(kW).arg(kH), QStringLiteral("-o"),
+                           out.path() + QStringLiteral("/%s.jpg"), BigJpeg()};
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VIPS_CONCURRENCY"), QStringLiteral("1"));
+    for (auto _ : state) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(vips, args);
+        p.waitForFinished(-1);
+    }
+}
+BENCHMARK(BM_VipsThumbnailOfTheSlide)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    S();
-    return kavio::bench::RunBenchmarks(argc, argv);
-}
+int main(int argc, char** argv) { return kavio::bench::RunInScratchHome(argc, argv); }

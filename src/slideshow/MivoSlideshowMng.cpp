@@ -2,6 +2,9 @@
 
 #include "core/archive/DictionaryServices.h"
 #include "core/errors/ErrMng.h"
+#include "core/errors/ModMessage.h"
+#include "messages/MC.h"
+#include "platform/files/BasicFileInfo.h"
 #include "core/prefs/AppPref.h"
 #include "slideshow/SlideTransitions.h"
 #include "slideshow/WinMivoSlideSetting.h"
@@ -111,6 +114,39 @@ bool OpenSettingWindow() {
         ErrMng::LogError(QStringLiteral("MivoSlideshoeMng"), QStringLiteral("fail to show and save settings."));
     }
     return false;
+}
+
+MivoSlideshowRef OpenSlideshow(const KavioFolderRef& folder) {
+    if (!folder) return nullptr;
+    const int n = folder->Count();
+    int start = 1;
+    for (int i = 1; i <= n; ++i) {
+        const KavioFileRef item = folder->GetContentsAtNum(i);
+        if (item && item->IsSelected()) {
+            start = i;
+            break;
+        }
+    }
+    auto list = std::make_shared<KFList>();
+    for (int k = 0; k < n; ++k) {
+        const int i = (start - 1 + k) % n + 1;
+        const KavioFileRef item = folder->GetContentsAtNum(i);
+        if (item && BasicFileInfo::FInfo_IsImageFile(item->GetFolderItem())) list->AddFile(item);
+    }
+    return OpenSlideshow(list);
+}
+
+MivoSlideshowRef OpenSlideshow(const KFListRef& list) {
+    if (!list || list->Count() == 0) {
+        ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Cannot(), MC::SlideShow()), MC::FillMsg(MC::Msg_None(), MC::Img()),
+                                    MC::OK(), QString(), 3);
+        return nullptr;
+    }
+    const MivoSlideshowSettingsRef settings = DefaultSetting()->Clone();
+    settings->SetFiles(list);
+    const MivoSlideshowRef show = MivoSlideshow::Create(settings);
+    show->Show();
+    return show;
 }
 
 void ResetForTesting() { Defaults().reset(); }

@@ -16,6 +16,8 @@
 #pragma once
 
 #include "coreimage/filters/ZbCITransition.h"
+#include "model/KavioFolder.h"
+#include "slideshow/MivoSlideshow.h"
 #include "slideshow/MivoSlideshowSettings.h"
 
 #include <QtCore/QString>
@@ -42,6 +44,16 @@ MivoSlideshowSettingsRef DefaultSetting();
 // user confirms. Any failure is logged ("fail to show and save settings.").
 // Always false.
 bool OpenSettingWindow();
+
+// Starts a slideshow of the folder's pictures from its first selected item
+// on (a selected item that is no picture: the next picture), round to the
+// one before it. Nothing for nullptr. Answers the show (tests); the module
+// keeps no reference to it.
+MivoSlideshowRef OpenSlideshow(const KavioFolderRef& folder);
+// Starts a slideshow of the list (the list itself, not a copy) with a clone
+// of the default settings. A list without files shows the stop message and
+// starts nothing (nullptr). Several shows may run at once.
+MivoSlideshowRef OpenSlideshow(const KFListRef& list);
 
 // Forgets the default settings (tests).
 void ResetForTesting();

@@ -25,6 +25,7 @@
 #include "model/ModelBackground.h"
 #include "model/ModelClasses.h"
 #include "runtime/menus/MenuWindow.h"
+#include "slideshow/MivoSlideshowMng.h"
 #include "runtime/menus/Menus.h"
 #include "scripting/ScriptingSetup.h"
 #include "style/KavioThemeMng.h"
@@ -145,6 +146,9 @@ KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, 
         if (!maker) return nullptr;
         return std::make_shared<TMakeIcon>(files, std::move(maker));
     });
+    // Options > Start Slideshow plays the folder from its first selected
+    // picture on.
+    ViewerOFIHooks::SetSlideshowHook([](const KavioFolderRef& folder) { MivoSlideshowMng::OpenSlideshow(folder); });
     // Every picture writer's settings come from one dialog: Paste Special,
     // the conversions, the save tasks and the picture viewer reach it.
     KavioGraphicsExporter::SetSettingsRequester(&WinKavioGraphicsExporterSettimgsWithResizer::RequestSettings);
