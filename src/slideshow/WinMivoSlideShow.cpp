@@ -92,6 +92,8 @@ void WinMivoSlideShow::SlideView_ImageChanged() {
 }
 
 void WinMivoSlideShow::TimerAutoPlay_Action() {
+    // Fired (or run by hand): nothing stays armed.
+    timerAutoPlay_.stop();
     if (!SlideshowController || !SlideshowController->Settings()->IsAutoPlay) return;
     // The show may end here; it stays alive for the rest of this call.
     const MivoSlideshowRef show = SlideshowController;

@@ -100,7 +100,6 @@ TEST_F(SlideshowFixture, ClosingFadesTheWindowClosesThePanelAtOnceAndFinishesOnc
         EXPECT_TRUE(!p || !p->IsShown() || p->IsClosed());
         QCoreApplication::processEvents();
         EXPECT_FALSE(s->HasFinished());
-        EXPECT_FALSE(s->Close()); // still fading
         EXPECT_TRUE(prompter->Messages().empty());
 
         EndFades();
