@@ -98,7 +98,7 @@ TEST_F(OpenSlideshowTest, NoPicturesShowTheStopMessageAndOpenNothing) {
     EXPECT_EQ(MivoSlideshowMng::OpenSlideshow(KFListRef()), nullptr);
     MivoSlideshowMng::OpenSlideshow(KavioFolderRef()); // nothing at all
     ASSERT_EQ(prompter->Messages().size(), 3u);
-    const MessageRequest& m = prompter->Messages()[0];
+    const MessageRequest m = prompter->Messages()[0];
     EXPECT_EQ(m.message, QStringLiteral("スライドショーを実行できません"));
     EXPECT_EQ(m.explanation, QStringLiteral("画像がありません。"));
     EXPECT_EQ(m.action, MC::OK());

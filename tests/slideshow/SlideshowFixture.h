@@ -3,6 +3,8 @@
 // real pictures, and the step that ends a window's fade.
 #pragma once
 
+#include "core/errors/ModMessage.h"
+#include "core/errors/ScriptedPrompter.h"
 #include "folderview/tabs/WindowTransparentAnimater.h"
 #include "folderview/tabs/ZbExWinMng.h"
 #include "slideshow/MivoSlideshow.h"
@@ -13,6 +15,8 @@
 #include "widgets/tween/MivoTweenContainer.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 #include <gtest/gtest.h>
 
@@ -40,9 +44,16 @@ public:
     }
 };
 
+// A play list of n small files that are no real pictures (a file object
+// needs its item on disk), in a folder kept until the program ends.
 inline KFListRef MadeUpFiles(int n) {
+    static QTemporaryDir folder;
     auto list = std::make_shared<KFList>();
-    for (int i = 0; i < n; ++i) list->AddFile(KavioFile::New(FolderItem(QStringLiteral("/nowhere/p%1.jpg").arg(i))));
+    for (int i = 0; i < n; ++i) {
+        const QString path = folder.filePath(QStringLiteral("p%1.jpg").arg(i));
+        if (!QFile::exists(path)) WriteAll(path, "made up");
+        list->AddFile(KavioFile::New(FolderItem(path)));
+    }
     return list;
 }
 
@@ -100,6 +111,9 @@ public:
     }
 
     ScopedXdgHome xdg;
+    // A question nobody prepared an answer for (the end of a show left with
+    // marks) is cancelled rather than shown.
+    ModMessage::ScopedPrompter quiet{std::make_shared<ScriptedPrompter>()};
     double fadeUs = 10'000'000;
     double viewUs = 1'000'000;
     QPointer<CountingView> view;

@@ -85,19 +85,22 @@ public:
 TEST_F(SlideshowMarksTest, PickupsOpenANewListThenTheTrashIsAskedAbout) {
     auto prompter = std::make_shared<ScriptedPrompter>();
     ModMessage::ScopedPrompter scope(prompter);
-    prompter->AnswerMessage(MessageButton::Action);
+    const QString expected = SpFolders::Pickups() + QStringLiteral("/スライドショー20250305_0907.pickup");
+    // The list is on disk by the time the trash is asked about (p4, picked
+    // and marked for the trash both, is still where it was): read it back then.
+    QStringList names;
+    prompter->AnswerMessage([&](const MessageRequest&) {
+        auto reread = std::make_shared<KavioPickUpFolder>(FolderItem(expected));
+        for (int i = 1; i <= reread->Count(); ++i) names << reread->GetContentsAtNum(i)->TrueFolderItem().Name();
+        return MessageButton::Action;
+    });
     EndWith({4, 1}, {0, 2, 4});
 
     ASSERT_EQ(opened.size(), 1u);
     const auto list = std::dynamic_pointer_cast<KavioPickUpFolder>(opened[0]->Folder());
     ASSERT_TRUE(list);
-    const QString expected = SpFolders::Pickups() + QStringLiteral("/スライドショー20250305_0907.pickup");
     EXPECT_EQ(list->TrueFolderItem().NativePath(), expected);
     ASSERT_TRUE(QFile::exists(expected));
-    // Read back from the file: the two picked pictures.
-    auto reread = std::make_shared<KavioPickUpFolder>(FolderItem(expected));
-    QStringList names;
-    for (int i = 1; i <= reread->Count(); ++i) names << reread->GetContentsAtNum(i)->TrueFolderItem().Name();
     names.sort();
     EXPECT_EQ(names, (QStringList{"p1.jpg", "p4.jpg"}));
 
