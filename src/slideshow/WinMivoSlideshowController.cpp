@@ -223,7 +223,7 @@ void WinMivoSlideshowController::changeEvent(QEvent* event) {
     FadingWindow::changeEvent(event);
     // Deactivated: back to the front, without the keyboard.
     if (event->type() == QEvent::ActivationChange && !isActiveWindow() && !IsClosed() && IsShown() && isVisible())
-        Show();
+        raise();
 }
 
 void WinMivoSlideshowController::Close() {
