@@ -9,6 +9,7 @@
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QScreen>
 #include <QtWidgets/QVBoxLayout>
 #include <cmath>
 #include <mutex>
@@ -63,6 +64,10 @@ void WinMivoSlideShow::Init(const MivoSlideshowRef& slideshow) {
 
 void WinMivoSlideShow::SetFullScreen(bool fullScreen) {
     if (fullScreen) {
+        // The window manager answers a full-screen request later: the first
+        // slide is made at the view's size now, so take the screen's size at once.
+        if (QScreen* s = screen()) setGeometry(s->geometry());
+        if (layout()) layout()->activate();
         showFullScreen();
         MenuWindow::For(this);
     } else {
