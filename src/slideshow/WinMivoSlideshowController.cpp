@@ -5,11 +5,13 @@
 #include "core/input/MouseState.h"
 #include "core/threads/WeakCall.h"
 #include "folderview/tabs/DragableCanvas.h"
+#include "slideshow/WinMivoSlideShow.h"
 #include "messages/MC.h"
 #include "model/bundle/BundlePictures.h"
 #include "widgets/tween/MivoTweenContainer.h"
 
 #include <QtGui/QKeyEvent>
+#include <QtGui/QWindow>
 #include <QtWidgets/QPushButton>
 
 namespace kavio {
@@ -104,6 +106,13 @@ void WinMivoSlideshowController::CreateControls() {
 
 void WinMivoSlideshowController::Init(const MivoSlideshowRef& slideshow) {
     SlideshowController = slideshow;
+    // A window manager keeps a window above the one it belongs to, even a
+    // full-screen one.
+    if (WinMivoSlideShow* view = slideshow ? slideshow->View() : nullptr) {
+        view->winId(); // both native windows made
+        winId();
+        if (QWindow* handle = windowHandle()) handle->setTransientParent(view->windowHandle());
+    }
     const Coordinates::sPoint p = PosOnInvisible();
     move(int(p.x), int(p.y));
     MousePosStopMS = clock_();
@@ -134,7 +143,10 @@ void WinMivoSlideshowController::Slide(bool in) {
     tw->OnEnd = WeakCall(this, [this] {
         if (!IsAppeared) hide();
     });
-    if (in && !isVisible()) show();
+    if (in) {
+        if (!isVisible()) show();
+        raise();
+    }
     tw->StartTween(double(y()), double(in ? PosOnVsible().y : PosOnInvisible().y), 500);
     TwCont()->Start(50);
     IsAppeared = in;
