@@ -125,7 +125,9 @@ void BM_ChangeToFirstFrame(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_ChangeToFirstFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// A fixed count: the untimed decode of each iteration takes a second, and a
+// fast timed part would otherwise ask for hundreds of them.
+BENCHMARK(BM_ChangeToFirstFrame)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_VipsThumbnailOfTheSlide(benchmark::State& state) {
     const QString vips = QStandardPaths::findExecutable(QStringLiteral("vipsthumbnail"));
