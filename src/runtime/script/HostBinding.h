@@ -74,6 +74,8 @@ template <> struct Marshal<QString> {
 template <> struct Marshal<QByteArray> {
     static constexpr Type kType{TypeKind::String};
     static QByteArray In(const Value& v) { return v.String(); }
+    // A const reference parameter gets the script's bytes themselves.
+    static const QByteArray& Ref(const Value& v) { return v.String(); }
     static Value Out(QByteArray x) { return Value::OfString(std::move(x)); }
 };
 template <> struct Marshal<Color> {
@@ -173,11 +175,30 @@ template <class P, class T> void WriteBack(Value& slot, const T& value) {
     if constexpr (kByRef<P>) slot = Marshal<Bare<P>>::Out(value);
 }
 
+// Whether a parameter is handed the argument's own value, uncopied: a const
+// reference to a type whose Marshal gives one (Ref).
+template <class P, class = void> inline constexpr bool kByConstRef = false;
+template <class P>
+inline constexpr bool kByConstRef<P, std::void_t<decltype(Marshal<Bare<P>>::Ref(std::declval<const Value&>()))>> =
+    std::is_lvalue_reference_v<P> && std::is_const_v<std::remove_reference_t<P>>;
+
+// What the call keeps of an argument: a reference to the value for such a
+// parameter, else the converted value.
+template <class P> using Held = std::conditional_t<kByConstRef<P>, const Bare<P>&, Bare<P>>;
+
+template <class P> Held<P> Get(const Value& v) {
+    if constexpr (kByConstRef<P>) {
+        return Marshal<Bare<P>>::Ref(v);
+    } else {
+        return Marshal<Bare<P>>::In(v);
+    }
+}
+
 // Converts the arguments, calls, stores the result, writes back by-reference
-// arguments.
+// arguments. The values in args outlive the call.
 template <class R, class... A, class Call, size_t... I>
 void CallWith(Call&& call, Value* args, Value& result, std::tuple<A...>*, std::index_sequence<I...>) {
-    std::tuple<Bare<A>...> in{Marshal<Bare<A>>::In(args[I])...};
+    std::tuple<Held<A>...> in{Get<A>(args[I])...};
     if constexpr (std::is_void_v<R>) {
         call(Pass<A>(std::get<I>(in))...);
     } else {

@@ -47,6 +47,24 @@ TEST_F(WorkerRun, UserInterfaceFunctionsFailThere) {
         QStringLiteral("KS_MsgBox: a user-interface function runs on the main thread only")));
 }
 
+// The window, screen and folder-viewer contexts work windows: made on a
+// worker (a nested run of a plug-in's script) they refuse, and the script
+// that asked for them ends with a run-time error; the runtime context serves.
+TEST_F(WorkerRun, WindowContextsRefuseThere) {
+    for (const char* context : {"Window", "Screen", "FolderViewer"}) {
+        SCOPED_TRACE(context);
+        const ScriptRunResult run = RunOnWorker(
+            QStringLiteral("Print \"before\"\rPrint KS_RunScript(\"Print 1\", \"%1\")").arg(QString::fromUtf8(context)));
+        EXPECT_TRUE(run.failed);
+        EXPECT_EQ(run.result, QStringLiteral("before"));
+    }
+    EXPECT_EQ(RunOnWorker(QStringLiteral("Print KS_RunScript(\"Print Str(ObjectCount)\", \"Runtime\")")).result,
+              QStringLiteral("0"));
+    MainThreadCallbackExecutor::ProcessPending();
+    ASSERT_FALSE(prompter->Messages().empty());
+    EXPECT_TRUE(prompter->Messages()[0].message.contains(QStringLiteral("runs on the main thread only")));
+}
+
 // Scripts on four threads fill and read the store; each thread's target
 // picture is its own and is cleared when its scope ends.
 TEST_F(WorkerRun, TheStoreAndTargetPicturesServeManyThreads) {
