@@ -161,6 +161,7 @@ TEST_F(FolderViewerContext, CloseTargetsTheWindowNowInFront) {
     EXPECT_TRUE(c->IsClosed());
     FlushDeletes();
     a->Show();
+    WindowList::BringToFront(a->ViewerWindow());
     EXPECT_EQ(Run(QStringLiteral("Viewer_Close\rViewer_Close\rPrint \"[\" + Folder + \"]\" + Str(Viewer_Count)"),
                   QStringLiteral("FolderViewer"))
                   .result,
