@@ -197,9 +197,12 @@ void KSWindowContext::Close() {
     Window_SelectAtIndex(0);
 }
 
+// The whole window: its controls as well.
 void KSWindowContext::Refresh() {
     QWidget* w = Live("Refresh");
-    if (w) w->update();
+    if (!w) return;
+    w->update();
+    for (QWidget* child : w->findChildren<QWidget*>()) child->update();
 }
 
 void KSWindowContext::SetFocus() {

@@ -21,11 +21,11 @@ QPointer<KavioScriptWindow>& SharedScriptWindow() {
 }
 
 // The window's size as made, and the controls' places in it.
-constexpr int kWindowWidth = 607;
-constexpr int kWindowHeight = 514;
-constexpr QRect kEditRect{20, 72, 567, 385};
-constexpr QRect kClearRect{437, 474, 69, 20};
-constexpr QRect kRunRect{518, 474, 69, 20};
+constexpr int kScriptWindowWidth = 607;
+constexpr int kScriptWindowHeight = 514;
+constexpr QRect kScriptEditRect{20, 72, 567, 385};
+constexpr QRect kScriptClearRect{437, 474, 69, 20};
+constexpr QRect kScriptRunRect{518, 474, 69, 20};
 
 const QString& FolderViewerSampleText() {
     static const QStringList lines = {
@@ -140,7 +140,7 @@ KavioScriptWindow::KavioScriptWindow() : QWidget(nullptr, Qt::Window) {
     setWindowTitle(QStringLiteral("KavioZBScript"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
-    resize(kWindowWidth, kWindowHeight);
+    resize(kScriptWindowWidth, kScriptWindowHeight);
     setMinimumSize(64, 64);
     setMaximumSize(32000, 32000);
 
@@ -188,11 +188,11 @@ KavioScriptWindow::KavioScriptWindow() : QWidget(nullptr, Qt::Window) {
 
 // The text area grows with the window; the buttons keep to its bottom right.
 void KavioScriptWindow::PlaceControls() {
-    const int dw = width() - kWindowWidth;
-    const int dh = height() - kWindowHeight;
-    edit_->setGeometry(kEditRect.adjusted(0, 0, dw, dh));
-    clear_->setGeometry(kClearRect.translated(dw, dh));
-    run_->setGeometry(kRunRect.translated(dw, dh));
+    const int dw = width() - kScriptWindowWidth;
+    const int dh = height() - kScriptWindowHeight;
+    edit_->setGeometry(kScriptEditRect.adjusted(0, 0, dw, dh));
+    clear_->setGeometry(kScriptClearRect.translated(dw, dh));
+    run_->setGeometry(kScriptRunRect.translated(dw, dh));
 }
 
 void KavioScriptWindow::resizeEvent(QResizeEvent* event) {
