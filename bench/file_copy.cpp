@@ -6,21 +6,31 @@
 // exit. The engine ends each batch with one flush of the target file system;
 // "cp -a + syncfs" is the same work for cp, "cp -a" alone leaves its data
 // for the kernel to write later.
+//
+// The Versus runs time both in every round, one after the other (the order
+// alternating), so that both meet the same load of a shared machine; x_cp is
+// the median of the rounds' ratios (engine over cp -a + syncfs). The
+// processor time of each is counted where it is spent: the engine's in this
+// process (the kernel's copy_file_range work included), cp's in the child
+// (RUSAGE_CHILDREN), which the CPU column of the plain cp runs leaves out.
 #include "runtime/FolderItem.h"
 #include "runtime/files/CopyEngine.h"
 #include "runtime/files/CopyProgress.h"
 
 #include <QtCore/QByteArray>
+#include <algorithm>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -29,7 +39,9 @@ namespace {
 using kavio::FolderItem;
 
 QByteArray BenchFolder() {
-    static const QByteArray folder = [] {
+    // Never destroyed: the removal at exit runs after the function's statics
+    // are gone (it was registered while this one was being made).
+    static const QByteArray& folder = *new QByteArray([] {
         char exe[4096];
         ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
         QByteArray dir = n > 0 ? QByteArray(exe, int(n)) : QByteArray("./x");
@@ -37,7 +49,7 @@ QByteArray BenchFolder() {
         mkdir(dir.constData(), 0755);
         std::atexit([] { FolderItem::FromNativeBytes(BenchFolder()).DeleteTree(); });
         return dir;
-    }();
+    }());
     return folder;
 }
 
@@ -120,6 +132,76 @@ int RunCp(const QByteArray& source, const QByteArray& target) {
     return status;
 }
 
+// The copy the engine makes, as a batch: 0 or why it failed.
+int EngineOnce(const QByteArray& source, const QByteArray& target, int64_t* bytes) {
+    kavio::CopyProgress progress;
+    std::atomic<bool> done{false};
+    std::thread window([&] {  // the progress window looks ten times a second
+        while (!done.load()) {
+            benchmark::DoNotOptimize(progress.BytesDone() + progress.ItemsDone());
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    kavio::CopyEngine engine(&progress);
+    engine.Announce({FolderItem::FromNativeBytes(source)});
+    int e = engine.Copy(FolderItem::FromNativeBytes(source), FolderItem::FromNativeBytes(target));
+    if (!e) e = engine.Finish();
+    done.store(true);
+    window.join();
+    if (bytes) *bytes = progress.BytesDone();
+    return e;
+}
+
+double CpuMilliseconds(int who) {
+    struct rusage usage {};
+    ::getrusage(who, &usage);
+    const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Both copies in every round (see the file comment); the time reported is
+// the engine's.
+void Versus(benchmark::State& state, const QByteArray& source) {
+    const QByteArray ours = BenchFolder() + "/engine-copy", theirs = BenchFolder() + "/cp-copy";
+    std::vector<double> ratios, cpTimes, ourCpu, cpCpu;
+    bool cpFirst = false;
+    for (auto _ : state) {
+        double engineMs = 0, cpMs = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool cp = (turn == 0) == cpFirst;
+            const QByteArray& target = cp ? theirs : ours;
+            Clear(target, source);
+            const double cpu0 = CpuMilliseconds(cp ? RUSAGE_CHILDREN : RUSAGE_SELF);
+            const auto t0 = std::chrono::steady_clock::now();
+            if (cp) {
+                if (RunCp(source, target) != 0) state.SkipWithError("cp -a failed");
+                SyncTarget(target);
+            } else if (EngineOnce(source, target, nullptr) != 0) {
+                state.SkipWithError("copy failed");
+            }
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            (cp ? cpCpu : ourCpu).push_back(CpuMilliseconds(cp ? RUSAGE_CHILDREN : RUSAGE_SELF) - cpu0);
+            (cp ? cpMs : engineMs) = ms;
+        }
+        cpFirst = !cpFirst;
+        cpTimes.push_back(cpMs);
+        ratios.push_back(engineMs / cpMs);
+        state.SetIterationTime(engineMs / 1000.0);
+    }
+    state.counters["cp_syncfs_ms"] = Median(cpTimes);
+    state.counters["x_cp"] = Median(ratios);
+    state.counters["cpu_ms"] = Median(ourCpu);
+    state.counters["cp_cpu_ms"] = Median(cpCpu);
+    FolderItem::FromNativeBytes(ours).DeleteTree();
+    FolderItem::FromNativeBytes(theirs).DeleteTree();
+}
+
 void EngineCopy(benchmark::State& state, const QByteArray& source) {
     const QByteArray target = BenchFolder() + "/engine-copy";
     int64_t bytes = 0;
@@ -127,22 +209,7 @@ void EngineCopy(benchmark::State& state, const QByteArray& source) {
         state.PauseTiming();
         Clear(target, source);
         state.ResumeTiming();
-        kavio::CopyProgress progress;
-        std::atomic<bool> done{false};
-        std::thread window([&] {  // the progress window looks ten times a second
-            while (!done.load()) {
-                benchmark::DoNotOptimize(progress.BytesDone() + progress.ItemsDone());
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            }
-        });
-        kavio::CopyEngine engine(&progress);
-        engine.Announce({FolderItem::FromNativeBytes(source)});
-        int e = engine.Copy(FolderItem::FromNativeBytes(source), FolderItem::FromNativeBytes(target));
-        if (!e) e = engine.Finish();
-        done.store(true);
-        window.join();
-        if (e) state.SkipWithError("copy failed");
-        bytes = progress.BytesDone();
+        if (EngineOnce(source, target, &bytes) != 0) state.SkipWithError("copy failed");
     }
     state.SetBytesProcessed(state.iterations() * bytes);
     FolderItem::FromNativeBytes(target).DeleteTree();
@@ -167,6 +234,11 @@ void BM_BigFile_Engine(benchmark::State& state) { EngineCopy(state, BigFile()); 
 void BM_BigFile_CpA(benchmark::State& state) { CpCopy(state, BigFile(), false); }
 void BM_BigFile_CpA_Syncfs(benchmark::State& state) { CpCopy(state, BigFile(), true); }
 
+void BM_SmallFiles_Versus(benchmark::State& state) { Versus(state, SmallFiles()); }
+void BM_BigFile_Versus(benchmark::State& state) { Versus(state, BigFile()); }
+
+BENCHMARK(BM_SmallFiles_Versus)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_BigFile_Versus)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_SmallFiles_Engine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_SmallFiles_CpA)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_SmallFiles_CpA_Syncfs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

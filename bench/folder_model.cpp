@@ -2,8 +2,14 @@
 // A folder window opening a big folder: the folder lists its 100,000 files
 // as KavioFile objects and sorts them by name, by date and by size. Reported
 // next to the least any program must do for the same facts, a bare
-// readdir + stat loop over the same folder, measured in the same run; and
-// with the resident memory after loading (VmRSS) and its peak (VmHWM).
+// readdir + stat loop over the same folder, timed in every round just
+// before the folder's own load (so both meet the same load of a shared
+// machine): x_bare is the median of the rounds' ratios. Also the processor
+// time, the resident memory after loading (VmRSS) and its peak (VmHWM).
+// With KAVIO_BENCH_MILLION=1 the same runs on 1,000,000 files as well (the
+// folder takes a while to make: a million empty files). With
+// KAVIO_BENCH_FOLDERS=<folder> the folders are made there once and kept for
+// later runs (and for profiling the load alone).
 #include "BenchMain.h"
 #include "model/KavioFolder.h"
 
@@ -17,38 +23,63 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 constexpr int kFiles = 100000;
+constexpr int kMillion = 1000000;
 
-// The folder, made once: names in scrambled creation order, lengths and
-// modification times spread so that every key has work to do. Lengths come
-// from ftruncate, so the files take no disk blocks.
-const QString& BigFolder() {
-    static QTemporaryDir dir;
-    static const QString path = [] {
-        const QByteArray root = QFile::encodeName(dir.path());
-        for (int i = 0; i < kFiles; ++i) {
-            const int n = int((int64_t(i) * 7919) % kFiles);
-            const QByteArray name = root + "/IMG_" + QByteArray::number(n).rightJustified(6, '0') + ".jpg";
-            const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-            if (fd < 0) continue;
-            (void)!::ftruncate(fd, off_t((int64_t(n) * 104729) % 5000000));
-            struct timespec times[2];
-            times[0].tv_sec = 1500000000 + (int64_t(n) * 2654435761LL) % 100000000;
-            times[0].tv_nsec = 0;
-            times[1] = times[0];
-            ::futimens(fd, times);
-            ::close(fd);
-        }
-        return dir.path();
-    }();
-    return path;
+// A folder of `files` files, made once: names in scrambled creation order,
+// lengths and modification times spread so that every key has work to do.
+// Lengths come from ftruncate, so the files take no disk blocks.
+const QString& BigFolder(int files = kFiles) {
+    struct Made {
+        std::unique_ptr<QTemporaryDir> dir;
+        QString path;
+    };
+    static std::map<int, Made> made;
+    Made& m = made[files];
+    if (!m.path.isEmpty()) return m.path;
+    const QString kept = qEnvironmentVariable("KAVIO_BENCH_FOLDERS");
+    QByteArray root;
+    if (kept.isEmpty()) {
+        m.dir = std::make_unique<QTemporaryDir>();
+        root = QFile::encodeName(m.dir->path());
+    } else {
+        root = QFile::encodeName(kept) + "/files-" + QByteArray::number(files);
+        m.path = QFile::decodeName(root);
+        // Made whole once: the mark is written last.
+        if (::access((root + ".complete").constData(), F_OK) == 0) return m.path;
+        ::mkdir(QFile::encodeName(kept).constData(), 0755);
+        ::mkdir(root.constData(), 0755);
+    }
+    for (int i = 0; i < files; ++i) {
+        const int n = int((int64_t(i) * 7919) % files);
+        const QByteArray name = root + "/IMG_" + QByteArray::number(n).rightJustified(7, '0') + ".jpg";
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) continue;
+        (void)!::ftruncate(fd, off_t((int64_t(n) * 104729) % 5000000));
+        struct timespec times[2];
+        times[0].tv_sec = 1500000000 + (int64_t(n) * 2654435761LL) % 100000000;
+        times[0].tv_nsec = 0;
+        times[1] = times[0];
+        ::futimens(fd, times);
+        ::close(fd);
+    }
+    if (m.dir) {
+        m.path = m.dir->path();
+    } else {
+        const int mark = ::open((root + ".complete").constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (mark >= 0) ::close(mark);
+    }
+    return m.path;
 }
 
 // What every listing needs at least: the names and one stat per entry.
@@ -66,20 +97,17 @@ int64_t BareReaddirStat(const QString& folder) {
     return total;
 }
 
-double BareMilliseconds() {
-    static const double ms = [] {
-        const QString& folder = BigFolder();
-        BareReaddirStat(folder); // warm the caches as the runs below find them
-        std::vector<double> runs;
-        for (int i = 0; i < 5; ++i) {
-            const auto t0 = std::chrono::steady_clock::now();
-            benchmark::DoNotOptimize(BareReaddirStat(folder));
-            runs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-        }
-        std::sort(runs.begin(), runs.end());
-        return runs[runs.size() / 2];
-    }();
-    return ms;
+// One timed bare loop, in milliseconds.
+double BareMilliseconds(const QString& folder) {
+    const auto t0 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(BareReaddirStat(folder));
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 double StatusMegabytes(const char* field) {
@@ -101,44 +129,55 @@ double ProcessCpuMilliseconds() {
 }
 
 void BM_BareReaddirStat(benchmark::State& state) {
-    const QString& folder = BigFolder();
+    const QString& folder = BigFolder(int(state.range(0)));
     const double cpu0 = ProcessCpuMilliseconds();
     for (auto _ : state) benchmark::DoNotOptimize(BareReaddirStat(folder));
     state.counters["cpu_ms"] = (ProcessCpuMilliseconds() - cpu0) / double(state.iterations());
-    state.SetItemsProcessed(state.iterations() * kFiles);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_BareReaddirStat)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void LoadAndSort(benchmark::State& state, kavio::KavioFolderMng::KavioFolderSortKey key) {
-    const kavio::FolderItem folderItem(BigFolder());
-    const double bare = BareMilliseconds();
+    const int files = int(state.range(0));
+    const QString& path = BigFolder(files);
+    const kavio::FolderItem folderItem(path);
+    BareReaddirStat(path);  // warm the caches as the rounds below find them
     double rss = 0;
     double total = 0, load = 0, cpu = 0;
+    std::vector<double> bares, ratios, loadRatios;
     for (auto _ : state) {
+        state.PauseTiming();
+        const double bare = BareMilliseconds(path);
+        state.ResumeTiming();
         const double cpu0 = ProcessCpuMilliseconds();
         const auto t0 = std::chrono::steady_clock::now();
         auto folder = kavio::KavioFolder::New(folderItem, nullptr, true);
-        if (folder->Count() != kFiles) state.SkipWithError("listing incomplete");
+        if (folder->Count() != files) state.SkipWithError("listing incomplete");
         const auto t1 = std::chrono::steady_clock::now();
         folder->Sort(key, kavio::KavioFolderMng::KavioFolderSortOrder::Asc);
         const auto t2 = std::chrono::steady_clock::now();
         cpu += ProcessCpuMilliseconds() - cpu0;
-        load += std::chrono::duration<double, std::milli>(t1 - t0).count();
-        total += std::chrono::duration<double, std::milli>(t2 - t0).count();
+        const double loadMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
+        const double totalMs = std::chrono::duration<double, std::milli>(t2 - t0).count();
+        load += loadMs;
+        total += totalMs;
+        bares.push_back(bare);
+        ratios.push_back(totalMs / bare);
+        loadRatios.push_back(loadMs / bare);
         state.PauseTiming();
         rss = StatusMegabytes("VmRSS");
         folder.reset();
         state.ResumeTiming();
     }
-    state.counters["bare_ms"] = bare;
-    state.counters["load_ms"] = load / double(state.iterations());
-    state.counters["cpu_ms"] = cpu / double(state.iterations());
-    state.counters["sort_ms"] = (total - load) / double(state.iterations());
-    state.counters["x_bare"] = total / double(state.iterations()) / bare;
-    state.counters["x_bare_load"] = load / double(state.iterations()) / bare;
+    const double rounds = double(state.iterations());
+    state.counters["bare_ms"] = Median(bares);
+    state.counters["load_ms"] = load / rounds;
+    state.counters["cpu_ms"] = cpu / rounds;
+    state.counters["sort_ms"] = (total - load) / rounds;
+    state.counters["x_bare"] = Median(ratios);
+    state.counters["x_bare_load"] = Median(loadRatios);
     state.counters["rss_MB"] = rss;
     state.counters["peak_MB"] = StatusMegabytes("VmHWM");
-    state.SetItemsProcessed(state.iterations() * kFiles);
+    state.SetItemsProcessed(state.iterations() * files);
 }
 
 void BM_LoadAndSortByName(benchmark::State& state) { LoadAndSort(state, kavio::KavioFolderMng::KavioFolderSortKey::Name); }
@@ -146,9 +185,16 @@ void BM_LoadAndSortByDate(benchmark::State& state) {
     LoadAndSort(state, kavio::KavioFolderMng::KavioFolderSortKey::ModfDate);
 }
 void BM_LoadAndSortBySize(benchmark::State& state) { LoadAndSort(state, kavio::KavioFolderMng::KavioFolderSortKey::Size); }
-BENCHMARK(BM_LoadAndSortByName)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_LoadAndSortByDate)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_LoadAndSortBySize)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// The sizes: 100,000 files, and a million with KAVIO_BENCH_MILLION=1.
+void Sizes(benchmark::internal::Benchmark* b) {
+    b->Arg(kFiles);
+    if (qEnvironmentVariableIntValue("KAVIO_BENCH_MILLION") == 1) b->Arg(kMillion);
+}
+BENCHMARK(BM_BareReaddirStat)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadAndSortByName)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_LoadAndSortByDate)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_LoadAndSortBySize)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // The sort alone, on a folder listed once: what a window pays when the user
 // picks another sort key.

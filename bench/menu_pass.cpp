@@ -1,16 +1,19 @@
-// deps: kavio_app_menus kavio_folderview_commands kavio_widgets kavio_viewers kavio_model kavio_platform kavio_messages kavio_core
+// deps: kavio_app_menus kavio_folderview_commands kavio_widgets kavio_viewers kavio_model kavio_export kavio_platform kavio_messages kavio_core
 // One enabling pass over every menu of the program's bar with a folder window
 // in front whose folder holds 10,000 items, all selected (the application's
 // step and the folder window's step, every command served), beside a bare
 // loop that only reads the facts the two steps read. A third run changes the
 // selection before every pass, so the selection is walked and the open-with
-// submenu refilled each time. Goal: under 2 ms a pass.
+// submenu refilled each time. Goals: under 2 ms a pass, and under 5 ms for
+// the pass after a changed selection. The picture test is the program's own
+// (the file-type table's, by name).
 #include "BenchSupport.h"
 #include "app/menus/AppMenuEnabling.h"
 #include "app/menus/Menu.h"
 #include "core/input/KeyState.h"
 #include "core/prefs/AppPref.h"
 #include "core/prefs/SpFolders.h"
+#include "export/types/FileTypeMng.h"
 #include "folderview/commands/ViewerInterface.h"
 #include "folderview/commands/ofi/ViewerOptionalFuncsInterface.h"
 #include "messages/MC.h"
@@ -73,6 +76,7 @@ struct Scene {
             const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
             if (fd >= 0) ::close(fd);
         }
+        FileTypeMng::InstallImageFileTest();
         ModelClasses::RegisterArchiveClasses();
         ModelClasses::RegisterFolderObjectMaker();
         AppPref::InitAppPref();

@@ -4,16 +4,21 @@
 //   --startup-options  the start-up options before anything else
 //   --debug-log        the developer log on from the start
 // Each folder opens in a folder window, each file in the viewer that suits it.
+// When the user's program already runs, it takes the folders and files (and
+// --debug-log) and this start ends; --startup-options is refused then, with
+// a message, as is a start whose running program does not answer.
 #include "app/shell/KavioApplication.h"
 #include "app/shell/QuitSignals.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/TestGrab.h"
+#include "core/errors/LogMng.h"
 #include "runtime/FolderItem.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTimer>
+#include <cstdio>
 
 namespace {
 
@@ -54,13 +59,28 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "xcb");
     const CommandLine line = ReadCommandLine(argc, argv);
     kavio::KavioApplication app(argc, argv);
-    // One program per user: a running one takes the documents.
-    if (kavio::SingleInstance::HandOver(line.documents)) return 0;
+    // One program per user: a running one takes the documents and the
+    // developer-log flag.
     kavio::SingleInstance instance;
-    instance.Listen([&app](const QList<kavio::FolderItem>& documents) {
-        if (documents.isEmpty()) app.ComeForward();
-        for (const kavio::FolderItem& item : documents) app.Event_OpenDocument(item);
-    });
+    QString refusal;
+    const kavio::SingleInstance::Flags flags{line.options.debugLog, line.options.showOptions};
+    const auto outcome = instance.Start(
+        line.documents, flags,
+        [&app](const QList<kavio::FolderItem>& documents, const kavio::SingleInstance::Flags& given) {
+            if (given.debugLog) kavio::LogMng::SetLogMng_ShouldShowLog(true);
+            if (documents.isEmpty()) app.ComeForward();
+            for (const kavio::FolderItem& item : documents) app.Event_OpenDocument(item);
+        },
+        kavio::SingleInstance::SocketName(), &refusal);
+    switch (outcome) {
+    case kavio::SingleInstance::Outcome::HandedOver: return 0;
+    case kavio::SingleInstance::Outcome::NotAnswering:
+    case kavio::SingleInstance::Outcome::Refused:
+        std::fprintf(stderr, "kavio: %s\n", refusal.toLocal8Bit().constData());
+        return 1;
+    case kavio::SingleInstance::Outcome::Running:
+    case kavio::SingleInstance::Outcome::CannotListen: break;
+    }
     app.SetStartOptions(line.options);
     // A session's end, kill or Ctrl+C quit the normal way.
     kavio::QuitSignals::Install([&app](int) { app.RequestQuit(); });

@@ -29,4 +29,6 @@ QString VolumeFullText(const QString& destinationName) {
     return MC::FillMsg(MC::Msg_FileAction_VolumeFull(), destinationName);
 }
 
+QString SourceLeftText(const QString& sourceName) { return MC::FillMsg(MC::Msg_FileAction_SourceLeft(), sourceName); }
+
 } // namespace kavio::FileMngError

@@ -6,8 +6,10 @@
 //   0 success, 1 item not found, 2 invalid parameter, 4 an item exists at the
 //   destination, 6 locked or not writable, 7 source and destination are the
 //   same item, 8 the destination lies inside the source, 10 a folder onto a
-//   file, 11 the destination's disk or the user's quota is full, 999
-//   cancelled by the user, 1000 unexpected failure.
+//   file, 11 the destination's disk or the user's quota is full, 12 a move
+//   across disks copied an item but (part of) its source stayed, changed
+//   since its copy or not deletable, 999 cancelled by the user, 1000
+//   unexpected failure.
 //
 // A full disk has a code of its own so that the user is told so, not that
 // the folder is locked; what was half copied is already gone (CopyEngine).
@@ -28,6 +30,7 @@ enum Code : int {
     InsideSource = 8,
     FolderOntoFile = 10,
     VolumeFull = 11,
+    SourceLeft = 12,
     Cancelled = 999,
     Unexpected = 1000,
 };
@@ -42,5 +45,7 @@ int FromErrno(int err);
 
 // The detail text for VolumeFull, naming the destination folder.
 QString VolumeFullText(const QString& destinationName);
+// The detail text for SourceLeft, naming the source item.
+QString SourceLeftText(const QString& sourceName);
 
 } // namespace kavio::FileMngError

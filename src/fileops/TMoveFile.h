@@ -7,7 +7,8 @@
 // Error codes (ErrorCode; 0 on success): 102 the file is missing and the
 // parameter holds no file item, or the target is nil or has no folder; 4 the
 // free name gives no item or is taken; 6 moved across file systems, but the
-// source could not be deleted (it stays, beside its complete copy); 11 the
+// source stays beside its complete copy (it could not be deleted, or it
+// changed after it was copied and is kept as it is now); 11 the
 // disk or quota is full; 199 nothing at the target after the move; 2
 // cancelled. Nothing is shown or logged here.
 //

@@ -26,6 +26,7 @@ KavioFile::Signature KavioFile::SignatureOf(const FileStat& facts) {
     s.device = facts.device;
     s.inode = facts.inode;
     s.mode = facts.mode & S_IFMT; // the kind of item; permissions are no rewrite
+    s.alias = facts.isAlias;
     return s;
 }
 
@@ -83,6 +84,11 @@ FolderItem KavioFile::TrueFolderItem() const {
 FolderItem KavioFile::LastKnownItem() const {
     std::lock_guard lock(mutex_);
     return target_;
+}
+
+bool KavioFile::LastKnownIsAlias() const {
+    std::lock_guard lock(mutex_);
+    return lastSeen_.valid && lastSeen_.alias;
 }
 
 FolderItem KavioFile::GetFolderItem() const {

@@ -86,6 +86,9 @@ public:
     // or moved meanwhile). For walks over many files that query each item
     // once themselves.
     FolderItem LastKnownItem() const;
+    // Whether the item was a symbolic link (an alias) when it was last seen
+    // (made, listed or updated), without asking the file system.
+    bool LastKnownIsAlias() const;
     // TrueFolderItem, or an alias's target when ShouldResolveAlias is set.
     virtual FolderItem GetFolderItem() const;
     virtual bool Exists() const;
@@ -95,8 +98,8 @@ public:
     virtual bool Update();
     // The facts that tell one version of an item from the next: modification
     // time to the nanosecond, length, file identity and kind (a link's
-    // target, or the link itself when it leads nowhere); invalid for nil or
-    // a missing item. Any thread.
+    // target, or the link itself when it leads nowhere), and whether the item
+    // is a link; invalid for nil or a missing item. Any thread.
     struct Signature {
         bool valid = false;
         int64_t seconds = 0;
@@ -105,6 +108,7 @@ public:
         uint64_t device = 0;
         uint64_t inode = 0;
         uint32_t mode = 0; // S_IFMT bits
+        bool alias = false; // the item itself is a link
         bool operator==(const Signature&) const = default;
     };
     static Signature SignatureOf(const FolderItem& item);

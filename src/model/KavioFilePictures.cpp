@@ -267,13 +267,13 @@ Picture KavioFile::Img(int size) {
         std::lock_guard lock(mutex_);
         if (generation == generation_) picImg_.reset();
     }
-    const QString path = item.NativePath();
     // Decoded at the size needed (a JPEG is scaled while it is read); only a
-    // picture smaller than the size is decoded whole and enlarged.
-    imaging::DecodedImage decoded = imaging::DecodeFirstImage(path, size >= 1 ? QSize(size, size) : QSize());
+    // picture smaller than the size is decoded whole and enlarged. Read by
+    // the bytes of the path: a name that is no UTF-8 opens too.
+    imaging::DecodedImage decoded = imaging::DecodeFirstImage(item, size >= 1 ? QSize(size, size) : QSize());
     if (decoded.tooLarge) {
         // The picture factory's refusal reaches the caller, as for a full open.
-        OSLib::OpenAsPictureByCoreGraphics(path);
+        OSLib::OpenAsPictureByCoreGraphics(item);
         decoded.image = QImage();
     }
     if (decoded.image.isNull()) {
@@ -281,7 +281,7 @@ Picture KavioFile::Img(int size) {
         if (generation == generation_) notOpenableAsPicture_ = true;
         return nullptr;
     }
-    const int orientation = imaging::ReadOrientation(path);
+    const int orientation = imaging::ReadOrientation(item);
     const QSize full = imaging::OrientedSize(decoded.storedSize.isValid() ? decoded.storedSize : decoded.image.size(),
                                              orientation);
     const QImage upright = imaging::ApplyOrientation(decoded.image, orientation);

@@ -75,30 +75,46 @@ QList<ListedChild> ChildrenWithFacts(const FolderItem& folder) {
     if (!ReadNames(fd, bytes, starts)) starts.clear();
     const size_t count = starts.size();
     const auto nameAt = [&](size_t i) { return bytes.data() + starts[i]; };
-    std::vector<ListedChild> entries(count);
-    std::vector<std::optional<QCollatorSortKey>> keys(count);
+    const auto sizeAt = [&](size_t i) { return (i + 1 < count ? starts[i + 1] : bytes.size()) - starts[i] - 1; };
+    // Names of printable ASCII alone (most folders) are put in order by the
+    // collator's ranks of their characters, without a collation key each.
+    const BasicFileInfo::AsciiNameOrder* ascii = BasicFileInfo::AsciiNameOrder::Get();
+    for (size_t i = 0; ascii && i < count; ++i)
+        if (!BasicFileInfo::AsciiNameOrder::Covers(nameAt(i), sizeAt(i))) ascii = nullptr;
+    // The threads ask the file system; the items are made below, on this
+    // thread: allocations spread over the threads' own heaps cost more than
+    // they save (each heap grows a page at a time).
+    std::vector<FileStat> facts(count);
+    std::vector<std::optional<QCollatorSortKey>> keys(ascii ? 0 : count);
     ParallelWork::ForRanges(count, [&](size_t from, size_t to) {
         QCollator& collator = BasicFileInfo::NameCollator(); // one per thread
         for (size_t i = from; i < to; ++i) {
             const char* name = nameAt(i);
-            const QByteArrayView bytesOfName(name, qsizetype(std::strlen(name)));
-            ListedChild& entry = entries[i];
-            entry.item = folder.ChildBytes(QByteArray::fromRawData(bytesOfName.data(), bytesOfName.size()));
-            entry.facts = FolderItem::StatAt(fd, name, StatLinks::Follow);
-            keys[i].emplace(collator.sortKey(QString::fromLocal8Bit(bytesOfName)));
+            facts[i] = FolderItem::StatAt(fd, name, StatLinks::Follow);
+            if (!ascii) keys[i].emplace(collator.sortKey(QString::fromLocal8Bit(QByteArrayView(name, qsizetype(sizeAt(i))))));
         }
     });
     ::close(fd);
     std::vector<size_t> order(count);
     for (size_t i = 0; i < count; ++i) order[i] = i;
-    ParallelWork::StableSort(order, [&](size_t a, size_t b) {
-        return BasicFileInfo::NameKeyLess(*keys[a], *keys[b], [&] { return std::strcmp(nameAt(a), nameAt(b)) < 0; });
-    });
+    if (ascii) {
+        ParallelWork::StableSort(order, [&](size_t a, size_t b) {
+            const int c = ascii->Compare(nameAt(a), sizeAt(a), nameAt(b), sizeAt(b));
+            return c != 0 ? c < 0 : std::strcmp(nameAt(a), nameAt(b)) < 0;
+        });
+    } else {
+        ParallelWork::StableSort(order, [&](size_t a, size_t b) {
+            return BasicFileInfo::NameKeyLess(*keys[a], *keys[b],
+                                              [&] { return std::strcmp(nameAt(a), nameAt(b)) < 0; });
+        });
+    }
     keys.clear();
     QList<ListedChild> out;
     out.reserve(qsizetype(count));
-    for (size_t i : order)
-        if (entries[i].facts.exists) out.append(std::move(entries[i])); // else gone since the listing
+    for (size_t i : order) {
+        if (!facts[i].exists) continue; // gone since the listing
+        out.append(ListedChild{folder.ChildBytes(QByteArray(nameAt(i), qsizetype(sizeAt(i)))), facts[i]});
+    }
     return out;
 }
 

@@ -27,11 +27,14 @@ KavioFileRef KavioFolderLoader::MakeFile(const ListedChild& child) const {
 
 std::vector<KavioFileRef> KavioFolderLoader::LoadAsKavioFile(const FolderItem& folder) const {
     const QList<ListedChild> items = Listing(folder);
-    std::vector<KavioFileRef> out(size_t(items.size()));
-    ParallelWork::ForRanges(out.size(), [&](size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i) out[i] = MakeFile(items[qsizetype(i)]);
-    });
-    return WithoutGaps(std::move(out));
+    // On this thread: the objects' memory comes from one heap, which grows
+    // in large steps, rather than from every worker's, which grow a page at
+    // a time (the making itself asks the file system nothing).
+    std::vector<KavioFileRef> out;
+    out.reserve(size_t(items.size()));
+    for (const ListedChild& child : items)
+        if (KavioFileRef file = MakeFile(child)) out.push_back(std::move(file));
+    return out;
 }
 
 std::vector<KavioFileRef> KavioFolderLoader::ReloadAsKavioFile(const FolderItem& folder,

@@ -6,6 +6,7 @@
 #include "messages/MC.h"
 #include "model/ParallelWork.h"
 #include "platform/files/BasicFileInfo.h"
+#include "platform/files/NameSort.h"
 #include "runtime/Clock.h"
 
 #include <QtCore/QCollator>
@@ -106,14 +107,27 @@ void ByNumber(std::vector<uint32_t>& places, const std::vector<double>& numbers)
     });
 }
 
-void ByText(std::vector<uint32_t>& places, const std::vector<QString>& texts) {
-    // Each thread compares with its own collator.
-    auto less = [&texts](uint32_t a, uint32_t b) {
-        return BasicFileInfo::NameCollator().compare(texts[a], texts[b]) < 0;
-    };
+template <class Less>
+void SortedOrNot(std::vector<uint32_t>& places, Less less) {
     // A folder listed by name and sorted by name is in order already: one
     // pass instead of a sort.
     if (!ParallelWork::IsSorted(places, less)) ParallelWork::StableSort(places, less);
+}
+
+void ByText(std::vector<uint32_t>& places, const std::vector<QString>& texts) {
+    // Texts of printable ASCII alone compare by the collator's ranks of their
+    // characters, the same answers without the collator.
+    const BasicFileInfo::AsciiNameOrder* ascii = BasicFileInfo::AsciiNameOrder::Get();
+    for (size_t i = 0; ascii && i < places.size(); ++i)
+        if (!BasicFileInfo::AsciiNameOrder::Covers(texts[places[i]])) ascii = nullptr;
+    if (ascii) {
+        SortedOrNot(places, [&texts, ascii](uint32_t a, uint32_t b) { return ascii->Compare(texts[a], texts[b]) < 0; });
+        return;
+    }
+    // Each thread compares with its own collator.
+    SortedOrNot(places, [&texts](uint32_t a, uint32_t b) {
+        return BasicFileInfo::NameCollator().compare(texts[a], texts[b]) < 0;
+    });
 }
 
 void LogTime(double start) {

@@ -68,9 +68,9 @@ int64_t HistoryCount() {
     return source ? source->Count() : 0;
 }
 
-QString HistoryPathAtIndex(int64_t index) {
+QByteArray HistoryPathAtIndex(int64_t index) {
     const std::shared_ptr<HistorySource> source = HistorySlot();
-    return source ? source->GetPathAtIndex(index) : QString();
+    return source ? source->GetPathAtIndex(index) : QByteArray();
 }
 
 void SetMenuFinder(MenuFinder finder) { FinderSlot().Set(std::move(finder)); }

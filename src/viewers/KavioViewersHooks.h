@@ -16,6 +16,7 @@
 #include "core/lists/FList.h"
 #include "runtime/FolderItem.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <cstdint>
 #include <functional>
@@ -39,13 +40,14 @@ class HistorySource {
 public:
     virtual ~HistorySource() = default;
     virtual int64_t Count() = 0;
-    // The native path at the 0-based position; empty out of range.
-    virtual QString GetPathAtIndex(int64_t index) = 0;
+    // The path at the 0-based position, as the file system's bytes; empty
+    // out of range.
+    virtual QByteArray GetPathAtIndex(int64_t index) = 0;
 };
 // nullptr removes the source.
 void SetHistorySource(std::shared_ptr<HistorySource> source);
 int64_t HistoryCount();
-QString HistoryPathAtIndex(int64_t index);
+QByteArray HistoryPathAtIndex(int64_t index);
 
 // The menu of the menu bar with this name; nullptr when there is none.
 using MenuFinder = std::function<QMenu*(const QString& name)>;

@@ -12,7 +12,6 @@
 #include "viewers/ViewerStatusWindowMenuItem.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QFile>
 #include <QtWidgets/QMenu>
 #include <algorithm>
 
@@ -102,9 +101,9 @@ void CreateRecentMenu(QMenu* menu) {
     // Folders lying directly in the program's own folder are its own.
     const FolderItem programFolder(QCoreApplication::applicationDirPath());
     for (int64_t i = 0; i < count; ++i) {
-        const QString path = KavioViewersHooks::HistoryPathAtIndex(i);
+        const QByteArray path = KavioViewersHooks::HistoryPathAtIndex(i);
         if (path.isEmpty()) continue;
-        const FolderItem folder = FolderItem::FromNativeBytes(QFile::encodeName(path));
+        const FolderItem folder = FolderItem::FromNativeBytes(path);
         const FolderItem parent = folder.Parent();
         if (!folder.Exists() || parent.IsNull() || parent == programFolder) continue;
         menu->addAction(new FileMenuItem(folder, menu));

@@ -53,4 +53,8 @@ bool OpenBackground(const FList& pictures) {
     return true;
 }
 
+void RefreshAllPictureViewer() {
+    if (const PictureViewerRegistryRef registry = Slot()) registry->RefreshAllPictureViewer();
+}
+
 } // namespace kavio::PictureViewerAccess

@@ -34,6 +34,8 @@ public:
     // Opens the pictures one by one in the background, each in the tab that
     // shows it already, a new tab of a window with room, or a new window.
     virtual void OpenBackground(const FList& pictures) = 0;
+    // Rebuilds every picture window (a theme change). Nothing by default.
+    virtual void RefreshAllPictureViewer() {}
 };
 using PictureViewerRegistryRef = std::shared_ptr<PictureViewerRegistryIF>;
 
@@ -49,6 +51,8 @@ bool ActivateViewerForStatus(const ItemStatusRef& status);
 // True when a registry took the pictures; false, logged, when none is
 // registered.
 bool OpenBackground(const FList& pictures);
+// Nothing until a registry is registered.
+void RefreshAllPictureViewer();
 
 } // namespace PictureViewerAccess
 

@@ -297,5 +297,38 @@ TEST_F(WriterFilesTest, FailuresWriteNothingAndKeepTheOldFile) {
     EXPECT_EQ(QImage(target).size(), QSize(8, 8));
 }
 
+// A new picture in a folder while another program takes names there: the
+// name proposed first is taken just after it was proposed, so the picture
+// goes to the next one; the racer's file keeps its bytes. A failed write
+// leaves nothing, and no name proposed means no file.
+TEST_F(WriterFilesTest, ANewPictureNeverReplacesWhatARacerPutUnderItsName) {
+    const FolderItem folder(dir_.path());
+    QStringList proposed;
+    const auto racingProposal = [&] {
+        const QString name = proposed.isEmpty() ? QStringLiteral("NewImg.png") : QStringLiteral("NewImg_2.png");
+        // The racer writes the first proposed name as soon as it was found free.
+        if (proposed.isEmpty()) test::WriteAll(Path(name), "the racer's");
+        proposed << name;
+        return name;
+    };
+    const KavioGraphicsExporter png("PNG");
+    const FolderItem made = png.SaveNewPicture(folder, racingProposal, Checkerboard(16, 8));
+    EXPECT_EQ(proposed, (QStringList{QStringLiteral("NewImg.png"), QStringLiteral("NewImg_2.png")}));
+    EXPECT_EQ(made.NativePath(), Path(QStringLiteral("NewImg_2.png")));
+    EXPECT_EQ(ReadAll(Path(QStringLiteral("NewImg.png"))), QByteArray("the racer's"));
+    EXPECT_EQ(QImage(made.NativePath()).size(), QSize(16, 8));
+    EXPECT_TRUE(QFileInfo(made.NativePath()).permissions() & QFileDevice::ReadOther)
+        << "a new file as any other, not one readable by its owner alone";
+
+    // The encoder fails, and there is no free name: nothing is left.
+    const QStringList before = QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(KavioGraphicsExporter("JPEG")
+                    .SaveNewPicture(folder, [] { return QStringLiteral("wide.jpg"); },
+                                    MPicMng::NewMPicture(70000, 1, 32, 1, 1))
+                    .IsNull());
+    EXPECT_TRUE(png.SaveNewPicture(folder, [] { return QString(); }, Checkerboard(8, 8)).IsNull());
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), before);
+}
+
 } // namespace
 } // namespace kavio

@@ -1,6 +1,9 @@
 #include "platform/files/BasicFileInfo.h"
 
 #include "platform/desktop/XdgAttributes.h"
+#include "platform/files/NameSort.h"
+
+#include <QtCore/QCollator>
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -59,6 +62,40 @@ TEST(BasicFileInfoNames, ShellPathUnescaping) {
     EXPECT_EQ(UnescapeShellPath("/end\\"), QByteArray("/end"));
     EXPECT_EQ(PrGetShellPathAsUTF8(FolderItem(QStringLiteral("/a b/(c).jpg"))), QStringLiteral("/a b/(c).jpg"));
     EXPECT_EQ(PrGetShellPathAsUTF8(FolderItem()), QString());
+}
+
+// Names of printable ASCII are put in order without the collator: the
+// answers must be the collator's, on names that bring out its rules
+// (punctuation before digits before letters, case, prefixes, spaces) and on
+// many random ones.
+TEST(BasicFileInfoNames, AsciiOrderAnswersAsTheCollator) {
+    const BasicFileInfo::AsciiNameOrder* order = BasicFileInfo::AsciiNameOrder::Get();
+    if (!order) GTEST_SKIP() << "the collator of this language joins or ignores letters";
+    QCollator& collator = BasicFileInfo::NameCollator();
+    const auto sign = [](int c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); };
+    QStringList names{QStringLiteral("IMG_0001.jpg"), QStringLiteral("img_0001.JPG"), QStringLiteral("IMG-0001.jpg"),
+                      QStringLiteral("IMG 0001.jpg"), QStringLiteral("IMG_10.jpg"),   QStringLiteral("IMG_9.jpg"),
+                      QStringLiteral("a"),            QStringLiteral("A"),            QStringLiteral("ab"),
+                      QStringLiteral("a b"),          QStringLiteral("a-b"),          QStringLiteral("a_b"),
+                      QStringLiteral("a.b"),          QStringLiteral("~a"),           QStringLiteral("#1"),
+                      QStringLiteral("(1)"),          QStringLiteral("[x]"),          QStringLiteral("x'y"),
+                      QStringLiteral("Zeta"),         QStringLiteral("zeta "),        QString()};
+    uint32_t x = 12345;
+    for (int i = 0; i < 600; ++i) {
+        QString random;
+        const int length = int((x = x * 1103515245u + 12345u) >> 28);
+        for (int k = 0; k < length; ++k) random += QChar(char16_t(0x20 + ((x = x * 1103515245u + 12345u) >> 16) % 95));
+        names << random;
+    }
+    for (const QString& a : names) {
+        ASSERT_TRUE(BasicFileInfo::AsciiNameOrder::Covers(a)) << a.toStdString();
+        for (const QString& b : names)
+            ASSERT_EQ(sign(order->Compare(a, b)), sign(collator.compare(a, b))) << a.toStdString() << " / " << b.toStdString();
+    }
+    const QByteArray bytes("caf\xe9");
+    EXPECT_FALSE(BasicFileInfo::AsciiNameOrder::Covers(bytes.constData(), size_t(bytes.size())));
+    EXPECT_FALSE(BasicFileInfo::AsciiNameOrder::Covers(QStringLiteral("写真")));
+    EXPECT_FALSE(BasicFileInfo::AsciiNameOrder::Covers(QStringLiteral("tab\there")));
 }
 
 TEST(BasicFileInfoImages, BuiltInExtensionTestAndRegisteredOne) {

@@ -5,6 +5,7 @@
 #include "core/errors/ScriptedPrompter.h"
 #include "messages/MC.h"
 #include "platform/desktop/Trash.h"
+#include "support/FaultFileSys.h"
 #include "support/TestSupport.h"
 
 #include <QtCore/QDir>
@@ -13,6 +14,7 @@
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -232,6 +234,63 @@ TEST_F(FileActionTest, CopyResults) {
     EXPECT_EQ(CopyFolderTo(src.Child(QStringLiteral("a.txt")), plain.Child(QStringLiteral("x"))), Failed);
     EXPECT_EQ(CopyFolderTo(root.Child(QStringLiteral("missing")), dest), Failed);
     EXPECT_EQ(CopyFolderTo(src, FolderItem()), Failed);
+}
+
+// Another program racing for the copy's name: it takes the proposed name just
+// before the copy is put in place, or swaps its own item in while the copy
+// is flushed. Its item is never replaced nor deleted.
+TEST_F(FileActionTest, ACopyUnderAFreeNameNeverTouchesARacersItem) {
+    FolderItem src = MakeFolder(root, QStringLiteral("Trip"));
+    WriteBytes(src.Child(QStringLiteral("in.txt")), "ours");
+    const auto propose = [&] { return FindNameBytes(root, "Trip copy", QByteArray()); };
+
+    // The racer creates the name the copy is about to take.
+    struct TakesTheName : kavio::test::FaultFileSys {
+        FolderItem folder;
+        int RenameAt(int fromDir, const char* from, int toDir, const char* to, unsigned flags) override {
+            if (!raced && QByteArray(to) == "Trip copy") {
+                raced = true;
+                WriteBytes(folder.ChildBytes(to), "the racer's");
+            }
+            return FaultFileSys::RenameAt(fromDir, from, toDir, to, flags);
+        }
+        bool raced = false;
+    } takes;
+    takes.folder = root;
+    int error = -1;
+    const FolderItem copy = CopyUnderFreeName(src, root, propose, &error, &takes);
+    EXPECT_TRUE(takes.raced);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(copy, root.Child(QStringLiteral("Trip copy_2")));
+    EXPECT_EQ(ReadBytes(root.Child(QStringLiteral("Trip copy"))), QByteArray("the racer's"));
+    EXPECT_EQ(ReadBytes(copy.Child(QStringLiteral("in.txt"))), QByteArray("ours"));
+
+    // The flush fails after the racer moved the copy away and put its own
+    // item under the name: the clean-up leaves the racer's item alone.
+    struct SwapsAndFails : kavio::test::FaultFileSys {
+        FolderItem folder;
+        int SyncFileSystem(int) override {
+            const FolderItem made = folder.Child(QStringLiteral("Trip copy_3"));
+            made.MoveTo(folder.Child(QStringLiteral("moved away")), false);
+            mkdir(made.PathBytes().constData(), 0755);
+            WriteBytes(made.Child(QStringLiteral("theirs")), "the racer's");
+            return EIO;
+        }
+    } swaps;
+    swaps.folder = root;
+    EXPECT_TRUE(CopyUnderFreeName(src, root, propose, &error, &swaps).IsNull());
+    EXPECT_EQ(error, EIO);
+    EXPECT_EQ(ReadBytes(root.Child(QStringLiteral("Trip copy_3")).Child(QStringLiteral("theirs"))),
+              QByteArray("the racer's"));
+
+    // Without a racer, a failed flush takes the copy away again.
+    kavio::test::FaultFileSys failing;
+    failing.syncError = EIO;
+    EXPECT_TRUE(CopyUnderFreeName(src, root, propose, &error, &failing).IsNull());
+    EXPECT_EQ(error, EIO);
+    EXPECT_FALSE(root.Child(QStringLiteral("Trip copy_4")).Exists());
+    EXPECT_TRUE(CopyUnderFreeName(src, root, [] { return QByteArray(); }, &error).IsNull());
+    EXPECT_EQ(error, EEXIST);
 }
 
 TEST_F(FileActionTest, CopyOfReadOnlyFolderKeepsItsMode) {

@@ -91,8 +91,8 @@ bool KavioApplication::_ViewDesktop_Action() {
 
 bool KavioApplication::_WindowShowAll_Action() {
     try {
-        const QList<QWidget*> windows = WindowList::FrontToBack();
-        // Back-most first, so the order stays as it was.
+        // Hidden windows too; back-most first, so the order stays as it was.
+        const QList<QWidget*> windows = WindowList::Open();
         for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
             if (!*it) continue;
             if ((*it)->isMinimized()) (*it)->showNormal();

@@ -5,17 +5,28 @@
 #include "app/shell/App.h"
 #include "app/shell/KavioApplication.h"
 #include "core/prefs/AppPref.h"
+#include "coreimage/dialogs/RegisterCoreImageDialogs.h"
+#include "core/prefs/SpFolders.h"
 #include "export/print/kavioPrintingMng.h"
 #include "folderview/commands/quicklook/KavioQuickLookMng.h"
 #include "model/KavioFolderMng.h"
 #include "model/kinds/KavioPickupMng.h"
 #include "model/previews/KavioGCDMng.h"
+#include "picture/dialogs/PictureEditDialogs.h"
+#include "picture/edit/OpenPictureSetting.h"
 #include "picture/edit/PicEditMng.h"
 #include "picture/edit/WinMPicViewer.h"
+#include "picture/viewer/PictureViewers.h"
 #include "platform/desktop/ThumbnailService.h"
+#include "renamer/RenamerUI.h"
+#include "renamer/store/RenamerMng.h"
+#include "slideshow/MivoSlideshowMng.h"
+#include "search/HistorySearch.h"
 #include "style/KavioThemeMng.h"
 #include "tasks/AppQuitLocker.h"
 #include "viewers/FolderViewerMng.h"
+#include "viewers/PictureViewerMng.h"
+#include "viewers/PictureViewerSettings.h"
 
 #include <QtCore/QHash>
 
@@ -83,6 +94,10 @@ void InstallDefaults() {
     Set(QStringLiteral("InitKavioThemeMng"), &KavioThemeMng::InitKavioThemeMng);
     // The Picture menu's lists are members of the bar's item sets.
     RegisterPicEditListItems();
+    // The Core Image filters' setting windows and their edit task.
+    RegisterCoreImageDialogs();
+    // The edits' settings dialogs.
+    RegisterPictureEditDialogs();
     Set(QStringLiteral("InitPicEditMng"), &PicEditMng::InitPicEditMng);
     Set(QStringLiteral("SavePicEditMng"), &PicEditMng::SavePicEditMng);
     Set(QStringLiteral("UpdatePicEditMenu"), &PicEditMng::UpdateMenu);
@@ -91,15 +106,47 @@ void InstallDefaults() {
         monitor->show();
         monitor->raise();
     });
+    // The batch renamer: its library file, its windows and its folder command.
+    RenamerUI::Register();
+    Set(QStringLiteral("InitRenamerMng"), &RenamerMng::InitRenamerMng);
+    Set(QStringLiteral("SaveRenamerMng"), &RenamerMng::SaveRenamerMng);
     Set(QStringLiteral("InitFolderViewerMng"), [] {
         KavioApplication* app = App();
         FolderViewerMng::InitFolderViewerMng(!(app && app->GetStartOptions().namesFolders));
     });
     Set(QStringLiteral("InitKavioPickupMng"), &KavioPickupMng::InitKavioPickupMng);
+    // Picture viewers: the registry makes them, the dispatcher and the menus
+    // reach them, quitting closes them (asking), and a picture window's file
+    // counts as the active file.
+    PictureViewers::Install();
+    SetPictureViewerCloser([](int64_t index) {
+        const PictureViewerRef viewer = PictureViewerMng::GetViewerAtIndex(index);
+        return !viewer || viewer->Close(true);
+    });
+    SetPictureWindowFile([](QWidget* window, FolderItem& file) {
+        const PictureViewerRef viewer = PictureViewerMng::GetViewerFromWindow(window);
+        if (!viewer) return false;
+        file = viewer->File()->GetFolderItem();
+        return true;
+    });
+    Set(QStringLiteral("InitPictureViewerSettings"), &PictureViewerSettings::InitPictureViewerSettings);
+    Set(QStringLiteral("SavePictureViewerSettings"), &PictureViewerSettings::SavePictureViewerSettings);
+    // Picture editing reads files as the picture viewers do.
+    OpenPictureSetting::SetShouldUseDefaultOpenAsPictureProvider(
+        &PictureViewerSettings::ShouldUseDefaultOpenAsPicture);
+    Set(QStringLiteral("SlidePrefe"), [] { MivoSlideshowMng::OpenSettingWindow(); });
     // File > Page Setup: the shared printer setup.
     Set(QStringLiteral("FilePaper"), [] { kavioPrintingMng::OpenPrinterSetup(); });
 
     Set(QStringLiteral("SaveKavioPickupMng"), &KavioPickupMng::SaveKavioPickupMng);
+    Set(QStringLiteral("SaveHistorySearch"), [] { HistorySearch::SaveHistorySearch(); });
+    // Go > Go to Folder without a folder window: the modal dialog, from the
+    // home folder; the chosen folder opens in a new folder window.
+    Set(QStringLiteral("ViewGoFolder"), [] {
+        const FolderItem chosen =
+            HistorySearch::OpenSelector(QString(), nullptr, FolderItem(SpFolders::HomeFolder()));
+        if (!chosen.IsNull()) FolderViewerMng::OpenNewFolderViewer(chosen);
+    });
     Set(QStringLiteral("SaveFolderViewerMng"), &FolderViewerMng::SaveFolderViewerMng);
     Set(QStringLiteral("SaveKavioFolderMng"), &KavioFolderMng::SaveKavioFolderMng);
     Set(QStringLiteral("SaveAppPref"), [] { AppPref::SaveAppPref(); });

@@ -5,7 +5,9 @@
 #include "app/shell/AppManagers.h"
 #include "core/errors/ErrMng.h"
 #include "core/errors/LogMng.h"
+#include "folderview/window/ViewerBaseWindow.h"
 #include "tasks/AppQuitLocker.h"
+#include "viewers/FolderViewerMng.h"
 #include "viewers/PictureViewerAccess.h"
 #include "widgets/windows/WindowList.h"
 
@@ -117,15 +119,40 @@ bool KavioApplication::RequestQuit() {
     return true;
 }
 
+bool KavioApplication::IsDocumentWindow(QWidget* window) {
+    if (!window) return false;
+    if (qobject_cast<ViewerBaseWindow*>(window)) return true;
+    FolderItem shown;
+    const AppManagers::WindowFile pictureWindow = AppManagers::PictureWindowFile();
+    return pictureWindow && pictureWindow(window, shown);
+}
+
+bool KavioApplication::IsLastDocumentWindow(QWidget* window) {
+    if (!IsDocumentWindow(window)) return false;
+    // A folder viewer whose window is still being made counts as well (a tab
+    // torn off into a new window, before that window shows).
+    for (int64_t i = 0; i < FolderViewerMng::ViewerMng_CountViewer(); ++i) {
+        const ViewerRef viewer = FolderViewerMng::ViewerMng_GetViewerAtIndex(i);
+        if (viewer && viewer->ViewerWindow() != window) return false;
+    }
+    for (QWidget* other : WindowList::Open())
+        if (other != window && IsDocumentWindow(other)) return false;
+    return true;
+}
+
+bool KavioApplication::ClosingWindow(QWidget* window) {
+    if (quitting_ || !IsLastDocumentWindow(window)) return true;
+    // The last folder or picture window: the settings are saved while it
+    // still stands, so it is restored at the next start. A cancelled quit
+    // keeps it open.
+    return RequestQuit();
+}
+
 bool KavioApplication::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::Close || quitting_) return QApplication::eventFilter(watched, event);
     auto* window = qobject_cast<QWidget*>(watched);
     if (!window || !window->isWindow() || !window->isVisible()) return QApplication::eventFilter(watched, event);
-    const QList<QWidget*> windows = WindowList::FrontToBack();
-    if (windows.size() != 1 || windows.front() != window) return QApplication::eventFilter(watched, event);
-    // The last window: the settings are saved while it still stands, so it
-    // is restored at the next start. A cancelled quit keeps it open.
-    if (!RequestQuit()) {
+    if (!ClosingWindow(window)) {
         event->ignore();
         return true;
     }

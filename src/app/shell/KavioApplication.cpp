@@ -30,6 +30,9 @@
 #include "scripting/ScriptingSetup.h"
 #include "style/KavioThemeMng.h"
 #include "viewers/FolderViewerMng.h"
+#include "viewers/PictureViewerAccess.h"
+#include "search/HistorySearch.h"
+#include "viewers/HistorySearchHook.h"
 #include "viewers/KavioViewersHooks.h"
 #include "viewers/KavioViewersMng.h"
 #include "widgets/windows/WindowList.h"
@@ -43,6 +46,13 @@ namespace kavio {
 
 namespace {
 const QString kSenderStart = QStringLiteral("KavioApp");
+
+// The Recent Folders menu reads the folder history.
+class RecentFoldersSource : public KavioViewersHooks::HistorySource {
+public:
+    int64_t Count() override { return HistorySearch::Count(); }
+    QByteArray GetPathAtIndex(int64_t index) override { return HistorySearch::GetPathAtIndex(index); }
+};
 } // namespace
 
 KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, argv) {
@@ -74,6 +84,9 @@ KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, 
     });
     // The front-to-back order of the windows is followed from the first one on.
     WindowList::Install();
+    // A window the program closes itself (File > Close, the last tab torn
+    // off) runs the quit path first when it is the last one.
+    WindowList::SetCloseRule([this](QWidget* window) { return ClosingWindow(window); });
     // Every tab bar's drags are carried by a floating tab window.
     MivoTabDragging::Register();
     // The folder windows' toolbar store is the item store of the toolbar.
@@ -110,6 +123,14 @@ KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, 
     KavioViewersHooks::SetOpenWithPromptHook(OpenApp::OpenFileWithPrompt);
     // Documents handed to the application open in the viewer that suits them.
     KavioViewersHooks::SetOpenDocumentHook([](const FolderItem& item) { KavioViewersMng::OpenFolderItem(item); });
+    // Every folder a panel shows goes into the folder history, which the
+    // Recent Folders menu lists.
+    HistorySearchHook::SetAddHook([](const FolderItem& item) { HistorySearch::Add(item); });
+    KavioViewersHooks::SetHistorySource(std::make_shared<RecentFoldersSource>());
+    // A folder window's Go to Folder asks with the go-to-folder sheet.
+    ViewerOFIHooks::SetGoFolderHook([](const QString& text, QWidget* window, const FolderItem& base) {
+        return HistorySearch::OpenSelector(text, window, base);
+    });
     // Every file's cell is the grid's drawn cell.
     KavioFileView::RegisterFactory();
     // New folder viewers are ViewerInterface controllers.
@@ -141,6 +162,10 @@ KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, 
 
 KavioApplication::~KavioApplication() {
     removeEventFilter(this);
+    WindowList::SetCloseRule(nullptr);
+    HistorySearchHook::SetAddHook(nullptr);
+    KavioViewersHooks::SetHistorySource(nullptr);
+    ViewerOFIHooks::SetGoFolderHook(nullptr);
     ModelBackground::SetBackGround(nullptr);
     KavioThemeMng::SetRefreshAll(nullptr);
     KavioGraphicsExporter::SetSettingsRequester(nullptr);
@@ -185,7 +210,7 @@ std::shared_ptr<TaskMng> KavioApplication::BackGround() {
 void KavioApplication::RefreshAll() {
     LogMng::AddToLog(kSenderStart, QStringLiteral("アプリケーションを強制的に再描画します"));
     KavioViewersMng::RefreshAllViewers();
-    // The picture viewers redraw through their registry once there is one.
+    PictureViewerAccess::RefreshAllPictureViewer();
 }
 
 int64_t KavioApplication::VersionNum() const { return AppPref::VersionNum(); }

@@ -10,11 +10,13 @@
 // initialised (PrIsInited), whatever happened.
 //
 // Quitting has one path on Linux, RequestQuit: File > Quit, closing the last
-// window (before that window goes, so it is restored next time), the
-// session's end and SIGTERM / SIGINT all run Event_CancelClose (the picture
-// viewers close, the managers save) and Event_Close (the end of the managers,
-// the wait for quit locks), then leave the event loop with exit code 0.
-// Before PrIsInited nothing is saved and nothing is waited for.
+// folder or picture window (before that window goes, so it is restored next
+// time, whether its close button or File > Close closed it; tool, progress
+// and developer windows do not keep the program running), the session's end
+// and SIGTERM / SIGINT all run Event_CancelClose (the picture viewers close,
+// the managers save) and Event_Close (the end of the managers, the wait for
+// quit locks, which work in progress holds), then leave the event loop with
+// exit code 0. Before PrIsInited nothing is saved and nothing is waited for.
 //
 // No exception escapes an event handler into the event loop: notify hands it
 // to the error report (Event_UnhandledException) and the program goes on or
@@ -173,6 +175,14 @@ private:
     void WaitForQuitLocks();
     // Runs the quit path when the window being closed is the program's last.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Folder and picture windows: the ones that keep the program running
+    // (tool, progress and developer windows do not).
+    static bool IsDocumentWindow(QWidget* window);
+    // The window is a document window and no other is open (or being made).
+    static bool IsLastDocumentWindow(QWidget* window);
+    // The window closes: the quit path first when it is the last document
+    // window. False when the quit was cancelled (the window stays).
+    bool ClosingWindow(QWidget* window);
 
     std::shared_ptr<TaskMng> bgTaskMng_;
     StartOptions options_;

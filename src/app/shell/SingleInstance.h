@@ -6,49 +6,92 @@
 // The socket lies in the user's runtime folder ($XDG_RUNTIME_DIR, private to
 // the user), else in the temporary folder as "kavio-<uid>" with access for
 // the user only; the running program also checks that a peer runs as the
-// same user. A start that cannot reach a running program (none, or one that
-// does not answer) becomes the running one, a stale socket replaced.
+// same user.
 //
-// The message: "KAVIO1", then the number of documents and each document's
-// absolute path as bytes, each with its length in front (QDataStream). A
-// message of more than 4096 documents or 64 MiB is refused.
+// Start decides, holding a lock (flock on "<socket>.lock", which the kernel
+// drops when a process ends) over the whole decision, so that two starts at
+// the same moment never both run:
+// - a program answers on the socket: it takes the documents, this start ends;
+// - a program accepts the connection but does not answer in time: it is not
+//   taken over, this start ends and says so;
+// - nobody is listening (no socket, or a connect to it fails): a socket left
+//   by a program that ended without removing it is removed and this start
+//   listens.
+// The running program answers on a thread of its own, so a busy main thread
+// (start-up, a long operation) does not make it look gone; the documents
+// reach the receiver on the main thread when it next turns its event loop.
 //
-// Main thread; needs the QCoreApplication.
+// Start-up flags given to a later start: --debug-log is handed over (the
+// running program switches its developer log on); the start-up options can
+// only be shown when the program starts, so a later start asking for them is
+// refused with a message and hands nothing over.
+//
+// The message: "KAVIO1" (no flags) or "KAVIO2" and the flags (quint32), then
+// the number of documents and each document's absolute path as bytes, each
+// with its length in front (QDataStream). A message of more than 4096
+// documents or 64 MiB is refused. The answer is "1".
+//
+// Start and the destructor on the main thread; the receiver runs there.
 #pragma once
 
 #include "runtime/FolderItem.h"
 
 #include <QtCore/QList>
-#include <QtCore/QObject>
 #include <QtCore/QString>
+#include <atomic>
 #include <functional>
-
-class QLocalServer;
-class QLocalSocket;
+#include <thread>
 
 namespace kavio {
 
-class SingleInstance : public QObject {
-    Q_OBJECT
+class SingleInstance {
 public:
-    using Receiver = std::function<void(const QList<FolderItem>& documents)>;
+    struct Flags {
+        bool debugLog = false;       // the developer log on
+        bool startupOptions = false; // the start-up options dialog first
+    };
+    using Receiver = std::function<void(const QList<FolderItem>& documents, const Flags& flags)>;
+
+    enum class Outcome {
+        Running,       // this start is the program: it listens now
+        HandedOver,    // a running program took the documents: end this start
+        NotAnswering,  // a program listens but did not answer in time: end this start
+        Refused,       // the start-up options were asked for while a program runs
+        CannotListen,  // no program runs, but the socket could not be made (logged)
+    };
+
+    SingleInstance() = default;
+    // Stops listening and removes the socket it made.
+    ~SingleInstance();
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
 
     // The socket's name for this user.
     static QString SocketName();
 
-    // Hands the documents (none: just "come forward") to a running program.
-    // True when it took them: this start should end.
-    static bool HandOver(const QList<FolderItem>& documents, const QString& name = SocketName());
+    // The whole decision (see the file comment). With Running the receiver
+    // gets the documents of later starts; `message`, when given, receives
+    // what a start that ends should tell the user.
+    Outcome Start(const QList<FolderItem>& documents, const Flags& flags, Receiver receiver,
+                  const QString& name = SocketName(), QString* message = nullptr);
 
-    // Listens for later starts; received documents go to `receiver` on the
-    // main thread. False, logged, when the socket cannot be made.
-    bool Listen(Receiver receiver, const QString& name = SocketName());
+    // How long a running program has to answer (tests shorten it).
+    void SetAnswerTimeout(int ms) { answerMs_ = ms; }
 
 private:
-    void Read(QLocalSocket* socket);
+    enum class Delivery { Taken, NotAnswering, NobodyListens };
+    Delivery Deliver(const QByteArray& message, const QString& name) const;
+    bool Listen(const QString& name);
+    void Serve();
+    void Answer(int connection);
 
-    QLocalServer* server_ = nullptr;
     Receiver receiver_;
+    int answerMs_ = 5000;
+    int listenFd_ = -1;
+    int stopFd_ = -1;  // an eventfd that wakes the serving thread to end it
+    QByteArray socketPath_;
+    uint64_t socketInode_ = 0;
+    std::thread server_;
 };
 
 } // namespace kavio

@@ -1,6 +1,7 @@
 // TestGrab: for the program's end-to-end test. When the environment names a
 // file in KAVIO_TEST_GRAB, the program waits until its front folder window
-// has every visible thumbnail, saves a picture of that window there (PNG),
+// has every visible thumbnail, or a picture window in front shows its
+// picture, saves a picture of that window there (PNG),
 // writes what the window shows beside it (the same name + ".txt": the
 // window's title, its folder, the tab titles, its menu titles and the
 // Picture menu's plug-ins) and then quits the normal way.

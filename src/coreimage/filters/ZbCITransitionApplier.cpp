@@ -81,10 +81,11 @@ void ZbCITransitionApplier::ExecuteFilterWithCGImage(QPainter* surface, const CI
     if (!surface || !surface->device()) return;
     SetCenter(surface);
     const QRect r = CIImage::IntegralRect(image->extent());
-    const QImage pixels = ctx->createCGImageFromRect(image, r);
-    if (pixels.isNull()) return;
+    // One picture for every frame of the same size.
+    ctx->RenderIntoImage(image, r, frame_);
+    if (frame_.isNull()) return;
     const OSLib::CGRect place{double(r.x()), double(r.y()), double(r.width()), double(r.height())};
-    OSLib::DrawImage(*surface, pixels, OSLib::FlipRect(place, surface->device()->height()));
+    OSLib::DrawImage(*surface, frame_, OSLib::FlipRect(place, surface->device()->height()));
 }
 
 void ZbCITransitionApplier::SetCenter(QPainter* surface) {

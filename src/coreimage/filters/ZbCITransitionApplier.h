@@ -10,7 +10,7 @@
 // comes), or through a picture rendered by a context of the applier's own
 // (made once, on a 1 × 1 picture it keeps) and then drawn into the surface
 // without smoothing. The slideshow uses the second, one applier per change
-// of picture.
+// of picture; its frames reuse one picture while their size stays.
 //
 // After each frame's image was taken, a transition that is also a
 // ZbCITransitionCenter is given the centre of the surface, so the centre
@@ -70,6 +70,8 @@ private:
 
     Picture ctxPicture;
     std::unique_ptr<QPainter> ctxPainter;
+    // The picture path's frame, kept from one frame to the next.
+    QImage frame_;
     bool IsDirect = true;
 };
 

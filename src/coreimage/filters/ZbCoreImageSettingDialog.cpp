@@ -6,14 +6,18 @@
 #include "coreimage/filters/EdgeFilters.h"
 #include "coreimage/filters/GaussianFilters.h"
 #include "coreimage/filters/MotionFilters.h"
+#include "coreimage/filters/PreviewCopy.h"
 #include "coreimage/filters/TileFilters.h"
 #include "coreimage/filters/ZbCustomCIHSVAdjust.h"
 #include "folderview/panels/single/MivoImgViewEdit.h"
 #include "messages/MC.h"
+#include "platform/imaging/AreaReduce.h"
 
+#include <QtCore/QTimer>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QKeyEvent>
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <map>
 
@@ -88,7 +92,12 @@ ZbCoreImageSettingDialog::DialogRef ZbCoreImageSettingDialog::NewDialogForFilter
     return found->second();
 }
 
-ZbCoreImageSettingDialog::ZbCoreImageSettingDialog(QWidget* parent) : QDialog(parent) {}
+ZbCoreImageSettingDialog::ZbCoreImageSettingDialog(QWidget* parent)
+    : QDialog(parent), previewTimer_(new QTimer(this)) {
+    previewTimer_->setSingleShot(true);
+    previewTimer_->setInterval(0);
+    connect(previewTimer_, &QTimer::timeout, this, [this] { UpdatePreview(); });
+}
 
 ZbCoreImageSettingDialog::~ZbCoreImageSettingDialog() = default;
 
@@ -114,14 +123,19 @@ ZbCIFilterApplierRef ZbCoreImageSettingDialog::ShowModalWithFilter(const ZbCIFil
     return isOk_ ? filterApp_ : nullptr;
 }
 
+void ZbCoreImageSettingDialog::RaiseUpdateFilter() {
+    if (filterApp_ && !filterApp_->Filters().empty()) UpdateFilter(filterApp_->Filters().front());
+}
+
 void ZbCoreImageSettingDialog::UpdatePreview() {
     if (!isInitted_ || !previewIn_ || !previewOut_ || !filterApp_) return;
-    if (!filterApp_->Filters().empty()) UpdateFilter(filterApp_->Filters().front());
+    RaiseUpdateFilter();
     // The render draws over what the picture holds: an earlier preview's
     // translucent edges would show through a blur's.
     previewOut_->Image().fill(Qt::transparent);
-    const Picture result = filterApp_->ExecuteFilter(previewScale_, previewOut_, true);
-    if (result != previewOut_) return;
+    std::optional<Picture> result = RenderFromScaledCopy();
+    if (!result) result = filterApp_->ExecuteFilter(previewScale_, previewOut_, true);
+    if (*result != previewOut_) return;
     if (previewCb_) {
         try {
             previewCb_();
@@ -130,6 +144,28 @@ void ZbCoreImageSettingDialog::UpdatePreview() {
         }
     }
     if (previewBox_) previewBox_->RedrawPreview();
+}
+
+void ZbCoreImageSettingDialog::RequestPreview() {
+    if (!previewTimer_->isActive()) previewTimer_->start();
+}
+
+std::optional<Picture> ZbCoreImageSettingDialog::RenderFromScaledCopy() {
+    if (!(previewScale_ < 1.0f) || filterApp_->Filters().empty()) return std::nullopt;
+    const ZbCIFilterRef copy = ZbCoreImage::PreviewCopy(*filterApp_->Filters().front(), previewScale_);
+    if (!copy) return std::nullopt;
+    if (!scaledApp_) {
+        // The size the full render would have once scaled (a hair of float
+        // error is not a pixel more).
+        const double scale = previewScale_;
+        const QSize size(std::max(1, int(std::ceil(double(previewIn_->Width()) * scale - 1e-3))),
+                         std::max(1, int(std::ceil(double(previewIn_->Height()) * scale - 1e-3))));
+        scaledIn_ = PictureObject::FromImage(imaging::AreaReduce(previewIn_->Image(), size));
+        scaledApp_ = std::make_shared<ZbCIFilterApplier>(scaledIn_, copy);
+    } else {
+        scaledApp_->Filters() = {copy};
+    }
+    return scaledApp_->ExecuteFilter(previewOut_, true);
 }
 
 Picture ZbCoreImageSettingDialog::OpenPreviewOutput(const Picture& picture) {
@@ -159,6 +195,12 @@ void ZbCoreImageSettingDialog::closeEvent(QCloseEvent* event) {
         delete previewBox_.data();
     }
     QDialog::closeEvent(event);
+}
+
+void ZbCoreImageSettingDialog::hideEvent(QHideEvent* event) {
+    // The modal run is over: no preview after it.
+    previewTimer_->stop();
+    QDialog::hideEvent(event);
 }
 
 void ZbCoreImageSettingDialog::keyPressEvent(QKeyEvent* event) {

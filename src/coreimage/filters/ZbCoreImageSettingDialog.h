@@ -12,18 +12,31 @@
 // first match; no match, or no dialog registered for it, gives nullptr.
 //
 // A subclass: lays out its controls; overrides UpdateFilter to write its
-// controls into the filter (cast to its class); calls UpdatePreview when a
-// control changes while its preview box is ticked; its OK calls
-// SetAnswer(true) and hides the dialog, its Cancel only hides it. Hiding ends
-// the modal run. On showing, the first push button captioned with MC::Cancel
+// controls into the filter (cast to its class); calls RequestPreview (or
+// UpdatePreview, at once) when a control changes while its preview box is
+// ticked; its OK writes the
+// controls into the filter (RaiseUpdateFilter: also moves made with the
+// preview off reach the edit), calls SetAnswer(true) and hides the dialog,
+// its Cancel only hides it. Hiding ends the modal run. On showing, the first push button captioned with MC::Cancel
 // becomes the cancel button, which Escape clicks.
 //
-// The preview: rendered from the input picture scaled by PreviewScale into
-// the output picture (cleared first, so translucent edges never pile up over
-// earlier previews), then the caller's preview callback runs and the
-// dialog's own preview window, if it opened one, repaints. Without an output
-// picture the dialog opens that window when asked to, else shows no preview.
-// Closing the dialog closes its preview window.
+// The preview: the filter's result on the input picture, scaled by
+// PreviewScale, drawn into the output picture (cleared first, so translucent
+// edges never pile up over earlier previews); then the caller's preview
+// callback runs and the dialog's own preview window, if it opened one,
+// repaints. When PreviewScale is below 1 the input is reduced by it once
+// (area averaging) and each preview is rendered from that copy through a
+// preview copy of the filter whose lengths are scaled alike (PreviewCopy.h):
+// a step then costs what the preview's size costs, not the photo's. The
+// filter itself keeps the dialog's values. A filter that cannot be copied
+// is rendered at full size and scaled, as at a scale of 1 or above. Without
+// an output picture the dialog opens that window when asked to, else shows
+// no preview. Closing the dialog closes its preview window.
+//
+// RequestPreview renders once the events waiting now are handled (a
+// zero-delay timer): control changes that arrive while a render runs make
+// one render with the values they leave, never one per change. Hiding the
+// dialog drops a requested preview.
 //
 // Main thread only. Nothing is caught here except the preview callback's
 // errors (logged): errors of the applier, the filter or a subclass reach the
@@ -42,7 +55,10 @@
 #include <QtWidgets/QPushButton>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
+
+class QTimer;
 
 namespace kavio {
 
@@ -101,16 +117,27 @@ protected:
     // Renders the preview from the current control values; nothing before
     // ShowModalWithFilter has set up, or without input or output picture.
     void UpdatePreview();
+    // UpdatePreview once the events waiting now are handled; requests made
+    // before then make that one render.
+    void RequestPreview();
+    // UpdateFilter on the filter being edited, without rendering; nothing
+    // before ShowModalWithFilter.
+    void RaiseUpdateFilter();
     void SetAnswer(bool ok) { isOk_ = ok; }
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // Opens the preview window for the picture; the picture to draw into.
     Picture OpenPreviewOutput(const Picture& picture);
     void ChooseCancelButton();
+    // The preview rendered from the reduced input through a preview copy of
+    // the filter; nullopt at a scale of 1 or above or for a filter that
+    // cannot be copied.
+    std::optional<Picture> RenderFromScaledCopy();
 
     ZbCoreImage::ZbCIFilterApplierRef filterApp_;
     float previewScale_ = 1.0f;
@@ -121,6 +148,9 @@ private:
     bool isInitted_ = false;
     QPointer<WinCIFilterPreview> previewBox_;
     QPointer<QPushButton> cancelButton_;
+    QTimer* previewTimer_ = nullptr; // child
+    Picture scaledIn_;                                // PreviewIn reduced by PreviewScale, made once
+    ZbCoreImage::ZbCIFilterApplierRef scaledApp_;     // renders the preview copies over it
 };
 
 } // namespace kavio

@@ -23,6 +23,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <algorithm>
 #include <cmath>
 
 namespace kavio {
@@ -59,7 +60,19 @@ WinKavioPrinting::WinKavioPrinting(QWidget* parent) : QWidget(parent, Qt::Window
     setMaximumSize(32000, 32000);
     resize(kWidth, kHeight);
     CreateControls();
+    // Laid out at the layout's widths first: a caption longer than its
+    // control then widens the column and the window, never is cut.
     PlaceControls();
+    for (QWidget* caption : {static_cast<QWidget*>(staticText1_), static_cast<QWidget*>(staticText3_),
+                             static_cast<QWidget*>(checkBox1_), static_cast<QWidget*>(checkBox2_),
+                             static_cast<QWidget*>(staticText4_), static_cast<QWidget*>(checkBox4_),
+                             static_cast<QWidget*>(checkBox3_)})
+        columnExtra_ = std::max(columnExtra_, caption->sizeHint().width() - caption->width());
+    if (columnExtra_ > 0) {
+        setMinimumSize(kWidth + columnExtra_, kHeight);
+        resize(kWidth + columnExtra_, kHeight);
+        PlaceControls();
+    }
     // Open: one picture a page at 72 dpi.
     XCount = 1;
     YCount = 1;
@@ -114,20 +127,21 @@ void WinKavioPrinting::PlaceControls() {
     // The preview grows with the window; the column on the right keeps its
     // distance to the bottom-right corner.
     const int dx = width() - kWidth, dy = height() - kHeight;
-    canvas1_->setGeometry(16, 14, 230 + dx, 324 + dy);
+    const int extra = columnExtra_;
+    canvas1_->setGeometry(16, 14, 230 + dx - extra, 324 + dy);
     const auto at = [dx, dy](QWidget* w, int x, int y, int width, int height) {
         w->setGeometry(x + dx, y + dy, width, height);
     };
-    at(staticText1_, 262, 14, 180, 20);
-    at(popupMenu1_, 262, 36, 180, 24);
-    at(staticText3_, 262, 72, 180, 20);
-    at(checkBox1_, 272, 94, 170, 20);
-    at(checkBox2_, 272, 116, 170, 20);
-    at(staticText4_, 262, 146, 180, 20);
-    at(checkBox4_, 272, 168, 170, 20);
-    at(checkBox3_, 272, 192, 100, 20);
+    at(staticText1_, 262 - extra, 14, 180 + extra, 20);
+    at(popupMenu1_, 262 - extra, 36, 180 + extra, 24);
+    at(staticText3_, 262 - extra, 72, 180 + extra, 20);
+    at(checkBox1_, 272 - extra, 94, 170 + extra, 20);
+    at(checkBox2_, 272 - extra, 116, 170 + extra, 20);
+    at(staticText4_, 262 - extra, 146, 180 + extra, 20);
+    at(checkBox4_, 272 - extra, 168, 170 + extra, 20);
+    at(checkBox3_, 272 - extra, 192, 100 + extra, 20);
     at(efMinRes_, 376, 191, 60, 22);
-    at(stInfo_, 272, 218, 170, 56);
+    at(stInfo_, 272 - extra, 218, 170 + extra, 56);
     at(pushButton2_, 262, 318, 85, 28);
     at(pushButton1_, 357, 318, 85, 28);
 }

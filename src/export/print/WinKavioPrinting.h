@@ -105,6 +105,9 @@ private:
     QPushButton* pushButton1_ = nullptr;
     QPushButton* pushButton2_ = nullptr;
     QLabel* stInfo_ = nullptr;
+    // Pixels the right column is wider than the layout's, for captions
+    // longer than the layout's own (other languages).
+    int columnExtra_ = 0;
 
     FListRef imgFileList_;
     Picture pagePreviewImg_;

@@ -228,7 +228,9 @@ Picture KavioGraphicsExporter::Resize(const Picture& picture) const {
     return out;
 }
 
-bool KavioGraphicsExporter::SavePicture(const QString& target, const Picture& picture) const {
+bool KavioGraphicsExporter::Write(const Picture& picture, const std::function<bool(const QImage& image,
+                                                                                const QByteArray& qtFormat,
+                                                                                QString* error)>& write) const {
     if (!picture) return false;
     const Picture p = Resize(picture);
     if (!p) return false;
@@ -240,13 +242,29 @@ bool KavioGraphicsExporter::SavePicture(const QString& target, const Picture& pi
     if (Quality != -1 && (Quality < 0 || Quality > 100)) {
         error = QStringLiteral("quality %1 is out of range (0 to 100, or -1 for the default)").arg(Quality);
     } else {
-        ok = imaging::WriteImageFile(p->ImageWithResolution(), target, qtFormat, int(Quality), &error);
+        ok = write(p->ImageWithResolution(), qtFormat, &error);
     }
     if (!ok) {
         ErrMng::LogError(QStringLiteral("KavioGraphicsExporter.SavePicture"),
                          QStringLiteral("failed to save picture : ") + error);
     }
     return ok;
+}
+
+bool KavioGraphicsExporter::SavePicture(const QString& target, const Picture& picture) const {
+    return Write(picture, [&](const QImage& image, const QByteArray& qtFormat, QString* error) {
+        return imaging::WriteImageFile(image, target, qtFormat, int(Quality), error);
+    });
+}
+
+FolderItem KavioGraphicsExporter::SaveNewPicture(const FolderItem& folder, const std::function<QString()>& freeName,
+                                                 const Picture& picture) const {
+    FolderItem made;
+    Write(picture, [&](const QImage& image, const QByteArray& qtFormat, QString* error) {
+        made = imaging::WriteNewImageFile(image, folder, freeName, qtFormat, int(Quality), error);
+        return !made.IsNull();
+    });
+    return made;
 }
 
 } // namespace kavio

@@ -7,6 +7,7 @@
 // converts back byte for byte.
 #pragma once
 
+#include "runtime/FolderItem.h"
 #include "runtime/Picture.h"
 #include "runtime/RuntimeException.h"
 
@@ -91,6 +92,12 @@ public:
     // "failed to save picture : " + why under
     // "KavioGraphicsExporter.SavePicture").
     bool SavePicture(const QString& target, const Picture& picture) const;
+    // Writes the picture as a new file in the folder, as SavePicture does,
+    // under the name `freeName` proposes, never replacing anything: should
+    // another program take that name before the file is in place, freeName
+    // is asked for the next one. The new file, or nil (logged as above).
+    FolderItem SaveNewPicture(const FolderItem& folder, const std::function<QString()>& freeName,
+                              const Picture& picture) const;
 
     // The extension for Format, without a period ("jpg", "tif"); empty when none.
     QString DefaultExtension() const;
@@ -107,6 +114,10 @@ public:
 
 private:
     bool ApplySettings(const QByteArray& text);
+    // The picture as it is to be written, its Qt format, and `write` to put
+    // it into a file; a failure is logged.
+    bool Write(const Picture& picture,
+               const std::function<bool(const QImage& image, const QByteArray& qtFormat, QString* error)>& write) const;
 
     QString mFormat = QStringLiteral("TIFF");
 };

@@ -96,6 +96,7 @@ int CopyMoveExecutor::Execute() {
     int result = FileMngError::Success;
     int deleteFailure = FileMngError::Success;
     mergedSources_.clear();
+    sourcesLeft_.clear();
     try {
         CopyEngine engine(progress_, sys_);
         QList<FolderItem> announced;
@@ -114,7 +115,15 @@ int CopyMoveExecutor::Execute() {
         }
         // Moves across file systems lose their sources only here, once flushed.
         const int flushed = engine.Finish();
-        if (flushed && result == FileMngError::Success) result = FileMngError::FromErrno(flushed);
+        sourcesLeft_ = engine.SourcesLeft();
+        if (result == FileMngError::Success) {
+            if (engine.LastSyncError())
+                result = FileMngError::FromErrno(engine.LastSyncError());
+            else if (!sourcesLeft_.isEmpty())
+                result = FileMngError::SourceLeft;
+            else if (flushed)
+                result = FileMngError::FromErrno(flushed);
+        }
         RemoveEmptiedSources();
     } catch (const RuntimeException& e) {
         ErrMng::LogError(kExecute, e);
@@ -144,8 +153,9 @@ int CopyMoveExecutor::RunAction(const CopyMoveActionRef& action, CopyEngine& eng
     if (result != FileMngError::Success) return result;
     if (!toDelete.IsNull() && toDelete.Exists()) {
         // The item it replaces goes only once the new one is on disk.
-        const int flushed = engine.Flush();
-        if (flushed) return FileMngError::FromErrno(flushed);
+        // A source of an earlier move that stayed is told at the end.
+        engine.Flush();
+        if (engine.LastSyncError()) return FileMngError::FromErrno(engine.LastSyncError());
         const int deleted = DeleteItem(toDelete);
         if (deleted != FileMngError::Success && *deleteFailure == FileMngError::Success) *deleteFailure = deleted;
     }

@@ -13,7 +13,9 @@
 // appears whole or not at all; a move across file systems deletes its source
 // only once the copy is flushed; a stop or cancel leaves the actions before it
 // done and the rest untouched. The source folders of a merged move are
-// removed after the last action, and only when they hold nothing at all.
+// removed after the last action, and only when they hold nothing at all. Of
+// a move across file systems only what was copied and is unchanged is
+// deleted; a source edited or added to meanwhile stays (code 12).
 //
 // Threads: CopyMove, AskResolveCollision and the question on the main thread.
 // CopyMove runs Execute as one task on a task manager of its own (one worker,
@@ -70,6 +72,9 @@ public:
     // The plan itself, not a copy.
     QList<CopyMoveActionRef>& GetActions() { return actions_; }
     CopyMoveActionRef GetLastAction() const { return lastAction_; }
+    // Sources of moves across file systems that stayed beside their copies
+    // (changed since their copy, or not deletable): the run answers 12.
+    const QList<FolderItem>& SourcesLeft() const { return sourcesLeft_; }
     bool GetIsCopy() const { return isCopy_; }
 
     // Asks the questions and expands merged folders; false when the user
@@ -102,6 +107,7 @@ private:
     FileSys* sys_ = nullptr;
     // Source folders of merged moves, in plan order (parents first).
     std::vector<FolderItem> mergedSources_;
+    QList<FolderItem> sourcesLeft_;
 };
 
 } // namespace kavio

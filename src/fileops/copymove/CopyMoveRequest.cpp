@@ -45,7 +45,9 @@ int Request(const QList<FolderItem>& sources, const FolderItem& folder, bool isC
         executor.SetQuestion(std::move(question));
         if (!executor.AskResolveCollision()) return FileMngError::Cancelled;
         const int result = TCopyMoveRun::RunOnOwnManager(executor);
-        if (result != FileMngError::Success && result != FileMngError::Cancelled && executor.GetLastAction()) {
+        if (result == FileMngError::SourceLeft && !executor.SourcesLeft().isEmpty()) {
+            report->source = executor.SourcesLeft().first();
+        } else if (result != FileMngError::Success && result != FileMngError::Cancelled && executor.GetLastAction()) {
             report->source = executor.GetLastAction()->GetSource();
             report->destination = executor.GetLastAction()->GetDestItem();
         }
@@ -99,6 +101,7 @@ void CopyMoveExecutor::ShowFileMngError(int code, bool isCopy, const FolderItem&
     case FileMngError::VolumeFull:
         detail = FileMngError::VolumeFullText(destination.IsNull() ? QString() : destination.Parent().DisplayName());
         break;
+    case FileMngError::SourceLeft: detail = FileMngError::SourceLeftText(sourceName); break;
     case FileMngError::Unexpected: detail = MC::Error(); break;
     default: break;
     }

@@ -93,16 +93,29 @@ AppList FolderItemArrayAnd(const AppList& first, const AppList& second) {
 namespace {
 
 // One representative file per name extension, in the order extensions first
-// appear.
+// appear. The extension is read in place from the path (the text after the
+// name's last period, none when that period leads the name); a run of
+// files of one extension, the usual selection, costs one comparison each.
 QList<FolderItem> ExtensionRepresentatives(const QList<FolderItem>& files) {
     QSet<QByteArray> seen;
     QList<FolderItem> representatives;
+    QByteArray last;
+    bool inRun = false;
     for (const FolderItem& file : files) {
         if (file.IsNull())
             throw NilObjectException("SetAppOpenMenuItem: nil file in the selection");
-        QByteArray ext = BasicFileInfo::FInfo_GetNameExtension(file.NameBytes());
-        if (!seen.contains(ext)) {
-            seen.insert(std::move(ext));
+        const QByteArray& path = file.PathBytes();
+        // The name's last period and the slash before the name, from the end.
+        qsizetype slash = path.size() - 1, dot = -1;
+        for (; slash >= 0 && path[slash] != '/'; --slash)
+            if (dot < 0 && path[slash] == '.') dot = slash;
+        const QByteArrayView ext = dot > slash + 1 ? QByteArrayView(path).sliced(dot + 1) : QByteArrayView();
+        if (inRun && ext == QByteArrayView(last))
+            continue;
+        last = ext.toByteArray();
+        inRun = true;
+        if (!seen.contains(last)) {
+            seen.insert(last);
             representatives.append(file);
         }
     }

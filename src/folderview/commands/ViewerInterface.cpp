@@ -10,6 +10,7 @@
 #include "runtime/RuntimeException.h"
 #include "tasks/TaskMng.h"
 #include "viewers/FolderViewerMng.h"
+#include "widgets/windows/WindowList.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QWidget>
@@ -191,6 +192,10 @@ bool ViewerInterface::Close() {
     // The window's close handler may hold the last reference to us.
     const std::shared_ptr<Object> keepAlive = shared_from_this();
     if (view_) {
+        // The program's last window: the quit path saves it while this
+        // viewer still counts, or a cancelled quit keeps it open.
+        if (QWidget* window = viewWidget_.data(); window && !IsClosed() && !WindowList::MayClose(window)) return false;
+        if (!view_) return true;  // the quit path closed it meanwhile
         FolderViewerMng::ViewerMng_UnRegisterViewerSelf(this);
         if (const std::shared_ptr<TaskMng> background = std::exchange(background_, nullptr))
             background->CancelAllTask();

@@ -70,6 +70,7 @@ TaskRef SideFilePreview::MakeTask(const KavioFileRef& file) {
 void SideFilePreview::SetFile(const KavioFileRef& file) {
     currentImg_.reset();
     currentImg_ = Placeholder(file);
+    showsPlaceholder_ = true;
     if (waiter_) {
         waiter_->Stop();
         waiter_.reset();
@@ -85,6 +86,14 @@ void SideFilePreview::SetFile(const KavioFileRef& file) {
 
 void SideFilePreview::SetImg(Picture picture) {
     currentImg_ = std::move(picture);
+    showsPlaceholder_ = false;
+    update();
+}
+
+void SideFilePreview::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (!showsPlaceholder_ || !currentImg_) return;
+    currentImg_ = Placeholder(target_);
     update();
 }
 

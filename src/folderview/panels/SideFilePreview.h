@@ -9,7 +9,8 @@
 // 0.2 s calls the start off, so moving quickly through a folder renders only
 // the item that stays. The rendered picture comes back through SetImg, on
 // the main thread, even when the control shows another item by then.
-// SetFile requests no repaint; SetImg does.
+// SetFile requests no repaint; SetImg does. The placeholder is drawn again
+// at the new size when the control is resized before the rendering comes.
 //
 // Style: "app.folderView.preview" (fill pattern or colour for every
 // background; text font, size and colour for the folder's item count),
@@ -67,6 +68,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A placeholder follows the control's size (it may be shown before the
+    // window has its layout); a rendered picture stays as rendered.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     Picture Placeholder(const KavioFileRef& file) const;
@@ -76,6 +80,7 @@ private:
     KavioFileRef target_;
     KavioFolderRef folder_;
     Picture currentImg_;
+    bool showsPlaceholder_ = false;
     std::shared_ptr<TaskMng> manager_;
     std::weak_ptr<Task> lastTask_;
 };

@@ -297,7 +297,8 @@ public:
     // --- the panels of a status (WinTabFolderViewPanels.cpp)
     // With a status: shows the panel (preview) of its view type, hides the
     // other and answers the shown one; without: the visible one, MPanelM
-    // (MPreviewM) first. Never nullptr.
+    // (MPreviewM) first. Never nullptr. Switching into the single view takes
+    // the keyboard focus from the search field (the arrows step pictures).
     virtual KavioPanelBaseIF* GetMainPanel(const ViewerStatusRef& status = nullptr);
     virtual SidePreviewIF* GetPreview(const ViewerStatusRef& status = nullptr);
 

@@ -3,7 +3,10 @@
 #include "folderview/panels/grid/KavioFileViewPanel.h"
 #include "folderview/panels/single/KavioSingleViewPanel.h"
 #include "folderview/window/WinTabFolderView.h"
+#include "search/IncrementalFileSearch.h"
 #include "widgets/lists/KavioFolderListbox.h"
+
+#include <QtWidgets/QApplication>
 
 namespace kavio {
 
@@ -34,7 +37,17 @@ R* ShownFor(const ViewerStatusRef& status, Grid* grid, Single* single) {
 } // namespace
 
 KavioPanelBaseIF* WinTabFolderView::GetMainPanel(const ViewerStatusRef& status) {
-    return ShownFor<KavioPanelBaseIF>(status, MPanelM(), MPanelS());
+    QWidget* single = MPanelS();
+    const bool wasSingle = single->isVisibleTo(single->parentWidget());
+    KavioPanelBaseIF* panel = ShownFor<KavioPanelBaseIF>(status, MPanelM(), MPanelS());
+    // Into the single view: the arrow keys step through the pictures, so the
+    // search field gives the keys back to the window.
+    if (status && status->SingleView && !wasSingle) {
+        QWidget* focus = QApplication::focusWidget();
+        QWidget* search = TFSearch();
+        if (focus && search && (focus == search || search->isAncestorOf(focus))) setFocus(Qt::OtherFocusReason);
+    }
+    return panel;
 }
 
 SidePreviewIF* WinTabFolderView::GetPreview(const ViewerStatusRef& status) {

@@ -177,9 +177,12 @@ void PreviewClient::Drain(const std::shared_ptr<State>& state) {
 PreviewService::PreviewService(int threads) : workers_(TaskMng::Create(std::max(1, threads), 1)) {}
 
 PreviewService::~PreviewService() {
-    // Clients are gone or closed by now: the workers only finish what they
-    // are making.
-    while (pumps_.load() > 0) QThread::msleep(5);
+    // Clients are gone or closed by now: a pump still queued never starts
+    // (at program end the workers' queue is dropped without running it, so
+    // the count of pumps is no measure here) and one that runs finishes what
+    // it is making.
+    workers_->CancelAllTask();
+    while (workers_->IsRunning()) QThread::msleep(5);
 }
 
 PreviewService& PreviewService::Shared() {

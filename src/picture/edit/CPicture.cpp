@@ -67,7 +67,7 @@ kavio::Picture CPicture::Picture(bool readOnly) {
     if (sourcePicture_) return sourcePicture_;
     if (tempFile_ && tempFile_->Exists()) {
         // Our own snapshot: read back exactly as written, transparency kept.
-        sourcePicture_ = OSLib::OpenAsPictureAsStored(tempFile_->NativePath());
+        sourcePicture_ = OSLib::OpenAsPictureAsStored(tempFile_->Item());
         LogMng::AddToLog(kSender, QStringLiteral("Load: from tempfile=") + tempFile_->Name() + Elapsed(t0));
     }
     if (!sourcePicture_ && !sourceFile_.IsNull() && sourceFile_.Exists()) sourcePicture_ = LoadFromSource(t0);
@@ -81,7 +81,7 @@ kavio::Picture CPicture::LoadFromSource(double t0) {
     }
     kavio::Picture picture;
     try {
-        picture = OSLib::OpenAsPictureByCoreGraphics(sourceFile_.NativePath());
+        picture = OSLib::OpenAsPictureByCoreGraphics(sourceFile_);
     } catch (const std::exception& e) {
         ErrMng::LogError(kSender, e);
     }
@@ -104,20 +104,39 @@ QImage* CPicture::RGBSurface() {
     return p ? &p->Image() : nullptr;
 }
 
+void CPicture::PrWriteTempFile(const QString& operation) {
+    if (!tempFile_) tempFile_ = std::make_unique<TempFolderItem>(QStringLiteral("cpicture"));
+    sourcePicture_->SetHorizontalResolution(72);
+    sourcePicture_->SetVerticalResolution(72);
+    QString error;
+    if (!imaging::WriteImageFile(sourcePicture_->ImageWithResolution(), tempFile_->NativePath(), "png", 100, &error)) {
+        throw IOException(QStringLiteral("CPicture.") + operation + QStringLiteral(": ") + tempFile_->NativePath() +
+                          QStringLiteral(": ") + error);
+    }
+}
+
+bool CPicture::KeepOwnCopy() {
+    if (tempFile_ && tempFile_->Exists()) return true;
+    const bool wasInMemory = sourcePicture_ != nullptr;
+    if (!Picture(true)) return false;
+    const double t0 = Clock::Microseconds();
+    try {
+        PrWriteTempFile(QStringLiteral("KeepOwnCopy"));
+    } catch (...) {
+        if (!wasInMemory) sourcePicture_ = nullptr;
+        throw;
+    }
+    LogMng::AddToLog(kSender, QStringLiteral("Copy: to tempfile=") + tempFile_->Name() + Elapsed(t0));
+    if (!wasInMemory) sourcePicture_ = nullptr;
+    return true;
+}
+
 void CPicture::ReleaseNow() {
     if (!sourcePicture_) return;
     const bool mustWrite = isChanged_ || (sourceFile_.IsNull() && !tempFile_);
     const double t0 = Clock::Microseconds();
     if (mustWrite) {
-        if (!tempFile_) tempFile_ = std::make_unique<TempFolderItem>(QStringLiteral("cpicture"));
-        sourcePicture_->SetHorizontalResolution(72);
-        sourcePicture_->SetVerticalResolution(72);
-        QString error;
-        if (!imaging::WriteImageFile(sourcePicture_->ImageWithResolution(), tempFile_->NativePath(), "png", 100,
-                                     &error)) {
-            throw IOException(QStringLiteral("CPicture.ReleaseNow: ") + tempFile_->NativePath() +
-                              QStringLiteral(": ") + error);
-        }
+        PrWriteTempFile(QStringLiteral("ReleaseNow"));
         LogMng::AddToLog(kSender, QStringLiteral("Release: to tempfile=") + tempFile_->Name() + Elapsed(t0));
     } else if (!sourceFile_.IsNull()) {
         releasedStamp_ = StampOf(sourceFile_);

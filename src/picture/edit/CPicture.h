@@ -67,6 +67,12 @@ public:
     // needed. Release is the same.
     void ReleaseNow();
     void Release() { ReleaseNow(); }
+    // Makes sure the object has a temporary file of its own, so that it no
+    // longer needs its source file (which is about to be written over): a
+    // picture read only for the copy leaves memory again, one in memory
+    // stays. False when no picture can be had. Raises IOException as
+    // ReleaseNow does.
+    bool KeepOwnCopy();
 
     bool IsOnMemory() const { return sourcePicture_ != nullptr; }
     bool Initted() const { return id_ > 0; }
@@ -99,6 +105,9 @@ private:
     static SourceStamp StampOf(const FolderItem& file);
 
     kavio::Picture LoadFromSource(double t0);
+    // Writes the picture in memory to the temporary file (made on first
+    // need) at 72 dpi; raises IOException naming the operation.
+    void PrWriteTempFile(const QString& operation);
 
     FolderItem sourceFile_;
     int64_t memSize_ = 0;

@@ -34,13 +34,14 @@ Variant TOpenImage::RunTask(const Variant& param) {
         return Variant();
     }
     SetTaskInfo(MC::FillMsg(MC::Opening_r(), file.DisplayName()));
-    const QString path = file.NativePath();
+    // Read by the bytes of its path: a name that is no UTF-8 opens as well.
     QString whyNot;
     const Picture picture = OpenPictureSetting::ShouldUseDefaultOpenAsPicture()
-                                ? OSLib::OpenAsPictureAsStored(path, &whyNot)
-                                : OSLib::OpenAsPictureByCoreGraphics(path, &whyNot);
+                                ? OSLib::OpenAsPictureAsStored(file, &whyNot)
+                                : OSLib::OpenAsPictureByCoreGraphics(file, &whyNot);
     if (!picture) {
-        Log(QStringLiteral("No picture from ") + path + (whyNot.isEmpty() ? QString() : QStringLiteral(": ") + whyNot));
+        Log(QStringLiteral("No picture from ") + file.NativePath() +
+            (whyNot.isEmpty() ? QString() : QStringLiteral(": ") + whyNot));
         SetErrorCode(ErrorNoPicture);
     }
     SetProgress(100);

@@ -2,20 +2,15 @@
 
 #include "messages/MC.h"
 #include "picture/edit/LineProgress.h"
-#include "picture/edit/MPicMng.h"
 #include "picture/edit/PicEditClasses.h"
 #include "picture/edit/PicEditServices.h"
+#include "platform/imaging/PictureFactory.h"
 #include "platform/imaging/PixelPool.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace kavio {
-
-namespace {
-// Columns of the left-to-right pass done together, row by row.
-constexpr int kColumnChunk = 1024;
-} // namespace
 
 TPicEditReflect::TPicEditReflect(const Picture& picture, bool h, bool v) : paramImg_(picture) {
     PicEditClasses::RegisterClasses();
@@ -41,7 +36,8 @@ Picture TPicEditReflect::Reflect(const Picture& source) {
     const bool flipH = ParamH(), flipV = ParamV();
     const int64_t total = int64_t(w) * h * (flipH && flipV ? 2 : 1);
     SetTaskInfo(MC::Running_r());
-    Picture result = MPicMng::NewMPicture(w, h, 32, 1, 1);
+    // Every pixel is written below: no clearing pass first.
+    Picture result = imaging::NewPictureToFill(w, h);
     if (!result) {
         SetErrorCode(ErrorNoResult);
         return nullptr;
@@ -58,7 +54,9 @@ Picture TPicEditReflect::Reflect(const Picture& source) {
         imaging::ForEachTile(h, w, [&](int from, int to) {
             for (int y = from; y < to; ++y) {
                 if (!rows.Next()) return stopped.store(true);
-                std::memcpy(dst + y * outBpl, src + (h - 1 - y) * inBpl, size_t(w) * 4);
+                // With both flags the left-to-right pass writes every pixel
+                // from the source turned both ways: this pass only counts.
+                if (!flipV) std::memcpy(dst + y * outBpl, src + (h - 1 - y) * inBpl, size_t(w) * 4);
             }
         });
         if (stopped.load()) return nullptr;
@@ -66,20 +64,34 @@ Picture TPicEditReflect::Reflect(const Picture& source) {
     if (flipV) {
         // Reads the source, its rows turned round when the upside-down pass
         // ran: the same pixels as that pass's outcome, never overwritten here.
-        LineProgress columns(report, CancelFlag(), flipH ? int64_t(w) * h : 0, h, total, true);
-        imaging::ForEachTile(w, h, [&](int from, int to) {
-            for (int x0 = from; x0 < to; x0 += kColumnChunk) {
-                const int x1 = std::min(to, x0 + kColumnChunk);
-                for (int x = x0; x < x1; ++x)
-                    if (!columns.Next()) return stopped.store(true);
-                for (int y = 0; y < h; ++y) {
-                    const QRgb* s = reinterpret_cast<const QRgb*>(src + (flipH ? h - 1 - y : y) * inBpl);
-                    QRgb* d = reinterpret_cast<QRgb*>(dst + y * outBpl);
-                    for (int x = x0; x < x1; ++x) d[x] = s[w - 1 - x];
-                }
+        const auto sourceRow = [&](int y) {
+            return reinterpret_cast<const QRgb*>(src + (flipH ? h - 1 - y : y) * inBpl);
+        };
+        const int64_t base = flipH ? int64_t(w) * h : 0;
+        if (int64_t(w) * h < imaging::PixelPool::CurrentLimits().parallelFrom) {
+            // Column by column: progress and the cancel test before each.
+            LineProgress columns(report, CancelFlag(), base, h, total, true);
+            for (int x = 0; x < w; ++x) {
+                if (!columns.Next()) return nullptr;
+                for (int y = 0; y < h; ++y) reinterpret_cast<QRgb*>(dst + y * outBpl)[x] = sourceRow(y)[w - 1 - x];
             }
-        });
-        if (stopped.load()) return nullptr;
+        } else {
+            // A big picture row by row on the pixel pool's threads: the same
+            // pixels, each row read and written in one stream (columns would
+            // have every thread touch every row of both pictures, several
+            // times slower); progress in the same units (each row one h-th
+            // of the pass) and the cancel test before each row.
+            LineProgress rows(report, CancelFlag(), base, w, total, true);
+            imaging::ForEachTile(h, w, [&](int from, int to) {
+                for (int y = from; y < to; ++y) {
+                    if (!rows.Next()) return stopped.store(true);
+                    const QRgb* s = sourceRow(y);
+                    QRgb* d = reinterpret_cast<QRgb*>(dst + y * outBpl);
+                    for (int x = 0; x < w; ++x) d[x] = s[w - 1 - x];
+                }
+            });
+            if (stopped.load()) return nullptr;
+        }
     }
     return result;
 }

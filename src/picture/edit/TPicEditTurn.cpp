@@ -4,6 +4,7 @@
 #include "picture/edit/LineProgress.h"
 #include "picture/edit/MPicMng.h"
 #include "picture/edit/PicEditClasses.h"
+#include "platform/imaging/PictureFactory.h"
 #include "platform/imaging/PixelPool.h"
 
 #include <algorithm>
@@ -12,8 +13,10 @@ namespace kavio {
 
 namespace {
 // Result rows (source columns) and result columns done as one block, so the
-// source is read a cache line at a time rather than a pixel per line.
-constexpr int kRowBlock = 16;
+// source is read a cache line at a time rather than a pixel per line: 64 x 64
+// pixels, whose source lines stay in the first-level cache while the block is
+// written, and few passes down the source's rows (each row its own page).
+constexpr int kRowBlock = 64;
 constexpr int kColumnBlock = 64;
 } // namespace
 
@@ -39,7 +42,8 @@ Picture TPicEditTurn::RunPictureTask(const Picture& picture) {
 Picture TPicEditTurn::Turn(const Picture& source) {
     SetTaskInfo(MC::Prepareing_r());
     const int w = source->Width(), h = source->Height();
-    Picture result = MPicMng::NewMPicture(h, w, 32, 1, 1);
+    // Every pixel is written below: no clearing pass first.
+    Picture result = imaging::NewPictureToFill(h, w);
     if (!result) {
         SetErrorCode(ErrorNoResult);
         return nullptr;

@@ -8,8 +8,10 @@
 #include <QtCore/QFile>
 #include <QtCore/QSet>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 namespace kavio::BasicFileInfo {
@@ -184,6 +186,47 @@ QString PrGetShellPathAsUTF8(const FolderItem& item) {
     QString shell = item.ShellPath();
     if (shell.isEmpty()) return {};
     return QString::fromUtf8(UnescapeShellPath(shell.toUtf8()));
+}
+
+const AsciiNameOrder* AsciiNameOrder::Get() {
+    static const AsciiNameOrder* const order = Make();
+    return order;
+}
+
+const AsciiNameOrder* AsciiNameOrder::Make() {
+    QCollator& collator = NameCollator();
+    const auto sign = [](int c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); };
+    std::vector<QString> singles;
+    for (char16_t c = 0x20; c <= 0x7e; ++c) singles.push_back(QString(QChar(c)));
+    std::stable_sort(singles.begin(), singles.end(),
+                     [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    auto order = std::unique_ptr<AsciiNameOrder>(new AsciiNameOrder);
+    uint8_t rank = 1;
+    for (size_t i = 0; i < singles.size(); ++i) {
+        if (i > 0 && collator.compare(singles[i - 1], singles[i]) != 0) ++rank;
+        // A character the collator ignores would make names equal that
+        // differ by it: no order of ranks says that.
+        if (collator.compare(singles[i], QString()) <= 0) return nullptr;
+        order->rank_[singles[i].at(0).unicode()] = rank;
+    }
+    // Pairs: letters and digits with each other, and each with every other
+    // printable character before and after it; rules that join letters
+    // (contractions) or weigh them apart show up there.
+    std::vector<QString> probes;
+    const QString alnum = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789");
+    for (const QChar a : alnum) {
+        for (const QChar b : alnum) probes.push_back(QString(a) + b);
+        for (char16_t c = 0x20; c <= 0x7e; ++c) {
+            probes.push_back(QString(a) + QChar(c));
+            probes.push_back(QString(QChar(c)) + a);
+        }
+    }
+    std::sort(probes.begin(), probes.end(),
+              [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    for (size_t i = 1; i < probes.size(); ++i)
+        if (sign(collator.compare(probes[i - 1], probes[i])) != sign(order->Compare(probes[i - 1], probes[i])))
+            return nullptr;
+    return order.release();
 }
 
 QCollator& NameCollator() {

@@ -196,6 +196,38 @@ int CopyFolderTo(const FolderItem& source, const FolderItem& destination) {
     return code ? code : (flushed ? Failed : Done);
 }
 
+FolderItem CopyUnderFreeName(const FolderItem& item, const FolderItem& folder,
+                             const std::function<QByteArray()>& freeName, int* error, FileSys* sys) {
+    constexpr int kNameTries = 100;
+    int e = EINVAL;
+    if (!item.IsNull() && !folder.IsNull() && freeName) {
+        for (int tries = 0; tries < kNameTries; ++tries) {
+            const QByteArray name = freeName();
+            if (name.isEmpty()) {
+                e = EEXIST;
+                break;
+            }
+            const FolderItem target = folder.ChildBytes(name);
+            CopyEngine engine(nullptr, sys);
+            e = engine.Copy(item, target);
+            // The name was taken since it was proposed: nothing of ours is
+            // there, and the next proposal is tried.
+            if (e == EEXIST && engine.FailedItem() == target) continue;
+            if (e) break;
+            e = engine.Finish();
+            if (!e) {
+                if (error) *error = 0;
+                return target;
+            }
+            // Not on disk for sure: gone again, if what is there is still ours.
+            engine.Discard(target);
+            break;
+        }
+    }
+    if (error) *error = e;
+    return {};
+}
+
 // ---------------------------------------------------------------- trash
 
 int MoveFilesToTrash(const QList<FolderItem>& items) {

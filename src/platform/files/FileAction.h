@@ -15,11 +15,16 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringConverter>
+#include <functional>
 #include <memory>
 #include <optional>
 
 class QFile;
 class QSaveFile;
+
+namespace kavio {
+class FileSys;
+}
 
 namespace kavio::FileAction {
 
@@ -49,6 +54,18 @@ int DeleteFolder(const FolderItem& item, bool stopAtFirstFailure);
 // copied with everything inside it, into an existing folder of that name if
 // there is one. Never replaces a file: a name already taken fails (2).
 int CopyFolderTo(const FolderItem& source, const FolderItem& destination);
+
+// Copies the item (a folder with everything in it) into the folder under the
+// name that `freeName` proposes (FindName's answer, say), never replacing
+// anything: when another program takes that name before the copy is in
+// place, freeName is asked again, a few times at most. Answers the copy, or
+// nil with *error (an errno value) set; a failed copy leaves nothing, and a
+// copy whose flush to disk fails is removed again, but only while the item
+// under its name is still the one made here. sys: the system calls (null:
+// the kernel's).
+FolderItem CopyUnderFreeName(const FolderItem& item, const FolderItem& folder,
+                             const std::function<QByteArray()>& freeName, int* error = nullptr,
+                             FileSys* sys = nullptr);
 
 // Moves the items to the trash (the home trash, or the trash of the item's
 // own volume). Missing items are skipped. 2 for an empty list; otherwise 0

@@ -4,7 +4,8 @@
 // take its nearest edge pixel, so cells at the edges have colour too).
 // Cell points that are not cell centres come from CIKernel::CellJitter of the
 // cell's coordinates, so the pattern is the same on every run, tiling and
-// thread count.
+// thread count. Cell sizes, radii and the centre are lengths and places: they
+// scale with the picture, and the pattern with them.
 #include "platform/imaging/CIBuiltInFilters.h"
 #include "platform/imaging/CIKernels.h"
 #include "platform/imaging/CISampler.h"
@@ -69,7 +70,7 @@ CIFilterDefinition Pixellate() {
         };
         return CIImage::imageWithTileRenderer(input->extent(), std::move(renderer));
     };
-    return d;
+    return CIKernel::ScalingWithImage(std::move(d), {QStringLiteral("inputScale"), kCenter});
 }
 
 // The point of cell (i, j) of side `size` anchored at `origin`: the cell's
@@ -159,7 +160,7 @@ CIFilterDefinition ScatteredCells(const QString& name, Scatter s) {
         };
         return CIImage::imageWithTileRenderer(input->extent(), std::move(renderer));
     };
-    return d;
+    return CIKernel::ScalingWithImage(std::move(d), {kRadius, kCenter});
 }
 
 // CICrystallize: cells of side r = inputRadius anchored at c = inputCenter

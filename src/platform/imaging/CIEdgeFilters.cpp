@@ -172,9 +172,9 @@ CIFilterDefinition NoiseReduction() {
 // of CIEdges (a step of height h gives E ≈ h at every radius); the ink is
 // k = min(1, max(0, 10 · (E − 0.1))) and out = (1 − k) · alpha on every
 // colour component (black strokes on white), alpha kept. Default 3; limited
-// to 0..50.
+// to 0..50; a length (it scales with the picture).
 CIFilterDefinition EdgeWork() {
-    return CIKernel::ImageFilter(QStringLiteral("CIEdgeWork"), kStylize, {{QStringLiteral("inputRadius"), 3.0}},
+    return CIKernel::ScalingWithImage(CIKernel::ImageFilter(QStringLiteral("CIEdgeWork"), kStylize, {{QStringLiteral("inputRadius"), 3.0}},
                                  [](const CIImageRef& input, const CIFilterArguments& a) -> CIImageRef {
         const CIKernel::Gaussian g(CIKernel::Number(a, QStringLiteral("inputRadius"), 0, 50, 3));
         const float scale = float(std::max(1.0, g.Sigma() * std::sqrt(2 * std::numbers::pi)) / (4 * 255));
@@ -225,7 +225,7 @@ CIFilterDefinition EdgeWork() {
             }
         };
         return CIImage::imageWithTileRenderer(input->extent(), std::move(renderer));
-    });
+    }), {QStringLiteral("inputRadius")});
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/imaging/CIKernels.h"
 
+#include "runtime/RuntimeException.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -27,6 +29,17 @@ CIFilterDefinition ImageFilter(const QString& name, const QStringList& categorie
         return output(input, a);
     };
     return d;
+}
+
+CIFilterDefinition ScalingWithImage(CIFilterDefinition definition, const QStringList& keys) {
+    for (const QString& key : keys) {
+        const auto input = std::find_if(definition.inputs.begin(), definition.inputs.end(),
+                                        [&](const CIFilterInput& i) { return i.key == key; });
+        if (input == definition.inputs.end())
+            throw InvalidArgumentException(QStringLiteral("%1 has no input %2").arg(definition.name, key));
+        input->scalesWithImage = true;
+    }
+    return definition;
 }
 
 Inner InnerPart(const CIImage& input, const QRect& region, QImage& into) {

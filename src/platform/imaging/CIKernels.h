@@ -32,6 +32,11 @@ CIFilterDefinition ImageFilter(const QString& name, const QStringList& categorie
                                const std::vector<std::pair<QString, double>>& numbers,
                                std::function<CIImageRef(const CIImageRef& input, const CIFilterArguments&)> output);
 
+// The definition with those inputs marked as scaling with the input image
+// (CIFilterInput::scalesWithImage). InvalidArgumentException for a key the
+// definition lacks.
+CIFilterDefinition ScalingWithImage(CIFilterDefinition definition, const QStringList& keys);
+
 // The part of a tile's `region` inside the input's whole-pixel extent, for
 // kernels whose output covers the input's extent: InnerPart writes the rest
 // of `into` transparent and tells where the inner part lies in it.

@@ -31,7 +31,8 @@ constexpr int kMaxZoomSamples = 64;
 // ceil(r·|cos a|) + 1 across and ceil(r·|sin a|) + 1 up and down (reaches
 // below a billionth of a pixel counting as none; nothing for r = 0).
 // Defaults r = 20, a = 0; r limited to 0..200 (twice Core Image's slider,
-// at most 401 samples a pixel), a to ±1000.
+// at most 401 samples a pixel), a to ±1000. The radius is a length (it
+// scales with the picture).
 CIFilterDefinition MotionBlur() {
     CIFilterDefinition d;
     d.name = QStringLiteral("CIMotionBlur");
@@ -64,7 +65,7 @@ CIFilterDefinition MotionBlur() {
         const QRectF extent = input->extent().adjusted(-growX, -growY, growX, growY);
         return CIImage::imageWithTileRenderer(extent, std::move(renderer));
     };
-    return d;
+    return CIKernel::ScalingWithImage(std::move(d), {QStringLiteral("inputRadius")});
 }
 
 // CIZoomBlur: with c = inputCenter and f = inputAmount / 100, the pixel
@@ -74,7 +75,8 @@ CIFilterDefinition MotionBlur() {
 // (one sample at p where L is 0, so the pixel at c keeps its colour). An
 // amount of 20 so streaks a pixel 100 pixels from the centre over 20
 // pixels. The output covers the input's extent. Defaults c = (150, 150),
-// amount 20; the amount limited to 0..100, the centre to ±1e7.
+// amount 20; the amount limited to 0..100, the centre to ±1e7. The centre
+// is a place (it scales with the picture); the amount is a share.
 CIFilterDefinition ZoomBlur() {
     CIFilterDefinition d;
     d.name = QStringLiteral("CIZoomBlur");
@@ -109,7 +111,7 @@ CIFilterDefinition ZoomBlur() {
         };
         return CIImage::imageWithTileRenderer(input->extent(), std::move(renderer));
     };
-    return d;
+    return CIKernel::ScalingWithImage(std::move(d), {QStringLiteral("inputCenter")});
 }
 
 } // namespace

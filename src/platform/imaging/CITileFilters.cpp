@@ -2,7 +2,8 @@
 // mirrors. The pixel whose centre is p takes the input at the place its
 // mirror image in that piece has, interpolated bilinearly between the four
 // nearest pixel centres; places outside the input take its nearest edge
-// pixels, so the pattern has no holes.
+// pixels, so the pattern has no holes. Centres and the triangle's width are
+// places and lengths: they scale with the picture; angles and counts do not.
 #include "platform/imaging/CIBuiltInFilters.h"
 #include "platform/imaging/CIKernels.h"
 #include "platform/imaging/CISampler.h"
@@ -83,7 +84,7 @@ CIFilterDefinition Kaleidoscope() {
         };
         return RemappedImage(input, place, needed);
     };
-    return d;
+    return CIKernel::ScalingWithImage(std::move(d), {kCenter});
 }
 
 // Triangle coordinates of the tiling by equilateral triangles of side 1
@@ -155,7 +156,7 @@ CIFilterDefinition TriangleTile() {
                                    .adjusted(-2, -2, 2, 2);
         return RemappedImage(input, place, [triangle](const QRect&) { return triangle; });
     };
-    return d;
+    return CIKernel::ScalingWithImage(std::move(d), {kCenter, QStringLiteral("inputWidth")});
 }
 
 } // namespace

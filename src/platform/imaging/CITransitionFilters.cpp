@@ -2,8 +2,13 @@
 // ("inputTargetImage") while "inputTime" runs from 0 to 1.
 #include "platform/imaging/CIBuiltInFilters.h"
 #include "platform/imaging/CIKernels.h"
+#include "platform/imaging/CISampler.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
+#include <vector>
 
 namespace kavio::CocoaLibMod {
 
@@ -12,8 +17,77 @@ namespace {
 const QString kImage = QStringLiteral("inputImage");
 const QString kTarget = QStringLiteral("inputTargetImage");
 const QString kTime = QStringLiteral("inputTime");
+const QString kCenter = QStringLiteral("inputCenter");
+const QString kAngle = QStringLiteral("inputAngle");
+const QString kRadius = QStringLiteral("inputRadius");
+const QString kExtent = QStringLiteral("inputExtent");
 const QStringList kTransition{QStringLiteral("CICategoryTransition"), QStringLiteral("CICategoryVideo"),
                               QStringLiteral("CICategoryStillImage"), QStringLiteral("CICategoryBuiltIn")};
+
+// An image's rows over a tile's region: read in place from an image made of
+// pixels that covers the region, else rendered once for the tile. Frames of
+// pictures so read both pictures without a copy.
+class TargetRows {
+public:
+    TargetRows(const CIImage& target, const QRect& region) : height_(region.height()) {
+        const QImage* bitmap = target.Bitmap();
+        if (bitmap && QRect(0, 0, bitmap->width(), bitmap->height()).contains(region)) {
+            bitmap_ = bitmap;
+            // Core Image row y is bitmap row height − 1 − y.
+            top_ = bitmap->height() - region.y() - region.height();
+            left_ = region.x();
+        } else {
+            copy_ = target.RenderRegion(region);
+        }
+    }
+    // The row of the region counted from its top edge.
+    const uint32_t* Row(int row) const {
+        if (bitmap_) return reinterpret_cast<const uint32_t*>(bitmap_->constScanLine(top_ + row)) + left_;
+        return reinterpret_cast<const uint32_t*>(copy_.constScanLine(row));
+    }
+
+private:
+    const QImage* bitmap_ = nullptr;
+    QImage copy_;
+    int height_ = 0;
+    int top_ = 0;
+    int left_ = 0;
+};
+
+// (1 − w)·p + w·q per premultiplied component, w in 1/256 steps (0 gives p,
+// 256 gives q), rounded.
+inline uint32_t Mix256(uint32_t p, uint32_t q, uint32_t w) {
+    // Two components at a time, each in its own 16-bit lane.
+    const uint32_t v = 256 - w;
+    const uint32_t rb = (((p & 0x00ff00ffu) * v + (q & 0x00ff00ffu) * w + 0x00800080u) >> 8) & 0x00ff00ffu;
+    const uint32_t ag = ((((p >> 8) & 0x00ff00ffu) * v + ((q >> 8) & 0x00ff00ffu) * w + 0x00800080u)) & 0xff00ff00u;
+    return rb | ag;
+}
+
+// (1 − w)·p + w·q per premultiplied component, w in 1/65536 steps, rounded:
+// two components at a time, each in its own 32-bit lane.
+inline uint32_t Mix65536(uint32_t p, uint32_t q, uint64_t w) {
+    const uint64_t v = 65536 - w;
+    auto even = [](uint32_t x) { return uint64_t(x & 0xffu) | (uint64_t(x & 0xff0000u) << 16); };
+    auto odd = [](uint32_t x) { return uint64_t((x >> 8) & 0xffu) | (uint64_t((x >> 24) & 0xffu) << 32); };
+    constexpr uint64_t kHalf = 0x0000800000008000ull;
+    // Each lane's sum divided by 65536: bits 16-23 of each 32-bit lane.
+    auto back = [](uint64_t m) { return uint32_t((m >> 16) & 0xffu) | (uint32_t((m >> 48) & 0xffu) << 16); };
+    return back(even(p) * v + even(q) * w + kHalf) | (back(odd(p) * v + odd(q) * w + kHalf) << 8);
+}
+
+// a over b, premultiplied.
+inline uint32_t Over(uint32_t a, uint32_t b) {
+    const uint32_t alpha = a >> 24;
+    if (alpha == 255 || b == 0) return a;
+    if (alpha == 0) return b;
+    const uint32_t v = 255 - alpha;
+    auto part = [v](uint32_t x) { return (x * v + 128 + ((x * v + 128) >> 8)) >> 8; };
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        out |= std::min<uint32_t>(255, ((a >> shift) & 0xff) + part((b >> shift) & 0xff)) << shift;
+    return out;
+}
 
 // CIDissolveTransition: out = (1 − t)·A + t·B on premultiplied components
 // (alpha included), A the input and B the target at the same place, places
@@ -34,20 +108,358 @@ CIFilterDefinition DissolveTransition() {
         if (!from || !to) return nullptr;
         const uint32_t w = uint32_t(std::lround(CIKernel::Number(a, kTime, 0, 1, 0) * 65536));
         auto renderer = [from, to, w](const QRect& region, QImage& into) {
-            from->RenderRegionInto(region, into);
-            if (w == 0) return;
-            const QImage target = to->RenderRegion(region);
+            if (w == 0) {
+                from->RenderRegionInto(region, into);
+                return;
+            }
+            const TargetRows source(*from, region), target(*to, region);
             for (int row = 0; row < region.height(); ++row) {
                 auto* out = reinterpret_cast<uint32_t*>(into.scanLine(row));
-                const auto* in = reinterpret_cast<const uint32_t*>(target.constScanLine(row));
+                const uint32_t* a = source.Row(row);
+                const uint32_t* b = target.Row(row);
+                for (int col = 0; col < region.width(); ++col) out[col] = Mix65536(a[col], b[col], w);
+            }
+        };
+        return CIImage::imageWithTileRenderer(from->extent().united(to->extent()), std::move(renderer));
+    };
+    return d;
+}
+
+// CIModTransition: the target shows through holes that open in the input.
+// With c = inputCenter, a = inputAngle, r = inputRadius and k =
+// inputCompression, a place p is first turned by −a about c: q = R(−a)(p − c).
+// The plane is cut into rows of height h = 2r·r / k (k compresses the holes
+// across the angle), each row shifted along it by 2r·J(j) (J = CellJitter, so
+// rows do not line up), and each row into cells of width 2r. Within its cell,
+// with (u, v) the offset of q from the cell's centre and v stretched by
+// 2r / h, the place lies at d = |(u, v)| ≤ r·√2 from the hole's middle. The
+// hole of cell (i, j) starts to open at s = 0.6·J(i, j) and has radius
+// ρ = k_ij·(r·√2 + 1) with k_ij = (t − s) / (1 − s) limited to 0..1, t =
+// inputTime limited to 0..1; the target is mixed in with weight ρ − d limited
+// to 0..1 (in 1/256 steps, a soft rim of one unit). So at t = 0 every pixel is
+// the input and at t = 1 every pixel the target, holes opening at different
+// times between. Places outside either image count as transparent; the output
+// covers both extents. Defaults c = (150, 150), a = 2, r = 150, k = 300; r
+// limited to 1..10000, k to 1..100000, a to ±1000, the centre to ±1e7.
+CIFilterDefinition ModTransition() {
+    CIFilterDefinition d;
+    d.name = QStringLiteral("CIModTransition");
+    d.categories = kTransition;
+    d.inputs = {{kImage, CIValue::Kind::Image, CIValue()},
+                {kTarget, CIValue::Kind::Image, CIValue()},
+                {kCenter, CIValue::Kind::Vector, CIVector::vectorWithXY(150, 150)},
+                {kTime, CIValue::Kind::Number, 0.0},
+                {kAngle, CIValue::Kind::Number, 2.0},
+                {kRadius, CIValue::Kind::Number, 150.0},
+                {QStringLiteral("inputCompression"), CIValue::Kind::Number, 300.0}};
+    d.output = [](const CIFilterArguments& a) -> CIImageRef {
+        const CIImageRef from = a.Image(kImage);
+        const CIImageRef to = a.Image(kTarget);
+        if (!from || !to) return nullptr;
+        const QPointF c = CIKernel::Place(a, kCenter, CIKernel::kFarPlace, {150, 150});
+        const double t = CIKernel::Number(a, kTime, 0, 1, 0);
+        const double angle = CIKernel::Number(a, kAngle, -1000, 1000, 2);
+        const double r = CIKernel::Number(a, kRadius, 1, 10000, 150);
+        const double k = CIKernel::Number(a, QStringLiteral("inputCompression"), 1, 100000, 300);
+        const double h = std::max(1e-3, 2 * r * r / k);
+        const double ca = std::cos(angle), sa = std::sin(angle);
+        auto renderer = [from, to, c, t, ca, sa, r, h](const QRect& region, QImage& into) {
+            if (t <= 0) {
+                from->RenderRegionInto(region, into);
+                return;
+            }
+            const TargetRows source(*from, region), target(*to, region);
+            const double width = 2 * r, stretch = 2 * r / h, full = r * std::sqrt(2.0) + 1;
+            const double perWidth = 1 / width, perHeight = 1 / h;
+            for (int row = 0; row < region.height(); ++row) {
+                auto* out = reinterpret_cast<uint32_t*>(into.scanLine(row));
+                const uint32_t* a = source.Row(row);
+                const uint32_t* b = target.Row(row);
+                const double dy = region.y() + region.height() - 1 - row + 0.5 - c.y();
+                const double dx0 = region.x() + 0.5 - c.x();
+                // The shift of the last row met and the hole of the last cell
+                // met: both change only every few pixels.
+                int64_t cachedI = 0, cachedJ = 0, shiftJ = 0;
+                double rho = -1, shift = width * CIKernel::CellJitter(0, 0, 2);
                 for (int col = 0; col < region.width(); ++col) {
-                    const uint32_t p = out[col], q = in[col];
-                    uint32_t mixed = 0;
-                    for (int shift = 0; shift < 32; shift += 8) {
-                        const uint32_t x = (p >> shift) & 0xff, y = (q >> shift) & 0xff;
-                        mixed |= ((x * (65536 - w) + y * w + 32768) >> 16) << shift;
+                    const double dx = dx0 + col;
+                    const double qx = dx * ca + dy * sa, qy = -dx * sa + dy * ca;
+                    const double jf = std::floor(qy * perHeight);
+                    const auto j = int64_t(jf);
+                    if (j != shiftJ) shift = width * CIKernel::CellJitter(0, j, 2), shiftJ = j;
+                    const double shifted = qx - shift;
+                    const double iF = std::floor(shifted * perWidth);
+                    const auto i = int64_t(iF);
+                    if (rho < 0 || i != cachedI || j != cachedJ) {
+                        const double s = 0.6 * CIKernel::CellJitter(i, j, 0);
+                        rho = std::clamp((t - s) / (1 - s), 0.0, 1.0) * full;
+                        cachedI = i, cachedJ = j;
                     }
-                    out[col] = mixed;
+                    uint32_t pixel = a[col];
+                    if (rho > 0) {
+                        const double u = shifted - (iF + 0.5) * width, v = (qy - (jf + 0.5) * h) * stretch;
+                        const double d2 = u * u + v * v;
+                        const double inner = rho - 1;
+                        if (inner > 0 && d2 <= inner * inner)
+                            pixel = b[col];
+                        else if (d2 < rho * rho)
+                            pixel = Mix256(pixel, b[col], uint32_t(std::clamp((rho - std::sqrt(d2)) * 256, 0.0, 256.0)));
+                    }
+                    out[col] = pixel;
+                }
+            }
+        };
+        return CIImage::imageWithTileRenderer(from->extent().united(to->extent()), std::move(renderer));
+    };
+    return d;
+}
+
+// The extent input as a rectangle (x, y, width, height); a negative size
+// counts as none.
+QRectF ExtentOf(const CIFilterArguments& a) {
+    const CIVector v = a.Vector(kExtent);
+    auto limited = [](double x) { return std::isnan(x) ? 0.0 : std::clamp(x, -CIKernel::kFarPlace, CIKernel::kFarPlace); };
+    const QRectF r(limited(v.X()), limited(v.Y()), std::max(0.0, limited(v.Z())), std::max(0.0, limited(v.W())));
+    return r;
+}
+
+// The images' extents together with the extent input.
+QRectF Field(const CIImage& from, const CIImage& to, const QRectF& extent) {
+    QRectF field = from.extent().united(to.extent());
+    if (extent.width() > 0 && extent.height() > 0) field = field.united(extent);
+    return field;
+}
+
+// CIPageCurlTransition: the input is a page lying over the target that is
+// lifted from one side, rolled over a cylinder of radius R = inputRadius and
+// laid down again face down, until the target lies bare. With a =
+// inputAngle, the page is lifted from the side the direction (cos a, sin a)
+// points to; s(p) = p·(cos a, sin a) measures places along it. The page is
+// the field F, the images' extents together with inputExtent; s runs over
+// [s0, s1] on F. The fold line is at s = L, L = s1 + t·(s0 − R − 1 − s1) for
+// t = inputTime limited to 0..1: on s1 at t = 0, beyond F's far side with the
+// whole roll at t = 1. A page point at u = s − L > 0 past the line lies on
+// the cylinder at angle θ = u / R (shown at L + R·sin θ) while θ ≤ π, face
+// down on top beyond (shown at L − (u − πR)). What a place shows, from the
+// top layer down: the back of the page (θ > π/2), the front of the cylinder
+// (θ ≤ π/2, darkened by 0.35·(1 − cos θ)), then the input where s ≤ L or the
+// target where s > L; each layer only where its page point lies in F, laid
+// over the next with premultiplied "over". The back shows inputBacksideImage
+// at the page point when one is set, else the input there lightened 70%
+// towards white. inputShadingImage is accepted and not used (the cylinder is
+// shaded by its angle). Samples are the pixel containing the page point. So
+// t = 0 gives the input and t = 1 the target, pixel for pixel. The output
+// covers both images' extents. Defaults: inputExtent (0, 0, 300, 300), a = 0,
+// R = 100; R limited to 0.01..10000, a to ±1000.
+CIFilterDefinition PageCurlTransition() {
+    CIFilterDefinition d;
+    d.name = QStringLiteral("CIPageCurlTransition");
+    d.categories = kTransition;
+    d.inputs = {{kImage, CIValue::Kind::Image, CIValue()},
+                {kTarget, CIValue::Kind::Image, CIValue()},
+                {QStringLiteral("inputBacksideImage"), CIValue::Kind::Image, CIValue()},
+                {QStringLiteral("inputShadingImage"), CIValue::Kind::Image, CIValue()},
+                {kExtent, CIValue::Kind::Vector, CIVector::vectorWithXYZW(0, 0, 300, 300)},
+                {kTime, CIValue::Kind::Number, 0.0},
+                {kAngle, CIValue::Kind::Number, 0.0},
+                {kRadius, CIValue::Kind::Number, 100.0}};
+    d.output = [](const CIFilterArguments& a) -> CIImageRef {
+        const CIImageRef from = a.Image(kImage);
+        const CIImageRef to = a.Image(kTarget);
+        if (!from || !to) return nullptr;
+        const CIImageRef back = a.Image(QStringLiteral("inputBacksideImage"));
+        const double t = CIKernel::Number(a, kTime, 0, 1, 0);
+        const double angle = CIKernel::Number(a, kAngle, -1000, 1000, 0);
+        const double radius = CIKernel::Number(a, kRadius, 0.01, 10000, 100);
+        const QRectF field = Field(*from, *to, ExtentOf(a));
+        const double ca = std::cos(angle), sa = std::sin(angle);
+        double s0 = std::numeric_limits<double>::infinity(), s1 = -s0;
+        for (const QPointF& corner : {field.topLeft(), field.topRight(), field.bottomLeft(), field.bottomRight()}) {
+            const double s = corner.x() * ca + corner.y() * sa;
+            s0 = std::min(s0, s), s1 = std::max(s1, s);
+        }
+        const double fold = s1 + t * (s0 - radius - 1 - s1);
+        auto renderer = [from, to, back, field, ca, sa, radius, fold, t](const QRect& region, QImage& into) {
+            if (t <= 0) {
+                from->RenderRegionInto(region, into);
+                return;
+            }
+            const TargetRows source(*from, region), target(*to, region);
+            // The page points of a tile may lie anywhere on the page.
+            const QRect whole = CIImage::IntegralRect(field);
+            const CIKernel::Sampler page(*from, whole);
+            std::optional<CIKernel::Sampler> backside;
+            if (back) backside.emplace(*back, whole);
+            constexpr double kPi = 3.14159265358979323846;
+            // The page point at u along the direction from the fold line, seen
+            // from place (x, y) at s; nothing (0, false) outside the field.
+            auto pagePoint = [&](double x, double y, double s, double u, QPointF& at) {
+                const double shift = fold + u - s;
+                at = QPointF(x + shift * ca, y + shift * sa);
+                return at.x() >= field.left() && at.x() < field.right() && at.y() >= field.top() &&
+                       at.y() < field.bottom();
+            };
+            auto backAt = [&](const QPointF& at) -> uint32_t {
+                if (backside) return backside->AtPlace(at.x(), at.y());
+                const uint32_t p = page.AtPlace(at.x(), at.y());
+                const uint32_t alpha = p >> 24;
+                const uint32_t white = alpha * 0x010101u | (alpha << 24);
+                return Mix256(p, white, 179); // 70%
+            };
+            for (int row = 0; row < region.height(); ++row) {
+                auto* out = reinterpret_cast<uint32_t*>(into.scanLine(row));
+                const uint32_t* flat = source.Row(row);
+                const uint32_t* in = target.Row(row);
+                const double y = region.y() + region.height() - 1 - row + 0.5;
+                for (int col = 0; col < region.width(); ++col) {
+                    const double x = region.x() + col + 0.5;
+                    const double s = x * ca + y * sa;
+                    if (s > fold + radius) {
+                        out[col] = in[col];
+                        continue;
+                    }
+                    QPointF at;
+                    uint32_t top = 0;
+                    uint32_t below = s > fold ? in[col] : flat[col];
+                    if (s <= fold) {
+                        if (pagePoint(x, y, s, fold - s + kPi * radius, at)) top = backAt(at);
+                    } else {
+                        const double rise = std::asin(std::min(1.0, (s - fold) / radius));
+                        if (pagePoint(x, y, s, radius * (kPi - rise), at)) top = backAt(at);
+                        if (pagePoint(x, y, s, radius * rise, at)) {
+                            // The front of the cylinder, darker as it turns away.
+                            const uint32_t p = page.AtPlace(at.x(), at.y());
+                            const uint32_t shade = uint32_t(std::lround(0.35 * (1 - std::cos(rise)) * 256));
+                            below = Over(Mix256(p, p & 0xff000000u, shade), below);
+                        }
+                    }
+                    out[col] = Over(top, below);
+                }
+            }
+        };
+        return CIImage::imageWithTileRenderer(from->extent().united(to->extent()), std::move(renderer));
+    };
+    return d;
+}
+
+// The angle of (x, y) from the x axis, in (−π, π], by a polynomial arc
+// tangent (within 1e-5): the same on every thread.
+inline double ArcTan2(double y, double x) {
+    constexpr double kPi = 3.14159265358979323846;
+    const double ax = std::abs(x), ay = std::abs(y);
+    const double hi = std::max(ax, ay);
+    if (hi == 0) return 0;
+    const double z = std::min(ax, ay) / hi, z2 = z * z;
+    double r = z * (0.99997726 + z2 * (-0.33262347 + z2 * (0.19354346 + z2 * (-0.11643287 + z2 * (0.05265332 + z2 * -0.01172120)))));
+    if (ay > ax) r = kPi / 2 - r;
+    if (x < 0) r = kPi - r;
+    return y < 0 ? -r : r;
+}
+
+constexpr int kStriationSteps = 4096;
+
+// CIFlashTransition: a flash of inputColor bursts from c = inputCenter,
+// fills the field (the images' extents together with inputExtent) and fades
+// into the target. With t = inputTime limited to 0..1 and f =
+// inputFadeThreshold limited to 0..1, the flash grows while t < f and fades
+// after. Growing, g = t / f: the core, of radius ρ = g·D (D the distance from
+// c to the field's farthest corner, at least 1), is the colour; rays reach on
+// to ρ·(1 + (m − 1)·σ·S(φ)^κ) along the direction φ from c, fading linearly
+// to nothing at their ends, with m = inputMaxStriationRadius (limited to
+// 1..10), σ = inputStriationStrength (0..3), κ = inputStriationContrast
+// (0..5) and S(φ) = 0.5 + 0.3·cos 13φ + 0.2·sin 29φ (0..1), φ taken in 4096
+// steps of a turn (rounded down); the core's rim is one pixel soft. The flash is laid over the input with its coverage as
+// weight (1/256 steps). At g = 1 the core covers the field: the colour
+// everywhere. Fading, h = (t − f) / (1 − f): out = (1 − h)·colour + h·target.
+// So t = 0 gives the input and t = 1 the target, pixel for pixel.
+// Premultiplied throughout; places outside either image count as
+// transparent; the output covers both images' extents. Defaults c = (150,
+// 150), inputExtent (0, 0, 300, 300), colour (1, 0.8, 0.6, 1), m = 2.58,
+// σ = 0.5, κ = 1.375, f = 0.85; the centre limited to ±1e7.
+CIFilterDefinition FlashTransition() {
+    CIFilterDefinition d;
+    d.name = QStringLiteral("CIFlashTransition");
+    d.categories = kTransition;
+    d.inputs = {{kImage, CIValue::Kind::Image, CIValue()},
+                {kTarget, CIValue::Kind::Image, CIValue()},
+                {kCenter, CIValue::Kind::Vector, CIVector::vectorWithXY(150, 150)},
+                {kExtent, CIValue::Kind::Vector, CIVector::vectorWithXYZW(0, 0, 300, 300)},
+                {QStringLiteral("inputColor"), CIValue::Kind::Color, CIColor::colorWithRedGreenBlue(1, 0.8f, 0.6f)},
+                {kTime, CIValue::Kind::Number, 0.0},
+                {QStringLiteral("inputMaxStriationRadius"), CIValue::Kind::Number, 2.58},
+                {QStringLiteral("inputStriationStrength"), CIValue::Kind::Number, 0.5},
+                {QStringLiteral("inputStriationContrast"), CIValue::Kind::Number, 1.375},
+                {QStringLiteral("inputFadeThreshold"), CIValue::Kind::Number, 0.85}};
+    d.output = [](const CIFilterArguments& a) -> CIImageRef {
+        const CIImageRef from = a.Image(kImage);
+        const CIImageRef to = a.Image(kTarget);
+        if (!from || !to) return nullptr;
+        const QPointF c = CIKernel::Place(a, kCenter, CIKernel::kFarPlace, {150, 150});
+        const double t = CIKernel::Number(a, kTime, 0, 1, 0);
+        const double f = CIKernel::Number(a, QStringLiteral("inputFadeThreshold"), 0, 1, 0.85);
+        const double m = CIKernel::Number(a, QStringLiteral("inputMaxStriationRadius"), 1, 10, 2.58);
+        const double sigma = CIKernel::Number(a, QStringLiteral("inputStriationStrength"), 0, 3, 0.5);
+        const double kappa = CIKernel::Number(a, QStringLiteral("inputStriationContrast"), 0, 5, 1.375);
+        const QColor q = a.Color(QStringLiteral("inputColor")).ToQColor();
+        const uint32_t colour = qPremultiply(q.rgba());
+        const QRectF field = Field(*from, *to, ExtentOf(a));
+        double reach = 1;
+        for (const QPointF& corner : {field.topLeft(), field.topRight(), field.bottomLeft(), field.bottomRight()})
+            reach = std::max(reach, std::hypot(corner.x() - c.x(), corner.y() - c.y()));
+        const bool growing = t < f;
+        const double g = growing ? t / f : 0;
+        const double rho = g * reach, rays = (m - 1) * sigma;
+        const uint32_t fade = growing ? 0 : uint32_t(std::lround((f >= 1 ? 1 : (t - f) / (1 - f)) * 256));
+        // S(φ)^κ for each step of the direction.
+        auto striation = std::make_shared<std::vector<float>>(size_t(kStriationSteps));
+        for (int k = 0; k < kStriationSteps; ++k) {
+            const double phi = 2 * 3.14159265358979323846 * k / kStriationSteps;
+            (*striation)[size_t(k)] = float(std::pow(std::clamp(0.5 + 0.3 * std::cos(13 * phi) + 0.2 * std::sin(29 * phi), 0.0, 1.0), kappa));
+        }
+        auto renderer = [from, to, c, t, growing, rho, rays, striation, colour, fade](const QRect& region, QImage& into) {
+            if (t <= 0 || t >= 1) {
+                (t <= 0 ? from : to)->RenderRegionInto(region, into);
+                return;
+            }
+            if (!growing) {
+                const TargetRows target(*to, region);
+                for (int row = 0; row < region.height(); ++row) {
+                    auto* out = reinterpret_cast<uint32_t*>(into.scanLine(row));
+                    const uint32_t* in = target.Row(row);
+                    for (int col = 0; col < region.width(); ++col) out[col] = Mix256(colour, in[col], fade);
+                }
+                return;
+            }
+            const TargetRows source(*from, region);
+            const double longest = rho * (1 + rays), soft = rho + 0.5, solid = soft - 1;
+            const double longest2 = std::max(longest * longest, soft * soft);
+            const double solid2 = solid > 0 ? solid * solid : -1;
+            constexpr double kPerTurn = kStriationSteps / (2 * 3.14159265358979323846);
+            for (int row = 0; row < region.height(); ++row) {
+                auto* out = reinterpret_cast<uint32_t*>(into.scanLine(row));
+                const uint32_t* in = source.Row(row);
+                const double dy = region.y() + region.height() - 1 - row + 0.5 - c.y();
+                for (int col = 0; col < region.width(); ++col) {
+                    const double dx = region.x() + col + 0.5 - c.x();
+                    const double d2 = dx * dx + dy * dy;
+                    if (d2 >= longest2) {
+                        out[col] = in[col];
+                        continue;
+                    }
+                    if (d2 <= solid2) {
+                        out[col] = colour;
+                        continue;
+                    }
+                    const double dist = std::sqrt(d2);
+                    double cover = std::clamp(soft - dist, 0.0, 1.0);
+                    if (cover < 1 && rays > 0 && dist > 0) {
+                        double turn = ArcTan2(dy, dx) * kPerTurn;
+                        if (turn < 0) turn += kStriationSteps;
+                        const int step = std::min(kStriationSteps - 1, int(turn));
+                        const double end = rho * (1 + rays * double((*striation)[size_t(step)]));
+                        if (end > rho && dist < end) cover = std::max(cover, 1 - (dist - rho) / (end - rho));
+                    }
+                    out[col] = cover <= 0 ? in[col] : Mix256(in[col], colour, uint32_t(std::lround(cover * 256)));
                 }
             }
         };
@@ -58,6 +470,8 @@ CIFilterDefinition DissolveTransition() {
 
 } // namespace
 
-std::vector<CIFilterDefinition> TransitionFilterDefinitions() { return {DissolveTransition()}; }
+std::vector<CIFilterDefinition> TransitionFilterDefinitions() {
+    return {DissolveTransition(), ModTransition(), PageCurlTransition(), FlashTransition()};
+}
 
 } // namespace kavio::CocoaLibMod

@@ -193,15 +193,27 @@ CIContextRef CIContext::context() {
 }
 
 QImage CIContext::createCGImageFromRect(const CIImageRef& image, const QRectF& rect) const {
+    QImage out;
+    RenderIntoImage(image, rect, out);
+    return out;
+}
+
+void CIContext::RenderIntoImage(const CIImageRef& image, const QRectF& rect, QImage& into) const {
     if (!image) throw NilObjectException(QStringLiteral("CIContext.createCGImageFromRect: no image"));
     const QRect region = CIImage::IntegralRect(rect);
-    if (region.isEmpty()) return {};
+    if (region.isEmpty()) {
+        into = QImage();
+        return;
+    }
     CheckRegionSize(region);
-    QImage out(region.size(), QImage::Format_ARGB32_Premultiplied);
-    if (out.isNull())
-        throw RuntimeException(QStringLiteral("CIContext: no memory for %1 × %2 pixels").arg(region.width()).arg(region.height()));
-    uchar* bits = out.bits();
-    const qsizetype bytesPerLine = out.bytesPerLine();
+    if (into.size() != region.size() || into.format() != QImage::Format_ARGB32_Premultiplied) {
+        into = QImage(region.size(), QImage::Format_ARGB32_Premultiplied);
+        if (into.isNull())
+            throw RuntimeException(
+                QStringLiteral("CIContext: no memory for %1 × %2 pixels").arg(region.width()).arg(region.height()));
+    }
+    uchar* bits = into.bits();
+    const qsizetype bytesPerLine = into.bytesPerLine();
     // Rows [from, to) of the result, counted from its top, are the Core Image
     // rows from the region's top edge downwards.
     imaging::ForEachTile(region.height(), region.width(), [&](int from, int to) {
@@ -209,7 +221,6 @@ QImage CIContext::createCGImageFromRect(const CIImageRef& image, const QRectF& r
         QImage rows = Rows(bits, bytesPerLine, region.width(), from, to);
         image->RenderRegionInto(QRect(region.x(), region.y() + region.height() - to, region.width(), to - from), rows);
     });
-    return out;
 }
 
 void CIContext::DrawImageAtPointFromRectRaising(const CIImageRef& image, const QPointF& atPoint,

@@ -202,6 +202,10 @@ public:
     // is raised, tiles not yet begun are skipped: the pixels are then
     // incomplete, and the one who raised the flag drops them.
     QImage createCGImageFromRect(const CIImageRef& image, const QRectF& rect) const;
+    // The same into pixels the caller keeps: `into` is made anew only when it
+    // has not the region's size or format, so that frame after frame of one
+    // size renders without allocating. A null `into` for an empty rectangle.
+    void RenderIntoImage(const CIImageRef& image, const QRectF& rect, QImage& into) const;
 
     // The flag renders look at between tiles (nullptr: none). The flag must
     // outlive the renders; it may be raised from any thread.

@@ -216,6 +216,13 @@ QStringList CIFilter::inputKeys() const {
     return keys;
 }
 
+QStringList CIFilter::inputKeysScalingWithImage() const {
+    QStringList keys;
+    for (const CIFilterInput& input : definition_->inputs)
+        if (input.scalesWithImage) keys << input.key;
+    return keys;
+}
+
 const CIFilterInput& CIFilter::InputFor(const QString& key) const {
     for (const CIFilterInput& input : definition_->inputs)
         if (input.key == key) return input;

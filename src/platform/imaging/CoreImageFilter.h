@@ -58,6 +58,10 @@ struct CIFilterInput {
     QString key;               // "inputRadius"
     CIValue::Kind kind = CIValue::Kind::Number;
     CIValue defaultValue;      // nothing: no default (setDefaults leaves the input alone)
+    // A length or a place in the input's pixels (a radius, a cell size, a
+    // centre): on the input scaled by s, the input scaled by s gives the
+    // result scaled by s. Shares, angles, counts and strengths are not.
+    bool scalesWithImage = false;
 };
 
 // The inputs a filter's output is made from. The typed getters raise
@@ -128,6 +132,8 @@ public:
     QString name() const { return definition_->name; }
     // The input keys in the definition's order.
     QStringList inputKeys() const;
+    // Those of them that scale with the input image (CIFilterInput).
+    QStringList inputKeysScalingWithImage() const;
 
     // Every input that has a default goes back to it; the others (images)
     // keep their values.

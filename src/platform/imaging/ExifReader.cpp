@@ -134,10 +134,9 @@ Variant TimeStamp(const Exiv2::Exifdatum& d) {
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-std::unique_ptr<Exiv2::Image> OpenImage(const QString& path) {
+std::unique_ptr<Exiv2::Image> OpenImage(const QByteArray& pathBytes) {
     EnsureExiv2();
-    const std::string native = QFile::encodeName(path).toStdString();
-    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(native, false);
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(pathBytes.toStdString(), false);
     return std::unique_ptr<Exiv2::Image>(image.release());
 }
 #pragma GCC diagnostic pop
@@ -153,7 +152,7 @@ ExifSnapshot ReadExif(const QString& path) {
     ExifSnapshot out;
     if (path.isEmpty()) return out;
     try {
-        std::unique_ptr<Exiv2::Image> image = OpenImage(path);
+        std::unique_ptr<Exiv2::Image> image = OpenImage(QFile::encodeName(path));
         if (!image) return out;
         image->readMetadata();
         out.opened = true;
@@ -200,10 +199,12 @@ ExifSnapshot ReadExif(const QString& path) {
     return out;
 }
 
-int ReadExifOrientation(const QString& path) {
-    if (path.isEmpty()) return 0;
+int ReadExifOrientation(const QString& path) { return ReadExifOrientationAt(QFile::encodeName(path)); }
+
+int ReadExifOrientationAt(const QByteArray& pathBytes) {
+    if (pathBytes.isEmpty()) return 0;
     try {
-        std::unique_ptr<Exiv2::Image> image = OpenImage(path);
+        std::unique_ptr<Exiv2::Image> image = OpenImage(pathBytes);
         if (!image) return 0;
         image->readMetadata();
         const Exiv2::ExifData& data = image->exifData();

@@ -5,6 +5,7 @@
 #include "runtime/Variant.h"
 
 #include <QtCore/QSize>
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <map>
 #include <optional>
@@ -29,6 +30,8 @@ ExifSnapshot ReadExif(const QString& path);
 
 // Only the orientation (0 when there is none or the file cannot be read).
 int ReadExifOrientation(const QString& path);
+// The same for a path given as its bytes (a name that is no UTF-8 included).
+int ReadExifOrientationAt(const QByteArray& pathBytes);
 
 // The printed text of a list, in the form the property dictionaries use.
 QString PrintedList(const QStringList& items);

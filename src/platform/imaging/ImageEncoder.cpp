@@ -6,14 +6,17 @@
 
 #include <QtCore/QBuffer>
 #include <QtCore/QFile>
+#include <QtCore/QRandomGenerator>
 #include <QtCore/QSaveFile>
 #include <QtGui/QColorSpace>
 #include <QtGui/QImageWriter>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 namespace kavio::imaging {
 
@@ -112,18 +115,100 @@ bool Encode(const QImage& image, QIODevice* device, const QByteArray& qtFormat, 
     return Fail(error, writer.errorString());
 }
 
+// How often a new file's name may be found taken before the write gives up.
+constexpr int kNameTries = 100;
+
 // The encoded bytes cut short, as a disk that fills up part-way.
-bool WriteCutShort(QSaveFile& file, const QImage& image, const QByteArray& qtFormat, int quality,
+bool WriteCutShort(QFileDevice& file, const QImage& image, const QByteArray& qtFormat, int quality,
                    int64_t limit, QString* error) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     Encode(image, &buffer, qtFormat, quality, nullptr);
     file.write(buffer.data().constData(), std::min<int64_t>(limit, buffer.data().size()));
-    file.cancelWriting();
+    if (auto* save = qobject_cast<QSaveFile*>(&file)) save->cancelWriting();
     return Fail(error, QStringLiteral("No space left on device (simulated)"));
 }
 
+// A new dot file of ours in the folder, open for writing: its path, or empty.
+QByteArray MakeTempFile(const QByteArray& folder, int* fd) {
+    for (int tries = 0; tries < kNameTries; ++tries) {
+        const QByteArray path = folder + "/.kavio-new-" +
+                                QByteArray::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFFFull, 36);
+        *fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (*fd >= 0) return path;
+        if (errno != EEXIST) return {};
+    }
+    errno = EEXIST;
+    return {};
+}
+
+// Encodes into the open file and puts it on disk; the descriptor is closed.
+bool FillTempFile(int fd, const QImage& image, const QByteArray& qtFormat, int quality, QString* error) {
+    QFile file;
+    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return Fail(error, file.errorString());
+    }
+    if (const int64_t limit = SafeSave::SimulatedFailAfter(); limit >= 0)
+        return WriteCutShort(file, image, qtFormat, quality, limit, error);
+    QString why;
+    if (!Encode(image, &file, qtFormat, quality, &why)) return Fail(error, why);
+    if (!file.flush()) return Fail(error, file.errorString());
+    if (::fsync(file.handle()) != 0) return Fail(error, ErrnoText(errno));
+    file.close();
+    return true;
+}
+
 } // namespace
+
+FolderItem WriteNewImageFile(const QImage& image, const FolderItem& folder,
+                             const std::function<QString()>& freeName, const QByteArray& qtFormat, int quality,
+                             QString* error) {
+    if (quality != -1 && (quality < 0 || quality > 100)) {
+        Fail(error, QStringLiteral("quality %1 is out of range (0 to 100, or -1 for the default)").arg(quality));
+        return {};
+    }
+    if (image.isNull()) {
+        Fail(error, QStringLiteral("there is no picture to write"));
+        return {};
+    }
+    if (!CanEncode(qtFormat)) {
+        Fail(error, QStringLiteral("no %1 encoder is installed").arg(QString::fromLatin1(qtFormat.toUpper())));
+        return {};
+    }
+    if (folder.IsNull() || !freeName) {
+        Fail(error, QStringLiteral("no target folder"));
+        return {};
+    }
+    int fd = -1;
+    const QByteArray temp = MakeTempFile(folder.PathBytes(), &fd);
+    if (temp.isEmpty()) {
+        Fail(error, ErrnoText(errno));
+        return {};
+    }
+    if (!FillTempFile(fd, image, qtFormat, quality, error)) {
+        ::unlink(temp.constData());
+        return {};
+    }
+    const FolderItem written = FolderItem::FromNativeBytes(temp);
+    for (int tries = 0; tries < kNameTries; ++tries) {
+        const QString name = freeName();
+        if (name.isEmpty()) break;
+        const FolderItem target = folder.Child(name);
+        // A rename that never replaces: a name taken since it was proposed
+        // (EEXIST) gets the next proposal.
+        const int e = written.MoveTo(target, false);
+        if (e == 0) return target;
+        if (e != EEXIST) {
+            Fail(error, ErrnoText(e));
+            ::unlink(temp.constData());
+            return {};
+        }
+    }
+    ::unlink(temp.constData());
+    Fail(error, QStringLiteral("no free name for a new file in ") + folder.NativePath());
+    return {};
+}
 
 bool CanEncode(const QByteArray& qtFormat) {
     return QImageWriter::supportedImageFormats().contains(qtFormat.toLower());

@@ -10,13 +10,17 @@
 // attributes) does not fail the write; it is logged.
 //
 // A write that fails part-way can be simulated with SafeSave::ScopedWriteFault.
+// WriteNewImageFile makes a new file and never replaces one.
 //
 // Threads: any thread.
 #pragma once
 
+#include "runtime/FolderItem.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <QtGui/QImage>
+#include <functional>
 
 namespace kavio::imaging {
 
@@ -31,5 +35,17 @@ bool CanEncode(const QByteArray& qtFormat);
 // written through: the file it leads to is replaced.
 bool WriteImageFile(const QImage& image, const QString& path, const QByteArray& qtFormat, int quality,
                     QString* error = nullptr);
+
+// Writes `image` as a new file in `folder`, never replacing anything: the
+// bytes go to a temporary dot file there, which then takes the name that
+// `freeName` proposes with a rename that refuses an existing name. When
+// another program took that name meanwhile, `freeName` is asked again (it
+// should propose the next free name), a few times at most. Answers the new
+// file, or nil with `error` set (no name proposed, every name taken, or the
+// failures of WriteImageFile); nothing is then left behind. The new file's
+// permissions are the usual ones of a new file (the user's umask).
+FolderItem WriteNewImageFile(const QImage& image, const FolderItem& folder,
+                             const std::function<QString()>& freeName, const QByteArray& qtFormat, int quality,
+                             QString* error = nullptr);
 
 } // namespace kavio::imaging

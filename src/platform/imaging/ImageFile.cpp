@@ -4,14 +4,19 @@
 #include "platform/imaging/ExifReader.h"
 #include "platform/imaging/ImageEncoder.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QMimeDatabase>
 #include <QtGui/QImageReader>
 #include <QtGui/QTransform>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <unistd.h>
 
 namespace kavio::imaging {
 
@@ -52,12 +57,54 @@ QImage ToPremultiplied(QImage image) {
     return image;
 }
 
+// A file opened by the bytes of its path, for reading; closed with the object.
+class BytesFile {
+public:
+    explicit BytesFile(const QByteArray& pathBytes) {
+        const int fd = pathBytes.isEmpty() ? -1 : ::open(pathBytes.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            error_ = QString::fromLocal8Bit(std::strerror(pathBytes.isEmpty() ? ENOENT : errno));
+            return;
+        }
+        if (!file_.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            error_ = file_.errorString();
+        }
+    }
+    QFile* Device() { return file_.isOpen() ? &file_ : nullptr; }
+    QString Error() const { return error_; }
+
+private:
+    QFile file_;
+    QString error_;
+};
+
+DecodedImage DecodeWith(QImageReader& reader, QSize maxSize);
+
 } // namespace
 
 DecodedImage DecodeFirstImage(const QString& path, QSize maxSize) {
     EnsureReaderLimit();
-    DecodedImage out;
     QImageReader reader(path);
+    return DecodeWith(reader, maxSize);
+}
+
+DecodedImage DecodeFirstImage(const FolderItem& file, QSize maxSize) {
+    BytesFile opened(file.PathBytes());
+    if (!opened.Device()) {
+        DecodedImage out;
+        out.error = opened.Error();
+        return out;
+    }
+    EnsureReaderLimit();
+    QImageReader reader(opened.Device());
+    return DecodeWith(reader, maxSize);
+}
+
+namespace {
+
+DecodedImage DecodeWith(QImageReader& reader, QSize maxSize) {
+    DecodedImage out;
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(false);
     if (!reader.canRead()) {
@@ -97,7 +144,11 @@ DecodedImage DecodeFirstImage(const QString& path, QSize maxSize) {
     return out;
 }
 
+} // namespace
+
 int ReadOrientation(const QString& path) { return ReadExifOrientation(path); }
+
+int ReadOrientation(const FolderItem& file) { return ReadExifOrientationAt(file.PathBytes()); }
 
 QImage ApplyOrientation(const QImage& stored, int orientation) {
     switch (orientation) {
@@ -117,6 +168,11 @@ QSize OrientedSize(QSize stored, int orientation) {
 }
 
 QString NoDecoderReason(const QString& path) {
+    if (path.isEmpty()) return {};
+    return NoDecoderReason(FolderItem::FromNativeBytes(QFile::encodeName(path)));
+}
+
+QString NoDecoderReason(const FolderItem& file) {
     static const std::map<QString, QString> kNoDecoder = {
         {QStringLiteral("image/x-pict"), QStringLiteral("PICT")},
         {QStringLiteral("image/x-quicktime"), QStringLiteral("QuickTime image")},
@@ -128,10 +184,12 @@ QString NoDecoderReason(const QString& path) {
         {QStringLiteral("application/pdf"), QStringLiteral("PDF")},
         {QStringLiteral("application/illustrator"), QStringLiteral("PDF")},
     };
-    if (path.isEmpty()) return {};
+    if (file.IsNull()) return {};
     const QMimeDatabase db;
-    const QMimeType byName = db.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
-    const QMimeType byContent = db.mimeTypeForFile(path, QMimeDatabase::MatchContent);
+    // The name's extension is read from the decoded name, the content by bytes.
+    const QMimeType byName = db.mimeTypeForFile(file.Name(), QMimeDatabase::MatchExtension);
+    BytesFile opened(file.PathBytes());
+    const QMimeType byContent = opened.Device() ? db.mimeTypeForData(opened.Device()) : QMimeType();
     for (const QMimeType& t : {byContent, byName}) {
         for (const auto& [mime, name] : kNoDecoder) {
             if (t.inherits(mime)) {
@@ -160,15 +218,15 @@ namespace {
 
 // Decodes, turns upright and makes the picture; shared by the readers. The
 // runtime's reader (asStored) leaves the orientation and the transparency.
-Picture OpenUpright(const QString& path, QSize maxSize, QString* whyNot, bool asStored = false) {
+Picture OpenUpright(const FolderItem& file, QSize maxSize, QString* whyNot, bool asStored = false) {
     if (whyNot) whyNot->clear();
-    if (path.isEmpty() || !QFileInfo::exists(path)) return nullptr;
-    imaging::DecodedImage decoded = imaging::DecodeFirstImage(path, maxSize);
-    const int orientation = asStored ? 1 : imaging::ReadOrientation(path);
+    if (file.IsNull() || !file.Exists()) return nullptr;
+    imaging::DecodedImage decoded = imaging::DecodeFirstImage(file, maxSize);
+    const int orientation = asStored ? 1 : imaging::ReadOrientation(file);
     if (decoded.tooLarge) RaiseTooLarge(imaging::OrientedSize(decoded.storedSize, orientation));
     if (decoded.image.isNull()) {
         if (whyNot) {
-            const QString reason = imaging::NoDecoderReason(path);
+            const QString reason = imaging::NoDecoderReason(file);
             *whyNot = reason.isEmpty() ? decoded.error : reason;
         }
         return nullptr;
@@ -182,11 +240,24 @@ Picture OpenUpright(const QString& path, QSize maxSize, QString* whyNot, bool as
     return PictureObject::FromImage(std::move(upright), 72.0, 72.0, 32, false);
 }
 
+// A path given as text: its bytes as Qt makes them.
+FolderItem TextPath(const QString& path) {
+    return path.isEmpty() ? FolderItem() : FolderItem::FromNativeBytes(QFile::encodeName(path));
+}
+
 } // namespace
 
-Picture OpenAsPictureByCoreGraphics(const QString& path, QString* whyNot) { return OpenUpright(path, {}, whyNot); }
+Picture OpenAsPictureByCoreGraphics(const QString& path, QString* whyNot) {
+    return OpenUpright(TextPath(path), {}, whyNot);
+}
 
-Picture OpenAsPictureAsStored(const QString& path, QString* whyNot) { return OpenUpright(path, {}, whyNot, true); }
+Picture OpenAsPictureByCoreGraphics(const FolderItem& file, QString* whyNot) { return OpenUpright(file, {}, whyNot); }
+
+Picture OpenAsPictureAsStored(const QString& path, QString* whyNot) {
+    return OpenUpright(TextPath(path), {}, whyNot, true);
+}
+
+Picture OpenAsPictureAsStored(const FolderItem& file, QString* whyNot) { return OpenUpright(file, {}, whyNot, true); }
 
 Picture OpenAsPictureByQuickLook(const QString& path) {
     try {
@@ -199,7 +270,7 @@ Picture OpenAsPictureByQuickLook(const QString& path) {
         };
         const QSize size(side("PixelWidth"), side("PixelHeight"));
         if (!size.isValid() || size.isEmpty()) return nullptr;
-        return OpenUpright(path, size, nullptr);
+        return OpenUpright(TextPath(path), size, nullptr);
     } catch (...) {
         return nullptr;
     }

@@ -4,6 +4,7 @@
 // destination that writes one image of a given type.
 #pragma once
 
+#include "runtime/FolderItem.h"
 #include "runtime/Picture.h"
 #include "runtime/Variant.h"
 
@@ -30,11 +31,15 @@ struct DecodedImage {
 // tooLarge set. With a valid maxSize the image is decoded scaled down to fit
 // it (aspect kept, never enlarged). No orientation is applied here.
 DecodedImage DecodeFirstImage(const QString& path, QSize maxSize = {});
+// The same for a file item, read by the bytes of its path: a name that is no
+// UTF-8 opens too.
+DecodedImage DecodeFirstImage(const FolderItem& file, QSize maxSize = {});
 
 // The EXIF orientation of a file ("Exif.Image.Orientation"), 0 when it has
 // none or its metadata cannot be read. Values outside 1-8 are returned as
 // stored.
 int ReadOrientation(const QString& path);
+int ReadOrientation(const FolderItem& file);
 
 // The stored image turned upright for an EXIF orientation: 2 mirrored left to
 // right, 3 turned 180°, 4 mirrored top to bottom, 5 transposed, 6 turned a
@@ -49,6 +54,7 @@ QSize OrientedSize(QSize stored, int orientation);
 // PDF): "PICT pictures cannot be opened here: no decoder for this type is
 // installed". Empty for other files.
 QString NoDecoderReason(const QString& path);
+QString NoDecoderReason(const FolderItem& file);
 
 } // namespace kavio::imaging
 
@@ -61,10 +67,14 @@ namespace kavio::OSLib {
 // ErrMng::KavioException ("Cant create new picture: Width=...") when the
 // image is larger than a picture may be; nothing is decoded in that case.
 Picture OpenAsPictureByCoreGraphics(const QString& path, QString* whyNot = nullptr);
+// The same for a file item, read by the bytes of its path (a name that is no
+// UTF-8 included).
+Picture OpenAsPictureByCoreGraphics(const FolderItem& file, QString* whyNot = nullptr);
 
 // The runtime's own picture reader: the same decoder, the image as stored
 // (no EXIF orientation applied), transparency kept. Nil and errors as above.
 Picture OpenAsPictureAsStored(const QString& path, QString* whyNot = nullptr);
+Picture OpenAsPictureAsStored(const FolderItem& file, QString* whyNot = nullptr);
 
 // The properties of the file's first image: "PixelWidth", "PixelHeight",
 // "Orientation", "DPIWidth", "DPIHeight", "ColorModel", "Depth", "HasAlpha"

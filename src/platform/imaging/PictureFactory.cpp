@@ -1,6 +1,9 @@
 #include "platform/imaging/PictureFactory.h"
 
 #include "core/errors/ErrMng.h"
+#include "runtime/RuntimeException.h"
+
+#include <QtGui/QImage>
 
 namespace kavio::imaging {
 
@@ -21,6 +24,33 @@ Picture NewPicture(int64_t width, int64_t height, int64_t depth, int64_t hScale,
     picture->SetHorizontalResolution(72.0 * double(hScale));
     picture->SetVerticalResolution(72.0 * double(vScale));
     return picture;
+}
+
+Picture NewPictureToFill(int64_t width, int64_t height) {
+    const auto refuse = [&] {
+        return ErrMng::KavioException(QStringLiteral("Cant create new picture: Width=%1,Height=%2,Depth=32")
+                                          .arg(width)
+                                          .arg(height),
+                                      0, std::current_exception());
+    };
+    if (width < 1 || height < 1 || width > PictureObject::kMaxSide || height > PictureObject::kMaxSide ||
+        width * height > PictureObject::kMaxPixels) {
+        try {
+            throw InvalidArgumentException(
+                QStringLiteral("picture size %1 x %2 is out of range").arg(width).arg(height));
+        } catch (...) {
+            throw refuse();
+        }
+    }
+    QImage image(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) {
+        try {
+            throw RuntimeException(QStringLiteral("not enough memory for a %1 x %2 picture").arg(width).arg(height));
+        } catch (...) {
+            throw refuse();
+        }
+    }
+    return PictureObject::FromImage(std::move(image), 72.0, 72.0, 32, false);
 }
 
 } // namespace kavio::imaging

@@ -14,4 +14,10 @@ namespace kavio::imaging {
 // when the picture cannot be made.
 Picture NewPicture(int64_t width, int64_t height, int64_t depth, int64_t hScale, int64_t vScale);
 
+// A 32-bit picture at 72 dots per inch for an edit that writes every one of
+// its pixels (a reflection, a quarter turn): its pixels are not cleared
+// first, so that the edit's own pass, spread over the pixel pool's threads,
+// is the only pass over its memory. Raises as NewPicture.
+Picture NewPictureToFill(int64_t width, int64_t height);
+
 } // namespace kavio::imaging

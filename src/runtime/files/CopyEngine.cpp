@@ -72,10 +72,10 @@ int CopyEngine::Copy(const FolderItem& source, const FolderItem& target) {
     if (progress_->IsCanceled()) return ECANCELED;
     Counts counts;
     const bool counted = TakeAnnounced(source, &counts);
-    return CopyInto(source, target, counted);
+    return CopyInto(source, target, counted, nullptr);
 }
 
-int CopyEngine::CopyInto(const FolderItem& source, const FolderItem& target, bool counted) {
+int CopyEngine::CopyInto(const FolderItem& source, const FolderItem& target, bool counted, Plan* copied) {
     // Into itself it would never end, also where a link leads there.
     if (target.IsInside(source)) return Fail(target, EINVAL);
     if (source.IsFolder()) {
@@ -100,13 +100,17 @@ int CopyEngine::CopyInto(const FolderItem& source, const FolderItem& target, boo
     }
     copier_->SetTargetDevice(facts.device);
     int e = copier_->CopyEntry(plan, 0, srcParent.Get(), source.NameBytes(), dstParent.Get(), temp, source, target);
+    Facts made;
+    if (!e) e = copyengine::StatAt(*sys_, dstParent.Get(), temp.constData(), &made);
     if (!e) e = copyengine::RenameNoReplaceAt(*sys_, dstParent.Get(), temp.constData(), dstParent.Get(),
                                               target.NameBytes().constData());
     if (e) {
-        copyengine::RemoveTreeAt(*sys_, dstParent.Get(), temp.constData(), true);
+        copyengine::RemoveTreeAt(*sys_, dstParent.Get(), temp.constData());
         return Fail(target, e);
     }
     targets_.emplace(facts.device, target.Parent().PathBytes());
+    made_.insert(target.PathBytes(), Made{made.device, made.inode});
+    if (copied) *copied = std::move(plan);
     return 0;
 }
 
@@ -137,15 +141,17 @@ int CopyEngine::Move(const FolderItem& source, const FolderItem& target, bool ac
         if (counted) announced_.insert(source.PathBytes(), counts);
         return Fail(e == EEXIST ? target : source, e);
     }
-    if ((e = CopyInto(source, target, counted))) return e;
+    Plan copied;
+    if ((e = CopyInto(source, target, counted, &copied))) return e;
     Facts targetFolder;
     copyengine::StatAt(*sys_, dstParent.Get(), "", &targetFolder);
-    pending_.push_back({source, targetFolder.device});
+    pending_.push_back({source, targetFolder.device, std::make_unique<Plan>(std::move(copied))});
     return 0;
 }
 
 int CopyEngine::Flush() {
     int first = 0;
+    lastSyncError_ = 0;
     std::map<uint64_t, int> unflushed;  // device -> why
     for (const auto& [device, folder] : targets_) {
         Fd fd(*sys_);
@@ -153,7 +159,7 @@ int CopyEngine::Flush() {
         if (!e) e = sys_->SyncFileSystem(fd.Get());
         if (e) {
             unflushed.emplace(device, e);
-            if (!first) first = Fail(FolderItem::FromNativeBytes(folder), e);
+            if (!first) first = lastSyncError_ = Fail(FolderItem::FromNativeBytes(folder), e);
         }
     }
     targets_.clear();
@@ -162,9 +168,12 @@ int CopyEngine::Flush() {
         auto failed = unflushed.find(p.targetDevice);
         int e = failed != unflushed.end() ? failed->second : 0;
         if (!e) {
+            // Only what was copied and is still as it was copied: an item
+            // edited, replaced or added since stays, with the folders that
+            // hold it.
             Fd parent(*sys_);
             e = OpenFolder(*sys_, p.source.Parent(), &parent);
-            if (!e) e = copyengine::RemoveTreeAt(*sys_, parent.Get(), p.source.NameBytes().constData(), false);
+            if (!e) e = copyengine::RemoveCopiedAt(*sys_, parent.Get(), *p.plan, 0);
         }
         if (e) {
             sourcesLeft_.append(p.source);
@@ -173,6 +182,18 @@ int CopyEngine::Flush() {
     }
     pending_.clear();
     return first;
+}
+
+int CopyEngine::Discard(const FolderItem& target) {
+    const auto it = made_.constFind(target.PathBytes());
+    if (target.IsNull() || it == made_.constEnd()) return EINVAL;
+    Fd parent(*sys_);
+    if (int e = OpenFolder(*sys_, target.Parent(), &parent)) return e == ENOENT ? 0 : e;
+    Facts now;
+    if (int e = copyengine::StatAt(*sys_, parent.Get(), target.NameBytes().constData(), &now))
+        return e == ENOENT ? 0 : e;
+    if (now.device != it->device || now.inode != it->inode) return ESTALE;
+    return copyengine::RemoveTreeAt(*sys_, parent.Get(), target.NameBytes().constData());
 }
 
 int CopyEngine::Finish() {

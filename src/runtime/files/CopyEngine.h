@@ -23,6 +23,11 @@
 //   item is copied into place and its source is deleted only by Flush, after
 //   the flush succeeded, so no source goes before its copy is on disk.
 //   A cancel leaves each item moved or untouched.
+// - Flush deletes of such a source only what was copied and is still as it
+//   was copied (device, inode, size, modification and change times): a file
+//   edited or replaced after its copy, or added to a moved folder, stays in
+//   its place with the folders that hold it; that source is then listed in
+//   SourcesLeft and Flush answers ENOTEMPTY. Nothing is lost either way.
 //
 // Results are errno values: 0 done, EEXIST target taken, ENOENT source
 // missing, EINVAL (nil items, a folder into itself), EXDEV (a move across file
@@ -51,6 +56,7 @@ class CopyProgress;
 class FileSys;
 namespace copyengine {
 class Copier;
+struct Plan;
 }
 
 class CopyEngine {
@@ -77,15 +83,26 @@ public:
     int Move(const FolderItem& source, const FolderItem& target, bool acrossVolumes = true);
 
     // Flushes every target file system written to since the last flush, then
-    // deletes the sources of the moves across file systems. 0, or the first
-    // failure: a failed flush keeps every such source; a source that cannot
-    // be deleted (wholly) stays and is listed in SourcesLeft.
+    // deletes the sources of the moves across file systems (what of them was
+    // copied and is unchanged). 0, or the first failure: a failed flush keeps
+    // every such source; a source that cannot be deleted (wholly) stays and
+    // is listed in SourcesLeft (ENOTEMPTY when what stays changed or was
+    // added after its copy).
     int Flush();
     // Flush, and the batch is over: later calls answer EINVAL.
     int Finish();
+    // Removes a copy this engine put in place at `target` (with everything
+    // in it), as long as the item under that name is still the one it made
+    // (the same device and inode): ESTALE, and nothing touched, when another
+    // item took the name since; 0 when nothing is there any more; EINVAL for
+    // a target this engine made nothing at. Also after Finish.
+    int Discard(const FolderItem& target);
+    // The failure of the last Flush's flushing itself (0: every target file
+    // system was flushed, whatever became of the sources after it).
+    int LastSyncError() const { return lastSyncError_; }
 
     // Sources of moves across file systems whose copies are in place but that
-    // could not be deleted (wholly): the item exists twice.
+    // could not be deleted (wholly): the item, or part of it, exists twice.
     const QList<FolderItem>& SourcesLeft() const { return sourcesLeft_; }
     // The item the last failure happened on (source or target side); nil
     // after success.
@@ -99,7 +116,8 @@ public:
     };
 
 private:
-    int CopyInto(const FolderItem& source, const FolderItem& target, bool counted);
+    // copied: where the plan goes, with what was copied of it (a move's).
+    int CopyInto(const FolderItem& source, const FolderItem& target, bool counted, copyengine::Plan* copied);
     // Whether Announce counted the source (and forgets it: counted once).
     bool TakeAnnounced(const FolderItem& source, Counts* counts);
     int Fail(const FolderItem& item, int err);
@@ -108,11 +126,17 @@ private:
     CopyProgress* progress_;
     FileSys* sys_;
     bool finished_ = false;
+    int lastSyncError_ = 0;
     QHash<QByteArray, Counts> announced_;      // source path -> counts
     std::map<uint64_t, QByteArray> targets_;   // device -> a target folder on it
+    struct Made {
+        uint64_t device = 0, inode = 0;
+    };
+    QHash<QByteArray, Made> made_;             // target path -> what was put there
     struct PendingSource {
         FolderItem source;
         uint64_t targetDevice = 0;
+        std::unique_ptr<copyengine::Plan> plan;
     };
     std::vector<PendingSource> pending_;
     QList<FolderItem> sourcesLeft_;

@@ -36,31 +36,36 @@ void Copier::Note(const FolderItem& item, const QString& what, int err) {
                    QStringLiteral(")@") + item.NativePath());
 }
 
-int Copier::CopyEntry(const Plan& plan, int index, int srcDir, const QByteArray& srcName, int dstDir,
+int Copier::CopyEntry(Plan& plan, int index, int srcDir, const QByteArray& srcName, int dstDir,
                       const QByteArray& dstName, const FolderItem& source, const FolderItem& shownTarget) {
     if (progress_.IsCanceled()) return ECANCELED;
-    const Plan::Entry& entry = plan.entries[size_t(index)];
+    Plan::Entry& entry = plan.entries[size_t(index)];
     progress_.BeginItem(source);
     int e;
     if (S_ISDIR(entry.facts.mode)) return CopyFolder(plan, index, srcDir, srcName, dstDir, dstName, source, shownTarget);
     if (S_ISLNK(entry.facts.mode))
         e = CopyLink(entry, srcDir, srcName, dstDir, dstName, shownTarget);
     else if (S_ISREG(entry.facts.mode))
-        e = CopyFile(srcDir, srcName, dstDir, dstName, shownTarget);
+        e = CopyFile(entry, srcDir, srcName, dstDir, dstName, shownTarget);
     else
         e = ENOTSUP;
     if (!e) progress_.AddItemsDone(1);
     return e;
 }
 
-int Copier::CopyFolder(const Plan& plan, int index, int srcDir, const QByteArray& srcName, int dstDir,
+int Copier::CopyFolder(Plan& plan, int index, int srcDir, const QByteArray& srcName, int dstDir,
                        const QByteArray& dstName, const FolderItem& source, const FolderItem& shownTarget) {
-    const Plan::Entry& entry = plan.entries[size_t(index)];
     // Private while it is filled, so that a read-only folder can be copied.
     if (int e = sys_.MakeFolderAt(dstDir, dstName.constData(), 0700)) return e;
     Fd in(sys_), out(sys_);
     if (int e = sys_.OpenAt(srcDir, srcName.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW, 0, in.Out())) return e;
     if (int e = sys_.OpenAt(dstDir, dstName.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW, 0, out.Out())) return e;
+    // The plan's entries do not change in number: references into it hold.
+    Plan::Entry& entry = plan.entries[size_t(index)];
+    Facts opened;
+    if (int e = StatAt(sys_, in.Get(), "", &opened)) return e;
+    // Another folder put in the listed one's place: its entries are not the plan's.
+    if (opened.device != entry.facts.device || opened.inode != entry.facts.inode) return ENOENT;
     for (int i = entry.first; i < entry.first + entry.count; ++i) {
         const QByteArray& name = plan.entries[size_t(i)].name;
         int e = CopyEntry(plan, i, in.Get(), name, out.Get(), name, source.ChildBytes(name),
@@ -70,11 +75,12 @@ int Copier::CopyFolder(const Plan& plan, int index, int srcDir, const QByteArray
     // Filled: now its own attributes, mode and times, which the new items
     // would otherwise have changed.
     CopyMetadata(in.Get(), out.Get(), entry.facts, shownTarget);
+    entry.copied = true;
     progress_.AddItemsDone(1);
     return 0;
 }
 
-int Copier::CopyLink(const Plan::Entry& entry, int srcDir, const QByteArray& srcName, int dstDir,
+int Copier::CopyLink(Plan::Entry& entry, int srcDir, const QByteArray& srcName, int dstDir,
                      const QByteArray& dstName, const FolderItem& shownTarget) {
     QByteArray target;
     if (int e = sys_.ReadLinkAt(srcDir, srcName.constData(), &target)) return e;
@@ -82,11 +88,15 @@ int Copier::CopyLink(const Plan::Entry& entry, int srcDir, const QByteArray& src
     const struct timespec times[2] = {entry.facts.atime, entry.facts.mtime};
     if (int e = sys_.SetTimesAt(dstDir, dstName.constData(), times, AT_SYMLINK_NOFOLLOW))
         Note(shownTarget, QStringLiteral("Times of a link"), e);
+    // A link is never changed in place, only replaced: the listed facts still
+    // name the link that was read, unless another took its place meanwhile.
+    Facts after;
+    entry.copied = StatAt(sys_, srcDir, srcName.constData(), &after) == 0 && SameUnchanged(entry.facts, after);
     return 0;
 }
 
-int Copier::CopyFile(int srcDir, const QByteArray& srcName, int dstDir, const QByteArray& dstName,
-                     const FolderItem& shownTarget) {
+int Copier::CopyFile(Plan::Entry& entry, int srcDir, const QByteArray& srcName, int dstDir,
+                     const QByteArray& dstName, const FolderItem& shownTarget) {
     Fd in(sys_), out(sys_);
     // O_NONBLOCK: should a pipe have taken the file's place, opening it must not hang.
     if (int e = sys_.OpenAt(srcDir, srcName.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK, 0, in.Out())) return e;
@@ -100,7 +110,13 @@ int Copier::CopyFile(int srcDir, const QByteArray& srcName, int dstDir, const QB
     if (int e = CopyData(in.Get(), out.Get(), facts)) return e;
     CopyMetadata(in.Get(), out.Get(), facts, shownTarget);
     // Some file systems report a failed write only here.
-    return out.Close();
+    if (int e = out.Close()) return e;
+    // What a move may delete later: this file as it was read, and only when
+    // nobody wrote to it while it was read.
+    Facts after;
+    entry.facts = facts;
+    entry.copied = StatAt(sys_, in.Get(), "", &after) == 0 && SameUnchanged(facts, after);
+    return 0;
 }
 
 int Copier::CopyData(int in, int out, const Facts& facts) {

@@ -30,9 +30,26 @@ int StatAt(FileSys& sys, int dirfd, const char* name, Facts* facts) {
     facts->mode = stx.stx_mode;
     facts->size = S_ISREG(stx.stx_mode) ? int64_t(stx.stx_size) : 0;
     facts->device = makedev(stx.stx_dev_major, stx.stx_dev_minor);
+    facts->inode = stx.stx_ino;
     facts->atime = {stx.stx_atime.tv_sec, long(stx.stx_atime.tv_nsec)};
     facts->mtime = {stx.stx_mtime.tv_sec, long(stx.stx_mtime.tv_nsec)};
+    facts->ctime = {stx.stx_ctime.tv_sec, long(stx.stx_ctime.tv_nsec)};
     return 0;
+}
+
+namespace {
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+} // namespace
+
+bool SameUnchanged(const Facts& then, const Facts& now) {
+    if (then.device != now.device || then.inode != now.inode || (then.mode & S_IFMT) != (now.mode & S_IFMT))
+        return false;
+    if (S_ISDIR(now.mode)) return true;
+    return then.size == now.size && SameTime(then.mtime, now.mtime) && SameTime(then.ctime, now.ctime);
 }
 
 // ---------------------------------------------------------------- plan
@@ -99,7 +116,7 @@ int RenameNoReplaceAt(FileSys& sys, int fromDir, const char* from, int toDir, co
     return sys.RenameAt(fromDir, from, toDir, to, 0);
 }
 
-int RemoveTreeAt(FileSys& sys, int dirfd, const char* name, bool ownTemp) {
+int RemoveTreeAt(FileSys& sys, int dirfd, const char* name) {
     Facts facts;
     if (int e = StatAt(sys, dirfd, name, &facts)) return e == ENOENT ? 0 : e;
     if (!S_ISDIR(facts.mode)) {
@@ -110,16 +127,48 @@ int RemoveTreeAt(FileSys& sys, int dirfd, const char* name, bool ownTemp) {
     {
         Fd fd(sys);
         if (int e = sys.OpenAt(dirfd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW, 0, fd.Out())) return e;
-        if (ownTemp) sys.ChangeMode(fd.Get(), 0700);
+        sys.ChangeMode(fd.Get(), 0700);
         std::vector<QByteArray> names;
         first = sys.ListFolder(fd.Get(), &names);
         for (const QByteArray& n : names) {
-            int e = RemoveTreeAt(sys, fd.Get(), n.constData(), ownTemp);
+            int e = RemoveTreeAt(sys, fd.Get(), n.constData());
             if (e && !first) first = e;
         }
     }
     int e = sys.UnlinkAt(dirfd, name, AT_REMOVEDIR);
     if (e == ENOENT) e = 0;
+    return first ? first : e;
+}
+
+int RemoveCopiedAt(FileSys& sys, int dirfd, const Plan& plan, int index) {
+    const Plan::Entry& entry = plan.entries[size_t(index)];
+    const char* name = entry.name.constData();
+    Facts now;
+    if (int e = StatAt(sys, dirfd, name, &now)) return e == ENOENT ? 0 : e;
+    // Edited, replaced or never copied whole: it is not what the target holds.
+    if (!entry.copied || !SameUnchanged(entry.facts, now)) return ENOTEMPTY;
+    if (!S_ISDIR(now.mode)) {
+        int e = sys.UnlinkAt(dirfd, name, 0);
+        return e == ENOENT ? 0 : e;
+    }
+    int first = 0;
+    {
+        Fd fd(sys);
+        if (int e = sys.OpenAt(dirfd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW, 0, fd.Out()))
+            return e == ENOENT ? 0 : e;
+        // The folder opened is the one looked at, not one put in its place since.
+        Facts opened;
+        if (int e = StatAt(sys, fd.Get(), "", &opened)) return e;
+        if (!SameUnchanged(entry.facts, opened)) return ENOTEMPTY;
+        for (int i = entry.first; i < entry.first + entry.count; ++i) {
+            int e = RemoveCopiedAt(sys, fd.Get(), plan, i);
+            if (e && !first) first = e;
+        }
+    }
+    // Whatever was added to it since its listing keeps it.
+    int e = sys.UnlinkAt(dirfd, name, AT_REMOVEDIR);
+    if (e == ENOENT) e = 0;
+    if (e == EEXIST) e = ENOTEMPTY;
     return first ? first : e;
 }
 

@@ -41,21 +41,34 @@ struct Facts {
     uint32_t mode = 0;
     int64_t size = 0;  // plain files only
     uint64_t device = 0;
+    uint64_t inode = 0;
     struct timespec atime {};
     struct timespec mtime {};
+    struct timespec ctime {};
 };
 
 // The facts of dirfd/name (the open item itself for an empty name), links not followed.
 int StatAt(FileSys& sys, int dirfd, const char* name, Facts* facts);
+
+// Whether `now` is still the item `then` describes, unchanged: the same
+// device, inode and kind; for anything but a folder also the same size and
+// the same modification and change times to the nanosecond. A folder's own
+// times change with its entries and are not compared.
+bool SameUnchanged(const Facts& then, const Facts& now);
 
 // What is to be copied: the entries of a tree, the top one first; a folder's
 // children follow one another in entries[first .. first + count).
 struct Plan {
     struct Entry {
         QByteArray name;
+        // As listed; the copier replaces them by the facts of the item it
+        // opened and copied.
         Facts facts;
         int first = 0;
         int count = 0;
+        // Set by the copier once the entry is copied whole, and only when the
+        // item did not change while it was read: what a move may delete.
+        bool copied = false;
     };
     std::vector<Entry> entries;
     int64_t bytes = 0;  // of every plain file
@@ -74,10 +87,17 @@ private:
 int RenameNoReplaceAt(FileSys& sys, int fromDir, const char* from, int toDir, const char* to);
 
 // Removes dirfd/name and everything in it, links never followed, going on
-// past failures; answers the first. ownTemp: the tree is the engine's own
-// half-made copy, so its folders are made writable first (a read-only
-// folder copied is read-only once filled).
-int RemoveTreeAt(FileSys& sys, int dirfd, const char* name, bool ownTemp);
+// past failures; answers the first. For the engine's own half-made copies
+// only: their folders are made writable first (a read-only folder copied is
+// read-only once filled).
+int RemoveTreeAt(FileSys& sys, int dirfd, const char* name);
+
+// Removes of plan.entries[index], found at dirfd/<its name>, what was copied
+// and is still as it was copied (SameUnchanged), links never followed, going
+// on past failures. An entry gone meanwhile counts as removed. A changed
+// item, anything added since the plan was made, and the folders that hold
+// them stay: ENOTEMPTY. Otherwise 0 or the first failure.
+int RemoveCopiedAt(FileSys& sys, int dirfd, const Plan& plan, int index);
 
 class Copier {
 public:
@@ -87,17 +107,18 @@ public:
     void SetTargetDevice(uint64_t device) { targetDevice_ = device; }
 
     // Copies plan.entries[index], found at srcDir/srcName, to the new item
-    // dstDir/dstName (created with O_EXCL / mkdir: never replacing).
+    // dstDir/dstName (created with O_EXCL / mkdir: never replacing), and
+    // records in the plan what it copied (Entry::facts, Entry::copied).
     // source and shownTarget name the items for progress and notes.
-    int CopyEntry(const Plan& plan, int index, int srcDir, const QByteArray& srcName, int dstDir,
+    int CopyEntry(Plan& plan, int index, int srcDir, const QByteArray& srcName, int dstDir,
                   const QByteArray& dstName, const FolderItem& source, const FolderItem& shownTarget);
 
 private:
-    int CopyFile(int srcDir, const QByteArray& srcName, int dstDir, const QByteArray& dstName,
+    int CopyFile(Plan::Entry& entry, int srcDir, const QByteArray& srcName, int dstDir, const QByteArray& dstName,
                  const FolderItem& shownTarget);
-    int CopyLink(const Plan::Entry& entry, int srcDir, const QByteArray& srcName, int dstDir,
+    int CopyLink(Plan::Entry& entry, int srcDir, const QByteArray& srcName, int dstDir,
                  const QByteArray& dstName, const FolderItem& shownTarget);
-    int CopyFolder(const Plan& plan, int index, int srcDir, const QByteArray& srcName, int dstDir,
+    int CopyFolder(Plan& plan, int index, int srcDir, const QByteArray& srcName, int dstDir,
                    const QByteArray& dstName, const FolderItem& source, const FolderItem& shownTarget);
     int CopyData(int in, int out, const Facts& facts);
     int CopyByReadWrite(int in, int out);

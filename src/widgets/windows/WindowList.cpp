@@ -3,7 +3,9 @@
 #include <QtCore/QEvent>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QWidget>
 
 namespace kavio::WindowList {
@@ -28,7 +30,7 @@ class Tracker : public QObject {
 public:
     explicit Tracker(QObject* parent) : QObject(parent) {}
 
-    QList<QPointer<QWidget>> order; // front first; may hold dead or hidden entries until pruned
+    QList<QPointer<QWidget>> order; // front first; hidden windows stay, dead ones until pruned
 
     void ToFront(QWidget* w) {
         Remove(w);
@@ -44,20 +46,45 @@ protected:
         case QEvent::Show:
         case QEvent::WindowActivate:
         case QEvent::Hide:
+        case QEvent::Close:
         case QEvent::Destroy: break;
         default: return false;
         }
         if (!watched->isWidgetType()) return false;
         auto* w = static_cast<QWidget*>(watched);
         if (!w->isWindow()) return false;
-        if (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate) {
-            if (Counts(w)) ToFront(w);
-        } else {
-            Remove(w);
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::WindowActivate:
+            // The window system can hand a late activation to a window that
+            // was closed in the meantime: only a visible window comes forward.
+            if (w->isVisible() && Counts(w)) ToFront(w);
+            break;
+        case QEvent::Close: {
+            // The close may still be refused: a window that is hidden once
+            // its close was handled was closed.
+            QPointer<QWidget> closing(w);
+            QTimer::singleShot(0, this, [this, closing] {
+                if (closing && closing->isHidden()) Remove(closing);
+            });
+            if (w->isHidden()) Remove(w);  // closing a hidden window
+            break;
+        }
+        case QEvent::Hide:
+            // A dialog is done once hidden (accepted or rejected); other
+            // windows hidden by the program stay open.
+            if (qobject_cast<QDialog*>(w)) Remove(w);
+            break;
+        default: Remove(w); break;
         }
         return false;
     }
 };
+
+CloseRule& TheCloseRule() {
+    static CloseRule rule;
+    return rule;
+}
 
 QPointer<Tracker>& TrackerSlot() {
     static QPointer<Tracker> tracker;
@@ -91,6 +118,15 @@ QList<QWidget*> FrontToBack() {
     return out;
 }
 
+QList<QWidget*> Open() {
+    QList<QWidget*> out;
+    Tracker* tracker = EnsureTracker();
+    if (!tracker) return out;
+    for (const QPointer<QWidget>& p : tracker->order)
+        if (p && Counts(p)) out.append(p.data());
+    return out;
+}
+
 QWidget* FrontWindow() {
     const QList<QWidget*> windows = FrontToBack();
     return windows.isEmpty() ? nullptr : windows.first();
@@ -106,5 +142,12 @@ void SetIgnored(QWidget* window, bool ignored) {
 }
 
 bool IsIgnored(const QWidget* window) { return window && window->property(kIgnoredProperty).toBool(); }
+
+void SetCloseRule(CloseRule rule) { TheCloseRule() = std::move(rule); }
+
+bool MayClose(QWidget* window) {
+    const CloseRule rule = TheCloseRule();
+    return !rule || rule(window);
+}
 
 } // namespace kavio::WindowList

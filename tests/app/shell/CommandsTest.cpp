@@ -6,6 +6,7 @@
 #include "folderview/commands/ofi/ViewerOFIHooks.h"
 #include "messages/MC.h"
 #include "model/kinds/KavioPickUpFolder.h"
+#include "picture/edit/PicEditDialogs.h"
 #include "runtime/menus/Menus.h"
 #include "viewers/FolderViewerMng.h"
 #include "widgets/windows/WindowList.h"
@@ -128,6 +129,8 @@ TEST_F(ShellTest, CommandsOfLaterPartsAreBoundOnceInstalledAndTheRestInTableOrde
     AppManagers::InstallDefaults();
     App()->_ApplicationAddMenuHandlers();
     EXPECT_TRUE(handlers.Has(QStringLiteral("ShowCashView")));
+    // The edits' settings dialogs are registered with the defaults.
+    EXPECT_TRUE(PicEditDialogs::SetTurnDialogFactory(nullptr));
     EXPECT_FALSE(handlers.Has(QStringLiteral("MAppPref")));
     AppManagers::ResetForTesting();
     App()->_ApplicationAddMenuHandlers();

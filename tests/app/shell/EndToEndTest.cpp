@@ -1,6 +1,7 @@
 // The real program, started as a user starts it (offscreen, in a scratch
-// home): a folder window on a folder of six solid-colour pictures, its
-// picture taken once every visible thumbnail is in, then the normal quit.
+// home): a folder window on a folder of six solid-colour pictures (one named
+// in bytes that are no UTF-8) and a text file, its picture taken once every
+// visible cell is drawn as it stays, then the normal quit.
 #include "core/prefs/PrefMng.h"
 #include "support/TestSupport.h"
 
@@ -12,6 +13,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QImageWriter>
 #include <csignal>
+#include <cstdio>
 #include <sys/types.h>
 #include <gtest/gtest.h>
 
@@ -42,6 +44,11 @@ protected:
             writer.setQuality(95);
             ASSERT_TRUE(writer.write(image));
         }
+        // The last picture under a name that is no UTF-8 (Latin-1 bytes), and
+        // a file that is no picture: its cell shows an icon, no thumbnail.
+        const QByteArray last = QFile::encodeName(photos + QStringLiteral("/colour6.jpg"));
+        ASSERT_EQ(::rename(last.constData(), (QFile::encodeName(photos) + "/caf\xe9.jpg").constData()), 0);
+        ASSERT_TRUE(test::WriteAll(photos + QStringLiteral("/notes.txt"), "not a picture"));
     }
 
     QProcessEnvironment Environment(const QString& grab) const {
@@ -52,6 +59,9 @@ protected:
         env.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/cache"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/run"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // The English texts, whatever the machine's language.
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         if (grab.isEmpty())
             env.remove(QStringLiteral("KAVIO_TEST_GRAB"));
@@ -157,6 +167,20 @@ TEST_F(EndToEnd, ASecondStartHandsItsFolderToTheRunningProgramAndSigtermSaves) {
     EXPECT_EQ(first.exitCode(), 0);
     // One program had both windows open when it saved.
     EXPECT_EQ(SavedWindows(), 2);
+}
+
+TEST_F(EndToEnd, APictureHandedToTheProgramOpensInAPictureWindow) {
+    const QString picture = photos + QStringLiteral("/colour3.jpg");
+    const QString grab = root + QStringLiteral("/picture.png");
+    ASSERT_EQ(Run({picture}, grab), 0);
+    const QImage shot(grab);
+    ASSERT_FALSE(shot.isNull());
+    if (const QString keep = qEnvironmentVariable("KAVIO_PICTURE_SHOT"); !keep.isEmpty()) shot.save(keep);
+    // The whole 320 x 240 picture at 100 % in the window.
+    EXPECT_GT(CountNear(shot, kColours[2]), 300 * 220);
+    const QStringList report = Report(grab);
+    EXPECT_TRUE(report.contains(QStringLiteral("title=Kavio colour3.jpg"))) << report.join(' ').toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("tab=colour3.jpg"))) << report.join(' ').toStdString();
 }
 
 } // namespace

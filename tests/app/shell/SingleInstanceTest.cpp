@@ -1,74 +1,145 @@
+// One program per user: a later start hands its documents and flags over
+// byte for byte; a stale socket is replaced only after a connect to it
+// failed; a program that does not answer is not taken over; the start-up
+// options are refused while a program runs; messages that are not a start's
+// are refused. The real program, started in pairs at the same moment, always
+// ends up running once.
 #include "app/shell/SingleInstance.h"
 #include "support/TestSupport.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDataStream>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
-#include <QtNetwork/QLocalSocket>
+#include <algorithm>
 #include <atomic>
+#include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
 #include <thread>
+#include <vector>
+#include <unistd.h>
 
 namespace kavio {
 namespace {
 
+using Outcome = SingleInstance::Outcome;
+
+struct Received {
+    QList<FolderItem> documents;
+    SingleInstance::Flags flags;
+};
+
 // A running program's side on a private socket, and later starts on threads
-// of their own (a start waits for the answer, which the main thread's event
-// loop gives).
+// of their own.
 struct Running {
     QTemporaryDir dir;
     QString name = dir.path() + QStringLiteral("/kavio.socket");
     SingleInstance instance;
-    QList<QList<FolderItem>> received;
+    QList<Received> received;
     Running() {
-        EXPECT_TRUE(instance.Listen([this](const QList<FolderItem>& documents) { received << documents; }, name));
+        EXPECT_EQ(instance.Start({}, {},
+                                 [this](const QList<FolderItem>& documents, const SingleInstance::Flags& flags) {
+                                     received << Received{documents, flags};
+                                 },
+                                 name),
+                  Outcome::Running);
     }
-    bool StartWith(const QList<FolderItem>& documents) {
+    // A later start, as main makes it; its outcome and message.
+    Outcome StartWith(const QList<FolderItem>& documents, SingleInstance::Flags flags = {},
+                      QString* message = nullptr) {
         std::atomic<int> result{-1};
-        std::thread start([&] { result = SingleInstance::HandOver(documents, name) ? 1 : 0; });
-        test::WaitUntil([&] { return result >= 0; });
+        std::thread start([&] {
+            SingleInstance later;
+            later.SetAnswerTimeout(3000);
+            result = int(later.Start(documents, flags, nullptr, name, message));
+        });
         start.join();
-        return result == 1;
+        return Outcome(result.load());
     }
     // Raw bytes from a peer; whether the program answered.
     bool Send(const QByteArray& bytes) {
-        std::atomic<int> result{-1};
-        std::thread peer([&] {
-            QLocalSocket socket;
-            socket.connectToServer(name);
-            if (!socket.waitForConnected(1000)) return void(result = 0);
-            socket.write(bytes);
-            socket.waitForBytesWritten(1000);
-            result = socket.waitForReadyRead(1000) ? 1 : 0;
-        });
-        test::WaitUntil([&] { return result >= 0; });
-        peer.join();
-        return result == 1;
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(name);
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        bool answered = false;
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            (void)!::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
+            ::shutdown(fd, SHUT_WR);
+            char c = 0;
+            answered = ::recv(fd, &c, 1, 0) == 1;
+        }
+        ::close(fd);
+        return answered;
     }
 };
 
-TEST(SingleInstance, ALaterStartHandsItsDocumentsOverByteForByte) {
+TEST(SingleInstance, ALaterStartHandsItsDocumentsAndTheLogFlagOverByteForByte) {
     Running running;
     const FolderItem plain(QStringLiteral("/home/user/写真"));
     // A name that is no UTF-8.
     const FolderItem raw = FolderItem::FromNativeBytes(QByteArray("/tmp/caf\xe9"));
-    EXPECT_TRUE(running.StartWith({plain, raw}));
-    EXPECT_TRUE(running.StartWith({}));
-    ASSERT_EQ(running.received.size(), 2);
-    ASSERT_EQ(running.received[0].size(), 2);
-    EXPECT_EQ(running.received[0][0].PathBytes(), plain.PathBytes());
-    EXPECT_EQ(running.received[0][1].PathBytes(), QByteArray("/tmp/caf\xe9"));
-    EXPECT_TRUE(running.received[1].isEmpty());
+    EXPECT_EQ(running.StartWith({plain, raw}), Outcome::HandedOver);
+    EXPECT_EQ(running.StartWith({}, {true, false}), Outcome::HandedOver);
+    // The documents reach the main thread when its event loop turns.
+    ASSERT_TRUE(test::WaitUntil([&] { return running.received.size() == 2; }));
+    ASSERT_EQ(running.received[0].documents.size(), 2);
+    EXPECT_EQ(running.received[0].documents[0].PathBytes(), plain.PathBytes());
+    EXPECT_EQ(running.received[0].documents[1].PathBytes(), QByteArray("/tmp/caf\xe9"));
+    EXPECT_FALSE(running.received[0].flags.debugLog);
+    EXPECT_TRUE(running.received[1].documents.isEmpty());
+    EXPECT_TRUE(running.received[1].flags.debugLog);
 }
 
-TEST(SingleInstance, NoRunningProgramMeansThisStartRunsAndAStaleSocketIsReplaced) {
+TEST(SingleInstance, TheStartUpOptionsAreRefusedWhileAProgramRuns) {
+    Running running;
+    QString message;
+    EXPECT_EQ(running.StartWith({FolderItem(QStringLiteral("/tmp"))}, {false, true}, &message), Outcome::Refused);
+    EXPECT_TRUE(message.contains(QStringLiteral("start-up options"))) << message.toStdString();
+    test::WaitUntil([] { return false; }, 200);
+    EXPECT_TRUE(running.received.isEmpty());
+}
+
+TEST(SingleInstance, AStaleSocketIsReplacedAndAProgramThatDoesNotAnswerIsNotTakenOver) {
     QTemporaryDir dir;
     const QString name = dir.path() + QStringLiteral("/kavio.socket");
-    EXPECT_FALSE(SingleInstance::HandOver({FolderItem(QStringLiteral("/tmp"))}, name));
-    // A socket file left behind by a program that ended badly.
-    ASSERT_TRUE(test::WriteAll(name, QByteArray()));
-    SingleInstance instance;
-    int received = 0;
-    EXPECT_TRUE(instance.Listen([&](const QList<FolderItem>&) { ++received; }, name));
+    const QByteArray path = QFile::encodeName(name);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+
+    // A socket nobody listens on any more: the start runs.
+    {
+        const int gone = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_EQ(::bind(gone, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ::close(gone);
+        SingleInstance start;
+        EXPECT_EQ(start.Start({}, {}, nullptr, name), Outcome::Running);
+    }
+    EXPECT_FALSE(QFileInfo::exists(name)) << "the socket goes with its program";
+
+    // A program that takes the connection and never answers keeps its socket.
+    const int hung = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(::bind(hung, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(hung, 4), 0);
+    SingleInstance start;
+    start.SetAnswerTimeout(300);
+    QString message;
+    EXPECT_EQ(start.Start({FolderItem(QStringLiteral("/tmp"))}, {}, nullptr, name, &message), Outcome::NotAnswering);
+    EXPECT_TRUE(message.contains(QStringLiteral("does not answer"))) << message.toStdString();
+    // Still the hung program's socket: a connect reaches it.
+    const int probe = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    EXPECT_EQ(::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(probe);
+    ::close(hung);
 }
 
 TEST(SingleInstance, MessagesThatAreNotAStartsAreRefused) {
@@ -78,18 +149,95 @@ TEST(SingleInstance, MessagesThatAreNotAStartsAreRefused) {
         QDataStream out(&tooMany, QIODevice::Append);
         out << quint32(5000);
     }
-    QByteArray relative("KAVIO1");
+    QByteArray relative("KAVIO2");
     {
         QDataStream out(&relative, QIODevice::Append);
-        out << quint32(1) << QByteArray("etc/passwd");
+        out << quint32(0) << quint32(1) << QByteArray("etc/passwd");
     }
-    for (const QByteArray& bytes : {QByteArray("GET / HTTP/1.0\r\n\r\n"), tooMany, relative}) {
-        EXPECT_FALSE(running.Send(bytes));
-    }
+    for (const QByteArray& bytes : {QByteArray("GET / HTTP/1.0\r\n\r\n"), tooMany, relative, QByteArray("KAVIO")})
+        EXPECT_FALSE(running.Send(bytes)) << bytes.toStdString();
+    test::WaitUntil([] { return false; }, 200);
     EXPECT_TRUE(running.received.isEmpty());
     // The program still takes a proper start.
-    EXPECT_TRUE(running.StartWith({FolderItem(QStringLiteral("/tmp"))}));
-    EXPECT_EQ(running.received.size(), 1);
+    EXPECT_EQ(running.StartWith({FolderItem(QStringLiteral("/tmp"))}), Outcome::HandedOver);
+    EXPECT_TRUE(test::WaitUntil([&] { return running.received.size() == 1; }));
+}
+
+// The program of this build tree (tests/app/shell -> src/app).
+QString Program() {
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../../../src/app/kavio"));
+}
+
+// Busy threads at a lower priority, so that the starts below meet a loaded
+// machine (their decisions stretched in time) without starving the rest.
+class Load {
+public:
+    Load() {
+        const unsigned n = std::max(2u, std::thread::hardware_concurrency() / 2);
+        for (unsigned i = 0; i < n; ++i)
+            threads_.emplace_back([this] {
+                ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), 10);
+                while (!stop_.load(std::memory_order_relaxed)) {
+                }
+            });
+    }
+    ~Load() {
+        stop_ = true;
+        for (std::thread& t : threads_) t.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+};
+
+// Two starts of the real program at the same moment, twenty times: one of
+// them hands over and ends, the other runs; never both.
+TEST(SingleInstance, TwoStartsAtOnceLeaveOneProgramRunning) {
+    if (!QFileInfo(Program()).isExecutable()) GTEST_SKIP() << "no program at " << Program().toStdString();
+    QTemporaryDir home;
+    const QString root = home.path();
+    for (const char* sub : {"/photos", "/config", "/data", "/cache", "/run"}) QDir().mkpath(root + QLatin1String(sub));
+    QFile::setPermissions(root + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), root);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/cache"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/run"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    env.remove(QStringLiteral("KAVIO_TEST_GRAB"));
+
+    Load load;
+    for (int pair = 0; pair < 20; ++pair) {
+        SCOPED_TRACE(pair);
+        QProcess a, b;
+        for (QProcess* p : {&a, &b}) {
+            p->setProcessEnvironment(env);
+            p->setProcessChannelMode(QProcess::MergedChannels);
+        }
+        a.start(Program(), {root + QStringLiteral("/photos")});
+        b.start(Program(), {root + QStringLiteral("/photos")});
+        ASSERT_TRUE(a.waitForStarted(20000));
+        ASSERT_TRUE(b.waitForStarted(20000));
+        // One of them hands over and ends.
+        ASSERT_TRUE(test::WaitUntil(
+            [&] { return a.state() == QProcess::NotRunning || b.state() == QProcess::NotRunning; }, 120000))
+            << "both still run: " << a.readAll().toStdString() << b.readAll().toStdString();
+        QProcess& ended = a.state() == QProcess::NotRunning ? a : b;
+        QProcess& running = &ended == &a ? b : a;
+        EXPECT_EQ(ended.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(ended.exitCode(), 0) << ended.readAll().toStdString();
+        // The other one runs on.
+        test::WaitUntil([] { return false; }, 300);
+        EXPECT_EQ(running.state(), QProcess::Running) << running.readAll().toStdString();
+        ::kill(pid_t(running.processId()), SIGTERM);
+        if (!running.waitForFinished(60000)) {
+            running.kill();
+            running.waitForFinished();
+        }
+    }
 }
 
 } // namespace

@@ -70,7 +70,7 @@ TEST_F(QtDialogTest, MessageDialogKindsChooseTheIcon) {
         QMessageBox::Icon icon;
     } cases[] = {
         {0, QMessageBox::NoIcon},      {1, QMessageBox::Information}, {2, QMessageBox::Warning},
-        {3, QMessageBox::Critical},    {4, QMessageBox::NoIcon},      {-1, QMessageBox::NoIcon},
+        {3, QMessageBox::Critical},    {4, QMessageBox::Question},    {-1, QMessageBox::NoIcon},
     };
     for (const Case& c : cases) {
         QMessageBox::Icon icon = QMessageBox::Question;

@@ -87,7 +87,33 @@ TEST_F(WinKavioPrintingTest, SixLayoutsAndTheirLabels) {
     EXPECT_TRUE(w.CheckBox3()->isChecked());
     EXPECT_EQ(w.EFMinRes()->text(), QStringLiteral("72dpi"));
     EXPECT_EQ(w.windowTitle(), MC::PrintSetting());
-    EXPECT_EQ(w.minimumSize(), QSize(457, 362));
+    // The layout's size, wider where the font's captions need more room.
+    EXPECT_GE(w.minimumSize().width(), 457);
+    EXPECT_EQ(w.minimumSize().height(), 362);
+}
+
+TEST_F(WinKavioPrintingTest, LongerCaptionsWidenTheColumnNotCutIt) {
+    // The English captions are longer than the layout's Japanese ones.
+    test::ScopedLanguage english{QStringLiteral("en")};
+    WinKavioPrinting w;
+    w.show();
+    int checked = 0;
+    for (QCheckBox* box : w.findChildren<QCheckBox*>()) {
+        EXPECT_GE(box->width(), box->sizeHint().width()) << box->text().toStdString();
+        ++checked;
+    }
+    for (QLabel* label : w.findChildren<QLabel*>()) {
+        if (label->wordWrap()) continue;
+        EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+        ++checked;
+    }
+    EXPECT_EQ(checked, 7);
+    // The column stays inside the window, right of the preview.
+    for (QWidget* control : w.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!control->isVisible()) continue;
+        EXPECT_LE(control->geometry().right(), w.width()) << control->metaObject()->className();
+    }
+    EXPECT_GE(w.width(), 457);
 }
 
 TEST_F(WinKavioPrintingTest, ThePreviewShowsThePageAsItWillPrint) {

@@ -9,6 +9,7 @@
 #include "core/errors/ScriptedPrompter.h"
 #include "fileops/copymove/CollisionQuestion.h"
 #include "fileops/copymove/CopyMoveExecutor.h"
+#include "support/FolderItemPrint.h"
 #include "support/TestSupport.h"
 
 #include <deque>

@@ -70,6 +70,8 @@ TEST_F(CopyMoveRunTest, MessagesByCode) {
          MC::FillMsg(MC::Msg_FileAction_ReplaceErr(), "locked.jpg", "F")},
         {"not found", 1, true, At("gone"), At("d/F"), copyFail, MC::Msg_FileNotFound()},
         {"unexpected, no names", 1000, true, At("s.jpg"), At("d/F"), copyFail, MC::Error()},
+        {"a source left beside its copy", 12, false, At("s.jpg"), At("d/F"), moveFail,
+         MC::FillMsg(MC::Msg_FileAction_SourceLeft(), "s.jpg")},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
@@ -131,6 +133,32 @@ TEST_F(CopyMoveRunTest, MergedMoveAcrossFileSystemsDeletesSourcesOnlyAfterTheFlu
     ASSERT_GE(firstSourceGone, 0);
     EXPECT_LT(firstSync, firstSourceGone);
     EXPECT_TRUE(TempNamesUnder(root.PathBytes()).isEmpty());
+}
+
+// A file written into a folder moved to another disk, after its copy and
+// before the flush: the folder stays with that file, the answer says so.
+TEST_F(CopyMoveRunTest, AMoveAcrossFileSystemsKeepsWhatWasAddedAfterTheCopy) {
+    Dir("a/F");
+    Dir("b");
+    Write("a/F/x.jpg", "x");
+    struct LateWriter : FaultFileSys {
+        QByteArray late;
+        int SyncFileSystem(int fd) override {
+            if (!late.isEmpty()) WriteBytes(std::exchange(late, QByteArray()), "written late");
+            return FaultFileSys::SyncFileSystem(fd);
+        }
+    } sys;
+    sys.renameAcross = true;
+    sys.late = At("a/F").PathBytes() + "/late.txt";
+    CopyMoveExecutor executor(std::make_shared<CopyMoveAction>(At("a/F"), At("b/F").NativePath(), false));
+    executor.SetFileSys(&sys);
+    executor.SetQuestion(question);
+    ASSERT_TRUE(executor.AskResolveCollision());
+    EXPECT_EQ(executor.Execute(), 12);
+    EXPECT_EQ(executor.SourcesLeft(), QList<FolderItem>{At("a/F")});
+    EXPECT_EQ(Bytes("b/F/x.jpg"), "x");
+    EXPECT_EQ(Bytes("a/F/late.txt"), "written late");
+    EXPECT_FALSE(Has("a/F/x.jpg"));
 }
 
 TEST_F(CopyMoveRunTest, StopLeavesDoneItemsAndTheRestUntouched) {

@@ -167,6 +167,26 @@ TEST_F(SideFilePreviewTest, AcceptFileClearsThePreview) {
     EXPECT_EQ(preview_->ViewObject(), preview_.get());
 }
 
+// The placeholder made before the window had its layout follows the
+// control's final size; a rendered picture is left as it came.
+TEST_F(SideFilePreviewTest, APlaceholderFollowsTheControlsSizeARenderingDoesNot) {
+    preview_->resize(240, 125);
+    preview_->SetFile(nullptr);
+    preview_->resize(240, 240);
+    preview_->show();
+    QCoreApplication::sendPostedEvents(preview_.get(), QEvent::Resize);
+    Picture shown = preview_->CurrentImg();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(QSize(int(shown->Width()), int(shown->Height())), QSize(240, 240));
+    EXPECT_EQ(At(shown->Image(), 120, 239), kBackground);
+
+    const Picture rendered = test::SolidPicture(240, 240, Qt::red);
+    preview_->SetImg(rendered);
+    preview_->resize(240, 300);
+    QCoreApplication::sendPostedEvents(preview_.get(), QEvent::Resize);
+    EXPECT_EQ(preview_->CurrentImg(), rendered);
+}
+
 TEST_F(SideFilePreviewTest, ANonImageIsPlainBackgroundWhenThumbnailsOfNonImagesAreSkipped) {
     // A picture under a name that is no picture type: the thumbnailer reads
     // it, the image-file test does not count it.

@@ -402,15 +402,15 @@ TEST_F(MenuCommandsTest, NewTabOpensTheHomeFolderInANewCurrentTab) {
     EXPECT_EQ(CurrentPath(viewer), Home());
 }
 
-// Commands of later parts: the call is logged and does nothing, and the
-// window keeps their items disabled while it is in front.
+// Commands that start-up fills in (here left empty): the call is logged and
+// does nothing, and the window keeps their items disabled while it is in front.
 TEST_F(MenuCommandsTest, ACommandNotThereIsLoggedAndItsItemsStayDisabled) {
     ViewerOFIOperations::Reset();
     const ViewerInterfaceRef viewer = Viewer();
     TestWindow& w = *Window(viewer);
     test::SyslogCapture log;
-    EXPECT_FALSE(w._FileExchangeTo_Action(1));
-    EXPECT_TRUE(log.Contains(QStringLiteral("ViewerOFI_ExchangeTo: not available, nothing done")));
+    EXPECT_FALSE(w._OptionRenamer_Action());
+    EXPECT_TRUE(log.Contains(QStringLiteral("ViewerOFI_OpenRenamer: not available, nothing done")));
     EXPECT_FALSE(w._MPicCIBloom_Action());
     EXPECT_TRUE(log.Contains(QStringLiteral("NewCoreImageFilterTask: not available, nothing done")));
 
@@ -419,10 +419,9 @@ TEST_F(MenuCommandsTest, ACommandNotThereIsLoggedAndItsItemsStayDisabled) {
     MenuWindow::For(&w)->Handlers.Add(QStringLiteral("FileOpen"), [] { return true; });
     for (MenuItem* item : menu.menu.AllItems()) item->setEnabled(true);
     MenuWindow::For(&w)->Enabler();
-    for (const char* name : {"FileExportHTML", "FileExportPic", "FilePrintPic", "FilePrintWin", "OptionRenamer",
-                             "MPicTurnL", "MPicClop", "MPicLastAction", "MPicCIBloom", "MPicCustomCIHSVAdjust"})
+    for (const char* name :
+         {"OptionRenamer", "MPicTurnL", "MPicClop", "MPicLastAction", "MPicCIBloom", "MPicCustomCIHSVAdjust"})
         EXPECT_FALSE(Menus::Item(QString::fromLatin1(name))->isEnabled()) << name;
-    for (int64_t i = 0; i < 3; ++i) EXPECT_FALSE(Menus::Item(QStringLiteral("FileExchangeTo"), i)->isEnabled());
     EXPECT_FALSE(Menus::Item(QStringLiteral("MPicPluginItem"), 0)->isEnabled());
     EXPECT_TRUE(Menus::Item(QStringLiteral("FileOpen"))->isEnabled()) << "a selection to open";
 }

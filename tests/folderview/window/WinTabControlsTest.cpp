@@ -13,6 +13,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 
 namespace kavio::window_test {
@@ -184,6 +186,39 @@ TEST_F(ControlsTest, SearchChoiceOpensAFolderOrHandsAPictureOn) {
     Q_EMIT window->TFSearch()->SearchSelected(nullptr, QStringLiteral("crdir"));
     EXPECT_EQ(CurrentPath(viewer), PathIn(QStringLiteral("Other")));
     EXPECT_EQ(pictures->opened.size(), 1);
+}
+
+// Typing in the search field, then into the single view: the arrow keys
+// step through the pictures again, not through the field's text.
+TEST_F(ControlsTest, IntoTheSingleViewTheSearchFieldGivesTheKeysBack) {
+    const KavioFolderRef folder = MakeFolder(QStringLiteral("Pictures"));
+    for (const char* name : {"a.png", "b.png", "c.png"}) {
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        ASSERT_TRUE(image.save(PathIn(QStringLiteral("Pictures/") + QLatin1String(name)), "PNG"));
+    }
+    ViewerInterfaceRef viewer = ViewerOn(folder);
+    TestWinTab* window = Win(viewer);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    window->TFSearch()->setFocus();
+    window->TFSearch()->setText(QStringLiteral("b"));
+    ASSERT_EQ(QApplication::focusWidget(), window->TFSearch());
+
+    Current(viewer)->SingleView = true;
+    window->GetMainPanel(Current(viewer));
+    EXPECT_NE(QApplication::focusWidget(), window->TFSearch());
+    EXPECT_TRUE(window->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == window);
+
+    // Back in the grid and into the single view again, the field not
+    // focused: the focus is left where it is.
+    Current(viewer)->SingleView = false;
+    window->GetMainPanel(Current(viewer));
+    QWidget* focus = QApplication::focusWidget();
+    Current(viewer)->SingleView = true;
+    window->GetMainPanel(Current(viewer));
+    EXPECT_EQ(QApplication::focusWidget(), focus);
 }
 
 TEST_F(ControlsTest, TheStartUpCheckOpensHomeForAMissingFolderOnly) {

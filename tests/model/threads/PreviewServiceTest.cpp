@@ -7,15 +7,20 @@
 #include "runtime/Picture.h"
 #include "support/CallGate.h"
 #include "support/TestSupport.h"
+#include "tasks/TaskMng.h"
 
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace kavio {
 namespace {
@@ -191,6 +196,46 @@ TEST_F(PreviewServiceTest, TheDefaultMakerGivesTheFilesFittedPreview) {
     ASSERT_TRUE(test::WaitUntil([&] { return made != nullptr; }, 10000));
     EXPECT_EQ(made->Width(), 24);
     EXPECT_EQ(made->Height(), 24);
+}
+
+// At program end the workers' queue is dropped: a pump that was queued never
+// runs, and the service must still go (the program hung in its exit).
+TEST(PreviewServiceEndTest, APumpDroppedAtProgramEndDoesNotHoldUpTheService) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ::alarm(30); // a hang ends the child with a signal, not in time
+            QTemporaryDir dir;
+            test::WriteAll(dir.filePath("a"));
+            test::WriteAll(dir.filePath("b"));
+            std::atomic<bool> go{false};
+            std::atomic<int> entered{0};
+            {
+                PreviewService service(1);
+                auto client = service.NewClient([](const PreviewDelivery&) {},
+                                                [&](const KavioFileRef&, int edge) -> Picture {
+                                                    ++entered;
+                                                    while (!go.load()) QThread::msleep(1);
+                                                    return PictureObject::CreateWithAlpha(edge, edge);
+                                                },
+                                                2);
+                client->Request(0, KavioFile::New(FolderItem(dir.filePath("a"))), 16);
+                client->Request(1, KavioFile::New(FolderItem(dir.filePath("b"))), 16);
+                while (entered.load() == 0) QThread::msleep(1);
+                // One worker makes a; the second request's pump waits behind
+                // it and is dropped by the stop, which joins the worker once
+                // a is made.
+                std::thread release([&] {
+                    QThread::msleep(100);
+                    go = true;
+                });
+                TaskMng::StopAllForExit();
+                release.join();
+                client.reset();
+            }
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -214,6 +214,41 @@ TEST(CPictureTest, ASourceReplacedWhileReleasedIsRefused) {
     EXPECT_TRUE(LogMng::LastErrLog().contains(QStringLiteral("sourcefile changed since release")));
 }
 
+TEST(CPictureTest, AStepWithItsOwnCopyOutlivesItsSourceBeingReplaced) {
+    QTemporaryDir dir;
+    const Picture original = test::NoisePicture(6, 4, 12);
+    const FolderItem file = WritePng(dir, QStringLiteral("d.png"), original);
+    CPicture released(nullptr, file);
+    CPicture shown(original, file);
+    ASSERT_TRUE(released.KeepOwnCopy());
+    ASSERT_TRUE(shown.KeepOwnCopy());
+    EXPECT_FALSE(released.IsOnMemory()) << "read only for the copy";
+    EXPECT_TRUE(shown.IsOnMemory());
+    EXPECT_FALSE(released.IsChanged());
+    shown.ReleaseNow();
+    ASSERT_TRUE(test::NoisePicture(8, 8, 13)->Image().save(file.NativePath(), "PNG"));
+    for (CPicture* step : {&released, &shown}) {
+        const Picture back = step->Picture(true);
+        ASSERT_TRUE(back);
+        EXPECT_TRUE(test::SameBytes(back->Image(), original->Image()));
+    }
+    CPicture gone(nullptr, FolderItem(dir.filePath(QStringLiteral("none.png"))));
+    EXPECT_FALSE(gone.KeepOwnCopy());
+}
+
+TEST(CPictureTest, AStepReadBackUnchangedIsNotWrittenAgain) {
+    CPicture step(test::NoisePicture(6, 4, 14), FolderItem());
+    step.ReleaseNow();
+    const auto inode = [&] { return step.TempFile().Stat().inode; };
+    const uint64_t written = inode();
+    ASSERT_TRUE(step.Picture(true));
+    step.ReleaseNow();
+    EXPECT_EQ(inode(), written) << "read only: the file already holds it";
+    ASSERT_TRUE(step.Picture(false));
+    step.ReleaseNow();
+    EXPECT_NE(inode(), written) << "handed out for change: written again";
+}
+
 TEST(CPictureTest, NeitherPictureNorFileGivesAnEmptyStep) {
     CPicture step(nullptr, FolderItem());
     EXPECT_EQ(LogMng::LastErrLog(),

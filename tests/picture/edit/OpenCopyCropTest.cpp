@@ -10,6 +10,7 @@
 #include "core/archive/DictionaryServices.h"
 
 #include <QtCore/QTemporaryDir>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace kavio {
@@ -55,6 +56,19 @@ TEST(TOpenImageTest, OpensItsFileOrTheOneItIsGiven) {
     TOpenImage keeps(png);
     RunPic(keeps, FolderItemObject::ToVariant(other));
     EXPECT_EQ(keeps.ParamF(), png);
+
+    // A name that is no UTF-8 (Latin-1 bytes), with either reader.
+    const FolderItem latin = FolderItem::FromNativeBytes(QFile::encodeName(dir.path()) + "/caf\xe9.png");
+    ASSERT_EQ(::rename(png.PathBytes().constData(), latin.PathBytes().constData()), 0);
+    for (bool runtimeReader : {false, true}) {
+        SCOPED_TRACE(runtimeReader ? "the runtime's reader" : "the platform reader");
+        ScopedOpenSetting setting(runtimeReader);
+        TOpenImage bytes(latin);
+        const Picture opened = RunPic(bytes, Variant());
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(opened->Image().pixel(0, 0), qRgb(255, 0, 0));
+        EXPECT_EQ(bytes.ErrorCode(), 0);
+    }
 }
 
 TEST(TOpenImageTest, FailureCodes) {

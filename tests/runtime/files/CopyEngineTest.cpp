@@ -8,6 +8,7 @@
 
 #include <QtCore/QRegularExpression>
 #include <cerrno>
+#include <functional>
 
 namespace kavio::test {
 namespace {
@@ -127,6 +128,67 @@ TEST_F(CopyEngineTest, MovesAcrossFileSystemsCopyFlushThenDelete) {
     const int firstSourceDeletion = calls.indexOf(QRegularExpression(QStringLiteral("unlink .*/tree/.*")));
     ASSERT_GE(firstSourceDeletion, 0);
     EXPECT_LT(calls.indexOf(QRegularExpression(QStringLiteral("syncfs.*"))), firstSourceDeletion);
+}
+
+// What changes in a source between its copy and the flush stays where it is:
+// only the entries copied and still unchanged are deleted.
+TEST_F(CopyEngineTest, AMoveAcrossFileSystemsDeletesOnlyWhatItCopiedUnchanged) {
+    struct Case {
+        const char* label;
+        QByteArray moved;  // inside the tree ("" the tree itself)
+        std::function<void(const QByteArray& tree)> change;
+        QList<QByteArray> staying;  // what is left of it, inside the tree
+    } cases[] = {
+        {"a file added to the moved folder", "",
+         [](const QByteArray& tree) { WriteBytes(tree + "/sub/late.txt", "late"); }, {"", "sub", "sub/late.txt"}},
+        {"a file edited", "",
+         [](const QByteArray& tree) { WriteBytes(tree + "/sub/deep/c.txt", "edited after its copy"); },
+         {"", "sub", "sub/deep", "sub/deep/c.txt"}},
+        {"a file edited in place, its size kept", "",
+         [](const QByteArray& tree) {
+             WriteBytes(tree + "/a.txt", "ALPHA");
+             SetMTime(tree + "/a.txt", 1700000000LL * 1000000000LL);
+         },
+         {"", "a.txt"}},
+        {"a file replaced by a folder", "",
+         [](const QByteArray& tree) {
+             unlink((tree + "/sub/big.bin").constData());
+             mkdir((tree + "/sub/big.bin").constData(), 0755);
+             WriteBytes(tree + "/sub/big.bin/inside", "inside");
+         },
+         {"", "sub", "sub/big.bin", "sub/big.bin/inside"}},
+        {"the moved file itself edited", "a.txt",
+         [](const QByteArray& tree) { WriteBytes(tree + "/a.txt", "a longer text"); }, {"a.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const FolderItem tree = MakeTree();
+        mkdir(Path("dest").PathBytes().constData(), 0755);
+        const FolderItem source = c.moved.isEmpty() ? tree : tree.ChildBytes(c.moved);
+        const FolderItem target = Path("dest").ChildBytes(source.NameBytes());
+        const TreeSnapshot before = SnapshotTree(source.PathBytes());
+        FaultFileSys sys;
+        sys.renameAcross = true;
+        CopyEngine engine(nullptr, &sys);
+        ASSERT_EQ(engine.Move(source, target), 0);
+        c.change(tree.PathBytes());
+        const TreeSnapshot changed = SnapshotTree(tree.PathBytes(), false);
+
+        EXPECT_EQ(engine.Finish(), ENOTEMPTY);
+        EXPECT_EQ(engine.SourcesLeft(), QList<FolderItem>{source});
+        EXPECT_EQ(SnapshotTree(target.PathBytes()), before);
+        // Of what was moved, exactly the changed entries and the folders
+        // holding them stay, as they were changed; the rest of the tree was
+        // never part of the move.
+        TreeSnapshot expected;
+        for (const auto& [rel, entry] : changed) {
+            const bool moved = c.moved.isEmpty() || rel == c.moved || rel.startsWith(c.moved + '/');
+            if (!moved || c.staying.contains(rel)) expected.emplace(rel, entry);
+        }
+        EXPECT_EQ(SnapshotTree(tree.PathBytes(), false), expected);
+        EXPECT_TRUE(TempNamesUnder(root.PathBytes()).isEmpty());
+        for (const FolderItem& child : root.Children()) RemoveTree(child.PathBytes());
+    }
 }
 
 TEST_F(CopyEngineTest, MovesAcrossFileSystemsForRealWhereThereIsAnother) {

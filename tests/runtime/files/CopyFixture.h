@@ -5,6 +5,7 @@
 #pragma once
 
 #include "support/FileTreeSupport.h"
+#include "support/FolderItemPrint.h"
 #include "runtime/FolderItem.h"
 #include "runtime/files/CopyProgress.h"
 

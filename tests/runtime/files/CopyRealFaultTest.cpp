@@ -5,6 +5,7 @@
 #include "CopyFixture.h"
 #include "runtime/files/CopyEngine.h"
 #include "runtime/files/FileErrors.h"
+#include "support/TestSupport.h"
 
 #include <atomic>
 #include <cerrno>
@@ -16,12 +17,12 @@
 namespace kavio::test {
 namespace {
 
-// A 1 MB tmpfs at `folder`, seen by this thread alone (its own mount
+// A tmpfs of `size` at `folder`, seen by this thread alone (its own mount
 // namespace, so nothing outlives the test process). False where not allowed.
-bool MountSmallDisk(const QByteArray& folder) {
+bool MountPrivateDisk(const QByteArray& folder, const char* size = "size=1m") {
     if (geteuid() != 0 || unshare(CLONE_NEWNS) != 0) return false;
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
-    return mount("tmpfs", folder.constData(), "tmpfs", 0, "size=1m") == 0;
+    return mount("tmpfs", folder.constData(), "tmpfs", 0, size) == 0;
 }
 
 using CopyRealFaultTest = CopyFixture;
@@ -29,7 +30,7 @@ using CopyRealFaultTest = CopyFixture;
 TEST_F(CopyRealFaultTest, AFullDiskMidFileAndMidTreeLeavesNothing) {
     const QByteArray small = Path("small").PathBytes();
     mkdir(small.constData(), 0755);
-    if (!MountSmallDisk(small)) GTEST_SKIP() << "no private tmpfs here (needs root)";
+    if (!MountPrivateDisk(small)) GTEST_SKIP() << "no private tmpfs here (needs root)";
     const FolderItem tree = MakeTree("tree", 2 << 20);
     for (int i = 0; i < 5; ++i) WriteBytes(Path("tree/sub/deep").PathBytes() + "/part" + QByteArray::number(i), Pattern(300 * 1024, i));
     const TreeSnapshot before = SnapshotTree(tree.PathBytes());
@@ -56,6 +57,45 @@ TEST_F(CopyRealFaultTest, AFullDiskMidFileAndMidTreeLeavesNothing) {
         EXPECT_EQ(SnapshotTree(tree.PathBytes()), before);
     }
     umount2(small.constData(), MNT_DETACH);
+}
+
+// Moves onto another file system in one batch; between the copies and the
+// flush a file is added to one moved folder, one edited in another and one
+// replaced by a folder in a third. Nothing of that is lost.
+TEST_F(CopyRealFaultTest, AMoveToAnotherDiskKeepsWhatChangedAfterItsCopy) {
+    const QByteArray other = Path("other").PathBytes();
+    mkdir(other.constData(), 0755);
+    if (!MountPrivateDisk(other, "size=64m")) GTEST_SKIP() << "no private tmpfs here (needs root)";
+    for (const char* name : {"added", "edited", "replaced"}) MakeTree(name);
+    const TreeSnapshot before = SnapshotTree(Path("added").PathBytes(), true, false);
+    CopyEngine engine;
+    for (const char* name : {"added", "edited", "replaced"})
+        ASSERT_EQ(engine.Move(Path(name), FolderItem::FromNativeBytes(other + '/' + name)), 0) << name;
+    WriteBytes(Path("added/sub/deep").PathBytes() + "/late.txt", "written after the copy");
+    WriteBytes(Path("edited/sub/deep/c.txt").PathBytes(), "edited after the copy");
+    const QByteArray replaced = Path("replaced/a.txt").PathBytes();
+    unlink(replaced.constData());
+    mkdir(replaced.constData(), 0755);
+    WriteBytes(replaced + "/inside", "a folder now");
+
+    EXPECT_EQ(engine.Finish(), ENOTEMPTY);
+    EXPECT_EQ(engine.SourcesLeft(), (QList<FolderItem>{Path("added"), Path("edited"), Path("replaced")}));
+    for (const char* name : {"added", "edited", "replaced"}) {
+        SCOPED_TRACE(name);
+        const FolderItem copy = FolderItem::FromNativeBytes(other + '/' + name);
+        EXPECT_EQ(SnapshotTree(copy.PathBytes(), true, false), before);
+        EXPECT_FALSE(Path(name).ChildBytes("empty").Exists()) << "what did not change went";
+    }
+    // Each source holds the changed item alone, in its folders.
+    EXPECT_EQ(SnapshotTree(Path("added").PathBytes(), false, false).size(), 4u);
+    EXPECT_EQ(ReadAll(Path("added/sub/deep/late.txt").NativePath()), "written after the copy");
+    EXPECT_EQ(SnapshotTree(Path("edited").PathBytes(), false, false).size(), 4u);
+    EXPECT_EQ(ReadAll(Path("edited/sub/deep/c.txt").NativePath()), "edited after the copy");
+    EXPECT_EQ(SnapshotTree(Path("replaced").PathBytes(), false, false).size(), 3u);
+    EXPECT_EQ(ReadAll(Path("replaced/a.txt/inside").NativePath()), "a folder now");
+    EXPECT_TRUE(TempNamesUnder(root.PathBytes()).isEmpty());
+    for (const char* name : {"added", "edited", "replaced"}) RemoveTree(other + '/' + name);
+    umount2(other.constData(), MNT_DETACH);
 }
 
 TEST_F(CopyRealFaultTest, ATargetMadeImmutableMidBatchStopsAtTheNextItem) {

@@ -13,6 +13,7 @@
 #include "viewers/KavioViewersMng.h"
 #include "viewers/PictureViewerAccess.h"
 
+#include <QtCore/QFile>
 #include <QtWidgets/QMenu>
 #include <memory>
 #include <stdexcept>
@@ -89,8 +90,8 @@ class FakeHistory : public KavioViewersHooks::HistorySource {
 public:
     QStringList paths;
     int64_t Count() override { return paths.size(); }
-    QString GetPathAtIndex(int64_t index) override {
-        return index >= 0 && index < paths.size() ? paths.at(qsizetype(index)) : QString();
+    QByteArray GetPathAtIndex(int64_t index) override {
+        return index >= 0 && index < paths.size() ? QFile::encodeName(paths.at(qsizetype(index))) : QByteArray();
     }
 };
 

@@ -18,6 +18,7 @@
 #include "platform/files/VolumeMng.h"
 #include "viewers/FolderViewerMng.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QStringList>
 
 namespace kavio::ViewerOptionalFuncsInterface {
@@ -61,18 +62,18 @@ bool TooManyToDuplicate(const QList<FolderItem>& items) {
     return false;
 }
 
-// Copies the item beside itself under a free copy name. A failed copy
-// leaves nothing behind.
+// Copies the item beside itself under a free copy name, never over an item
+// another program put there meanwhile. A failed copy leaves nothing of its
+// own behind and touches nothing else.
 bool DuplicateOne(const FolderItem& item) {
     const FolderItem parent = item.Parent();
-    const QString name = FileAction::FindName(parent, CopyName(item.Name()), QString());
-    if (name.isEmpty()) return false;
-    const FolderItem target = parent.Child(name);
-    if (target.Exists()) return false; // taken since the name was found
-    const int code = FileAction::CopyFolderTo(item, target);
-    if (code == FileAction::Done) return true;
-    ErrMng::LogError(kSender, QStringLiteral("ERR@Duplicate,ErrCode=%1,%2").arg(code).arg(item.NativePath()));
-    if (target.Exists()) FileAction::DeleteFolder(target, false);
+    if (parent.IsNull()) return false;
+    const QString copyName = CopyName(item.Name());
+    int error = 0;
+    const FolderItem copy = FileAction::CopyUnderFreeName(
+        item, parent, [&] { return QFile::encodeName(FileAction::FindName(parent, copyName, QString())); }, &error);
+    if (!copy.IsNull()) return true;
+    ErrMng::LogError(kSender, QStringLiteral("ERR@Duplicate,ErrCode=%1,%2").arg(error).arg(item.NativePath()));
     return false;
 }
 

@@ -8,7 +8,6 @@
 #include "folderview/commands/ofi/ViewerOFIHooks.h"
 #include "folderview/commands/ofi/ViewerOFIMenuFacts.h"
 #include "messages/MC.h"
-#include "model/KFList.h"
 #include "picture/edit/PicEditTask.h"
 #include "runtime/RuntimeException.h"
 #include "runtime/menus/MenuLookup.h"
@@ -134,10 +133,8 @@ void OpenWithRow(const MenuLookup& m, const Facts& f) {
     MenuItem& item = m.Need(N("MOptionOpenWith"));
     QMenu* submenu = item.EnsureSubmenu();
     if (!ViewerOFIMenuFacts::OpenWithIsCurrent(submenu)) {
-        // Only the selected items that still exist, in folder order.
-        KFList selection;
-        selection.AddFiles(ViewerOFIMenuFacts::SelectedFiles(f));
-        OpenApp::SetAppOpenMenuItem(submenu, selection.GetFileList()->GetFiles(), true);
+        // The selected items the folder's listing holds, in folder order.
+        OpenApp::SetAppOpenMenuItem(submenu, ViewerOFIMenuFacts::SelectedItems(f), true);
         ViewerOFIMenuFacts::MarkOpenWithFilled(submenu);
     }
     m.SetEnabled(item, f.selected);

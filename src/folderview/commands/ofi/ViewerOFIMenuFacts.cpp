@@ -5,6 +5,7 @@
 #include "platform/files/FileAction.h"
 #include "runtime/RuntimeException.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QMimeData>
 #include <QtCore/QPointer>
 #include <QtGui/QClipboard>
@@ -22,7 +23,8 @@ struct SelectionFacts {
     std::weak_ptr<KavioFolder> folder;
     std::weak_ptr<const KavioFolder::Contents> contents;
     std::vector<uint32_t> selectedAt;
-    bool walked = false; // the three facts below are known
+    bool walked = false; // the facts below are known
+    QList<FolderItem> items; // the selected items' file items (NamedItem)
     bool showRoot = false;
     bool anyImage = false;
     bool editableImage = false;
@@ -51,28 +53,61 @@ FolderItem NamedItem(const KavioFile& file) {
     return file.ShouldResolveAlias.load() ? file.GetFolderItem() : file.LastKnownItem();
 }
 
-// Some selected item exists and is an alias. One lstat per item: an item
-// that is no link is no alias; a link then answers the full question.
+// Some selected item exists and is an alias. The folder's listing tells
+// which items are links without asking the file system; only a link is
+// asked the full question.
 bool AnyAlias(const std::vector<KavioFileRef>& files) {
     for (const KavioFileRef& file : files) {
-        if (!file || !file->LastKnownItem().IsAlias()) continue;
+        if (!file || !file->LastKnownIsAlias()) continue;
         if (file->Exists() && file->GetFolderItem().IsAlias()) return true;
     }
     return false;
 }
 
 // One walk in order: a seven-type picture settles both facts; otherwise the
-// item is asked once more for any type until one is found.
-void ImageFacts(const std::vector<KavioFileRef>& files, bool& any, bool& editable) {
+// item counts for any type when it is a picture at all. The type test reads
+// the name's extension only: each extension is asked once, and a run of
+// items of one extension (the usual folder) is told apart by a comparison
+// of its end, not a lookup per item.
+void ImageFacts(const QList<FolderItem>& items, bool& any, bool& editable) {
     any = editable = false;
-    for (const KavioFileRef& file : files) {
-        if (!file) continue;
-        const FolderItem item = NamedItem(*file);
-        if (BasicFileInfo::FInfo_IsImageFile(item, true)) {
+    struct Kind {
+        bool editable = false, any = false;
+    };
+    const auto kindOf = [](const FolderItem& item) {
+        return Kind{BasicFileInfo::FInfo_IsImageFile(item, true), BasicFileInfo::FInfo_IsImageFile(item, false)};
+    };
+    QHash<QByteArray, Kind> kinds;
+    QByteArray runKey;
+    Kind run;
+    bool inRun = false;
+    for (const FolderItem& item : items) {
+        const QByteArray& path = item.PathBytes();
+        // The name's last period and the slash before the name, read from
+        // the end (a name is short, a path need not be).
+        qsizetype slash = path.size() - 1, dot = -1;
+        for (; slash >= 0 && path[slash] != '/'; --slash)
+            if (dot < 0 && path[slash] == '.') dot = slash;
+        Kind kind;
+        if (dot == slash + 1) {
+            // A name whose only period leads it: a kind of its own.
+            kind = kindOf(item);
+        } else {
+            const QByteArrayView key = dot >= 0 ? QByteArrayView(path).sliced(dot) : QByteArrayView();
+            if (!inRun || key != QByteArrayView(runKey)) {
+                runKey = key.toByteArray();
+                auto it = kinds.constFind(runKey);
+                if (it == kinds.constEnd()) it = kinds.insert(runKey, kindOf(item));
+                run = *it;
+                inRun = true;
+            }
+            kind = run;
+        }
+        if (kind.editable) {
             any = editable = true;
             return;
         }
-        if (!any) any = BasicFileInfo::FInfo_IsImageFile(item, false);
+        any = any || kind.any;
     }
 }
 
@@ -85,11 +120,23 @@ void Keep(const Facts& f) {
     Kept() = std::move(fresh);
 }
 
+QList<FolderItem> NamedItems(const std::vector<KavioFileRef>& files) {
+    QList<FolderItem> items;
+    items.reserve(qsizetype(files.size()));
+    for (const KavioFileRef& file : files) {
+        if (!file) continue;
+        FolderItem item = NamedItem(*file);
+        if (!item.IsNull()) items.append(std::move(item));
+    }
+    return items;
+}
+
 void Walk(const Facts& f) {
     SelectionFacts& kept = Kept();
     const std::vector<KavioFileRef> files = SelectedFiles(f);
+    kept.items = NamedItems(files);
     kept.showRoot = f.pickup ? f.selected : AnyAlias(files);
-    ImageFacts(files, kept.anyImage, kept.editableImage);
+    ImageFacts(kept.items, kept.anyImage, kept.editableImage);
     kept.walked = true;
 }
 
@@ -137,6 +184,11 @@ std::vector<KavioFileRef> SelectedFiles(const Facts& facts) {
     files.reserve(facts.selectedAt.size());
     for (uint32_t at : facts.selectedAt) files.push_back((*facts.contents)[at]);
     return files;
+}
+
+QList<FolderItem> SelectedItems(const Facts& facts) {
+    if (Kept().walked && IsKept(facts)) return Kept().items;
+    return NamedItems(SelectedFiles(facts));
 }
 
 bool OpenWithIsCurrent(const QMenu* menu) { return menu && Kept().openWithFilled == menu; }

@@ -23,6 +23,7 @@
 #include "viewers/status/ViewerStatus.h"
 #include "viewers/status/ViewerWindowStatus.h"
 
+#include <QtCore/QList>
 #include <cstdint>
 #include <vector>
 
@@ -53,6 +54,10 @@ struct Facts {
 Facts Read(ViewerInterface& viewer);
 // The selected items, in folder order.
 std::vector<KavioFileRef> SelectedFiles(const Facts& facts);
+// Their file items as the folder's last listing found them (an alias shown
+// as its target: the target), without asking the file system per item: the
+// listing holds only items that were there, and a reload follows changes.
+QList<FolderItem> SelectedItems(const Facts& facts);
 
 // Whether the open-with submenu still shows the applications of this
 // selection (as of the last Read); MarkOpenWithFilled records a refill.

@@ -1,5 +1,6 @@
 // New items in the shown folder: a new folder, a pasted picture, a dropped
-// picture.
+// picture. Each is made under a free name without ever replacing an item
+// another program put there in the meantime.
 #include "folderview/commands/ofi/ViewerOptionalFuncsInterface.h"
 
 #include "core/errors/ErrMng.h"
@@ -107,11 +108,13 @@ bool ViewerOFI_PasteImg(const ViewerInterfaceRef& viewer, bool withSettings) {
         !ViewerOFIHooks::RequestExportSettings(*exporter, picture, viewer->ViewerWindow()))
         return false;
     const FolderItem parent = folder->GetFolderItem();
-    const QString name = FileAction::FindName(parent, kNewImgBody, exporter->DefaultExtension());
-    if (name.isEmpty()) return false;
-    if (!exporter->SavePicture(parent.Child(name).NativePath(), picture)) return false;
+    const QString extension = exporter->DefaultExtension();
+    const FolderItem made =
+        exporter->SaveNewPicture(parent, [&] { return FileAction::FindName(parent, kNewImgBody, extension); }, picture);
+    if (made.IsNull()) return false;
     if (withSettings) StorePasteSettings(exporter->SettingsDescription());
-    folder->AddEventListener(ViewerOFICallbacks::CreateCallback_PasteImg(viewer, name), KavioFolder::kContentsChanged);
+    folder->AddEventListener(ViewerOFICallbacks::CreateCallback_PasteImg(viewer, made.Name()),
+                             KavioFolder::kContentsChanged);
     return true;
 }
 
@@ -120,12 +123,11 @@ bool ViewerOFI_CreateImgFile(const ViewerInterfaceRef& viewer, const Picture& pi
     const KavioFolderRef folder = viewer->Folder();
     if (!folder->Exists()) return false;
     const FolderItem parent = folder->GetFolderItem();
-    const QString name = FileAction::FindName(parent, kNewImgBody, QStringLiteral("TIFF"));
-    if (name.isEmpty()) return false;
-    const FolderItem target = parent.Child(name);
-    const bool saved = KavioGraphicsExporter(QByteArrayLiteral("TIFF")).SavePicture(target.NativePath(), picture);
-    if (saved) KavioFile::New(target)->UpdatePICTResource(nullptr);
-    return saved;
+    const FolderItem made = KavioGraphicsExporter(QByteArrayLiteral("TIFF")).SaveNewPicture(
+        parent, [&] { return FileAction::FindName(parent, kNewImgBody, QStringLiteral("TIFF")); }, picture);
+    if (made.IsNull()) return false;
+    KavioFile::New(made)->UpdatePICTResource(nullptr);
+    return true;
 }
 
 } // namespace kavio::ViewerOptionalFuncsInterface

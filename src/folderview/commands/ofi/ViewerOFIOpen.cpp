@@ -150,7 +150,7 @@ Picture OpenFirstPicture(const ViewerInterfaceRef& viewer) {
         if (!file || !file->Exists()) continue;
         const FolderItem item = file->TrueFolderItem();
         if (!BasicFileInfo::FInfo_IsImageFile(item)) continue;
-        if (Picture picture = OSLib::OpenAsPictureByCoreGraphics(item.NativePath())) return picture;
+        if (Picture picture = OSLib::OpenAsPictureByCoreGraphics(item)) return picture;
     }
     return nullptr;
 }

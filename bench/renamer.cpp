@@ -1,0 +1,182 @@
+// deps: kavio_renamer
+// The batch renamer on 100,000 files made in the build folder: the script
+// "[連番:000001から]「_」[ファイル名]" set on a job (every name computed,
+// adjusted, looked up in the folder and tested) and then applied, beside a
+// bare C loop of rename(2) and python3's os.rename over the same names, in
+// the same run. "recompute" is setting the script alone. Every run starts
+// from the original names, put back outside the timing.
+#include "renamer/job/Renamer.h"
+#include "runtime/FolderItem.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
+#include <QtCore/QList>
+#include <QtCore/QProcess>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using kavio::FolderItem;
+
+constexpr int kFiles = 100000;
+const QString kScript = QStringLiteral("[連番:000001から]「_」[ファイル名]");
+
+// Made once and never destroyed: the clean-up at exit still needs it.
+const QByteArray& BenchFolder() {
+    static const QByteArray* folder = [] {
+        char exe[4096];
+        const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+        QByteArray dir = n > 0 ? QByteArray(exe, int(n)) : QByteArray("./x");
+        auto* path = new QByteArray(dir.left(dir.lastIndexOf('/')) + "/renamer_data");
+        FolderItem::FromNativeBytes(*path).DeleteTree();
+        mkdir(path->constData(), 0755);
+        std::atexit([] { FolderItem::FromNativeBytes(BenchFolder()).DeleteTree(); });
+        return path;
+    }();
+    return *folder;
+}
+
+QByteArray OldName(int i) {
+    return "IMG_" + QByteArray::number(i).rightJustified(6, '0') + ".jpg";
+}
+
+QByteArray NewName(int i) {
+    return QByteArray::number(i + 1).rightJustified(6, '0') + '_' + OldName(i);
+}
+
+// The files, made once with their original names.
+void MakeFiles() {
+    static bool made = false;
+    if (made) return;
+    for (int i = 0; i < kFiles; ++i) {
+        const int fd = open((BenchFolder() + '/' + OldName(i)).constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        if (fd < 0) std::abort();
+        close(fd);
+    }
+    made = true;
+}
+
+// Every file back under its original name (those renamed by a run).
+void PutBack() {
+    const QByteArray dir = BenchFolder() + '/';
+    for (int i = 0; i < kFiles; ++i) rename((dir + NewName(i)).constData(), (dir + OldName(i)).constData());
+}
+
+QList<FolderItem> Files() {
+    QList<FolderItem> files;
+    files.reserve(kFiles);
+    for (int i = 0; i < kFiles; ++i) files << FolderItem::FromNativeBytes(BenchFolder() + '/' + OldName(i));
+    return files;
+}
+
+void BM_RenamerSetScriptAndExecute(benchmark::State& state) {
+    MakeFiles();
+    const QList<FolderItem> files = Files();
+    for (auto _ : state) {
+        state.PauseTiming();
+        PutBack();
+        const kavio::RenamerRef job = kavio::Renamer::New(files);
+        state.ResumeTiming();
+        job->SetScript(kScript);
+        const kavio::Renamer::Outcome outcome = job->Execute();
+        if (outcome.renamed != kFiles) state.SkipWithError("not every file was renamed");
+    }
+    PutBack();
+}
+BENCHMARK(BM_RenamerSetScriptAndExecute)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_RenamerRecomputeOnly(benchmark::State& state) {
+    MakeFiles();
+    PutBack();
+    const QList<FolderItem> files = Files();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const kavio::RenamerRef job = kavio::Renamer::New(files);
+        state.ResumeTiming();
+        job->SetScript(kScript);
+        benchmark::DoNotOptimize(job->GetEntryAtIndex(kFiles - 1)->GetNewName());
+    }
+}
+BENCHMARK(BM_RenamerRecomputeOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_RenamerExecuteOnly(benchmark::State& state) {
+    MakeFiles();
+    const QList<FolderItem> files = Files();
+    for (auto _ : state) {
+        state.PauseTiming();
+        PutBack();
+        const kavio::RenamerRef job = kavio::Renamer::New(files);
+        job->SetScript(kScript);
+        state.ResumeTiming();
+        if (job->Execute().renamed != kFiles) state.SkipWithError("not every file was renamed");
+    }
+    PutBack();
+}
+BENCHMARK(BM_RenamerExecuteOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_CRenameLoop(benchmark::State& state) {
+    MakeFiles();
+    const QByteArray dir = BenchFolder() + '/';
+    std::vector<QByteArray> from, to;
+    for (int i = 0; i < kFiles; ++i) from.push_back(dir + OldName(i)), to.push_back(dir + NewName(i));
+    for (auto _ : state) {
+        state.PauseTiming();
+        PutBack();
+        state.ResumeTiming();
+        for (int i = 0; i < kFiles; ++i)
+            if (rename(from[size_t(i)].constData(), to[size_t(i)].constData()) != 0) std::abort();
+    }
+    PutBack();
+}
+BENCHMARK(BM_CRenameLoop)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// python3's loop, timed by python itself around the loop alone.
+void BM_PythonOsRename(benchmark::State& state) {
+    MakeFiles();
+    const QByteArray program =
+        "import os,sys,time\n"
+        "d=sys.argv[1]\n"
+        "names=[('IMG_%06d.jpg'%i,'%06d_IMG_%06d.jpg'%(i+1,i)) for i in range(" +
+        QByteArray::number(kFiles) +
+        ")]\n"
+        "t=time.perf_counter()\n"
+        "for a,b in names: os.rename(os.path.join(d,a),os.path.join(d,b))\n"
+        "print(time.perf_counter()-t)\n";
+    const QByteArray script = BenchFolder() + "/../renamer_bench.py";
+    FILE* f = fopen(script.constData(), "w");
+    fwrite(program.constData(), 1, size_t(program.size()), f);
+    fclose(f);
+    for (auto _ : state) {
+        PutBack();
+        QProcess python;
+        python.start(QStringLiteral("python3"), {QFile::decodeName(script), QFile::decodeName(BenchFolder())});
+        bool ok = python.waitForFinished(600000) && python.exitCode() == 0;
+        const double seconds = ok ? python.readAllStandardOutput().trimmed().toDouble(&ok) : 0;
+        if (!ok) {
+            state.SkipWithError("python3 did not run");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+    PutBack();
+    unlink(script.constData());
+}
+BENCHMARK(BM_PythonOsRename)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

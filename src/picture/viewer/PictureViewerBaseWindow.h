@@ -1,0 +1,121 @@
+// PictureViewerBaseWindow: the base of the picture window. It ties the
+// window to its facade (PictureViewerInterface) and does the part of a
+// status application that needs no controls: it places and titles the
+// window ("鈴舟 <name>"), points the title bar's document icon and the
+// file-information window at the current file, tells the subclass which tab
+// and which status it leaves, then hands it the status. The other way round
+// it writes the window's position and size into the status after every
+// move and resize (the size also becomes the next new window's), and turns
+// the close box into the facade's closing questions.
+//
+// Placing: left and top are applied unless they are -1 (no position yet);
+// width and height always. A status application never writes back: while it
+// runs (IsUpdating) the window's own moves and resizes are not stored.
+// Resizes: every resize event stores the frame and redraws from the status;
+// the resize is over ~150 ms after the last one (stored again, full redraw).
+//
+// Menu bar: with the application's bar (Menus::CurrentBar) the window shows
+// it in a QMenuBar of its own along its top edge; the members live on
+// Contents(), the area below it, whose size is the status's container size.
+//
+// Events for the subclass: the virtual Event_ hooks below; each does
+// nothing (or answers false / nullptr) unless overridden.
+//
+// Main thread only. ViewerStatusChanged passes errors on (the facade's
+// redraw logs them) with the updating flag cleared; MUpdateWindow logs its
+// own ("Err MUpdateWindow : " under "PictureViewerBaseWindow").
+#pragma once
+
+#include "viewers/status/PictureWindowStatus.h"
+#include "widgets/windows/EventProvideWindow.h"
+
+#include <QtCore/QTimer>
+#include <memory>
+
+class QMenuBar;
+
+namespace kavio {
+
+class MivoImgViewEdit;
+class PictureViewerInterface;
+
+class PictureViewerBaseWindow : public EventProvideWindow {
+    Q_OBJECT
+
+public:
+    static constexpr int kResizeSettleMs = 150;
+
+    explicit PictureViewerBaseWindow(QWidget* parent = nullptr);
+    // Writes "Closed" under "PictureViewerBaseWindow" to the developer log.
+    ~PictureViewerBaseWindow() override;
+
+    // Keeps the facade, shows the window, raises Event_ViewerOpen.
+    void Init(const std::shared_ptr<PictureViewerInterface>& vif);
+    // The facade; nullptr before Init and once the window has closed.
+    const std::shared_ptr<PictureViewerInterface>& VIF() const { return vif_; }
+
+    // Applies a status (the facade's redraw, main thread).
+    void ViewerStatusChanged(const PictureWindowStatusRef& status);
+    // The full redraw's event, after ViewerStatusChanged.
+    void ViewerRedrawRequired(const PictureWindowStatusRef& status);
+
+    // The current tab's status; a new default status, kept nowhere, when the
+    // window has no facade or no current status. Never nullptr.
+    PictureViewerStatusRef CurrentStatus() const;
+    // The native window is gone.
+    bool IsClosed() const { return closed_; }
+
+    // The closing questions (the facade asks them); true keeps the tab or
+    // the window.
+    bool ViewerCancelCloseTab(const ItemStatusStackRef& stack);
+    bool ViewerCancelCloseAllTabs();
+
+    // The area below the menu bar that holds the window's members.
+    QWidget* Contents() const { return contents_; }
+    QMenuBar* WindowMenuBar() const { return menuBar_; }
+    int MenuBarHeight() const;
+    bool IsResizeSettling() const { return resizeSettle_.isActive(); }
+    // Ends a pending resize now (what the settle timer does).
+    void FinishResize();
+
+    // The window's picture view, when the subclass has one.
+    MivoImgViewEdit* RequestViewEditor() { return Event_RequestViewEditor(); }
+
+protected:
+    bool IsUpdating() const { return updating_; }
+    // Places and titles the window from the status (see above).
+    virtual void MUpdateWindow(const PictureWindowStatusRef& status);
+
+    // ---- events for the subclass
+    virtual void Event_ViewerOpen(const std::shared_ptr<PictureViewerInterface>& /*vif*/) {}
+    virtual void Event_ViewerStatusChanged(const PictureWindowStatusRef& /*status*/) {}
+    virtual void Event_ViewerRedrawReqired(const PictureWindowStatusRef& /*status*/) {}
+    // The tab (and the status) current at the last application; raised when
+    // another one is current now, before the subclass refreshes.
+    virtual void Event_CurrentStackSwitched(const ItemStatusStackRef& /*oldStack*/) {}
+    virtual void Event_CurrentStatusSwitched(const PictureViewerStatusRef& /*oldStatus*/) {}
+    virtual MivoImgViewEdit* Event_RequestViewEditor() { return nullptr; }
+    virtual bool Event_ViewerCancelCloseTab(const ItemStatusStackRef& /*stack*/) { return false; }
+    virtual bool Event_ViewerCancelCloseAllTabs() { return false; }
+
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void PlaceContents();
+    // Writes the window's frame into the status; false while applying one
+    // or without a facade.
+    bool StoreFrame();
+
+    std::shared_ptr<PictureViewerInterface> vif_;
+    ItemStatusStackRef lastStack_;
+    ItemStatusRef lastStatus_;
+    bool updating_ = false;
+    bool closed_ = false;
+    QTimer resizeSettle_;
+    QMenuBar* menuBar_ = nullptr;
+    QWidget* contents_ = nullptr;
+};
+
+} // namespace kavio

@@ -1,0 +1,11 @@
+// PictureViewers: the picture viewers' part of the start-up: PictureViewerMng
+// makes its new viewers as PictureViewerInterface facades, and the
+// dispatcher and the menus reach the registry through PictureViewerAccess.
+// Main thread; running it again changes nothing.
+#pragma once
+
+namespace kavio::PictureViewers {
+
+void Install();
+
+} // namespace kavio::PictureViewers

@@ -1,0 +1,115 @@
+// WinPictureViewer: the picture window: a tool bar strip (zoom slider and
+// percentage label), a tab bar with one tab per open picture, and the
+// picture view with two scroll bars. It keeps no state of its own: every
+// refresh applies the window status (PictureWindowStatus) to the controls,
+// one way, in the order member positions, tab bar, picture view, scroll
+// bars, zoom slider. Every control property is compared before it is set,
+// so an unchanged status causes no repaint and no control event; the
+// control events a refresh does cause arrive while IsUpdating is true.
+//
+// The refresh changes the status in one place: a tab whose zoom is not set
+// yet (0 or less) gets the zoom that fits its picture into the view, at
+// most 100 %.
+//
+// Controls, in creation order, on the contents below the menu bar (design
+// rectangles left, top, width, height):
+//   MTab      PictureViewerTabBar  0, 43, 600, 36  (moved to the status's tab-bar rectangle)
+//   MView     MivoImgViewEdit      0, 78, 600, 422 (moved to the status's panel rectangle)
+//   SBX, SBY  DefaultScrollBar     along MView's bottom and right edges, hidden
+//   MToolBar  canvas               0, 0, 600, 43   (moved to the status's tool-bar rectangle)
+//   MScale    AdjustableSlider     14, 8, 151, 23 in MToolBar; 10 .. 400, 100
+//   LbScale   label                14, 29, 151, 14 in MToolBar; "0"
+// A rectangle narrower or lower than 1 hides its control.
+//
+// Pictures in memory: a tab that is left has the view drawn into its
+// thumbnail (the tab's icon) and its picture released (read back when the
+// tab is shown again).
+//
+// Main thread only. The refresh catches nothing: an error ends it and
+// reaches the facade's redraw, which logs it.
+#pragma once
+
+#include "picture/viewer/PictureViewerBaseWindow.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QSize>
+
+class QLabel;
+class QPainter;
+
+namespace kavio {
+
+class AdjustableSlider;
+class DefaultScrollBar;
+class MivoImgViewEdit;
+class MivoTabItem;
+class PictureViewerTabBar;
+
+class WinPictureViewer : public PictureViewerBaseWindow {
+    Q_OBJECT
+
+public:
+    explicit WinPictureViewer(QWidget* parent = nullptr);
+    ~WinPictureViewer() override;
+
+    PictureViewerTabBar* MTab() const { return mTab_; }
+    MivoImgViewEdit* MView() const { return mView_; }
+    DefaultScrollBar* SBX() const { return sbx_; }
+    DefaultScrollBar* SBY() const { return sby_; }
+    QWidget* MToolBar() const { return mToolBar_; }
+    AdjustableSlider* MScale() const { return mScale_; }
+    QLabel* LbScale() const { return lbScale_; }
+
+    // Makes the control match the rectangle (see above); true when its
+    // place, size or visibility changed.
+    static bool SetControlRect(QWidget* control, const Coordinates::sRect& rect);
+    // The info line under a large tab's title: the tab's own message, else
+    // the selection's size ("選択:120*80"), else the picture's size, with
+    // the zoom once it is set ("640*480@50%"). A picture not read yet gives
+    // its size from the file's header.
+    QString MakeStatusInfoText(const PictureViewerStatusRef& tab) const;
+    // Paints what the view shows into g: its background colour, and its
+    // picture fitted, centred and never above 100 %.
+    void DrawThumbnail(QPainter& g, QSize size) const;
+
+    // The slider's mapping: the left half of its range covers 0.1 .. 1.0,
+    // the right half 1.0 .. 4.0 (for 10 .. 400); positions truncate.
+    double MScale_ValueToAdjustedValue(int position) const;
+    int MScale_AdjustedValueToValue(double factor) const;
+
+protected:
+    void Event_ViewerStatusChanged(const PictureWindowStatusRef& status) override;
+    void Event_CurrentStackSwitched(const ItemStatusStackRef& oldStack) override;
+    MivoImgViewEdit* Event_RequestViewEditor() override { return mView_; }
+
+private:
+    void Layout();
+    void CreateControls();
+
+    // ---- refresh steps
+    void MBeforeUpdateMemberPos(const PictureWindowStatusRef& status, bool& toolBarMoved, bool& tabBarMoved,
+                                bool& panelMoved);
+    void MUpdateTab(const PictureWindowStatusRef& status);
+    void MUpdatePanel(const PictureViewerStatusRef& tab, const PictureWindowStatusRef& status);
+    void MUpdateScroll(const PictureViewerStatusRef& tab);
+    void MUpdateScaleSlider(const PictureViewerStatusRef& tab);
+    // The tab being left: its thumbnail drawn from the view, its picture released.
+    void TabSelectChanged(const ItemStatusStackRef& stack);
+    void DrawThumbnailInto(const Picture& thumbnail) const;
+
+    // ---- control events
+    void MTab_TabChanged(MivoTabItem* previous, MivoTabItem* current);
+    void MTab_TabRemoved(MivoTabItem* item);
+    bool MTab_TabRemoving(MivoTabItem* item);
+    void MTab_TabReordered(MivoTabItem* item, int from, int to);
+
+    PictureViewerTabBar* mTab_ = nullptr;
+    MivoImgViewEdit* mView_ = nullptr;
+    DefaultScrollBar* sbx_ = nullptr;
+    DefaultScrollBar* sby_ = nullptr;
+    QWidget* mToolBar_ = nullptr;
+    AdjustableSlider* mScale_ = nullptr;
+    QLabel* lbScale_ = nullptr;
+};
+
+} // namespace kavio

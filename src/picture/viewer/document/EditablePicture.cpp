@@ -1,0 +1,328 @@
+#include "picture/viewer/document/EditablePicture.h"
+
+#include "core/errors/ErrMng.h"
+#include "picture/edit/CPicture.h"
+#include "picture/viewer/document/ImgFileSaver.h"
+
+#include <algorithm>
+#include <atomic>
+#include <utility>
+
+namespace kavio {
+
+namespace {
+
+const QString kEditSender = QStringLiteral("EditablePicture");
+const QString kStackSender = QStringLiteral("StackablePicture");
+const QString kLocked = QStringLiteral("このリソースは現在ロックされています");
+
+// True when both name the same owner (the same object, however it is typed).
+bool SameOwner(const std::weak_ptr<const void>& a, const std::shared_ptr<const void>& b) {
+    return !a.owner_before(b) && !b.owner_before(a);
+}
+
+bool SameFile(const FolderItem& a, const FolderItem& b, const FileStat& bFacts) {
+    if (a.IsNull() || b.IsNull()) return false;
+    if (a == b) return true;
+    if (!bFacts.exists) return false;
+    const FileStat aFacts = a.Stat();
+    return aFacts.exists && aFacts.device == bFacts.device && aFacts.inode == bFacts.inode;
+}
+
+} // namespace
+
+// One undo step: the swappable picture and the lock of its file work.
+// `changed` says whether an edit started from the step or its picture was
+// handed out for change (read without waiting for that work). The picture
+// layer's own change mark is set only in the second case: a step that an
+// edit left behind keeps its pixels, and once its swap file is written it is
+// released without being written again.
+struct EditablePicture::Step {
+    Step(const kavio::Picture& picture, const FolderItem& file) : pic(picture, file) {}
+    std::mutex io;
+    CPicture pic;
+    std::atomic<bool> changed{false};
+};
+
+EditablePicture::EditablePicture(int64_t undoDepth, const kavio::Picture& picture, const FolderItem& file) {
+    if (!picture && file.IsNull()) ErrMng::LogError(kEditSender, QStringLiteral("Inital error: P,Fが共に未指定です"));
+    const int64_t depth = std::clamp<int64_t>(undoDepth, 0, kMaxDepth);
+    slots_.resize(size_t(depth + 1));
+    slots_[0] = std::make_shared<Step>(picture, file);
+    lastSaved_ = slots_[0];
+}
+
+EditablePicture::~EditablePicture() = default;
+
+EditablePicture::StepRef EditablePicture::PrCurrent() const {
+    return crIndex_ >= 0 && crIndex_ < int64_t(slots_.size()) ? slots_[size_t(crIndex_)] : nullptr;
+}
+
+bool EditablePicture::PrIsOwner(const LockOwner& owner) const {
+    return owner && !locker_.expired() && SameOwner(locker_, owner);
+}
+
+bool EditablePicture::PrMayChange(const LockOwner& owner) const { return locker_.expired() || PrIsOwner(owner); }
+
+void EditablePicture::PrRelease(const StepRef& step, const QString& operation) {
+    std::lock_guard io(step->io);
+    try {
+        step->pic.ReleaseNow();
+    } catch (const std::exception& e) {
+        // The picture stays in memory: nothing is lost but the memory.
+        ErrMng::LogError(kEditSender, operation + QStringLiteral(": ") + ErrMng::MessageOf(e));
+    }
+}
+
+// ---------------------------------------------------------------- steps
+
+void EditablePicture::Stack(const LockOwner& owner) {
+    StepRef current;
+    {
+        std::lock_guard lock(mutex_);
+        if (!PrMayChange(owner)) {
+            ErrMng::LogError(kEditSender, kLocked);
+            return;
+        }
+        current = PrCurrent();
+    }
+    if (!current) return;
+    kavio::Picture picture;
+    {
+        std::lock_guard io(current->io);
+        current->changed.store(true);
+        picture = current->pic.Picture(true);
+    }
+    if (!picture) return;
+    // The new step starts with the very picture object on show. The step
+    // left behind keeps the same pixels in an object of its own, which its
+    // swap file may change (the file is written at 72 dpi) while the shown
+    // one is drawn.
+    const auto fresh = std::make_shared<Step>(picture, FolderItem());
+    const auto leaving = std::make_shared<Step>(
+        PictureObject::FromImage(picture->Image(), picture->HorizontalResolution(), picture->VerticalResolution(),
+                                 picture->Depth(), picture->HasAlphaChannel()),
+        FolderItem());
+    leaving->changed.store(true);
+    std::vector<StepRef> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        if (PrCurrent() != current) return; // moved meanwhile by the lock's owner
+        slots_[size_t(crIndex_)] = leaving;
+        dropped.push_back(current);
+        const int64_t last = int64_t(slots_.size()) - 1;
+        if (crIndex_ < last) {
+            ++crIndex_;
+            for (int64_t i = crIndex_; i <= last; ++i) {
+                if (slots_[size_t(i)]) dropped.push_back(std::move(slots_[size_t(i)]));
+                slots_[size_t(i)] = nullptr;
+            }
+            slots_[size_t(crIndex_)] = fresh;
+        } else {
+            dropped.push_back(slots_.front());
+            slots_.erase(slots_.begin());
+            slots_.push_back(fresh);
+        }
+    }
+    if (std::find(dropped.begin(), dropped.end(), leaving) == dropped.end()) {
+        PrRelease(leaving, QStringLiteral("Stack"));
+    }
+    // The dropped steps (and their swap files) go here, outside the lock.
+}
+
+void EditablePicture::ChangePicture(const kavio::Picture& picture, const LockOwner& owner) {
+    const StepRef fresh = picture ? std::make_shared<Step>(picture, FolderItem()) : nullptr;
+    StepRef replaced;
+    {
+        std::lock_guard lock(mutex_);
+        if (!PrMayChange(owner)) {
+            ErrMng::LogError(kEditSender, kLocked);
+            return;
+        }
+        if (!fresh || !PrCurrent()) return;
+        replaced = std::exchange(slots_[size_t(crIndex_)], fresh);
+    }
+}
+
+kavio::Picture EditablePicture::Picture(bool forChange) {
+    for (;;) {
+        StepRef current;
+        {
+            std::lock_guard lock(mutex_);
+            current = PrCurrent();
+        }
+        if (!current) return nullptr;
+        std::unique_lock io(current->io, std::try_to_lock);
+        if (!io.owns_lock()) {
+            // A step whose swap file is being written has left its place:
+            // look again rather than wait for the write.
+            bool stillCurrent;
+            {
+                std::lock_guard lock(mutex_);
+                stillCurrent = PrCurrent() == current;
+            }
+            if (!stillCurrent) continue;
+            io.lock();
+        }
+        if (forChange) current->changed.store(true);
+        return current->pic.Picture(!forChange);
+    }
+}
+
+void EditablePicture::Undo(const LockOwner& owner) {
+    StepRef leaving;
+    {
+        std::lock_guard lock(mutex_);
+        if (!PrMayChange(owner)) {
+            ErrMng::LogError(kStackSender, kLocked);
+            return;
+        }
+        if (crIndex_ == 0) return;
+        leaving = PrCurrent();
+        --crIndex_;
+    }
+    if (leaving) PrRelease(leaving, QStringLiteral("Undo"));
+}
+
+void EditablePicture::Redo(const LockOwner& owner) {
+    StepRef leaving;
+    {
+        std::lock_guard lock(mutex_);
+        if (!PrMayChange(owner)) {
+            ErrMng::LogError(kStackSender, kLocked);
+            return;
+        }
+        const int64_t next = crIndex_ + 1;
+        if (next >= int64_t(slots_.size()) || !slots_[size_t(next)]) return;
+        leaving = PrCurrent();
+        crIndex_ = next;
+    }
+    if (leaving) PrRelease(leaving, QStringLiteral("Redo"));
+}
+
+bool EditablePicture::EnableUndo() const {
+    std::lock_guard lock(mutex_);
+    return crIndex_ != 0;
+}
+
+bool EditablePicture::EnableRedo() const {
+    std::lock_guard lock(mutex_);
+    const int64_t next = crIndex_ + 1;
+    return next < int64_t(slots_.size()) && slots_[size_t(next)] != nullptr;
+}
+
+void EditablePicture::Release() {
+    StepRef current;
+    {
+        std::lock_guard lock(mutex_);
+        current = PrCurrent();
+    }
+    if (current) PrRelease(current, QStringLiteral("Release"));
+}
+
+int64_t EditablePicture::Width() const {
+    std::lock_guard lock(mutex_);
+    const StepRef current = PrCurrent();
+    return current ? current->pic.Width() : 0;
+}
+
+int64_t EditablePicture::Height() const {
+    std::lock_guard lock(mutex_);
+    const StepRef current = PrCurrent();
+    return current ? current->pic.Height() : 0;
+}
+
+int64_t EditablePicture::CrIndex() const {
+    std::lock_guard lock(mutex_);
+    return crIndex_;
+}
+
+int64_t EditablePicture::SlotCount() const {
+    std::lock_guard lock(mutex_);
+    return int64_t(slots_.size());
+}
+
+int64_t EditablePicture::StepCount() const {
+    std::lock_guard lock(mutex_);
+    return int64_t(std::count_if(slots_.begin(), slots_.end(), [](const StepRef& s) { return s != nullptr; }));
+}
+
+// ---------------------------------------------------------------- the lock
+
+bool EditablePicture::Lock(const LockOwner& owner) {
+    std::lock_guard lock(mutex_);
+    if (!owner || !locker_.expired()) return false;
+    locker_ = owner;
+    return true;
+}
+
+void EditablePicture::UnLock(const LockOwner& owner) {
+    std::lock_guard lock(mutex_);
+    if (PrIsOwner(owner)) locker_.reset();
+}
+
+bool EditablePicture::IsLocked() const {
+    std::lock_guard lock(mutex_);
+    return !locker_.expired();
+}
+
+bool EditablePicture::IsOwner(const LockOwner& owner) const {
+    std::lock_guard lock(mutex_);
+    return PrIsOwner(owner);
+}
+
+// ---------------------------------------------------------------- saving
+
+FolderItem EditablePicture::SaveToFile(const FolderItem& file, bool asNew, Saved saved) {
+    if (!saver_) saver_ = std::make_unique<ImgFileSaver>();
+    saver_->DestF = file;
+    const kavio::Picture picture = Picture(false);
+    StepRef current;
+    {
+        std::lock_guard lock(mutex_);
+        current = PrCurrent();
+    }
+    saver_->SetBeforeQueue([this](const FolderItem& target) { PrKeepStepsOffFile(target); });
+    const std::weak_ptr<Object> self = weak_from_this();
+    const std::weak_ptr<Step> savedStep = current;
+    auto ended = [self, savedStep, saved = std::move(saved)](const FolderItem& written) {
+        if (written.IsNull()) return;
+        if (const auto me = std::static_pointer_cast<EditablePicture>(self.lock())) {
+            std::lock_guard lock(me->mutex_);
+            me->lastSaved_ = savedStep;
+        }
+        if (saved) saved(written);
+    };
+    const bool queued = asNew ? saver_->SaveAs(picture, std::move(ended)) : saver_->Save(picture, std::move(ended));
+    return queued ? saver_->DestF : FolderItem();
+}
+
+void EditablePicture::PrKeepStepsOffFile(const FolderItem& target) {
+    std::vector<StepRef> steps;
+    {
+        std::lock_guard lock(mutex_);
+        steps = slots_;
+    }
+    const FileStat targetFacts = target.Stat();
+    for (const StepRef& step : steps) {
+        if (!step || !SameFile(step->pic.SourceFile(), target, targetFacts)) continue;
+        std::lock_guard io(step->io);
+        try {
+            if (!step->pic.KeepOwnCopy()) {
+                ErrMng::LogError(kEditSender, QStringLiteral("Save: a step could not be read before its file is "
+                                                             "written over: ") + target.NativePath());
+            }
+        } catch (const std::exception& e) {
+            ErrMng::LogError(kEditSender, QStringLiteral("Save: ") + ErrMng::MessageOf(e));
+        }
+    }
+}
+
+bool EditablePicture::IsEditted() const {
+    std::lock_guard lock(mutex_);
+    const StepRef saved = lastSaved_.lock();
+    if (!saved || saved != PrCurrent()) return true;
+    return saved->changed.load();
+}
+
+} // namespace kavio

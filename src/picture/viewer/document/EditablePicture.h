@@ -1,0 +1,134 @@
+// EditablePicture: the picture of one picture-viewer tab as a short stack of
+// undo steps, an edit lock held by one owner, and saving over the tab's
+// file. Each step is a CPicture, so only the step on screen needs to stay in
+// memory: every push, undo and redo drops the step it leaves (written to a
+// swap file when it has no copy on disk or was changed).
+//
+// Steps: depth + 1 slots (the depth held to 0 .. 100), the oldest kept step
+// at 0; slots 0 .. CrIndex hold steps, the slots after CrIndex the redo steps
+// up to the first empty one. Stack pushes a new current step that starts
+// with the current step's picture object (and drops the redo steps, or the
+// oldest step when the slots are full); ChangePicture puts a picture into
+// the current step without a new undo step.
+//
+// The lock: Lock(owner) takes it for an owner held weakly (the lock ends when
+// the owner goes); Stack, ChangePicture, Undo and Redo go ahead when the
+// picture is unlocked or the owner given holds the lock, and otherwise log
+// "このリソースは現在ロックされています" (under "EditablePicture" for Stack and
+// ChangePicture, "StackablePicture" for Undo and Redo) and change nothing.
+// Owners are compared by identity.
+//
+// Saving: SaveToFile hands the current picture to the tab's ImgFileSaver,
+// which queues the writing. The step counts as saved once the save has
+// written its file (not when it was queued); then `saved` learns the file
+// written, which differs from the target when the save had to ask for
+// another place. Before a save over a file is queued, every step that could
+// only be read back from that file gets a swap copy of its own.
+//
+// IsEditted: true when the tab holds something its file lacks: the saved
+// step is gone, is not the current step (undone or redone away from it), or
+// was changed since (an edit started from it).
+//
+// Threads: the main thread (commands, menus, the window, saving) and the
+// picture viewers' worker (the end of an edit: Picture, Stack, ChangePicture,
+// UnLock) use one object at once. One mutex guards the slots, the index, the
+// lock and the saved step and is never held while a file is read or
+// written; each step has its own lock for its file work. A step's swap file
+// is written after it has stopped being the current one, so a reader of the
+// current picture never waits for that write. SaveToFile is main-thread
+// only. Picture-layer errors of reading pass to the caller; a swap file that
+// cannot be written is logged and the step stays in memory.
+#pragma once
+
+#include "runtime/FolderItem.h"
+#include "runtime/Object.h"
+#include "runtime/Picture.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace kavio {
+
+class ImgFileSaver;
+
+class EditablePicture : public Object {
+public:
+    // Whatever holds the edit lock (an edit task, a window's token).
+    using LockOwner = std::shared_ptr<const void>;
+    // Called on the main thread with the file written once a save has ended
+    // without an error.
+    using Saved = std::function<void(const FolderItem& written)>;
+
+    static constexpr int64_t kMaxDepth = 100;
+
+    // depth + 1 slots, the first holding a step of the picture read back from
+    // the file when released. Neither picture nor file: the line "Inital
+    // error: P,Fが共に未指定です" is logged under "EditablePicture".
+    EditablePicture(int64_t undoDepth, const kavio::Picture& picture, const FolderItem& file);
+    ~EditablePicture() override;
+    EditablePicture(const EditablePicture&) = delete;
+    EditablePicture& operator=(const EditablePicture&) = delete;
+
+    QString FullTypeName() const override { return QStringLiteral("EditablePicture"); }
+
+    void Stack(const LockOwner& owner);
+    void ChangePicture(const kavio::Picture& picture, const LockOwner& owner);
+    // The current step's picture (reloaded when it was released); nullptr
+    // when there is none. forChange marks the step changed.
+    kavio::Picture Picture(bool forChange);
+    void Undo(const LockOwner& owner);
+    void Redo(const LockOwner& owner);
+    void Undo() { Undo(nullptr); }
+    void Redo() { Redo(nullptr); }
+    bool EnableUndo() const;
+    bool EnableRedo() const;
+    // Drops the current step's picture from memory.
+    void Release();
+    // The current step's size; 0 without one.
+    int64_t Width() const;
+    int64_t Height() const;
+
+    // False for no owner and while anybody (the same owner included) holds
+    // the lock.
+    bool Lock(const LockOwner& owner);
+    // Only the owner releases.
+    void UnLock(const LockOwner& owner);
+    bool IsLocked() const;
+    bool IsOwner(const LockOwner& owner) const;
+
+    // Queues a save of the current picture over the file (asNew false) or
+    // to a file chosen in the save dialog (asNew true); the target file when
+    // queued, nil when refused or cancelled (the saver told the user why).
+    FolderItem SaveToFile(const FolderItem& file, bool asNew, Saved saved = {});
+    bool IsEditted() const;
+
+    // --- for tests and the memory monitor
+    int64_t CrIndex() const;
+    int64_t SlotCount() const;
+    // The number of slots holding a step.
+    int64_t StepCount() const;
+
+private:
+    struct Step;
+    using StepRef = std::shared_ptr<Step>;
+
+    StepRef PrCurrent() const; // under mutex_
+    bool PrMayChange(const LockOwner& owner) const; // under mutex_
+    bool PrIsOwner(const LockOwner& owner) const;   // under mutex_
+    static void PrRelease(const StepRef& step, const QString& operation);
+    // Gives every step that only its source file can bring back a copy of
+    // its own before that file is written over.
+    void PrKeepStepsOffFile(const FolderItem& target);
+
+    mutable std::mutex mutex_; // guards the members below but saver_
+    std::vector<StepRef> slots_;
+    int64_t crIndex_ = 0;
+    std::weak_ptr<const void> locker_;
+    std::weak_ptr<Step> lastSaved_;
+    std::unique_ptr<ImgFileSaver> saver_; // main thread
+};
+
+} // namespace kavio

@@ -1,0 +1,127 @@
+#include "picture/viewer/document/ImgFileSaver.h"
+
+#include "core/errors/ModMessage.h"
+#include "export/types/FileTypeMng.h"
+#include "export/writer/KavioGraphicsExporter.h"
+#include "messages/MC.h"
+#include "model/ModelBackground.h"
+#include "picture/edit/KavioImgSaveMng.h"
+#include "picture/edit/TSavePicture.h"
+#include "runtime/SaveAsDialog.h"
+#include "tasks/AppQuitLocker.h"
+
+#include <mutex>
+
+namespace kavio {
+
+namespace {
+
+// What a tab's save task reports to its saver: the file it finally wrote
+// (the target, or the place its own location dialog chose).
+struct SaveOutcome {
+    std::mutex mutex;
+    FolderItem chosen;
+    FolderItem written;
+};
+
+// The save task of a tab: TSavePicture, noting where it wrote.
+class TSaveTabPicture : public TSavePicture {
+public:
+    TSaveTabPicture(const Picture& picture, const FolderItem& target, std::shared_ptr<KavioGraphicsExporter> writer,
+                    std::shared_ptr<SaveOutcome> outcome)
+        : TSavePicture(picture, target, std::move(writer)), outcome_(std::move(outcome)) {}
+
+protected:
+    Picture RunPictureTask(const Picture& picture) override {
+        const FolderItem target = ParamLocation();
+        const Picture result = TSavePicture::RunPictureTask(picture);
+        if (ErrorCode() != ErrorNone) return result;
+        std::lock_guard lock(outcome_->mutex);
+        outcome_->written = outcome_->chosen.IsNull() ? target : outcome_->chosen;
+        return result;
+    }
+    bool SettingRequested(const Picture& picture) override {
+        if (!TSavePicture::SettingRequested(picture)) return false;
+        const FolderItem chosen = ParamLocation();
+        std::lock_guard lock(outcome_->mutex);
+        outcome_->chosen = chosen;
+        return true;
+    }
+
+private:
+    std::shared_ptr<SaveOutcome> outcome_;
+};
+
+// The same pixels in a picture object of its own: the tab may change the
+// resolution of its object (a release writes it at 72 dpi) while the save
+// reads this one on its worker.
+Picture SnapshotOf(const Picture& picture) {
+    if (!picture) return nullptr;
+    return PictureObject::FromImage(picture->Image(), picture->HorizontalResolution(), picture->VerticalResolution(),
+                                    picture->Depth(), picture->HasAlphaChannel());
+}
+
+} // namespace
+
+ImgFileSaver::ImgFileSaver() = default;
+ImgFileSaver::~ImgFileSaver() = default;
+
+bool ImgFileSaver::Save(const Picture& picture, Ended ended) {
+    if (DestF.IsNull()) return false;
+    if (!TSavePicture::CanWriteTarget(DestF)) {
+        PrTellCannotWrite();
+        return false;
+    }
+    return PrQueue(picture, nullptr, std::move(ended));
+}
+
+bool ImgFileSaver::SaveAs(const Picture& picture, Ended ended) {
+    const QString name = DestF.IsNull() ? QString() : DestF.DisplayName();
+    SaveAsDialog dialog;
+    if (!DestF.IsNull()) {
+        dialog.InitialDirectory = DestF.Parent();
+        dialog.SuggestedFileName = name;
+    }
+    dialog.PromptText = MC::FillMsg(MC::Msg_Specify(), MC::SaveDir());
+    dialog.Filter = KavioImgSaveMng::GetFilters(name);
+    DestF = dialog.ShowModal();
+    if (DestF.IsNull()) return false;
+    // An empty type gives the writer's default format; one it cannot write
+    // raises.
+    const QString macType = FileTypeMng::GetImgFileMacType(DestF.NativePath()).trimmed();
+    auto writer = std::make_shared<KavioGraphicsExporter>(macType);
+    if (!TSavePicture::CanWriteTarget(DestF)) {
+        PrTellCannotWrite();
+        return false;
+    }
+    return PrQueue(picture, std::move(writer), std::move(ended));
+}
+
+bool ImgFileSaver::PrQueue(const Picture& picture, std::shared_ptr<KavioGraphicsExporter> writer, Ended ended) {
+    if (beforeQueue_) beforeQueue_(DestF);
+    auto outcome = std::make_shared<SaveOutcome>();
+    auto task = std::make_shared<TSaveTabPicture>(SnapshotOf(picture), DestF, std::move(writer), outcome);
+    // Let go when the save has ended, or with the task when it never runs.
+    auto quitLock = std::make_shared<std::shared_ptr<AppQuitLocker>>(AppQuitLocker::Create());
+    task->SetOnFinish([outcome, ended = std::move(ended), quitLock] {
+        quitLock->reset();
+        FolderItem written;
+        {
+            std::lock_guard lock(outcome->mutex);
+            written = outcome->written;
+        }
+        if (ended) ended(written);
+    });
+    saveTask_ = task;
+    ModelBackground::BackGround()->AddTask(task);
+    return true;
+}
+
+void ImgFileSaver::PrTellCannotWrite() const {
+    ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_SaveImg()),
+                                MC::FillMsg(MC::Msg_FileAction_CannotWriteFile(), DestF.DisplayName()) + QChar(13) +
+                                    MC::Msg_FileAction_UseSaveAs(),
+                                MC::OK(), QString(), 3);
+}
+
+} // namespace kavio

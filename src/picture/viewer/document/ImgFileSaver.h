@@ -1,0 +1,79 @@
+// ImgFileSaver: writes the picture of a picture-viewer tab to a file, over a
+// given file (Save) or to one the user picks in the save dialog (SaveAs). It
+// checks that the target can be written (TSavePicture::CanWriteTarget: an
+// existing file not locked, in a folder that takes new files), tells the
+// user when it cannot, and queues the writing as a save task on the shared
+// background manager (ModelBackground::BackGround). The editable picture of
+// the tab makes one per tab and reuses it.
+//
+// True from Save or SaveAs means queued, not written. The task runs later;
+// if the target cannot be written by then it asks for another place
+// itself. When it ends, the Ended callback (main thread) learns the file
+// actually written, or nil when nothing was (an error, a cancel). A queued
+// save keeps the program from finishing its quit until it has ended
+// (AppQuitLocker).
+//
+// The saved picture is a snapshot of the one given (the same pixels, its own
+// picture object), so the tab may go on using and releasing its picture
+// while the save runs.
+//
+// The cannot-write message: "画像の保存に失敗しました", the explanation
+// "「<name>」はロックされているか、...上書きできません。" CR "「別名で保存」を利用して
+// 他の場所に保存して下さい。", one OK button, the stop icon.
+//
+// Main thread only (the dialog and the message are modal). An unsupported
+// format chosen in SaveAs raises the writer's UnsupportedFormatException.
+#pragma once
+
+#include "runtime/FolderItem.h"
+#include "runtime/Picture.h"
+
+#include <functional>
+#include <memory>
+
+namespace kavio {
+
+class TSavePicture;
+
+class ImgFileSaver {
+public:
+    // The file the queued save wrote, or the nil item when it wrote none.
+    using Ended = std::function<void(const FolderItem& written)>;
+    // Called with the target just before a save task for it is queued.
+    using BeforeQueue = std::function<void(const FolderItem& target)>;
+
+    ImgFileSaver();
+    virtual ~ImgFileSaver();
+    ImgFileSaver(const ImgFileSaver&) = delete;
+    ImgFileSaver& operator=(const ImgFileSaver&) = delete;
+
+    // The target: set by the caller before Save; SaveAs replaces it by the
+    // dialog's choice (nil after Cancel).
+    FolderItem DestF;
+
+    // False without a target (silently) and for a target that cannot be
+    // written (with the message); otherwise queues the save and answers true.
+    bool Save(const Picture& picture, Ended ended = {});
+    // Asks for a file in the save dialog (opened in DestF's folder with its
+    // name), picks the writer by the chosen name's extension, then as Save.
+    // False for Cancel (silently).
+    bool SaveAs(const Picture& picture, Ended ended = {});
+
+    void SetBeforeQueue(BeforeQueue beforeQueue) { beforeQueue_ = std::move(beforeQueue); }
+
+    // The save task queued last while the background manager still holds
+    // it; nullptr before the first and once it has been let go.
+    std::shared_ptr<TSavePicture> SaveTask() const { return saveTask_.lock(); }
+
+    // Has no effect; kept for subclasses.
+    virtual void OnSaved() {}
+
+private:
+    bool PrQueue(const Picture& picture, std::shared_ptr<class KavioGraphicsExporter> writer, Ended ended);
+    void PrTellCannotWrite() const;
+
+    BeforeQueue beforeQueue_;
+    std::weak_ptr<TSavePicture> saveTask_;
+};
+
+} // namespace kavio

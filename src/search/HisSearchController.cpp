@@ -1,0 +1,192 @@
+#include "search/HisSearchController.h"
+
+#include "platform/files/BasicFileInfo.h"
+#include "runtime/SelectFolderDialog.h"
+#include "search/HistorySearch.h"
+#include "search/PathUtil.h"
+
+#include <QtCore/QFile>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTreeWidget>
+#include <algorithm>
+
+namespace kavio {
+
+void AnchorSet::Add(QWidget* control, QRect designed, int edges) {
+    items_.push_back({control, designed, edges});
+    control->setGeometry(designed);
+}
+
+void AnchorSet::SetDesignedWidth(QWidget* control, int width) {
+    for (Item& item : items_)
+        if (item.control == control) item.designed.setWidth(width);
+}
+
+void AnchorSet::Apply(QSize now) const {
+    const int dw = now.width() - designed_.width();
+    const int dh = now.height() - designed_.height();
+    for (const Item& item : items_) {
+        QRect r = item.designed;
+        if ((item.edges & Left) && (item.edges & Right))
+            r.setWidth(r.width() + dw);
+        else if (item.edges & Right)
+            r.moveLeft(r.left() + dw);
+        if ((item.edges & Top) && (item.edges & Bottom))
+            r.setHeight(r.height() + dh);
+        else if (item.edges & Bottom)
+            r.moveTop(r.top() + dh);
+        item.control->setGeometry(r.normalized());
+    }
+}
+
+HisSearchController::HisSearchController(Kind kind, Controls controls) : kind_(kind), c_(controls) {
+    c_.editField1->installEventFilter(this);
+    connect(c_.editField1, &QLineEdit::textChanged, this, [this] { EditField1_TextChange(); });
+    connect(c_.listBox1, &QTreeWidget::itemSelectionChanged, this, [this] { ListBox1_Change(); });
+    connect(c_.pbOK, &QPushButton::clicked, this, [this] { PBOK_Action(); });
+    connect(c_.pbCan, &QPushButton::clicked, this, [this] { PBcan_Action(); });
+    connect(c_.pbBr, &QPushButton::clicked, this, [this] { PBBr_Action(); });
+}
+
+FolderItem HisSearchController::RowItem(const QTreeWidgetItem* row) {
+    if (!row) return {};
+    return FolderItem::FromNativeBytes(BasicFileInfo::UnescapeShellPath(QFile::encodeName(row->text(1))));
+}
+
+void HisSearchController::ShowList() {
+    c_.listBox1->show();
+    c_.canvas1->show();
+    if (c_.expandedFieldWidth > 0) c_.anchors->SetDesignedWidth(c_.editField1, c_.expandedFieldWidth);
+    c_.window->resize(c_.window->width(), c_.expandedHeight);
+    c_.anchors->Apply(c_.window->size());
+}
+
+void HisSearchController::HideList() {
+    c_.listBox1->hide();
+    c_.canvas1->hide();
+    if (c_.collapsedFieldWidth > 0) c_.anchors->SetDesignedWidth(c_.editField1, c_.collapsedFieldWidth);
+    c_.window->resize(c_.window->width(), c_.collapsedHeight);
+    c_.anchors->Apply(c_.window->size());
+}
+
+QList<FolderItem> HisSearchController::Found(const QString& text) const {
+    QList<FolderItem> items;
+    if (kind_ == Kind::Sheet && text.contains(QLatin1Char('/'))) {
+        for (const QString& shellPath : PathUtil::SearchRelativePath(BaseDir, text))
+            items.append(
+                FolderItem::FromNativeBytes(BasicFileInfo::UnescapeShellPath(QFile::encodeName(shellPath))));
+    } else {
+        for (const QByteArray& path : HistorySearch::Search(text, QStringLiteral("auto")))
+            items.append(FolderItem::FromNativeBytes(path));
+    }
+    return items;
+}
+
+void HisSearchController::EditField1_TextChange() {
+    QTreeWidget* list = c_.listBox1;
+    // An emptied selection has its effects before the rows go.
+    if (!list->selectedItems().isEmpty()) list->clearSelection();
+    {
+        const QSignalBlocker quiet(list);
+        list->clear();
+    }
+    const QList<FolderItem> items = Found(c_.editField1->text());
+    if (items.isEmpty()) {
+        HideList();
+        return;
+    }
+    for (const FolderItem& item : items) {
+        if (BasicFileInfo::CheckBasicalFileErr(item)) continue;
+        auto* row = new QTreeWidgetItem(list);
+        row->setText(0, item.DisplayName());
+        row->setText(1, item.ShellPath());
+    }
+    ShowList();
+    if (list->topLevelItemCount() > 0) SelectRow(0);
+}
+
+void HisSearchController::SelectRow(int index) {
+    QTreeWidgetItem* row = c_.listBox1->topLevelItem(index);
+    if (!row) return;
+    c_.listBox1->setCurrentItem(row);
+    row->setSelected(true);
+    c_.listBox1->scrollToItem(row);
+}
+
+bool HisSearchController::EditField1_KeyDown(int key) {
+    QTreeWidget* list = c_.listBox1;
+    const int count = list->topLevelItemCount();
+    if (count == 0) return false;
+    const QList<QTreeWidgetItem*> selected = list->selectedItems();
+    const int index = selected.isEmpty() ? -1 : list->indexOfTopLevelItem(selected.first());
+    switch (key) {
+    case Qt::Key_Up:
+        SelectRow(std::max(0, std::min(count - 1, index - 1)));
+        return kind_ == Kind::Sheet;
+    case Qt::Key_Down:
+        SelectRow(std::max(0, std::min(count - 1, index + 1)));
+        return kind_ == Kind::Sheet;
+    case Qt::Key_Tab: {
+        // The modal dialog's Tab moves the focus.
+        if (kind_ != Kind::Sheet || index < 0) return false;
+        QString text = selected.first()->text(1);
+        if (RowItem(selected.first()).Stat(StatLinks::Follow).isFolder) text += QLatin1Char('/');
+        c_.editField1->setText(text);
+        c_.editField1->setCursorPosition(int(text.size()));
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void HisSearchController::ListBox1_Change() {
+    c_.pbOK->setEnabled(false);
+    const QList<QTreeWidgetItem*> selected = c_.listBox1->selectedItems();
+    if (selected.isEmpty()) {
+        c_.canvas1->hide();
+        if (ClearPreview) ClearPreview();
+        return;
+    }
+    c_.canvas1->show();
+    QTreeWidgetItem* row = selected.first();
+    const FolderItem item = RowItem(row);
+    if (BasicFileInfo::CheckBasicalFileErr(item)) return;
+    if (kind_ == Kind::Modal && Result && Result.PathBytes() == item.PathBytes()) {
+        c_.pbOK->setEnabled(true);
+        return;
+    }
+    Result = item;
+    c_.pbOK->setEnabled(true);
+    if (PreviewRow) PreviewRow(item, row);
+}
+
+void HisSearchController::PBOK_Action() { c_.window->done(QDialog::Accepted); }
+
+void HisSearchController::PBcan_Action() {
+    Result = FolderItem();
+    c_.window->done(QDialog::Rejected);
+}
+
+void HisSearchController::PBBr_Action() {
+    SelectFolderDialog chooser;
+    const FolderItem chosen = chooser.ShowModal();
+    if (chosen.IsNull()) return;
+    Result = chosen;
+    c_.window->done(QDialog::Accepted);
+}
+
+bool HisSearchController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == c_.editField1 && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) return false;
+        if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_Tab)
+            return EditField1_KeyDown(key->key());
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace kavio

@@ -1,0 +1,135 @@
+// PictureViewerMng: the picture viewers' module: the registry of open
+// picture viewers (PictureViewerIF) with its lookups, opening a picture in
+// the viewer that suits the settings, the shared background task manager of
+// the picture edits, and reading a picture file for a picture tab.
+//
+// The registry holds its viewers strongly, in registration order, from the
+// viewer's construction (RegistViewer) until its Close (UnRegistViewer),
+// behind one re-entrant lock: Open holds it while it runs viewer code that
+// enters it again. A thread that finds it taken logs "Wait for lock" under
+// "PictureViewerMng" and waits. Lookups scan every viewer; when several
+// match, the last registered wins. Paths compare exactly.
+//
+// New viewers come from the maker the picture viewer registers
+// (SetViewerMaker); without one Open opens nothing and answers nullptr.
+//
+// Main thread, except GetViewerFromStatus (also the edits' worker),
+// PostTask and OpenPicture (any thread).
+#pragma once
+
+#include "core/lists/FList.h"
+#include "model/KavioFile.h"
+#include "runtime/FolderItem.h"
+#include "runtime/Picture.h"
+#include "tasks/Task.h"
+#include "viewers/PictureViewerAccess.h"
+#include "viewers/PictureViewerIF.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace kavio {
+class TaskMng;
+}
+
+namespace kavio::PictureViewerMng {
+
+// The picture in the file: upright by its EXIF orientation (the platform
+// reader), or as stored when PictureViewerSettings::ShouldUseDefaultOpenAsPicture
+// says so (read at each call). nullptr when the file is missing or cannot be
+// read (logged). Raises NilObjectException for the nil item, and what the
+// reader raises (a picture too large to make). Any thread; no lock.
+Picture OpenPicture(const FolderItem& item);
+
+// ---- making viewers
+// Makes a new viewer showing the file (nullptr: one empty tab); the viewer
+// registers itself. An empty maker removes it.
+using ViewerMaker = std::function<PictureViewerRef(const KavioFileRef& file)>;
+void SetViewerMaker(ViewerMaker maker);
+
+// ---- the registry
+// Holds the registry lock for as long as it lives (re-entrant).
+class RegistryLock {
+public:
+    RegistryLock();
+    ~RegistryLock();
+    RegistryLock(const RegistryLock&) = delete;
+    RegistryLock& operator=(const RegistryLock&) = delete;
+};
+
+// nullptr and a viewer registered already change nothing.
+void RegistViewer(const PictureViewerRef& viewer);
+// Removes that very viewer; nothing when it is not registered.
+void UnRegistViewer(const PictureViewerIF* viewer);
+int64_t CountViewer();
+// nullptr below 0 or past the last viewer.
+PictureViewerRef GetViewerAtIndex(int64_t index);
+// The viewer with a tab showing the file (an existing one, its path equal
+// byte for byte); nullptr for the nil item or when none does.
+PictureViewerRef GetViewerFromFile(const FolderItem& item);
+// The viewer of that very window; nullptr when none.
+PictureViewerRef GetViewerFromWindow(const QWidget* window);
+// The viewer one of whose tabs has this very status as its current one.
+PictureViewerRef GetViewerFromStatus(const ItemStatusRef& status);
+// The viewer of the front-most window that belongs to one; nullptr when
+// no picture window is open.
+PictureViewerRef GetFrontViewer();
+// Makes the tab holding the status current, shows the viewer and redraws
+// it. False, logged under "PVM", when no viewer holds it.
+bool ActivateViewerForStatus(const ItemStatusRef& status);
+// Rebuilds every viewer's window (theme change), logged under
+// "PictureViewersMng".
+void RefreshAllPictureViewer();
+
+// Opens the file: the tab that shows it already (made current, redrawn,
+// shown), else a new last tab of the front viewer (or of the last
+// registered one with room) when tabs are on, shown through a posted call,
+// else a new viewer. The viewer that shows it; nullptr for nullptr, without
+// a maker, or when opening failed (nothing logged).
+PictureViewerRef Open(const KavioFileRef& file);
+
+// ---- background work
+// The picture viewers' shared task manager: one worker at priority 5, its
+// progress window on. Made on first call, never closed.
+std::shared_ptr<TaskMng> Background();
+void PostTask(const TaskRef& task);
+
+// Opens the pictures one after another (Open) on the calling thread, with
+// pending events served between them, then writes the entry
+// "このメソッドはサポートされません。代わりにメインスレッドで実行します。"
+// under "PictureViewerMng.OpenBackground" (it never runs in the
+// background). Main thread.
+void OpenBackground(const FList& pictures);
+
+// The task OpenBackground runs: opens the listed pictures in order,
+// skipping those gone, until cancelled. A nil or empty list cancels it at
+// construction.
+class TOpenPictureInDefaultViewer : public Task {
+public:
+    explicit TOpenPictureInDefaultViewer(const FList* pictures);
+    QString FullTypeName() const override { return QStringLiteral("PictureViewerMng.TOpenPictureInDefaultViewer"); }
+    QImage GetIcon() const override;
+
+protected:
+    Variant RunTask(const Variant& param) override;
+    void TaskCanceled() override { canceled_.store(true); }
+
+private:
+    std::unique_ptr<FList> files_;
+    QImage icon_;
+    std::atomic<bool> canceled_{false};
+};
+
+// The registry as the dispatcher and the menus reach it
+// (PictureViewerAccess::SetRegistry).
+PictureViewerRegistryRef AsRegistry();
+
+// Tests: forgets every registered viewer.
+namespace detail {
+void ClearRegistry();
+}
+
+} // namespace kavio::PictureViewerMng

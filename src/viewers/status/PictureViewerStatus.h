@@ -1,0 +1,96 @@
+// PictureViewerStatus: the status of a picture-window tab at one step of its
+// history: the picture file it shows and how (zoom, picture size, scroll
+// position, selection), its icon, the picture that stands for the tab, and,
+// made on first use, the tab's editable picture with its undo steps.
+// PictureViewerStatusProvider makes new ones for the tab tables of picture
+// windows. Picture tabs have no shared defaults: InitAppearance and ToDefault
+// do nothing.
+//
+// Stored form (Archive): a dictionary tagged "class:PictureViewerStatus" with
+// "File" (the file object, stored by its class as its path), "ImgSize"
+// (Double), "InfoText" (String), "ScrollPosition" (16 bytes: x, y) and
+// "Selection" (32 bytes: x, y, w, h), each a signed 64-bit little-endian
+// integer. Zoom, icon, thumbnail, the picture and its undo steps are not
+// stored: a restored tab reads its picture again on first use.
+//
+// InitWithArchive never raises: every key is required, and the first one
+// missing or of the wrong kind ends the restore there (what was read before
+// stays), logged under "PictureViewerStatus" ("アーカイブの展開に失敗しました").
+//
+// Threads: the main thread owns the fields. GetImg is also called by the
+// tab's edits on the picture viewers' worker once the picture exists; it is
+// guarded, and a first call made on two threads reads the file once.
+#pragma once
+
+#include "core/geometry/Coordinates.h"
+#include "model/KavioFile.h"
+#include "picture/viewer/document/EditablePicture.h"
+#include "viewers/status/ItemStatus.h"
+
+#include <memory>
+#include <mutex>
+
+namespace kavio {
+
+class PictureViewerStatus;
+using PictureViewerStatusRef = std::shared_ptr<PictureViewerStatus>;
+using EditablePictureRef = std::shared_ptr<EditablePicture>;
+
+class PictureViewerStatus : public ItemStatus {
+public:
+    PictureViewerStatus() = default;
+    // Writes "Closed" to the developer log.
+    ~PictureViewerStatus() override;
+
+    QString FullTypeName() const override { return QStringLiteral("PictureViewerStatus"); }
+
+    KavioFileRef File;
+    QString InfoText;
+    Picture Icon;
+    double ImgSize = 1.0;
+    Coordinates::sRect Selection;
+    Coordinates::sPoint ScrollPosition;
+    double Scale = 0.0; // 1.0 is 100 %; 0 or less: not set yet
+
+    // The tab's editable picture, made on the first call with the undo depth
+    // of the picture-viewer settings and the picture read from the file
+    // (none when the file no longer exists), then kept. Raises
+    // NilObjectException without a file, and what reading the file raises
+    // (the next call tries again).
+    EditablePictureRef GetImg();
+    // The editable picture when it was made; nullptr otherwise.
+    EditablePictureRef Img() const;
+    // Drops the current picture of the editable picture from memory; it is
+    // read again when wanted.
+    void ReleaseImg();
+
+    // --- ItemStatus
+    QString GetDebugString() const override { return QString(); }
+    // Made on the first call and kept: a copy of the file's preview, else of
+    // its icon when one is at hand, else a blank 250 x 250 picture. The copy
+    // is the tab's own: the window draws the view into it.
+    Picture GetThumbnail() const override;
+    void InitAppearance(const ItemStatusRef&) override {}
+    // Keeps the picture itself, unscaled.
+    void SetThumbnail(const Picture& picture) override { thumbnail_ = picture; }
+    void ToDefault() override {}
+    // The file's display name; the "file not found" text without a file.
+    QString GetDisplayName() const override;
+    QString GetInfoText() const override { return InfoText; }
+
+    // --- Archivable. Archive raises what the dictionary archive raises.
+    QByteArray Archive() const override;
+    void InitWithArchive(const QByteArray& archive) override;
+
+private:
+    mutable Picture thumbnail_;
+    mutable std::mutex imgMutex_; // guards img_
+    EditablePictureRef img_;
+};
+
+class PictureViewerStatusProvider : public ItemStatusProvider {
+public:
+    ItemStatusRef NewStatus() const override { return std::make_shared<PictureViewerStatus>(); }
+};
+
+} // namespace kavio

@@ -1,0 +1,239 @@
+// The picture window applying its status: the switch events' order, the
+// geometry (placing, no write-back while applying, a resize sizing the next
+// window), and the refresh of the tab bar, the view, the scroll bars and the
+// zoom slider.
+#include "ViewerFixture.h"
+
+#include "folderview/panels/single/MivoImgViewEdit.h"
+#include "messages/MC.h"
+#include "picture/viewer/AdjustableSlider.h"
+#include "picture/viewer/PictureViewerTabBar.h"
+#include "widgets/windows/EventProvideWindow.h"
+
+#include <QtWidgets/QLabel>
+
+namespace kavio::viewer_test {
+namespace {
+
+// Records the switch events and the refresh, in order.
+class SwitchRecordingWindow : public WinPictureViewer {
+public:
+    QStringList events;
+
+protected:
+    void Event_CurrentStatusSwitched(const PictureViewerStatusRef& old) override {
+        events << QStringLiteral("status:") + old->GetDisplayName();
+        WinPictureViewer::Event_CurrentStatusSwitched(old);
+    }
+    void Event_CurrentStackSwitched(const ItemStatusStackRef& old) override {
+        events << QStringLiteral("stack:") + old->CrStatus()->GetDisplayName();
+        WinPictureViewer::Event_CurrentStackSwitched(old);
+    }
+    void Event_ViewerStatusChanged(const PictureWindowStatusRef& status) override {
+        events << QStringLiteral("refresh");
+        WinPictureViewer::Event_ViewerStatusChanged(status);
+    }
+};
+
+// Counts the control events a refresh raises.
+struct ControlEvents {
+    int count = 0;
+    explicit ControlEvents(WinPictureViewer* w) {
+        auto bump = [this] { ++count; };
+        QObject::connect(w->MView(), &MivoImgView::SelChanged, bump);
+        QObject::connect(w->MView(), &MivoImgView::ScaleChanged, bump);
+        QObject::connect(w->MView(), &MivoImgView::ScrollChanged, bump);
+        QObject::connect(w->SBX(), &QScrollBar::valueChanged, bump);
+        QObject::connect(w->SBY(), &QScrollBar::valueChanged, bump);
+        QObject::connect(w->MScale(), &QSlider::valueChanged, bump);
+        QObject::connect(w->MTab(), &MivoTabBar::TabAdded, bump);
+        QObject::connect(w->MTab(), &MivoTabBar::TabRemoved, bump);
+        QObject::connect(w->MTab(), &MivoTabBar::TabChanged, bump);
+    }
+};
+
+class WindowRefreshTest : public ViewerFixture {
+protected:
+    VifRef Open(const KavioFileRef& file) { return PictureViewerInterface::New(file); }
+    static PictureViewerStatusRef Tab(const VifRef& vif, int i) {
+        return std::dynamic_pointer_cast<PictureViewerStatus>(vif->Status()->StatusTable()->GetAt(i)->CrStatus());
+    }
+};
+
+TEST_F(WindowRefreshTest, SwitchingTabsRaisesStatusThenStackBeforeTheRefresh) {
+    PictureViewerInterface::SetWindowMaker([] { return new SwitchRecordingWindow(); });
+    const VifRef vif = Open(PictureFile(QStringLiteral("a.png"), 20, 20, Qt::red));
+    vif->OpenTab(PictureFile(QStringLiteral("b.png"), 20, 20, Qt::blue));
+    auto* w = static_cast<SwitchRecordingWindow*>(vif->View());
+    w->events.clear();
+
+    vif->Status()->StatusTable()->ChangeStack(0);
+    vif->Redraw();
+    EXPECT_EQ(w->events, (QStringList{"status:b.png", "stack:b.png", "refresh"}));
+
+    // A new status in the same tab: only the status switch.
+    w->events.clear();
+    vif->Status()->StatusTable()->CrStack()->NewStatus();
+    vif->Redraw();
+    EXPECT_EQ(w->events, (QStringList{"status:a.png", "refresh"}));
+}
+
+TEST_F(WindowRefreshTest, TheStatusPlacesTheWindowZeroIsAPositionAndAResizeSizesTheNextWindow) {
+    const VifRef vif = Open(PictureFile(QStringLiteral("a.png"), 20, 20, Qt::red));
+    WinPictureViewer* w = Window(vif);
+    EXPECT_EQ(w->windowTitle(), MC::Kavio() + QStringLiteral(" a.png"));
+
+    const PictureWindowStatusRef status = vif->Status();
+    w->move(200, 150);
+    Settle();
+    status->ContainerLeft = 0;
+    status->ContainerTop = 0;
+    status->SetContainerWidth(700);
+    status->SetContainerHeight(520);
+    vif->Redraw();
+    Settle();
+    // 0 is the screen's edge, not unset (the platform may keep a frame's
+    // width from it).
+    EXPECT_LT(w->geometry().left(), 20);
+    EXPECT_LT(w->geometry().top(), 20);
+    EXPECT_EQ(w->Contents()->size(), QSize(700, 520));
+    EXPECT_EQ(status->ContainerWidth(), 700) << "applying wrote nothing else back";
+
+    // The user resizes: stored, and the size of the next new window.
+    w->resize(640, 480 + w->MenuBarHeight());
+    Settle();
+    w->FinishResize();
+    EXPECT_EQ(status->ContainerWidth(), 640);
+    EXPECT_EQ(status->ContainerHeight(), 480);
+    EXPECT_EQ(PictureWindowStatus().ContainerWidth(), 640);
+    EXPECT_EQ(PictureWindowStatus().ContainerHeight(), 480);
+
+    // An unset position leaves the window where it is.
+    const QPoint before = w->geometry().topLeft();
+    status->ContainerLeft = -1;
+    status->ContainerTop = -1;
+    vif->Redraw();
+    EXPECT_EQ(w->geometry().topLeft(), before);
+}
+
+TEST_F(WindowRefreshTest, AnUnchangedStatusRaisesNoControlEvent) {
+    const VifRef vif = Open(PictureFile(QStringLiteral("big.png"), 1600, 1200, Qt::green));
+    vif->OpenTab(PictureFile(QStringLiteral("b.png"), 30, 30, Qt::blue));
+    vif->Status()->StatusTable()->ChangeStack(0);
+    Tab(vif, 0)->Scale = 1.0;
+    Tab(vif, 0)->ScrollPosition = {40, 30};
+    Tab(vif, 0)->Selection = {10, 10, 50, 40};
+    vif->Redraw();
+    ControlEvents events(Window(vif));
+    vif->Redraw();
+    vif->Redraw(true);
+    EXPECT_EQ(events.count, 0);
+}
+
+TEST_F(WindowRefreshTest, TabsAreTrimmedAtTheEndAndShowTheRemainingStacksInOrder) {
+    const VifRef vif = Open(PictureFile(QStringLiteral("a.png"), 10, 10, Qt::red));
+    for (const char* name : {"b.png", "c.png", "d.png"}) vif->OpenTab(PictureFile(QString::fromLatin1(name), 10, 10, Qt::red));
+    WinPictureViewer* w = Window(vif);
+    ASSERT_EQ(w->MTab()->TabCount(), 4);
+
+    const ItemStatusTableRef table = vif->Status()->StatusTable();
+    table->RemoveStack(0);
+    table->RemoveStack(0);
+    vif->Redraw();
+    ASSERT_EQ(w->MTab()->TabCount(), 2);
+    EXPECT_EQ(w->MTab()->GetTabArr()[0]->Title, QStringLiteral("c.png"));
+    EXPECT_EQ(w->MTab()->GetTabArr()[1]->Title, QStringLiteral("d.png"));
+    EXPECT_EQ(w->MTab()->GetTabArr()[0]->Icon, Tab(vif, 0)->GetThumbnail()) << "the thumbnail object itself";
+    EXPECT_EQ(w->MTab()->CrIndex(), table->CrIndex());
+}
+
+TEST_F(WindowRefreshTest, AZoomNotSetYetFitsThePictureAtMost100PercentAndIsStored) {
+    const VifRef big = Open(PictureFile(QStringLiteral("wide.png"), 2400, 300, Qt::red));
+    MivoImgViewEdit* view = Window(big)->MView();
+    const double fit = std::min(double(view->width()) / 2400, double(view->height()) / 300);
+    EXPECT_NEAR(Tab(big, 0)->Scale, fit, 1e-9);
+    EXPECT_NEAR(view->ResizeScale(), fit, 1e-9);
+
+    const VifRef small = Open(PictureFile(QStringLiteral("small.png"), 40, 30, Qt::red));
+    EXPECT_EQ(Tab(small, 0)->Scale, 1.0) << "never enlarged";
+}
+
+TEST_F(WindowRefreshTest, TheInfoLineTellsTheMessageTheSelectionOrThePictureSizeAndZoom) {
+    const VifRef vif = Open(PictureFile(QStringLiteral("q.png"), 64, 48, Qt::red));
+    WinPictureViewer* w = Window(vif);
+    // A tab never shown.
+    const auto tab = std::make_shared<PictureViewerStatus>();
+    tab->File = PictureFile(QStringLiteral("p.png"), 640, 480, Qt::red);
+    struct Row {
+        const char* label;
+        QString info;
+        Coordinates::sRect selection;
+        double scale;
+        QString expected;
+    };
+    const Row rows[] = {
+        {"the tab's message", QStringLiteral("note"), {0, 0, 120, 80}, 0.5, QStringLiteral("note")},
+        {"a selection", QString(), {0, 0, 120, 80}, 0.5, MC::mSelect() + QStringLiteral(":120*80")},
+        {"a selection without width", QString(), {0, 0, 0, 80}, 0.5, QStringLiteral("640*480@50%")},
+        {"zoom not set", QString(), {}, 0.0, QStringLiteral("640*480")},
+    };
+    for (const Row& r : rows) {
+        tab->InfoText = r.info;
+        tab->Selection = r.selection;
+        tab->Scale = r.scale;
+        EXPECT_EQ(w->MakeStatusInfoText(tab), r.expected) << r.label;
+    }
+    EXPECT_FALSE(tab->Img()) << "the size came from the file's header: the picture was not read";
+    EXPECT_EQ(w->MakeStatusInfoText(nullptr), QString());
+}
+
+TEST_F(WindowRefreshTest, TheLineStepIsAboutFiveViewPixels) {
+    const VifRef vif = Open(PictureFile(QStringLiteral("p.png"), 3000, 3000, Qt::red));
+    WinPictureViewer* w = Window(vif);
+    const std::pair<double, int> rows[] = {{1.0, 5}, {0.5, 10}, {2.0, 3}, {10.0, 1}};
+    for (const auto& [scale, step] : rows) {
+        Tab(vif, 0)->Scale = scale;
+        vif->Redraw();
+        EXPECT_EQ(w->SBX()->singleStep(), step) << scale;
+        EXPECT_EQ(w->SBY()->singleStep(), step) << scale;
+    }
+}
+
+TEST_F(WindowRefreshTest, TheTabLeftGetsTheViewDrawnIntoItsThumbnailBeforeThePictureIsReleased) {
+    const VifRef vif = Open(PictureFile(QStringLiteral("red.png"), 100, 100, Qt::red));
+    vif->OpenTab(PictureFile(QStringLiteral("blue.png"), 100, 100, Qt::blue));
+    const PictureViewerStatusRef red = Tab(vif, 0), blue = Tab(vif, 1);
+    vif->Status()->StatusTable()->ChangeStack(0);
+    vif->Redraw();
+    ASSERT_TRUE(red->Img() && red->Img()->Picture(false));
+    const Picture thumbnail = red->GetThumbnail();
+    thumbnail->Image().fill(Qt::white);
+
+    vif->Status()->StatusTable()->ChangeStack(1);
+    vif->Redraw();
+    const QImage& t = thumbnail->Image();
+    EXPECT_EQ(QColor(t.pixel(t.width() / 2, t.height() / 2)), QColor(Qt::red)) << "drawn while the view showed red";
+    EXPECT_EQ(red->GetThumbnail(), thumbnail) << "drawn into, not replaced";
+    EXPECT_EQ(Window(vif)->MView()->Image(), blue->Img()->Picture(false));
+    EXPECT_EQ(Window(vif)->LbScale()->text(), QStringLiteral("100%"));
+}
+
+TEST_F(WindowRefreshTest, TheToolBarAndTheTabBarFollowTheSettings) {
+    PictureViewerSettings::SetShouldHidePanelWhenTabCountIs1(false);
+    PictureViewerSettings::SetShouldUseTab(true);
+    PictureViewerSettings::SetShouldUseToolbar(true);
+    const VifRef vif = Open(PictureFile(QStringLiteral("a.png"), 10, 10, Qt::red));
+    WinPictureViewer* w = Window(vif);
+    EXPECT_TRUE(w->MTab()->isVisible());
+    EXPECT_EQ(w->MView()->y(), w->MTab()->y() + w->MTab()->height());
+
+    PictureViewerSettings::SetShouldUseToolbar(false);
+    PictureViewerSettings::SetShouldUseTab(false);
+    vif->Redraw();
+    EXPECT_FALSE(w->MToolBar()->isVisible());
+    EXPECT_FALSE(w->MTab()->isVisible());
+    EXPECT_EQ(w->MView()->y(), 0);
+}
+
+} // namespace
+} // namespace kavio::viewer_test

@@ -1,0 +1,332 @@
+#include "folderview/panels/KavioFileView.h"
+#include "messages/MC.h"
+#include "runtime/SelectFolderDialog.h"
+#include "search/HistorySearch.h"
+#include "search/WinHisSearch.h"
+#include "search/WinHisSearchSheet.h"
+#include "support/TestSupport.h"
+#include "widgets/balloon/BallonViewer.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QTimer>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace kavio;
+
+namespace {
+
+class HisSearchDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MC::SetLanguage("ja");
+        KavioFileView::RegisterFactory();
+        root = QDir::homePath() + "/tree";
+        ASSERT_TRUE(QDir().mkpath(xdg.Root() + "/settings"));
+        history = std::make_shared<FolderHistory>(xdg.Root() + "/settings");
+        HistorySearch::SetShared(history);
+    }
+    void TearDown() override { HistorySearch::SetShared(nullptr); }
+
+    FolderItem Folder(const QString& relative) {
+        EXPECT_TRUE(QDir().mkpath(root + "/" + relative));
+        return FolderItem(root + "/" + relative);
+    }
+    // Visits the folders in order (the last is the newest).
+    void Visit(const QList<FolderItem>& folders) {
+        for (const FolderItem& f : folders) history->Add(f);
+    }
+    static QStringList Column(QTreeWidget* list, int column) {
+        QStringList out;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) out << list->topLevelItem(i)->text(column);
+        return out;
+    }
+    static int Selected(QTreeWidget* list) {
+        const QList<QTreeWidgetItem*> rows = list->selectedItems();
+        return rows.isEmpty() ? -1 : list->indexOfTopLevelItem(rows.first());
+    }
+    // Runs OpenSelector and, once its dialog shows, `act` on it.
+    FolderItem RunSelector(QWidget* window, const FolderItem& base, std::function<void(QDialog*)> act) {
+        bool acted = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            EXPECT_NE(dialog, nullptr);
+            if (!dialog) return;
+            acted = true;
+            act(dialog);
+            // Whatever the step left open is dismissed.
+            if (dialog->isVisible()) QTimer::singleShot(0, dialog, [dialog] { dialog->done(QDialog::Rejected); });
+        });
+        const FolderItem result = HistorySearch::OpenSelector(QStringLiteral("ignored"), window, base);
+        EXPECT_TRUE(acted);
+        return result;
+    }
+
+    test::ScopedXdgHome xdg;
+    QString root;
+    std::shared_ptr<FolderHistory> history;
+};
+
+TEST_F(HisSearchDialogTest, OpeningKeepsThe1001NewestAndShowsAnEmptyCollapsedDialog) {
+    for (int total : {1500, 1001}) {
+        history = std::make_shared<FolderHistory>(xdg.Root() + "/settings");
+        HistorySearch::SetShared(history);
+        for (int i = 0; i < total; ++i) history->Add(FolderItem(root + "/f" + QString::number(i)));
+        QWidget window;
+        for (QWidget* owner : {static_cast<QWidget*>(nullptr), &window}) {
+            RunSelector(owner, FolderItem(root), [&](QDialog* dialog) {
+                EXPECT_EQ(dialog->height(), 96);
+                EXPECT_TRUE(dialog->findChild<QLineEdit*>("EditField1")->text().isEmpty());
+                EXPECT_FALSE(dialog->findChild<QTreeWidget*>("ListBox1")->isVisibleTo(dialog));
+                if (owner)
+                    EXPECT_NE(qobject_cast<WinHisSearchSheet*>(dialog), nullptr);
+                else
+                    EXPECT_NE(qobject_cast<WinHisSearch*>(dialog), nullptr);
+            });
+        }
+        EXPECT_EQ(history->Count(), 1001) << total;
+        EXPECT_EQ(history->GetNameAtIndex(0), "f" + QString::number(total - 1));
+        EXPECT_EQ(history->GetNameAtIndex(1000), "f" + QString::number(total - 1001));
+    }
+}
+
+TEST_F(HisSearchDialogTest, TheSheetListsHistoryOrCompletion) {
+    const FolderItem alpha = Folder("Alpha"), alpine = Folder("Sub/alpine"), gone = Folder("Gone");
+    Folder("Alpha/inner");
+    Visit({alpha, alpine, gone});
+    ASSERT_TRUE(QDir(gone.NativePath()).removeRecursively());
+    WinHisSearchSheet sheet(nullptr);
+    sheet.Controller().BaseDir = FolderItem(root);
+    QLineEdit* field = sheet.EditField1();
+    QTreeWidget* list = sheet.ListBox1();
+
+    // History, oldest first; the first row chosen.
+    field->setText("alp");
+    EXPECT_EQ(Column(list, 1), (QStringList{alpha.ShellPath(), alpine.ShellPath()}));
+    EXPECT_EQ(Column(list, 0), (QStringList{"Alpha", "alpine"}));
+    EXPECT_EQ(Selected(list), 0);
+    EXPECT_TRUE(sheet.PBOK()->isEnabled());
+    EXPECT_EQ(sheet.Controller().Result, alpha);
+    EXPECT_EQ(sheet.height(), 196);
+    EXPECT_TRUE(list->isVisibleTo(&sheet));
+
+    // A "/" completes from the base.
+    field->setText("Alpha/");
+    EXPECT_EQ(Column(list, 1), (QStringList{alpha.ShellPath(), FolderItem(root + "/Alpha/inner").ShellPath()}));
+
+    // Nothing found (a folder that is gone is not found): collapsed.
+    for (const char* text : {"zzz", "gone"}) {
+        field->setText(text);
+        EXPECT_EQ(sheet.height(), 96) << text;
+        EXPECT_FALSE(list->isVisibleTo(&sheet)) << text;
+        EXPECT_FALSE(sheet.PBOK()->isEnabled()) << text;
+        EXPECT_EQ(sheet.Controller().Result, alpha) << text; // kept until Cancel
+    }
+
+    // No base: a relative path lists nothing, an absolute one is completed.
+    sheet.Controller().BaseDir = FolderItem();
+    field->setText("Alpha/");
+    EXPECT_EQ(list->topLevelItemCount(), 0);
+    EXPECT_EQ(sheet.height(), 96);
+    field->setText(FolderItem(root).ShellPath() + "/Alpha/");
+    EXPECT_EQ(list->topLevelItemCount(), 2);
+}
+
+TEST_F(HisSearchDialogTest, TheModalDialogSearchesASlashLikeAnyCharacter) {
+    const FolderItem alpha = Folder("Alpha");
+    Visit({alpha});
+    WinHisSearch dialog;
+    dialog.EditField1()->setText("/alp");
+    EXPECT_EQ(Column(dialog.ListBox1(), 1), QStringList{alpha.ShellPath()});
+    dialog.EditField1()->setText("/");
+    EXPECT_EQ(Column(dialog.ListBox1(), 1), QStringList{alpha.ShellPath()});
+    // Collapsed, the field reaches across; expanded, it leaves room for the preview.
+    EXPECT_EQ(dialog.EditField1()->width(), 206);
+    dialog.EditField1()->setText("zzz");
+    EXPECT_EQ(dialog.EditField1()->width(), 340);
+}
+
+TEST_F(HisSearchDialogTest, ArrowKeysMoveTheSelection) {
+    const FolderItem a = Folder("a1"), b = Folder("a2"), c = Folder("a3");
+    Visit({c, b, a}); // oldest first: a3, a2, a1
+    WinHisSearchSheet sheet(nullptr);
+    WinHisSearch modal;
+    for (QDialog* dialog : {static_cast<QDialog*>(&sheet), static_cast<QDialog*>(&modal)}) {
+        const bool isSheet = dialog == &sheet;
+        HisSearchController& ctl = isSheet ? sheet.Controller() : modal.Controller();
+        QLineEdit* field = dialog->findChild<QLineEdit*>("EditField1");
+        QTreeWidget* list = dialog->findChild<QTreeWidget*>("ListBox1");
+        field->setText("zzz");
+        EXPECT_FALSE(ctl.EditField1_KeyDown(Qt::Key_Down)) << "no rows";
+        field->setText("a");
+        ASSERT_EQ(list->topLevelItemCount(), 3);
+        struct Step {
+            const char* label;
+            int before;
+            int key;
+            int after;
+        } steps[] = {
+            {"up from none", -1, Qt::Key_Up, 0},   {"down from none", -1, Qt::Key_Down, 0},
+            {"up at the top", 0, Qt::Key_Up, 0},   {"down", 0, Qt::Key_Down, 1},
+            {"down at the end", 2, Qt::Key_Down, 2}, {"up", 2, Qt::Key_Up, 1},
+        };
+        for (const Step& s : steps) {
+            list->clearSelection();
+            if (s.before >= 0) list->topLevelItem(s.before)->setSelected(true);
+            EXPECT_EQ(ctl.EditField1_KeyDown(s.key), isSheet) << s.label;
+            EXPECT_EQ(Selected(list), s.after) << s.label;
+        }
+        // Through the field: the same moves.
+        list->clearSelection();
+        list->topLevelItem(0)->setSelected(true);
+        QTest::keyClick(field, Qt::Key_Down);
+        EXPECT_EQ(Selected(list), 1);
+    }
+}
+
+TEST_F(HisSearchDialogTest, TabCompletesTheSelectedRow) {
+    const FolderItem alpha = Folder("Alpha"), gone = Folder("Gamma"), fileLater = Folder("Gfile");
+    Folder("Alpha/inner");
+    Visit({alpha, gone, fileLater});
+    WinHisSearchSheet sheet(nullptr);
+    sheet.show();
+    QLineEdit* field = sheet.EditField1();
+    QTreeWidget* list = sheet.ListBox1();
+
+    field->setText("alpha");
+    QTest::keyClick(field, Qt::Key_Tab);
+    EXPECT_EQ(field->text(), alpha.ShellPath() + "/");
+    EXPECT_EQ(field->cursorPosition(), field->text().size());
+    EXPECT_EQ(Column(list, 1), (QStringList{alpha.ShellPath(), FolderItem(root + "/Alpha/inner").ShellPath()}));
+
+    // A row that is gone, or now a file, gets no "/".
+    field->setText("g");
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    ASSERT_TRUE(QDir(gone.NativePath()).removeRecursively());
+    ASSERT_TRUE(QDir(fileLater.NativePath()).removeRecursively());
+    ASSERT_TRUE(test::WriteAll(fileLater.NativePath()));
+    list->clearSelection();
+    list->topLevelItem(0)->setSelected(true);
+    EXPECT_FALSE(sheet.PBOK()->isEnabled()); // a gone row is no choice
+    EXPECT_TRUE(sheet.Controller().EditField1_KeyDown(Qt::Key_Tab));
+    EXPECT_EQ(field->text(), gone.ShellPath());
+    field->setText("g"); // the file is still listed: it exists
+    ASSERT_EQ(Column(list, 1), QStringList{fileLater.ShellPath()});
+    EXPECT_TRUE(sheet.Controller().EditField1_KeyDown(Qt::Key_Tab));
+    EXPECT_EQ(field->text(), fileLater.ShellPath());
+
+    // No selected row: not consumed.
+    field->setText("alpha");
+    list->clearSelection();
+    EXPECT_FALSE(sheet.Controller().EditField1_KeyDown(Qt::Key_Tab));
+    // The modal dialog's Tab moves the focus.
+    WinHisSearch modal;
+    modal.EditField1()->setText("alpha");
+    EXPECT_FALSE(modal.Controller().EditField1_KeyDown(Qt::Key_Tab));
+}
+
+TEST_F(HisSearchDialogTest, HowTheDialogEndsDecidesTheResult) {
+    const FolderItem alpha = Folder("Alpha"), elsewhere = Folder("Elsewhere");
+    Visit({alpha});
+    QWidget window;
+    const auto type = [](QDialog* d, const QString& text) { d->findChild<QLineEdit*>("EditField1")->setText(text); };
+    const auto click = [](QDialog* d, const char* name) { d->findChild<QPushButton*>(name)->click(); };
+    struct Case {
+        const char* label;
+        std::function<void(QDialog*)> act;
+        FolderItem expected;
+    } cases[] = {
+        {"OK before a selection", [&](QDialog* d) { click(d, "PBOK"); }, FolderItem()},
+        {"Return after a selection",
+         [&](QDialog* d) {
+             type(d, "alp");
+             QTest::keyClick(d->findChild<QLineEdit*>("EditField1"), Qt::Key_Return);
+         },
+         alpha},
+        {"Cancel after a selection",
+         [&](QDialog* d) {
+             type(d, "alp");
+             click(d, "PBcan");
+         },
+         FolderItem()},
+        {"Escape after a selection",
+         [&](QDialog* d) {
+             type(d, "alp");
+             QTest::keyClick(d->findChild<QLineEdit*>("EditField1"), Qt::Key_Escape);
+         },
+         FolderItem()},
+        {"close box after a selection",
+         [&](QDialog* d) {
+             type(d, "alp");
+             d->close();
+         },
+         FolderItem()},
+        {"Browse", [&](QDialog* d) { click(d, "PBBr"); }, elsewhere},
+    };
+    SelectFolderDialog::ScopedRunner chooser([&](const SelectFolderDialog&) { return elsewhere; });
+    for (QWidget* owner : {static_cast<QWidget*>(nullptr), &window})
+        for (const Case& c : cases)
+            EXPECT_EQ(RunSelector(owner, FolderItem(root), c.act), c.expected) << c.label << (owner ? " sheet" : "");
+}
+
+TEST_F(HisSearchDialogTest, ACancelledChooserKeepsTheDialog) {
+    SelectFolderDialog::ScopedRunner chooser([](const SelectFolderDialog&) { return FolderItem(); });
+    bool stillOpen = false;
+    RunSelector(nullptr, FolderItem(), [&](QDialog* d) {
+        d->findChild<QPushButton*>("PBBr")->click();
+        stillOpen = d->isVisible();
+    });
+    EXPECT_TRUE(stillOpen);
+}
+
+TEST_F(HisSearchDialogTest, TheSheetsBalloonFollowsTheSelection) {
+    const FolderItem alpha = Folder("Alpha");
+    Visit({alpha});
+    QWidget window;
+    auto sheet = std::make_unique<WinHisSearchSheet>(&window);
+    EXPECT_EQ(sheet->PreviewBallon(), nullptr);
+    sheet->EditField1()->setText("alp");
+    QPointer<BallonViewer> first = sheet->PreviewBallon();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->PreviewTarget()->GetFolderItem(), alpha);
+    EXPECT_FALSE(first->isActiveWindow());
+    sheet->EditField1()->setText("zzz");
+    EXPECT_EQ(sheet->PreviewBallon(), nullptr);
+    EXPECT_TRUE(test::WaitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return first.isNull();
+    }));
+    sheet->EditField1()->setText("alp");
+    QPointer<BallonViewer> second = sheet->PreviewBallon();
+    ASSERT_NE(second, nullptr);
+    sheet->close();
+    EXPECT_EQ(sheet->PreviewBallon(), nullptr);
+    EXPECT_TRUE(test::WaitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return second.isNull();
+    }));
+}
+
+TEST_F(HisSearchDialogTest, TheModalPreviewIsNotDrawnAgainForTheSamePath) {
+    const FolderItem alpha = Folder("Alpha"), alpine = Folder("Alpine");
+    Visit({alpha, alpine});
+    WinHisSearch dialog;
+    dialog.EditField1()->setText("alp");
+    EXPECT_EQ(dialog.PreviewDraws(), 1);
+    EXPECT_FALSE(dialog.Canvas1()->pixmap().isNull());
+    dialog.EditField1()->setText("alph"); // the same first row
+    EXPECT_EQ(dialog.PreviewDraws(), 1);
+    EXPECT_TRUE(dialog.PBOK()->isEnabled());
+    dialog.ListBox1()->clearSelection();
+    EXPECT_FALSE(dialog.Canvas1()->isVisibleTo(&dialog));
+    dialog.EditField1()->setText("alpi");
+    EXPECT_EQ(dialog.PreviewDraws(), 2);
+    EXPECT_EQ(dialog.Controller().Result, alpine);
+}
+
+} // namespace
