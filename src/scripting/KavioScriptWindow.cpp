@@ -144,8 +144,11 @@ KavioScriptWindow::KavioScriptWindow() : QWidget(nullptr, Qt::Window) {
     setMinimumSize(64, 64);
     setMaximumSize(32000, 32000);
 
+    // The places above are in pixels, made for 12-point texts at 72 points
+    // to the inch: the texts are 12 pixels tall, or the label runs under the
+    // pop-up.
     QFont systemFont = font();
-    systemFont.setPointSize(12);
+    systemFont.setPixelSize(12);
     label1_ = new QLabel(QStringLiteral("InitalContext : "), this);
     label1_->setObjectName(QStringLiteral("StaticText1"));
     label1_->setGeometry(20, 15, 100, 20);
@@ -163,7 +166,7 @@ KavioScriptWindow::KavioScriptWindow() : QWidget(nullptr, Qt::Window) {
     edit_ = new QPlainTextEdit(this);
     edit_->setObjectName(QStringLiteral("EditField1"));
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    fixed.setPointSize(12);
+    fixed.setPixelSize(12);
     edit_->setFont(fixed);
     edit_->setTabChangesFocus(false);
     edit_->setLineWrapMode(QPlainTextEdit::NoWrap);

@@ -11,8 +11,10 @@
 #include "widgets/windows/WindowList.h"
 
 #include <QtCore/QPointer>
+#include <QtGui/QFontMetrics>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 
@@ -178,6 +180,9 @@ TEST_F(ContextTest, TheScriptingWindow) {
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("KavioZBScript"));
     EXPECT_EQ(window->size(), QSize(607, 514));
+    // The first label's text ends before the pop-up beside it begins.
+    EXPECT_LE(QFontMetrics(window->StaticText1()->font()).horizontalAdvance(window->StaticText1()->text()),
+              window->PopupMenu1()->x() - window->StaticText1()->x());
     const QString folderSample = KavioScriptWindow::FolderViewerSample();
     EXPECT_EQ(folderSample.count(QLatin1Char('\r')), 15);
     EXPECT_EQ(KavioScriptWindow::GraphicsSample().count(QLatin1Char('\r')), 53);
