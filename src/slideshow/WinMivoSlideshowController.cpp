@@ -18,8 +18,8 @@ namespace kavio {
 
 namespace {
 
-constexpr int kWidth = 500;
-constexpr int kHeight = 64;
+constexpr int kPanelWidth = 500;
+constexpr int kPanelHeight = 64;
 constexpr double kRestUs = 3'000'000;
 
 QPushButton* Button(QWidget* parent, const QString& caption, QRect place, bool toggle) {
@@ -58,7 +58,7 @@ WinMivoSlideshowController::WinMivoSlideshowController(QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(MC::SlideShow());
-    resize(kWidth, kHeight);
+    resize(kPanelWidth, kPanelHeight);
     CreateControls();
     timerVisibleChecker_.setInterval(250);
     connect(&timerVisibleChecker_, &QTimer::timeout, this, [this] { TimerVisibleChecker_Action(); });
@@ -75,7 +75,7 @@ void WinMivoSlideshowController::SetClock(ClockFn clock) { clock_ = clock ? std:
 
 void WinMivoSlideshowController::CreateControls() {
     cBack_ = new DragableCanvas(this);
-    cBack_->setGeometry(0, 0, kWidth, kHeight);
+    cBack_->setGeometry(0, 0, kPanelWidth, kPanelHeight);
     cBack_->setFocusPolicy(Qt::NoFocus);
     cBack_->DragMinX = cBack_->DragMinY = 0;
     cBack_->DragMaxX = cBack_->DragMaxY = 32000;
