@@ -5,7 +5,9 @@
 #include "folderview/tabs/ZbExWinMng.h"
 #include "folderview/window/FileInfoTarget.h"
 #include "messages/MC.h"
+#include "folderview/panels/single/MivoImgViewEdit.h"
 #include "picture/viewer/PictureViewerInterface.h"
+#include "picture/viewer/WinSelectionSize.h"
 #include "platform/cocoa/Foundation.h"
 #include "platform/cocoa/NSWindow.h"
 #include "runtime/menus/MenuBar.h"
@@ -133,6 +135,14 @@ bool PictureViewerBaseWindow::ViewerCancelCloseTab(const ItemStatusStackRef& sta
 }
 
 bool PictureViewerBaseWindow::ViewerCancelCloseAllTabs() { return Event_ViewerCancelCloseAllTabs(); }
+
+void PictureViewerBaseWindow::OpenSelectionInput(int64_t member) {
+    MivoImgViewEdit* view = RequestViewEditor();
+    if (!view || !view->Image()) return;
+    auto* dialog = new WinSelectionSize(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->ShowModalWithin(this, view, member);
+}
 
 // ---------------------------------------------------------------- frame
 
