@@ -14,6 +14,7 @@
 #include "runtime/menus/MenuWindow.h"
 #include "runtime/menus/Menus.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QCloseEvent>
 #include <QtWidgets/QMenuBar>
 #include <algorithm>
@@ -139,9 +140,11 @@ bool PictureViewerBaseWindow::ViewerCancelCloseAllTabs() { return Event_ViewerCa
 void PictureViewerBaseWindow::OpenSelectionInput(int64_t member) {
     MivoImgViewEdit* view = RequestViewEditor();
     if (!view || !view->Image()) return;
-    auto* dialog = new WinSelectionSize(this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Not deleted on close: the modal show would delete it under its own
+    // feet (exec deletes such a dialog as it returns).
+    const QPointer<WinSelectionSize> dialog = new WinSelectionSize(this);
     dialog->ShowModalWithin(this, view, member);
+    if (dialog) dialog->deleteLater();
 }
 
 // ---------------------------------------------------------------- frame

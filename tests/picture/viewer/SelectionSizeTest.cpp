@@ -8,10 +8,12 @@
 #include "picture/viewer/WinSelectionSize.h"
 #include "support/ScopedLanguage.h"
 
+#include <QtCore/QTimer>
 #include <QtGui/QFocusEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
 #include <functional>
 
 namespace kavio::viewer_test {
@@ -167,6 +169,28 @@ TEST_F(SelectionSizeTest, WidePicturesTakeSevenDigitsAndNoMore) {
         d.PBOk_Action();
     }));
     EXPECT_EQ(View()->Selection(), (sRect{0, 0, 12000, 4}));
+}
+
+TEST_F(SelectionSizeTest, TheRealModalShowEndsWithItsButtonsAndTheDialogGoes) {
+    OpenPicture(64, 48, {1, 2, 3, 4});
+    for (const bool ok : {true, false}) {
+        bool clicked = false;
+        QTimer::singleShot(0, [&] {
+            auto* d = Window(vif)->findChild<WinSelectionSize*>();
+            ASSERT_NE(d, nullptr);
+            EXPECT_TRUE(d->isVisible());
+            Type(d->TFWidth(), QStringLiteral("10"));
+            (ok ? d->PBOk() : d->PBCancel())->click();
+            clicked = true;
+        });
+        Window(vif)->OpenSelectionInput(3);
+        EXPECT_TRUE(clicked);
+        EXPECT_EQ(View()->Selection(), (ok ? sRect{1, 2, 10, 4} : sRect{1, 2, 3, 4}));
+        Settle();
+        EXPECT_EQ(Window(vif)->findChild<WinSelectionSize*>(), nullptr) << "each request has its own dialog";
+        Tab()->Selection = {1, 2, 3, 4};
+        vif->Redraw();
+    }
 }
 
 TEST_F(SelectionSizeTest, AViewWithoutAPictureOpensNothing) {
