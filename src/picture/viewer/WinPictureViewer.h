@@ -148,6 +148,8 @@ private:
     QWidget* mToolBar_ = nullptr;
     AdjustableSlider* mScale_ = nullptr;
     QLabel* lbScale_ = nullptr;
+    // A tab question waits for its save (events are served meanwhile).
+    bool waitingForSave_ = false;
 };
 
 } // namespace kavio

@@ -12,12 +12,14 @@
 
 #include <QtCore/QEvent>
 #include <QtCore/QEventLoop>
+#include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QLabel>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kavio {
 
@@ -261,6 +263,7 @@ bool WinPictureViewer::LbScale_MouseDown() {
 
 bool WinPictureViewer::Event_ViewerCancelCloseAllTabs() {
     if (!VIF()) return false;
+    if (waitingForSave_) return true;
     const ItemStatusTableRef table = VIF()->Status()->StatusTable();
     const int64_t n = table->StackCount();
     bool edited = false;
@@ -274,13 +277,22 @@ bool WinPictureViewer::Event_ViewerCancelCloseAllTabs() {
 
 bool WinPictureViewer::Event_ViewerCancelCloseTab(const ItemStatusStackRef& stack) {
     if (!stack) return false;
+    // A close asked for while a save waits (the close box again) is
+    // refused: the first one decides once the save has ended.
+    if (waitingForSave_) return true;
     const auto status = std::dynamic_pointer_cast<PictureViewerStatus>(stack->CrStatus());
     if (!IsTabEdited(stack)) return false;
     const QString message =
         MC::FillMsg(MC::Msg_SaveBeforeClose_q(), QStringList{MC::Img(), status->GetDisplayName()});
     const QString explanation = MC::FillMsg(MC::Msg_IfNotSave(), QStringList{MC::Img()});
     switch (ModMessage::Msg_ShowMessage_3_Button(message, explanation, MC::Save(), MC::Cancel(), MC::DoNotSave(), 2)) {
-    case MessageButton::Action: return !SaveTabAndWait(status);
+    case MessageButton::Action: {
+        const bool wasWaiting = std::exchange(waitingForSave_, true);
+        const QPointer<WinPictureViewer> self(this);
+        const bool written = SaveTabAndWait(status);
+        if (self) waitingForSave_ = wasWaiting;
+        return !written;
+    }
     case MessageButton::Alternate: return false;
     case MessageButton::Cancel: return true;
     case MessageButton::None: break;

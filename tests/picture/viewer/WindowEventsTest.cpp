@@ -196,6 +196,24 @@ TEST_F(WindowEventsTest, SaveInTheTabQuestionClosesOnlyOnceThePictureIsWritten) 
     EXPECT_EQ(prompter_->Unanswered(), 0);
 }
 
+TEST_F(WindowEventsTest, ACloseAskedForWhileTheSaveWaitsIsRefused) {
+    const VifRef vif = ViewerWithTabs(1, QStringLiteral("q"));
+    EditTab(vif, 0);
+    HoldTheSaves();
+    bool nested = true;
+    prompter_->AnswerMessage([&](const MessageRequest&) {
+        QTimer::singleShot(0, [&] {
+            nested = vif->Close(true); // the close box once more
+            gate_.Open();
+        });
+        return MessageButton::Action;
+    });
+    EXPECT_TRUE(vif->Close(true));
+    EXPECT_FALSE(nested);
+    EXPECT_EQ(prompter_->Messages().size(), 1u) << "asked once";
+    EXPECT_TRUE(vif->IsClosed());
+}
+
 TEST_F(WindowEventsTest, ATabTornOffIntoEmptySpaceMovesWithItsWholeHistoryToANewWindow) {
     const VifRef vif = ViewerWithTabs(2);
     const ItemStatusStackRef stack = Table(vif)->GetAt(1);
