@@ -3,7 +3,9 @@
 # run it (RelWithDebInfo) with warnings as errors, its benchmarks too, and
 # runs every test; then again as a Debug build under AddressSanitizer +
 # UndefinedBehaviorSanitizer, then the thread tests under ThreadSanitizer,
-# then each fuzz target briefly. Each stage prints its time.
+# then each fuzz target briefly. Each stage prints its time. The three builds
+# are unity builds (batches of files per compiler run): a build from scratch
+# takes a fraction of the time.
 #
 # KAVIO_JOBS: how many compilers and test cases run at once (default: one per
 # core). FUZZ_SECONDS: how long each fuzz target runs (default 20).
@@ -37,19 +39,21 @@ stage() {
 # steps with && so that a failed build never runs old test programs.
 release_stage() {
   ./scripts/build.sh build/relwithdebinfo RelWithDebInfo -DKAVIO_WERROR=ON -DKAVIO_BUILD_TESTS=ON \
-      -DKAVIO_BUILD_BENCH=ON &&
+      -DKAVIO_BUILD_BENCH=ON -DKAVIO_UNITY=ON &&
     (cd build/relwithdebinfo && ctest -j "$jobs" --timeout 600)
 }
 
 # The sanitizer builds build only the test programs they run.
 asan_stage() {
-  BUILD_TARGET=kavio_tests ./scripts/build.sh build/asan Debug -DKAVIO_SANITIZE=address -DKAVIO_BUILD_TESTS=ON &&
+  BUILD_TARGET=kavio_tests ./scripts/build.sh build/asan Debug -DKAVIO_SANITIZE=address -DKAVIO_BUILD_TESTS=ON \
+      -DKAVIO_UNITY=ON &&
     (cd build/asan && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
        UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest -j "$jobs" --timeout 900)
 }
 
 tsan_stage() {
-  BUILD_TARGET=kavio_thread_tests ./scripts/build.sh build/tsan Debug -DKAVIO_SANITIZE=thread -DKAVIO_BUILD_TESTS=ON &&
+  BUILD_TARGET=kavio_thread_tests ./scripts/build.sh build/tsan Debug -DKAVIO_SANITIZE=thread -DKAVIO_BUILD_TESTS=ON \
+      -DKAVIO_UNITY=ON &&
     (cd build/tsan && TSAN_OPTIONS="suppressions=$root/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
        ctest -j "$jobs" -L threads --timeout 900)
 }

@@ -91,6 +91,16 @@ function(kavio_library sub)
 endfunction()
 
 function(kavio_target_options target)
+  if(KAVIO_UNITY AND NOT target IN_LIST KAVIO_UNITY_OFF)
+    # One compiler run per batch of files: what the files share (our headers,
+    # the Qt templates they instantiate) is read and made once per batch.
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KAVIO_UNITY_BATCH})
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      # A batch includes its files, and GCC takes an included file's
+      # anonymous-namespace types (test fixtures) for a header's.
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   if(KAVIO_WERROR)
     target_compile_options(${target} PRIVATE -Werror)

@@ -12,7 +12,7 @@ namespace kavio {
 
 namespace {
 
-const QString kMarker = QStringLiteral("Class:TMoveFile");
+const QString kTMoveFileMarker = QStringLiteral("Class:TMoveFile");
 const QString kParamSource = QStringLiteral("ParamSource");
 const QString kParamDest = QStringLiteral("ParamDest");
 
@@ -90,7 +90,7 @@ Variant TMoveFile::RunTask(const Variant& param) {
 
 DictionaryRef TMoveFile::ArchiveTask() const {
     DictionaryRef d = Dictionary::Create();
-    d->SetValue(Variant(kMarker), Variant(true));
+    d->SetValue(Variant(kTMoveFileMarker), Variant(true));
     const FolderItem source = ParamSource(), dest = ParamDest();
     if (!source.IsNull()) d->SetValue(Variant(kParamSource), TaskArchive::PathValue(source));
     if (!dest.IsNull()) d->SetValue(Variant(kParamDest), TaskArchive::PathValue(dest));
@@ -98,7 +98,7 @@ DictionaryRef TMoveFile::ArchiveTask() const {
 }
 
 void TMoveFile::InitTaskWithArchive(const DictionaryRef& settings) {
-    if (!settings || !settings->HasKey(Variant(kMarker))) return;
+    if (!settings || !settings->HasKey(Variant(kTMoveFileMarker))) return;
     if (settings->HasKey(Variant(kParamSource)))
         SetParamSource(TaskArchive::ItemFromValue(settings->Value(Variant(kParamSource))));
     if (settings->HasKey(Variant(kParamDest)))

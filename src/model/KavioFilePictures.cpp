@@ -24,7 +24,7 @@ namespace kavio {
 
 namespace {
 
-const QString kSender = QStringLiteral("KavioFile");
+const QString kKavioFilePicturesSender = QStringLiteral("KavioFile");
 // No preview is made larger than this, whatever a cell and a scale give.
 constexpr double kMaxPreviewEdge = 16384;
 
@@ -159,23 +159,23 @@ QImage KavioFile::GetQLThumbRef(int width, int height) {
                              !MainThreadCallbackExecutor::IsMainThread();
         QImage image;
         if (library) {
-            LogMng::AddToLog(kSender, QStringLiteral("GCD start"));
+            LogMng::AddToLog(kKavioFilePicturesSender, QStringLiteral("GCD start"));
             const double start = Clock::Microseconds();
             image = KavioGCDMng::KavioGCDFire(item, width, height);
             const double elapsed = Clock::Microseconds() - start;
-            LogMng::AddToLog(kSender, QStringLiteral("GCD end : ") + QString::number(std::round(elapsed) / 1000.0) +
+            LogMng::AddToLog(kKavioFilePicturesSender, QStringLiteral("GCD end : ") + QString::number(std::round(elapsed) / 1000.0) +
                                           QStringLiteral("ms"));
         } else {
             image = ThumbnailService::Shared().MakeNow(item, std::max(width, height));
         }
         if (image.isNull()) {
-            LogMng::AddToLog(kSender, QStringLiteral("no thumbnail: ") + item.NativePath() + QStringLiteral(": ") +
+            LogMng::AddToLog(kKavioFilePicturesSender, QStringLiteral("no thumbnail: ") + item.NativePath() + QStringLiteral(": ") +
                                           (library ? QStringLiteral("the thumbnail library made none in time")
                                                    : QStringLiteral("no picture that can be read")));
         }
         return FitInto(image, width, height);
     } catch (...) {
-        ErrMng::LogCaught(kSender, QStringLiteral("no thumbnail: ") + LastKnownItem().NativePath());
+        ErrMng::LogCaught(kKavioFilePicturesSender, QStringLiteral("no thumbnail: ") + LastKnownItem().NativePath());
         return QImage();
     }
 }
@@ -190,7 +190,7 @@ Picture KavioFile::GetQLThumbnail(int width, int height, bool fit) {
         DrawFitted(g, image, width, height);
         return picture;
     } catch (...) {
-        ErrMng::LogCaught(kSender, QStringLiteral("GetQLThumbnail"));
+        ErrMng::LogCaught(kKavioFilePicturesSender, QStringLiteral("GetQLThumbnail"));
         return nullptr;
     }
 }
@@ -218,7 +218,7 @@ Picture KavioFile::Preview(bool checkSize, bool allowIcon, double scale) {
         if (cached) return cached;
         return allowIcon ? Icon(true) : nullptr;
     } catch (...) {
-        ErrMng::LogError(kSender, QStringLiteral("Err@Preview"));
+        ErrMng::LogError(kKavioFilePicturesSender, QStringLiteral("Err@Preview"));
         return nullptr;
     }
 }
@@ -243,7 +243,7 @@ void KavioFile::PlotPreview(QPainter& g, int width, int height) {
         if (image.isNull() || !g.device()) return;
         DrawFitted(g, image, g.device()->width(), g.device()->height());
     } catch (...) {
-        ErrMng::LogCaught(kSender, QStringLiteral("PlotPreview")); // nothing drawn
+        ErrMng::LogCaught(kKavioFilePicturesSender, QStringLiteral("PlotPreview")); // nothing drawn
     }
 }
 

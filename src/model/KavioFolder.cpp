@@ -19,7 +19,7 @@ namespace kavio {
 
 namespace {
 
-const QString kSender = QStringLiteral("KavioFolder");
+const QString kKavioFolderSender = QStringLiteral("KavioFolder");
 
 KavioFolder::ContentsRef EmptyContents() {
     static const KavioFolder::ContentsRef empty = std::make_shared<const KavioFolder::Contents>();
@@ -53,9 +53,9 @@ KavioFolder::~KavioFolder() {
     try {
         const FolderItem item = TrueFolderItem();
         if (!item.IsNull() && item.Exists())
-            LogMng::AddToLog(kSender, item.DisplayName() + QStringLiteral(":Close"));
+            LogMng::AddToLog(kKavioFolderSender, item.DisplayName() + QStringLiteral(":Close"));
         else
-            LogMng::AddToLog(kSender, QStringLiteral("NOT Found:Close"));
+            LogMng::AddToLog(kKavioFolderSender, QStringLiteral("NOT Found:Close"));
     } catch (...) {
         // A log line is not worth an exception out of a destructor.
     }
@@ -79,7 +79,7 @@ void KavioFolder::Event_Open() {
         return;
     }
     CreateAlias();
-    LogMng::AddToLog(kSender, GetFolderItem().DisplayName() + QStringLiteral("Open"));
+    LogMng::AddToLog(kKavioFolderSender, GetFolderItem().DisplayName() + QStringLiteral("Open"));
     Event_FolderOpen();
 }
 
@@ -124,20 +124,20 @@ void KavioFolder::LoadContents() {
         throw;
     }
     if (BasicFileInfo::CheckBasicalFileErr(item)) {
-        ErrMng::LogError(kSender, QStringLiteral("読み込み対象のフォルダが見つかりません"));
+        ErrMng::LogError(kKavioFolderSender, QStringLiteral("読み込み対象のフォルダが見つかりません"));
         return;
     }
     QString name;
     try {
         name = item.DisplayName();
-        LogMng::AddToLog(kSender, name + QStringLiteral(":Load"));
+        LogMng::AddToLog(kKavioFolderSender, name + QStringLiteral(":Load"));
         KavioFolderLoaderRef loader = Loader();
         if (!loader) loader = KavioFolderLoader::CreateDefault();
         StoreLoadedContents(loader->LoadAsKavioFile(item), generation);
-        LogMng::AddToLog(kSender, name + QStringLiteral(":Load完了,count=") + QString::number(Snapshot()->size()));
+        LogMng::AddToLog(kKavioFolderSender, name + QStringLiteral(":Load完了,count=") + QString::number(Snapshot()->size()));
     } catch (const std::exception&) {
         isItemLoaded_.store(false);
-        ErrMng::LogError(kSender, name + QStringLiteral(":Exception"));
+        ErrMng::LogError(kKavioFolderSender, name + QStringLiteral(":Exception"));
     }
 }
 
@@ -175,7 +175,7 @@ KavioFileRef KavioFolder::GetContentsAtNum(int num) {
         if (num < 1 || size_t(num) > items->size()) return nullptr;
         return (*items)[size_t(num) - 1];
     } catch (...) {
-        ErrMng::LogCaught(kSender, QStringLiteral("GetContentsAtNum"));
+        ErrMng::LogCaught(kKavioFolderSender, QStringLiteral("GetContentsAtNum"));
         return nullptr;
     }
 }
@@ -389,7 +389,7 @@ void KavioFolder::Event_Changed() {
         if (!updateOnChange_) return;
         if (Exists()) {
             if (const TaskRef previous = Updater()) previous->ReqCancel();
-            LogMng::AddToLog(kSender, QStringLiteral("更新を検出しました。バックグラウンドで更新読込みを行います"));
+            LogMng::AddToLog(kKavioFolderSender, QStringLiteral("更新を検出しました。バックグラウンドで更新読込みを行います"));
             auto self = std::static_pointer_cast<KavioFolder>(shared_from_this());
             auto task = std::make_shared<TReloadKavioFolder>(self, loader);
             {
@@ -408,7 +408,7 @@ void KavioFolder::Event_Changed() {
         Event_FolderChanged();
         folderEvent_->Fire(kContentsChanged);
     } catch (const std::exception&) {
-        ErrMng::LogError(kSender, QStringLiteral("Exception@Changed:フォルダの変更を検出しましたが表示の更新に失敗しました"));
+        ErrMng::LogError(kKavioFolderSender, QStringLiteral("Exception@Changed:フォルダの変更を検出しましたが表示の更新に失敗しました"));
     }
 }
 
@@ -423,14 +423,14 @@ int KavioFolder::MoveFInto(const QList<FolderItem>& items) {
         const bool rename = copy && SameFolder(items.first().Parent(), destination);
         const std::shared_ptr<CopyMoveService> service = CopyMoveServices::Service();
         if (!service) {
-            ErrMng::LogError(kSender, QStringLiteral("MoveFInto: no copy-and-move service"));
+            ErrMng::LogError(kKavioFolderSender, QStringLiteral("MoveFInto: no copy-and-move service"));
             return CopyMoveServices::kUnexpectedFailure;
         }
         return service->CopyMove(items, destination, copy, rename, true);
     } catch (const std::exception& e) {
-        ErrMng::LogError(kSender, e);
+        ErrMng::LogError(kKavioFolderSender, e);
     } catch (...) {
-        ErrMng::LogError(kSender, QStringLiteral("MoveFInto: unexpected failure"));
+        ErrMng::LogError(kKavioFolderSender, QStringLiteral("MoveFInto: unexpected failure"));
     }
     return CopyMoveServices::kUnexpectedFailure;
 }
@@ -442,7 +442,7 @@ bool KavioFolder::IsChild(const KavioFile& file) const {
         if (mine.IsNull() || theirs.IsNull() || !theirs.Exists()) return false;
         return SameFolder(theirs.Parent(), mine);
     } catch (...) {
-        ErrMng::LogCaught(kSender, QStringLiteral("IsChild"));
+        ErrMng::LogCaught(kKavioFolderSender, QStringLiteral("IsChild"));
         return false;
     }
 }

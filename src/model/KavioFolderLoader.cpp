@@ -28,7 +28,7 @@ namespace kavio {
 
 namespace {
 
-const QString kSender = QStringLiteral("KavioFolderLoader");
+const QString kKavioFolderLoaderSender = QStringLiteral("KavioFolderLoader");
 
 // A folder item or a link that leads to one: the folder to list, nil for
 // anything else. One query for a folder, two for a link.
@@ -159,7 +159,7 @@ QList<ListedChild> KavioFolderLoader::Listing(const FolderItem& folder) const {
     try {
         return IsRecursive ? GetRecursive(listed, st) : GetChildren(folder, listed, t0);
     } catch (const std::exception& e) {
-        ErrMng::LogError(kSender, QStringLiteral("Fail to load,") + ErrMng::MessageOf(e));
+        ErrMng::LogError(kKavioFolderLoaderSender, QStringLiteral("Fail to load,") + ErrMng::MessageOf(e));
         return {};
     }
 }
@@ -199,12 +199,12 @@ QList<ListedChild> KavioFolderLoader::GetChildren(const FolderItem& folder, cons
         }
     } catch (const std::exception&) {
         // The walk stops; what was accepted so far is the listing.
-        ErrMng::LogCaught(kSender, QStringLiteral("load"));
+        ErrMng::LogCaught(kKavioFolderLoaderSender, QStringLiteral("load"));
     }
     result.resize(kept);
     if (result.size() > kTimingLogThreshold) {
         const double t3 = Clock::Microseconds();
-        LogMng::AddToLog(kSender, QStringLiteral("load %1 files. time=%2ms / %3ms / %4ms")
+        LogMng::AddToLog(kKavioFolderLoaderSender, QStringLiteral("load %1 files. time=%2ms / %3ms / %4ms")
                                       .arg(result.size())
                                       .arg(Ms(t1 - t0), Ms(t2 - t1), Ms(t3 - t2)));
     }

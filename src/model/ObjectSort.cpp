@@ -18,7 +18,7 @@ namespace kavio {
 
 namespace {
 
-const QString kSender = QStringLiteral("ObjectSort");
+const QString kObjectSortSender = QStringLiteral("ObjectSort");
 
 template <class T>
 int Three(const T& a, const T& b) {
@@ -74,7 +74,7 @@ bool ObjectSort::Accepts(const Variant& key) const {
     // Our integers are 64 bits wide: the integer type stands for both widths.
     const int declared = varTypeOfKey_ == KeyInt64 ? KeyInteger : varTypeOfKey_;
     if (keyType == declared || (declared == KeyDouble && keyType == KeyInteger)) return true;
-    ErrMng::LogError(kSender, MC::FillMsg(MC::Msg_ObjectSort_ExpectedKeyTypeIsNotMatchForParamType(),
+    ErrMng::LogError(kObjectSortSender, MC::FillMsg(MC::Msg_ObjectSort_ExpectedKeyTypeIsNotMatchForParamType(),
                                           QString::number(varTypeOfKey_), QString::number(keyType)));
     return false;
 }
@@ -131,7 +131,7 @@ void ByText(std::vector<uint32_t>& places, const std::vector<QString>& texts) {
 }
 
 void LogTime(double start) {
-    LogMng::AddToLog(kSender, FormatNumber((Clock::Microseconds() - start) / 1000.0, QStringLiteral("#####.0ms")));
+    LogMng::AddToLog(kObjectSortSender, FormatNumber((Clock::Microseconds() - start) / 1000.0, QStringLiteral("#####.0ms")));
 }
 
 } // namespace

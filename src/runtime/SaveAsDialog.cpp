@@ -9,7 +9,7 @@ namespace kavio {
 
 namespace {
 
-FolderItem ShowQtDialog(const SaveAsDialog& d) {
+FolderItem SaveAsDialogShowQtDialog(const SaveAsDialog& d) {
     QFileDialog dialog(QApplication::activeWindow(), d.Title);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -27,7 +27,7 @@ FolderItem ShowQtDialog(const SaveAsDialog& d) {
 QStringList SaveAsDialog::NameFilters() const { return FileTypeRegistry::NameFilters(Filter); }
 
 FolderItem SaveAsDialog::ShowModal() const {
-    return DialogRunner<SaveAsDialog, FolderItem>::Run(*this, &ShowQtDialog);
+    return DialogRunner<SaveAsDialog, FolderItem>::Run(*this, &SaveAsDialogShowQtDialog);
 }
 
 SaveAsDialog::Runner SaveAsDialog::SetRunner(Runner runner) {

@@ -8,7 +8,7 @@ namespace kavio {
 
 namespace {
 
-FolderItem ShowQtDialog(const SelectFolderDialog& d) {
+FolderItem SelectFolderDialogShowQtDialog(const SelectFolderDialog& d) {
     QFileDialog dialog(QApplication::activeWindow(), d.Title);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::Directory);
@@ -22,7 +22,7 @@ FolderItem ShowQtDialog(const SelectFolderDialog& d) {
 } // namespace
 
 FolderItem SelectFolderDialog::ShowModal() const {
-    return DialogRunner<SelectFolderDialog, FolderItem>::Run(*this, &ShowQtDialog);
+    return DialogRunner<SelectFolderDialog, FolderItem>::Run(*this, &SelectFolderDialogShowQtDialog);
 }
 
 SelectFolderDialog::Runner SelectFolderDialog::SetRunner(Runner runner) {

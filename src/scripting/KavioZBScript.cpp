@@ -7,6 +7,10 @@
 #include "runtime/RuntimeException.h"
 #include "runtime/script/RunErrors.h"
 #include "scripting/KSErrListWindow.h"
+#include "scripting/KSFolderViewerContext.h"
+#include "scripting/KSRuntimeContext.h"
+#include "scripting/KSScreenContext.h"
+#include "scripting/KSWindowContext.h"
 #include "scripting/KavioScriptGlobalContext.h"
 #include "scripting/ScriptWatchdog.h"
 #include "scripting/ScriptingSetup.h"
@@ -79,8 +83,21 @@ KavioZBScript::~KavioZBScript() = default;
 
 KSErrListWindow* KavioZBScript::ErrW() const { return errW_; }
 
+namespace {
+template <class C> ObjectRef Constructed() {
+    auto context = std::make_shared<C>();
+    context->Constructor();
+    return context;
+}
+} // namespace
+
 // The context table: names tested in this order, letter case ignored.
-ObjectRef KavioZBScript::MakeContext(const QString&) {
+ObjectRef KavioZBScript::MakeContext(const QString& name) {
+    const auto is = [&name](const char* row) { return name.compare(QLatin1String(row), Qt::CaseInsensitive) == 0; };
+    if (is("FolderViewer")) return Constructed<KSFolderViewerContext>();
+    if (is("Window")) return Constructed<KSWindowContext>();
+    if (is("Screen")) return Constructed<KSScreenContext>();
+    if (is("Runtime")) return std::make_shared<KSRuntimeContext>();
     return std::make_shared<KavioScriptGlobalContext>();
 }
 

@@ -2,6 +2,10 @@
 
 #include "folderview/toolbar/KavioZBScriptRunner.h"
 #include "runtime/script/HostRegistry.h"
+#include "scripting/KSFolderViewerContext.h"
+#include "scripting/KSRuntimeContext.h"
+#include "scripting/KSScreenContext.h"
+#include "scripting/KSWindowContext.h"
 #include "scripting/KavioScriptGlobalContext.h"
 #include "scripting/KavioZBScript.h"
 
@@ -11,6 +15,10 @@ void RegisterClasses() {
     static const bool registered = [] {
         script::HostRegistry& registry = script::HostRegistry::Global();
         registry.Register(KavioScriptGlobalContext::ScriptClass());
+        registry.Register(KSFolderViewerContext::ScriptClass());
+        registry.Register(KSWindowContext::ScriptClass());
+        registry.Register(KSScreenContext::ScriptClass());
+        registry.Register(KSRuntimeContext::ScriptClass());
         return true;
     }();
     (void)registered;

@@ -19,7 +19,7 @@ const QString kPrefKey = QStringLiteral("KavioThemeMng:ThemeName");
 const QString kDefaultName = QStringLiteral("default");
 const QString kDarkName = QStringLiteral("DarkMode");
 
-struct State {
+struct KavioThemeMngState {
     QList<FolderItem> themeFiles;
     int64_t crThemeFileIndex = 0;
     MIThemeRef menu;
@@ -28,8 +28,8 @@ struct State {
     std::function<void()> refresh;
 };
 
-State& TheState() {
-    static State state;
+KavioThemeMngState& KavioThemeMngTheState() {
+    static KavioThemeMngState state;
     return state;
 }
 
@@ -47,7 +47,7 @@ FolderItem ThemeStyleFile(const FolderItem& item) {
 }
 
 void RefreshAll() {
-    if (const auto& refresh = TheState().refresh) refresh();
+    if (const auto& refresh = KavioThemeMngTheState().refresh) refresh();
 }
 
 } // namespace
@@ -96,7 +96,7 @@ bool MITheme::Event_Action() {
 namespace KavioThemeMng {
 
 QStringList ThemeFolders() {
-    const State& s = TheState();
+    const KavioThemeMngState& s = KavioThemeMngTheState();
     if (!s.folders.isEmpty()) return s.folders;
     QStringList folders;
     const QString shipped = DataPaths::SharedDataPath(QStringLiteral("themes"));
@@ -106,10 +106,10 @@ QStringList ThemeFolders() {
     return folders;
 }
 
-void SetThemeFolders(const QStringList& folders) { TheState().folders = folders; }
+void SetThemeFolders(const QStringList& folders) { KavioThemeMngTheState().folders = folders; }
 
 void LoadThemeFolder() {
-    State& s = TheState();
+    KavioThemeMngState& s = KavioThemeMngTheState();
     for (const QString& path : ThemeFolders()) {
         const FolderItem folder(path);
         if (folder.IsNull() || !folder.ResolveAlias().IsFolder()) continue;
@@ -123,10 +123,10 @@ void LoadThemeFolder() {
     }
 }
 
-int64_t GetThemeCount() { return TheState().themeFiles.size(); }
+int64_t GetThemeCount() { return KavioThemeMngTheState().themeFiles.size(); }
 
 FolderItem GetThemeFileAtIndex(int64_t index) {
-    const State& s = TheState();
+    const KavioThemeMngState& s = KavioThemeMngTheState();
     if (index < 0 || index >= s.themeFiles.size()) return FolderItem();
     return s.themeFiles.at(index);
 }
@@ -143,20 +143,20 @@ int64_t GetThemeIndexForName(const QString& name) {
     return -1;
 }
 
-int64_t GetCrThemeIndex() { return TheState().crThemeFileIndex; }
+int64_t GetCrThemeIndex() { return KavioThemeMngTheState().crThemeFileIndex; }
 
 int SetTheme(int64_t index) {
     if (index < 0 || index >= GetThemeCount()) return kNotFound;
     const FolderItem file = GetThemeFileAtIndex(index);
     if (file.IsNull() || !file.ResolveAlias().Exists()) return kNotFound;
     if (!KavioStyleMng::LoadStyle(file)) return kLoadFailed;
-    TheState().crThemeFileIndex = index;
+    KavioThemeMngTheState().crThemeFileIndex = index;
     AppPref::AppPref_SetPref(kPrefKey, GetThemeNameAtIndex(index));
     return kApplied;
 }
 
 void InitKavioThemeMng() {
-    State& s = TheState();
+    KavioThemeMngState& s = KavioThemeMngTheState();
     LoadThemeFolder();
     const QString saved = AppPref::AppPref_GetPref(kPrefKey);
     const int64_t savedIndex = saved.isEmpty() ? -1 : GetThemeIndexForName(saved);
@@ -172,7 +172,7 @@ void InitKavioThemeMng() {
 }
 
 void OnOSAppearanceChanged() {
-    State& s = TheState();
+    KavioThemeMngState& s = KavioThemeMngTheState();
     const QString current = GetThemeNameAtIndex(GetCrThemeIndex());
     const bool isDefault = SameName(current, kDefaultName), isDark = SameName(current, kDarkName);
     if (!isDefault && !isDark) return;
@@ -188,19 +188,19 @@ void OnOSAppearanceChanged() {
 }
 
 MIThemeRef ThemeMenu() {
-    State& s = TheState();
+    KavioThemeMngState& s = KavioThemeMngTheState();
     if (!s.menu) s.menu = std::make_shared<MITheme>(MC::Theme(), QStringLiteral("ViewTheme"));
     return s.menu;
 }
 
-void SetDarkModeMonitor(std::shared_ptr<DarkModeMonitor> monitor) { TheState().monitor = std::move(monitor); }
+void SetDarkModeMonitor(std::shared_ptr<DarkModeMonitor> monitor) { KavioThemeMngTheState().monitor = std::move(monitor); }
 
-void SetRefreshAll(std::function<void()> refresh) { TheState().refresh = std::move(refresh); }
+void SetRefreshAll(std::function<void()> refresh) { KavioThemeMngTheState().refresh = std::move(refresh); }
 
 void ResetForTesting() {
-    State& s = TheState();
+    KavioThemeMngState& s = KavioThemeMngTheState();
     if (s.monitor) s.monitor->SetChangeHandler({});
-    s = State();
+    s = KavioThemeMngState();
 }
 
 } // namespace KavioThemeMng

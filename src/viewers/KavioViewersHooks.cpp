@@ -11,7 +11,7 @@ namespace kavio::KavioViewersHooks {
 
 namespace {
 
-const QString kSender = QStringLiteral("KavioViewersMng");
+const QString kKavioViewersHooksSender = QStringLiteral("KavioViewersMng");
 
 HookSlot<OpenWithPromptHook>& OpenWithSlot() {
     static HookSlot<OpenWithPromptHook> slot;
@@ -47,7 +47,7 @@ void SetOpenWithPromptHook(OpenWithPromptHook hook) { OpenWithSlot().Set(std::mo
 
 bool OpenFileWithPrompt(const FList& items, QWidget* parent) {
     const OpenWithPromptHook hook =
-        OpenWithSlot().Get(kSender, QStringLiteral("OpenFileWithPrompt: no application chooser"));
+        OpenWithSlot().Get(kKavioViewersHooksSender, QStringLiteral("OpenFileWithPrompt: no application chooser"));
     return hook ? hook(items, parent) : false;
 }
 
@@ -55,7 +55,7 @@ void SetOpenDocumentHook(OpenDocumentHook hook) { DocumentSlot().Set(std::move(h
 
 bool OpenDocument(const FolderItem& item) {
     const OpenDocumentHook hook =
-        DocumentSlot().Get(kSender, QStringLiteral("OpenDocument: no application to open ") + item.NativePath());
+        DocumentSlot().Get(kKavioViewersHooksSender, QStringLiteral("OpenDocument: no application to open ") + item.NativePath());
     if (!hook) return false;
     hook(item);
     return true;
@@ -76,7 +76,7 @@ QByteArray HistoryPathAtIndex(int64_t index) {
 void SetMenuFinder(MenuFinder finder) { FinderSlot().Set(std::move(finder)); }
 
 QMenu* FindMenu(const QString& name) {
-    if (FinderSlot().IsSet()) return FinderSlot().Get(kSender, QString())(name);
+    if (FinderSlot().IsSet()) return FinderSlot().Get(kKavioViewersHooksSender, QString())(name);
     return FindAmongTopLevelWidgets(name);
 }
 

@@ -17,7 +17,7 @@ namespace kavio::KavioViewersMng {
 
 namespace {
 
-namespace FVM = FolderViewerMng;
+namespace KavioViewersMngOpenFVM = FolderViewerMng;
 
 // The codes of the Part's dispatcher, also the order of their weight.
 constexpr int64_t kHandedOver = 0;
@@ -50,7 +50,7 @@ int64_t Guarded(const QString& sender, const std::function<int64_t()>& step) {
 }
 
 int64_t OpenOne(const FolderItem& item) {
-    if (FVM::ViewerMng_IsFolderCanOpenViewer(item)) return FVM::OpenNewFolderViewer(item) ? kHandedOver : kFailed;
+    if (KavioViewersMngOpenFVM::ViewerMng_IsFolderCanOpenViewer(item)) return KavioViewersMngOpenFVM::OpenNewFolderViewer(item) ? kHandedOver : kFailed;
     if (BasicFileInfo::FInfo_IsImageFile(item))
         return PictureViewerAccess::OpenBackground(FList(item)) ? kHandedOver : kFailed;
     if (IsPrefDocument(item)) {
@@ -80,7 +80,7 @@ int64_t OpenFolderItems(const QList<FolderItem>& items) {
     FList others;
     for (const FolderItem& item : items) {
         if (BasicFileInfo::CheckBasicalFileErr(item)) continue;
-        if (FVM::ViewerMng_IsFolderCanOpenViewer(item)) {
+        if (KavioViewersMngOpenFVM::ViewerMng_IsFolderCanOpenViewer(item)) {
             folders << item;
         } else if (BasicFileInfo::FInfo_IsImageFile(item)) {
             pictures.AddFile(item);
@@ -94,7 +94,7 @@ int64_t OpenFolderItems(const QList<FolderItem>& items) {
         }
     }
     for (const FolderItem& folder : folders)
-        keep(Guarded(sender, [&] { return FVM::OpenNewFolderViewer(folder) ? kHandedOver : kFailed; }));
+        keep(Guarded(sender, [&] { return KavioViewersMngOpenFVM::OpenNewFolderViewer(folder) ? kHandedOver : kFailed; }));
     if (pictures.Count() > 0)
         keep(Guarded(sender, [&] { return PictureViewerAccess::OpenBackground(pictures) ? kHandedOver : kFailed; }));
     if (others.Count() > 0)
@@ -106,7 +106,7 @@ int64_t OpenFolderItems(const QList<FolderItem>& items) {
 
 void RefreshAllViewers() {
     LogMng::AddToLog(QStringLiteral("KavioViewersMng"), QStringLiteral("全てのビューアを強制的に再描画します"));
-    FVM::RefreshAllFolderViewer();
+    KavioViewersMngOpenFVM::RefreshAllFolderViewer();
 }
 
 } // namespace kavio::KavioViewersMng

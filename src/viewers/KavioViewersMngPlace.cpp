@@ -18,7 +18,7 @@ namespace kavio::KavioViewersMng {
 
 namespace {
 
-namespace FVM = FolderViewerMng;
+namespace KavioViewersMngPlaceFVM = FolderViewerMng;
 using namespace detail;
 
 // The key of the enclosing folder in the file managers.
@@ -33,7 +33,7 @@ FileMenuItem* NewItem(QMenu* menu, const FolderItem& item, const QString& indent
 }
 
 FileMenuItem* NewComputerItem(QMenu* menu, int indent) {
-    return NewItem(menu, FVM::ViewerMng_Computerfolder(), QString(indent, QLatin1Char(' ')), MC::Computer());
+    return NewItem(menu, KavioViewersMngPlaceFVM::ViewerMng_Computerfolder(), QString(indent, QLatin1Char(' ')), MC::Computer());
 }
 
 // The trash's own item after the computer item; the volumes follow.
@@ -98,7 +98,7 @@ void CreateDirMenu(QMenu* menu, const FolderItem& item) {
     if (!FileMenuItem::IsPresent(item)) return;
 
     AppendHeading(menu, MC::Path(), true);
-    if (item == FVM::ViewerMng_Computerfolder()) {
+    if (item == KavioViewersMngPlaceFVM::ViewerMng_Computerfolder()) {
         menu->addAction(NewComputerItem(menu, 4));
     } else if (item.IsFolder() && KavioTrashPlaces::IsTrashFolder(item)) {
         AppendTrash(menu, item);

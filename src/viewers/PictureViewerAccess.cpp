@@ -8,44 +8,44 @@ namespace kavio::PictureViewerAccess {
 
 namespace {
 
-PictureViewerRegistryRef& Slot() {
+PictureViewerRegistryRef& PictureViewerAccessSlot() {
     static PictureViewerRegistryRef registry;
     return registry;
 }
 
-const QString kSender = QStringLiteral("PictureViewerMng");
+const QString kPictureViewerAccessSender = QStringLiteral("PictureViewerMng");
 
 } // namespace
 
-void SetRegistry(PictureViewerRegistryRef registry) { Slot() = std::move(registry); }
+void SetRegistry(PictureViewerRegistryRef registry) { PictureViewerAccessSlot() = std::move(registry); }
 
-PictureViewerRegistryRef Registry() { return Slot(); }
+PictureViewerRegistryRef Registry() { return PictureViewerAccessSlot(); }
 
 int64_t CountViewer() {
-    const PictureViewerRegistryRef registry = Slot();
+    const PictureViewerRegistryRef registry = PictureViewerAccessSlot();
     return registry ? registry->CountViewer() : 0;
 }
 
 ItemStatusTableRef StatusTableAt(int64_t index) {
-    const PictureViewerRegistryRef registry = Slot();
+    const PictureViewerRegistryRef registry = PictureViewerAccessSlot();
     return registry ? registry->StatusTableAt(index) : nullptr;
 }
 
 bool ActivateViewerForStatus(const ItemStatusRef& status) {
-    const PictureViewerRegistryRef registry = Slot();
+    const PictureViewerRegistryRef registry = PictureViewerAccessSlot();
     if (!registry) {
-        ErrMng::LogError(kSender, QStringLiteral("ActivateViewerForStatus: no picture viewer"));
+        ErrMng::LogError(kPictureViewerAccessSender, QStringLiteral("ActivateViewerForStatus: no picture viewer"));
         return false;
     }
     return registry->ActivateViewerForStatus(status);
 }
 
 bool OpenBackground(const FList& pictures) {
-    const PictureViewerRegistryRef registry = Slot();
+    const PictureViewerRegistryRef registry = PictureViewerAccessSlot();
     if (!registry) {
         QStringList paths;
         for (const FolderItem& item : pictures.GetFiles()) paths << item.NativePath();
-        ErrMng::LogError(kSender, QStringLiteral("OpenBackground: no picture viewer; not opened: ") +
+        ErrMng::LogError(kPictureViewerAccessSender, QStringLiteral("OpenBackground: no picture viewer; not opened: ") +
                                       paths.join(QStringLiteral(", ")));
         return false;
     }
@@ -54,7 +54,7 @@ bool OpenBackground(const FList& pictures) {
 }
 
 void RefreshAllPictureViewer() {
-    if (const PictureViewerRegistryRef registry = Slot()) registry->RefreshAllPictureViewer();
+    if (const PictureViewerRegistryRef registry = PictureViewerAccessSlot()) registry->RefreshAllPictureViewer();
 }
 
 } // namespace kavio::PictureViewerAccess

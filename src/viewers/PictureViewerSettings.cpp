@@ -13,8 +13,8 @@ namespace kavio::PictureViewerSettings {
 
 namespace {
 
-const QString kSender = QStringLiteral("PictureViewerSettings");
-constexpr int64_t kVersion = 102;
+const QString kPictureViewerSettingsSender = QStringLiteral("PictureViewerSettings");
+constexpr int64_t kPictureViewerSettingsVersion = 102;
 constexpr int64_t kCompVersion = 100;
 constexpr int64_t kReadableBelow = 103;
 constexpr int64_t kMaxUndoDepth = 100;
@@ -54,7 +54,7 @@ struct Setting {
     std::function<void(const Variant&)> set;
 };
 
-Setting Flag(const char* key, int64_t since, bool (*get)(), void (*set)(bool)) {
+Setting PictureViewerSettingsFlag(const char* key, int64_t since, bool (*get)(), void (*set)(bool)) {
     return Setting{key, since, [get] { return Variant(get()); }, [set](const Variant& v) { set(v.BooleanValue()); }};
 }
 
@@ -63,22 +63,22 @@ Setting Number(const char* key, int64_t since, int64_t (*get)(), void (*set)(int
 }
 
 // The settings in stored order.
-const std::vector<Setting>& Settings() {
+const std::vector<Setting>& PictureViewerSettingsSettings() {
     static const std::vector<Setting> settings = {
-        Flag("ShouldEnableEdit", 100, ShouldEnableEdit, SetShouldEnableEdit),
-        Flag("ShouldEnableOverWriteExifPhoto", 100, ShouldEnableOverWriteExifPhoto, SetShouldEnableOverWriteExifPhoto),
-        Flag("ShouldHidePanelWhenTabCountIs1", 100, ShouldHidePanelWhenTabCountIs1, SetShouldHidePanelWhenTabCountIs1),
-        Flag("ShouldModifyExif", 100, ShouldModifyExif, SetShouldModifyExif),
-        Flag("ShouldUseMultiThread", 100, ShouldUseMultiThread, SetShouldUseMultiThread),
-        Flag("ShouldUseTab", 100, ShouldUseTab, SetShouldUseTab),
+        PictureViewerSettingsFlag("ShouldEnableEdit", 100, ShouldEnableEdit, SetShouldEnableEdit),
+        PictureViewerSettingsFlag("ShouldEnableOverWriteExifPhoto", 100, ShouldEnableOverWriteExifPhoto, SetShouldEnableOverWriteExifPhoto),
+        PictureViewerSettingsFlag("ShouldHidePanelWhenTabCountIs1", 100, ShouldHidePanelWhenTabCountIs1, SetShouldHidePanelWhenTabCountIs1),
+        PictureViewerSettingsFlag("ShouldModifyExif", 100, ShouldModifyExif, SetShouldModifyExif),
+        PictureViewerSettingsFlag("ShouldUseMultiThread", 100, ShouldUseMultiThread, SetShouldUseMultiThread),
+        PictureViewerSettingsFlag("ShouldUseTab", 100, ShouldUseTab, SetShouldUseTab),
         Number("TabSize", 100, TabSize, SetTabSize),
         Number("MaxTabCountPerWindow", 100, MaxTabCountPerWindow, SetMaxTabCountPerWindow),
         Number("MaxUndoCount", 100, MaxUndoCount, SetMaxUndoCount),
         Number("DefaultWindowWidth", 101, DefaultWindowWidth, SetDefaultWindowWidth),
         Number("DefaultWindowHeight", 101, DefaultWindowHeight, SetDefaultWindowHeight),
-        Flag("ShouldUseToolbar", 102, ShouldUseToolbar, SetShouldUseToolbar),
-        Flag("ShouldUseDefaultOpenAsPicture", 102, ShouldUseDefaultOpenAsPicture, SetShouldUseDefaultOpenAsPicture),
-        Flag("ShouldShowGuide", 102, ShouldShowGuide, SetShouldShowGuide),
+        PictureViewerSettingsFlag("ShouldUseToolbar", 102, ShouldUseToolbar, SetShouldUseToolbar),
+        PictureViewerSettingsFlag("ShouldUseDefaultOpenAsPicture", 102, ShouldUseDefaultOpenAsPicture, SetShouldUseDefaultOpenAsPicture),
+        PictureViewerSettingsFlag("ShouldShowGuide", 102, ShouldShowGuide, SetShouldShowGuide),
     };
     return settings;
 }
@@ -103,7 +103,7 @@ void SetInitDefaults() {
 // Reads the keys the stored version promises, in order; raises at the first
 // one missing or not convertible.
 void ReadStored(const DictionaryRef& stored, int64_t version) {
-    for (const Setting& s : Settings()) {
+    for (const Setting& s : PictureViewerSettingsSettings()) {
         if (version < s.since) break;
         s.set(stored->Value(QString::fromLatin1(s.key)));
     }
@@ -125,10 +125,10 @@ void InitPictureViewerSettings() {
         }
         SetInitDefaults();
         if (readable && version >= 100) ReadStored(stored, version);
-        LogMng::AddToLog(kSender, QStringLiteral("PVTの初期設定読み込みが完了しました"));
+        LogMng::AddToLog(kPictureViewerSettingsSender, QStringLiteral("PVTの初期設定読み込みが完了しました"));
     } catch (const std::exception& e) {
-        ErrMng::LogError(kSender, QStringLiteral("PVTの初期設定読み込みに失敗しました"));
-        LogMng::AddToLog(kSender, ErrMng::MessageOf(e));
+        ErrMng::LogError(kPictureViewerSettingsSender, QStringLiteral("PVTの初期設定読み込みに失敗しました"));
+        LogMng::AddToLog(kPictureViewerSettingsSender, ErrMng::MessageOf(e));
     }
 }
 
@@ -137,14 +137,14 @@ void SavePictureViewerSettings() {
     DictionaryRef d;
     if (g_prefDict && g_prefDict->HasKey(versionKey)) {
         d = g_prefDict;
-        d->SetValue(versionKey, std::max(double(kVersion), d->Value(versionKey).DoubleValue()));
+        d->SetValue(versionKey, std::max(double(kPictureViewerSettingsVersion), d->Value(versionKey).DoubleValue()));
     } else {
         d = Dictionary::Create();
         d->SetValue(PrefKey(), true);
-        d->SetValue(versionKey, kVersion);
+        d->SetValue(versionKey, kPictureViewerSettingsVersion);
         d->SetValue(QStringLiteral("CompVersion"), kCompVersion);
     }
-    for (const Setting& s : Settings()) d->SetValue(QString::fromLatin1(s.key), s.get());
+    for (const Setting& s : PictureViewerSettingsSettings()) d->SetValue(QString::fromLatin1(s.key), s.get());
     AppPref::AppPref_SetDict(PrefKey(), d);
 }
 
@@ -180,7 +180,7 @@ void SetShouldShowGuide(bool on) { V().shouldShowGuide.store(on); }
 DictionaryRef PrefDict() { return g_prefDict; }
 
 void ResetForTesting() {
-    for (const Setting& s : Settings()) s.set(Variant(int64_t(0)));
+    for (const Setting& s : PictureViewerSettingsSettings()) s.set(Variant(int64_t(0)));
     g_prefDict.reset();
 }
 

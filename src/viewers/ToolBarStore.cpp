@@ -5,17 +5,17 @@
 namespace kavio::ToolBarStoreMaker {
 
 namespace {
-HookSlot<Maker>& Slot() {
+HookSlot<Maker>& ToolBarStoreSlot() {
     static HookSlot<Maker> slot;
     return slot;
 }
 } // namespace
 
-void SetMaker(Maker maker) { Slot().Set(std::move(maker)); }
+void SetMaker(Maker maker) { ToolBarStoreSlot().Set(std::move(maker)); }
 
 ToolBarStoreRef Make(const KavioFolderRef& folder, const QString& stylePackage) {
     const Maker maker =
-        Slot().Get(QStringLiteral("ViewerMng"), QStringLiteral("No toolbar store can be made: none is registered"));
+        ToolBarStoreSlot().Get(QStringLiteral("ViewerMng"), QStringLiteral("No toolbar store can be made: none is registered"));
     return maker ? maker(folder, stylePackage) : nullptr;
 }
 

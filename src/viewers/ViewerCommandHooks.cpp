@@ -10,7 +10,7 @@ namespace kavio::ViewerCommandHooks {
 
 namespace {
 
-const QString kSender = QStringLiteral("ViewerOptionalFuncsInterface");
+const QString kViewerCommandHooksSender = QStringLiteral("ViewerOptionalFuncsInterface");
 
 QString Missing(const QString& command) { return command + QStringLiteral(": not available, nothing done"); }
 
@@ -19,7 +19,7 @@ enum Id { kOpen, kEditName, kSetViewType, kCreateImgFile, kCreateFolder, kExchan
 
 // One slot per hook, made on first use.
 template <Id id, class Fn>
-HookSlot<Fn>& Slot() {
+HookSlot<Fn>& ViewerCommandHooksSlot() {
     static HookSlot<Fn> slot;
     return slot;
 }
@@ -48,7 +48,7 @@ QString NameOf(ViewerCommand command) {
 // when none is registered.
 template <Id id, class Fn, class... Args>
 bool CallHook(const char* command, Args&&... args) {
-    const Fn hook = Slot<id, Fn>().Get(kSender, Missing(QString::fromLatin1(command)));
+    const Fn hook = ViewerCommandHooksSlot<id, Fn>().Get(kViewerCommandHooksSender, Missing(QString::fromLatin1(command)));
     if (!hook) return false;
     if constexpr (std::is_void_v<decltype(hook(std::forward<Args>(args)...))>) {
         hook(std::forward<Args>(args)...);
@@ -60,15 +60,15 @@ bool CallHook(const char* command, Args&&... args) {
 
 } // namespace
 
-void SetOpenHook(OpenHook hook) { Slot<kOpen, OpenHook>().Set(std::move(hook)); }
-void SetEditNameHook(EditNameHook hook) { Slot<kEditName, EditNameHook>().Set(std::move(hook)); }
+void SetOpenHook(OpenHook hook) { ViewerCommandHooksSlot<kOpen, OpenHook>().Set(std::move(hook)); }
+void SetEditNameHook(EditNameHook hook) { ViewerCommandHooksSlot<kEditName, EditNameHook>().Set(std::move(hook)); }
 void SetViewerHook(ViewerCommand command, ViewerHook hook) { ViewerSlots()[command].Set(std::move(hook)); }
-void SetSetViewTypeHook(SetViewTypeHook hook) { Slot<kSetViewType, SetViewTypeHook>().Set(std::move(hook)); }
-void SetCreateImgFileHook(CreateImgFileHook hook) { Slot<kCreateImgFile, CreateImgFileHook>().Set(std::move(hook)); }
-void SetCreateFolderHook(CreateFolderHook hook) { Slot<kCreateFolder, CreateFolderHook>().Set(std::move(hook)); }
-void SetExchangeToHook(ExchangeToHook hook) { Slot<kExchangeTo, ExchangeToHook>().Set(std::move(hook)); }
-void SetPasteImgHook(PasteImgHook hook) { Slot<kPasteImg, PasteImgHook>().Set(std::move(hook)); }
-void SetCopyInfoHook(CopyInfoHook hook) { Slot<kCopyInfo, CopyInfoHook>().Set(std::move(hook)); }
+void SetSetViewTypeHook(SetViewTypeHook hook) { ViewerCommandHooksSlot<kSetViewType, SetViewTypeHook>().Set(std::move(hook)); }
+void SetCreateImgFileHook(CreateImgFileHook hook) { ViewerCommandHooksSlot<kCreateImgFile, CreateImgFileHook>().Set(std::move(hook)); }
+void SetCreateFolderHook(CreateFolderHook hook) { ViewerCommandHooksSlot<kCreateFolder, CreateFolderHook>().Set(std::move(hook)); }
+void SetExchangeToHook(ExchangeToHook hook) { ViewerCommandHooksSlot<kExchangeTo, ExchangeToHook>().Set(std::move(hook)); }
+void SetPasteImgHook(PasteImgHook hook) { ViewerCommandHooksSlot<kPasteImg, PasteImgHook>().Set(std::move(hook)); }
+void SetCopyInfoHook(CopyInfoHook hook) { ViewerCommandHooksSlot<kCopyInfo, CopyInfoHook>().Set(std::move(hook)); }
 
 bool ViewerOFI_Open(const ViewerRef& viewer, bool inNewTab) {
     return CallHook<kOpen, OpenHook>("ViewerOFI_Open", viewer, inNewTab);
@@ -79,7 +79,7 @@ bool ViewerOFI_EditName(const ViewerRef& viewer, const KavioFileRef& file, const
 }
 
 bool RunCommand(ViewerCommand command, const ViewerRef& viewer) {
-    const ViewerHook hook = ViewerSlots()[command].Get(kSender, Missing(NameOf(command)));
+    const ViewerHook hook = ViewerSlots()[command].Get(kViewerCommandHooksSender, Missing(NameOf(command)));
     return hook ? hook(viewer) : false;
 }
 

@@ -5,19 +5,19 @@
 namespace kavio::ViewerFactory {
 
 namespace {
-HookSlot<Maker>& Slot() {
+HookSlot<Maker>& ViewerInterfaceIFSlot() {
     static HookSlot<Maker> slot;
     return slot;
 }
 } // namespace
 
-void SetMaker(Maker maker) { Slot().Set(std::move(maker)); }
+void SetMaker(Maker maker) { ViewerInterfaceIFSlot().Set(std::move(maker)); }
 
-bool HasMaker() { return Slot().IsSet(); }
+bool HasMaker() { return ViewerInterfaceIFSlot().IsSet(); }
 
 ViewerRef Make() {
     const Maker maker =
-        Slot().Get(QStringLiteral("ViewerMng"), QStringLiteral("No folder viewer can be made: none is registered"));
+        ViewerInterfaceIFSlot().Get(QStringLiteral("ViewerMng"), QStringLiteral("No folder viewer can be made: none is registered"));
     return maker ? maker() : nullptr;
 }
 

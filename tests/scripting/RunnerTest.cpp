@@ -24,6 +24,11 @@ TEST_F(Runner, ContextsByName) {
         {"KavioScriptGlobalContext", "KavioScriptGlobalContext"},
         {"kavioscriptglobalcontext", "KavioScriptGlobalContext"},
         {"NoSuchContext", "KavioScriptGlobalContext"},
+        {"FolderViewer", "KSFolderViewerContext"},
+        {"folderviewer", "KSFolderViewerContext"},
+        {"WINDOW", "KSWindowContext"},
+        {"Screen", "KSScreenContext"},
+        {"runtime", "KSRuntimeContext"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -11,7 +11,7 @@ namespace {
 using test::PixelAt;
 using test::Rgb;
 
-const Color kWhite = Rgb(255, 255, 255), kRed = Rgb(255, 0, 0), kGrey = Rgb(128, 128, 128);
+const Color kImageTemplateTestWhite = Rgb(255, 255, 255), kTemplateRed = Rgb(255, 0, 0), kTemplateGrey = Rgb(128, 128, 128);
 
 // Whether two colours are within a step of each other (smooth scaling).
 bool Near(const Color& a, const Color& b) {
@@ -45,7 +45,7 @@ std::pair<int, int> RedSpan(const QImage& image, bool rows) {
     int first = -1, last = -1;
     for (int i = 0; i < 50; ++i) {
         const Color c = rows ? PixelAt(image, 25, i) : PixelAt(image, i, 25);
-        if (Near(c, kRed)) {
+        if (Near(c, kTemplateRed)) {
             if (first < 0) first = i;
             last = i;
         }
@@ -60,8 +60,8 @@ TEST_F(ImageTemplateTest, FittingThePictureIntoTheWindow) {
     EXPECT_EQ(fit.ClopMethod, 0);
     QImage image = fit.CreateImg(Photo(200, 100), 50)->Image();
     EXPECT_EQ(RedSpan(image, true), std::make_pair(12, 36));
-    EXPECT_EQ(PixelAt(image, 25, 11), kWhite);
-    EXPECT_EQ(PixelAt(image, 25, 37), kWhite);
+    EXPECT_EQ(PixelAt(image, 25, 11), kImageTemplateTestWhite);
+    EXPECT_EQ(PixelAt(image, 25, 37), kImageTemplateTestWhite);
     image = fit.CreateImg(Photo(100, 200), 50)->Image();
     EXPECT_EQ(RedSpan(image, false), std::make_pair(12, 36));
 
@@ -72,7 +72,7 @@ TEST_F(ImageTemplateTest, FittingThePictureIntoTheWindow) {
     ImageTemplate fill(Frame("Fill", {"ClopMethod=[1.5]"}));
     EXPECT_EQ(fill.ClopMethod, 1);
     image = fill.CreateImg(PictureObject::FromImage(wide), 50)->Image();
-    for (int x : {0, 25, 49}) EXPECT_TRUE(Near(PixelAt(image, x, 25), kRed)) << x;
+    for (int x : {0, 25, 49}) EXPECT_TRUE(Near(PixelAt(image, x, 25), kTemplateRed)) << x;
 
     // Stretch (2, and anything above): the whole square.
     for (const char* method : {"2", "7"}) {
@@ -86,8 +86,8 @@ TEST_F(ImageTemplateTest, FittingThePictureIntoTheWindow) {
     ImageTemplate none(Frame("None", {"ClopMethod=[-1]"}));
     EXPECT_EQ(none.ClopMethod, -1);
     image = none.CreateImg(Photo(20, 20), 50)->Image();
-    EXPECT_EQ(PixelAt(image, 25, 25), kWhite);
-    EXPECT_EQ(PixelAt(image, 0, 0), kWhite);
+    EXPECT_EQ(PixelAt(image, 25, 25), kImageTemplateTestWhite);
+    EXPECT_EQ(PixelAt(image, 0, 0), kImageTemplateTestWhite);
 
     for (const char* text : {"", "abc"}) {
         ImageTemplate other(Frame(QStringLiteral("D%1").arg(text), {QStringLiteral("ClopMethod=[%1]").arg(text)}));
@@ -105,8 +105,8 @@ TEST_F(ImageTemplateTest, TheMasksShapeTheSquare) {
     ASSERT_TRUE(made);
     ASSERT_EQ(made->Width(), 50);
     const QImage& image = made->Image();
-    EXPECT_EQ(PixelAt(image, 20, 20), kRed);  // inside the window
-    EXPECT_EQ(PixelAt(image, 5, 5), kGrey);   // the frame around it
+    EXPECT_EQ(PixelAt(image, 20, 20), kTemplateRed);  // inside the window
+    EXPECT_EQ(PixelAt(image, 5, 5), kTemplateGrey);   // the frame around it
     EXPECT_EQ(qAlpha(image.pixel(5, 5)), 255);
     EXPECT_EQ(qAlpha(image.pixel(45, 5)), 0); // outside the frame's shape
 
@@ -115,8 +115,8 @@ TEST_F(ImageTemplateTest, TheMasksShapeTheSquare) {
     const Picture target = Photo(80, 60, QColor(0, 0, 255));
     frame.DrawImgInto(Photo(10, 10), target, 10, 5, 50);
     const QImage& t = target->Image();
-    EXPECT_EQ(PixelAt(t, 30, 25), kRed);
-    EXPECT_EQ(PixelAt(t, 15, 10), kGrey);
+    EXPECT_EQ(PixelAt(t, 30, 25), kTemplateRed);
+    EXPECT_EQ(PixelAt(t, 15, 10), kTemplateGrey);
     EXPECT_EQ(qAlpha(t.pixel(55, 10)), 0);
     EXPECT_EQ(qAlpha(t.pixel(49, 10)), 255);
     EXPECT_EQ(PixelAt(t, 65, 10), Rgb(0, 0, 255));
@@ -130,8 +130,8 @@ TEST_F(ImageTemplateTest, TheMasksShapeTheSquare) {
         QPainter p(&canvas);
         frame.PlotImgInto(Photo(10, 10), &p, 0, 0, 50);
     }
-    EXPECT_EQ(PixelAt(canvas, 20, 20), kRed);
-    EXPECT_EQ(PixelAt(canvas, 5, 5), kGrey);
+    EXPECT_EQ(PixelAt(canvas, 20, 20), kTemplateRed);
+    EXPECT_EQ(PixelAt(canvas, 5, 5), kTemplateGrey);
     EXPECT_EQ(PixelAt(canvas, 45, 5), Rgb(0, 0, 0));
 }
 

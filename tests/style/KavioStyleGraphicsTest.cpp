@@ -14,7 +14,7 @@ namespace {
 using test::PixelAt;
 using test::Rgb;
 
-const Color kWhite = Rgb(255, 255, 255);
+const Color kKavioStyleGraphicsTestWhite = Rgb(255, 255, 255);
 
 // Exposes the kept pattern picture.
 class Graphics : public KavioStyleGraphics {
@@ -61,11 +61,11 @@ TEST_F(KavioStyleGraphicsTest, WithoutAThemeTheBuiltInDefaultsDraw) {
     p.end();
     EXPECT_EQ(PixelAt(canvas, 2, 3), Rgb(0x80, 0x80, 0x80));
     EXPECT_EQ(PixelAt(canvas, 12, 3), Rgb(0x80, 0x80, 0x80));
-    EXPECT_EQ(PixelAt(canvas, 13, 3), kWhite);
-    EXPECT_EQ(PixelAt(canvas, 2, 4), kWhite);
+    EXPECT_EQ(PixelAt(canvas, 13, 3), kKavioStyleGraphicsTestWhite);
+    EXPECT_EQ(PixelAt(canvas, 2, 4), kKavioStyleGraphicsTestWhite);
     EXPECT_EQ(PixelAt(canvas, 20, 10), Rgb(0xEE, 0xEE, 0xEE));
     EXPECT_EQ(PixelAt(canvas, 24, 13), Rgb(0xEE, 0xEE, 0xEE));
-    EXPECT_EQ(PixelAt(canvas, 25, 13), kWhite);
+    EXPECT_EQ(PixelAt(canvas, 25, 13), kKavioStyleGraphicsTestWhite);
     // The text left dark pixels around its baseline.
     bool dark = false;
     for (int y = 15; y < 26; ++y)
@@ -84,7 +84,7 @@ TEST_F(KavioStyleGraphicsTest, WithoutAStyleThePaintersSettingsDraw) {
     EXPECT_FALSE(g.DrawPicture(p, "closeboxImg", 0, 0, 5, 5, 0, 0, 5, 5));
     p.end();
     EXPECT_EQ(PixelAt(canvas, 6, 1), Rgb(0, 0, 255)); // a 2-pixel pen
-    EXPECT_EQ(PixelAt(canvas, 7, 0), kWhite);
+    EXPECT_EQ(PixelAt(canvas, 7, 0), kKavioStyleGraphicsTestWhite);
     EXPECT_EQ(PixelAt(canvas, 12, 12), Rgb(0, 0, 255));
 }
 
@@ -115,15 +115,15 @@ TEST_F(KavioStyleGraphicsTest, LineWidthSetsThePenAndZeroDrawsNoOutline) {
     // The pen hangs below and to the right of the line's points.
     EXPECT_EQ(PixelAt(canvas, 5, 10), Rgb(0, 0, 255));
     EXPECT_EQ(PixelAt(canvas, 17, 12), Rgb(0, 0, 255));
-    EXPECT_EQ(PixelAt(canvas, 18, 12), kWhite);
-    EXPECT_EQ(PixelAt(canvas, 5, 13), kWhite);
-    EXPECT_EQ(PixelAt(canvas, 5, 9), kWhite);
+    EXPECT_EQ(PixelAt(canvas, 18, 12), kKavioStyleGraphicsTestWhite);
+    EXPECT_EQ(PixelAt(canvas, 5, 13), kKavioStyleGraphicsTestWhite);
+    EXPECT_EQ(PixelAt(canvas, 5, 9), kKavioStyleGraphicsTestWhite);
     // A 3-wide outline inside the rectangle 20, 2, 10 x 8.
     EXPECT_EQ(PixelAt(canvas, 20, 2), Rgb(0, 0, 255));
     EXPECT_EQ(PixelAt(canvas, 29, 9), Rgb(0, 0, 255));
-    EXPECT_EQ(PixelAt(canvas, 23, 5), kWhite);
-    EXPECT_EQ(PixelAt(canvas, 30, 9), kWhite);
-    EXPECT_EQ(PixelAt(canvas, 29, 10), kWhite);
+    EXPECT_EQ(PixelAt(canvas, 23, 5), kKavioStyleGraphicsTestWhite);
+    EXPECT_EQ(PixelAt(canvas, 30, 9), kKavioStyleGraphicsTestWhite);
+    EXPECT_EQ(PixelAt(canvas, 29, 10), kKavioStyleGraphicsTestWhite);
 }
 
 TEST_F(KavioStyleGraphicsTest, RoundedShapesStayInsideTheirRectangle) {
@@ -136,9 +136,9 @@ TEST_F(KavioStyleGraphicsTest, RoundedShapesStayInsideTheirRectangle) {
     EXPECT_EQ(PixelAt(canvas, 15, 10), Rgb(255, 0, 0));
     EXPECT_EQ(PixelAt(canvas, 15, 5), Rgb(0, 0, 255));
     EXPECT_EQ(PixelAt(canvas, 15, 16), Rgb(0, 0, 255));
-    EXPECT_EQ(PixelAt(canvas, 15, 17), kWhite);
-    EXPECT_EQ(PixelAt(canvas, 25, 10), kWhite);
-    EXPECT_EQ(PixelAt(canvas, 4, 10), kWhite);
+    EXPECT_EQ(PixelAt(canvas, 15, 17), kKavioStyleGraphicsTestWhite);
+    EXPECT_EQ(PixelAt(canvas, 25, 10), kKavioStyleGraphicsTestWhite);
+    EXPECT_EQ(PixelAt(canvas, 4, 10), kKavioStyleGraphicsTestWhite);
 }
 
 TEST_F(KavioStyleGraphicsTest, PatternFillsAreComposedOncePerSizeAndTheme) {
@@ -159,7 +159,7 @@ TEST_F(KavioStyleGraphicsTest, PatternFillsAreComposedOncePerSizeAndTheme) {
     p.end();
     EXPECT_EQ(PixelAt(canvas, 4, 4), Rgb(255, 0, 0));
     EXPECT_EQ(PixelAt(canvas, 13, 9), Rgb(0, 255, 0));
-    EXPECT_EQ(PixelAt(canvas, 14, 9), kWhite);
+    EXPECT_EQ(PixelAt(canvas, 14, 9), kKavioStyleGraphicsTestWhite);
     EXPECT_EQ(PixelAt(canvas, 21, 21), Rgb(255, 0, 0));
 
     // The same theme applied again: composed anew.
@@ -187,8 +187,8 @@ TEST_F(KavioStyleGraphicsTest, PicturesByPropertyName) {
     p.end();
     EXPECT_EQ(PixelAt(canvas, 10, 10), Rgb(255, 0, 0));
     EXPECT_EQ(PixelAt(canvas, 17, 17), Rgb(0, 0, 255));
-    EXPECT_EQ(PixelAt(canvas, 18, 18), kWhite);
-    EXPECT_EQ(PixelAt(canvas, 0, 0), kWhite);
+    EXPECT_EQ(PixelAt(canvas, 18, 18), kKavioStyleGraphicsTestWhite);
+    EXPECT_EQ(PixelAt(canvas, 0, 0), kKavioStyleGraphicsTestWhite);
 }
 
 TEST_F(KavioStyleGraphicsTest, TextTakesFontSizeAndColourFromTheStyle) {

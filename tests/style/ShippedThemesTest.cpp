@@ -15,42 +15,42 @@
 namespace kavio {
 namespace {
 
-namespace TM = KavioThemeMng;
+namespace ShippedThemesTestTM = KavioThemeMng;
 using namespace KavioStyleMng;
 
 class ShippedThemesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         AppPref::InitAppPref();
-        TM::ResetForTesting();
+        ShippedThemesTestTM::ResetForTesting();
         KavioStyleMng::ResetForTesting();
     }
     void TearDown() override {
-        TM::ResetForTesting();
+        ShippedThemesTestTM::ResetForTesting();
         KavioStyleMng::ResetForTesting();
     }
     test::ScopedXdgHome xdg;
 };
 
 TEST_F(ShippedThemesTest, BothThemesAreFoundInTheDataFolderAndTheLibrary) {
-    const QStringList folders = TM::ThemeFolders();
+    const QStringList folders = ShippedThemesTestTM::ThemeFolders();
     ASSERT_EQ(folders.size(), 2);
     EXPECT_EQ(folders[0], DataPaths::SharedDataPath("themes"));
     EXPECT_TRUE(folders[1].startsWith(xdg.Data())) << folders[1].toStdString();
-    TM::LoadThemeFolder();
-    EXPECT_EQ(TM::GetThemeCount(), 2);
-    EXPECT_GE(TM::GetThemeIndexForName("default"), 0);
-    EXPECT_GE(TM::GetThemeIndexForName("DarkMode"), 0);
+    ShippedThemesTestTM::LoadThemeFolder();
+    EXPECT_EQ(ShippedThemesTestTM::GetThemeCount(), 2);
+    EXPECT_GE(ShippedThemesTestTM::GetThemeIndexForName("default"), 0);
+    EXPECT_GE(ShippedThemesTestTM::GetThemeIndexForName("DarkMode"), 0);
 }
 
 TEST_F(ShippedThemesTest, EveryPropertyInUseComesFromTheTheme) {
     test::SyslogCapture log;
-    TM::LoadThemeFolder();
+    ShippedThemesTestTM::LoadThemeFolder();
     const Picture photo = PictureObject::FromImage(test::Filled(30, 20, Qt::red));
     std::map<QString, int> panelLightness;
     for (const char* theme : {"default", "DarkMode"}) {
         SCOPED_TRACE(theme);
-        ASSERT_EQ(TM::SetTheme(TM::GetThemeIndexForName(theme)), TM::kApplied);
+        ASSERT_EQ(ShippedThemesTestTM::SetTheme(ShippedThemesTestTM::GetThemeIndexForName(theme)), ShippedThemesTestTM::kApplied);
         int looked = 0;
         for (const StylePackages::PackageUse& package : StylePackages::All()) {
             for (const StylePackages::PropertyUse& property : package.properties) {

@@ -5,6 +5,7 @@
 
 #include "support/Pixels.h"
 #include "support/QtPrinters.h"
+#include "support/SyslogCapture.h"
 
 #include "core/errors/ErrMng.h"
 #include "runtime/FolderItem.h"
@@ -86,20 +87,5 @@ QImage Mask(int w, int h, F opaque) {
         for (int x = 0; x < w; ++x) image.setPixel(x, y, opaque(x, y) ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
     return image;
 }
-
-// Collects the texts written to the system log while it lives.
-class SyslogCapture {
-public:
-    SyslogCapture() {
-        old_ = ErrMng::SetSyslogSink([this](int, const QString& text) { lines_ << text; });
-    }
-    ~SyslogCapture() { ErrMng::SetSyslogSink(old_); }
-    const QStringList& Lines() const { return lines_; }
-    void Clear() { lines_.clear(); }
-
-private:
-    QStringList lines_;
-    ErrMng::SyslogSink old_;
-};
 
 } // namespace kavio::test

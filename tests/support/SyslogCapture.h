@@ -35,6 +35,10 @@ public:
         return n;
     }
     bool Contains(const QString& text) const { return CountOf(text) > 0; }
+    void Clear() {
+        std::lock_guard<std::mutex> lock(store_->mutex);
+        store_->lines.clear();
+    }
 
 private:
     struct Store {

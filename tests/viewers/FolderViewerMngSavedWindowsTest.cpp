@@ -12,7 +12,7 @@ namespace kavio {
 namespace {
 
 using namespace viewer_test;
-namespace FVM = FolderViewerMng;
+namespace FolderViewerMngSavedWindowsTestFVM = FolderViewerMng;
 
 class SavedWindowsTest : public ViewerMngFixture {
 protected:
@@ -28,14 +28,14 @@ protected:
     // Quits and starts again: the preferences written and read back, the
     // registry emptied.
     void Restart() {
-        FVM::SaveFolderViewerMng();
-        FVM::TerminateFolderViewerMng();
+        FolderViewerMngSavedWindowsTestFVM::SaveFolderViewerMng();
+        FolderViewerMngSavedWindowsTestFVM::TerminateFolderViewerMng();
         ASSERT_TRUE(AppPref::SaveAppPref());
         AppPref::InitAppPref();
         ViewerWindowStatus::ResetDefaults();
         ViewerStatus::ResetDefaults();
         made.clear();
-        FVM::InitFolderViewerMng();
+        FolderViewerMngSavedWindowsTestFVM::InitFolderViewerMng();
     }
 };
 
@@ -44,12 +44,12 @@ TEST_F(SavedWindowsTest, KeysZeroAndTwoRestoreTwoWindows) {
     saved->SetValue(0, Variant::FromBytes(WindowOn("A", 300)));
     saved->SetValue(2, Variant::FromBytes(WindowOn("B", 310)));
     StoreSaved(saved);
-    FVM::InitFolderViewerMng();
+    FolderViewerMngSavedWindowsTestFVM::InitFolderViewerMng();
     ASSERT_EQ(made.size(), 2u);
     EXPECT_EQ(made[0]->FolderPath(), Home() + "/A");
     EXPECT_EQ(made[0]->Status()->SidebarWidth, 300);
     EXPECT_EQ(made[1]->FolderPath(), Home() + "/B");
-    EXPECT_EQ(FVM::ViewerMng_GetViewerAtIndex(1), made[1]);
+    EXPECT_EQ(FolderViewerMngSavedWindowsTestFVM::ViewerMng_GetViewerAtIndex(1), made[1]);
 }
 
 TEST_F(SavedWindowsTest, AnEntryThatIsNoTextOpensTheDefaultStateOnHome) {
@@ -57,7 +57,7 @@ TEST_F(SavedWindowsTest, AnEntryThatIsNoTextOpensTheDefaultStateOnHome) {
     saved->SetValue(0, 12345);
     saved->SetValue(1, Variant::FromBytes("damaged"));
     StoreSaved(saved);
-    FVM::InitFolderViewerMng();
+    FolderViewerMngSavedWindowsTestFVM::InitFolderViewerMng();
     ASSERT_EQ(made.size(), 2u);
     EXPECT_EQ(made[0]->restored, std::vector<DictionaryRef>{nullptr});
     EXPECT_EQ(made[0]->FolderPath(), Home());
@@ -84,14 +84,14 @@ TEST_F(SavedWindowsTest, StartUpAlwaysLeavesOneWindow) {
          true},
     };
     for (const Case& c : cases) {
-        FVM::ResetForTesting();
+        FolderViewerMngSavedWindowsTestFVM::ResetForTesting();
         AppPref::AppPref_SetDict(Key(AppPref::Keys::SavedViewers), nullptr);
         made.clear();
         c.store();
         configure = [&c](FakeViewer& v) { v.refuseRestore = c.failing; };
         test::SyslogCapture syslog;
-        FVM::InitFolderViewerMng();
-        EXPECT_EQ(FVM::ViewerMng_CountViewer(), 1) << c.label;
+        FolderViewerMngSavedWindowsTestFVM::InitFolderViewerMng();
+        EXPECT_EQ(FolderViewerMngSavedWindowsTestFVM::ViewerMng_CountViewer(), 1) << c.label;
         ASSERT_FALSE(made.empty()) << c.label;
         EXPECT_EQ(made.back()->opened.size(), 1u) << c.label << ": opened on the home folder";
         EXPECT_EQ(made.back()->FolderPath(), Home()) << c.label;
@@ -104,8 +104,8 @@ TEST_F(SavedWindowsTest, StartUpAlwaysLeavesOneWindow) {
 }
 
 TEST_F(SavedWindowsTest, WindowsSurviveAQuitAndTheNextStart) {
-    FVM::InitFolderViewerMng(); // one window on home
-    FVM::OpenNewFolderViewer(MakeFolder("Photos", {"a.jpg"}));
+    FolderViewerMngSavedWindowsTestFVM::InitFolderViewerMng(); // one window on home
+    FolderViewerMngSavedWindowsTestFVM::OpenNewFolderViewer(MakeFolder("Photos", {"a.jpg"}));
     made[1]->Status()->SidebarWidth = 333;
     test::DevLogCapture log;
     Restart();
@@ -121,17 +121,17 @@ TEST_F(SavedWindowsTest, WindowsSurviveAQuitAndTheNextStart) {
 }
 
 TEST_F(SavedWindowsTest, SavingOffKeepsTheOldList) {
-    FVM::InitFolderViewerMng();
-    FVM::OpenNewFolderViewer(MakeFolder("Photos"));
+    FolderViewerMngSavedWindowsTestFVM::InitFolderViewerMng();
+    FolderViewerMngSavedWindowsTestFVM::OpenNewFolderViewer(MakeFolder("Photos"));
     Restart(); // saving on: two windows stored
     ASSERT_EQ(made.size(), 2u);
-    FVM::SetShouldSaveViewerStates(false);
+    FolderViewerMngSavedWindowsTestFVM::SetShouldSaveViewerStates(false);
     made[1]->Close();
     Restart();
     EXPECT_EQ(made.size(), 2u) << "the list of the last quit with saving on";
 
     // Saving on with no window open: an empty list, and one window on home.
-    FVM::SetShouldSaveViewerStates(true);
+    FolderViewerMngSavedWindowsTestFVM::SetShouldSaveViewerStates(true);
     for (const FakeViewerRef& v : made) v->Close();
     Restart();
     ASSERT_TRUE(Saved());
@@ -140,14 +140,14 @@ TEST_F(SavedWindowsTest, SavingOffKeepsTheOldList) {
 }
 
 TEST_F(SavedWindowsTest, StoredDefaultsAreAppliedAtTheNextStart) {
-    FVM::InitFolderViewerMng();
-    FVM::ViewerMng_SetDefaultViewerStates(nullptr);
-    EXPECT_EQ(FVM::DefaultViewerStates(), nullptr);
+    FolderViewerMngSavedWindowsTestFVM::InitFolderViewerMng();
+    FolderViewerMngSavedWindowsTestFVM::ViewerMng_SetDefaultViewerStates(nullptr);
+    EXPECT_EQ(FolderViewerMngSavedWindowsTestFVM::DefaultViewerStates(), nullptr);
     made[0]->Status()->SidebarWidth = 321;
     made[0]->Status()->ToolbarVisible = false;
     made[0]->Status()->GetStatus()->IconSize = 140;
-    FVM::ViewerMng_SetDefaultViewerStates(made[0]);
-    ASSERT_TRUE(FVM::DefaultViewerStates());
+    FolderViewerMngSavedWindowsTestFVM::ViewerMng_SetDefaultViewerStates(made[0]);
+    ASSERT_TRUE(FolderViewerMngSavedWindowsTestFVM::DefaultViewerStates());
     test::DevLogCapture log;
     Restart();
     EXPECT_EQ(ViewerWindowStatus::DefaultSidebarWidth(), 321);
@@ -156,44 +156,44 @@ TEST_F(SavedWindowsTest, StoredDefaultsAreAppliedAtTheNextStart) {
     EXPECT_TRUE(log.WaitFor(QStringLiteral("ViewerMng|標準のビューア状態を読み込みました")));
 
     // A stored default without entries is not applied but written back.
-    FVM::ResetForTesting();
+    FolderViewerMngSavedWindowsTestFVM::ResetForTesting();
     AppPref::AppPref_SetDict(Key(AppPref::Keys::DefaultViewerStates), Dictionary::Create());
     ViewerWindowStatus::ResetDefaults();
-    FVM::InitFolderViewerMng();
+    FolderViewerMngSavedWindowsTestFVM::InitFolderViewerMng();
     EXPECT_EQ(ViewerWindowStatus::DefaultSidebarWidth(), 240);
-    ASSERT_TRUE(FVM::DefaultViewerStates());
-    FVM::SaveFolderViewerMng();
+    ASSERT_TRUE(FolderViewerMngSavedWindowsTestFVM::DefaultViewerStates());
+    FolderViewerMngSavedWindowsTestFVM::SaveFolderViewerMng();
     const DictionaryRef back = AppPref::AppPref_GetDict(Key(AppPref::Keys::DefaultViewerStates));
     ASSERT_TRUE(back);
     EXPECT_EQ(back->Count(), 0);
 }
 
 TEST_F(SavedWindowsTest, AFailingSaveAsksTheUserAndReleasesTheLock) {
-    FVM::InitFolderViewerMng();
+    FolderViewerMngSavedWindowsTestFVM::InitFolderViewerMng();
     made[0]->throwOnArchive = true;
     auto prompter = std::make_shared<ScriptedPrompter>();
     ModMessage::ScopedPrompter scope(prompter);
     prompter->AnswerMessage(MessageButton::Cancel); // continue
     test::SyslogCapture syslog;
-    FVM::SaveFolderViewerMng();
+    FolderViewerMngSavedWindowsTestFVM::SaveFolderViewerMng();
     EXPECT_TRUE(syslog.Contains(QStringLiteral("[err] msg=ViewerMng_ERROR@Terminate")));
     EXPECT_EQ(prompter->Messages().size(), 1u);
     EXPECT_TRUE(AppPref::AppPref_GetDict(Key(AppPref::Keys::FolderViewerMng))) << "stored before the failure";
-    std::thread other([] { FVM::ViewerMng_CountViewer(); });
+    std::thread other([] { FolderViewerMngSavedWindowsTestFVM::ViewerMng_CountViewer(); });
     other.join(); // the lock is free again
 }
 
 TEST_F(SavedWindowsTest, TheEndEmptiesTheRegistryWithoutClosing) {
-    FVM::InitFolderViewerMng();
-    FVM::ViewerMng_SetDefaultViewerStates(made[0]);
-    FVM::ToolBarDB();
-    FVM::TerminateFolderViewerMng();
-    EXPECT_EQ(FVM::ViewerMng_CountViewer(), 0);
+    FolderViewerMngSavedWindowsTestFVM::InitFolderViewerMng();
+    FolderViewerMngSavedWindowsTestFVM::ViewerMng_SetDefaultViewerStates(made[0]);
+    FolderViewerMngSavedWindowsTestFVM::ToolBarDB();
+    FolderViewerMngSavedWindowsTestFVM::TerminateFolderViewerMng();
+    EXPECT_EQ(FolderViewerMngSavedWindowsTestFVM::ViewerMng_CountViewer(), 0);
     EXPECT_EQ(made[0]->closeCalls, 0);
-    EXPECT_EQ(FVM::DefaultViewerStates(), nullptr);
-    FVM::ToolBarDB();
+    EXPECT_EQ(FolderViewerMngSavedWindowsTestFVM::DefaultViewerStates(), nullptr);
+    FolderViewerMngSavedWindowsTestFVM::ToolBarDB();
     EXPECT_EQ(storesMade, 2) << "the store was dropped";
-    EXPECT_EQ(FVM::ViewerMng_PrefDirKey(), QStringLiteral("FolderViewerMng:"));
+    EXPECT_EQ(FolderViewerMngSavedWindowsTestFVM::ViewerMng_PrefDirKey(), QStringLiteral("FolderViewerMng:"));
 }
 
 } // namespace

@@ -17,7 +17,7 @@ using status_test::B;
 using status_test::Dict;
 using status_test::I;
 using status_test::S;
-namespace FVM = FolderViewerMng;
+namespace FolderViewerMngSettingsTestFVM = FolderViewerMng;
 
 class SettingsTest : public ViewerMngFixture {
 protected:
@@ -41,18 +41,18 @@ protected:
 
 TEST_F(SettingsTest, StoredInTheirOrderByteForByte) {
     const FolderItem home = MakeFolder("Bilder");
-    FVM::SetHomeFolder(home);
-    FVM::SetShouldCreatePreviewResource(true);
-    FVM::SetShouldLoadPDF(false);
-    FVM::SetShouldLoadPreviewFromDataFork(true);
-    FVM::SetShouldSaveViewerStates(false);
-    FVM::SetOpeningAnimationType(1);
-    FVM::SetShouldUseSpringFolder(false);
-    FVM::SetShouldSkipViewNonImgThumb(true);
-    FVM::SetShouldUseSingleViewOnOpen(true);
-    FVM::SetPreviewLimitFileSizeByte(5000000);
-    FVM::SetShouldLoadPreviewFolder(false);
-    FVM::SaveFolderViewerMng();
+    FolderViewerMngSettingsTestFVM::SetHomeFolder(home);
+    FolderViewerMngSettingsTestFVM::SetShouldCreatePreviewResource(true);
+    FolderViewerMngSettingsTestFVM::SetShouldLoadPDF(false);
+    FolderViewerMngSettingsTestFVM::SetShouldLoadPreviewFromDataFork(true);
+    FolderViewerMngSettingsTestFVM::SetShouldSaveViewerStates(false);
+    FolderViewerMngSettingsTestFVM::SetOpeningAnimationType(1);
+    FolderViewerMngSettingsTestFVM::SetShouldUseSpringFolder(false);
+    FolderViewerMngSettingsTestFVM::SetShouldSkipViewNonImgThumb(true);
+    FolderViewerMngSettingsTestFVM::SetShouldUseSingleViewOnOpen(true);
+    FolderViewerMngSettingsTestFVM::SetPreviewLimitFileSizeByte(5000000);
+    FolderViewerMngSettingsTestFVM::SetShouldLoadPreviewFolder(false);
+    FolderViewerMngSettingsTestFVM::SaveFolderViewerMng();
 
     const QByteArray expected =
         Dict(S("Class:FolderViewerMng") + B(true) + S("Version") + I(102) + S("CompVer") + I(100) +
@@ -68,17 +68,17 @@ TEST_F(SettingsTest, StoredInTheirOrderByteForByte) {
 
 TEST_F(SettingsTest, FirstStartValuesAndOneWindowOnHome) {
     FillToolBarFolder();
-    FVM::InitFolderViewerMng();
-    EXPECT_FALSE(FVM::ShouldCreatePreviewResource());
-    EXPECT_TRUE(FVM::ShouldLoadPDF());
-    EXPECT_TRUE(FVM::ShouldLoadPreviewFromDataFork());
-    EXPECT_TRUE(FVM::ShouldSaveViewerStates());
-    EXPECT_TRUE(FVM::ShouldUseSpringFolder());
-    EXPECT_TRUE(FVM::ShouldLoadPreviewFolder());
-    EXPECT_FALSE(FVM::ShouldSkipViewNonImgThumb());
-    EXPECT_FALSE(FVM::ShouldUseSingleViewOnOpen());
-    EXPECT_EQ(FVM::OpeningAnimationType(), 0);
-    EXPECT_EQ(FVM::PreviewLimitFileSizeByte(), 0);
+    FolderViewerMngSettingsTestFVM::InitFolderViewerMng();
+    EXPECT_FALSE(FolderViewerMngSettingsTestFVM::ShouldCreatePreviewResource());
+    EXPECT_TRUE(FolderViewerMngSettingsTestFVM::ShouldLoadPDF());
+    EXPECT_TRUE(FolderViewerMngSettingsTestFVM::ShouldLoadPreviewFromDataFork());
+    EXPECT_TRUE(FolderViewerMngSettingsTestFVM::ShouldSaveViewerStates());
+    EXPECT_TRUE(FolderViewerMngSettingsTestFVM::ShouldUseSpringFolder());
+    EXPECT_TRUE(FolderViewerMngSettingsTestFVM::ShouldLoadPreviewFolder());
+    EXPECT_FALSE(FolderViewerMngSettingsTestFVM::ShouldSkipViewNonImgThumb());
+    EXPECT_FALSE(FolderViewerMngSettingsTestFVM::ShouldUseSingleViewOnOpen());
+    EXPECT_EQ(FolderViewerMngSettingsTestFVM::OpeningAnimationType(), 0);
+    EXPECT_EQ(FolderViewerMngSettingsTestFVM::PreviewLimitFileSizeByte(), 0);
     EXPECT_TRUE(ToolBarItemStays()) << "no stored settings: the user's toolbar items stay";
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(made[0]->FolderPath(), Home());
@@ -109,13 +109,13 @@ TEST_F(SettingsTest, ReadingRulesAndTheToolbarReset) {
         {"no CompVer", without(Tagged({{"Version", 101}, limit}), "CompVer"), false, false},
     };
     for (const Case& c : cases) {
-        FVM::ResetForTesting();
+        FolderViewerMngSettingsTestFVM::ResetForTesting();
         FillToolBarFolder();
         Store(c.stored);
-        FVM::InitFolderViewerMng();
-        EXPECT_EQ(FVM::PreviewLimitFileSizeByte(), c.read ? 77 : 0) << c.label;
+        FolderViewerMngSettingsTestFVM::InitFolderViewerMng();
+        EXPECT_EQ(FolderViewerMngSettingsTestFVM::PreviewLimitFileSizeByte(), c.read ? 77 : 0) << c.label;
         EXPECT_EQ(!ToolBarItemStays(), c.toolbarReset) << c.label;
-        EXPECT_EQ(FVM::ViewerMng_CountViewer(), 1) << c.label << ": one window whatever the settings";
+        EXPECT_EQ(FolderViewerMngSettingsTestFVM::ViewerMng_CountViewer(), 1) << c.label << ": one window whatever the settings";
     }
 }
 
@@ -128,35 +128,35 @@ TEST_F(SettingsTest, StoredValuesMissingKeysAndDamagedValues) {
                   {"ShouldSkipViewNonImgThumb", "nonsense"},
                   {"PreviewLimitFileSizeByte", Variant(Dictionary::Create())}}));
     test::SyslogCapture syslog;
-    FVM::InitFolderViewerMng();
-    EXPECT_FALSE(FVM::ShouldLoadPDF());
-    EXPECT_TRUE(FVM::ShouldCreatePreviewResource());
-    EXPECT_FALSE(FVM::ShouldUseSpringFolder());
-    EXPECT_EQ(FVM::OpeningAnimationType(), 1) << "read back after a restart";
-    EXPECT_TRUE(FVM::ShouldSaveViewerStates()) << "missing: the start-up value";
-    EXPECT_TRUE(FVM::ShouldLoadPreviewFromDataFork());
-    EXPECT_FALSE(FVM::ShouldSkipViewNonImgThumb());
-    EXPECT_EQ(FVM::PreviewLimitFileSizeByte(), 0) << "a value of the wrong kind keeps the setting";
+    FolderViewerMngSettingsTestFVM::InitFolderViewerMng();
+    EXPECT_FALSE(FolderViewerMngSettingsTestFVM::ShouldLoadPDF());
+    EXPECT_TRUE(FolderViewerMngSettingsTestFVM::ShouldCreatePreviewResource());
+    EXPECT_FALSE(FolderViewerMngSettingsTestFVM::ShouldUseSpringFolder());
+    EXPECT_EQ(FolderViewerMngSettingsTestFVM::OpeningAnimationType(), 1) << "read back after a restart";
+    EXPECT_TRUE(FolderViewerMngSettingsTestFVM::ShouldSaveViewerStates()) << "missing: the start-up value";
+    EXPECT_TRUE(FolderViewerMngSettingsTestFVM::ShouldLoadPreviewFromDataFork());
+    EXPECT_FALSE(FolderViewerMngSettingsTestFVM::ShouldSkipViewNonImgThumb());
+    EXPECT_EQ(FolderViewerMngSettingsTestFVM::PreviewLimitFileSizeByte(), 0) << "a value of the wrong kind keeps the setting";
     EXPECT_TRUE(syslog.Contains(QStringLiteral("PreviewLimitFileSizeByte not read")));
 }
 
 TEST_F(SettingsTest, AVanishedHomeFolderFallsBackAndIsReplacedAtTheNextSave) {
     Store(Tagged({{"Version", 102}, {"HomeFolder", Home() + QStringLiteral("/Vanished")}}));
-    FVM::InitFolderViewerMng();
-    EXPECT_EQ(FVM::ViewerMng_HomeFolder(), FolderItem(Home()));
-    FVM::SaveFolderViewerMng();
+    FolderViewerMngSettingsTestFVM::InitFolderViewerMng();
+    EXPECT_EQ(FolderViewerMngSettingsTestFVM::ViewerMng_HomeFolder(), FolderItem(Home()));
+    FolderViewerMngSettingsTestFVM::SaveFolderViewerMng();
     const DictionaryRef stored = AppPref::AppPref_GetDict(Key(AppPref::Keys::FolderViewerMng));
     EXPECT_EQ(stored->Value(QStringLiteral("HomeFolder")).ToBytes(), FolderItem(Home()).PathBytes());
 
     const FolderItem chosen = MakeFolder("Chosen");
-    FVM::ResetForTesting();
+    FolderViewerMngSettingsTestFVM::ResetForTesting();
     Store(Tagged({{"Version", 102}, {"HomeFolder", Variant::FromBytes(chosen.PathBytes())}}));
-    FVM::InitFolderViewerMng();
-    EXPECT_EQ(FVM::ViewerMng_HomeFolder(), chosen);
-    FVM::ResetForTesting();
+    FolderViewerMngSettingsTestFVM::InitFolderViewerMng();
+    EXPECT_EQ(FolderViewerMngSettingsTestFVM::ViewerMng_HomeFolder(), chosen);
+    FolderViewerMngSettingsTestFVM::ResetForTesting();
     Store(Tagged({{"Version", 102}, {"HomeFolder", "Macintosh HD:Users:me:"}}));
-    FVM::InitFolderViewerMng();
-    EXPECT_EQ(FVM::ViewerMng_HomeFolder(), FolderItem(Home())) << "no old-style paths";
+    FolderViewerMngSettingsTestFVM::InitFolderViewerMng();
+    EXPECT_EQ(FolderViewerMngSettingsTestFVM::ViewerMng_HomeFolder(), FolderItem(Home())) << "no old-style paths";
 }
 
 TEST_F(SettingsTest, TheResetRemovesLinksAsLinks) {
@@ -166,7 +166,7 @@ TEST_F(SettingsTest, TheResetRemovesLinksAsLinks) {
     QDir().mkpath(ToolBarFolder() + QStringLiteral("/sub"));
     ASSERT_TRUE(test::WriteAll(ToolBarFolder() + QStringLiteral("/sub/x")));
     Store(Tagged({{"Version", 100}}));
-    FVM::InitFolderViewerMng();
+    FolderViewerMngSettingsTestFVM::InitFolderViewerMng();
     EXPECT_TRUE(QDir(ToolBarFolder()).isEmpty());
     EXPECT_TRUE(QFile::exists(Home() + QStringLiteral("/Outside/keep.txt")));
 }

@@ -19,7 +19,7 @@ namespace kavio {
 
 namespace {
 
-const QString kSender = QStringLiteral("KavioApp");
+const QString kAppStartupSender = QStringLiteral("KavioApp");
 const QString kGuard = QStringLiteral("App.InitKavio:");
 // Previews of files from this size on go through the thumbnail pool; later
 // versions lowered the bound, and larger stored values are capped.
@@ -40,7 +40,7 @@ bool KavioApplication::IsOptionHeldAtLaunch() const {
 void KavioApplication::RunGuardedStep(const QString& guardText, const QString& name) {
     try {
         if (!AppManagers::Run(name))
-            LogMng::AddToLog(kSender, name + QStringLiteral(": not part of this build, skipped"));
+            LogMng::AddToLog(kAppStartupSender, name + QStringLiteral(": not part of this build, skipped"));
     } catch (const std::exception& e) {
         ErrMng::LogError(guardText, e);
     } catch (...) {
@@ -54,12 +54,12 @@ void KavioApplication::InitKavio() {
     std::exception_ptr escaped;
     try {
         if (options_.showOptions || IsSpaceHeldAtLaunch()) {
-            LogMng::AddToLog(kSender, QStringLiteral("起動オプションを表示します"));
+            LogMng::AddToLog(kAppStartupSender, QStringLiteral("起動オプションを表示します"));
             if (RunOpeningOption()) return;
         }
         if (options_.debugLog || IsOptionHeldAtLaunch()) LogMng::SetLogMng_ShouldShowLog(true);
-        LogMng::AddToLog(kSender, QStringLiteral("起動処理を開始します"));
-        LogMng::AddToLog(kSender, QStringLiteral("初期化：鈴舟基本サービス"));
+        LogMng::AddToLog(kAppStartupSender, QStringLiteral("起動処理を開始します"));
+        LogMng::AddToLog(kAppStartupSender, QStringLiteral("初期化：鈴舟基本サービス"));
         RunGuardedStep(kGuard + QStringLiteral("AppQuitLocker.Init"), QStringLiteral("AppQuitLocker.Init"));
         RunGuardedStep(kGuard + QStringLiteral("InitAppPref"), QStringLiteral("InitAppPref"));
         if (AppPref::LastOpenVer() < VersionNum()) OnVersionUp(AppPref::LastOpenVer());
@@ -69,11 +69,11 @@ void KavioApplication::InitKavio() {
             if (const auto splash = AppManagers::CurrentSplash()) splash->ShowWithVerInfo(lastVersion);
         }
         for (const AppManagers::StartupStep& step : AppManagers::kStartupSteps) {
-            if (step.logLine) LogMng::AddToLog(kSender, QString::fromUtf8(step.logLine));
+            if (step.logLine) LogMng::AddToLog(kAppStartupSender, QString::fromUtf8(step.logLine));
             const QString name = QString::fromLatin1(step.name);
             RunGuardedStep(kGuard + name, name);
         }
-        LogMng::AddToLog(kSender, QStringLiteral("初期化処理を完了しました"));
+        LogMng::AddToLog(kAppStartupSender, QStringLiteral("初期化処理を完了しました"));
     } catch (...) {
         escaped = std::current_exception();
     }

@@ -26,6 +26,7 @@
 #include "model/ModelClasses.h"
 #include "runtime/menus/MenuWindow.h"
 #include "runtime/menus/Menus.h"
+#include "scripting/KavioScriptWindow.h"
 #include "scripting/ScriptingSetup.h"
 #include "style/KavioThemeMng.h"
 #include "viewers/FolderViewerMng.h"
@@ -105,6 +106,12 @@ KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, 
     // The script contexts, the toolbar's script runner and the scripting
     // commands, before the handlers bind.
     ScriptingSetup::Install();
+    AppManagers::Set(QStringLiteral("OptionKavioScript"), [] {
+        KavioScriptWindow* window = KavioScriptWindow::Shared();
+        window->show();
+        window->raise();
+        window->activateWindow();
+    });
     // The one menu bar and the application's commands.
     Menu::Instance();
     _ApplicationAddMenuHandlers();

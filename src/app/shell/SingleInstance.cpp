@@ -24,7 +24,7 @@ namespace kavio {
 
 namespace {
 
-const QString kSender = QStringLiteral("SingleInstance");
+const QString kSingleInstanceSender = QStringLiteral("SingleInstance");
 const QByteArray kMagicPlain("KAVIO1");
 const QByteArray kMagicFlags("KAVIO2");
 constexpr quint32 kMaxDocuments = 4096;
@@ -120,7 +120,7 @@ public:
     explicit DecisionLock(const QByteArray& path)
         : fd_(::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)) {
         if (fd_.Get() < 0) {
-            ErrMng::LogError(kSender, QStringLiteral("No start-up lock at ") + QFile::decodeName(path) +
+            ErrMng::LogError(kSingleInstanceSender, QStringLiteral("No start-up lock at ") + QFile::decodeName(path) +
                                           QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
             return;
         }
@@ -244,7 +244,7 @@ SingleInstance::Delivery SingleInstance::Deliver(const QByteArray& message, cons
 bool SingleInstance::Listen(const QString& name) {
     const QByteArray path = QFile::encodeName(name);
     const auto fail = [&](const char* what) {
-        ErrMng::LogError(kSender, QStringLiteral("Cannot listen on ") + name + QStringLiteral(": ") +
+        ErrMng::LogError(kSingleInstanceSender, QStringLiteral("Cannot listen on ") + name + QStringLiteral(": ") +
                                       QLatin1String(what) + QStringLiteral(" (") +
                                       QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char(')'));
         return false;
@@ -293,7 +293,7 @@ void SingleInstance::Serve() {
 
 void SingleInstance::Answer(int connection) {
     if (!SameUser(connection)) {
-        ErrMng::LogError(kSender, QStringLiteral("A start of another user was refused"));
+        ErrMng::LogError(kSingleInstanceSender, QStringLiteral("A start of another user was refused"));
         return;
     }
     const QDeadlineTimer deadline(answerMs_);
@@ -302,7 +302,7 @@ void SingleInstance::Answer(int connection) {
     Flags flags;
     for (;;) {
         switch (ParseMessage(buffer, documents, flags)) {
-        case Parse::Bad: ErrMng::LogError(kSender, QStringLiteral("A message that is not a start's was refused")); return;
+        case Parse::Bad: ErrMng::LogError(kSingleInstanceSender, QStringLiteral("A message that is not a start's was refused")); return;
         case Parse::Done: {
             (void)!::send(connection, "1", 1, MSG_NOSIGNAL);
             // The documents open on the main thread, whenever it is free.
@@ -321,7 +321,7 @@ void SingleInstance::Answer(int connection) {
         if (n <= 0) return;
         buffer.append(chunk, n);
         if (buffer.size() > kMaxMessage) {
-            ErrMng::LogError(kSender, QStringLiteral("A message too long was refused"));
+            ErrMng::LogError(kSingleInstanceSender, QStringLiteral("A message too long was refused"));
             return;
         }
     }

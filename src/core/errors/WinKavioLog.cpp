@@ -53,7 +53,7 @@ void DropQueue() {
 }
 
 // Touched on the main thread only.
-QPointer<WinKavioLog>& instance() {
+QPointer<WinKavioLog>& winKavioLogInstance() {
     static QPointer<WinKavioLog> w;
     return w;
 }
@@ -94,16 +94,16 @@ void WinKavioLog::WakeFromWorker() {
     if (WinKavioLog* w = Shared()) w->ArmTimer();
 }
 
-WinKavioLog* WinKavioLog::Instance() { return instance().data(); }
+WinKavioLog* WinKavioLog::Instance() { return winKavioLogInstance().data(); }
 
 WinKavioLog* WinKavioLog::Shared() {
-    if (instance()) return instance().data();
+    if (winKavioLogInstance()) return winKavioLogInstance().data();
     if (!HaveWidgets()) {
         DropQueue();
         return nullptr;
     }
     auto* w = new WinKavioLog();
-    instance() = w;
+    winKavioLogInstance() = w;
     w->show();
     return w;
 }
@@ -166,8 +166,8 @@ WinKavioLog::WinKavioLog() : QWidget(nullptr, Qt::Window) {
 }
 
 WinKavioLog::~WinKavioLog() {
-    if (instance() == this) {
-        instance() = nullptr;
+    if (winKavioLogInstance() == this) {
+        winKavioLogInstance() = nullptr;
         DropQueue();
     }
 }
@@ -176,9 +176,9 @@ void WinKavioLog::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
     // The list and the entries still waiting go with the window; the next
     // entry opens a fresh one.
-    if (event->isAccepted() && instance() == this) {
+    if (event->isAccepted() && winKavioLogInstance() == this) {
         dispLogTimer_->stop();
-        instance() = nullptr;
+        winKavioLogInstance() = nullptr;
         DropQueue();
     }
 }
@@ -228,7 +228,7 @@ void WinKavioLog::UpdateBreakPoint() { teBreak_->setText(LogMng::BreakMsg()); }
 
 void WinKavioLog::DispLogTimer_Action() {
     // A closed window waiting for deletion takes nothing from the queue.
-    if (instance() == this) AddMsgToView();
+    if (winKavioLogInstance() == this) AddMsgToView();
 }
 
 void WinKavioLog::AddMsgToView() {

@@ -22,7 +22,7 @@ public:
             screens.removeAll(primary);
             screens.prepend(primary);
         }
-        for (const QScreen* s : screens) out.push_back(Screen{FromQRect(s->geometry()), FromQRect(s->availableGeometry())});
+        for (const QScreen* s : screens) out.push_back(Screen{FromQRect(s->geometry()), FromQRect(s->availableGeometry()), s->depth()});
         return out;
     }
 };

@@ -1,6 +1,7 @@
 // Screens: where the screens stand, for placing windows. Each screen has its
 // full area and its available area (without the desktop's panels and docks),
-// in desktop coordinates; the first screen of the list is the primary one.
+// in desktop coordinates, and its colour depth; the first screen of the list
+// is the primary one.
 //
 // The areas come from a source that can be replaced: by default Qt's screens
 // (QGuiApplication), in tests a fixed list (FixedScreens). The source is read
@@ -19,6 +20,7 @@ namespace kavio::Screens {
 struct Screen {
     Coordinates::sRect frame;     // the whole screen
     Coordinates::sRect available; // the part windows may use
+    int64_t depth = 24;           // bits per pixel
     friend bool operator==(const Screen&, const Screen&) = default;
 };
 

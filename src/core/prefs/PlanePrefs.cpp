@@ -12,7 +12,7 @@ namespace kavio {
 
 namespace {
 
-const QString kFormatLine = QStringLiteral("!Format=[PlanePrefs]");
+const QString kPlanePrefsFormatLine = QStringLiteral("!Format=[PlanePrefs]");
 
 bool HasLineBreak(const QString& text) {
     return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
@@ -91,7 +91,7 @@ void PlanePrefs::ReadDocument(const QByteArray& bytes) {
 
     QString line;
     if (!nextLine(&line)) return;
-    if (WithoutSpaces(line).compare(kFormatLine, Qt::CaseInsensitive) != 0) return;
+    if (WithoutSpaces(line).compare(kPlanePrefsFormatLine, Qt::CaseInsensitive) != 0) return;
 
     while (nextLine(&line)) {
         line.replace(QLatin1Char('\t'), QLatin1Char(' '));
@@ -153,7 +153,7 @@ QByteArray PlanePrefs::Description() const {
     }
     QString text;
     const QLatin1Char eol('\n');
-    text += kFormatLine + eol;
+    text += kPlanePrefsFormatLine + eol;
     text += QStringLiteral("!DocumentName=[") + name_ + QLatin1Char(']') + eol;
     text += QStringLiteral("!DocumentVersion=[") + QString::number(version_) + QLatin1Char(']') + eol;
     // The comment block: each of its lines followed by one line end.

@@ -55,7 +55,7 @@ namespace {
 using PrefMng_OutLink::PrefMng_Error;
 using PrefMng_OutLink::PrefMng_Log;
 
-QString FileName(const QString& path) { return QFileInfo(path).fileName(); }
+QString PrefMngFileName(const QString& path) { return QFileInfo(path).fileName(); }
 
 QString MessageOf(const std::exception& e) {
     if (const auto* re = dynamic_cast<const RuntimeException*>(&e)) return re->Message();
@@ -91,11 +91,11 @@ bool PrefMng::InitWithFolderItem(const QString& file) {
         protectFile_ = false;
         const QFileInfo info(file);
         if (!info.exists() && !info.isSymLink()) {
-            PrefMng_Log(FileName(file) + QStringLiteral("は存在しません。新規に作成します。"));
+            PrefMng_Log(PrefMngFileName(file) + QStringLiteral("は存在しません。新規に作成します。"));
             SavePref();
         }
         PrLoadPref();
-        PrefMng_Log(FileName(file) + QStringLiteral("を展開します。"));
+        PrefMng_Log(PrefMngFileName(file) + QStringLiteral("を展開します。"));
     } catch (const std::exception&) {
         PrefMng_Error(QStringLiteral("PrefMng:InitWithFolderItem"), true);
     }
@@ -140,7 +140,7 @@ void PrefMng::PrLoadPref() {
 void PrefMng::PrKeepDamagedFile(const QString& reason) {
     colPref_ = Dictionary::Create();
     const QString aside = SafeSave::KeepAside(prefF_);
-    QString message = QStringLiteral("PrefMng:LoadPref\r") + FileName(prefF_) + QLatin1Char(' ') + reason + QLatin1Char('\r');
+    QString message = QStringLiteral("PrefMng:LoadPref\r") + PrefMngFileName(prefF_) + QLatin1Char(' ') + reason + QLatin1Char('\r');
     if (aside.isEmpty()) {
         protectFile_ = true;
         message += QStringLiteral("It is left in place and will not be overwritten; the settings of this run will not be saved.");
@@ -185,7 +185,7 @@ bool PrefMng::SavePref(bool) {
     try {
         if (prefF_.isEmpty()) return false;
         if (protectFile_) {
-            PrefMng_Error(QStringLiteral(" PrefMng:SavePref\r") + FileName(prefF_) +
+            PrefMng_Error(QStringLiteral(" PrefMng:SavePref\r") + PrefMngFileName(prefF_) +
                               QStringLiteral(" could not be read and is kept unchanged: the settings were not saved."),
                           true);
             return false;
@@ -196,7 +196,7 @@ bool PrefMng::SavePref(bool) {
             PrefMng_Error(QStringLiteral(" PrefMng:SavePref\r") + why, true);
             return false;
         }
-        PrefMng_Log(FileName(prefF_) + QStringLiteral("を保存しました。"));
+        PrefMng_Log(PrefMngFileName(prefF_) + QStringLiteral("を保存しました。"));
         return true;
     } catch (const std::exception& e) {
         PrefMng_Error(QStringLiteral(" PrefMng:SavePref\r") + MessageOf(e), true);

@@ -16,7 +16,7 @@ namespace kavio::SpFolders {
 
 namespace {
 
-struct State {
+struct SpFoldersState {
     std::mutex mutex;
     std::shared_ptr<FolderObjectMaker> maker;
     ObjectRef favorite;
@@ -25,8 +25,8 @@ struct State {
     std::function<void(const QString&)> reporter;
 };
 
-State& TheState() {
-    static State state;
+SpFoldersState& TheState() {
+    static SpFoldersState state;
     return state;
 }
 
@@ -59,7 +59,7 @@ QString PrivateFallbackFolder() {
         ::mkdir(QFile::encodeName(folder).constData(), 0700);
         if (OwnedPrivateFolder(folder)) return folder;
     }
-    State& s = TheState();
+    SpFoldersState& s = TheState();
     std::lock_guard lock(s.mutex);
     if (!s.privateFallback.isEmpty() && OwnedPrivateFolder(s.privateFallback)) return s.privateFallback;
     // (Qt answers an empty text for a temporary folder that does not exist.)
@@ -84,7 +84,7 @@ QString AppPrefFolder() {
     if (!fallback.isEmpty()) return fallback;
     std::function<void(const QString&)> reporter;
     {
-        State& s = TheState();
+        SpFoldersState& s = TheState();
         std::lock_guard lock(s.mutex);
         reporter = s.reporter;
     }
@@ -101,7 +101,7 @@ QString AppPrefFile() { return Child(SettingsFolderOrRaise(), QStringLiteral("ka
 QString Pickups() { return Ensured(Child(SettingsFolderOrRaise(), MC::WorkingPickup())); }
 
 ObjectRef Favorite() {
-    State& s = TheState();
+    SpFoldersState& s = TheState();
     std::shared_ptr<FolderObjectMaker> maker;
     {
         std::lock_guard lock(s.mutex);
@@ -138,7 +138,7 @@ QString Theme() {
 }
 
 ObjectRef ToolBar() {
-    State& s = TheState();
+    SpFoldersState& s = TheState();
     std::shared_ptr<FolderObjectMaker> maker;
     ObjectRef kept;
     {
@@ -176,19 +176,19 @@ QString Search() {
 QString AppPackage() { return QString(); }
 
 void SetFolderObjectMaker(std::shared_ptr<FolderObjectMaker> maker) {
-    State& s = TheState();
+    SpFoldersState& s = TheState();
     std::lock_guard lock(s.mutex);
     s.maker = std::move(maker);
 }
 
 void SetFailureReporter(std::function<void(const QString& message)> reporter) {
-    State& s = TheState();
+    SpFoldersState& s = TheState();
     std::lock_guard lock(s.mutex);
     s.reporter = std::move(reporter);
 }
 
 void ResetForTesting() {
-    State& s = TheState();
+    SpFoldersState& s = TheState();
     std::lock_guard lock(s.mutex);
     s.favorite.reset();
     s.toolBar.reset();

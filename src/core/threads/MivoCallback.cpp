@@ -83,7 +83,7 @@ private:
     std::unordered_map<int, Converter> map_;
 };
 
-ConverterRegistry& Registry() {
+ConverterRegistry& MivoCallbackRegistry() {
     static ConverterRegistry registry;
     return registry;
 }
@@ -158,65 +158,65 @@ Variant FromQVariant(const QVariant& q) {
 }
 
 template <class T>
-void Put(void* out, T value) {
+void MivoCallbackPut(void* out, T value) {
     *static_cast<T*>(out) = value;
 }
 
 // Fills the storage of a parameter of `type` from `v`; false when the value
 // does not convert.
 bool ToStorage(const Variant& v, QMetaType type, void* out) {
-    if (auto c = Registry().Find(type)) return c->toParameter(v, out);
+    if (auto c = MivoCallbackRegistry().Find(type)) return c->toParameter(v, out);
     if (type.flags() & QMetaType::PointerToQObject) {
         if (v.IsNil()) {
-            Put<QObject*>(out, nullptr);
+            MivoCallbackPut<QObject*>(out, nullptr);
             return true;
         }
         if (!v.IsObject()) return false;
         auto* q = dynamic_cast<QObject*>(v.ObjectValue().get());
         if (!q || !type.metaObject() || !q->metaObject()->inherits(type.metaObject())) return false;
-        Put<QObject*>(out, q);
+        MivoCallbackPut<QObject*>(out, q);
         return true;
     }
     switch (type.id()) {
-    case QMetaType::QVariant: Put(out, ToQVariant(v)); return true;
+    case QMetaType::QVariant: MivoCallbackPut(out, ToQVariant(v)); return true;
     case QMetaType::QString:
         if (v.IsObject()) return false;
-        Put(out, v.StringValue());
+        MivoCallbackPut(out, v.StringValue());
         return true;
     case QMetaType::QByteArray:
         if (v.IsObject()) return false;
-        Put(out, v.ToBytes());
+        MivoCallbackPut(out, v.ToBytes());
         return true;
     case QMetaType::Bool: {
         const auto b = AsBoolean(v);
         if (!b) return false;
-        Put(out, *b);
+        MivoCallbackPut(out, *b);
         return true;
     }
     case QMetaType::QColor: {
         const int t = v.VarType();
         if (t != Variant::TypeColor && t != Variant::TypeInteger && t != Variant::TypeNil) return false;
-        Put(out, v.ColorValue().ToQColor());
+        MivoCallbackPut(out, v.ColorValue().ToQColor());
         return true;
     }
     case QMetaType::QDateTime:
         if (v.VarType() != Variant::TypeDate && !v.IsNil()) return false;
-        Put(out, v.DateValue());
+        MivoCallbackPut(out, v.DateValue());
         return true;
     default: break;
     }
     const auto n = AsNumber(v);
     switch (type.id()) {
-    case QMetaType::Int: if (!n) return false; Put(out, int(n->IntegerValue())); return true;
-    case QMetaType::UInt: if (!n) return false; Put(out, uint(n->IntegerValue())); return true;
-    case QMetaType::Long: if (!n) return false; Put(out, long(n->IntegerValue())); return true;
-    case QMetaType::ULong: if (!n) return false; Put(out, ulong(n->IntegerValue())); return true;
-    case QMetaType::LongLong: if (!n) return false; Put(out, qlonglong(n->IntegerValue())); return true;
-    case QMetaType::ULongLong: if (!n) return false; Put(out, qulonglong(n->IntegerValue())); return true;
-    case QMetaType::Short: if (!n) return false; Put(out, short(n->IntegerValue())); return true;
-    case QMetaType::UShort: if (!n) return false; Put(out, ushort(n->IntegerValue())); return true;
-    case QMetaType::Double: if (!n) return false; Put(out, n->DoubleValue()); return true;
-    case QMetaType::Float: if (!n) return false; Put(out, float(n->DoubleValue())); return true;
+    case QMetaType::Int: if (!n) return false; MivoCallbackPut(out, int(n->IntegerValue())); return true;
+    case QMetaType::UInt: if (!n) return false; MivoCallbackPut(out, uint(n->IntegerValue())); return true;
+    case QMetaType::Long: if (!n) return false; MivoCallbackPut(out, long(n->IntegerValue())); return true;
+    case QMetaType::ULong: if (!n) return false; MivoCallbackPut(out, ulong(n->IntegerValue())); return true;
+    case QMetaType::LongLong: if (!n) return false; MivoCallbackPut(out, qlonglong(n->IntegerValue())); return true;
+    case QMetaType::ULongLong: if (!n) return false; MivoCallbackPut(out, qulonglong(n->IntegerValue())); return true;
+    case QMetaType::Short: if (!n) return false; MivoCallbackPut(out, short(n->IntegerValue())); return true;
+    case QMetaType::UShort: if (!n) return false; MivoCallbackPut(out, ushort(n->IntegerValue())); return true;
+    case QMetaType::Double: if (!n) return false; MivoCallbackPut(out, n->DoubleValue()); return true;
+    case QMetaType::Float: if (!n) return false; MivoCallbackPut(out, float(n->DoubleValue())); return true;
     default: break;
     }
     return false;
@@ -224,7 +224,7 @@ bool ToStorage(const Variant& v, QMetaType type, void* out) {
 
 Variant FromStorage(QMetaType type, const void* data) {
     if (!data) return Variant();
-    if (auto c = Registry().Find(type)) return c->toResult(data);
+    if (auto c = MivoCallbackRegistry().Find(type)) return c->toResult(data);
     if (type.flags() & QMetaType::PointerToQObject) return FromQObject(*static_cast<QObject* const*>(data));
     switch (type.id()) {
     case QMetaType::Bool: return Variant(*static_cast<const bool*>(data));
@@ -361,7 +361,7 @@ Variant MivoCallback::ReturnValue() const {
 
 void MivoCallback::RegisterArgumentType(QMetaType type, std::function<bool(const Variant&, void*)> toParameter,
                                         std::function<Variant(const void*)> toResult) {
-    Registry().Set(type, Converter{std::move(toParameter), std::move(toResult)});
+    MivoCallbackRegistry().Set(type, Converter{std::move(toParameter), std::move(toResult)});
 }
 
 Variant MivoCallback::Invoke(QObject* target, const QMetaMethod& listed) const {

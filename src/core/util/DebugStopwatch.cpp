@@ -13,7 +13,7 @@ namespace kavio::DebugStopwatch {
 
 namespace {
 
-struct State {
+struct DebugStopwatchState {
     std::mutex mutex;
     DictionaryRef open; // name -> entry time (microseconds)
     std::vector<QString> splitName;
@@ -21,16 +21,16 @@ struct State {
     std::function<void(const QString&)> sink;
 };
 
-State& state() {
-    static State s;
+DebugStopwatchState& debugStopwatchState() {
+    static DebugStopwatchState s;
     return s;
 }
 
-void Show(const QString& text) {
+void DebugStopwatchShow(const QString& text) {
     std::function<void(const QString&)> sink;
     {
-        std::lock_guard lock(state().mutex);
-        sink = state().sink;
+        std::lock_guard lock(debugStopwatchState().mutex);
+        sink = debugStopwatchState().sink;
     }
     if (sink) {
         sink(text);
@@ -44,28 +44,28 @@ void Show(const QString& text) {
 } // namespace
 
 void SetMessageSink(std::function<void(const QString&)> sink) {
-    std::lock_guard lock(state().mutex);
-    state().sink = std::move(sink);
+    std::lock_guard lock(debugStopwatchState().mutex);
+    debugStopwatchState().sink = std::move(sink);
 }
 
 void Start() {
-    Show(QStringLiteral("DebugStopwatch : Start Profiling"));
-    std::lock_guard lock(state().mutex);
-    state().open = Dictionary::Create();
+    DebugStopwatchShow(QStringLiteral("DebugStopwatch : Start Profiling"));
+    std::lock_guard lock(debugStopwatchState().mutex);
+    debugStopwatchState().open = Dictionary::Create();
 }
 
 void CheckEnter(const QString& name) {
     const double now = Clock::Microseconds();
-    std::lock_guard lock(state().mutex);
-    State& s = state();
+    std::lock_guard lock(debugStopwatchState().mutex);
+    DebugStopwatchState& s = debugStopwatchState();
     if (!s.open) s.open = Dictionary::Create();
     if (!s.open->HasKey(name)) s.open->SetValue(name, now);
 }
 
 void CheckExit(const QString& name) {
     const double now = Clock::Microseconds();
-    std::lock_guard lock(state().mutex);
-    State& s = state();
+    std::lock_guard lock(debugStopwatchState().mutex);
+    DebugStopwatchState& s = debugStopwatchState();
     if (!s.open || !s.open->HasKey(name)) return;
     s.splitName.push_back(name);
     s.splitTime.push_back(now - s.open->Value(name).DoubleValue());
@@ -73,8 +73,8 @@ void CheckExit(const QString& name) {
 }
 
 QString ReportText() {
-    std::lock_guard lock(state().mutex);
-    State& s = state();
+    std::lock_guard lock(debugStopwatchState().mutex);
+    DebugStopwatchState& s = debugStopwatchState();
     auto counts = Dictionary::Create();
     auto totals = Dictionary::Create();
     for (size_t i = 0; i < s.splitName.size(); ++i) {
@@ -100,9 +100,9 @@ QString ReportText() {
 
 void StopAndReport() {
     const QString text = ReportText();
-    Show(text);
-    std::lock_guard lock(state().mutex);
-    State& s = state();
+    DebugStopwatchShow(text);
+    std::lock_guard lock(debugStopwatchState().mutex);
+    DebugStopwatchState& s = debugStopwatchState();
     s.open.reset();
     s.splitName.clear();
     s.splitTime.clear();

@@ -30,7 +30,7 @@ const std::array<Label, 8> kLabels{{
 
 bool InTable(int64_t index) { return index >= 0 && index < int64_t(kLabels.size()); }
 
-std::mutex g_mutex;
+std::mutex g_macSysInfoMngMutex;
 QString g_osVersion;
 
 } // namespace
@@ -46,7 +46,7 @@ QString MacSys_GetLabelStrAtIndex(int64_t index) {
 }
 
 QString MacSys_GetSysVersion() {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_macSysInfoMngMutex);
     if (g_osVersion.isEmpty()) {
         const QString product = QSysInfo::prettyProductName();
         const QString kernel = QSysInfo::kernelType() + QLatin1Char(' ') + QSysInfo::kernelVersion();

@@ -35,17 +35,17 @@ struct TableSet {
 
 // Published as a whole: readers take the pointer under the lock and then use
 // the dictionaries, which never change after publication.
-std::mutex gMutex;
+std::mutex gFileTypeMngMutex;
 std::shared_ptr<const TableSet> gTables;
 std::atomic<int> gBuilds{0};
 
 std::shared_ptr<const TableSet> Tables() {
     {
-        std::lock_guard lock(gMutex);
+        std::lock_guard lock(gFileTypeMngMutex);
         if (gTables) return gTables;
     }
     Init();
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gFileTypeMngMutex);
     return gTables;
 }
 
@@ -78,7 +78,7 @@ void Init() {
         for (const QString& e : exts) set->rvExList->SetValue(e, name);
     }
     gBuilds.fetch_add(1);
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gFileTypeMngMutex);
     gTables = std::move(set);
 }
 

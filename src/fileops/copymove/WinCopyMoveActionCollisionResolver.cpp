@@ -19,8 +19,8 @@ namespace kavio {
 
 namespace {
 
-constexpr int kWidth = 401;
-constexpr int kHeight = 496;
+constexpr int kWinCopyMoveActionCollisionResolverWidth = 401;
+constexpr int kWinCopyMoveActionCollisionResolverHeight = 496;
 constexpr int kCanvasSide = 100;
 // Dates reach the right margin: a short time with seconds does not fit in 116.
 constexpr int kDateWidth = 156;
@@ -57,7 +57,7 @@ WinCopyMoveActionCollisionResolver::WinCopyMoveActionCollisionResolver(QWidget* 
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowMaximizeButtonHint);
     setMinimumSize(64, 64);
-    resize(kWidth, kHeight);
+    resize(kWinCopyMoveActionCollisionResolverWidth, kWinCopyMoveActionCollisionResolverHeight);
     BuildControls();
 }
 
@@ -108,10 +108,10 @@ void WinCopyMoveActionCollisionResolver::BuildControls() {
 void WinCopyMoveActionCollisionResolver::resizeEvent(QResizeEvent* event) {
     if (event) QDialog::resizeEvent(event);
     // The box and the buttons keep their distance to the bottom (and right) edge.
-    const int top = height() - (kHeight - 456);
+    const int top = height() - (kWinCopyMoveActionCollisionResolverHeight - 456);
     cbApplyAll_->setGeometry(20, top, 142, 20);
-    pushButton2_->setGeometry(width() - (kWidth - 213), top, 76, 20);
-    pushButton1_->setGeometry(width() - (kWidth - 301), top, 80, 20);
+    pushButton2_->setGeometry(width() - (kWinCopyMoveActionCollisionResolverWidth - 213), top, 76, 20);
+    pushButton1_->setGeometry(width() - (kWinCopyMoveActionCollisionResolverWidth - 301), top, 80, 20);
 }
 
 void WinCopyMoveActionCollisionResolver::PushButton1_Action() {

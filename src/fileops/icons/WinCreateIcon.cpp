@@ -39,7 +39,7 @@ QSlider* MakeSlider(QWidget* parent, const char* name, int maximum, const QRect&
     return s;
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, Qt::Alignment align, const QRect& rect) {
+QLabel* WinCreateIconMakeLabel(QWidget* parent, const char* name, const QString& text, Qt::Alignment align, const QRect& rect) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(QLatin1String(name));
     l->setAlignment(align | Qt::AlignVCenter);
@@ -85,21 +85,21 @@ void WinCreateIcon::CreateControls() {
     preview_->setObjectName(QStringLiteral("CaPreview"));
     preview_->setGeometry(21, 14, 256, 256);
 
-    MakeLabel(this, "Label4", MC::DrawingMethodOptional_c(), Qt::AlignLeft, QRect(288, 14, 146, 20));
+    WinCreateIconMakeLabel(this, "Label4", MC::DrawingMethodOptional_c(), Qt::AlignLeft, QRect(288, 14, 146, 20));
     drawMethod_ = new QComboBox(this);
     drawMethod_->setObjectName(QStringLiteral("PMImgDrawMethod"));
     drawMethod_->setGeometry(313, 45, 173, 20);
     drawMethod_->addItem(MC::DrawWholeImg());
     drawMethod_->addItem(MC::FillArea());
 
-    MakeLabel(this, "Label2", MC::ShadowSize_c(), Qt::AlignRight, QRect(288, 88, 86, 20));
+    WinCreateIconMakeLabel(this, "Label2", MC::ShadowSize_c(), Qt::AlignRight, QRect(288, 88, 86, 20));
     shadow_ = MakeSlider(this, "SlShadow", 100, QRect(386, 88, 100, 23));
-    MakeLabel(this, "Label3", MC::BorderWidth_c(), Qt::AlignRight, QRect(288, 123, 86, 20));
+    WinCreateIconMakeLabel(this, "Label3", MC::BorderWidth_c(), Qt::AlignRight, QRect(288, 123, 86, 20));
     border_ = MakeSlider(this, "SlFrameBorder", 50, QRect(386, 123, 100, 23));
-    MakeLabel(this, "Label1", MC::CornerRoundSize_c(), Qt::AlignRight, QRect(288, 158, 86, 20));
+    WinCreateIconMakeLabel(this, "Label1", MC::CornerRoundSize_c(), Qt::AlignRight, QRect(288, 158, 86, 20));
     corner_ = MakeSlider(this, "SlCounerRound", 500, QRect(386, 158, 100, 23));
 
-    index_ = MakeLabel(this, "LbPreviewIndex", QStringLiteral("0/0"), Qt::AlignRight, QRect(131, 279, 86, 20));
+    index_ = WinCreateIconMakeLabel(this, "LbPreviewIndex", QStringLiteral("0/0"), Qt::AlignRight, QRect(131, 279, 86, 20));
     prev_ = MakePageButton(this, "BBPrev", PicButtonBack(), QRect(227, 277, 25, 25));
     next_ = MakePageButton(this, "BBNext", PicButtonPrev(), QRect(251, 277, 25, 25));
 

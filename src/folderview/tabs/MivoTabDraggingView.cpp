@@ -12,7 +12,7 @@ namespace kavio {
 
 namespace {
 constexpr double kResizeMs = 500;
-constexpr int kTweenStepMs = 50;
+constexpr int kMivoTabDraggingViewTweenStepMs = 50;
 const QColor kFrameColour(0xAA, 0xAA, 0xAA);
 } // namespace
 
@@ -91,7 +91,7 @@ void MivoTabDragging::SetViewMode(int mode) {
     if (target.isEmpty() || target == size() || !twc_) return;
     twc_->TweenFor(this, QStringLiteral("Width"))->StartTween(width(), target.width(), kResizeMs);
     twc_->TweenFor(this, QStringLiteral("Height"))->StartTween(height(), target.height(), kResizeMs);
-    twc_->Start(kTweenStepMs);
+    twc_->Start(kMivoTabDraggingViewTweenStepMs);
 }
 
 } // namespace kavio

@@ -25,7 +25,7 @@ Registry& Reg() {
     return registry;
 }
 
-const QString kSender = QStringLiteral("ZbExWindow");
+const QString kZbExWinMngSender = QStringLiteral("ZbExWindow");
 
 // Takes the window's entry out; its animator is deleted once its current
 // step has returned.
@@ -82,13 +82,13 @@ void On_WindowTransparentAnimator_Open(WindowTransparentAnimater* animator, QWid
 void On_WindowTransparentAnimator_Close(WindowTransparentAnimater* animator, QWidget* window) {
     Registry& reg = Reg();
     if (!reg.made) {
-        ErrMng::LogError(kSender, QStringLiteral("@On_WindowTransAnimator_Close -- "
+        ErrMng::LogError(kZbExWinMngSender, QStringLiteral("@On_WindowTransAnimator_Close -- "
                                                  "_Open呼び出しがない状態で_Closeが呼び出されました。不正な処理です"));
         return;
     }
     if (!animator || !window) return;
     if (!reg.dic.contains(window)) {
-        ErrMng::LogError(kSender, QStringLiteral("@On_WindowTransAnimator_Close -- 未登録のウインドウ(ID=%1)の"
+        ErrMng::LogError(kZbExWinMngSender, QStringLiteral("@On_WindowTransAnimator_Close -- 未登録のウインドウ(ID=%1)の"
                                                  "_Closeが要求されました。")
                                       .arg(quint64(window->internalWinId())));
         return;

@@ -15,7 +15,7 @@ namespace kavio {
 
 namespace {
 
-const QString kSender = QStringLiteral("ToolBarView");
+const QString kToolBarViewInputSender = QStringLiteral("ToolBarView");
 
 QPoint At(const QMouseEvent& event) { return event.position().toPoint(); }
 
@@ -146,10 +146,10 @@ void ToolBarView::DraggingItemMove(const ToolBarItemRef& item, int64_t x, int64_
     if (!target || target == item) return;
     if (double(x - MarginLeftPx) >= double(item->Left) + double(item->Width) * 0.5) {
         db_->MoveItemAfter(item, target);
-        LogMng::AddToLog(kSender, QStringLiteral("MoveItemAfter"));
+        LogMng::AddToLog(kToolBarViewInputSender, QStringLiteral("MoveItemAfter"));
     } else {
         db_->MoveItemBefore(item, target);
-        LogMng::AddToLog(kSender, QStringLiteral("MoveItemBefore"));
+        LogMng::AddToLog(kToolBarViewInputSender, QStringLiteral("MoveItemBefore"));
     }
     Arrange();
 }

@@ -16,7 +16,7 @@ namespace kavio {
 
 namespace {
 
-const QString kSender = QStringLiteral("ViewerBaseWindow");
+const QString kViewerBaseWindowSender = QStringLiteral("ViewerBaseWindow");
 
 // Sets a flag for as long as it lives.
 class Scoped {
@@ -49,7 +49,7 @@ ViewerBaseWindow::ViewerBaseWindow(QWidget* parent) : QWidget(parent) {
     PlaceContents();
 }
 
-ViewerBaseWindow::~ViewerBaseWindow() { LogMng::AddToLog(kSender, QStringLiteral("Closed")); }
+ViewerBaseWindow::~ViewerBaseWindow() { LogMng::AddToLog(kViewerBaseWindowSender, QStringLiteral("Closed")); }
 
 void ViewerBaseWindow::Init(const std::shared_ptr<ViewerInterface>& controller) {
     vif_ = controller;
@@ -67,9 +67,9 @@ void ViewerBaseWindow::ViewerStatusChanged(const ViewerWindowStatusRef& status) 
         }
         if (updater_) updater_->Restart(ViewerContentsUpdater::kStatusChangedMs);
     } catch (const std::exception& e) {
-        ErrMng::LogError(kSender, QStringLiteral("Err ViewerStatusChanged : ") + ErrMng::MessageOf(e));
+        ErrMng::LogError(kViewerBaseWindowSender, QStringLiteral("Err ViewerStatusChanged : ") + ErrMng::MessageOf(e));
     } catch (...) {
-        ErrMng::LogError(kSender, QStringLiteral("Err ViewerStatusChanged : ") + QStringLiteral("unknown error"));
+        ErrMng::LogError(kViewerBaseWindowSender, QStringLiteral("Err ViewerStatusChanged : ") + QStringLiteral("unknown error"));
     }
 }
 

@@ -13,15 +13,15 @@ namespace kavio {
 
 namespace {
 
-namespace Ops = ViewerOFIOperations;
+namespace ViewerBaseWindowMenuOps = ViewerOFIOperations;
 using ViewerOFIOperations::Call;
 
-Ops::Table& T() { return Ops::Current(); }
+ViewerBaseWindowMenuOps::Table& T() { return ViewerBaseWindowMenuOps::Current(); }
 
 // The Mac type codes of the three conversion items, by item index.
 constexpr std::array<const char*, 3> kExchangeCodes = {"JPEG", "TIFF", "PNGf"};
 
-MenuItem& NeedItem(const QString& name) {
+MenuItem& ViewerBaseWindowMenuNeedItem(const QString& name) {
     MenuItem* item = Menus::Item(name);
     if (!item) throw NilObjectException(QStringLiteral("No menu item ") + name);
     return *item;
@@ -205,7 +205,7 @@ bool ViewerBaseWindow::_ViewToolbar_Action() {
 }
 
 bool ViewerBaseWindow::_FileInfo_Action() {
-    MenuItem& item = NeedItem(QStringLiteral("FileInfo"));
+    MenuItem& item = ViewerBaseWindowMenuNeedItem(QStringLiteral("FileInfo"));
     const bool shown = !item.Checked();
     item.SetChecked(shown);
     if (shown) Call(T().Info_Open, "ViewerOFI_Info_Open");

@@ -18,10 +18,10 @@ namespace kavio {
 
 namespace {
 
-const QString kSender = QStringLiteral("ViewerContentsUpdater");
+const QString kViewerContentsUpdaterSender = QStringLiteral("ViewerContentsUpdater");
 const QString kVCU = QStringLiteral("VCU");
 
-int Key(int64_t index) { return int(std::clamp<int64_t>(index, INT_MIN, INT_MAX)); }
+int ViewerContentsUpdaterKey(int64_t index) { return int(std::clamp<int64_t>(index, INT_MIN, INT_MAX)); }
 
 QString PathOf(KavioFile& folder) { return folder.GetFolderItem().NativePath(); }
 
@@ -88,7 +88,7 @@ void ViewerContentsUpdater::Tick() {
             return;
         }
         if (IsChanged() || ForceUpdateNext) {
-            LogMng::AddToLog(kSender, QStringLiteral("StartUpdate"));
+            LogMng::AddToLog(kViewerContentsUpdaterSender, QStringLiteral("StartUpdate"));
             Update();
             vif_->Redraw(true);
             ForceUpdateNext = false;
@@ -99,7 +99,7 @@ void ViewerContentsUpdater::Tick() {
             vif_->Redraw(true);
             if (!IsLoading()) {
                 isRunning_ = false;
-                LogMng::AddToLog(kSender, QStringLiteral("EndUpdate"));
+                LogMng::AddToLog(kViewerContentsUpdaterSender, QStringLiteral("EndUpdate"));
             }
         }
         Restart(kWatchMs);
@@ -160,11 +160,11 @@ std::vector<ViewerContentsUpdater::Item> ViewerContentsUpdater::VisibleItems(con
     const bool skip = FolderViewerMng::ShouldSkipViewNonImgThumb();
     std::vector<Item> files, folders;
     for (int64_t i = range.StartPos; i <= range.EndPos; ++i) {
-        const KavioFileRef item = folder->GetContentsAtNum(Key(i));
+        const KavioFileRef item = folder->GetContentsAtNum(ViewerContentsUpdaterKey(i));
         if (!item || !item->Exists()) continue;
         const FolderItem file = item->GetFolderItem();
         if (skip && !BasicFileInfo::FInfo_IsImageFile(file)) continue; // folders too
-        (file.IsFolder() ? folders : files).push_back(Item{Key(i), item});
+        (file.IsFolder() ? folders : files).push_back(Item{ViewerContentsUpdaterKey(i), item});
     }
     files.insert(files.end(), folders.begin(), folders.end());
     return files;
@@ -180,7 +180,7 @@ void ViewerContentsUpdater::Post(const std::vector<Item>& items, const MivoRange
     }
     LogMng::AddToLog(kVCU, QStringLiteral("AddTasks : ") + QString::number(lastTasks_.size()));
     // Withdraws what waits for items out of view; what runs finishes.
-    loader_->SetVisibleRange(Key(range.StartPos), Key(range.EndPos));
+    loader_->SetVisibleRange(ViewerContentsUpdaterKey(range.StartPos), ViewerContentsUpdaterKey(range.EndPos));
     board_->Replace(lastTasks_);
     const int edge = std::max(1, int(std::trunc(double(lastSize_) * scale)));
     for (const Item& item : items) loader_->Request(item.key, item.file, edge);

@@ -25,7 +25,7 @@ namespace kavio {
 
 namespace {
 
-const QString kSender = QStringLiteral("WinTabFolderView");
+const QString kWinTabFolderViewStatusSender = QStringLiteral("WinTabFolderView");
 
 template <class T>
 T& Need(const std::shared_ptr<T>& object, const char* what) {
@@ -41,7 +41,7 @@ void WinTabFolderView::Event_ViewerStatusChanged(const ViewerWindowStatusRef& st
     try {
         PrApplyStatus(status);
     } catch (const std::exception& e) {
-        ErrMng::LogError(kSender, e);
+        ErrMng::LogError(kWinTabFolderViewStatusSender, e);
     }
 }
 

@@ -13,7 +13,7 @@ namespace kavio {
 namespace {
 
 // Development log and the pick-up's own failures.
-const QString kSender = QStringLiteral("KavioPickUpFolder");
+const QString kKavioPickUpFolderSender = QStringLiteral("KavioPickUpFolder");
 // Refused calls of an unbound folder, and the note of AddItem.
 const QString kRefusalSender = QStringLiteral("KavioPickupFolder");
 
@@ -22,7 +22,7 @@ const QString kRefusalSender = QStringLiteral("KavioPickupFolder");
 const QString KavioPickUpFolder::kExtension = QStringLiteral("pickup");
 
 KavioPickUpFolder::Prepared KavioPickUpFolder::Prepare(const FolderItem& item) {
-    LogMng::AddToLog(kSender, QStringLiteral("初期化開始"));
+    LogMng::AddToLog(kKavioPickUpFolderSender, QStringLiteral("初期化開始"));
     if (item.IsNull()) return {};
     // Read the list and write it back at once: a new pick-up comes into being
     // here. A file that could not be read is not written (the list refuses).
@@ -35,7 +35,7 @@ KavioPickUpFolder::KavioPickUpFolder(const FolderItem& pickupFile) : KavioPickUp
 
 KavioPickUpFolder::KavioPickUpFolder(Prepared prepared)
     : KavioFolder(prepared.item, nullptr, true), list_(std::move(prepared.list)), inited_(!prepared.item.IsNull()) {
-    LogMng::AddToLog(kSender, QStringLiteral("初期化完了"));
+    LogMng::AddToLog(kKavioPickUpFolderSender, QStringLiteral("初期化完了"));
 }
 
 KavioPickUpFolder::~KavioPickUpFolder() {
@@ -153,7 +153,7 @@ void KavioPickUpFolder::PickupListChanged() {
     try {
         TakeList();
     } catch (const std::exception& e) {
-        ErrMng::LogError(kSender, e);
+        ErrMng::LogError(kKavioPickUpFolderSender, e);
     }
 }
 
@@ -207,7 +207,7 @@ int KavioPickUpFolder::MoveFInto(const QList<FolderItem>& items) {
     }
     if (items.isEmpty()) return 2;
     if (!list_ || list_->IsDamaged()) {
-        ErrMng::LogError(kSender, QStringLiteral("MoveFInto: the pick-up file could not be read and is kept as it is"));
+        ErrMng::LogError(kKavioPickUpFolderSender, QStringLiteral("MoveFInto: the pick-up file could not be read and is kept as it is"));
         return 1000;
     }
     const KavioPickupFile::Entries before = list_->List();
@@ -239,9 +239,9 @@ void KavioPickUpFolder::RemoveFromPickupByNum(int num) {
             return;
         }
     } catch (const std::exception& e) {
-        ErrMng::LogError(kSender, e);
+        ErrMng::LogError(kKavioPickUpFolderSender, e);
     }
-    ErrMng::LogError(kSender, QStringLiteral("Error on RemoveFromPickupByNum : Num=") + QString::number(num) +
+    ErrMng::LogError(kKavioPickUpFolderSender, QStringLiteral("Error on RemoveFromPickupByNum : Num=") + QString::number(num) +
                                   QStringLiteral(" , LastIndex=") + QString::number(count));
 }
 
@@ -261,7 +261,7 @@ void KavioPickUpFolder::RemoveSelectionFromPickup() {
 
 bool KavioPickUpFolder::WriteList() {
     if (!list_) {
-        ErrMng::LogError(kSender, QStringLiteral("SavePickup:err: PickupFile is Nil."));
+        ErrMng::LogError(kKavioPickUpFolderSender, QStringLiteral("SavePickup:err: PickupFile is Nil."));
         return false;
     }
     // The file may have been renamed or moved while open: its bookmark finds it.

@@ -14,7 +14,7 @@ namespace kavio {
 
 namespace {
 
-const QString kSender = QStringLiteral("KavioPickUpFolder");
+const QString kKavioPickupFileSender = QStringLiteral("KavioPickUpFolder");
 
 // The open lists by exact path. Never destroyed: lists kept by long-lived
 // objects (the favourites) may end after this file's statics.
@@ -72,15 +72,15 @@ void KavioPickupFile::Read() {
         store_ = std::make_unique<DictionaryFile>(file_.NativePath());
     } catch (const RuntimeException& e) {
         // A damaged archive.
-        ErrMng::LogError(kSender, QStringLiteral("Unreadable pick-up file kept unchanged: ") + file_.NativePath());
-        ErrMng::LogError(kSender, e);
+        ErrMng::LogError(kKavioPickupFileSender, QStringLiteral("Unreadable pick-up file kept unchanged: ") + file_.NativePath());
+        ErrMng::LogError(kKavioPickupFileSender, e);
         store_ = std::make_unique<DictionaryFile>(QString());
         store_->SetFile(file_.NativePath());
         damaged_ = true;
         return;
     }
     if (store_->IsProtected()) {
-        ErrMng::LogError(kSender, QStringLiteral("Unreadable pick-up file kept unchanged: ") + file_.NativePath());
+        ErrMng::LogError(kKavioPickupFileSender, QStringLiteral("Unreadable pick-up file kept unchanged: ") + file_.NativePath());
         damaged_ = true;
         return;
     }
@@ -207,7 +207,7 @@ bool KavioPickupFile::SaveTo(const FolderItem& file) {
         }
     }
     if (damaged_) {
-        ErrMng::LogError(kSender, QStringLiteral("SavePickup:err: the file could not be read and is kept: ") +
+        ErrMng::LogError(kKavioPickupFileSender, QStringLiteral("SavePickup:err: the file could not be read and is kept: ") +
                                       file_.NativePath());
         return false;
     }

@@ -25,8 +25,8 @@ bool gItemDragging = false;
 std::function<void(const FolderItem&)> gFolderOpener;
 ClockFn gWallClock;
 
-const QString kClassKey = QString::fromLatin1(AppPref::Keys::PickupMng);
-const QString kSender = QStringLiteral("KavioPickupMng");
+const QString kKavioPickupMngClassKey = QString::fromLatin1(AppPref::Keys::PickupMng);
+const QString kKavioPickupMngSender = QStringLiteral("KavioPickupMng");
 const QString kPickupExt = QStringLiteral(".pickup");
 
 double NowSeconds() {
@@ -43,8 +43,8 @@ QString ShownName(const FolderItem& item) {
 }
 
 void ReadSettings() {
-    const DictionaryRef dict = AppPref::AppPref_GetDict(kClassKey);
-    if (!dict || !dict->HasKey(kClassKey) || !dict->HasKey(QStringLiteral("Info:LeastVer"))) return;
+    const DictionaryRef dict = AppPref::AppPref_GetDict(kKavioPickupMngClassKey);
+    if (!dict || !dict->HasKey(kKavioPickupMngClassKey) || !dict->HasKey(QStringLiteral("Info:LeastVer"))) return;
     if (dict->Value(QStringLiteral("Info:LeastVer")).IntegerValue() >= 101) return;
     // The three keys are always written together: a missing one raises.
     gAutoSavingTerms = dict->Value(QStringLiteral("AutoSavingTerms")).IntegerValue();
@@ -125,22 +125,22 @@ void InitKavioPickupMng() {
         ReadSettings();
         CleanUp();
     } catch (const std::exception& e) {
-        ErrMng::LogError(kSender, e);
-        ErrMng::LogError(kSender, QStringLiteral("ERROR@Init"));
+        ErrMng::LogError(kKavioPickupMngSender, e);
+        ErrMng::LogError(kKavioPickupMngSender, QStringLiteral("ERROR@Init"));
     } catch (...) {
-        ErrMng::LogError(kSender, QStringLiteral("ERROR@Init"));
+        ErrMng::LogError(kKavioPickupMngSender, QStringLiteral("ERROR@Init"));
     }
 }
 
 void SaveKavioPickupMng() {
     const DictionaryRef dict = Dictionary::Create();
-    dict->SetValue(kClassKey, true);
+    dict->SetValue(kKavioPickupMngClassKey, true);
     dict->SetValue(QStringLiteral("Info:LeastVer"), 100);
     dict->SetValue(QStringLiteral("Info:Version"), 100);
     dict->SetValue(QStringLiteral("AutoSavingTerms"), Variant(gAutoSavingTerms));
     dict->SetValue(QStringLiteral("OldPickupRemovingMethod"), Variant(gRemovingMethod));
     dict->SetValue(QStringLiteral("IsEnablePickupItemDragging"), gItemDragging);
-    AppPref::AppPref_SetDict(kClassKey, dict);
+    AppPref::AppPref_SetDict(kKavioPickupMngClassKey, dict);
 }
 
 } // namespace kavio::KavioPickupMng

@@ -14,7 +14,7 @@ namespace kavio::KavioSpotlightFolderMng {
 
 namespace {
 
-const QString kSender = QStringLiteral("KavioSpotlightFolder");
+const QString kKavioSpotlightFolderMngSender = QStringLiteral("KavioSpotlightFolder");
 
 double Now() { return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0; }
 
@@ -93,7 +93,7 @@ void KavioSpotlightFolder::UpdateQuery() {
     StoreLoadedContents({}, ContentsGeneration());
     query_->SetKeyword(keyword_);
     query_->Run();
-    LogMng::AddToLog(kSender, QStringLiteral("UpdateQ:") + keyword_);
+    LogMng::AddToLog(kKavioSpotlightFolderMngSender, QStringLiteral("UpdateQ:") + keyword_);
 }
 
 bool KavioSpotlightFolder::Update() {

@@ -14,7 +14,7 @@
 namespace kavio::KavioSpotlightFolderMng {
 
 namespace {
-const QString kSender = QStringLiteral("KavioSpotlightQuery");
+const QString kKavioSpotlightQuerySender = QStringLiteral("KavioSpotlightQuery");
 constexpr int kBatchSize = 64;
 constexpr int kBatchMs = 50;
 } // namespace
@@ -118,7 +118,7 @@ void KavioSpotlightQuery::Run() {
 }
 
 void KavioSpotlightQuery::Stop() {
-    LogMng::AddToLog(kSender, QStringLiteral("Stop:") + Query());
+    LogMng::AddToLog(kKavioSpotlightQuerySender, QStringLiteral("Stop:") + Query());
     if (!walk_) return;
     walk_->cancel.store(true);
     if (walk_->thread.joinable()) walk_->thread.join();
@@ -164,8 +164,8 @@ void KavioSpotlightQuery::Drain() {
 
 void KavioSpotlightQuery::Event_Changed(const QList<FolderItem>& added, const QList<FolderItem>& changed,
                                         const QList<FolderItem>& removed) {
-    LogMng::AddToLog(kSender, QStringLiteral("Changed:") + Query());
-    LogMng::AddToLog(kSender, QStringLiteral("Add:") + QString::number(added.size()) + QStringLiteral(" ,Removed:") +
+    LogMng::AddToLog(kKavioSpotlightQuerySender, QStringLiteral("Changed:") + Query());
+    LogMng::AddToLog(kKavioSpotlightQuerySender, QStringLiteral("Add:") + QString::number(added.size()) + QStringLiteral(" ,Removed:") +
                                   QString::number(removed.size()));
     if (added.isEmpty() && removed.isEmpty()) return;
     Pause();
@@ -173,14 +173,14 @@ void KavioSpotlightQuery::Event_Changed(const QList<FolderItem>& added, const QL
     lastChange_ = changed;
     lastRemove_ = removed;
     if (OnChange) {
-        LogMng::AddToLog(kSender, QStringLiteral("Call OnChanged"));
+        LogMng::AddToLog(kKavioSpotlightQuerySender, QStringLiteral("Call OnChanged"));
         OnChange();
     }
     Resume();
 }
 
 void KavioSpotlightQuery::Event_Completed() {
-    LogMng::AddToLog(kSender, QStringLiteral("Complete:") + Query());
+    LogMng::AddToLog(kKavioSpotlightQuerySender, QStringLiteral("Complete:") + Query());
     if (OnComplete) OnComplete();
 }
 

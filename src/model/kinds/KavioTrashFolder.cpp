@@ -18,7 +18,7 @@ namespace kavio {
 
 namespace {
 
-const QString kSender = QStringLiteral("KavioTrashFolder");
+const QString kKavioTrashFolderSender = QStringLiteral("KavioTrashFolder");
 
 // The "files" folders of the volumes' trashes that are members now: existing,
 // and not the home trash; each once, in volume order. The start-up volume is
@@ -200,9 +200,9 @@ int KavioTrashFolder::MoveFInto(const QList<FolderItem>& items) {
         if (std::all_of(items.cbegin(), items.cend(), [](const FolderItem& i) { return i.IsNull(); })) return 2;
         return FileAction::MoveFilesToTrash(items);
     } catch (const std::exception& e) {
-        ErrMng::LogError(kSender, e);
+        ErrMng::LogError(kKavioTrashFolderSender, e);
     } catch (...) {
-        ErrMng::LogError(kSender, QStringLiteral("MoveFInto: unexpected failure"));
+        ErrMng::LogError(kKavioTrashFolderSender, QStringLiteral("MoveFInto: unexpected failure"));
     }
     return 1000;
 }
@@ -213,7 +213,7 @@ bool KavioTrashFolder::IsChild(const KavioFile& file) const {
         if (item.IsNull() || !item.Exists()) return false;
         return TrashFolders().contains(item.Parent());
     } catch (...) {
-        ErrMng::LogCaught(kSender, QStringLiteral("IsChild"));
+        ErrMng::LogCaught(kKavioTrashFolderSender, QStringLiteral("IsChild"));
         return false;
     }
 }

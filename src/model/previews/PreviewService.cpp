@@ -16,7 +16,7 @@
 namespace kavio {
 
 namespace {
-const QString kSender = QStringLiteral("PreviewService");
+const QString kPreviewServiceSender = QStringLiteral("PreviewService");
 } // namespace
 
 // What a client shares with the workers. The fields under `mutex` are read
@@ -255,7 +255,7 @@ void PreviewService::Pump() {
             ++made_;
             picture = job.state->maker(job.file, job.edge);
         } catch (...) {
-            ErrMng::LogCaught(kSender, QStringLiteral("no preview: ") + job.file->LastKnownItem().NativePath());
+            ErrMng::LogCaught(kPreviewServiceSender, QStringLiteral("no preview: ") + job.file->LastKnownItem().NativePath());
         }
         Finish(job, std::move(picture));
         job = Job();

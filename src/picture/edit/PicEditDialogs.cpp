@@ -9,7 +9,7 @@ namespace kavio::PicEditDialogs {
 
 namespace {
 
-std::mutex gMutex;
+std::mutex gPicEditDialogsMutex;
 // Keys compare ignoring case, as the edit-settings table's names do.
 std::map<QString, SettingFactory> gSettingFactories;
 TurnFactory gTurnFactory;
@@ -29,7 +29,7 @@ std::unique_ptr<Dialog> FromFactory(const std::function<std::unique_ptr<Dialog>(
                                     const QString& sender) {
     std::function<std::unique_ptr<Dialog>()> factory;
     {
-        std::lock_guard lock(gMutex);
+        std::lock_guard lock(gPicEditDialogsMutex);
         factory = slot;
     }
     return Made(factory ? factory() : nullptr, name, sender);
@@ -38,20 +38,20 @@ std::unique_ptr<Dialog> FromFactory(const std::function<std::unique_ptr<Dialog>(
 } // namespace
 
 SettingFactory SetSettingDialogFactory(const QString& name, SettingFactory factory) {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gPicEditDialogsMutex);
     SettingFactory& slot = gSettingFactories[Key(name)];
     std::swap(slot, factory);
     return factory;
 }
 
 TurnFactory SetTurnDialogFactory(TurnFactory factory) {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gPicEditDialogsMutex);
     std::swap(gTurnFactory, factory);
     return factory;
 }
 
 FilterFactory SetFilterDialogFactory(FilterFactory factory) {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gPicEditDialogsMutex);
     std::swap(gFilterFactory, factory);
     return factory;
 }
@@ -59,7 +59,7 @@ FilterFactory SetFilterDialogFactory(FilterFactory factory) {
 std::unique_ptr<PicEditSettingExecutable> NewSettingDialog(const QString& name, const QString& sender) {
     SettingFactory factory;
     {
-        std::lock_guard lock(gMutex);
+        std::lock_guard lock(gPicEditDialogsMutex);
         const auto found = gSettingFactories.find(Key(name));
         if (found != gSettingFactories.end()) factory = found->second;
     }

@@ -10,7 +10,7 @@ namespace kavio::PicEditMng {
 
 namespace {
 
-const QString kSender = QStringLiteral("PicEditMng");
+const QString kPicEditMngSender = QStringLiteral("PicEditMng");
 constexpr int64_t kFirstMember = 1;
 constexpr int64_t kLastMember = 255;
 
@@ -40,7 +40,7 @@ void BuildLists() {
     const auto newFilterItem = Makers().NewFilterItem;
     const auto newPluginItem = Makers().NewPluginItem;
     if (!newFilterItem || !newPluginItem) {
-        ErrMng::LogError(kSender, QStringLiteral("no menu items to list the filters and plug-ins with"));
+        ErrMng::LogError(kPicEditMngSender, QStringLiteral("no menu items to list the filters and plug-ins with"));
         return;
     }
     if (const FolderItem filters = LibraryChild(QStringLiteral("Filter")); !filters.IsNull()) {
@@ -84,7 +84,7 @@ void SavePicEditMng() {
     } catch (const std::exception& e) {
         // The later shut-down saves (pick-ups, history, windows, preferences)
         // must still run.
-        ErrMng::LogError(kSender + QStringLiteral(".SavePicEditMng"), e);
+        ErrMng::LogError(kPicEditMngSender + QStringLiteral(".SavePicEditMng"), e);
     }
 }
 

@@ -13,7 +13,7 @@ namespace kavio::PicEditPrefCenter {
 
 namespace {
 
-const QString kSender = QStringLiteral("PicEditPrefCenter");
+const QString kPicEditPrefCenterSender = QStringLiteral("PicEditPrefCenter");
 
 struct State {
     DictionaryRef dicPref; // the table; nullptr until loaded or set
@@ -57,7 +57,7 @@ DictionaryRef GetDict(const QString& name) {
         if (!s.dicPref) {
             if (file.Exists() && !s.damageReported) {
                 s.damageReported = true;
-                ErrMng::LogError(kSender, QStringLiteral("GetDict: ") + QString::fromLatin1(kFileName) +
+                ErrMng::LogError(kPicEditPrefCenterSender, QStringLiteral("GetDict: ") + QString::fromLatin1(kFileName) +
                                               QStringLiteral(" could not be read; the edit dialogs start from "
                                                              "their defaults and the file is kept"));
             }
@@ -92,14 +92,14 @@ void Save() {
             throw IOException(fileName + QStringLiteral(" could not be read and could not be moved aside: it is "
                                                         "kept unchanged and the edit settings are not saved"));
         }
-        ErrMng::LogError(kSender, QStringLiteral("Save: ") + fileName +
+        ErrMng::LogError(kPicEditPrefCenterSender, QStringLiteral("Save: ") + fileName +
                                       QStringLiteral(" could not be read and was kept as ") + aside);
     }
     QString why;
     if (!SafeSave::WriteFileAtomically(path, PicEditOutLink::ArchiveDict(s.dicPref), &why)) {
         throw IOException(fileName + QStringLiteral(" could not be written: ") + why);
     }
-    LogMng::AddToLog(kSender, QStringLiteral("Save :") + fileName);
+    LogMng::AddToLog(kPicEditPrefCenterSender, QStringLiteral("Save :") + fileName);
 }
 
 void SavePicEditPrefCenter() { Save(); }

@@ -19,7 +19,7 @@ namespace kavio::PicEditServices {
 
 namespace {
 
-const QString kSender = QStringLiteral("PicEditServices");
+const QString kPicEditServicesSender = QStringLiteral("PicEditServices");
 
 // The user hears of a failed operation only on the main thread: a worker
 // never opens a modal box (its task reports the failure itself). It is
@@ -34,9 +34,9 @@ auto Guarded(const QString& action, F body) -> decltype(body()) {
     try {
         return body();
     } catch (const std::exception& e) {
-        ErrMng::LogError(kSender, e);
+        ErrMng::LogError(kPicEditServicesSender, e);
     } catch (...) {
-        ErrMng::LogError(kSender, QStringLiteral("Exception@") + action);
+        ErrMng::LogError(kPicEditServicesSender, QStringLiteral("Exception@") + action);
     }
     TellUser(action);
     return decltype(body())();

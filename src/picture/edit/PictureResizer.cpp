@@ -12,7 +12,7 @@ namespace kavio {
 
 namespace {
 
-const QString kSender = QStringLiteral("PictureResizer");
+const QString kPictureResizerSender = QStringLiteral("PictureResizer");
 
 // A size in pixels: + 0.5, the fraction dropped (toward zero). Values no
 // picture can have are held at a bound far outside the valid range, and
@@ -71,7 +71,7 @@ Picture PictureResizer::Resize(const Picture& picture) const {
     Coordinates::sSize canvas, image;
     GetSizeFor(picture, canvas, image);
     if (!IsValid(canvas, image)) {
-        ErrMng::LogError(kSender, QStringLiteral("Invalid Size : CSize=[") + Coordinates::SizeToString(canvas) +
+        ErrMng::LogError(kPictureResizerSender, QStringLiteral("Invalid Size : CSize=[") + Coordinates::SizeToString(canvas) +
                                       QStringLiteral("],ISize=[") + Coordinates::SizeToString(image) +
                                       QStringLiteral("]"));
         return nullptr;
@@ -80,7 +80,7 @@ Picture PictureResizer::Resize(const Picture& picture) const {
     try {
         result = PictureObject::CreateWithAlpha(canvas.w, canvas.h);
     } catch (const std::exception& e) {
-        ErrMng::LogError(kSender, e);
+        ErrMng::LogError(kPictureResizerSender, e);
         return nullptr;
     }
     const QRectF target((double(canvas.w) - double(image.w)) * 0.5, (double(canvas.h) - double(image.h)) * 0.5,
@@ -106,7 +106,7 @@ DictionaryRef PictureResizer::ArchiveAsDict() const {
 void PictureResizer::InitWithArchiveDict(const DictionaryRef& d) {
     try {
         if (!DictionaryServices::CheckSignedDict(d, *this)) {
-            ErrMng::LogError(kSender, QStringLiteral("Invalid archived string."));
+            ErrMng::LogError(kPictureResizerSender, QStringLiteral("Invalid archived string."));
             return;
         }
         ClipMethod = eClipMethod(d->Value(QStringLiteral("ClipMethod")).IntegerValue());
@@ -116,7 +116,7 @@ void PictureResizer::InitWithArchiveDict(const DictionaryRef& d) {
         Height = d->Value(QStringLiteral("Height")).DoubleValue();
         OnlyCondense = d->Value(QStringLiteral("OnlyCondense")).BooleanValue();
     } catch (const std::exception& e) {
-        ErrMng::LogError(kSender, QStringLiteral("Invalid archived string : ") + ErrMng::MessageOf(e));
+        ErrMng::LogError(kPictureResizerSender, QStringLiteral("Invalid archived string : ") + ErrMng::MessageOf(e));
     }
 }
 
@@ -127,7 +127,7 @@ void PictureResizer::InitWithArchive(const QByteArray& archive) {
     try {
         d = DictionaryServices::Dictionary_InitDictWithArchive(archive);
     } catch (const std::exception& e) {
-        ErrMng::LogError(kSender, QStringLiteral("Invalid archived string : ") + ErrMng::MessageOf(e));
+        ErrMng::LogError(kPictureResizerSender, QStringLiteral("Invalid archived string : ") + ErrMng::MessageOf(e));
         return;
     }
     InitWithArchiveDict(d);

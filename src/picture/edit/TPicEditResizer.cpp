@@ -11,7 +11,7 @@
 namespace kavio {
 
 namespace {
-const QString kSender = QStringLiteral("TPicEditResizer");
+const QString kTPicEditResizerSender = QStringLiteral("TPicEditResizer");
 } // namespace
 
 TPicEditResizer::TPicEditResizer(const Picture& picture, std::optional<PictureResizer> resizer)
@@ -29,7 +29,7 @@ PictureResizer TPicEditResizer::ParamResizer() const {
 }
 
 bool TPicEditResizer::SettingRequested(const Picture& picture) {
-    auto dialog = PicEditDialogs::NewSettingDialog(PicEditDialogs::PictureResizer(), kSender);
+    auto dialog = PicEditDialogs::NewSettingDialog(PicEditDialogs::PictureResizer(), kTPicEditResizerSender);
     if (!dialog) return false;
     dialog->ShowWithPreviwPicture(picture, nullptr);
     const DictionaryRef settings = dialog->IsUserAnserOk() ? dialog->GetSettingDict() : nullptr;
@@ -71,7 +71,7 @@ DictionaryRef TPicEditResizer::ArchiveTask() const {
 void TPicEditResizer::InitTaskWithArchive(const DictionaryRef& settings) {
     if (!settings) return;
     if (!DictionaryServices::CheckSignedDict(settings, *this)) {
-        ErrMng::LogError(kSender, QStringLiteral("Invalid SignedDict"));
+        ErrMng::LogError(kTPicEditResizerSender, QStringLiteral("Invalid SignedDict"));
         return;
     }
     try {
@@ -79,8 +79,8 @@ void TPicEditResizer::InitTaskWithArchive(const DictionaryRef& settings) {
         std::lock_guard lock(mutex_);
         paramResizer_.InitWithArchive(archive);
     } catch (const std::exception& e) {
-        ErrMng::LogError(kSender, QStringLiteral("fail to Resizer.InitWithArchive"));
-        ErrMng::LogError(kSender, e);
+        ErrMng::LogError(kTPicEditResizerSender, QStringLiteral("fail to Resizer.InitWithArchive"));
+        ErrMng::LogError(kTPicEditResizerSender, e);
     }
 }
 

@@ -16,7 +16,7 @@ namespace kavio {
 
 namespace {
 
-const QString kSender = QStringLiteral("TempFolderItem");
+const QString kTempFolderItemSender = QStringLiteral("TempFolderItem");
 constexpr int kMaxTries = 1000;
 
 std::mutex g_foldersMutex;
@@ -43,7 +43,7 @@ FolderItem TempFolderItem::PrivateFolder(const QString& subfolderName) {
         // mkdtemp: a new folder of mode 0700 that nobody else made first.
         dir = std::make_unique<QTemporaryDir>(QDir::temp().filePath(base + QStringLiteral("-XXXXXX")));
         if (!dir->isValid()) {
-            ErrMng::LogError(kSender, QStringLiteral("Fail to create folder : ") + dir->errorString());
+            ErrMng::LogError(kTempFolderItemSender, QStringLiteral("Fail to create folder : ") + dir->errorString());
             dir.reset();
             return FolderItem(QDir::tempPath());
         }
@@ -62,13 +62,13 @@ TempFolderItem::TempFolderItem(const QString& subfolderName) {
         }
         if (errno != EEXIST) break;
     }
-    ErrMng::LogError(kSender, QStringLiteral("Fail to create tempfile : ") + item_.NativePath());
+    ErrMng::LogError(kTempFolderItemSender, QStringLiteral("Fail to create tempfile : ") + item_.NativePath());
 }
 
 TempFolderItem::~TempFolderItem() {
     if (item_.IsNull()) return;
     item_.Delete();
-    if (item_.Exists()) ErrMng::LogError(kSender, QStringLiteral("Fail to delete : ") + item_.NativePath());
+    if (item_.Exists()) ErrMng::LogError(kTempFolderItemSender, QStringLiteral("Fail to delete : ") + item_.NativePath());
 }
 
 } // namespace kavio

@@ -18,7 +18,7 @@ namespace {
 
 const QString kSender = QStringLiteral("ThumbnailService");
 
-QImage ScaleToFit(const QImage& image, int maxEdge) {
+QImage ThumbnailServiceScaleToFit(const QImage& image, int maxEdge) {
     if (image.isNull() || (image.width() <= maxEdge && image.height() <= maxEdge)) return image;
     const QSize target = image.size().scaled(maxEdge, maxEdge, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
     return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -132,7 +132,7 @@ QImage ThumbnailService::MakeNow(const FolderItem& file, int maxEdge) const {
     const int sizeClass = ThumbnailCache::SizeClassFor(maxEdge);
     if (sizeClass) {
         const QImage cached = ThumbnailCache::Lookup(facts, sizeClass);
-        if (!cached.isNull()) return ScaleToFit(cached, maxEdge);
+        if (!cached.isNull()) return ThumbnailServiceScaleToFit(cached, maxEdge);
     }
     if (ThumbnailCache::IsKnownFailure(facts)) return QImage();
     // Made at the class size, so that every later request of the class,
@@ -143,7 +143,7 @@ QImage ThumbnailService::MakeNow(const FolderItem& file, int maxEdge) const {
         return made;
     }
     if (sizeClass) ThumbnailCache::Store(facts, made, sizeClass);
-    return ScaleToFit(made, maxEdge);
+    return ThumbnailServiceScaleToFit(made, maxEdge);
 }
 
 void ThumbnailService::Pool::Run(const ThumbnailService& service) {

@@ -23,7 +23,7 @@ std::shared_ptr<TrashVolumes> Volumes() {
     return gVolumes.Get([] { return std::make_shared<TrashVolumes>(); });
 }
 
-QByteArray Canonical(const QByteArray& path) {
+QByteArray TrashCanonical(const QByteArray& path) {
     char* real = realpath(path.constData(), nullptr);
     if (!real) return {};
     QByteArray out(real);
@@ -165,7 +165,7 @@ TrashResult MoveToTrash(const FolderItem& item) {
         r.detail = QStringLiteral("no folder holds the item");
         return r;
     }
-    QByteArray canonicalParent = Canonical(parent.PathBytes());
+    QByteArray canonicalParent = TrashCanonical(parent.PathBytes());
     if (canonicalParent.isEmpty()) {
         r.error = errno ? errno : ENOENT;
         r.detail = QStringLiteral("cannot read the item's folder");

@@ -19,7 +19,7 @@ namespace kavio::AliasMng {
 
 namespace {
 
-const QString kSender = QStringLiteral("AliasMng");
+const QString kAliasMngSender = QStringLiteral("AliasMng");
 constexpr char kMagic[4] = {'K', 'V', 'B', 'K'};
 constexpr quint8 kVersion = 2;
 constexpr int kHeaderV1 = 4 + 1 + 1 + 2 + 8 + 8 + 2;
@@ -65,13 +65,13 @@ QByteArray CreateAliasWithCFURLBookmark(const FolderItem& item) {
     if (item.IsNull()) return {};
     FileStat st = item.Stat();
     if (!st.exists) {
-        ErrMng::LogError(kSender,
+        ErrMng::LogError(kAliasMngSender,
                          QStringLiteral("CreateAliasWithCFURLBookmark:fail to create bookmarkData;F=") + item.URLPath());
         return {};
     }
     const QByteArray& path = item.PathBytes();
     if (path.size() > 0xFFFF) {
-        ErrMng::LogError(kSender, QStringLiteral("CreateAliasWithCFURLBookmark:Err;F=") + item.URLPath());
+        ErrMng::LogError(kAliasMngSender, QStringLiteral("CreateAliasWithCFURLBookmark:Err;F=") + item.URLPath());
         return {};
     }
     QByteArray out(kHeader, '\0');
@@ -91,7 +91,7 @@ FolderItem ResolveAliasWithCFURLBookmark(const QByteArray& data) {
     if (data.isEmpty()) return {};
     BookmarkRecord r;
     if (!DecodeBookmark(data, &r)) {
-        ErrMng::LogError(kSender, QStringLiteral("ResolveAliasWithCFURLBookmark:fail to resolve"));
+        ErrMng::LogError(kAliasMngSender, QStringLiteral("ResolveAliasWithCFURLBookmark:fail to resolve"));
         return {};
     }
     FolderItem item = FolderItem::FromNativeBytes(r.path);
@@ -106,7 +106,7 @@ FolderItem ResolveAliasWithCFURLBookmark(const QByteArray& data) {
     }
     // Saved anew under the same name (a new inode): the path still names it.
     if (st.exists) return item;
-    ErrMng::LogError(kSender, QStringLiteral("ResolveAliasWithCFURLBookmark:fail to resolve and create URL"));
+    ErrMng::LogError(kAliasMngSender, QStringLiteral("ResolveAliasWithCFURLBookmark:fail to resolve and create URL"));
     return {};
 }
 
@@ -121,7 +121,7 @@ FolderItem ResolveAliasFile(const FolderItem& item, bool allowUI) {
     char* real = realpath(item.PathBytes().constData(), nullptr);
     if (!real) {
         int code = errno;
-        ErrMng::LogError(kSender, MC::FillMsg(MC::Msg_Fail(), {MC::Act_ResolveAlias()}) + QStringLiteral("File=") +
+        ErrMng::LogError(kAliasMngSender, MC::FillMsg(MC::Msg_Fail(), {MC::Act_ResolveAlias()}) + QStringLiteral("File=") +
                                       item.NativePath() + QStringLiteral(",ErrCode=") + QString::number(code));
         return {};
     }
@@ -136,19 +136,19 @@ FolderItem ResolveDataforkAliasFile(const FolderItem& item, bool allowUI) {
     const QByteArray last = name.mid(name.lastIndexOf('.') + 1);
     if (last.toLower() != "alias") return {};
     if (item.Length() > kMaxAliasFileSize) {
-        ErrMng::LogError(kSender, QStringLiteral("file too large;rejected to open file: F=") + item.NativePath());
+        ErrMng::LogError(kAliasMngSender, QStringLiteral("file too large;rejected to open file: F=") + item.NativePath());
         return {};
     }
     auto stream = FileAction::OpenTextFile(item);
     if (!stream) {
-        ErrMng::LogError(kSender, QStringLiteral("fail to open file: F=") + item.NativePath());
+        ErrMng::LogError(kAliasMngSender, QStringLiteral("fail to open file: F=") + item.NativePath());
         return {};
     }
     // Never more than the limit, even when the file grew since its length was read.
     QByteArray content = stream->Read(kMaxAliasFileSize + 1);
     stream->Close();
     if (content.size() > kMaxAliasFileSize) {
-        ErrMng::LogError(kSender, QStringLiteral("file too large;rejected to open file: F=") + item.NativePath());
+        ErrMng::LogError(kAliasMngSender, QStringLiteral("file too large;rejected to open file: F=") + item.NativePath());
         return {};
     }
     return ResolveAlias(content, allowUI);

@@ -32,7 +32,7 @@ using FreeName::SplitForFreeName;
 
 namespace {
 
-const QString kSender = QStringLiteral("FileAction");
+const QString kFileActionSender = QStringLiteral("FileAction");
 
 // The user is told why a name cannot be used; nothing else of these
 // operations talks to the user.
@@ -246,15 +246,15 @@ int MoveFilesToTrash(const QList<FolderItem>& items) {
                 if (r.error) {
                     code = Failed;
                     if (r.noFreeName) {
-                        ErrMng::LogError(kSender, TrashFailText() +
+                        ErrMng::LogError(kFileActionSender, TrashFailText() +
                                                       QStringLiteral(" -- err:can't get direction in the Trash:") +
                                                       item.Name());
                     } else {
-                        ErrMng::LogError(kSender, TrashFailText() + QStringLiteral(" -- errcode=") +
+                        ErrMng::LogError(kFileActionSender, TrashFailText() + QStringLiteral(" -- errcode=") +
                                                       QString::number(r.error) + QStringLiteral(",Path=") +
                                                       item.NativePath());
                     }
-                    LogMng::AddToLog(kSender, QStringLiteral("MoveFilesToTrash -- ") + r.detail);
+                    LogMng::AddToLog(kFileActionSender, QStringLiteral("MoveFilesToTrash -- ") + r.detail);
                 }
             }
             if (code && !first) first = code;
@@ -263,7 +263,7 @@ int MoveFilesToTrash(const QList<FolderItem>& items) {
     } catch (const std::exception& e) {
         QString message = QString::fromLocal8Bit(e.what());
         if (auto* re = dynamic_cast<const RuntimeException*>(&e)) message = re->Message();
-        ErrMng::LogError(kSender, QStringLiteral("MoveFilesToTrash:Error ") + message);
+        ErrMng::LogError(kFileActionSender, QStringLiteral("MoveFilesToTrash:Error ") + message);
         return Caught;
     }
 }
@@ -331,7 +331,7 @@ int SetFileNameWithUI(const FolderItem& item, const QString& newName, FolderItem
         int e = item.Rename(candidate);
         if (e == 0) return finish(candidate);
         if (e != EEXIST) {
-            LogMng::AddToLog(kSender, QStringLiteral("SetFileNameWithUI -- errcode=%1,Path=%2")
+            LogMng::AddToLog(kFileActionSender, QStringLiteral("SetFileNameWithUI -- errcode=%1,Path=%2")
                                           .arg(e)
                                           .arg(item.NativePath()));
             return Failed;
@@ -427,7 +427,7 @@ std::unique_ptr<TextOutputStream> CreateTextFile(const FolderItem& file) {
 QByteArray ReadTextFileBytes(const FolderItem& file, int64_t maximum) {
     if (BasicFileInfo::CheckBasicalFileErr(file)) return {};
     auto tooLarge = [&] {
-        ErrMng::LogError(kSender, QStringLiteral("ReadTextFile:") +
+        ErrMng::LogError(kFileActionSender, QStringLiteral("ReadTextFile:") +
                                       MC::FillMsg(MC::Msg_FileAction_FailToOpenText_TooLarge(),
                                                   {file.Name(), QString::number(maximum)}));
         return QByteArray();
@@ -435,7 +435,7 @@ QByteArray ReadTextFileBytes(const FolderItem& file, int64_t maximum) {
     if (maximum > 0 && file.Length() > maximum) return tooLarge();
     auto stream = OpenTextFile(file);
     if (!stream) {
-        ErrMng::LogError(kSender, QStringLiteral("ReadTextFile:") + MC::FillMsg(MC::Msg_Fail(), {MC::Act_OpenFile()}) +
+        ErrMng::LogError(kFileActionSender, QStringLiteral("ReadTextFile:") + MC::FillMsg(MC::Msg_Fail(), {MC::Act_OpenFile()}) +
                                       QLatin1Char(':') + file.Name());
         return {};
     }
@@ -476,7 +476,7 @@ bool WriteTextFile(const FolderItem& file, const QByteArray& bytes, bool keep) {
             if (fd < 0 && errno != EEXIST) break;
         }
         if (fd < 0) {
-            ErrMng::LogError(kSender, QStringLiteral("CreateTextFile:") +
+            ErrMng::LogError(kFileActionSender, QStringLiteral("CreateTextFile:") +
                                           MC::FillMsg(MC::Msg_Fail(), {MC::Act_CreateFile()}) + QLatin1Char('@') +
                                           file.NativePath());
             return false;
@@ -502,7 +502,7 @@ bool WriteTextFile(const FolderItem& file, const QByteArray& bytes, bool keep) {
     }
     auto stream = CreateTextFile(file);
     if (!stream) {
-        ErrMng::LogError(kSender, QStringLiteral("CreateTextFile:") + MC::FillMsg(MC::Msg_Fail(), {MC::Act_CreateFile()}) +
+        ErrMng::LogError(kFileActionSender, QStringLiteral("CreateTextFile:") + MC::FillMsg(MC::Msg_Fail(), {MC::Act_CreateFile()}) +
                                       QLatin1Char('@') + file.NativePath());
         return false;
     }

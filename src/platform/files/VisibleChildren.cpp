@@ -12,7 +12,7 @@ namespace kavio::BasicFileInfo {
 namespace {
 
 // The kind of one entry: from d_type, else asked once. False when it is gone.
-bool KindOf(int dirfd, const struct dirent* ent, VisibleChild& child) {
+bool VisibleChildrenKindOf(int dirfd, const struct dirent* ent, VisibleChild& child) {
     switch (ent->d_type) {
     case DT_DIR:
         child.isFolder = true;
@@ -48,7 +48,7 @@ QList<VisibleChild> FInfo_GetVisibleChildren(const FolderItem& folder, bool with
         // Only an entry that may be kept is asked for its kind.
         if (!withFiles && ent->d_type != DT_DIR && ent->d_type != DT_UNKNOWN) continue;
         VisibleChild child;
-        if (!KindOf(fd, ent, child)) continue;
+        if (!VisibleChildrenKindOf(fd, ent, child)) continue;
         if (!withFiles && !child.isFolder) continue;
         child.item = folder.ChildBytes(QByteArray(ent->d_name));
         kept.append(child);

@@ -15,7 +15,7 @@ namespace {
 using CIKernel::ColorMatrix;
 using CIKernel::RowKernel;
 
-const QString kImage = QStringLiteral("inputImage");
+const QString kCIColorFiltersImage = QStringLiteral("inputImage");
 
 const QStringList kAdjustment{QStringLiteral("CICategoryColorAdjustment"), QStringLiteral("CICategoryVideo"),
                               QStringLiteral("CICategoryStillImage"), QStringLiteral("CICategoryInterlaced"),
@@ -36,10 +36,10 @@ CIFilterDefinition PointFilter(const QString& name, const QStringList& categorie
     CIFilterDefinition d;
     d.name = name;
     d.categories = categories;
-    d.inputs.push_back({kImage, CIValue::Kind::Image, CIValue()});
+    d.inputs.push_back({kCIColorFiltersImage, CIValue::Kind::Image, CIValue()});
     for (const NumberInput& n : numbers) d.inputs.push_back({n.key, CIValue::Kind::Number, n.defaultValue});
     d.output = [makeKernel = std::move(makeKernel)](const CIFilterArguments& a) -> CIImageRef {
-        const CIImageRef input = a.Image(kImage);
+        const CIImageRef input = a.Image(kCIColorFiltersImage);
         if (!input) return nullptr;
         return CIKernel::PointImage(input, makeKernel(a));
     };

@@ -20,7 +20,7 @@ namespace {
 
 using CIKernel::Round8;
 
-const QStringList kStylize{QStringLiteral("CICategoryStylize"), QStringLiteral("CICategoryVideo"),
+const QStringList kCIEdgeFiltersStylize{QStringLiteral("CICategoryStylize"), QStringLiteral("CICategoryVideo"),
                            QStringLiteral("CICategoryStillImage"), QStringLiteral("CICategoryBuiltIn")};
 const QStringList kNoise{QStringLiteral("CICategoryNoiseReduction"), QStringLiteral("CICategoryVideo"),
                          QStringLiteral("CICategoryStillImage"), QStringLiteral("CICategoryBuiltIn")};
@@ -107,7 +107,7 @@ void SobelLength(const float* a, const float* m, const float* b, float* out, int
 // gradient (SobelLength) times inputIntensity: out_c = min(i · |∇c|, alpha),
 // alpha kept; a flat field gives black. Default 1; limited to 0..100.
 CIFilterDefinition Edges() {
-    return CIKernel::ImageFilter(QStringLiteral("CIEdges"), kStylize, {{QStringLiteral("inputIntensity"), 1.0}},
+    return CIKernel::ImageFilter(QStringLiteral("CIEdges"), kCIEdgeFiltersStylize, {{QStringLiteral("inputIntensity"), 1.0}},
                                  [](const CIImageRef& input, const CIFilterArguments& a) -> CIImageRef {
         const float i = float(CIKernel::Number(a, QStringLiteral("inputIntensity"), 0, 100, 1));
         return Neighbourhood(input, [i](const uint32_t* above, const uint32_t* at, const uint32_t* below, uint32_t* out,
@@ -174,7 +174,7 @@ CIFilterDefinition NoiseReduction() {
 // colour component (black strokes on white), alpha kept. Default 3; limited
 // to 0..50; a length (it scales with the picture).
 CIFilterDefinition EdgeWork() {
-    return CIKernel::ScalingWithImage(CIKernel::ImageFilter(QStringLiteral("CIEdgeWork"), kStylize, {{QStringLiteral("inputRadius"), 3.0}},
+    return CIKernel::ScalingWithImage(CIKernel::ImageFilter(QStringLiteral("CIEdgeWork"), kCIEdgeFiltersStylize, {{QStringLiteral("inputRadius"), 3.0}},
                                  [](const CIImageRef& input, const CIFilterArguments& a) -> CIImageRef {
         const CIKernel::Gaussian g(CIKernel::Number(a, QStringLiteral("inputRadius"), 0, 50, 3));
         const float scale = float(std::max(1.0, g.Sigma() * std::sqrt(2 * std::numbers::pi)) / (4 * 255));

@@ -15,7 +15,7 @@ namespace {
 using CIKernel::Gaussian;
 using CIKernel::Round8;
 
-const QString kRadius = QStringLiteral("inputRadius");
+const QString kCIGaussianFiltersRadius = QStringLiteral("inputRadius");
 const QString kIntensity = QStringLiteral("inputIntensity");
 
 // Radii (σ, pixels) are limited to 0..kMaxRadius, Core Image's own slider
@@ -26,7 +26,7 @@ const QStringList kBlur{QStringLiteral("CICategoryBlur"), QStringLiteral("CICate
                         QStringLiteral("CICategoryStillImage"), QStringLiteral("CICategoryBuiltIn")};
 const QStringList kSharpen{QStringLiteral("CICategorySharpen"), QStringLiteral("CICategoryVideo"),
                            QStringLiteral("CICategoryStillImage"), QStringLiteral("CICategoryBuiltIn")};
-const QStringList kStylize{QStringLiteral("CICategoryStylize"), QStringLiteral("CICategoryVideo"),
+const QStringList kCIGaussianFiltersStylize{QStringLiteral("CICategoryStylize"), QStringLiteral("CICategoryVideo"),
                            QStringLiteral("CICategoryStillImage"), QStringLiteral("CICategoryBuiltIn")};
 
 
@@ -35,9 +35,9 @@ const QStringList kStylize{QStringLiteral("CICategoryStylize"), QStringLiteral("
 // extent grows by the reach ⌈3σ⌉ on every side and its edges fade. Default
 // 10; 0 is neutral; limited to 0..100.
 CIFilterDefinition GaussianBlur() {
-    return CIKernel::ScalingWithImage(CIKernel::ImageFilter(QStringLiteral("CIGaussianBlur"), kBlur, {{kRadius, 10.0}},
+    return CIKernel::ScalingWithImage(CIKernel::ImageFilter(QStringLiteral("CIGaussianBlur"), kBlur, {{kCIGaussianFiltersRadius, 10.0}},
                       [](const CIImageRef& input, const CIFilterArguments& a) -> CIImageRef {
-                          const Gaussian g(CIKernel::Number(a, kRadius, 0, kMaxRadius, 10));
+                          const Gaussian g(CIKernel::Number(a, kCIGaussianFiltersRadius, 0, kMaxRadius, 10));
                           if (g.Reach() == 0) return input;
                           const int r = g.Reach();
                           auto renderer = [input, g](const QRect& region, QImage& into) {
@@ -55,7 +55,7 @@ CIFilterDefinition GaussianBlur() {
                                                       });
                           };
                           return CIImage::imageWithTileRenderer(input->extent().adjusted(-r, -r, r, r), std::move(renderer));
-                      }), {kRadius});
+                      }), {kCIGaussianFiltersRadius});
 }
 
 // Blends each pixel of the input with the same place of its blur over the
@@ -94,15 +94,15 @@ CIImageRef Blended(const CIImageRef& input, double sigma, Blend blend) {
 // kept. Defaults 2.5 and 0.5; intensity 0 is neutral. Radius limited to
 // 0..100, intensity to 0..10.
 CIFilterDefinition UnsharpMask() {
-    return CIKernel::ScalingWithImage(CIKernel::ImageFilter(QStringLiteral("CIUnsharpMask"), kSharpen, {{kRadius, 2.5}, {kIntensity, 0.5}},
+    return CIKernel::ScalingWithImage(CIKernel::ImageFilter(QStringLiteral("CIUnsharpMask"), kSharpen, {{kCIGaussianFiltersRadius, 2.5}, {kIntensity, 0.5}},
                       [](const CIImageRef& input, const CIFilterArguments& a) -> CIImageRef {
-                          const double sigma = CIKernel::Number(a, kRadius, 0, kMaxRadius, 2.5);
+                          const double sigma = CIKernel::Number(a, kCIGaussianFiltersRadius, 0, kMaxRadius, 2.5);
                           const float i = float(CIKernel::Number(a, kIntensity, 0, 10, 0.5));
                           if (i == 0) return input;
                           return Blended(input, sigma, [i](const uint8_t* in, const float* b, float* out) {
                               for (int c = 0; c < 3; ++c) out[c] = float(in[c]) + i * (float(in[c]) - b[c]);
                           });
-                      }), {kRadius});
+                      }), {kCIGaussianFiltersRadius});
 }
 
 // The un-premultiplied components 0..1 of an input pixel (u) and of its blur
@@ -127,13 +127,13 @@ Blend Unpremultiplied(F f) {
 // Radius limited to 0..100, intensity to 0..1.
 template <class F>
 CIFilterDefinition Glow(const QString& name, F f) {
-    return CIKernel::ScalingWithImage(CIKernel::ImageFilter(name, kStylize, {{kRadius, 10.0}, {kIntensity, 0.5}},
+    return CIKernel::ScalingWithImage(CIKernel::ImageFilter(name, kCIGaussianFiltersStylize, {{kCIGaussianFiltersRadius, 10.0}, {kIntensity, 0.5}},
                                  [f](const CIImageRef& input, const CIFilterArguments& a) -> CIImageRef {
-                                     const double sigma = CIKernel::Number(a, kRadius, 0, kMaxRadius, 10);
+                                     const double sigma = CIKernel::Number(a, kCIGaussianFiltersRadius, 0, kMaxRadius, 10);
                                      const float i = float(CIKernel::Number(a, kIntensity, 0, 1, 0.5));
                                      if (i == 0) return input;
                                      return Blended(input, sigma, Unpremultiplied([f, i](float u, float v) { return f(u, v, i); }));
-                                 }), {kRadius});
+                                 }), {kCIGaussianFiltersRadius});
 }
 
 // CIBloom: the input screened with its blur: out = u + i · (1 − (1 − u)(1 − v) − u)

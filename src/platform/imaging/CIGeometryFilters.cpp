@@ -13,7 +13,7 @@ namespace {
 
 using CIKernel::Mix;
 
-const QString kImage = QStringLiteral("inputImage");
+const QString kCIGeometryFiltersImage = QStringLiteral("inputImage");
 
 bool Finite(const QTransform& t) {
     for (const double v : {t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy()})
@@ -33,10 +33,10 @@ CIFilterDefinition AffineTransform() {
     d.name = QStringLiteral("CIAffineTransform");
     d.categories = {QStringLiteral("CICategoryGeometryAdjustment"), QStringLiteral("CICategoryVideo"),
                     QStringLiteral("CICategoryStillImage"), QStringLiteral("CICategoryBuiltIn")};
-    d.inputs = {{kImage, CIValue::Kind::Image, CIValue()},
+    d.inputs = {{kCIGeometryFiltersImage, CIValue::Kind::Image, CIValue()},
                 {QStringLiteral("inputTransform"), CIValue::Kind::Transform, NSAffinTransform::transform()}};
     d.output = [](const CIFilterArguments& a) -> CIImageRef {
-        const CIImageRef input = a.Image(kImage);
+        const CIImageRef input = a.Image(kCIGeometryFiltersImage);
         if (!input) return nullptr;
         const QTransform t = a.Transform(QStringLiteral("inputTransform")).ToQTransform();
         bool invertible = false;

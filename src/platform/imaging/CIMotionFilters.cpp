@@ -14,8 +14,8 @@ namespace {
 
 using CIKernel::Sampler;
 
-const QString kImage = QStringLiteral("inputImage");
-const QStringList kBlur{QStringLiteral("CICategoryBlur"), QStringLiteral("CICategoryStillImage"),
+const QString kCIMotionFiltersImage = QStringLiteral("inputImage");
+const QStringList kCIMotionFiltersBlur{QStringLiteral("CICategoryBlur"), QStringLiteral("CICategoryStillImage"),
                         QStringLiteral("CICategoryVideo"), QStringLiteral("CICategoryBuiltIn")};
 
 // The most samples one zoom-blur pixel averages: long streaks are sampled
@@ -36,12 +36,12 @@ constexpr int kMaxZoomSamples = 64;
 CIFilterDefinition MotionBlur() {
     CIFilterDefinition d;
     d.name = QStringLiteral("CIMotionBlur");
-    d.categories = kBlur;
-    d.inputs = {{kImage, CIValue::Kind::Image, CIValue()},
+    d.categories = kCIMotionFiltersBlur;
+    d.inputs = {{kCIMotionFiltersImage, CIValue::Kind::Image, CIValue()},
                 {QStringLiteral("inputRadius"), CIValue::Kind::Number, 20.0},
                 {QStringLiteral("inputAngle"), CIValue::Kind::Number, 0.0}};
     d.output = [](const CIFilterArguments& a) -> CIImageRef {
-        const CIImageRef input = a.Image(kImage);
+        const CIImageRef input = a.Image(kCIMotionFiltersImage);
         if (!input) return nullptr;
         const double r = CIKernel::Number(a, QStringLiteral("inputRadius"), 0, 200, 20);
         const double angle = CIKernel::Number(a, QStringLiteral("inputAngle"), -1000, 1000, 0);
@@ -80,12 +80,12 @@ CIFilterDefinition MotionBlur() {
 CIFilterDefinition ZoomBlur() {
     CIFilterDefinition d;
     d.name = QStringLiteral("CIZoomBlur");
-    d.categories = kBlur;
-    d.inputs = {{kImage, CIValue::Kind::Image, CIValue()},
+    d.categories = kCIMotionFiltersBlur;
+    d.inputs = {{kCIMotionFiltersImage, CIValue::Kind::Image, CIValue()},
                 {QStringLiteral("inputCenter"), CIValue::Kind::Vector, CIVector::vectorWithXY(150, 150)},
                 {QStringLiteral("inputAmount"), CIValue::Kind::Number, 20.0}};
     d.output = [](const CIFilterArguments& a) -> CIImageRef {
-        const CIImageRef input = a.Image(kImage);
+        const CIImageRef input = a.Image(kCIMotionFiltersImage);
         if (!input) return nullptr;
         const QPointF c = CIKernel::Place(a, QStringLiteral("inputCenter"), CIKernel::kFarPlace, {150, 150});
         const double f = CIKernel::Number(a, QStringLiteral("inputAmount"), 0, 100, 20) / 100.0;

@@ -20,8 +20,8 @@ namespace {
 using CIKernel::Edge;
 using CIKernel::Sampler;
 
-const QString kImage = QStringLiteral("inputImage");
-const QString kCenter = QStringLiteral("inputCenter");
+const QString kCITileFiltersImage = QStringLiteral("inputImage");
+const QString kCITileFiltersCenter = QStringLiteral("inputCenter");
 const QString kAngle = QStringLiteral("inputAngle");
 const QStringList kTile{QStringLiteral("CICategoryTileEffect"), QStringLiteral("CICategoryVideo"),
                         QStringLiteral("CICategoryStillImage"), QStringLiteral("CICategoryBuiltIn")};
@@ -60,14 +60,14 @@ CIFilterDefinition Kaleidoscope() {
     CIFilterDefinition d;
     d.name = QStringLiteral("CIKaleidoscope");
     d.categories = kTile;
-    d.inputs = {{kImage, CIValue::Kind::Image, CIValue()},
+    d.inputs = {{kCITileFiltersImage, CIValue::Kind::Image, CIValue()},
                 {QStringLiteral("inputCount"), CIValue::Kind::Number, 6.0},
-                {kCenter, CIValue::Kind::Vector, CIVector::vectorWithXY(150, 150)},
+                {kCITileFiltersCenter, CIValue::Kind::Vector, CIVector::vectorWithXY(150, 150)},
                 {kAngle, CIValue::Kind::Number, 0.0}};
     d.output = [](const CIFilterArguments& args) -> CIImageRef {
-        const CIImageRef input = args.Image(kImage);
+        const CIImageRef input = args.Image(kCITileFiltersImage);
         if (!input) return nullptr;
-        const QPointF c = CIKernel::Place(args, kCenter, CIKernel::kFarPlace, {150, 150});
+        const QPointF c = CIKernel::Place(args, kCITileFiltersCenter, CIKernel::kFarPlace, {150, 150});
         const double a = CIKernel::Number(args, kAngle, -1000, 1000, 0);
         const double w = std::numbers::pi / CIKernel::Number(args, QStringLiteral("inputCount"), 1, 64, 6);
         auto place = [c, a, w](double x, double y) {
@@ -84,7 +84,7 @@ CIFilterDefinition Kaleidoscope() {
         };
         return RemappedImage(input, place, needed);
     };
-    return CIKernel::ScalingWithImage(std::move(d), {kCenter});
+    return CIKernel::ScalingWithImage(std::move(d), {kCITileFiltersCenter});
 }
 
 // Triangle coordinates of the tiling by equilateral triangles of side 1
@@ -132,14 +132,14 @@ CIFilterDefinition TriangleTile() {
     CIFilterDefinition d;
     d.name = QStringLiteral("CITriangleTile");
     d.categories = kTile;
-    d.inputs = {{kImage, CIValue::Kind::Image, CIValue()},
-                {kCenter, CIValue::Kind::Vector, CIVector::vectorWithXY(150, 150)},
+    d.inputs = {{kCITileFiltersImage, CIValue::Kind::Image, CIValue()},
+                {kCITileFiltersCenter, CIValue::Kind::Vector, CIVector::vectorWithXY(150, 150)},
                 {kAngle, CIValue::Kind::Number, 0.0},
                 {QStringLiteral("inputWidth"), CIValue::Kind::Number, 100.0}};
     d.output = [](const CIFilterArguments& args) -> CIImageRef {
-        const CIImageRef input = args.Image(kImage);
+        const CIImageRef input = args.Image(kCITileFiltersImage);
         if (!input) return nullptr;
-        const QPointF c = CIKernel::Place(args, kCenter, CIKernel::kFarPlace, {150, 150});
+        const QPointF c = CIKernel::Place(args, kCITileFiltersCenter, CIKernel::kFarPlace, {150, 150});
         const double a = CIKernel::Number(args, kAngle, -1000, 1000, 0);
         const double w = CIKernel::Number(args, QStringLiteral("inputWidth"), 1, 10000, 100);
         const double cs = std::cos(a), sn = std::sin(a);
@@ -156,7 +156,7 @@ CIFilterDefinition TriangleTile() {
                                    .adjusted(-2, -2, 2, 2);
         return RemappedImage(input, place, [triangle](const QRect&) { return triangle; });
     };
-    return CIKernel::ScalingWithImage(std::move(d), {kCenter, QStringLiteral("inputWidth")});
+    return CIKernel::ScalingWithImage(std::move(d), {kCITileFiltersCenter, QStringLiteral("inputWidth")});
 }
 
 } // namespace

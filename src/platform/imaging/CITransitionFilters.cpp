@@ -14,12 +14,12 @@ namespace kavio::CocoaLibMod {
 
 namespace {
 
-const QString kImage = QStringLiteral("inputImage");
+const QString kCITransitionFiltersImage = QStringLiteral("inputImage");
 const QString kTarget = QStringLiteral("inputTargetImage");
 const QString kTime = QStringLiteral("inputTime");
-const QString kCenter = QStringLiteral("inputCenter");
-const QString kAngle = QStringLiteral("inputAngle");
-const QString kRadius = QStringLiteral("inputRadius");
+const QString kCITransitionFiltersCenter = QStringLiteral("inputCenter");
+const QString kCITransitionFiltersAngle = QStringLiteral("inputAngle");
+const QString kCITransitionFiltersRadius = QStringLiteral("inputRadius");
 const QString kExtent = QStringLiteral("inputExtent");
 const QStringList kTransition{QStringLiteral("CICategoryTransition"), QStringLiteral("CICategoryVideo"),
                               QStringLiteral("CICategoryStillImage"), QStringLiteral("CICategoryBuiltIn")};
@@ -99,11 +99,11 @@ CIFilterDefinition DissolveTransition() {
     CIFilterDefinition d;
     d.name = QStringLiteral("CIDissolveTransition");
     d.categories = kTransition;
-    d.inputs = {{kImage, CIValue::Kind::Image, CIValue()},
+    d.inputs = {{kCITransitionFiltersImage, CIValue::Kind::Image, CIValue()},
                 {kTarget, CIValue::Kind::Image, CIValue()},
                 {kTime, CIValue::Kind::Number, 0.0}};
     d.output = [](const CIFilterArguments& a) -> CIImageRef {
-        const CIImageRef from = a.Image(kImage);
+        const CIImageRef from = a.Image(kCITransitionFiltersImage);
         const CIImageRef to = a.Image(kTarget);
         if (!from || !to) return nullptr;
         const uint32_t w = uint32_t(std::lround(CIKernel::Number(a, kTime, 0, 1, 0) * 65536));
@@ -145,21 +145,21 @@ CIFilterDefinition ModTransition() {
     CIFilterDefinition d;
     d.name = QStringLiteral("CIModTransition");
     d.categories = kTransition;
-    d.inputs = {{kImage, CIValue::Kind::Image, CIValue()},
+    d.inputs = {{kCITransitionFiltersImage, CIValue::Kind::Image, CIValue()},
                 {kTarget, CIValue::Kind::Image, CIValue()},
-                {kCenter, CIValue::Kind::Vector, CIVector::vectorWithXY(150, 150)},
+                {kCITransitionFiltersCenter, CIValue::Kind::Vector, CIVector::vectorWithXY(150, 150)},
                 {kTime, CIValue::Kind::Number, 0.0},
-                {kAngle, CIValue::Kind::Number, 2.0},
-                {kRadius, CIValue::Kind::Number, 150.0},
+                {kCITransitionFiltersAngle, CIValue::Kind::Number, 2.0},
+                {kCITransitionFiltersRadius, CIValue::Kind::Number, 150.0},
                 {QStringLiteral("inputCompression"), CIValue::Kind::Number, 300.0}};
     d.output = [](const CIFilterArguments& a) -> CIImageRef {
-        const CIImageRef from = a.Image(kImage);
+        const CIImageRef from = a.Image(kCITransitionFiltersImage);
         const CIImageRef to = a.Image(kTarget);
         if (!from || !to) return nullptr;
-        const QPointF c = CIKernel::Place(a, kCenter, CIKernel::kFarPlace, {150, 150});
+        const QPointF c = CIKernel::Place(a, kCITransitionFiltersCenter, CIKernel::kFarPlace, {150, 150});
         const double t = CIKernel::Number(a, kTime, 0, 1, 0);
-        const double angle = CIKernel::Number(a, kAngle, -1000, 1000, 2);
-        const double r = CIKernel::Number(a, kRadius, 1, 10000, 150);
+        const double angle = CIKernel::Number(a, kCITransitionFiltersAngle, -1000, 1000, 2);
+        const double r = CIKernel::Number(a, kCITransitionFiltersRadius, 1, 10000, 150);
         const double k = CIKernel::Number(a, QStringLiteral("inputCompression"), 1, 100000, 300);
         const double h = std::max(1e-3, 2 * r * r / k);
         const double ca = std::cos(angle), sa = std::sin(angle);
@@ -255,22 +255,22 @@ CIFilterDefinition PageCurlTransition() {
     CIFilterDefinition d;
     d.name = QStringLiteral("CIPageCurlTransition");
     d.categories = kTransition;
-    d.inputs = {{kImage, CIValue::Kind::Image, CIValue()},
+    d.inputs = {{kCITransitionFiltersImage, CIValue::Kind::Image, CIValue()},
                 {kTarget, CIValue::Kind::Image, CIValue()},
                 {QStringLiteral("inputBacksideImage"), CIValue::Kind::Image, CIValue()},
                 {QStringLiteral("inputShadingImage"), CIValue::Kind::Image, CIValue()},
                 {kExtent, CIValue::Kind::Vector, CIVector::vectorWithXYZW(0, 0, 300, 300)},
                 {kTime, CIValue::Kind::Number, 0.0},
-                {kAngle, CIValue::Kind::Number, 0.0},
-                {kRadius, CIValue::Kind::Number, 100.0}};
+                {kCITransitionFiltersAngle, CIValue::Kind::Number, 0.0},
+                {kCITransitionFiltersRadius, CIValue::Kind::Number, 100.0}};
     d.output = [](const CIFilterArguments& a) -> CIImageRef {
-        const CIImageRef from = a.Image(kImage);
+        const CIImageRef from = a.Image(kCITransitionFiltersImage);
         const CIImageRef to = a.Image(kTarget);
         if (!from || !to) return nullptr;
         const CIImageRef back = a.Image(QStringLiteral("inputBacksideImage"));
         const double t = CIKernel::Number(a, kTime, 0, 1, 0);
-        const double angle = CIKernel::Number(a, kAngle, -1000, 1000, 0);
-        const double radius = CIKernel::Number(a, kRadius, 0.01, 10000, 100);
+        const double angle = CIKernel::Number(a, kCITransitionFiltersAngle, -1000, 1000, 0);
+        const double radius = CIKernel::Number(a, kCITransitionFiltersRadius, 0.01, 10000, 100);
         const QRectF field = Field(*from, *to, ExtentOf(a));
         const double ca = std::cos(angle), sa = std::sin(angle);
         double s0 = std::numeric_limits<double>::infinity(), s1 = -s0;
@@ -380,9 +380,9 @@ CIFilterDefinition FlashTransition() {
     CIFilterDefinition d;
     d.name = QStringLiteral("CIFlashTransition");
     d.categories = kTransition;
-    d.inputs = {{kImage, CIValue::Kind::Image, CIValue()},
+    d.inputs = {{kCITransitionFiltersImage, CIValue::Kind::Image, CIValue()},
                 {kTarget, CIValue::Kind::Image, CIValue()},
-                {kCenter, CIValue::Kind::Vector, CIVector::vectorWithXY(150, 150)},
+                {kCITransitionFiltersCenter, CIValue::Kind::Vector, CIVector::vectorWithXY(150, 150)},
                 {kExtent, CIValue::Kind::Vector, CIVector::vectorWithXYZW(0, 0, 300, 300)},
                 {QStringLiteral("inputColor"), CIValue::Kind::Color, CIColor::colorWithRedGreenBlue(1, 0.8f, 0.6f)},
                 {kTime, CIValue::Kind::Number, 0.0},
@@ -391,10 +391,10 @@ CIFilterDefinition FlashTransition() {
                 {QStringLiteral("inputStriationContrast"), CIValue::Kind::Number, 1.375},
                 {QStringLiteral("inputFadeThreshold"), CIValue::Kind::Number, 0.85}};
     d.output = [](const CIFilterArguments& a) -> CIImageRef {
-        const CIImageRef from = a.Image(kImage);
+        const CIImageRef from = a.Image(kCITransitionFiltersImage);
         const CIImageRef to = a.Image(kTarget);
         if (!from || !to) return nullptr;
-        const QPointF c = CIKernel::Place(a, kCenter, CIKernel::kFarPlace, {150, 150});
+        const QPointF c = CIKernel::Place(a, kCITransitionFiltersCenter, CIKernel::kFarPlace, {150, 150});
         const double t = CIKernel::Number(a, kTime, 0, 1, 0);
         const double f = CIKernel::Number(a, QStringLiteral("inputFadeThreshold"), 0, 1, 0.85);
         const double m = CIKernel::Number(a, QStringLiteral("inputMaxStriationRadius"), 1, 10, 2.58);

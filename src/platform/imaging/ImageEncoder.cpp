@@ -22,7 +22,7 @@ namespace kavio::imaging {
 
 namespace {
 
-const QString kSender = QStringLiteral("imaging.WriteImageFile");
+const QString kImageEncoderSender = QStringLiteral("imaging.WriteImageFile");
 
 bool Fail(QString* error, const QString& text) {
     if (error) *error = text;
@@ -60,7 +60,7 @@ void CarryOverFacts(const QByteArray& path, int fd) {
     struct stat st {};
     if (stat(path.constData(), &st) != 0) return; // a new file: nothing to keep
     if (fchmod(fd, st.st_mode & 07777) != 0) {
-        ErrMng::LogError(kSender, QStringLiteral("mode not kept for ") + QFile::decodeName(path) +
+        ErrMng::LogError(kImageEncoderSender, QStringLiteral("mode not kept for ") + QFile::decodeName(path) +
                                       QStringLiteral(": ") + ErrnoText(errno));
     }
     for (const QByteArray& name : DesktopAttributeNames(path)) {
@@ -78,7 +78,7 @@ void CarryOverFacts(const QByteArray& path, int fd) {
         } else if (fsetxattr(fd, name.constData(), value.constData(), size_t(got), 0) == 0) {
             continue;
         }
-        ErrMng::LogError(kSender, QStringLiteral("attribute ") + QString::fromLatin1(name) +
+        ErrMng::LogError(kImageEncoderSender, QStringLiteral("attribute ") + QString::fromLatin1(name) +
                                       QStringLiteral(" not kept for ") + QFile::decodeName(path) +
                                       QStringLiteral(": ") + ErrnoText(errno));
     }

@@ -71,7 +71,7 @@ struct Extras {
 };
 
 // Everything libpng may jump out of; only plain data lives in this frame.
-bool Encode(const QImage& image, Sink* sink, int level, Extras* extras, unsigned char* straight) {
+bool PngEncoderEncode(const QImage& image, Sink* sink, int level, Extras* extras, unsigned char* straight) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, sink, OnError, OnWarning);
     if (!png) {
         sink->error = QStringLiteral("out of memory");
@@ -152,7 +152,7 @@ bool EncodePng(const QImage& image, QIODevice* device, int quality, QString* err
                                             ? size_t(image.width()) * 4
                                             : 0);
     Sink sink{device, QString()};
-    if (!Encode(image, &sink, PngCompressionLevel(quality), &extras, straight.data())) return fail(sink.error);
+    if (!PngEncoderEncode(image, &sink, PngCompressionLevel(quality), &extras, straight.data())) return fail(sink.error);
     return true;
 }
 

@@ -14,7 +14,7 @@ namespace kavio::RenamerMng {
 
 namespace {
 
-const QString kSender = QStringLiteral("RenamerMng");
+const QString kRenamerMngSender = QStringLiteral("RenamerMng");
 const QString kLibraryKey = QStringLiteral("ScriptLibrary");
 constexpr int64_t kVersion = 100;
 // A settings file of a few scripts; anything near this is no library.
@@ -46,7 +46,7 @@ DictionaryRef Parse(const QByteArray& bytes) {
         if (d && d->HasKey(kLibraryKey) && !d->Value(kLibraryKey).DictionaryValue()) return nullptr;
         return d;
     } catch (const std::exception& e) {
-        ErrMng::LogError(kSender, e);
+        ErrMng::LogError(kRenamerMngSender, e);
         return nullptr;
     }
 }
@@ -87,7 +87,7 @@ void InitRenamerMng() {
             // Never written over: kept aside for the user, and the run starts
             // empty.
             const QString aside = SafeSave::KeepAside(file.NativePath());
-            ErrMng::LogError(kSender, QStringLiteral("RenamerLib.pref is damaged; kept as ") + aside);
+            ErrMng::LogError(kRenamerMngSender, QStringLiteral("RenamerLib.pref is damaged; kept as ") + aside);
             bytes.clear();
         }
     }
@@ -107,7 +107,7 @@ void SaveRenamerMng() {
     if (archive == store.dictString) return;
     QString error;
     if (!SafeSave::WriteFileAtomically(GetPrefFile().NativePath(), archive, &error))
-        ErrMng::LogError(kSender, QStringLiteral("SaveRenamerMng: ") + error);
+        ErrMng::LogError(kRenamerMngSender, QStringLiteral("SaveRenamerMng: ") + error);
 }
 
 DictionaryRef ScriptLibrary() {

@@ -27,7 +27,7 @@ namespace {
 
 const QString kCustom = QStringLiteral("カスタム...");
 
-QFont SystemFont(int points) {
+QFont RenamerUIFileListWindowSystemFont(int points) {
     QFont font;
     font.setPointSize(points);
     return font;
@@ -74,7 +74,7 @@ void RenamerUI_FileListWindow::CreateControls() {
     stScript_->setGeometry(82, 52, 441, 35);
     stScript_->setWordWrap(true);
     stScript_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    stScript_->setFont(SystemFont(12));
+    stScript_->setFont(RenamerUIFileListWindowSystemFont(12));
     stScript_->setStyleSheet(QStringLiteral("color: rgb(126, 126, 126);"));
 
     pushButton1_ = new QPushButton(QStringLiteral("編集"), this);
@@ -122,7 +122,7 @@ void RenamerUI_FileListWindow::CreateControls() {
     stErr_->setGeometry(64, 354, 459, 32);
     stErr_->setWordWrap(true);
     stErr_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    stErr_->setFont(SystemFont(12));
+    stErr_->setFont(RenamerUIFileListWindowSystemFont(12));
 
     auto* separator1 = new QFrame(this);
     separator1->setObjectName(QStringLiteral("Separator1"));

@@ -21,12 +21,12 @@ namespace kavio {
 
 namespace {
 
-const QString kSender = QStringLiteral("ViewerStatus");
+const QString kViewerStatusSender = QStringLiteral("ViewerStatus");
 const QString kDefaultsSender = QStringLiteral("DefaultViewerStatus");
 const QString kDefaultsWord = QStringLiteral("ViewerStatus:Defaults");
 const QString kSortIgnored = QStringLiteral("unsuported sortkey/sortorder -- ignored");
 
-namespace Key {
+namespace ViewerStatusKey {
 const QString FirstIndex = QStringLiteral("FirstIndex");
 const QString IconSize = QStringLiteral("IconSize");
 const QString ImgSizePercent = QStringLiteral("ImgSizePercent");
@@ -82,7 +82,7 @@ int ItemNumber(int64_t firstIndex) {
 ViewerStatus::ViewerStatus()
     : IconSize(Shared().iconSize), SortKey(Shared().sortKey), SortOrder(Shared().sortOrder) {}
 
-ViewerStatus::~ViewerStatus() { LogMng::AddToLog(kSender, QStringLiteral("Closed")); }
+ViewerStatus::~ViewerStatus() { LogMng::AddToLog(kViewerStatusSender, QStringLiteral("Closed")); }
 
 QString ViewerStatus::GetDebugString() const {
     const QString folder =
@@ -115,13 +115,13 @@ QString ViewerStatus::GetDisplayName() const { return Folder ? Folder->DisplayNa
 QByteArray ViewerStatus::Archive() const {
     RegisterFolderClasses();
     const DictionaryRef d = DictionaryServices::CreateSignedDict(*this);
-    d->SetValue(Key::FirstIndex, FirstIndex);
-    d->SetValue(Key::IconSize, IconSize);
-    d->SetValue(Key::ImgSizePercent, ImgSizePercent);
-    d->SetValue(Key::SingleView, SingleView);
-    if (Folder) d->SetValue(Key::Folder, Variant(Folder));
-    d->SetValue(Key::SortKey, int64_t(SortKey));
-    d->SetValue(Key::SortOrder, int64_t(SortOrder));
+    d->SetValue(ViewerStatusKey::FirstIndex, FirstIndex);
+    d->SetValue(ViewerStatusKey::IconSize, IconSize);
+    d->SetValue(ViewerStatusKey::ImgSizePercent, ImgSizePercent);
+    d->SetValue(ViewerStatusKey::SingleView, SingleView);
+    if (Folder) d->SetValue(ViewerStatusKey::Folder, Variant(Folder));
+    d->SetValue(ViewerStatusKey::SortKey, int64_t(SortKey));
+    d->SetValue(ViewerStatusKey::SortOrder, int64_t(SortOrder));
     return DictionaryServices::Dictionary_Description(d);
 }
 
@@ -135,20 +135,20 @@ void ViewerStatus::InitWithArchive(const QByteArray& archive) {
             d = DictionaryServices::InitSignedDictWithArchive(*this, archive);
         }
         if (!d) throw TypeMismatchException(QStringLiteral("not a dictionary archive"));
-        FirstIndex = Int64OrKeep(d, Key::FirstIndex, 0);
-        IconSize = Int64OrKeep(d, Key::IconSize, IconSize);
-        ImgSizePercent = Stored(d, Key::ImgSizePercent, ImgSizePercent, StoredValue::Double);
-        SingleView = Stored(d, Key::SingleView, SingleView, StoredValue::Boolean);
+        FirstIndex = Int64OrKeep(d, ViewerStatusKey::FirstIndex, 0);
+        IconSize = Int64OrKeep(d, ViewerStatusKey::IconSize, IconSize);
+        ImgSizePercent = Stored(d, ViewerStatusKey::ImgSizePercent, ImgSizePercent, StoredValue::Double);
+        SingleView = Stored(d, ViewerStatusKey::SingleView, SingleView, StoredValue::Boolean);
         try {
-            SortKey = SortKeyType(Int64OrKeep(d, Key::SortKey, int64_t(SortKey)));
-            SortOrder = SortOrderType(Int64OrKeep(d, Key::SortOrder, int64_t(SortOrder)));
+            SortKey = SortKeyType(Int64OrKeep(d, ViewerStatusKey::SortKey, int64_t(SortKey)));
+            SortOrder = SortOrderType(Int64OrKeep(d, ViewerStatusKey::SortOrder, int64_t(SortOrder)));
         } catch (const std::exception&) {
-            ErrMng::LogError(kSender, kSortIgnored);
+            ErrMng::LogError(kViewerStatusSender, kSortIgnored);
         }
-        if (d->HasKey(Key::Folder)) PrRestoreFolder(d->Value(Key::Folder));
+        if (d->HasKey(ViewerStatusKey::Folder)) PrRestoreFolder(d->Value(ViewerStatusKey::Folder));
     } catch (const std::exception& e) {
-        ErrMng::LogError(kSender, QStringLiteral("アーカイブの展開に失敗しました"));
-        LogMng::AddToLog(kSender, ErrMng::MessageOf(e));
+        ErrMng::LogError(kViewerStatusSender, QStringLiteral("アーカイブの展開に失敗しました"));
+        LogMng::AddToLog(kViewerStatusSender, ErrMng::MessageOf(e));
     }
 }
 
@@ -172,9 +172,9 @@ void ViewerStatus::ResetDefaults() { Shared() = Defaults{}; }
 
 DictionaryRef ViewerStatus::GetDefaults() {
     const DictionaryRef d = DictionaryServices::CreateSignedDict(kDefaultsWord);
-    d->SetValue(Key::DefaultIconSize, Shared().iconSize);
-    d->SetValue(Key::DefaultSortOrder, int64_t(Shared().sortOrder));
-    d->SetValue(Key::DefaultSortKey, int64_t(Shared().sortKey));
+    d->SetValue(ViewerStatusKey::DefaultIconSize, Shared().iconSize);
+    d->SetValue(ViewerStatusKey::DefaultSortOrder, int64_t(Shared().sortOrder));
+    d->SetValue(ViewerStatusKey::DefaultSortKey, int64_t(Shared().sortKey));
     return d;
 }
 
@@ -182,13 +182,13 @@ void ViewerStatus::SetDefaults(const DictionaryRef& defaults) {
     if (!defaults || !DictionaryServices::CheckSignedDict(defaults, kDefaultsWord)) return;
     Defaults& shared = Shared();
     try {
-        shared.iconSize = Int64OrKeep(defaults, Key::DefaultIconSize, shared.iconSize);
+        shared.iconSize = Int64OrKeep(defaults, ViewerStatusKey::DefaultIconSize, shared.iconSize);
     } catch (const std::exception&) {
         ErrMng::LogError(kDefaultsSender, QStringLiteral("DefaultIconSize is no integer -- ignored"));
     }
     try {
-        shared.sortKey = SortKeyType(Int64OrKeep(defaults, Key::DefaultSortKey, int64_t(shared.sortKey)));
-        shared.sortOrder = SortOrderType(Int64OrKeep(defaults, Key::DefaultSortOrder, int64_t(shared.sortOrder)));
+        shared.sortKey = SortKeyType(Int64OrKeep(defaults, ViewerStatusKey::DefaultSortKey, int64_t(shared.sortKey)));
+        shared.sortOrder = SortOrderType(Int64OrKeep(defaults, ViewerStatusKey::DefaultSortOrder, int64_t(shared.sortOrder)));
     } catch (const std::exception&) {
         ErrMng::LogError(kDefaultsSender, kSortIgnored);
     }

@@ -57,14 +57,14 @@ Coordinates::sRect KeepOnScreen(const Coordinates::sRect& content) {
 
 namespace {
 
-const QString kDefaultsWord = QStringLiteral("ViewerWindowStatus:Defaults");
+const QString kViewerWindowDefaultsDefaultsWord = QStringLiteral("ViewerWindowStatus:Defaults");
 const QString kViewerStatusKey = QStringLiteral("ViewerStatus");
 
 } // namespace
 
 DictionaryRef ViewerWindowStatus::GetDefaults(bool withTab) {
     const WindowDefaults::Values& d = WindowDefaults::Shared();
-    const DictionaryRef out = DictionaryServices::CreateSignedDict(kDefaultsWord);
+    const DictionaryRef out = DictionaryServices::CreateSignedDict(kViewerWindowDefaultsDefaultsWord);
     out->SetValue(QStringLiteral("DefaultContainerHeight"), d.containerHeight);
     out->SetValue(QStringLiteral("DefaultContainerWidth"), d.containerWidth);
     out->SetValue(QStringLiteral("DefaultPreviwboxSize"), d.previewboxSize);
@@ -77,7 +77,7 @@ DictionaryRef ViewerWindowStatus::GetDefaults(bool withTab) {
 }
 
 void ViewerWindowStatus::SetDefaults(const DictionaryRef& defaults) {
-    if (!defaults || !DictionaryServices::CheckSignedDict(defaults, kDefaultsWord)) return;
+    if (!defaults || !DictionaryServices::CheckSignedDict(defaults, kViewerWindowDefaultsDefaultsWord)) return;
     WindowDefaults::Values& d = WindowDefaults::Shared();
     using StoredValue::Boolean;
     using StoredValue::Int64;

@@ -11,7 +11,7 @@ namespace kavio {
 
 namespace {
 
-const QString kSender = QStringLiteral("ViewerWindowStatus");
+const QString kViewerWindowStatusSender = QStringLiteral("ViewerWindowStatus");
 const QString kStatusTable = QStringLiteral("StatusTable");
 
 ItemStatusTableRef NewTable() { return std::make_shared<ItemStatusTable>(std::make_shared<ViewerStatusProvider>()); }
@@ -30,7 +30,7 @@ ViewerWindowStatus::ViewerWindowStatus() : statusTable_(NewTable()) {
     ToolbarVisible = d.toolbarVisible;
 }
 
-ViewerWindowStatus::~ViewerWindowStatus() { LogMng::AddToLog(kSender, QStringLiteral("Closed")); }
+ViewerWindowStatus::~ViewerWindowStatus() { LogMng::AddToLog(kViewerWindowStatusSender, QStringLiteral("Closed")); }
 
 // ---------------------------------------------------------------- layout
 
@@ -80,7 +80,7 @@ KavioFolderRef ViewerWindowStatus::GetFolder() const {
         const ViewerStatusRef status = GetStatus();
         if (status && status->Folder) return status->Folder;
     } catch (const std::exception& e) {
-        ErrMng::LogError(kSender, QStringLiteral("GetFolder:") + ErrMng::MessageOf(e));
+        ErrMng::LogError(kViewerWindowStatusSender, QStringLiteral("GetFolder:") + ErrMng::MessageOf(e));
     }
     return KavioFolder::New(FolderItem(), nullptr, false);
 }
@@ -120,7 +120,7 @@ void ViewerWindowStatus::InitWithArchiveDict(const DictionaryRef& archive) {
                                  {QStringLiteral("ToolbarVisible"), [this](const Variant& v) { ToolbarVisible = Boolean(v); }},
                                  {QStringLiteral("PreviewboxSize"), [this](const Variant& v) { PreviewboxSize = Int64(v); }},
                              },
-                             kSender);
+                             kViewerWindowStatusSender);
     PrKeepOnScreen();
     if (!archive->HasKey(kStatusTable)) return;
     const ItemStatusTableRef fresh = NewTable();
@@ -128,7 +128,7 @@ void ViewerWindowStatus::InitWithArchiveDict(const DictionaryRef& archive) {
         fresh->InitWithArchive(StoredValue::Bytes(archive->Value(kStatusTable)));
         statusTable_ = fresh;
     } catch (const std::exception& e) {
-        ErrMng::LogError(kSender, QStringLiteral("StatusTable not restored:") + ErrMng::MessageOf(e));
+        ErrMng::LogError(kViewerWindowStatusSender, QStringLiteral("StatusTable not restored:") + ErrMng::MessageOf(e));
     }
 }
 

@@ -34,7 +34,7 @@ bool IsIntegral(QMetaType type) {
 }
 
 // The fraction dropped toward zero, kept within int.
-int ToInt(double value) {
+int MivoTweenToInt(double value) {
     const int64_t v = Variant(value).IntegerValue();
     return int(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
 }
@@ -151,10 +151,10 @@ void MivoTween::SetValue(double value) {
             auto* widget = static_cast<QWidget*>(target);
             QRect g = widget->geometry();
             switch (kind_) {
-            case PropKind::Left: g.moveLeft(ToInt(value)); break;
-            case PropKind::Top: g.moveTop(ToInt(value)); break;
-            case PropKind::Width: g.setWidth(std::max(0, ToInt(value))); break;
-            case PropKind::Height: g.setHeight(std::max(0, ToInt(value))); break;
+            case PropKind::Left: g.moveLeft(MivoTweenToInt(value)); break;
+            case PropKind::Top: g.moveTop(MivoTweenToInt(value)); break;
+            case PropKind::Width: g.setWidth(std::max(0, MivoTweenToInt(value))); break;
+            case PropKind::Height: g.setHeight(std::max(0, MivoTweenToInt(value))); break;
             case PropKind::Meta: break;
             }
             widget->setGeometry(g);

@@ -28,7 +28,7 @@ struct Member {
 };
 
 // The members (index 1 or more) of a list's submenu, in menu order.
-std::vector<Member> Members(MenuItem* submenu) {
+std::vector<Member> PicEditListsTestMembers(MenuItem* submenu) {
     std::vector<Member> out;
     for (int64_t i = 0; i < submenu->Count(); ++i) {
         MenuItem* item = submenu->Child(i);
@@ -39,7 +39,7 @@ std::vector<Member> Members(MenuItem* submenu) {
 
 QSet<QString> Shown(MenuItem* submenu) {
     QSet<QString> out;
-    for (const Member& m : Members(submenu))
+    for (const Member& m : PicEditListsTestMembers(submenu))
         if (m.visible) out.insert(m.caption);
     return out;
 }
@@ -62,7 +62,7 @@ protected:
     }
     // The member of the filter list with this caption; nullptr for none.
     PictureFilterMenu* FilterItem(const QString& caption) {
-        for (const Member& m : Members(Items::MPicFilter()))
+        for (const Member& m : PicEditListsTestMembers(Items::MPicFilter()))
             if (m.caption == caption) return Items::MPicFilterItem(m.index);
         return nullptr;
     }
@@ -79,7 +79,7 @@ TEST_F(PicEditLists, FiltersAreTheTxtFilesIgnoringCaseAndAFileWithoutAFilterIsHi
     Filter(QStringLiteral("zero.txt"), kEmpty);
     PicEditMng::InitPicEditMng();
 
-    const std::vector<Member> members = Members(Items::MPicFilter());
+    const std::vector<Member> members = PicEditListsTestMembers(Items::MPicFilter());
     EXPECT_EQ(members.size(), 3u); // c.text gives no item
     EXPECT_EQ(Shown(Items::MPicFilter()), (QSet<QString>{"a.txt", "B.TXT"}));
     ASSERT_NE(FilterItem(QStringLiteral("a.txt")), nullptr);
@@ -96,7 +96,7 @@ TEST_F(PicEditLists, PluginsAreTheFoldersHoldingASettingsFile) {
     test::WriteAll(lib.filePath(QStringLiteral("GraphicsPlugin/pluginsetting.ppref")), "Name=Loose\n");
     PicEditMng::InitPicEditMng();
 
-    const std::vector<Member> members = Members(Items::MPicPlugin());
+    const std::vector<Member> members = PicEditListsTestMembers(Items::MPicPlugin());
     ASSERT_EQ(members.size(), 1u);
     EXPECT_EQ(members[0].caption, "Sepia");
     PicturePluginMenu* item = Items::MPicPluginItem(members[0].index);
@@ -110,7 +110,7 @@ TEST_F(PicEditLists, UpdateMenuShowsExactlyTheCurrentFilesWithTheirCurrentFilter
     Filter(QStringLiteral("c.txt"), kBlur);
     Plugin(QStringLiteral("Old"));
     PicEditMng::InitPicEditMng();
-    ASSERT_EQ(Members(Items::MPicFilter()).size(), 3u);
+    ASSERT_EQ(PicEditListsTestMembers(Items::MPicFilter()).size(), 3u);
     const int64_t othersInFilterMenu = Items::MPicFilter()->Count() - 3;
 
     Filter(QStringLiteral("a.txt"), kSharpen); // changed
@@ -121,7 +121,7 @@ TEST_F(PicEditLists, UpdateMenuShowsExactlyTheCurrentFilesWithTheirCurrentFilter
     Plugin(QStringLiteral("New"));
     PicEditMng::UpdateMenu();
 
-    const std::vector<Member> filters = Members(Items::MPicFilter());
+    const std::vector<Member> filters = PicEditListsTestMembers(Items::MPicFilter());
     ASSERT_EQ(filters.size(), 2u);
     EXPECT_NE(filters[0].index, filters[1].index);
     EXPECT_EQ(Shown(Items::MPicFilter()), (QSet<QString>{"a.txt", "d.txt"}));
@@ -132,7 +132,7 @@ TEST_F(PicEditLists, UpdateMenuShowsExactlyTheCurrentFilesWithTheirCurrentFilter
     EXPECT_NE(Items::MPicPluginItem(0), nullptr);
     EXPECT_NE(Items::MPicPluginCreate(), nullptr);
 
-    const std::vector<Member> plugins = Members(Items::MPicPlugin());
+    const std::vector<Member> plugins = PicEditListsTestMembers(Items::MPicPlugin());
     ASSERT_EQ(plugins.size(), 1u);
     EXPECT_EQ(plugins[0].caption, "New");
 }
@@ -150,8 +150,8 @@ TEST_F(PicEditLists, AMissingFolderSkipsItsOwnListOnly) {
         if (c.filterFolder) Filter(QStringLiteral("a.txt"), kBlur);
         if (c.pluginFolder) Plugin(QStringLiteral("Sepia"));
         PicEditMng::UpdateMenu();
-        EXPECT_EQ(Members(Items::MPicFilter()).size(), c.filterFolder ? 1u : 0u);
-        EXPECT_EQ(Members(Items::MPicPlugin()).size(), c.pluginFolder ? 1u : 0u);
+        EXPECT_EQ(PicEditListsTestMembers(Items::MPicFilter()).size(), c.filterFolder ? 1u : 0u);
+        EXPECT_EQ(PicEditListsTestMembers(Items::MPicPlugin()).size(), c.pluginFolder ? 1u : 0u);
     }
 }
 

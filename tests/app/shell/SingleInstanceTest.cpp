@@ -164,7 +164,7 @@ TEST(SingleInstance, MessagesThatAreNotAStartsAreRefused) {
 }
 
 // The program of this build tree (tests/app/shell -> src/app).
-QString Program() {
+QString SingleInstanceTestProgram() {
     return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../../../src/app/kavio"));
 }
 
@@ -194,7 +194,7 @@ private:
 // Two starts of the real program at the same moment, twenty times: one of
 // them hands over and ends, the other runs; never both.
 TEST(SingleInstance, TwoStartsAtOnceLeaveOneProgramRunning) {
-    if (!QFileInfo(Program()).isExecutable()) GTEST_SKIP() << "no program at " << Program().toStdString();
+    if (!QFileInfo(SingleInstanceTestProgram()).isExecutable()) GTEST_SKIP() << "no program at " << SingleInstanceTestProgram().toStdString();
     QTemporaryDir home;
     const QString root = home.path();
     for (const char* sub : {"/photos", "/config", "/data", "/cache", "/run"}) QDir().mkpath(root + QLatin1String(sub));
@@ -217,8 +217,8 @@ TEST(SingleInstance, TwoStartsAtOnceLeaveOneProgramRunning) {
             p->setProcessEnvironment(env);
             p->setProcessChannelMode(QProcess::MergedChannels);
         }
-        a.start(Program(), {root + QStringLiteral("/photos")});
-        b.start(Program(), {root + QStringLiteral("/photos")});
+        a.start(SingleInstanceTestProgram(), {root + QStringLiteral("/photos")});
+        b.start(SingleInstanceTestProgram(), {root + QStringLiteral("/photos")});
         ASSERT_TRUE(a.waitForStarted(20000));
         ASSERT_TRUE(b.waitForStarted(20000));
         // One of them hands over and ends.

@@ -16,7 +16,7 @@ using namespace kavio;
 
 namespace {
 
-const QString CR(QChar(13));
+const QString LogWindowTestCR(QChar(13));
 
 class LogWindowTest : public test::ErrorsFixture {
 protected:
@@ -162,7 +162,7 @@ TEST_F(LogWindowTest, ClipboardCopyAddsOneLinePerEntry) {
     ErrMng::LogError("TaskMng", "two");
     ASSERT_TRUE(WaitRows(3));
     EXPECT_EQ(QGuiApplication::clipboard()->text(),
-              CR + "005,025,401ms | App | one" + CR + "005,025,402ms | TaskMng | two");
+              LogWindowTestCR + "005,025,401ms | App | one" + LogWindowTestCR + "005,025,402ms | TaskMng | two");
 }
 
 TEST_F(LogWindowTest, ClosingDropsListAndQueueAndNextEntryOpensFreshWindow) {

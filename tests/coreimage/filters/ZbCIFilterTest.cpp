@@ -28,13 +28,13 @@ QPointF CenterGiven(const ZbCIFilter& f) { return f.GetCIFilter()->valueForKey(k
 
 CIImageRef Image(int w, int h) { return CIImage::ImageWithZbPicture(test::SolidPicture(w, h, Qt::gray)); }
 
-QStringList Keys(const DictionaryRef& d) {
+QStringList ZbCIFilterTestKeys(const DictionaryRef& d) {
     QStringList keys;
     for (const Variant& k : d->Keys()) keys << k.StringValue();
     return keys;
 }
 
-DictionaryRef ArchiveOf(const ZbCIFilter& f) { return DictionaryServices::Dictionary_InitDictWithArchive(f.Archive()); }
+DictionaryRef ZbCIFilterTestArchiveOf(const ZbCIFilter& f) { return DictionaryServices::Dictionary_InitDictWithArchive(f.Archive()); }
 
 } // namespace
 
@@ -74,14 +74,14 @@ TEST(ZbCIFilterTest, RecordedInputsMakeTheArchive) {
     test::ScopedCenterFilter registered;
     const ZbCIFilterRef f = test::Bound(test::ScopedCenterFilter::kName);
     // Freshly bound: exactly the class entry and the two names.
-    EXPECT_EQ(Keys(ArchiveOf(*f)), (QStringList{"class:ZbCoreImage.ZbCIFilter", "FilterName", "DisplayName"}));
+    EXPECT_EQ(ZbCIFilterTestKeys(ZbCIFilterTestArchiveOf(*f)), (QStringList{"class:ZbCoreImage.ZbCIFilter", "FilterName", "DisplayName"}));
 
     f->SetValueForKey(3.0, QString()); // an empty key changes nothing
-    EXPECT_EQ(Keys(ArchiveOf(*f)).size(), 3);
+    EXPECT_EQ(ZbCIFilterTestKeys(ZbCIFilterTestArchiveOf(*f)).size(), 3);
     f->SetValueForKey(4.0, kRadius);
     f->SetValueForKey(9.0, kRadius);
-    const DictionaryRef d = ArchiveOf(*f);
-    EXPECT_EQ(Keys(d).count(kRadius), 1);
+    const DictionaryRef d = ZbCIFilterTestArchiveOf(*f);
+    EXPECT_EQ(ZbCIFilterTestKeys(d).count(kRadius), 1);
     EXPECT_EQ(d->Value(kRadius).VarType(), Variant::TypeDouble);
     EXPECT_EQ(d->Value(kRadius).DoubleValue(), 9.0);
 
@@ -156,7 +156,7 @@ TEST(ZbCIFilterTest, RestoreSkipsInputsTheFilterRefusesAndShortPointRecords) {
 
     const ZbCIFilterRef back = test::Bound(test::ScopedCenterFilter::kName);
     back->InitWithArchive(archive);
-    EXPECT_EQ(Keys(back->GetSettings()), (QStringList{"class:ZbCoreImage.ZbCIFilter", "FilterName", "DisplayName"}));
+    EXPECT_EQ(ZbCIFilterTestKeys(back->GetSettings()), (QStringList{"class:ZbCoreImage.ZbCIFilter", "FilterName", "DisplayName"}));
     EXPECT_EQ(CenterGiven(*back), QPointF(150, 150));
     const auto count = [&](const char* sender) { return log.Rows().filter(QString::fromLatin1(sender)).size(); };
     EXPECT_TRUE(test::WaitUntil([&] { return count("ZbCoreImage.ZbCIFilter.InitWithArchive|") >= 2; }))
@@ -208,7 +208,7 @@ TEST(ZbCIFilterTest, UnboundFilterRaisesAndGivesNoPicture) {
     EXPECT_THROW(f.SetDefaults(), NilObjectException);
     EXPECT_THROW(f.SetInputCIImage(Image(2, 2)), NilObjectException);
     EXPECT_THROW(f.GetOutputCIImage(), NilObjectException);
-    EXPECT_EQ(Keys(f.GetSettings()), QStringList{"class:ZbCoreImage.ZbCIFilter"});
+    EXPECT_EQ(ZbCIFilterTestKeys(f.GetSettings()), QStringList{"class:ZbCoreImage.ZbCIFilter"});
     EXPECT_FALSE(f.GetOutputPicture());
     f.SetInputPicture(nullptr); // nothing
     ZbCIGammaAdjust bound;

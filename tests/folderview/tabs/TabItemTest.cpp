@@ -16,7 +16,7 @@ using sRect = Coordinates::sRect;
 const QColor kOutside(0x12, 0x34, 0x56);
 
 // The item painted at (0, 0) of a picture of its size over kOutside.
-QImage Painted(MivoTabItem& item, int w = 0, int h = 0) {
+QImage TabItemTestPainted(MivoTabItem& item, int w = 0, int h = 0) {
     QImage image(w ? w : std::max(1, item.Width), h ? h : std::max(1, item.Height), QImage::Format_ARGB32);
     image.fill(kOutside);
     QPainter g(&image);
@@ -82,7 +82,7 @@ TEST_F(TabItemTest, AreaAtThePointsThatMatter) {
 TEST_F(TabItemTest, BackgroundHasNoBottomLine) {
     OpenItem item(bar.get());
     const QColor border = item.BorderColor, fill = item.FillColor;
-    QImage image = Painted(item);
+    QImage image = TabItemTestPainted(item);
     EXPECT_EQ(Pixel(image, 60, 0), border);   // top
     EXPECT_EQ(Pixel(image, 0, 10), border);   // left
     EXPECT_EQ(Pixel(image, 119, 10), border); // right
@@ -90,7 +90,7 @@ TEST_F(TabItemTest, BackgroundHasNoBottomLine) {
     EXPECT_EQ(Pixel(image, 60, 19), fill);    // but no bottom line
     EXPECT_EQ(Pixel(image, 118, 18), fill);
     item.IsSelected = true;
-    image = Painted(item);
+    image = TabItemTestPainted(item);
     EXPECT_EQ(Pixel(image, 60, 19), item.SelectedFillColor);
     EXPECT_EQ(Pixel(image, 60, 0), border);
 }
@@ -100,7 +100,7 @@ TEST_F(TabItemTest, CloseBoxTurnsToTheTextColourWhileHovered) {
     // The X of 6 pixels at (3, 3)-(9, 9) of the box at (2, 4).
     const QPoint corners[] = {{5, 7}, {11, 13}, {11, 7}, {5, 13}, {8, 10}};
     auto expectX = [&](const QColor& colour) {
-        const QImage image = Painted(item);
+        const QImage image = TabItemTestPainted(item);
         for (const QPoint& p : corners) EXPECT_EQ(Pixel(image, p.x(), p.y()), colour) << p.x() << "," << p.y();
         EXPECT_EQ(Pixel(image, 8, 7), item.FillColor);
     };
@@ -116,7 +116,7 @@ TEST_F(TabItemTest, CloseBoxTurnsToTheTextColourWhileHovered) {
 
     // Without a close box nothing is drawn where it would be.
     item.HasCloseBox = false;
-    const QImage image = Painted(item);
+    const QImage image = TabItemTestPainted(item);
     for (const QPoint& p : corners) EXPECT_NE(Pixel(image, p.x(), p.y()), item.BorderColor);
 }
 
@@ -135,13 +135,13 @@ TEST_F(TabItemTest, IconFitsItsAreaKeepingItsShape) {
         SCOPED_TRACE(r.label);
         OpenItem item(bar.get());
         item.Icon = SolidPicture(r.w, r.h, red);
-        EXPECT_EQ(Extent(Painted(item), red), r.drawn);
+        EXPECT_EQ(Extent(TabItemTestPainted(item), red), r.drawn);
     }
     // The icon is not held to the tab's clip: a narrow tab still shows it whole.
     OpenItem narrow(bar.get());
     narrow.Icon = SolidPicture(16, 16, red);
     narrow.Width = 20;
-    EXPECT_EQ(Extent(Painted(narrow, 40, 20), red), QRect(16, 2, 16, 16));
+    EXPECT_EQ(Extent(TabItemTestPainted(narrow, 40, 20), red), QRect(16, 2, 16, 16));
 }
 
 TEST_F(TabItemTest, TitleIsShortenedInsideItsArea) {
@@ -149,11 +149,11 @@ TEST_F(TabItemTest, TitleIsShortenedInsideItsArea) {
     item.TextColor = QColor(0, 0, 0);
     item.FillColor = Qt::white;
     item.Title = QStringLiteral("NewTab");
-    const QRect shortTitle = DarkExtent(Painted(item));
+    const QRect shortTitle = DarkExtent(TabItemTestPainted(item));
     ASSERT_FALSE(shortTitle.isEmpty());
     EXPECT_GE(shortTitle.left(), 34);
     item.Title = QString(60, QLatin1Char('W'));
-    const QRect longTitle = DarkExtent(Painted(item));
+    const QRect longTitle = DarkExtent(TabItemTestPainted(item));
     EXPECT_GE(longTitle.left(), 34);
     EXPECT_LT(longTitle.right(), 34 + 72);
     EXPECT_GT(longTitle.right(), 34 + 40); // shortened, not dropped
@@ -184,7 +184,7 @@ TEST_F(TabItemTest, HiddenItemPaintsOnlyThroughPaintAt) {
         item.Paint(g);
     }
     EXPECT_EQ(Extent(image, kOutside), image.rect());
-    EXPECT_EQ(Pixel(Painted(item), 60, 0), item.BorderColor);
+    EXPECT_EQ(Pixel(TabItemTestPainted(item), 60, 0), item.BorderColor);
 }
 
 TEST_F(TabItemTest, ItemWithoutItsBarIgnoresTheMouse) {

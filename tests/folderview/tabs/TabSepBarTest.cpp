@@ -9,7 +9,7 @@
 namespace kavio::test {
 namespace {
 
-const QColor kOutside(0x12, 0x34, 0x56);
+const QColor kTabSepBarTestOutside(0x12, 0x34, 0x56);
 
 // Row y of the strip painted into a 300 × 3 picture, as text: '-' top colour,
 // '_' bottom colour, '.' background, '?' anything else.
@@ -24,7 +24,7 @@ QString Row(const QImage& image, int y, const MivoTabSepBar& sep) {
 
 QImage Strip(MivoTabSepBar& sep, const MivoTabItem* item, QRect r = QRect(0, 0, 300, 3), QSize size = {300, 3}) {
     QImage image(size, QImage::Format_ARGB32);
-    image.fill(kOutside);
+    image.fill(kTabSepBarTestOutside);
     QPainter g(&image);
     sep.Paint(g, r, item);
     return image;
@@ -75,12 +75,12 @@ TEST_F(TabSepBarTest, LineWidths) {
 TEST_F(TabSepBarTest, StripIsDrawnAtItsRectangleOnly) {
     MivoTabSepBar sep;
     const QImage image = Strip(sep, nullptr, QRect(10, 5, 50, 3), QSize(80, 10));
-    EXPECT_EQ(image.pixelColor(9, 5), kOutside);
+    EXPECT_EQ(image.pixelColor(9, 5), kTabSepBarTestOutside);
     EXPECT_EQ(image.pixelColor(10, 5), sep.BarTopColor);
     EXPECT_EQ(image.pixelColor(59, 5), sep.BarTopColor);
-    EXPECT_EQ(image.pixelColor(60, 5), kOutside);
+    EXPECT_EQ(image.pixelColor(60, 5), kTabSepBarTestOutside);
     EXPECT_EQ(image.pixelColor(30, 7), sep.BackgroundColor);
-    EXPECT_EQ(image.pixelColor(30, 8), kOutside);
+    EXPECT_EQ(image.pixelColor(30, 8), kTabSepBarTestOutside);
     ASSERT_TRUE(sep.LastImg());
     EXPECT_EQ(sep.LastImg()->Image().size(), QSize(50, 3));
 }
@@ -146,7 +146,7 @@ TEST_F(TabSepBarTest, AddTabButtonShape) {
 
     // Painted: its background, and the plus centred at (1, 1).
     QImage image(20, 20, QImage::Format_ARGB32);
-    image.fill(kOutside);
+    image.fill(kTabSepBarTestOutside);
     {
         QPainter g(&image);
         add.PaintAt(g, 0, 0);

@@ -7,8 +7,8 @@ namespace kavio {
 namespace {
 
 using test::FolderFixture;
-using Key = KavioFolderMng::KavioFolderSortKey;
-using Order = KavioFolderMng::KavioFolderSortOrder;
+using KavioFolderSortTestKey = KavioFolderMng::KavioFolderSortKey;
+using KavioFolderSortTestOrder = KavioFolderMng::KavioFolderSortOrder;
 
 class FolderSortTest : public FolderFixture {
 protected:
@@ -36,29 +36,29 @@ TEST_F(FolderSortTest, EveryKeyInBothOrders) {
         ASSERT_TRUE(BasicFileInfo::FInfo_SetFileLabel(At(names[i]), labels[i]));
     }
     struct Case {
-        Key key;
+        KavioFolderSortTestKey key;
         QStringList ascending;
     } cases[] = {
-        {Key::Name, {"A.png", "b.jpg", "c.gif", "d"}},
-        {Key::Ext, {"d", "c.gif", "b.jpg", "A.png"}},
-        {Key::Size, {"c.gif", "b.jpg", "d", "A.png"}},
-        {Key::ModfDate, {"A.png", "d", "b.jpg", "c.gif"}},
-        {Key::Dir, {"A.png", "b.jpg", "c.gif", "d"}},
-        {Key::Label, {"A.png", "d", "b.jpg", "c.gif"}},
+        {KavioFolderSortTestKey::Name, {"A.png", "b.jpg", "c.gif", "d"}},
+        {KavioFolderSortTestKey::Ext, {"d", "c.gif", "b.jpg", "A.png"}},
+        {KavioFolderSortTestKey::Size, {"c.gif", "b.jpg", "d", "A.png"}},
+        {KavioFolderSortTestKey::ModfDate, {"A.png", "d", "b.jpg", "c.gif"}},
+        {KavioFolderSortTestKey::Dir, {"A.png", "b.jpg", "c.gif", "d"}},
+        {KavioFolderSortTestKey::Label, {"A.png", "d", "b.jpg", "c.gif"}},
     };
     for (const Case& c : cases) {
         auto folder = Folder(Root());
         ASSERT_EQ(folder->Count(), 4);
         test::EventCounter events(*folder, KavioFolder::kContentsChanged, true);
-        folder->Sort(c.key, Order::Asc);
+        folder->Sort(c.key, KavioFolderSortTestOrder::Asc);
         EXPECT_EQ(ItemNames(*folder), c.ascending) << int(c.key);
         EXPECT_EQ(folder->SortKey(), c.key);
-        EXPECT_EQ(folder->SortOrder(), Order::Asc);
-        folder->Sort(c.key, Order::Desc);
+        EXPECT_EQ(folder->SortOrder(), KavioFolderSortTestOrder::Asc);
+        folder->Sort(c.key, KavioFolderSortTestOrder::Desc);
         QStringList descending = c.ascending;
         std::reverse(descending.begin(), descending.end());
         EXPECT_EQ(ItemNames(*folder), descending) << int(c.key);
-        EXPECT_EQ(folder->SortOrder(), Order::Desc);
+        EXPECT_EQ(folder->SortOrder(), KavioFolderSortTestOrder::Desc);
         EXPECT_EQ(events.Count(), 2);
     }
 }
@@ -70,19 +70,19 @@ TEST_F(FolderSortTest, CreationDateFollowsTheOrderOfCreation) {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
     auto folder = Folder(Root());
-    folder->Sort(Key::CDate, Order::Asc);
+    folder->Sort(KavioFolderSortTestKey::CDate, KavioFolderSortTestOrder::Asc);
     EXPECT_EQ(ItemNames(*folder), (QStringList{"m.jpg", "k.jpg", "z.jpg"}));
-    folder->Sort(Key::CDate, Order::Desc);
+    folder->Sort(KavioFolderSortTestKey::CDate, KavioFolderSortTestOrder::Desc);
     EXPECT_EQ(ItemNames(*folder), (QStringList{"z.jpg", "k.jpg", "m.jpg"}));
 }
 
 TEST_F(FolderSortTest, EqualKeysKeepTheirOrderAscendingAndReverseItDescending) {
     auto folder = FolderOf({"z.png", "y.jpg", "x.png"});
-    folder->Sort(Key::Ext, Order::Asc);
+    folder->Sort(KavioFolderSortTestKey::Ext, KavioFolderSortTestOrder::Asc);
     EXPECT_EQ(ItemNames(*folder), (QStringList{"y.jpg", "z.png", "x.png"}));
 
     auto again = FolderOf({"z.png", "y.jpg", "x.png"});
-    again->Sort(Key::Ext, Order::Desc);
+    again->Sort(KavioFolderSortTestKey::Ext, KavioFolderSortTestOrder::Desc);
     EXPECT_EQ(ItemNames(*again), (QStringList{"x.png", "z.png", "y.jpg"}));
 }
 
@@ -91,15 +91,15 @@ TEST_F(FolderSortTest, LabelsDescendingPutTheUnlabelledLastInReverse) {
     const int labels[] = {0, 2, 0, 5};
     for (int i = 0; i < 4; ++i)
         ASSERT_TRUE(BasicFileInfo::FInfo_SetFileLabel(folder->GetContentsAtNum(i + 1)->TrueFolderItem(), labels[i]));
-    folder->Sort(Key::Label, Order::Desc);
+    folder->Sort(KavioFolderSortTestKey::Label, KavioFolderSortTestOrder::Desc);
     EXPECT_EQ(ItemNames(*folder), (QStringList{"s.jpg", "q.jpg", "r.jpg", "p.jpg"}));
 }
 
 TEST_F(FolderSortTest, NamesIgnoreLetterCase) {
     auto folder = FolderOf({"b.jpg", "A.jpg", "c.jpg"});
-    folder->Sort(Key::Name, Order::Asc);
+    folder->Sort(KavioFolderSortTestKey::Name, KavioFolderSortTestOrder::Asc);
     EXPECT_EQ(ItemNames(*folder), (QStringList{"A.jpg", "b.jpg", "c.jpg"}));
-    folder->Sort(Key::Name, Order::Desc);
+    folder->Sort(KavioFolderSortTestKey::Name, KavioFolderSortTestOrder::Desc);
     EXPECT_EQ(ItemNames(*folder), (QStringList{"c.jpg", "b.jpg", "A.jpg"}));
 }
 
@@ -107,12 +107,12 @@ TEST_F(FolderSortTest, KeyAndOrderNoneUseTheFoldersOwn) {
     auto folder = FolderOf({"a.jpg", "b.jpg", "c.jpg"});
     const qint64 times[] = {1000, 3000, 2000};
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(test::SetModified(folder->GetContentsAtNum(i + 1)->TrueFolderItem(), times[i]));
-    folder->SetSortKey(Key::ModfDate);
-    folder->SetSortOrder(Order::Desc);
-    folder->Sort(Key::None, Order::None);
+    folder->SetSortKey(KavioFolderSortTestKey::ModfDate);
+    folder->SetSortOrder(KavioFolderSortTestOrder::Desc);
+    folder->Sort(KavioFolderSortTestKey::None, KavioFolderSortTestOrder::None);
     EXPECT_EQ(ItemNames(*folder), (QStringList{"b.jpg", "c.jpg", "a.jpg"}));
-    EXPECT_EQ(folder->SortKey(), Key::ModfDate);
-    EXPECT_EQ(folder->SortOrder(), Order::Desc);
+    EXPECT_EQ(folder->SortKey(), KavioFolderSortTestKey::ModfDate);
+    EXPECT_EQ(folder->SortOrder(), KavioFolderSortTestOrder::Desc);
 }
 
 TEST_F(FolderSortTest, UnknownAndMissingKeysChangeNothing) {
@@ -120,34 +120,34 @@ TEST_F(FolderSortTest, UnknownAndMissingKeysChangeNothing) {
     test::EventCounter events(*folder, KavioFolder::kContentsChanged, true);
     {
         test::SyslogCapture log;
-        folder->Sort(static_cast<Key>(3), Order::Asc);
+        folder->Sort(static_cast<KavioFolderSortTestKey>(3), KavioFolderSortTestOrder::Asc);
         EXPECT_EQ(log.CountOf(QStringLiteral("sender=KavioFolder.Sort,msg=unknown sort key : 3")), 1);
     }
     {
         // A window whose stored status says 0 for both.
-        folder->SetSortKey(Key::None);
-        folder->SetSortOrder(Order::None);
+        folder->SetSortKey(KavioFolderSortTestKey::None);
+        folder->SetSortOrder(KavioFolderSortTestOrder::None);
         test::SyslogCapture log;
-        folder->Sort(Key::None, Order::None);
+        folder->Sort(KavioFolderSortTestKey::None, KavioFolderSortTestOrder::None);
         EXPECT_TRUE(log.Contains(QStringLiteral("default sort key is none. use 'Name' as default.")));
         EXPECT_TRUE(log.Contains(QStringLiteral("default sort order is none. use 'Asc' as default.")));
         EXPECT_TRUE(log.Contains(QStringLiteral("unknown sort key : 0")));
     }
     EXPECT_EQ(ItemNames(*folder), (QStringList{"b.jpg", "a.jpg"}));
-    EXPECT_EQ(folder->SortKey(), Key::None);
-    EXPECT_EQ(folder->SortOrder(), Order::None);
+    EXPECT_EQ(folder->SortKey(), KavioFolderSortTestKey::None);
+    EXPECT_EQ(folder->SortOrder(), KavioFolderSortTestOrder::None);
     EXPECT_EQ(events.Count(), 0);
 
     // Order none with no order of its own sorts ascending and stays none.
-    folder->Sort(Key::Name, Order::None);
+    folder->Sort(KavioFolderSortTestKey::Name, KavioFolderSortTestOrder::None);
     EXPECT_EQ(ItemNames(*folder), (QStringList{"a.jpg", "b.jpg"}));
-    EXPECT_EQ(folder->SortOrder(), Order::None);
+    EXPECT_EQ(folder->SortOrder(), KavioFolderSortTestOrder::None);
 }
 
 TEST_F(FolderSortTest, ItemsGoneFromDiskDropOutAndTheRestKeepTheirOrder) {
     auto folder = FolderOf({"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
     ASSERT_EQ(At("b.jpg").Delete(), 0);
-    folder->Sort(Key::Ext, Order::Asc);
+    folder->Sort(KavioFolderSortTestKey::Ext, KavioFolderSortTestOrder::Asc);
     EXPECT_EQ(ItemNames(*folder), (QStringList{"a.jpg", "c.jpg", "d.jpg"}));
 }
 
@@ -156,9 +156,9 @@ TEST_F(FolderSortTest, RandomOrderIsNewEachTime) {
     for (int i = 0; i < 40; ++i) names << QStringLiteral("%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
     auto folder = FolderOf(names);
     test::EventCounter events(*folder, KavioFolder::kContentsChanged, true);
-    folder->Sort(Key::Rnd, Order::Asc);
+    folder->Sort(KavioFolderSortTestKey::Rnd, KavioFolderSortTestOrder::Asc);
     const QStringList first = ItemNames(*folder);
-    folder->Sort(Key::Rnd, Order::Asc);
+    folder->Sort(KavioFolderSortTestKey::Rnd, KavioFolderSortTestOrder::Asc);
     const QStringList second = ItemNames(*folder);
     EXPECT_EQ(first.size(), 40);
     EXPECT_NE(first, second);
@@ -170,7 +170,7 @@ TEST_F(FolderSortTest, AnEmptyFolderStillStampsAndFires) {
     auto folder = Folder(Root());
     ASSERT_EQ(folder->Count(), 0);
     test::EventCounter events(*folder, KavioFolder::kContentsChanged);
-    folder->Sort(Key::Name, Order::Asc);
+    folder->Sort(KavioFolderSortTestKey::Name, KavioFolderSortTestOrder::Asc);
     EXPECT_EQ(events.Count(), 1);
     EXPECT_EQ(folder->changed.load(), 1);
     EXPECT_GT(folder->GetLastLoadTime(), 0);
@@ -178,23 +178,23 @@ TEST_F(FolderSortTest, AnEmptyFolderStillStampsAndFires) {
 
 TEST_F(FolderSortTest, ListenersSeeThePreviousKeyWhileTheSortFires) {
     auto folder = FolderOf({"b.jpg", "a.jpg"});
-    KavioFolderMng::KavioFolderSortKey seen = Key::None;
+    KavioFolderMng::KavioFolderSortKey seen = KavioFolderSortTestKey::None;
     folder->AddEventListener(MivoEventQue::NewListener([&] { seen = folder->SortKey(); }),
                              KavioFolder::kContentsChanged);
-    folder->Sort(Key::Dir, Order::Asc);
-    EXPECT_EQ(seen, Key::Name);
-    EXPECT_EQ(folder->SortKey(), Key::Dir);
+    folder->Sort(KavioFolderSortTestKey::Dir, KavioFolderSortTestOrder::Asc);
+    EXPECT_EQ(seen, KavioFolderSortTestKey::Name);
+    EXPECT_EQ(folder->SortKey(), KavioFolderSortTestKey::Dir);
 }
 
 TEST_F(FolderSortTest, SortingOnAWorkerIsRefusedAndReported) {
     auto folder = FolderOf({"b.jpg", "a.jpg"});
     test::SyslogCapture log;
-    std::thread worker([&] { folder->Sort(Key::Name, Order::Asc); });
+    std::thread worker([&] { folder->Sort(KavioFolderSortTestKey::Name, KavioFolderSortTestOrder::Asc); });
     worker.join();
     EXPECT_TRUE(log.Contains(QStringLiteral("sender=KavioFolder.Sort,msg=Fail to sort : ")));
     EXPECT_EQ(ItemNames(*folder), (QStringList{"b.jpg", "a.jpg"}));
-    EXPECT_EQ(folder->SortKey(), Key::Name);
-    EXPECT_EQ(folder->SortOrder(), Order::Asc);
+    EXPECT_EQ(folder->SortKey(), KavioFolderSortTestKey::Name);
+    EXPECT_EQ(folder->SortOrder(), KavioFolderSortTestOrder::Asc);
 }
 
 TEST_F(FolderSortTest, BigFoldersReadTheirKeysInParallelWithTheSameResult) {
@@ -204,7 +204,7 @@ TEST_F(FolderSortTest, BigFoldersReadTheirKeysInParallelWithTheSameResult) {
         ASSERT_TRUE(test::WriteFile(At(QStringLiteral("f%1").arg(i, 4, 10, QLatin1Char('0'))), QByteArray(n - i, 'x')));
     auto folder = Folder(Root());
     ASSERT_EQ(folder->Count(), n);
-    folder->Sort(Key::Size, Order::Asc);
+    folder->Sort(KavioFolderSortTestKey::Size, KavioFolderSortTestOrder::Asc);
     for (int i = 1; i <= n; ++i)
         ASSERT_EQ(folder->GetContentsAtNum(i)->DisplayName(), QStringLiteral("f%1").arg(n - i, 4, 10, QLatin1Char('0')));
 }

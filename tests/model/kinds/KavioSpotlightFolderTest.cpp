@@ -30,7 +30,7 @@ struct JapaneseNames {
     QString was;
 };
 
-QStringList Names(KavioFolder& folder) {
+QStringList KavioSpotlightFolderTestNames(KavioFolder& folder) {
     QStringList out;
     for (int i = 1; i <= folder.Count(); ++i) out << folder.GetContentsAtNum(i)->TrueFolderItem().Name();
     out.sort();
@@ -56,7 +56,7 @@ TEST(KavioSpotlightFolder, FillsCompletesAndTellsItInItsName) {
     KavioSpotlightFolderMng::KavioSpotlightFolderRef folder = KavioSpotlightFolder::New("cat");
     EXPECT_EQ(folder->DisplayName(), "cat(0項目...)"); // batches come through the event loop
     ASSERT_TRUE(test::WaitUntil([&] { return folder->IsSearchComplete(); }, 10000));
-    EXPECT_EQ(Names(*folder), QStringList({"Cat one.png", "cats"}));
+    EXPECT_EQ(KavioSpotlightFolderTestNames(*folder), QStringList({"Cat one.png", "cats"}));
     EXPECT_EQ(folder->DisplayName(), "cat(2項目)");
     EXPECT_GT(folder->GetLastUpdateTime(), 0);
     // Merging the same change again takes nothing twice.

@@ -17,7 +17,7 @@ using namespace kavio;
 
 namespace {
 
-QStringList Names(KavioFolder& folder) {
+QStringList KavioTrashFolderTestNames(KavioFolder& folder) {
     QStringList out;
     for (int i = 1; i <= folder.Count(); ++i) out << folder.GetContentsAtNum(i)->DisplayName();
     return out;
@@ -48,7 +48,7 @@ TEST(KavioTrashFolder, ListsEveryTrashUnderOriginalNamesAndTrashesDrops) {
 
     KavioTrashFolderRef trash = KavioTrashFolder::New();
     EXPECT_EQ(trash->FullTypeName(), "KavioTrashFolder");
-    EXPECT_EQ(Names(*trash), (QStringList{"photo.jpg", "photo.jpg", "holiday one.jpg"}));
+    EXPECT_EQ(KavioTrashFolderTestNames(*trash), (QStringList{"photo.jpg", "photo.jpg", "holiday one.jpg"}));
     EXPECT_TRUE(trash->IsChild(*trash->GetContentsAtNum(3)));
     EXPECT_EQ(trash->GetContentsAtNum(4), nullptr);
 
@@ -58,8 +58,8 @@ TEST(KavioTrashFolder, ListsEveryTrashUnderOriginalNamesAndTrashesDrops) {
     EXPECT_FALSE(FolderItem(xdg.Root() + "/c/dropped.jpg").Exists());
     KavioTrashFolderRef again = KavioTrashFolder::New();
     EXPECT_EQ(again->Count(), 4);
-    EXPECT_TRUE(Names(*again).contains("dropped.jpg"));
-    EXPECT_FALSE(Names(*again).contains("not-trash.jpg"));
+    EXPECT_TRUE(KavioTrashFolderTestNames(*again).contains("dropped.jpg"));
+    EXPECT_FALSE(KavioTrashFolderTestNames(*again).contains("not-trash.jpg"));
 
     // Archived as its own kind and restored as one.
     ModelClasses::RegisterArchiveClasses();
@@ -108,19 +108,19 @@ TEST_F(TrashVolumeTest, UpdateFollowsTheVolumesTrashes) {
     EXPECT_TRUE(trash->Update());
     EXPECT_EQ(trash->Members(), QList<FolderItem>{FolderItem(volumeFiles)});
     ASSERT_TRUE(test::WaitUntil([&] { return trash->Count() == 2; }, 10000));
-    EXPECT_EQ(Names(*trash), (QStringList{"home.jpg", "one.jpg"}));
+    EXPECT_EQ(KavioTrashFolderTestNames(*trash), (QStringList{"home.jpg", "one.jpg"}));
     EXPECT_FALSE(trash->Update());
 
     ASSERT_TRUE(test::WriteAll(volumeFiles + "/two.jpg"));
     EXPECT_TRUE(trash->Update());
     ASSERT_TRUE(test::WaitUntil([&] { return trash->Count() == 3; }, 10000));
-    EXPECT_EQ(Names(*trash).last(), "two.jpg");
+    EXPECT_EQ(KavioTrashFolderTestNames(*trash).last(), "two.jpg");
 
     // The home trash's folder removed: made again, the members still listed.
     ASSERT_TRUE(QDir(KavioTrashPlaces::UserTrashFiles().NativePath()).removeRecursively());
     EXPECT_TRUE(trash->Update());
     EXPECT_TRUE(KavioTrashPlaces::UserTrashFiles().IsFolder());
-    ASSERT_TRUE(test::WaitUntil([&] { return Names(*trash) == QStringList({"one.jpg", "two.jpg"}); }, 10000));
+    ASSERT_TRUE(test::WaitUntil([&] { return KavioTrashFolderTestNames(*trash) == QStringList({"one.jpg", "two.jpg"}); }, 10000));
 
     // The volume's trash gone: no member any more, and its items leave.
     ASSERT_TRUE(QDir(disk + "/.Trash-" + QString::number(::getuid())).removeRecursively());

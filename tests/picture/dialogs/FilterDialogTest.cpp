@@ -22,10 +22,10 @@
 namespace kavio {
 namespace {
 
-const QString kName = QStringLiteral("FilterCustom");
+const QString kFilterDialogTestName = QStringLiteral("FilterCustom");
 const QColor kGrey(200, 100, 50);
 
-DictionaryRef Stored() { return PicEditPrefCenter::GetDict(kName); }
+DictionaryRef FilterDialogTestStored() { return PicEditPrefCenter::GetDict(kFilterDialogTestName); }
 
 // A filter's text: size, weight, the cells row by row, mode, transparency.
 QString Archive(int size, const QString& weight, const std::map<int, int>& cells, int mode, const char* alpher) {
@@ -103,7 +103,7 @@ TEST_F(FilterDialog, ApplyStoresTheFilterTheGridBuilds) {
             r.act(d);
             QTest::mouseClick(d.PushButton1(), Qt::LeftButton);
         }));
-        EXPECT_EQ(Stored()->Value(QStringLiteral("FilterString")).StringValue(), r.archive);
+        EXPECT_EQ(FilterDialogTestStored()->Value(QStringLiteral("FilterString")).StringValue(), r.archive);
         ASSERT_TRUE(task.ParamFilter());
         EXPECT_EQ(task.ParamFilter()->Archive(), r.archive) << "the edit takes the filter";
     }
@@ -187,7 +187,7 @@ TEST_F(FilterDialog, ThePreviewsAreTheMiddleCropBeforeAndAfterAndTheEditRunsTheF
 TEST_F(FilterDialog, AnAmountAppliedComesBackAndACancelledFirstOpeningIsHarmless) {
     TPicEditFilter first;
     EXPECT_FALSE(Open(first, [](WinFilterCustom& d) { QTest::mouseClick(d.PushButton2(), Qt::LeftButton); }));
-    EXPECT_EQ(Stored()->Value(QStringLiteral("FilterString")).StringValue(), QString());
+    EXPECT_EQ(FilterDialogTestStored()->Value(QStringLiteral("FilterString")).StringValue(), QString());
     TPicEditFilter task;
     ASSERT_TRUE(Open(task, [](WinFilterCustom& d) {
         EXPECT_EQ(d.EFCell(12)->text(), QStringLiteral("1"));
@@ -202,7 +202,7 @@ TEST_F(FilterDialog, AnAmountAppliedComesBackAndACancelledFirstOpeningIsHarmless
         EXPECT_EQ(d.Alpher(), 34);
         EXPECT_EQ(d.PopMode()->currentIndex(), 2);
         EXPECT_EQ(d.Mode(), 2);
-        EXPECT_FALSE(Stored()->Value(QStringLiteral("UserSelectedOK")).BooleanValue());
+        EXPECT_FALSE(FilterDialogTestStored()->Value(QStringLiteral("UserSelectedOK")).BooleanValue());
         d.close(); // the close box: no Apply
     }));
 }
@@ -261,7 +261,7 @@ TEST_F(FilterDialog, FilesSavedAndLoaded) {
         QTest::mouseClick(d.PushButton2(), Qt::LeftButton);
     }));
     EXPECT_EQ(openedIn.value(1), folder + QStringLiteral(" "));
-    EXPECT_EQ(Stored()->Value(QStringLiteral("FilterString")).StringValue(), edge);
+    EXPECT_EQ(FilterDialogTestStored()->Value(QStringLiteral("FilterString")).StringValue(), edge);
     {
         WinFilterCustom next;
         EXPECT_EQ(next.EFCell(14)->text(), QStringLiteral("4")) << "shown next time";
@@ -281,7 +281,7 @@ TEST_F(FilterDialog, FilesSavedAndLoaded) {
         toLoad = empty;
         QTest::mouseClick(d.PushButton4(), Qt::LeftButton);
         EXPECT_EQ(d.EFCell(14)->text(), QStringLiteral("4"));
-        EXPECT_EQ(Stored()->Value(QStringLiteral("FilterString")).StringValue(), QString());
+        EXPECT_EQ(FilterDialogTestStored()->Value(QStringLiteral("FilterString")).StringValue(), QString());
     }
 
     // A 10 MB file: only the start is read, and loading ends.
@@ -295,7 +295,7 @@ TEST_F(FilterDialog, FilesSavedAndLoaded) {
         WinFilterCustom d;
         toLoad = big;
         QTest::mouseClick(d.PushButton4(), Qt::LeftButton);
-        EXPECT_LE(Stored()->Value(QStringLiteral("FilterString")).StringValue().size(), PictureFilter::kMaxFileBytes);
+        EXPECT_LE(FilterDialogTestStored()->Value(QStringLiteral("FilterString")).StringValue().size(), PictureFilter::kMaxFileBytes);
         EXPECT_EQ(d.EFCell(12)->text(), QStringLiteral("1"));
         EXPECT_EQ(d.EFCell(0)->text(), QString());
         EXPECT_EQ(d.PopMode()->currentIndex(), 1);

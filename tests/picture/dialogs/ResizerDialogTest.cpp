@@ -25,8 +25,8 @@
 namespace kavio {
 namespace {
 
-const QString kName = QStringLiteral("PictureResizer");
-const QColor kBlue(0, 0, 255), kRed(255, 0, 0), kBlack(0, 0, 0);
+const QString kResizerDialogTestName = QStringLiteral("PictureResizer");
+const QColor kResizerBlue(0, 0, 255), kResizerRed(255, 0, 0), kBlack(0, 0, 0);
 
 QColor TextColour(const QWidget* w, QPalette::ColorRole role) { return w->palette().color(role); }
 
@@ -58,7 +58,7 @@ protected:
 };
 
 TEST_F(ResizerDialog, OkGivesTheEditTheChosenResizerAndCancelLeavesTheTableAlone) {
-    const Picture picture = test::SolidPicture(400, 300, kBlue);
+    const Picture picture = test::SolidPicture(400, 300, kResizerBlue);
     TPicEditResizer task;
     test::WhenModal<WinPicEdit_Resizer>([](WinPicEdit_Resizer& d) {
         EXPECT_TRUE(test::Activate(d));
@@ -77,7 +77,7 @@ TEST_F(ResizerDialog, OkGivesTheEditTheChosenResizerAndCancelLeavesTheTableAlone
     EXPECT_EQ(chosen.Unit, PictureResizer::Percent);
     EXPECT_EQ(chosen.ResizeMethod, PictureResizer::Stretch);
     EXPECT_EQ(chosen.ClipMethod, PictureResizer::None);
-    const DictionaryRef stored = PicEditPrefCenter::GetDict(kName);
+    const DictionaryRef stored = PicEditPrefCenter::GetDict(kResizerDialogTestName);
     ASSERT_TRUE(stored);
     EXPECT_TRUE(stored->HasKey(QStringLiteral("Resizer")));
     EXPECT_EQ(stored->Value(QStringLiteral("TPSettingValue")).IntegerValue(), 1);
@@ -91,7 +91,7 @@ TEST_F(ResizerDialog, OkGivesTheEditTheChosenResizerAndCancelLeavesTheTableAlone
         QTest::mouseClick(d.PushButton2(), Qt::LeftButton);
     });
     EXPECT_FALSE(cancelled.OpenSettingWindow(picture));
-    EXPECT_EQ(PicEditOutLink::ArchiveDict(PicEditPrefCenter::GetDict(kName)), before);
+    EXPECT_EQ(PicEditOutLink::ArchiveDict(PicEditPrefCenter::GetDict(kResizerDialogTestName)), before);
     EXPECT_EQ(cancelled.ParamResizer().Width, 100.0) << "the edit keeps its own settings";
 }
 
@@ -144,16 +144,16 @@ TEST_F(ResizerDialog, TheResultSizeShownForEachModeAndItsValidity) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.label);
-        auto d = Open(test::SolidPicture(r.w, r.h, kBlue));
+        auto d = Open(test::SolidPicture(r.w, r.h, kResizerBlue));
         r.set(*d);
         EXPECT_EQ(d->STResizedWidth()->text(), QString::fromLatin1(r.width));
         EXPECT_EQ(d->STResizedHeight()->text(), QString::fromLatin1(r.height));
         const bool valid = r.validWidth && r.validHeight;
         EXPECT_EQ(d->PBOK()->isEnabled(), valid);
-        EXPECT_EQ(TextColour(d->STResizedWidth(), QPalette::WindowText), r.validWidth ? kBlack : kRed);
-        EXPECT_EQ(TextColour(d->STResizedHeight(), QPalette::WindowText), r.validHeight ? kBlack : kRed);
+        EXPECT_EQ(TextColour(d->STResizedWidth(), QPalette::WindowText), r.validWidth ? kBlack : kResizerRed);
+        EXPECT_EQ(TextColour(d->STResizedHeight(), QPalette::WindowText), r.validHeight ? kBlack : kResizerRed);
         QLineEdit* field = d->TPSetting()->currentIndex() == 0 ? d->CmSizeMax() : d->TFWidth();
-        EXPECT_EQ(TextColour(field, QPalette::Text), r.validWidth ? kBlack : kRed);
+        EXPECT_EQ(TextColour(field, QPalette::Text), r.validWidth ? kBlack : kResizerRed);
         EXPECT_EQ(d->IVPreview()->Image() != nullptr, valid) << "an invalid size previews nothing";
     }
 }
@@ -183,21 +183,21 @@ TEST_F(ResizerDialog, TheSizeFieldRules) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.label);
-        auto d = Open(test::SolidPicture(r.w, r.h, kBlue));
+        auto d = Open(test::SolidPicture(r.w, r.h, kResizerBlue));
         SizeTab(*d, r.unitRow, r.locked);
         Type(r.typeHeight ? d->TFHeight() : d->TFWidth(), QString::fromLatin1(r.typed));
         EXPECT_EQ(d->TFWidth()->text(), QString::fromLatin1(r.width));
         EXPECT_EQ(d->TFHeight()->text(), QString::fromLatin1(r.height));
     }
     // Letters count 0: invalid, OK off.
-    auto d = Open(test::SolidPicture(400, 300, kBlue));
+    auto d = Open(test::SolidPicture(400, 300, kResizerBlue));
     SizeTab(*d, 0, true);
     Type(d->TFWidth(), QStringLiteral("abc"));
     EXPECT_FALSE(d->PBOK()->isEnabled());
 }
 
 TEST_F(ResizerDialog, TheUnitSwitchConvertsWholeNumbers) {
-    auto d = Open(test::SolidPicture(4000, 3000, kBlue));
+    auto d = Open(test::SolidPicture(4000, 3000, kResizerBlue));
     SizeTab(*d, 0, true);
     Type(d->TFWidth(), QStringLiteral("2000"));
     d->PopUnit()->setCurrentIndex(1);
@@ -208,7 +208,7 @@ TEST_F(ResizerDialog, TheUnitSwitchConvertsWholeNumbers) {
     EXPECT_EQ(d->TFWidth()->text(), QStringLiteral("2000"));
     EXPECT_EQ(d->TFHeight()->text(), QStringLiteral("1500"));
 
-    auto wide = Open(test::SolidPicture(3000, 30, kBlue));
+    auto wide = Open(test::SolidPicture(3000, 30, kResizerBlue));
     SizeTab(*wide, 0, false);
     Type(wide->TFWidth(), QStringLiteral("1000"));
     wide->PopUnit()->setCurrentIndex(1);
@@ -218,7 +218,7 @@ TEST_F(ResizerDialog, TheUnitSwitchConvertsWholeNumbers) {
 }
 
 TEST_F(ResizerDialog, TheLockAndTheOptionPage) {
-    auto d = Open(test::SolidPicture(1000, 700, kBlue));
+    auto d = Open(test::SolidPicture(1000, 700, kResizerBlue));
     SizeTab(*d, 0, false);
     EXPECT_FALSE(d->CanLock()->isVisible());
     Type(d->TFWidth(), QStringLiteral("1002"));
@@ -230,7 +230,7 @@ TEST_F(ResizerDialog, TheLockAndTheOptionPage) {
     EXPECT_EQ(d->TFWidth()->text(), QStringLiteral("1001"));
     EXPECT_TRUE(d->CanLock()->isVisible());
 
-    auto square = Open(test::SolidPicture(400, 300, kBlue));
+    auto square = Open(test::SolidPicture(400, 300, kResizerBlue));
     SizeTab(*square, 0, false);
     Type(square->TFWidth(), QStringLiteral("1000"));
     Type(square->TFHeight(), QStringLiteral("1000"));
@@ -261,7 +261,7 @@ TEST_F(ResizerDialog, TheLockAndTheOptionPage) {
 }
 
 TEST_F(ResizerDialog, OpeningFillsTheFieldsFromTheSourceAndPresetsFillTheMaximum) {
-    auto d = Open(test::SolidPicture(640, 480, kBlue));
+    auto d = Open(test::SolidPicture(640, 480, kResizerBlue));
     EXPECT_EQ(d->CmSizeMax()->text(), QStringLiteral("640"));
     EXPECT_EQ(d->TFWidth()->text(), QStringLiteral("640"));
     EXPECT_EQ(d->TFHeight()->text(), QStringLiteral("480"));
@@ -280,12 +280,12 @@ TEST_F(ResizerDialog, OpeningFillsTheFieldsFromTheSourceAndPresetsFillTheMaximum
     QTest::keyClick(d->CmSizeMaxSel(), Qt::Key_Down); // 512
     EXPECT_EQ(d->STResizedWidth()->text(), QStringLiteral("512px (80%)"));
 
-    auto large = Open(test::SolidPicture(12000, 8, kBlue));
+    auto large = Open(test::SolidPicture(12000, 8, kResizerBlue));
     EXPECT_EQ(large->CmSizeMax()->text(), QStringLiteral("10000")) << "clamped however it is filled";
 }
 
 TEST_F(ResizerDialog, TheTabAndThePlaceComeBackAfterOkAndArePulledOntoTheScreen) {
-    const Picture picture = test::SolidPicture(400, 300, kBlue);
+    const Picture picture = test::SolidPicture(400, 300, kResizerBlue);
     {
         WinPicEdit_Resizer d;
         d.Prepare(picture);
@@ -299,8 +299,8 @@ TEST_F(ResizerDialog, TheTabAndThePlaceComeBackAfterOkAndArePulledOntoTheScreen)
                                                           "bc 02 00 00 00 00 00 00  a4 01 00 00 00 00 00 00")));
         EXPECT_EQ(answer->Value(QStringLiteral("TPSettingValue")).IntegerValue(), 0);
         // The answer is a copy; the table has the same.
-        EXPECT_NE(answer, PicEditPrefCenter::GetDict(kName));
-        EXPECT_EQ(PicEditPrefCenter::GetDict(kName)->Value(QStringLiteral("WindowPosition")).ToBytes(), raw);
+        EXPECT_NE(answer, PicEditPrefCenter::GetDict(kResizerDialogTestName));
+        EXPECT_EQ(PicEditPrefCenter::GetDict(kResizerDialogTestName)->Value(QStringLiteral("WindowPosition")).ToBytes(), raw);
     }
     {
         WinPicEdit_Resizer again;
@@ -320,21 +320,21 @@ TEST_F(ResizerDialog, TheTabAndThePlaceComeBackAfterOkAndArePulledOntoTheScreen)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.label);
-        PicEditPrefCenter::GetDict(kName)->SetValue(QStringLiteral("WindowPosition"),
+        PicEditPrefCenter::GetDict(kResizerDialogTestName)->SetValue(QStringLiteral("WindowPosition"),
                                                     Variant::FromBytes(r.stored.StringValue(true)));
         WinPicEdit_Resizer d;
         EXPECT_EQ(d.geometry(), r.opened);
     }
     // Any other length is no place.
-    PicEditPrefCenter::GetDict(kName)->SetValue(QStringLiteral("WindowPosition"), Variant::FromBytes("short"));
+    PicEditPrefCenter::GetDict(kResizerDialogTestName)->SetValue(QStringLiteral("WindowPosition"), Variant::FromBytes("short"));
     WinPicEdit_Resizer d;
     EXPECT_EQ(d.size(), QSize(640, 380));
 }
 
 TEST_F(ResizerDialog, AnEntryWithoutAResizerKeepsTheDefaults) {
-    DictionaryRef entry = PicEditPrefCenter::CreateDict(kName);
+    DictionaryRef entry = PicEditPrefCenter::CreateDict(kResizerDialogTestName);
     entry->SetValue(QStringLiteral("TPSettingValue"), 0);
-    PicEditPrefCenter::SetDict(kName, entry);
+    PicEditPrefCenter::SetDict(kResizerDialogTestName, entry);
     WinPicEdit_Resizer d;
     EXPECT_EQ(d.Rs().Width, 100.0);
     EXPECT_EQ(d.Rs().Unit, PictureResizer::Percent);
@@ -343,7 +343,7 @@ TEST_F(ResizerDialog, AnEntryWithoutAResizerKeepsTheDefaults) {
 
 TEST_F(ResizerDialog, ThePreviewIsDrawnAtTheSizeItIsShown) {
     // 400 × 300 at 100 %: fitted 0.725 would fill the view, so 0.75 of it.
-    auto d = Open(test::SolidPicture(400, 300, kBlue));
+    auto d = Open(test::SolidPicture(400, 300, kResizerBlue));
     SizeTab(*d, 1, true);
     Type(d->TFWidth(), QStringLiteral("100"));
     ASSERT_EQ(d->IVPreview()->size(), QSize(290, 276));
@@ -354,7 +354,7 @@ TEST_F(ResizerDialog, ThePreviewIsDrawnAtTheSizeItIsShown) {
     EXPECT_EQ(d->IVPreview()->Image()->Height(), 163);
     EXPECT_EQ(d->IVPreview()->ResizeScale(), 1.0);
     const QImage shown = d->IVPreview()->grab().toImage();
-    EXPECT_TRUE(test::Near(shown.pixelColor(145, 138), kBlue, 2)) << "the picture in the middle";
+    EXPECT_TRUE(test::Near(shown.pixelColor(145, 138), kResizerBlue, 2)) << "the picture in the middle";
     EXPECT_EQ(shown.pixelColor(5, 5), QColor(0x80, 0x80, 0x80)) << "the background around it";
 
     // A small result is shown at 100 %, never enlarged.
@@ -363,7 +363,7 @@ TEST_F(ResizerDialog, ThePreviewIsDrawnAtTheSizeItIsShown) {
     EXPECT_EQ(d->IVPreview()->Image()->Image().size(), QSize(100, 75));
 
     // 400 % of a 6000-pixel side: 24000 pixels are valid, and previewed small.
-    auto wide = Open(test::SolidPicture(6000, 10, kBlue));
+    auto wide = Open(test::SolidPicture(6000, 10, kResizerBlue));
     SizeTab(*wide, 1, true);
     Type(wide->TFWidth(), QStringLiteral("400"));
     EXPECT_EQ(wide->STResizedWidth()->text(), QStringLiteral("24000px (400%)"));
@@ -385,7 +385,7 @@ TEST_F(ResizerDialog, TheLockBracketIsGreyOpenToTheLeft) {
 }
 
 TEST_F(ResizerDialog, ReturnIsOkWhileEnabledEscapeCancelsAndThereIsNoCloseButton) {
-    auto d = Open(test::SolidPicture(400, 300, kBlue));
+    auto d = Open(test::SolidPicture(400, 300, kResizerBlue));
     EXPECT_FALSE(d->windowFlags() & Qt::WindowCloseButtonHint);
     d->TPSetting()->setCurrentIndex(0);
     Type(d->CmSizeMax(), QStringLiteral("0"));
@@ -397,14 +397,14 @@ TEST_F(ResizerDialog, ReturnIsOkWhileEnabledEscapeCancelsAndThereIsNoCloseButton
     EXPECT_FALSE(d->isVisible());
     EXPECT_TRUE(d->IsUserAnserOk());
 
-    auto other = Open(test::SolidPicture(400, 300, kBlue));
+    auto other = Open(test::SolidPicture(400, 300, kResizerBlue));
     QTest::keyClick(other->TFWidth(), Qt::Key_Escape);
     EXPECT_FALSE(other->isVisible());
     EXPECT_FALSE(other->IsUserAnserOk());
 }
 
 TEST_F(ResizerDialog, ClicksOnThePreviewDoNothing) {
-    auto d = Open(test::SolidPicture(400, 300, kBlue));
+    auto d = Open(test::SolidPicture(400, 300, kResizerBlue));
     MivoImgView* view = d->IVPreview();
     const double zoom = view->ResizeScale();
     const int64_t scrollX = view->ScrollX(), scrollY = view->ScrollY();

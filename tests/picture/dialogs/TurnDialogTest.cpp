@@ -19,10 +19,10 @@
 namespace kavio {
 namespace {
 
-const QString kName = QStringLiteral("TurnPictureWithRadian");
-const QColor kRed(255, 0, 0), kBlue(0, 0, 255), kGreen(0, 200, 0);
+const QString kTurnDialogTestName = QStringLiteral("TurnPictureWithRadian");
+const QColor kTurnDialogTestRed(255, 0, 0), kTurnBlue(0, 0, 255), kGreen(0, 200, 0);
 
-DictionaryRef Stored() { return PicEditPrefCenter::GetDict(kName); }
+DictionaryRef TurnDialogTestStored() { return PicEditPrefCenter::GetDict(kTurnDialogTestName); }
 
 // The colour the well's picker answers, without a dialog.
 void PickWith(WinPicEdit_Turn& dialog, QColor colour) {
@@ -68,13 +68,13 @@ TEST_F(TurnDialog, OkTakesTheAngleInWholeDegreesModulo360IntoTheEditAndTheTable)
         // Beyond 32 bits: the remainder of the whole number, no overflow.
         {"1e30", 16}, {"-1e30", -16},
     };
-    const Picture picture = test::SolidPicture(40, 30, kBlue);
+    const Picture picture = test::SolidPicture(40, 30, kTurnBlue);
     for (const Row& r : rows) {
         SCOPED_TRACE(r.text);
         TPicEditRotate task;
         ASSERT_TRUE(RotateWith(task, QString::fromLatin1(r.text), picture));
         EXPECT_EQ(task.ParamAngle(), double(r.degrees));
-        const DictionaryRef d = Stored();
+        const DictionaryRef d = TurnDialogTestStored();
         ASSERT_TRUE(d);
         EXPECT_EQ(d->Value(QStringLiteral("R")).VarType(), Variant::TypeInteger);
         EXPECT_EQ(d->Value(QStringLiteral("R")).IntegerValue(), r.degrees);
@@ -82,7 +82,7 @@ TEST_F(TurnDialog, OkTakesTheAngleInWholeDegreesModulo360IntoTheEditAndTheTable)
         // The next dialog opens on it.
         WinPicEdit_Turn next;
         EXPECT_EQ(next.EFAngle()->text(), QString::number(r.degrees));
-        EXPECT_FALSE(Stored()->Value(QStringLiteral("UserSelectedOK")).BooleanValue()) << "false from the opening";
+        EXPECT_FALSE(TurnDialogTestStored()->Value(QStringLiteral("UserSelectedOK")).BooleanValue()) << "false from the opening";
     }
 }
 
@@ -95,14 +95,14 @@ TEST_F(TurnDialog, ReturnInTheAngleFieldIsOkAndTheCheckBoxAndColourGoAlong) {
         test::TypeInto(d.EFAngle(), QStringLiteral("30"));
         QTest::keyClick(d.EFAngle(), Qt::Key_Return);
     });
-    ASSERT_TRUE(task.OpenSettingWindow(test::SolidPicture(40, 30, kBlue)));
+    ASSERT_TRUE(task.OpenSettingWindow(test::SolidPicture(40, 30, kTurnBlue)));
     EXPECT_EQ(task.ParamAngle(), 30.0);
     EXPECT_TRUE(task.ParamShouldResizeCanvas());
     EXPECT_EQ(task.ParamBGColor(), Color::FromQColor(kGreen));
 }
 
 TEST_F(TurnDialog, CancelEscapeAndTheCloseBoxAnswerFalseAndKeepTheLastOk) {
-    const Picture picture = test::SolidPicture(40, 30, kBlue);
+    const Picture picture = test::SolidPicture(40, 30, kTurnBlue);
     {
         TPicEditRotate task;
         ASSERT_TRUE(RotateWith(task, QStringLiteral("10"), picture));
@@ -128,7 +128,7 @@ TEST_F(TurnDialog, CancelEscapeAndTheCloseBoxAnswerFalseAndKeepTheLastOk) {
         EXPECT_FALSE(task.OpenSettingWindow(picture));
         EXPECT_EQ(task.ParamAngle(), 77.0) << "the edit keeps its own settings";
         EXPECT_EQ(task.GetPreviewOfResult(), nullptr);
-        const DictionaryRef d = Stored();
+        const DictionaryRef d = TurnDialogTestStored();
         EXPECT_EQ(d->Value(QStringLiteral("R")).IntegerValue(), 10);
         EXPECT_FALSE(d->Value(QStringLiteral("Resize")).BooleanValue());
         EXPECT_FALSE(d->Value(QStringLiteral("UserSelectedOK")).BooleanValue());
@@ -136,10 +136,10 @@ TEST_F(TurnDialog, CancelEscapeAndTheCloseBoxAnswerFalseAndKeepTheLastOk) {
 }
 
 TEST_F(TurnDialog, FirstUseStoresTheFiveDefaultsAtOnceAndKeepsThemOnCancel) {
-    ASSERT_EQ(Stored(), nullptr);
+    ASSERT_EQ(TurnDialogTestStored(), nullptr);
     TPicEditRotate task;
     test::WhenModal<WinPicEdit_Turn>([](WinPicEdit_Turn& d) {
-        const DictionaryRef s = Stored();
+        const DictionaryRef s = TurnDialogTestStored();
         ASSERT_TRUE(s);
         ASSERT_EQ(s->Count(), 5);
         const char* keys[] = {"R", "Resize", "BackC", "UserSelectedOK", "EditFunctionName"};
@@ -149,16 +149,16 @@ TEST_F(TurnDialog, FirstUseStoresTheFiveDefaultsAtOnceAndKeepsThemOnCancel) {
         EXPECT_FALSE(s->Value(QStringLiteral("Resize")).BooleanValue());
         EXPECT_EQ(s->Value(QStringLiteral("BackC")).ColorValue(), (Color{0, 0, 0, 255}));
         EXPECT_FALSE(s->Value(QStringLiteral("UserSelectedOK")).BooleanValue());
-        EXPECT_EQ(s->Value(QStringLiteral("EditFunctionName")).StringValue(), kName);
+        EXPECT_EQ(s->Value(QStringLiteral("EditFunctionName")).StringValue(), kTurnDialogTestName);
         EXPECT_EQ(d.EFAngle()->text(), QStringLiteral("0.0"));
         EXPECT_FALSE(d.CBReSize()->isChecked());
         EXPECT_EQ(d.CanBGColor()->SelColor, QColor(0, 0, 0));
         EXPECT_EQ(d.BGColor(), (Color{0, 0, 0, 255}));
         QTest::mouseClick(d.PushButton2(), Qt::LeftButton);
     });
-    EXPECT_FALSE(task.OpenSettingWindow(test::SolidPicture(40, 30, kBlue)));
-    ASSERT_TRUE(Stored());
-    EXPECT_EQ(Stored()->Count(), 5);
+    EXPECT_FALSE(task.OpenSettingWindow(test::SolidPicture(40, 30, kTurnBlue)));
+    ASSERT_TRUE(TurnDialogTestStored());
+    EXPECT_EQ(TurnDialogTestStored()->Count(), 5);
     // The next opening shows the stored 0.0 in the runtime's text form.
     WinPicEdit_Turn next;
     EXPECT_EQ(next.EFAngle()->text(), QStringLiteral("0"));
@@ -180,7 +180,7 @@ TEST_F(TurnDialog, ThePreviewIsThePictureReducedToTheCanvasNeverBelowOnePixel) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.label);
         WinPicEdit_Turn dialog;
-        dialog.SetParmPreviewPic(test::SolidPicture(r.w, r.h, kBlue));
+        dialog.SetParmPreviewPic(test::SolidPicture(r.w, r.h, kTurnBlue));
         const Picture preview = dialog.GetPreviewOfResult();
         ASSERT_TRUE(preview) << "drawn once the picture is set";
         EXPECT_EQ(preview->Image().size(), r.reduced);
@@ -192,16 +192,16 @@ TEST_F(TurnDialog, ThePreviewIsThePictureReducedToTheCanvasNeverBelowOnePixel) {
 
 TEST_F(TurnDialog, TheCanvasShowsTheFramedPictureTurnedAndTheChosenCornerColourAtOnce) {
     WinPicEdit_Turn dialog;
-    dialog.SetParmPreviewPic(test::SolidPicture(400, 200, kBlue));
+    dialog.SetParmPreviewPic(test::SolidPicture(400, 200, kTurnBlue));
     // 0°: a 200 × 100 blue picture in a red frame, centred on the canvas.
     QImage canvas = dialog.Canvas1()->Grab();
     ASSERT_EQ(canvas.size(), QSize(200, 190));
     EXPECT_EQ(OpaqueRun(canvas, 95), std::make_pair(0, 199));
-    EXPECT_EQ(canvas.pixelColor(0, 95), kRed);
-    EXPECT_EQ(canvas.pixelColor(199, 95), kRed);
-    EXPECT_EQ(canvas.pixelColor(100, 45), kRed);
-    EXPECT_EQ(canvas.pixelColor(100, 144), kRed);
-    EXPECT_EQ(canvas.pixelColor(100, 95), kBlue);
+    EXPECT_EQ(canvas.pixelColor(0, 95), kTurnDialogTestRed);
+    EXPECT_EQ(canvas.pixelColor(199, 95), kTurnDialogTestRed);
+    EXPECT_EQ(canvas.pixelColor(100, 45), kTurnDialogTestRed);
+    EXPECT_EQ(canvas.pixelColor(100, 144), kTurnDialogTestRed);
+    EXPECT_EQ(canvas.pixelColor(100, 95), kTurnBlue);
     EXPECT_EQ(qAlpha(canvas.pixel(100, 44)), 0) << "nothing above the picture";
     EXPECT_EQ(qAlpha(canvas.pixel(100, 145)), 0);
 
@@ -216,11 +216,11 @@ TEST_F(TurnDialog, TheCanvasShowsTheFramedPictureTurnedAndTheChosenCornerColourA
     const auto [first, last] = OpaqueRun(canvas, 95);
     EXPECT_EQ(last - first + 1, turned.width());
     int blueFrom = first, blueTo = last;
-    while (blueFrom < last && canvas.pixelColor(blueFrom, 95) != kBlue) ++blueFrom;
-    while (blueTo > first && canvas.pixelColor(blueTo, 95) != kBlue) --blueTo;
+    while (blueFrom < last && canvas.pixelColor(blueFrom, 95) != kTurnBlue) ++blueFrom;
+    while (blueTo > first && canvas.pixelColor(blueTo, 95) != kTurnBlue) --blueTo;
     EXPECT_EQ(blueTo - blueFrom + 1, 98) << "the picture's 98 inner columns";
-    EXPECT_EQ(canvas.pixelColor(blueFrom - 1, 95), kRed);
-    EXPECT_EQ(canvas.pixelColor(blueTo + 1, 95), kRed);
+    EXPECT_EQ(canvas.pixelColor(blueFrom - 1, 95), kTurnDialogTestRed);
+    EXPECT_EQ(canvas.pixelColor(blueTo + 1, 95), kTurnDialogTestRed);
     EXPECT_EQ(OpaqueRun(canvas, 0).second - OpaqueRun(canvas, 0).first + 1, turned.width())
         << "taller than the canvas";
 
@@ -235,7 +235,7 @@ TEST_F(TurnDialog, TheCanvasShowsTheFramedPictureTurnedAndTheChosenCornerColourA
     canvas = dialog.Canvas1()->Grab();
     for (const QPoint p : {QPoint(1, top + 1), QPoint(198, top + 1), QPoint(1, top + 98), QPoint(198, top + 98)})
         EXPECT_EQ(canvas.pixelColor(p), kGreen) << p.x() << "," << p.y();
-    EXPECT_EQ(canvas.pixelColor(100, 95), kBlue);
+    EXPECT_EQ(canvas.pixelColor(100, 95), kTurnBlue);
 }
 
 TEST_F(TurnDialog, TheEditKeepsTheDialogsLastPreview) {
@@ -246,7 +246,7 @@ TEST_F(TurnDialog, TheEditKeepsTheDialogsLastPreview) {
         last = d.GetPreviewOfResult();
         QTest::mouseClick(d.PushButton1(), Qt::LeftButton);
     });
-    ASSERT_TRUE(task.OpenSettingWindow(test::SolidPicture(300, 200, kBlue)));
+    ASSERT_TRUE(task.OpenSettingWindow(test::SolidPicture(300, 200, kTurnBlue)));
     ASSERT_TRUE(last);
     EXPECT_EQ(task.GetPreviewOfResult(), last);
     EXPECT_EQ(last->Image().size(), QSize(200, 133));
@@ -254,7 +254,7 @@ TEST_F(TurnDialog, TheEditKeepsTheDialogsLastPreview) {
 
 TEST_F(TurnDialog, TheLastOkComesBackFromTheSettingsFileAfterARestart) {
     TPicEditRotate task;
-    ASSERT_TRUE(RotateWith(task, QStringLiteral("30"), test::SolidPicture(40, 30, kBlue), [](WinPicEdit_Turn& d) {
+    ASSERT_TRUE(RotateWith(task, QStringLiteral("30"), test::SolidPicture(40, 30, kTurnBlue), [](WinPicEdit_Turn& d) {
         PickWith(d, kGreen);
         QTest::mouseClick(d.CanBGColor(), Qt::LeftButton);
         test::ClickBox(d.CBReSize());

@@ -19,7 +19,7 @@ namespace {
 Picture RunPic(Task& task, const Variant& param) { return task.Run(param).ObjectAs<PictureObject>(); }
 
 // A 4 × 2 PNG, left half red, right half blue.
-QString WritePng(const QTemporaryDir& dir, const QString& name) {
+QString OpenCopyCropTestWritePng(const QTemporaryDir& dir, const QString& name) {
     QImage image(4, 2, QImage::Format_RGB32);
     image.fill(Qt::blue);
     for (int y = 0; y < 2; ++y)
@@ -38,7 +38,7 @@ struct ScopedOpenSetting {
 
 TEST(TOpenImageTest, OpensItsFileOrTheOneItIsGiven) {
     QTemporaryDir dir;
-    const FolderItem png(WritePng(dir, QStringLiteral("a.png")));
+    const FolderItem png(OpenCopyCropTestWritePng(dir, QStringLiteral("a.png")));
     TOpenImage own(png);
     const Picture p = RunPic(own, Variant());
     ASSERT_TRUE(p);
@@ -52,7 +52,7 @@ TEST(TOpenImageTest, OpensItsFileOrTheOneItIsGiven) {
     EXPECT_EQ(fromParam.ParamF(), png); // kept
 
     // A usable file of its own is never replaced by the parameter.
-    const FolderItem other(WritePng(dir, QStringLiteral("b.png")));
+    const FolderItem other(OpenCopyCropTestWritePng(dir, QStringLiteral("b.png")));
     TOpenImage keeps(png);
     RunPic(keeps, FolderItemObject::ToVariant(other));
     EXPECT_EQ(keeps.ParamF(), png);
@@ -73,7 +73,7 @@ TEST(TOpenImageTest, OpensItsFileOrTheOneItIsGiven) {
 
 TEST(TOpenImageTest, FailureCodes) {
     QTemporaryDir dir;
-    const QString gone = WritePng(dir, QStringLiteral("gone.png"));
+    const QString gone = OpenCopyCropTestWritePng(dir, QStringLiteral("gone.png"));
     const QString text = dir.filePath(QStringLiteral("notes.png"));
     test::WriteAll(text, "just some text, not a picture");
     struct Row {
@@ -117,7 +117,7 @@ TEST(TOpenImageTest, ArchiveKeepsTheFile) {
     QTemporaryDir dir;
     // A name that is no UTF-8 comes back byte for byte.
     const FolderItem png = FolderItem::FromNativeBytes(QFile::encodeName(dir.path()) + "/c\xff.png");
-    ASSERT_EQ(FolderItem(WritePng(dir, QStringLiteral("c.png"))).CopyFileTo(png), 0);
+    ASSERT_EQ(FolderItem(OpenCopyCropTestWritePng(dir, QStringLiteral("c.png"))).CopyFileTo(png), 0);
     TOpenImage task(png);
     TOpenImage back;
     back.InitWithArchive(task.Archive());

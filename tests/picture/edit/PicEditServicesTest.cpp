@@ -16,7 +16,7 @@ namespace kavio {
 namespace {
 
 using test::OneThreadAndMany;
-using Scope = imaging::PixelPool::ScopedLimits;
+using PicEditServicesTestScope = imaging::PixelPool::ScopedLimits;
 
 using test::PlainTurn;
 using test::Raw;
@@ -46,7 +46,7 @@ TEST(PicEditServicesTest, TurnByAngleMatchesTheFormulaOnOneThreadAndMany) {
         const QImage expected = PlainTurn(src->Image(), angle, r.enlarge, qRgb(10, 20, 30));
         for (const auto& t : OneThreadAndMany()) {
             SCOPED_TRACE(std::string(r.label) + ", " + t.label);
-            Scope scope(t.limits);
+            PicEditServicesTestScope scope(t.limits);
             const Picture turned = PicEditServices::TurnPictureWithRadian(src, angle, r.enlarge, bg);
             ASSERT_TRUE(turned);
             if (!r.expected.isEmpty()) {
@@ -135,7 +135,7 @@ TEST(PicEditServicesTest, ColourChangesMatchTheFormulaWithinOneStep) {
             for (const auto& t : OneThreadAndMany()) {
                 SCOPED_TRACE(std::string(r.label) + ", " + t.label + ", " + std::to_string(w) + " x " +
                              std::to_string(h));
-                Scope scope(t.limits);
+                PicEditServicesTestScope scope(t.limits);
                 const Picture p = PicEditServices::CopyPicture(src, false);
                 if (r.hsv) {
                     PicEditServices::ChangeColorHSV(p, r.a, r.b, r.c);
@@ -175,7 +175,7 @@ TEST(PicEditServicesTest, CopyIsIndependentAndKeepsTransparency) {
     const Picture src = test::NoisePicture(57, 31, 11, true);
     for (const auto& t : OneThreadAndMany()) {
         SCOPED_TRACE(t.label);
-        Scope scope(t.limits);
+        PicEditServicesTestScope scope(t.limits);
         const Picture copy = PicEditServices::CopyPicture(src, false);
         ASSERT_TRUE(copy);
         EXPECT_NE(copy, src);

@@ -17,7 +17,7 @@
 namespace kavio {
 namespace {
 
-using Scope = imaging::PixelPool::ScopedLimits;
+using PictureFilterTestScope = imaging::PixelPool::ScopedLimits;
 using test::Raw;
 
 QRgb StraightAt(const QImage& image, int64_t x, int64_t y) {
@@ -86,7 +86,7 @@ PictureFilter Table(int64_t size, std::initializer_list<int64_t> weights, double
     return f;
 }
 
-Picture CopyOf(const Picture& p) { return PictureObject::FromImage(p->Image().copy()); }
+Picture PictureFilterTestCopyOf(const Picture& p) { return PictureObject::FromImage(p->Image().copy()); }
 
 TEST(PictureFilterTest, ConstructorMakesTheLargestOddIdentity) {
     const struct {
@@ -224,9 +224,9 @@ TEST(PictureFilterTest, EveryModeMatchesThePlainLoopOnOneThreadAndMany) {
         const QImage expected = PlainLayer(src->Image(), r.filter);
         for (const auto& t : test::OneThreadAndMany()) {
             SCOPED_TRACE(std::string(r.label) + ", " + t.label);
-            Scope scope(t.limits);
+            PictureFilterTestScope scope(t.limits);
             PictureFilter f(r.filter);
-            const Picture p = CopyOf(src);
+            const Picture p = PictureFilterTestCopyOf(src);
             f.AcceptFilterToPicture(p);
             EXPECT_TRUE(test::SameBytes(p->Image(), expected));
             EXPECT_EQ(f.Progress.load(), 95) << "the last row's percentage: trunc(22 / 23 × 100)";
@@ -271,7 +271,7 @@ TEST(PictureFilterTest, AlpherShowsThePictureThrough) {
     const auto with = [&](double alpher) {
         PictureFilter g(f);
         g.Alpher = alpher;
-        const Picture p = CopyOf(src);
+        const Picture p = PictureFilterTestCopyOf(src);
         g.AcceptFilterToPicture(p);
         return p->Image();
     };

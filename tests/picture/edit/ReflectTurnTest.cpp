@@ -12,7 +12,7 @@
 namespace kavio {
 namespace {
 
-using Scope = imaging::PixelPool::ScopedLimits;
+using ReflectTurnTestScope = imaging::PixelPool::ScopedLimits;
 
 using test::Raw;
 using test::RunPic;
@@ -24,7 +24,7 @@ TEST(TPicEditReflectTest, FlipsMatchPlainLoops) {
             for (const auto& t : test::OneThreadAndMany()) {
                 SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + " H=" + std::to_string(fh) +
                              " V=" + std::to_string(fv) + ", " + t.label);
-                Scope scope(t.limits);
+                ReflectTurnTestScope scope(t.limits);
                 TPicEditReflect task(nullptr, fh, fv);
                 const Picture out = RunPic(task, src);
                 ASSERT_TRUE(out);
@@ -47,7 +47,7 @@ TEST(TPicEditTurnTest, QuarterTurnsMatchPlainLoops) {
             for (const auto& t : test::OneThreadAndMany()) {
                 SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + (clockwise ? " cw, " : " ccw, ") +
                              t.label);
-                Scope scope(t.limits);
+                ReflectTurnTestScope scope(t.limits);
                 TPicEditTurn task(nullptr, clockwise);
                 const Picture out = RunPic(task, src);
                 ASSERT_TRUE(out);
@@ -123,7 +123,7 @@ TEST(PicEditProgressTest, CancelStopsBeforeTheNextLineWithNil) {
         EXPECT_TRUE(reflect->HasError());
     }
     // On many threads too: nothing comes back.
-    Scope scope(imaging::PixelPool::Limits{8, 0, 1});
+    ReflectTurnTestScope scope(imaging::PixelPool::Limits{8, 0, 1});
     auto big = std::make_shared<TPicEditTurn>(nullptr, false);
     big->SetProgressListener([&](int p) {
         if (p >= 10) big->ReqCancel();

@@ -19,13 +19,13 @@ namespace {
 
 using test::RunPic;
 
-using R = PictureResizer;
+using ResizeTaskTestR = PictureResizer;
 
 TEST(TPicEditResizerTest, DefaultRunIsASameSizeCopy) {
     const Picture src = test::NoisePicture(33, 19, 1, true);
     TPicEditResizer task;
     EXPECT_EQ(task.TaskName(), MC::Act_AdjustSize());
-    EXPECT_EQ(task.ParamResizer().Archive(), R(100, 100, R::Stretch, R::Percent, R::None).Archive());
+    EXPECT_EQ(task.ParamResizer().Archive(), ResizeTaskTestR(100, 100, ResizeTaskTestR::Stretch, ResizeTaskTestR::Percent, ResizeTaskTestR::None).Archive());
     const Picture out = RunPic(task, src);
     ASSERT_TRUE(out);
     EXPECT_NE(out, src);
@@ -47,7 +47,7 @@ TEST(TPicEditResizerTest, FailuresEndWithTheirCodes) {
         EXPECT_EQ(log.CountOf("sender=TPicEditResizer"), 0);
     }
     // Sizes the resizer refuses: a failure, not a success without a result.
-    TPicEditResizer task(nullptr, R(0, 150, R::Stretch, R::Pixel, R::None));
+    TPicEditResizer task(nullptr, ResizeTaskTestR(0, 150, ResizeTaskTestR::Stretch, ResizeTaskTestR::Pixel, ResizeTaskTestR::None));
     test::SyslogCapture log;
     EXPECT_TRUE(task.Run(Variant(test::NoisePicture(4, 3, 1))).IsNil());
     EXPECT_EQ(task.ErrorCode(), TPicEditResizer::ErrorNoResult);
@@ -58,7 +58,7 @@ TEST(TPicEditResizerTest, FailuresEndWithTheirCodes) {
 TEST(TPicEditResizerTest, EachRunResizesItsOwnPicture) {
     const Picture own = test::NoisePicture(40, 20, 1), a = test::NoisePicture(10, 10, 2),
                   b = test::NoisePicture(30, 6, 3);
-    TPicEditResizer task(own, R(50, 50, R::Stretch, R::Percent, R::None));
+    TPicEditResizer task(own, ResizeTaskTestR(50, 50, ResizeTaskTestR::Stretch, ResizeTaskTestR::Percent, ResizeTaskTestR::None));
     EXPECT_EQ(RunPic(task, a)->Image().size(), QSize(20, 10)) << "the constructor's picture wins";
     EXPECT_EQ(task.ParamImg(), nullptr);
     // The stored task queued again (the repeated last edit) takes the
@@ -72,7 +72,7 @@ TEST(TPicEditResizerTest, EachRunResizesItsOwnPicture) {
 TEST(TPicEditResizerTest, SettingsFromTheDialog) {
     test::FakeDialogs dialogs;
     const Picture picture = test::NoisePicture(8, 8, 1);
-    const R chosen(640, 480, R::Fit, R::Pixel, R::Trim);
+    const ResizeTaskTestR chosen(640, 480, ResizeTaskTestR::Fit, ResizeTaskTestR::Pixel, ResizeTaskTestR::Trim);
     TPicEditResizer task;
     const QByteArray before = task.ParamResizer().Archive();
 
@@ -102,7 +102,7 @@ TEST(TPicEditResizerTest, SettingsFromTheDialog) {
 
 TEST(TPicEditResizerTest, ArchiveItsFormAndRefusals) {
     test::ScopedLanguage japanese;
-    const R chosen(25, 75, R::Fill, R::Percent, R::Extend);
+    const ResizeTaskTestR chosen(25, 75, ResizeTaskTestR::Fill, ResizeTaskTestR::Percent, ResizeTaskTestR::Extend);
     TPicEditResizer task(nullptr, chosen);
     const DictionaryRef d = DictionaryServices::Dictionary_InitDictWithArchive(task.Archive());
     ASSERT_TRUE(d);
@@ -139,7 +139,7 @@ TEST(PicEditCopyTest, ColourRotateAndResizeComeBackThroughTheRegistry) {
     const Picture picture = test::NoisePicture(20, 10, 1);
     const TPicEditChangeColor colour(picture, TPicEditChangeColor::ModeRGB, 1, 2, 3);
     const TPicEditRotate rotate(picture, 90, true, Color{4, 5, 6, 255});
-    const TPicEditResizer resize(picture, R(50, 50, R::Stretch, R::Percent, R::None));
+    const TPicEditResizer resize(picture, ResizeTaskTestR(50, 50, ResizeTaskTestR::Stretch, ResizeTaskTestR::Percent, ResizeTaskTestR::None));
     struct Row {
         const char* label;
         const Task& task;

@@ -16,7 +16,7 @@
 namespace kavio {
 namespace {
 
-using Scope = imaging::PixelPool::ScopedLimits;
+using RotateTestScope = imaging::PixelPool::ScopedLimits;
 using test::Raw;
 using test::RunPic;
 
@@ -63,7 +63,7 @@ TEST(TPicEditRotateTest, PixelsMatchTheFormulaOnOneThreadAndMany) {
                             qPremultiply(qRgba(r.background.r, r.background.g, r.background.b, r.background.a)));
         for (const auto& t : test::OneThreadAndMany()) {
             SCOPED_TRACE(std::string(r.label) + ", " + t.label);
-            Scope scope(t.limits);
+            RotateTestScope scope(t.limits);
             TPicEditRotate task(nullptr, r.degrees, r.resize, r.background);
             const Picture out = RunPic(task, src);
             ASSERT_TRUE(out);
@@ -115,7 +115,7 @@ TEST(TPicEditRotateTest, ProgressPerRowAndCancelBeforeTheFirstRow) {
     EXPECT_EQ(cancelled.ParamImg(), nullptr) << "let go as the run starts";
 
     // On many threads, a cancel part-way gives nothing back either.
-    Scope scope(imaging::PixelPool::Limits{8, 0, 1});
+    RotateTestScope scope(imaging::PixelPool::Limits{8, 0, 1});
     auto big = std::make_shared<TPicEditRotate>(nullptr, 33, true, Color{});
     big->SetProgressListener([&](int p) {
         if (p >= 10) big->ReqCancel();

@@ -36,7 +36,7 @@ using Writer = std::shared_ptr<KavioGraphicsExporter>;
 
 Writer WriterOf(const char* format) { return std::make_shared<KavioGraphicsExporter>(format); }
 
-QStringList FilesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System); }
+QStringList TSavePictureTestFilesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System); }
 
 QImage ReadBack(const QString& path) {
     return QImage(path).convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -87,7 +87,7 @@ TEST(TSavePictureTest, NothingToWorkOnEndsWithCode4) {
         EXPECT_EQ(task.ErrorCode(), 4) << r.label;
         EXPECT_TRUE(task.HasError()) << r.label;
     }
-    EXPECT_TRUE(FilesIn(dir.path()).isEmpty());
+    EXPECT_TRUE(TSavePictureTestFilesIn(dir.path()).isEmpty());
 }
 
 TEST(TSavePictureTest, AWriterFailureEndsWith10000AndKeepsTheFile) {
@@ -109,7 +109,7 @@ TEST(TSavePictureTest, AWriterFailureEndsWith10000AndKeepsTheFile) {
         EXPECT_EQ(task.ParamLocation(), FolderItem(png)); // kept for another try
     }
     EXPECT_EQ(test::ReadAll(png), before);
-    EXPECT_EQ(FilesIn(dir.path()), QStringList{QStringLiteral("b.png")});
+    EXPECT_EQ(TSavePictureTestFilesIn(dir.path()), QStringList{QStringLiteral("b.png")});
 }
 
 TEST(TSavePictureTest, SuccessDatesTheFolderAndLetsGo) {
@@ -259,7 +259,7 @@ TEST(TSavePictureTest, WhatTheUserSetOnTheFileSurvivesASave) {
     EXPECT_EQ(after.mode & 07777, 0640u);
     EXPECT_EQ(desktop::ReadComment(native), QStringLiteral("夏の海"));
     EXPECT_EQ(desktop::ReadTags(native), (QStringList{"Red", "trip"}));
-    EXPECT_EQ(FilesIn(dir.path()), QStringList{QStringLiteral("labelled.png")});
+    EXPECT_EQ(TSavePictureTestFilesIn(dir.path()), QStringList{QStringLiteral("labelled.png")});
 }
 
 TEST(TSavePictureThreadsTest, OpenTurnSaveRewritesAFileOnAWorker) {
@@ -284,7 +284,7 @@ TEST(TSavePictureThreadsTest, OpenTurnSaveRewritesAFileOnAWorker) {
     for (const QPoint p : {QPoint(0, 0), QPoint(199, 0), QPoint(17, 123), QPoint(199, 299)}) {
         EXPECT_EQ(turned.pixel(p), original->Image().pixel(p.y(), 199 - p.x())) << p.x() << "," << p.y();
     }
-    EXPECT_EQ(FilesIn(dir.path()), QStringList{QStringLiteral("photo.png")});
+    EXPECT_EQ(TSavePictureTestFilesIn(dir.path()), QStringList{QStringLiteral("photo.png")});
 }
 
 } // namespace

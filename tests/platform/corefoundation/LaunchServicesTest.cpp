@@ -96,7 +96,7 @@ NSURL FileURL(const QString& relative) {
     return NSURL::fileURLWithPath(FixtureRoot() + QLatin1Char('/') + relative);
 }
 
-QStringList Paths(const std::optional<QList<NSURL>>& urls) {
+QStringList LaunchServicesTestPaths(const std::optional<QList<NSURL>>& urls) {
     QStringList paths;
     if (urls) for (const NSURL& u : *urls) paths << u.CopyFileSystemPath(0);
     return paths;
@@ -132,12 +132,12 @@ TEST(LaunchServicesChild, DefaultFirstThenEveryApplicationOfTheType) {
     const auto pngDefault = LSGetApplicationForURL(png, kLSRolesViewer | kLSRolesEditor);
     ASSERT_TRUE(pngDefault);
     EXPECT_EQ(pngDefault->CopyFileSystemPath(0).toStdString(), viewerB.toStdString()); // named by mimeapps.list
-    const QStringList pngApps = Paths(LSCopyApplicationURLsForURL(png, kLSRolesViewer | kLSRolesEditor));
+    const QStringList pngApps = LaunchServicesTestPaths(LSCopyApplicationURLsForURL(png, kLSRolesViewer | kLSRolesEditor));
     ASSERT_EQ(pngApps.size(), 3) << pngApps.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(pngApps.first().toStdString(), viewerB.toStdString());
     EXPECT_TRUE(pngApps.contains(viewerA));
     EXPECT_TRUE(pngApps.contains(editorC));
-    EXPECT_EQ(Paths(LSCopyApplicationURLsForURL(png, kLSRolesAll)), pngApps);
+    EXPECT_EQ(LaunchServicesTestPaths(LSCopyApplicationURLsForURL(png, kLSRolesAll)), pngApps);
 
     // An association added in mimeapps.list counts, and without a named
     // default the user's added association comes before the entries' own.
@@ -145,11 +145,11 @@ TEST(LaunchServicesChild, DefaultFirstThenEveryApplicationOfTheType) {
     const auto jpegDefault = LSGetApplicationForURL(jpeg, kLSRolesEditor);
     ASSERT_TRUE(jpegDefault);
     EXPECT_EQ(jpegDefault->CopyFileSystemPath(0).toStdString(), viewerA.toStdString());
-    EXPECT_EQ(Paths(LSCopyApplicationURLsForURL(jpeg, kLSRolesViewer)), (QStringList{viewerA, editorC}));
+    EXPECT_EQ(LaunchServicesTestPaths(LSCopyApplicationURLsForURL(jpeg, kLSRolesViewer)), (QStringList{viewerA, editorC}));
 
     // A text file found by its content type.
     const NSURL notes = FileURL(QStringLiteral("files/notes.txt"));
-    EXPECT_EQ(Paths(LSCopyApplicationURLsForURL(notes, kLSRolesViewer)), QStringList{texter});
+    EXPECT_EQ(LaunchServicesTestPaths(LSCopyApplicationURLsForURL(notes, kLSRolesViewer)), QStringList{texter});
 }
 
 TEST(LaunchServicesChild, NoApplicationIsNoError) {

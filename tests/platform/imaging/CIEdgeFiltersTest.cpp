@@ -14,12 +14,12 @@ using namespace kavio::CocoaLibMod;
 
 namespace {
 
-using Inputs = test::FilterNumbers;
+using CIEdgeFiltersTestInputs = test::FilterNumbers;
 using test::FilledImage;
 using test::Pack;
 using Px = test::Components;
 
-QImage Apply(const QString& name, const Inputs& numbers, const QImage& input) {
+QImage CIEdgeFiltersTestApply(const QString& name, const CIEdgeFiltersTestInputs& numbers, const QImage& input) {
     const test::FilterOutput out = test::ApplyFilter(name, numbers, input);
     EXPECT_EQ(out.extent, QRectF(0, 0, input.width(), input.height())) << name.toStdString();
     return out.pixels;
@@ -43,7 +43,7 @@ double Sobel(const std::function<double(int, int)>& v, int x, int y) {
 using Fixture = test::KernelFixture;
 
 // The kernel fixtures, and a step below the default noise level.
-std::vector<Fixture> Fixtures() {
+std::vector<Fixture> CIEdgeFiltersTestFixtures() {
     std::vector<Fixture> all = test::KernelFixtures(11, 9);
     QImage low = FilledImage(10, 8, qRgb(100, 100, 100));
     for (int y = 0; y < 8; ++y)
@@ -52,10 +52,10 @@ std::vector<Fixture> Fixtures() {
     return all;
 }
 
-void ExpectEverywhere(const QString& name, const Inputs& inputs, const std::function<Px(const QImage&, int, int)>& ref) {
-    for (const Fixture& f : Fixtures()) {
+void ExpectEverywhere(const QString& name, const CIEdgeFiltersTestInputs& inputs, const std::function<Px(const QImage&, int, int)>& ref) {
+    for (const Fixture& f : CIEdgeFiltersTestFixtures()) {
         test::ExpectPixels(
-            Apply(name, inputs, f.image), [&](int x, int y) { return Pack(ref(f.image, x, y)); }, 2, f.label);
+            CIEdgeFiltersTestApply(name, inputs, f.image), [&](int x, int y) { return Pack(ref(f.image, x, y)); }, 2, f.label);
     }
 }
 
@@ -75,7 +75,7 @@ TEST(CIEdgeFiltersTest, EdgesAreTheSobelLengthTimesTheIntensity) {
 }
 
 TEST(CIEdgeFiltersTest, EdgesOfAFlatFieldAreBlack) {
-    const QImage out = Apply(QStringLiteral("CIEdges"), {{QStringLiteral("inputIntensity"), 10}},
+    const QImage out = CIEdgeFiltersTestApply(QStringLiteral("CIEdges"), {{QStringLiteral("inputIntensity"), 10}},
                              FilledImage(40, 30, qRgb(123, 45, 67)));
     EXPECT_EQ(out, FilledImage(40, 30, qRgb(0, 0, 0)));
 }
@@ -99,7 +99,7 @@ TEST(CIEdgeFiltersTest, NoiseReductionSmoothsBelowTheLevelAndSharpensAbove) {
                          return out;
                      });
     const QImage flat = FilledImage(20, 10, qRgb(10, 200, 90));
-    EXPECT_EQ(Apply(QStringLiteral("CINoiseReduction"), {}, flat), flat);
+    EXPECT_EQ(CIEdgeFiltersTestApply(QStringLiteral("CINoiseReduction"), {}, flat), flat);
 }
 
 TEST(CIEdgeFiltersTest, EdgeWorkInksTheBlurredLumaGradient) {
@@ -146,7 +146,7 @@ TEST(CIEdgeFiltersTest, DefaultsAndLimits) {
                   d.value)
             << d.filter << " " << d.key;
 
-    const QImage image = Fixtures()[2].image;
+    const QImage image = CIEdgeFiltersTestFixtures()[2].image;
     const struct {
         const char* filter;
         const char* key;
@@ -157,7 +157,7 @@ TEST(CIEdgeFiltersTest, DefaultsAndLimits) {
                  {"CINoiseReduction", "inputSharpness", NAN, 0.4}};
     for (const auto& c : cases) {
         const QString name = QString::fromLatin1(c.filter), key = QString::fromLatin1(c.key);
-        EXPECT_EQ(Apply(name, {{key, c.wild}}, image), Apply(name, {{key, c.limited}}, image))
+        EXPECT_EQ(CIEdgeFiltersTestApply(name, {{key, c.wild}}, image), CIEdgeFiltersTestApply(name, {{key, c.limited}}, image))
             << c.filter << " " << c.key << " " << c.wild;
     }
 }

@@ -14,13 +14,13 @@ using namespace kavio::CocoaLibMod;
 
 namespace {
 
-using Inputs = test::FilterNumbers;
+using CIGaussianFiltersTestInputs = test::FilterNumbers;
 using test::ApplyFilter;
 using test::ExpectPixels;
 using test::FilledImage;
 using test::Pack;
 
-using Px = test::Components;
+using CIGaussianFiltersTestPx = test::Components;
 constexpr auto Comp = test::ComponentsOf;
 
 // The exact Gaussian of σ cut off at ⌈3σ⌉, normalised.
@@ -39,17 +39,17 @@ std::vector<double> Kernel(double sigma) {
 // The blur at pixel (x, y) of the image (top-down places; outside the
 // picture transparent). With `within` the weights of the places inside are
 // scaled to sum to 1.
-Px Blur(const QImage& in, double sigma, int x, int y, bool within) {
+CIGaussianFiltersTestPx Blur(const QImage& in, double sigma, int x, int y, bool within) {
     const std::vector<double> w = Kernel(sigma);
     const int r = int(w.size() / 2);
-    Px sum{0, 0, 0, 0};
+    CIGaussianFiltersTestPx sum{0, 0, 0, 0};
     double weight = 0;
     for (int j = -r; j <= r; ++j)
         for (int i = -r; i <= r; ++i) {
             const int xx = x + i, yy = y + j;
             if (xx < 0 || yy < 0 || xx >= in.width() || yy >= in.height()) continue;
             const double ww = w[size_t(i + r)] * w[size_t(j + r)];
-            const Px p = Comp(in.pixel(xx, yy));
+            const CIGaussianFiltersTestPx p = Comp(in.pixel(xx, yy));
             for (int c = 0; c < 4; ++c) sum[size_t(c)] += ww * p[size_t(c)];
             weight += ww;
         }
@@ -59,15 +59,15 @@ Px Blur(const QImage& in, double sigma, int x, int y, bool within) {
 }
 
 
-using Fixture = test::KernelFixture;
-std::vector<Fixture> Fixtures() { return test::KernelFixtures(15, 11); }
+using CIGaussianFiltersTestFixture = test::KernelFixture;
+std::vector<CIGaussianFiltersTestFixture> CIGaussianFiltersTestFixtures() { return test::KernelFixtures(15, 11); }
 
 // The expected pixel (x, y) of a blend filter's output from the input pixel
 // p and the within-input blur b.
-using BlendRef = std::function<Px(const Px& p, const Px& b)>;
+using BlendRef = std::function<CIGaussianFiltersTestPx(const CIGaussianFiltersTestPx& p, const CIGaussianFiltersTestPx& b)>;
 
-void ExpectBlend(const QString& name, const Inputs& inputs, double sigma, const BlendRef& blend) {
-    for (const Fixture& f : Fixtures()) {
+void ExpectBlend(const QString& name, const CIGaussianFiltersTestInputs& inputs, double sigma, const BlendRef& blend) {
+    for (const CIGaussianFiltersTestFixture& f : CIGaussianFiltersTestFixtures()) {
         const test::FilterOutput out = ApplyFilter(name, inputs, f.image);
         ASSERT_EQ(out.extent, QRectF(0, 0, f.image.width(), f.image.height())) << f.label;
         ExpectPixels(
@@ -79,8 +79,8 @@ void ExpectBlend(const QString& name, const Inputs& inputs, double sigma, const 
 
 // The un-premultiplied blend of bloom and gloom: f(u, v) on components 0..1.
 BlendRef Unpremultiplied(const std::function<double(double, double)>& f) {
-    return [f](const Px& p, const Px& b) {
-        Px out = p;
+    return [f](const CIGaussianFiltersTestPx& p, const CIGaussianFiltersTestPx& b) {
+        CIGaussianFiltersTestPx out = p;
         for (size_t c = 0; c < 3; ++c) {
             const double u = p[3] > 0 ? std::min(1.0, p[c] / p[3]) : 0.0;
             const double v = b[3] > 0 ? std::clamp(b[c] / b[3], 0.0, 1.0) : 0.0;
@@ -95,7 +95,7 @@ BlendRef Unpremultiplied(const std::function<double(double, double)>& f) {
 TEST(CIGaussianFiltersTest, GaussianBlurMatchesTheExactGaussian) {
     for (const double sigma : {1.0, 2.5}) {
         const int r = int(std::ceil(3 * sigma));
-        for (const Fixture& f : Fixtures()) {
+        for (const CIGaussianFiltersTestFixture& f : CIGaussianFiltersTestFixtures()) {
             SCOPED_TRACE(std::string(f.label) + " σ " + std::to_string(sigma));
             const test::FilterOutput out =
                 ApplyFilter(QStringLiteral("CIGaussianBlur"), {{QStringLiteral("inputRadius"), sigma}}, f.image);
@@ -134,11 +134,11 @@ TEST(CIGaussianFiltersTest, BlurKeepsTheMeanInsideAndGrowsByThreeSigma) {
 
 TEST(CIGaussianFiltersTest, UnsharpBloomAndGloomMatchTheirDefinitions) {
     const double sigma = 1.5, i = 0.8;
-    const Inputs inputs{{QStringLiteral("inputRadius"), sigma}, {QStringLiteral("inputIntensity"), i}};
+    const CIGaussianFiltersTestInputs inputs{{QStringLiteral("inputRadius"), sigma}, {QStringLiteral("inputIntensity"), i}};
     {
         SCOPED_TRACE("unsharp mask");
-        ExpectBlend(QStringLiteral("CIUnsharpMask"), inputs, sigma, [i](const Px& p, const Px& b) {
-            Px out = p;
+        ExpectBlend(QStringLiteral("CIUnsharpMask"), inputs, sigma, [i](const CIGaussianFiltersTestPx& p, const CIGaussianFiltersTestPx& b) {
+            CIGaussianFiltersTestPx out = p;
             for (size_t c = 0; c < 3; ++c) out[c] = p[c] + i * (p[c] - b[c]);
             return out;
         });
@@ -156,7 +156,7 @@ TEST(CIGaussianFiltersTest, UnsharpBloomAndGloomMatchTheirDefinitions) {
 }
 
 TEST(CIGaussianFiltersTest, NeutralInputsGiveTheInputBack) {
-    QImage image = Fixtures()[3].image; // with a half-transparent patch
+    QImage image = CIGaussianFiltersTestFixtures()[3].image; // with a half-transparent patch
     image.setPixel(0, 0, qRgb(255, 255, 255));
     for (const char* name : {"CIUnsharpMask", "CIBloom", "CIGloom"}) {
         const test::FilterOutput out = ApplyFilter(QString::fromLatin1(name), {{QStringLiteral("inputIntensity"), 0}}, image);
@@ -184,7 +184,7 @@ TEST(CIGaussianFiltersTest, DefaultsAreCoreImages) {
 }
 
 TEST(CIGaussianFiltersTest, WildRadiiAndIntensitiesAreLimited) {
-    const QImage image = Fixtures()[2].image;
+    const QImage image = CIGaussianFiltersTestFixtures()[2].image;
     struct Case {
         const char* filter;
         const char* key;
@@ -209,7 +209,7 @@ TEST(CIGaussianFiltersTest, BlurOfAComputedInputAndOfATileBeyondTheExtent) {
     // Chained after another blur (a computed input), the result is the same
     // as blurring that input's rendered pixels; a region far outside is
     // transparent.
-    const QImage step = Fixtures()[2].image;
+    const QImage step = CIGaussianFiltersTestFixtures()[2].image;
     const CIFilterRef first = CIFilter::filterWithName(QStringLiteral("CIGaussianBlur"));
     first->setValueForKey(CIImage::imageWithCGImage(step), QStringLiteral("inputImage"));
     first->setValueForKey(1.0, QStringLiteral("inputRadius"));

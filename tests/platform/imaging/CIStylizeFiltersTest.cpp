@@ -17,7 +17,7 @@ using namespace kavio::CocoaLibMod;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kCIStylizeFiltersTestPi = 3.14159265358979323846;
 
 using Numbers = QMap<QString, double>;
 using Points = QMap<QString, QPointF>;
@@ -41,7 +41,7 @@ struct Pixels {
     }
 };
 
-Pixels Apply(const QString& name, const Numbers& numbers, const Points& points, const QImage& input,
+Pixels CIStylizeFiltersTestApply(const QString& name, const Numbers& numbers, const Points& points, const QImage& input,
              const QImage& target = QImage()) {
     const CIFilterRef f = CIFilter::filterWithName(name);
     f->setValueForKey(CIImage::imageWithCGImage(input), QStringLiteral("inputImage"));
@@ -92,10 +92,10 @@ TEST(CIStylizeFiltersTest, MotionBlurAlongAnAxisIsTheMeanOfTheLine) {
         const char* label;
         double angle, radius;
         int dx, dy;
-    } cases[] = {{"across, r 4", 0, 4, 1, 0}, {"up, r 3", kPi / 2, 3, 0, 1}, {"back across, r 2", kPi, 2, -1, 0}};
+    } cases[] = {{"across, r 4", 0, 4, 1, 0}, {"up, r 3", kCIStylizeFiltersTestPi / 2, 3, 0, 1}, {"back across, r 2", kCIStylizeFiltersTestPi, 2, -1, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const Pixels out = Apply(QStringLiteral("CIMotionBlur"),
+        const Pixels out = CIStylizeFiltersTestApply(QStringLiteral("CIMotionBlur"),
                                  {{"inputRadius", c.radius}, {"inputAngle", c.angle}}, {}, input);
         const int r = int(c.radius);
         EXPECT_EQ(out.extent, QRect(0, 0, 40, 30).adjusted(-(r * std::abs(c.dx) + 1), -(r * std::abs(c.dy) + 1),
@@ -117,7 +117,7 @@ TEST(CIStylizeFiltersTest, MotionBlurDrawsADotAsALineOfTheLengthAndAngle) {
     for (const double angle : {0.6, 2.0, -1.1}) {
         SCOPED_TRACE(angle);
         const double r = 15;
-        const Pixels out = Apply(QStringLiteral("CIMotionBlur"), {{"inputRadius", r}, {"inputAngle", angle}}, {}, input);
+        const Pixels out = CIStylizeFiltersTestApply(QStringLiteral("CIMotionBlur"), {{"inputRadius", r}, {"inputAngle", angle}}, {}, input);
         const QPointF d(std::cos(angle), std::sin(angle));
         auto along = [&](int x, int y) { return (x + 0.5 - dot.x()) * d.x() + (y + 0.5 - dot.y()) * d.y(); };
         auto across = [&](int x, int y) { return std::abs(-(x + 0.5 - dot.x()) * d.y() + (y + 0.5 - dot.y()) * d.x()); };
@@ -139,7 +139,7 @@ TEST(CIStylizeFiltersTest, MotionBlurDrawsADotAsALineOfTheLengthAndAngle) {
 TEST(CIStylizeFiltersTest, MotionBlurOfRadiusZeroIsTheInput) {
     const QImage input = test::NoisyImage(23, 17, 3);
     for (const double r : {0.0, -5.0}) {
-        const Pixels out = Apply(QStringLiteral("CIMotionBlur"), {{"inputRadius", r}, {"inputAngle", 0.7}}, {}, input);
+        const Pixels out = CIStylizeFiltersTestApply(QStringLiteral("CIMotionBlur"), {{"inputRadius", r}, {"inputAngle", 0.7}}, {}, input);
         EXPECT_EQ(out.extent, QRect(0, 0, 23, 17));
         EXPECT_EQ(out.image, input) << r;
     }
@@ -151,7 +151,7 @@ TEST(CIStylizeFiltersTest, ZoomBlurStreaksTowardsTheCentreAndKeepsTheCentre) {
     const QImage input = test::NoisyImage(201, 201, 11);
     const Pixels in = Pixels::Of(input);
     // The centre is the centre of pixel (100, 100).
-    const Pixels out = Apply(QStringLiteral("CIZoomBlur"), {{"inputAmount", 20}}, {{"inputCenter", {100.5, 100.5}}}, input);
+    const Pixels out = CIStylizeFiltersTestApply(QStringLiteral("CIZoomBlur"), {{"inputAmount", 20}}, {{"inputCenter", {100.5, 100.5}}}, input);
     ASSERT_EQ(out.extent, QRect(0, 0, 201, 201));
     EXPECT_EQ(out.At(100, 100), in.At(100, 100));
     // A pixel d away along a row or a column: a streak of 0.2·d pixels, its
@@ -171,7 +171,7 @@ TEST(CIStylizeFiltersTest, ZoomBlurStreaksTowardsTheCentreAndKeepsTheCentre) {
 TEST(CIStylizeFiltersTest, ZoomBlurOfAmountZeroIsTheInput) {
     const QImage input = test::NoisyImage(31, 20, 5);
     for (const double amount : {0.0, -40.0}) {
-        const Pixels out = Apply(QStringLiteral("CIZoomBlur"), {{"inputAmount", amount}}, {{"inputCenter", {3, 4}}}, input);
+        const Pixels out = CIStylizeFiltersTestApply(QStringLiteral("CIZoomBlur"), {{"inputAmount", amount}}, {{"inputCenter", {3, 4}}}, input);
         EXPECT_EQ(out.image, input) << amount;
     }
 }
@@ -191,7 +191,7 @@ TEST(CIStylizeFiltersTest, PixellateCellsTakeThePixelAtTheirCentre) {
                  {"default 8 at (150, 150)", 8, {150, 150}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const Pixels out = Apply(QStringLiteral("CIPixellate"), {{"inputScale", c.scale}}, {{"inputCenter", c.centre}}, input);
+        const Pixels out = CIStylizeFiltersTestApply(QStringLiteral("CIPixellate"), {{"inputScale", c.scale}}, {{"inputCenter", c.centre}}, input);
         ASSERT_EQ(out.extent, in.extent);
         auto cellCentre = [&](double v, double origin) { return origin + std::floor((v - origin) / c.scale + 0.5) * c.scale; };
         EXPECT_EQ(0, Failures(out.extent, [&](int x, int y) {
@@ -199,7 +199,7 @@ TEST(CIStylizeFiltersTest, PixellateCellsTakeThePixelAtTheirCentre) {
                   }));
     }
     // One whole cell of the first case is uniform: cell (1, 2) of side 8 from (4, 4).
-    const Pixels out = Apply(QStringLiteral("CIPixellate"), {{"inputScale", 8}}, {{"inputCenter", {4, 4}}}, input);
+    const Pixels out = CIStylizeFiltersTestApply(QStringLiteral("CIPixellate"), {{"inputScale", 8}}, {{"inputCenter", {4, 4}}}, input);
     for (int y = 16; y < 24; ++y)
         for (int x = 8; x < 16; ++x) EXPECT_EQ(out.At(x, y), in.At(12, 20)) << x << ", " << y;
 }
@@ -209,7 +209,7 @@ TEST(CIStylizeFiltersTest, PixellateScaleIsAtLeastOnePixel) {
     // smaller scales are limited to it.
     const QImage input = test::NoisyImage(20, 10, 17);
     for (const double scale : {1.0, 0.0, -3.0}) {
-        const Pixels out = Apply(QStringLiteral("CIPixellate"), {{"inputScale", scale}}, {{"inputCenter", {0.5, 0.5}}}, input);
+        const Pixels out = CIStylizeFiltersTestApply(QStringLiteral("CIPixellate"), {{"inputScale", scale}}, {{"inputCenter", {0.5, 0.5}}}, input);
         EXPECT_EQ(out.image, input) << scale;
     }
 }
@@ -261,7 +261,7 @@ TEST(CIStylizeFiltersTest, CrystallizePixelsTakeTheColourOfTheNearestCellPoint) 
     } cases[] = {{"radius 9", 9, {13.3, 7.1}}, {"radius 4.5, centre outside", 4.5, {-100, 250}}, {"radius 25", 25, {45, 35}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const Pixels out = Apply(QStringLiteral("CICrystallize"), {{"inputRadius", c.radius}}, {{"inputCenter", c.centre}}, input);
+        const Pixels out = CIStylizeFiltersTestApply(QStringLiteral("CICrystallize"), {{"inputRadius", c.radius}}, {{"inputCenter", c.centre}}, input);
         ASSERT_EQ(out.extent, in.extent);
         const std::vector<QPointF> points = AllCellPoints(c.centre, c.radius, 0, 1, in.extent);
         EXPECT_EQ(0, Failures(out.extent, [&](int x, int y) {
@@ -277,7 +277,7 @@ TEST(CIStylizeFiltersTest, PointillizeDotsOnWhite) {
     const Pixels in = Pixels::Of(input);
     const double r = 6;
     const QPointF centre(20.5, 3);
-    const Pixels out = Apply(QStringLiteral("CIPointillize"), {{"inputRadius", r}}, {{"inputCenter", centre}}, input);
+    const Pixels out = CIStylizeFiltersTestApply(QStringLiteral("CIPointillize"), {{"inputRadius", r}}, {{"inputCenter", centre}}, input);
     ASSERT_EQ(out.extent, in.extent);
     const std::vector<QPointF> points = AllCellPoints(centre, 2 * r, 0.25, 0.5, in.extent);
     int white = 0;
@@ -297,8 +297,8 @@ TEST(CIStylizeFiltersTest, CellRadiiAreAtLeastOnePixel) {
     const QImage input = test::NoisyImage(30, 20, 29);
     const Points centre{{"inputCenter", {2, 3}}};
     for (const QString& name : {QStringLiteral("CICrystallize"), QStringLiteral("CIPointillize")}) {
-        const Pixels one = Apply(name, {{"inputRadius", 1}}, centre, input);
-        for (const double r : {0.0, -20.0}) EXPECT_EQ(Apply(name, {{"inputRadius", r}}, centre, input).image, one.image) << name.toStdString() << r;
+        const Pixels one = CIStylizeFiltersTestApply(name, {{"inputRadius", 1}}, centre, input);
+        for (const double r : {0.0, -20.0}) EXPECT_EQ(CIStylizeFiltersTestApply(name, {{"inputRadius", r}}, centre, input).image, one.image) << name.toStdString() << r;
     }
 }
 
@@ -308,17 +308,17 @@ TEST(CIStylizeFiltersTest, KaleidoscopeIsMirroredAroundItsCentre) {
     const QImage input = test::NoisyImage(200, 200, 31);
     const Pixels in = Pixels::Of(input);
     // Centre on the corner of four pixels, so that mirrors map pixels onto pixels.
-    const Pixels six = Apply(QStringLiteral("CIKaleidoscope"), {{"inputCount", 6}, {"inputAngle", 0}}, {{"inputCenter", {100, 100}}}, input);
+    const Pixels six = CIStylizeFiltersTestApply(QStringLiteral("CIKaleidoscope"), {{"inputCount", 6}, {"inputAngle", 0}}, {{"inputCenter", {100, 100}}}, input);
     ASSERT_EQ(six.extent, in.extent);
     // Mirrored across the line at angle 0 (y = 100): row y and row 199 − y.
     EXPECT_EQ(0, Failures(six.extent, [&](int x, int y) { return Distance(six.At(x, y), six.At(x, 199 - y)) <= 2; }));
     // The base wedge, between 0 and 30°, is the input itself.
     EXPECT_EQ(0, Failures(six.extent, [&](int x, int y) {
                   const double a = std::atan2(y + 0.5 - 100, x + 0.5 - 100);
-                  return !(a > 0.01 && a < kPi / 6 - 0.01) || Distance(six.At(x, y), in.At(x, y)) <= 1;
+                  return !(a > 0.01 && a < kCIStylizeFiltersTestPi / 6 - 0.01) || Distance(six.At(x, y), in.At(x, y)) <= 1;
               }));
     // Two wedges of 90°: the pattern turned by 180° is itself.
-    const Pixels two = Apply(QStringLiteral("CIKaleidoscope"), {{"inputCount", 2}, {"inputAngle", 0.4}}, {{"inputCenter", {100, 100}}}, input);
+    const Pixels two = CIStylizeFiltersTestApply(QStringLiteral("CIKaleidoscope"), {{"inputCount", 2}, {"inputAngle", 0.4}}, {{"inputCenter", {100, 100}}}, input);
     EXPECT_EQ(0, Failures(two.extent, [&](int x, int y) { return Distance(two.At(x, y), two.At(199 - x, 199 - y)) <= 2; }));
 }
 
@@ -326,7 +326,7 @@ TEST(CIStylizeFiltersTest, TriangleTileMirrorsTheBaseTriangle) {
     const QImage input = test::NoisyImage(200, 200, 37);
     const Pixels in = Pixels::Of(input);
     const double w = 40;
-    const Pixels out = Apply(QStringLiteral("CITriangleTile"), {{"inputWidth", w}, {"inputAngle", 0}}, {{"inputCenter", {50, 60}}}, input);
+    const Pixels out = CIStylizeFiltersTestApply(QStringLiteral("CITriangleTile"), {{"inputWidth", w}, {"inputAngle", 0}}, {{"inputCenter", {50, 60}}}, input);
     ASSERT_EQ(out.extent, in.extent);
     // Inside the base triangle (corners (50, 60), (90, 60), (70, 60 + 20√3)): the input.
     EXPECT_EQ(0, Failures(out.extent, [&](int x, int y) {
@@ -360,7 +360,7 @@ TEST(CIStylizeFiltersTest, WildInputsAreLimited) {
     };
     for (const Case& c : cases) {
         const QString name = QString::fromLatin1(c.name);
-        EXPECT_EQ(Apply(name, c.wild, c.points, input).image, Apply(name, c.limited, c.points, input).image) << c.name;
+        EXPECT_EQ(CIStylizeFiltersTestApply(name, c.wild, c.points, input).image, CIStylizeFiltersTestApply(name, c.limited, c.points, input).image) << c.name;
     }
 }
 
@@ -370,7 +370,7 @@ TEST(CIStylizeFiltersTest, DissolveMixesInputAndTargetByTime) {
     const QImage a = test::NoisyImage(30, 20, 43), b = test::NoisyImage(30, 20, 47);
     const Pixels pa = Pixels::Of(a), pb = Pixels::Of(b);
     for (const double t : {0.0, 0.1, 0.25, 0.5, 0.9, 1.0}) {
-        const Pixels out = Apply(QStringLiteral("CIDissolveTransition"), {{"inputTime", t}}, {}, a, b);
+        const Pixels out = CIStylizeFiltersTestApply(QStringLiteral("CIDissolveTransition"), {{"inputTime", t}}, {}, a, b);
         ASSERT_EQ(out.extent, pa.extent);
         EXPECT_EQ(0, Failures(out.extent, [&](int x, int y) {
                       QRgb expected = 0;
@@ -382,15 +382,15 @@ TEST(CIStylizeFiltersTest, DissolveMixesInputAndTargetByTime) {
                   })) << t;
     }
     // Times past the ends are limited: the target, the input.
-    EXPECT_EQ(Apply(QStringLiteral("CIDissolveTransition"), {{"inputTime", 1.5}}, {}, a, b).image, b);
-    EXPECT_EQ(Apply(QStringLiteral("CIDissolveTransition"), {{"inputTime", -3}}, {}, a, b).image, a);
+    EXPECT_EQ(CIStylizeFiltersTestApply(QStringLiteral("CIDissolveTransition"), {{"inputTime", 1.5}}, {}, a, b).image, b);
+    EXPECT_EQ(CIStylizeFiltersTestApply(QStringLiteral("CIDissolveTransition"), {{"inputTime", -3}}, {}, a, b).image, a);
 }
 
 TEST(CIStylizeFiltersTest, DissolveCoversBothPicturesAndNeedsBoth) {
     const QImage a = test::NoisyImage(30, 20, 53), b = test::NoisyImage(40, 10, 59);
-    const Pixels out = Apply(QStringLiteral("CIDissolveTransition"), {{"inputTime", 0.5}}, {}, a, b);
+    const Pixels out = CIStylizeFiltersTestApply(QStringLiteral("CIDissolveTransition"), {{"inputTime", 0.5}}, {}, a, b);
     EXPECT_EQ(out.extent, QRect(0, 0, 40, 20));
     // Where only the target is, half of it over transparent.
     EXPECT_TRUE(test::NearPixel(out.At(35, 5), qRgba(0, 0, 0, 0) | (Pixels::Of(b).At(35, 5) >> 1 & 0x7f7f7f7fu), 1));
-    EXPECT_EQ(Apply(QStringLiteral("CIDissolveTransition"), {{"inputTime", 0.5}}, {}, a).image, QImage());
+    EXPECT_EQ(CIStylizeFiltersTestApply(QStringLiteral("CIDissolveTransition"), {{"inputTime", 0.5}}, {}, a).image, QImage());
 }

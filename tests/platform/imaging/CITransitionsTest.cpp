@@ -16,7 +16,7 @@ using namespace kavio::CocoaLibMod;
 
 namespace {
 
-using Numbers = QMap<QString, double>;
+using CITransitionsTestNumbers = QMap<QString, double>;
 using imaging::PixelPool;
 
 const QStringList kNames{QStringLiteral("CIModTransition"), QStringLiteral("CIPageCurlTransition"),
@@ -31,7 +31,7 @@ struct Frame {
 
 // The transition's frame between a and b, with the numbers and the centre
 // (when given) set; the effect's extent is the pictures' own.
-Frame Render(const QString& name, const QImage& a, const QImage& b, const Numbers& numbers,
+Frame Render(const QString& name, const QImage& a, const QImage& b, const CITransitionsTestNumbers& numbers,
              const QPointF* centre = nullptr) {
     const CIFilterRef f = CIFilter::filterWithName(name);
     f->setValueForKey(CIImage::imageWithCGImage(a), QStringLiteral("inputImage"));
@@ -48,14 +48,14 @@ Frame Render(const QString& name, const QImage& a, const QImage& b, const Number
 
 // The inputs each transition is tried with: small holes and curls, so that a
 // 64 × 48 picture shows several of them.
-Numbers Shape(const QString& name) {
+CITransitionsTestNumbers Shape(const QString& name) {
     if (name == QLatin1String("CIModTransition")) return {{"inputRadius", 6}, {"inputCompression", 10}};
     if (name == QLatin1String("CIPageCurlTransition")) return {{"inputRadius", 5}, {"inputAngle", 0.7}};
     return {};
 }
 
-Numbers At(const QString& name, double t) {
-    Numbers n = Shape(name);
+CITransitionsTestNumbers CITransitionsTestAt(const QString& name, double t) {
+    CITransitionsTestNumbers n = Shape(name);
     n.insert(QStringLiteral("inputTime"), t);
     return n;
 }
@@ -81,13 +81,13 @@ TEST(CITransitionsTest, EachIsTheInputAtZeroTheTargetAtOneAndNeitherBetween) {
     const Pictures p;
     for (const QString& name : kNames) {
         SCOPED_TRACE(name.toStdString());
-        EXPECT_EQ(Render(name, p.a, p.b, At(name, 0), &p.centre).image, p.a);
-        EXPECT_EQ(Render(name, p.a, p.b, At(name, 1), &p.centre).image, p.b);
+        EXPECT_EQ(Render(name, p.a, p.b, CITransitionsTestAt(name, 0), &p.centre).image, p.a);
+        EXPECT_EQ(Render(name, p.a, p.b, CITransitionsTestAt(name, 1), &p.centre).image, p.b);
         // Times past the ends are limited.
-        EXPECT_EQ(Render(name, p.a, p.b, At(name, -2), &p.centre).image, p.a);
-        EXPECT_EQ(Render(name, p.a, p.b, At(name, 7), &p.centre).image, p.b);
+        EXPECT_EQ(Render(name, p.a, p.b, CITransitionsTestAt(name, -2), &p.centre).image, p.a);
+        EXPECT_EQ(Render(name, p.a, p.b, CITransitionsTestAt(name, 7), &p.centre).image, p.b);
         for (const double t : {0.3, 0.5, 0.9}) {
-            const Frame mid = Render(name, p.a, p.b, At(name, t), &p.centre);
+            const Frame mid = Render(name, p.a, p.b, CITransitionsTestAt(name, t), &p.centre);
             ASSERT_EQ(mid.extent, QRect(0, 0, 64, 48)) << t;
             // Near the ends only a little may have changed yet.
             const double limit = t == 0.5 ? 0.95 : 0.995;
@@ -110,11 +110,11 @@ TEST(CITransitionsTest, FramesAreTheSameOnOneThreadAndOnMany) {
             QImage one, many;
             {
                 PixelPool::ScopedLimits scope(PixelPool::Limits{1, 0, 0});
-                one = Render(name, a, b, At(name, t), &centre).image;
+                one = Render(name, a, b, CITransitionsTestAt(name, t), &centre).image;
             }
             {
                 PixelPool::ScopedLimits scope(PixelPool::Limits{8, 0, 1});
-                many = Render(name, a, b, At(name, t), &centre).image;
+                many = Render(name, a, b, CITransitionsTestAt(name, t), &centre).image;
             }
             EXPECT_FALSE(one.isNull());
             EXPECT_EQ(one, many) << name.toStdString() << " at " << t;
@@ -169,7 +169,7 @@ TEST(CITransitionsTest, ModHolesShowTheTargetAndOnlyOpenWider) {
     const QString name = QStringLiteral("CIModTransition");
     double last = -1;
     for (const double t : {0.1, 0.3, 0.5, 0.7, 0.9}) {
-        const Frame f = Render(name, p.a, p.b, At(name, t), &p.centre);
+        const Frame f = Render(name, p.a, p.b, CITransitionsTestAt(name, t), &p.centre);
         int between = 0, target = 0;
         for (int y = 0; y < 48; ++y)
             for (int x = 0; x < 64; ++x) {

@@ -55,7 +55,7 @@ private:
     QString name_;
 };
 
-CIImageRef Pixels(int w, int h) {
+CIImageRef CoreImageFilterTestPixels(int w, int h) {
     QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     return CIImage::imageWithCGImage(image);
@@ -102,7 +102,7 @@ TEST(CoreImageFilterTest, TypedInputsWithDefaults) {
         {CIVector::vectorWithXY(1, 2), "inputAmount"},
         {2.0, "inputOffset"},
         {NSString::stringWithString(QStringLiteral("red")), "inputColor"},
-        {Pixels(1, 1), "inputTransform"},
+        {CoreImageFilterTestPixels(1, 1), "inputTransform"},
         {CIColor(), "inputImage"},
     };
     for (const Bad& b : wrongKind)
@@ -113,7 +113,7 @@ TEST(CoreImageFilterTest, TypedInputsWithDefaults) {
     EXPECT_DOUBLE_EQ(f->valueForKey(QStringLiteral("inputAmount")).AsNumber().doubleValue(), 0.25);
 
     // setDefaults resets what has a default and keeps the image.
-    f->setValueForKey(Pixels(4, 4), QStringLiteral("inputImage"));
+    f->setValueForKey(CoreImageFilterTestPixels(4, 4), QStringLiteral("inputImage"));
     f->setDefaults();
     EXPECT_DOUBLE_EQ(f->valueForKey(QStringLiteral("inputAmount")).AsNumber().doubleValue(), 0.5);
     EXPECT_EQ(f->valueForKey(QStringLiteral("inputOffset")).AsVector().ToPoint(), QPointF(0, 0));
@@ -131,7 +131,7 @@ TEST(CoreImageFilterTest, OutputsFollowTheInputsOfTheirMoment) {
     EXPECT_EQ(f->outputImage(), nullptr); // no input image yet
     EXPECT_TRUE(f->valueForKey(QStringLiteral("outputImage")).IsNil());
 
-    f->setValueForKey(Pixels(4, 2), QStringLiteral("inputImage"));
+    f->setValueForKey(CoreImageFilterTestPixels(4, 2), QStringLiteral("inputImage"));
     f->setValueForKey(CIVector::vectorWithXY(1, 1), QStringLiteral("inputOffset"));
     f->setValueForKey(1.0, QStringLiteral("inputAmount"));
     const CIImageRef first = f->outputImage();
@@ -182,6 +182,6 @@ TEST(CoreImageFilterTest, RegistryRefusesIllFormedDefinitions) {
     EXPECT_TRUE(CIFilterRegistry::Unregister(QStringLiteral("KVTestGone")));
     EXPECT_FALSE(CIFilterRegistry::Unregister(QStringLiteral("KVTestGone")));
     EXPECT_THROW(CIFilter::filterWithName(QStringLiteral("KVTestGone")), ZbCocoaUtil::CocoaException);
-    kept->setValueForKey(Pixels(2, 2), QStringLiteral("inputImage"));
+    kept->setValueForKey(CoreImageFilterTestPixels(2, 2), QStringLiteral("inputImage"));
     EXPECT_TRUE(kept->outputImage());
 }

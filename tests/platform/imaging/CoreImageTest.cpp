@@ -18,7 +18,7 @@ namespace {
 const QRgb kTransparent = qRgba(0, 0, 0, 0);
 
 // 3 × 2 pixels: top row red, green, blue; bottom row cyan, magenta, yellow.
-QImage Fixture() {
+QImage CoreImageTestFixture() {
     QImage image(3, 2, QImage::Format_ARGB32_Premultiplied);
     const QRgb top[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
     const QRgb bottom[] = {qRgb(0, 255, 255), qRgb(255, 0, 255), qRgb(255, 255, 0)};
@@ -32,9 +32,9 @@ QImage Fixture() {
 } // namespace
 
 TEST(CoreImageTest, RegionsCountUpwardsFromTheBottomLeft) {
-    const CIImageRef image = CIImage::imageWithCGImage(Fixture());
+    const CIImageRef image = CIImage::imageWithCGImage(CoreImageTestFixture());
     EXPECT_EQ(image->extent(), QRectF(0, 0, 3, 2));
-    EXPECT_EQ(image->RenderRegion(QRect(0, 0, 3, 2)), Fixture());
+    EXPECT_EQ(image->RenderRegion(QRect(0, 0, 3, 2)), CoreImageTestFixture());
 
     struct Case {
         QRect region;
@@ -60,7 +60,7 @@ TEST(CoreImageTest, RegionsCountUpwardsFromTheBottomLeft) {
 }
 
 TEST(CoreImageTest, ImagesKeepTheirPixelsAndRefuseNone) {
-    QImage source = Fixture();
+    QImage source = CoreImageTestFixture();
     const CIImageRef image = CIImage::imageWithCGImage(source);
     source.fill(Qt::black); // the caller changes or drops its picture
     source = QImage();
@@ -75,12 +75,12 @@ TEST(CoreImageTest, ImagesKeepTheirPixelsAndRefuseNone) {
 }
 
 TEST(CoreImageTest, ImageOfAPictureOutlivesThePicture) {
-    Picture picture = PictureObject::FromImage(Fixture());
+    Picture picture = PictureObject::FromImage(CoreImageTestFixture());
     const CIImageRef image = CIImage::ImageWithZbPicture(picture);
     EXPECT_EQ(image->extent(), QRectF(0, 0, 3, 2));
     picture->Image().fill(Qt::black); // the picture is edited, then dropped
     picture.reset();
-    EXPECT_EQ(image->RenderRegion(QRect(0, 0, 3, 2)), Fixture());
+    EXPECT_EQ(image->RenderRegion(QRect(0, 0, 3, 2)), CoreImageTestFixture());
     EXPECT_THROW(CIImage::ImageWithZbPicture(nullptr), NilObjectException);
 }
 
@@ -102,7 +102,7 @@ TEST(CoreImageTest, IntegralRectsCoverFractionalOnes) {
 }
 
 TEST(CoreImageTest, ContextRendersRegionsAndDrawsWithTheOriginAtTheBottom) {
-    const CIImageRef image = CIImage::imageWithCGImage(Fixture());
+    const CIImageRef image = CIImage::imageWithCGImage(CoreImageTestFixture());
     const CIContextRef offscreen = CIContext::context();
     EXPECT_EQ(offscreen->createCGImageFromRect(image, QRectF(0.2, 0, 2.5, 1)),
               image->RenderRegion(QRect(0, 0, 3, 1)));

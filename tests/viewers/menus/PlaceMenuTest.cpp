@@ -13,7 +13,7 @@ namespace kavio {
 namespace {
 
 using namespace viewer_test;
-namespace KVM = KavioViewersMng;
+namespace PlaceMenuTestKVM = KavioViewersMng;
 
 class PlaceMenuTest : public MenusFixture {
 protected:
@@ -58,12 +58,12 @@ protected:
 };
 
 TEST_F(PlaceMenuTest, AFolderItsPathAndTheFoldersBesideIt) {
-    KVM::CreateDirMenu(At("A/B/C")); // found by name; the placeholder goes
+    PlaceMenuTestKVM::CreateDirMenu(At("A/B/C")); // found by name; the placeholder goes
     EXPECT_EQ(Texts(bar.place), PathTo(At("A/B")) + QStringList({MC::FoldersInSamePath(), Spaces(4) + "C", Spaces(4) + "D"}))
         << "no dot folder, no file";
     EXPECT_EQ(WithUpKey(bar.place), QStringList({"B"}));
     EXPECT_EQ(Checked(bar.place), QStringList({"C"}));
-    EXPECT_EQ(KVM::LastDir(), At("A/B/C"));
+    EXPECT_EQ(PlaceMenuTestKVM::LastDir(), At("A/B/C"));
 
     const QList<QAction*> items = bar.place.actions();
     EXPECT_TRUE(items[0]->isEnabled()) << "the heading is not disabled";
@@ -74,27 +74,27 @@ TEST_F(PlaceMenuTest, AFolderItsPathAndTheFoldersBesideIt) {
 }
 
 TEST_F(PlaceMenuTest, APictureListsTheFoldersOfItsOwnFolder) {
-    KVM::CreateDirMenu(&bar.place, At("A/B/C/picture.jpg"));
+    PlaceMenuTestKVM::CreateDirMenu(&bar.place, At("A/B/C/picture.jpg"));
     EXPECT_EQ(Texts(bar.place), PathTo(At("A/B/C")) + QStringList({MC::FoldersInSamePath(), Spaces(4) + "Inner"}));
     EXPECT_EQ(WithUpKey(bar.place), QStringList({"C"}));
     EXPECT_TRUE(Checked(bar.place).isEmpty());
 }
 
 TEST_F(PlaceMenuTest, TheTopFolderTheComputerAndNothing) {
-    KVM::CreateDirMenu(&bar.place, FolderItem(QStringLiteral("/")));
+    PlaceMenuTestKVM::CreateDirMenu(&bar.place, FolderItem(QStringLiteral("/")));
     EXPECT_EQ(Texts(bar.place), QStringList({MC::Path(), Spaces(6) + MC::Computer()})) << "a volume's top folder";
     EXPECT_TRUE(WithUpKey(bar.place).isEmpty());
 
-    KVM::CreateDirMenu(&bar.place, FolderViewerMng::ViewerMng_Computerfolder());
+    PlaceMenuTestKVM::CreateDirMenu(&bar.place, FolderViewerMng::ViewerMng_Computerfolder());
     EXPECT_EQ(Texts(bar.place), QStringList({MC::Path(), Spaces(4) + MC::Computer()}));
 
-    KVM::CreateDirMenu(&bar.place, FolderItem());
+    PlaceMenuTestKVM::CreateDirMenu(&bar.place, FolderItem());
     EXPECT_TRUE(bar.place.actions().isEmpty());
-    EXPECT_TRUE(KVM::LastDir().IsNull());
-    KVM::CreateDirMenu(&bar.place, At("A/B/C"));
-    KVM::CreateDirMenu(&bar.place, At("A/missing"));
+    EXPECT_TRUE(PlaceMenuTestKVM::LastDir().IsNull());
+    PlaceMenuTestKVM::CreateDirMenu(&bar.place, At("A/B/C"));
+    PlaceMenuTestKVM::CreateDirMenu(&bar.place, At("A/missing"));
     EXPECT_TRUE(bar.place.actions().isEmpty()) << "a missing item";
-    EXPECT_TRUE(KVM::LastDir().IsNull());
+    EXPECT_TRUE(PlaceMenuTestKVM::LastDir().IsNull());
 }
 
 TEST_F(PlaceMenuTest, TheTrashWithTheMountedVolumes) {
@@ -107,7 +107,7 @@ TEST_F(PlaceMenuTest, TheTrashWithTheMountedVolumes) {
     QDir().mkpath(trashFiles.NativePath());
     const QString trashName = KavioTrashFolder::New()->DisplayName();
 
-    KVM::CreateDirMenu(&bar.place, trashFiles);
+    PlaceMenuTestKVM::CreateDirMenu(&bar.place, trashFiles);
     QStringList volumes;
     for (const FolderItem& v : VolumeMng::Volumes()) volumes << Spaces(4) + VolumeMng::VolumeName(v);
     ASSERT_EQ(volumes.size(), 2);
@@ -117,12 +117,12 @@ TEST_F(PlaceMenuTest, TheTrashWithTheMountedVolumes) {
 }
 
 TEST_F(PlaceMenuTest, TheSameItemTwiceBuildsOnce) {
-    KVM::CreateDirMenu(&bar.place, At("A/B/C"));
+    PlaceMenuTestKVM::CreateDirMenu(&bar.place, At("A/B/C"));
     const QList<QAction*> first = bar.place.actions();
     MakeFolder("A/B/New");
-    KVM::CreateDirMenu(&bar.place, At("A/B/C"));
+    PlaceMenuTestKVM::CreateDirMenu(&bar.place, At("A/B/C"));
     EXPECT_EQ(bar.place.actions(), first) << "the very same items, the new folder not yet listed";
-    KVM::CreateDirMenu(&bar.place, At("A/B/D"));
+    PlaceMenuTestKVM::CreateDirMenu(&bar.place, At("A/B/D"));
     EXPECT_EQ(Checked(bar.place), QStringList({"D"}));
     EXPECT_TRUE(Texts(bar.place).contains(Spaces(4) + "New"));
 }

@@ -9,7 +9,7 @@ namespace kavio {
 namespace {
 
 using namespace viewer_test;
-namespace KVM = KavioViewersMng;
+namespace RecentMenuTestKVM = KavioViewersMng;
 
 class RecentMenuTest : public MenusFixture {
 protected:
@@ -42,10 +42,10 @@ TEST_F(RecentMenuTest, HowManyItemsAreListed) {
     for (const Case& c : cases) {
         QDir(Home()).removeRecursively();
         History(c.entries, c.exists);
-        KVM::CreateRecentMenu(&bar.recent);
+        RecentMenuTestKVM::CreateRecentMenu(&bar.recent);
         EXPECT_EQ(Texts(bar.recent), c.expected) << c.label;
     }
-    EXPECT_EQ(KVM::MaxRecentMenuCount(), 15);
+    EXPECT_EQ(RecentMenuTestKVM::MaxRecentMenuCount(), 15);
 }
 
 TEST_F(RecentMenuTest, TopFoldersAndTheProgramsOwnFoldersAreLeftOut) {
@@ -53,15 +53,15 @@ TEST_F(RecentMenuTest, TopFoldersAndTheProgramsOwnFoldersAreLeftOut) {
     ASSERT_TRUE(own.isValid());
     MakeFolder("Kept");
     history->paths = {own.path(), QStringLiteral("/"), Home() + "/Kept", QString()};
-    KVM::CreateRecentMenu(); // found by name
+    RecentMenuTestKVM::CreateRecentMenu(); // found by name
     EXPECT_EQ(Texts(bar.recent), QStringList({"Kept"}));
     auto* item = qobject_cast<FileMenuItem*>(bar.recent.actions().value(0));
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->Tag(), FolderItem(Home() + "/Kept"));
 
-    KVM::SetMaxRecentMenuCount(1);
+    RecentMenuTestKVM::SetMaxRecentMenuCount(1);
     history->paths = {Home() + "/Kept", Home() + "/Kept"};
-    KVM::CreateRecentMenu(&bar.recent);
+    RecentMenuTestKVM::CreateRecentMenu(&bar.recent);
     EXPECT_EQ(Texts(bar.recent), QStringList({"Kept"})) << "the set count holds";
 }
 

@@ -8,7 +8,7 @@ namespace kavio {
 namespace {
 
 using namespace viewer_test;
-namespace KVM = KavioViewersMng;
+namespace WindowMenuTestKVM = KavioViewersMng;
 
 class WindowMenuTest : public MenusFixture {
 protected:
@@ -26,7 +26,7 @@ protected:
 };
 
 TEST_F(WindowMenuTest, OnlyTheFixedCommandsWhenNothingIsOpen) {
-    KVM::CreateWindowMenu();
+    WindowMenuTestKVM::CreateWindowMenu();
     EXPECT_EQ(Texts(bar.window), QStringList({MC::BringAllToFront(), MC::FullScreen()}))
         << "found by name; the separator goes too";
 }
@@ -34,8 +34,8 @@ TEST_F(WindowMenuTest, OnlyTheFixedCommandsWhenNothingIsOpen) {
 TEST_F(WindowMenuTest, FolderTabsThenPictureTabsUnderDisabledHeadings) {
     const FakeViewerRef viewer = ViewerOn({"One", "Two", "Three"});
     pictures->AddViewer({"sunset.jpg"});
-    KVM::CreateWindowMenu(&bar.window);
-    KVM::CreateWindowMenu(&bar.window); // rebuilt, not appended
+    WindowMenuTestKVM::CreateWindowMenu(&bar.window);
+    WindowMenuTestKVM::CreateWindowMenu(&bar.window); // rebuilt, not appended
     const QString four = Spaces(4);
     EXPECT_EQ(Texts(bar.window), QStringList({MC::BringAllToFront(), MC::FullScreen(), MC::Folder(), four + "One",
                                               four + "Two", four + "Three", MC::Img(), four + "sunset.jpg"}));
@@ -53,7 +53,7 @@ TEST_F(WindowMenuTest, FolderTabsThenPictureTabsUnderDisabledHeadings) {
 TEST_F(WindowMenuTest, TabsWithoutCurrentStatusAndClosedViewersArePassedOver) {
     pictures->AddViewer({"a.jpg", "", "c.jpg"});
     pictures->tables.push_back(nullptr); // a viewer that closed during the walk
-    KVM::CreateWindowMenu(&bar.window);
+    WindowMenuTestKVM::CreateWindowMenu(&bar.window);
     EXPECT_EQ(Texts(bar.window), QStringList({MC::BringAllToFront(), MC::FullScreen(), MC::Img(),
                                               Spaces(4) + "a.jpg", Spaces(4) + "c.jpg"}))
         << "no folder heading without folder windows";

@@ -12,20 +12,20 @@ namespace kavio {
 namespace {
 
 using namespace status_test;
-using sRect = Coordinates::sRect;
-namespace PVS = PictureViewerSettings;
+using pictureWindowStatusTestSRect = Coordinates::sRect;
+namespace PictureWindowStatusTestPVS = PictureViewerSettings;
 
 class PictureWindowStatusTest : public StatusFixture {
 protected:
     void SetUp() override {
         StatusFixture::SetUp();
-        PVS::ResetForTesting();
-        PVS::SetDefaultWindowWidth(720);
-        PVS::SetDefaultWindowHeight(580);
-        PVS::SetShouldUseTab(true);
+        PictureWindowStatusTestPVS::ResetForTesting();
+        PictureWindowStatusTestPVS::SetDefaultWindowWidth(720);
+        PictureWindowStatusTestPVS::SetDefaultWindowHeight(580);
+        PictureWindowStatusTestPVS::SetShouldUseTab(true);
     }
     void TearDown() override {
-        PVS::ResetForTesting();
+        PictureWindowStatusTestPVS::ResetForTesting();
         StatusFixture::TearDown();
     }
 };
@@ -35,12 +35,12 @@ TEST_F(PictureWindowStatusTest, ANewWindowTakesTheSettingsSizeAtLeast300By400) {
         int64_t w, h, expectW, expectH;
     };
     for (const Row& r : {Row{250, 350, 300, 400}, Row{720, 580, 720, 580}, Row{0, 0, 300, 400}}) {
-        PVS::SetDefaultWindowWidth(r.w);
-        PVS::SetDefaultWindowHeight(r.h);
+        PictureWindowStatusTestPVS::SetDefaultWindowWidth(r.w);
+        PictureWindowStatusTestPVS::SetDefaultWindowHeight(r.h);
         PictureWindowStatus w;
-        EXPECT_EQ(w.GetContainerRect(), (sRect{-1, -1, r.expectW, r.expectH}));
-        EXPECT_EQ(PVS::DefaultWindowWidth(), r.expectW);
-        EXPECT_EQ(PVS::DefaultWindowHeight(), r.expectH);
+        EXPECT_EQ(w.GetContainerRect(), (pictureWindowStatusTestSRect{-1, -1, r.expectW, r.expectH}));
+        EXPECT_EQ(PictureWindowStatusTestPVS::DefaultWindowWidth(), r.expectW);
+        EXPECT_EQ(PictureWindowStatusTestPVS::DefaultWindowHeight(), r.expectH);
         EXPECT_EQ(w.StatusTable()->StackCount(), 1);
         EXPECT_TRUE(w.GetStatus());
         EXPECT_FALSE(w.SidebarVisible);
@@ -56,7 +56,7 @@ TEST_F(PictureWindowStatusTest, LayoutRectangles) {
         const char* label;
         bool toolbar, tabs, large, hideWithOne, sidebar;
         int tabCount;
-        sRect toolbarRect, tabbarRect, panelRect, scrollRect;
+        pictureWindowStatusTestSRect toolbarRect, tabbarRect, panelRect, scrollRect;
     };
     const std::vector<Row> rows = {
         {"toolbar and large tabs", true, true, true, false, false, 2, {0, 0, 720, 42}, {0, 42, 720, 48},
@@ -80,7 +80,7 @@ TEST_F(PictureWindowStatusTest, LayoutRectangles) {
         w.SetToolBarVisible(r.toolbar);
         w.SetTabBarVisible(r.tabs);
         w.SetIsTabSizeLarge(r.large);
-        PVS::SetShouldHidePanelWhenTabCountIs1(r.hideWithOne);
+        PictureWindowStatusTestPVS::SetShouldHidePanelWhenTabCountIs1(r.hideWithOne);
         w.SidebarVisible = r.sidebar;
         for (int i = 1; i < r.tabCount; ++i) w.StatusTable()->InsertNewStack(true, -1);
         EXPECT_EQ(w.GetToolbarRect(), r.toolbarRect);
@@ -88,9 +88,9 @@ TEST_F(PictureWindowStatusTest, LayoutRectangles) {
         EXPECT_EQ(w.GetPanelRect(), r.panelRect);
         EXPECT_EQ(w.GetScrollYRect(), r.scrollRect);
     }
-    EXPECT_EQ(PVS::TabSize(), 0);
+    EXPECT_EQ(PictureWindowStatusTestPVS::TabSize(), 0);
     PictureWindowStatus().SetIsTabSizeLarge(false);
-    EXPECT_EQ(PVS::TabSize(), 1);
+    EXPECT_EQ(PictureWindowStatusTestPVS::TabSize(), 1);
 }
 
 TEST_F(PictureWindowStatusTest, TheFileIsNeverNil) {
@@ -109,9 +109,9 @@ TEST_F(PictureWindowStatusTest, StoredFormByteForByteWithTheSharedFlags) {
     w.ContainerTop = 0;
     w.SetContainerWidth(800);
     w.SetContainerHeight(600);
-    PVS::SetShouldUseToolbar(true);
-    PVS::SetShouldShowGuide(true);
-    PVS::SetShouldUseTab(false);
+    PictureWindowStatusTestPVS::SetShouldUseToolbar(true);
+    PictureWindowStatusTestPVS::SetShouldShowGuide(true);
+    PictureWindowStatusTestPVS::SetShouldUseTab(false);
     PictureViewerStatus& tab = *w.GetStatus();
     tab.ImgSize = 0.0;
     tab.File = KavioFile::New(MakeFolder("pics", {"a.png"}).Child(QStringLiteral("a.png")));
@@ -128,15 +128,15 @@ TEST_F(PictureWindowStatusTest, StoredFormByteForByteWithTheSharedFlags) {
 
     // Back into a new window: position and size as stored, the flags into
     // the settings every window shares, the tab restored.
-    PVS::SetShouldUseToolbar(false);
-    PVS::SetShouldShowGuide(false);
-    PVS::SetShouldUseTab(true);
+    PictureWindowStatusTestPVS::SetShouldUseToolbar(false);
+    PictureWindowStatusTestPVS::SetShouldShowGuide(false);
+    PictureWindowStatusTestPVS::SetShouldUseTab(true);
     PictureWindowStatus back;
     back.InitWithArchive(archive);
-    EXPECT_EQ(back.GetContainerRect(), (sRect{30, 0, 800, 600}));
-    EXPECT_TRUE(PVS::ShouldUseToolbar());
-    EXPECT_TRUE(PVS::ShouldShowGuide());
-    EXPECT_FALSE(PVS::ShouldUseTab());
+    EXPECT_EQ(back.GetContainerRect(), (pictureWindowStatusTestSRect{30, 0, 800, 600}));
+    EXPECT_TRUE(PictureWindowStatusTestPVS::ShouldUseToolbar());
+    EXPECT_TRUE(PictureWindowStatusTestPVS::ShouldShowGuide());
+    EXPECT_FALSE(PictureWindowStatusTestPVS::ShouldUseTab());
     ASSERT_TRUE(back.GetStatus()->File);
     EXPECT_EQ(back.GetStatus()->File->DisplayName(), QStringLiteral("a.png"));
     EXPECT_THROW(back.InitWithArchive(Dict(S("class:ViewerWindowStatus") + B(true))), TypeMismatchException);
@@ -152,10 +152,10 @@ TEST_F(PictureWindowStatusTest, ARestoreReadsEveryKeyItHasAndNoScreenBounds) {
     d->SetValue(QStringLiteral("SidebarWidth"), int64_t(150));
     d->SetValue(QStringLiteral("ToolbarVisible"), true);
     w.InitWithArchiveDict(d);
-    EXPECT_EQ(w.GetContainerRect(), (sRect{-1, -1, 640, 90000})) << "the missing width kept";
+    EXPECT_EQ(w.GetContainerRect(), (pictureWindowStatusTestSRect{-1, -1, 640, 90000})) << "the missing width kept";
     EXPECT_EQ(w.SidebarWidth, 150);
     EXPECT_TRUE(PictureWindowStatus().ToolBarVisible()) << "turned on for every window";
-    EXPECT_EQ(PVS::DefaultWindowHeight(), 90000);
+    EXPECT_EQ(PictureWindowStatusTestPVS::DefaultWindowHeight(), 90000);
 
     // A value of the wrong kind ends the fields; the tabs are still read.
     PictureWindowStatus source;

@@ -12,7 +12,7 @@ namespace kavio {
 namespace {
 
 using namespace viewer_test;
-namespace FVM = FolderViewerMng;
+namespace RegistryThreadsTestFVM = FolderViewerMng;
 
 class RegistryThreadsTest : public ViewerMngFixture {};
 
@@ -24,15 +24,15 @@ TEST_F(RegistryThreadsTest, AWorkerWaitsForTheLockAndLogsIt) {
     int64_t count = -1;
     std::thread worker;
     {
-        FVM::RegistryLock held; // the main thread is inside the registry
+        RegistryThreadsTestFVM::RegistryLock held; // the main thread is inside the registry
         worker = std::thread([&] {
-            got = FVM::ViewerMng_GetViewerAtIndex(0);
-            count = FVM::ViewerMng_CountViewer();
+            got = RegistryThreadsTestFVM::ViewerMng_GetViewerAtIndex(0);
+            count = RegistryThreadsTestFVM::ViewerMng_CountViewer();
             done.store(true);
         });
         EXPECT_TRUE(log.WaitFor(QStringLiteral("FolderViewerMng|Wait for lock"))); // no ASSERT: the worker is joined below
         EXPECT_FALSE(done.load()) << "the worker waits while the lock is held";
-        EXPECT_EQ(FVM::ViewerMng_CountViewer(), 1) << "the holder enters again";
+        EXPECT_EQ(RegistryThreadsTestFVM::ViewerMng_CountViewer(), 1) << "the holder enters again";
     }
     worker.join();
     EXPECT_EQ(got, viewer);
@@ -49,15 +49,15 @@ TEST_F(RegistryThreadsTest, ThreadsRegisterAndLookUpAtOnce) {
         threads.emplace_back([&viewers, t] {
             for (int r = 0; r < kRounds; ++r) {
                 const FakeViewerRef& v = viewers[size_t(t * kRounds + r)];
-                FVM::ViewerMng_ViewerRegisterSelf(v);
-                FVM::ViewerMng_GetViewerAtIndex(FVM::ViewerMng_CountViewer() - 1);
-                if (r % 2) FVM::ViewerMng_UnRegisterViewerSelf(v.get());
+                RegistryThreadsTestFVM::ViewerMng_ViewerRegisterSelf(v);
+                RegistryThreadsTestFVM::ViewerMng_GetViewerAtIndex(RegistryThreadsTestFVM::ViewerMng_CountViewer() - 1);
+                if (r % 2) RegistryThreadsTestFVM::ViewerMng_UnRegisterViewerSelf(v.get());
             }
         });
     }
     for (std::thread& t : threads) t.join();
-    EXPECT_EQ(FVM::ViewerMng_CountViewer(), kThreads * kRounds / 2);
-    FVM::TerminateFolderViewerMng();
+    EXPECT_EQ(RegistryThreadsTestFVM::ViewerMng_CountViewer(), kThreads * kRounds / 2);
+    RegistryThreadsTestFVM::TerminateFolderViewerMng();
 }
 
 } // namespace

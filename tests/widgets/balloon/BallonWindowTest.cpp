@@ -15,7 +15,7 @@ using Coordinates::sRect;
 namespace {
 
 // A 1000 x 775 screen area below a 25-point menu bar.
-const sRect kScreen{0, 25, 1000, 775};
+const sRect kBallonWindowTestScreen{0, 25, 1000, 775};
 
 struct FakeClock {
     double now = 1e9; // microseconds
@@ -27,7 +27,7 @@ struct FakeClock {
 
 class Balloon : public BallonWindow {
 public:
-    explicit Balloon(ClockFn clock = SystemClock(), sRect screen = kScreen)
+    explicit Balloon(ClockFn clock = SystemClock(), sRect screen = kBallonWindowTestScreen)
         : BallonWindow(nullptr, std::move(clock), [this, screen](const sRect& target) {
               lastTarget = target;
               return screen;
@@ -45,7 +45,7 @@ protected:
     }
 };
 
-QImage Shot(QWidget& w) {
+QImage BallonWindowTestShot(QWidget& w) {
     return w.grab().toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
@@ -138,7 +138,7 @@ TEST(BallonWindow, PaintsAnOpaqueBodyAndAnArrowAtTheAnchor) {
     ASSERT_TRUE(b.IsTranslucent());
 
     // Before any SetPoint: the arrow sits in the middle of the left edge.
-    QImage shot = Shot(b);
+    QImage shot = BallonWindowTestShot(b);
     EXPECT_EQ(shot.pixel(100, 30), qRgba(200, 0, 0, 255));
     EXPECT_EQ(shot.pixel(8, 50), qRgba(200, 0, 0, 255));   // inside the arrow
     EXPECT_EQ(qAlpha(shot.pixel(6, 20)), 0);                // strip beside it
@@ -153,7 +153,7 @@ TEST(BallonWindow, PaintsAnOpaqueBodyAndAnArrowAtTheAnchor) {
     b.SetPoint(sRect{0, 300, 6, 20}, false);
     EXPECT_EQ(b.pos(), QPoint(0, 320));
     EXPECT_EQ(b.PDirection(), (sPoint{3, 320}));
-    shot = Shot(b);
+    shot = BallonWindowTestShot(b);
     EXPECT_EQ(shot.pixel(16, 10), qRgba(200, 0, 0, 255));  // base centre
     EXPECT_EQ(qAlpha(shot.pixel(5, 3)), 255);               // near the slanted tip
     EXPECT_EQ(qAlpha(shot.pixel(22, 3)), 0);                // right of the arrow

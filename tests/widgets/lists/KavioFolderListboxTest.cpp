@@ -23,7 +23,7 @@ using test::Filled;
 using test::Near;
 
 // How far a shown pixel may stray from its picture's colour (scaling).
-constexpr int kShownTolerance = 40;
+constexpr int kKavioFolderListboxTestShownTolerance = 40;
 
 class KavioFolderListboxTest : public ::testing::Test {
 protected:
@@ -127,8 +127,8 @@ TEST_F(KavioFolderListboxTest, ListsAFoldersItemsWithIconsAndNamesInTheThemesLoo
     ASSERT_GE(red, 0);
     ASSERT_GE(blue, 0);
     // Picture thumbnails at (1, 1) of their rows.
-    EXPECT_TRUE(Near(shot.pixel(1 + s / 2, red * h + 1 + s / 2), Qt::red, kShownTolerance));
-    EXPECT_TRUE(Near(shot.pixel(1 + s / 2, blue * h + 1 + s / 2), Qt::blue, kShownTolerance));
+    EXPECT_TRUE(Near(shot.pixel(1 + s / 2, red * h + 1 + s / 2), Qt::red, kKavioFolderListboxTestShownTolerance));
+    EXPECT_TRUE(Near(shot.pixel(1 + s / 2, blue * h + 1 + s / 2), Qt::blue, kKavioFolderListboxTestShownTolerance));
     // The row background beside the icon, and at the far right.
     EXPECT_EQ(shot.pixel(s + 4, red * h + h / 2), fill.rgb());
     EXPECT_EQ(shot.pixel(255, blue * h + h / 2), fill.rgb());
@@ -243,7 +243,7 @@ TEST_F(KavioFolderListboxTest, IconFollowsItsFileAndItsModificationTime) {
         10000));
     const int s = list.RowHeight() - 2;
     const QColor secondColour = second->DisplayName() == QStringLiteral("q.png") ? QColor(Qt::blue) : QColor(Qt::red);
-    EXPECT_TRUE(Near(list.RowIcon(0)->Image().pixel(s / 2, s / 2), secondColour, kShownTolerance));
+    EXPECT_TRUE(Near(list.RowIcon(0)->Image().pixel(s / 2, s / 2), secondColour, kKavioFolderListboxTestShownTolerance));
 
     // The file at row 0 is rewritten: a new icon at its next paint.
     const kavio::Picture old = list.RowIcon(0);
@@ -256,7 +256,7 @@ TEST_F(KavioFolderListboxTest, IconFollowsItsFileAndItsModificationTime) {
             return list.RowIcon(0) != old && list.RowTag(0) == second->GetLastUpdateTime();
         },
         10000));
-    EXPECT_TRUE(Near(list.RowIcon(0)->Image().pixel(s / 2, s / 2), Qt::green, kShownTolerance));
+    EXPECT_TRUE(Near(list.RowIcon(0)->Image().pixel(s / 2, s / 2), Qt::green, kKavioFolderListboxTestShownTolerance));
 }
 
 TEST_F(KavioFolderListboxTest, SidePreviewTargetAndChangeDetection) {

@@ -9,7 +9,7 @@ using namespace kavio;
 
 namespace {
 
-struct FakeClock {
+struct MivoTweenContainerTestFakeClock {
     double now = 1'000'000;
     ClockFn Fn() {
         return [this] { return now; };
@@ -20,7 +20,7 @@ struct FakeClock {
 } // namespace
 
 TEST(MivoTweenContainer, StepsSeveralTweensAndDropsFinishedOnes) {
-    FakeClock clock;
+    MivoTweenContainerTestFakeClock clock;
     QWidget parent;
     auto* a = new QWidget(&parent);
     auto* b = new QWidget(&parent);
@@ -74,7 +74,7 @@ TEST(MivoTweenContainer, StepsSeveralTweensAndDropsFinishedOnes) {
 }
 
 TEST(MivoTweenContainer, KeepsFinishedTweensUnlessToldToDropThem) {
-    FakeClock clock;
+    MivoTweenContainerTestFakeClock clock;
     QWidget w;
     MivoTweenContainer container(10, nullptr, clock.Fn());
     MivoTweenRef t = container.TweenFor(&w, "Width");
@@ -169,7 +169,7 @@ TEST(MivoTweenContainer, DeadTargetNoLongerMatches) {
 }
 
 TEST(MivoTweenContainer, NotificationsMayChangeTheSetDuringATick) {
-    FakeClock clock;
+    MivoTweenContainerTestFakeClock clock;
     QWidget w;
     MivoTweenContainer container(10, nullptr, clock.Fn());
     container.RemovedFinished = true;

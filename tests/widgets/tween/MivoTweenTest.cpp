@@ -34,7 +34,7 @@ public:
 };
 
 // A clock the test moves by hand (microseconds).
-struct FakeClock {
+struct MivoTweenTestFakeClock {
     double now = 5'000'000;
     ClockFn Fn() {
         return [this] { return now; };
@@ -45,7 +45,7 @@ struct FakeClock {
 } // namespace
 
 TEST(MivoTween, MovesAWidgetsLeftEdgeAndWidthWithEasingAndEndsExactly) {
-    FakeClock clock;
+    MivoTweenTestFakeClock clock;
     QWidget parent;
     auto* box = new QWidget(&parent);
     box->setGeometry(10, 20, 100, 50);
@@ -96,7 +96,7 @@ TEST(MivoTween, EasingAtHalfTime) {
     } cases[] = {{MivoTween::Linear, 150}, {MivoTween::EaseIn, 125}, {MivoTween::EaseOut, 175},
                  {3, 150}, {-1, 150}};
     for (const Case& c : cases) {
-        FakeClock clock;
+        MivoTweenTestFakeClock clock;
         Target target;
         MivoTween tween(&target, "level", clock.Fn());
         tween.TweenType = c.type;
@@ -109,7 +109,7 @@ TEST(MivoTween, EasingAtHalfTime) {
 }
 
 TEST(MivoTween, DurationRules) {
-    FakeClock clock;
+    MivoTweenTestFakeClock clock;
     Target target;
     MivoTween tween(&target, "Level", clock.Fn());
     // 0 keeps the current duration (300 on a fresh tween).
@@ -133,7 +133,7 @@ TEST(MivoTween, DurationRules) {
 }
 
 TEST(MivoTween, RestartAndEndTween) {
-    FakeClock clock;
+    MivoTweenTestFakeClock clock;
     Target target;
     MivoTween tween(&target, "Level", clock.Fn());
     int ended = 0;
@@ -167,7 +167,7 @@ TEST(MivoTween, RestartAndEndTween) {
 }
 
 TEST(MivoTween, IntegerPropertyStartsFromTheValueReadBack) {
-    FakeClock clock;
+    MivoTweenTestFakeClock clock;
     Target target;
     MivoTween tween(&target, "count", clock.Fn());
     tween.StartTween(2.7, 10, 100);
@@ -190,7 +190,7 @@ TEST(MivoTween, BindingFailures) {
 }
 
 TEST(MivoTween, FailedReadsAndWritesAreSwallowedAndTheTweenRunsOn) {
-    FakeClock clock;
+    MivoTweenTestFakeClock clock;
     Target target;
 
     // Read-only: the write goes nowhere, the read gives its value.
@@ -220,7 +220,7 @@ TEST(MivoTween, FailedReadsAndWritesAreSwallowedAndTheTweenRunsOn) {
 }
 
 TEST(MivoTween, DeadTargetRunsToItsEndAndAGuardedOnEndStaysQuiet) {
-    FakeClock clock;
+    MivoTweenTestFakeClock clock;
     auto target = std::make_unique<Target>();
     auto owner = std::make_unique<QObject>();
     MivoTween tween(target.get(), "Level", clock.Fn());
@@ -252,7 +252,7 @@ public:
 } // namespace
 
 TEST(MivoTween, OnEndByMethodName) {
-    FakeClock clock;
+    MivoTweenTestFakeClock clock;
     Target target;
     auto listener = std::make_unique<Listener>();
     MivoTween tween(&target, "Level", clock.Fn());

@@ -11,7 +11,7 @@ using namespace kavio;
 
 namespace {
 
-class Balloon : public TransparentWindow {
+class FloatingWindowsTestBalloon : public TransparentWindow {
 public:
     using TransparentWindow::TransparentWindow;
     int opens = 0;
@@ -44,7 +44,7 @@ TEST(FloatingWindows, FlagsOfBothKinds) {
     EXPECT_FALSE(f & Qt::WindowStaysOnTopHint); // above its parent only
     EXPECT_TRUE(list.testAttribute(Qt::WA_ShowWithoutActivating));
 
-    Balloon balloon;
+    FloatingWindowsTestBalloon balloon;
     const Qt::WindowFlags b = balloon.windowFlags();
     EXPECT_EQ(balloon.windowType(), Qt::Tool);
     EXPECT_TRUE(b & Qt::FramelessWindowHint);
@@ -58,7 +58,7 @@ TEST(FloatingWindows, FlagsOfBothKinds) {
 }
 
 TEST(FloatingWindows, TransparentWindowOpensOnceWithItsNativeWindowReady) {
-    Balloon balloon;
+    FloatingWindowsTestBalloon balloon;
     balloon.resize(120, 80);
     EXPECT_EQ(balloon.GetNSWindow(), nullptr);
     balloon.show();

@@ -25,7 +25,7 @@ namespace kavio::ViewerOptionalFuncsInterface {
 
 namespace {
 
-const QString kSender = QStringLiteral("ViewerOFI");
+const QString kViewerOFIFilesSender = QStringLiteral("ViewerOFI");
 constexpr int64_t kMaxDuplicateItems = 10000; // 9,999 items still copy
 
 bool IsSpecialFolderObject(const KavioFile& file) {
@@ -73,7 +73,7 @@ bool DuplicateOne(const FolderItem& item) {
     const FolderItem copy = FileAction::CopyUnderFreeName(
         item, parent, [&] { return QFile::encodeName(FileAction::FindName(parent, copyName, QString())); }, &error);
     if (!copy.IsNull()) return true;
-    ErrMng::LogError(kSender, QStringLiteral("ERR@Duplicate,ErrCode=%1,%2").arg(error).arg(item.NativePath()));
+    ErrMng::LogError(kViewerOFIFilesSender, QStringLiteral("ERR@Duplicate,ErrCode=%1,%2").arg(error).arg(item.NativePath()));
     return false;
 }
 
@@ -108,7 +108,7 @@ bool ViewerOFI_TrashAll(const ViewerInterfaceRef& viewer) {
     if (items.isEmpty()) return false;
     const int code = FileAction::MoveFilesToTrash(items);
     if (code != FileAction::Done) {
-        ErrMng::LogError(kSender, QStringLiteral("ERR@TrashAll,ErrCode=%1").arg(code));
+        ErrMng::LogError(kViewerOFIFilesSender, QStringLiteral("ERR@TrashAll,ErrCode=%1").arg(code));
         QList<FolderItem> stayed;
         for (const FolderItem& item : items)
             if (item.Exists()) stayed << item;

@@ -19,7 +19,7 @@ namespace kavio::ViewerOptionalFuncsInterface {
 
 namespace {
 
-const QString kSender = QStringLiteral("ViewerOFI");
+const QString kViewerOFINewSender = QStringLiteral("ViewerOFI");
 const QString kNewImgBody = QStringLiteral("NewImg");
 constexpr int kCreateTries = 3; // a name taken between the proposal and the creation
 
@@ -61,7 +61,7 @@ std::unique_ptr<KavioGraphicsExporter> PasteExporter(const QByteArray& settings)
     try {
         return std::make_unique<KavioGraphicsExporter>(text);
     } catch (const UnsupportedFormatException& e) {
-        ErrMng::LogError(kSender, QStringLiteral("ERR@PasteImg,stored settings refused, PNG used:") + e.Message());
+        ErrMng::LogError(kViewerOFINewSender, QStringLiteral("ERR@PasteImg,stored settings refused, PNG used:") + e.Message());
         return std::make_unique<KavioGraphicsExporter>(QByteArrayLiteral("PNG"));
     }
 }
@@ -80,7 +80,7 @@ bool ViewerOFI_CreateFolder(const ViewerInterfaceRef& viewer, const QString& nam
     const KavioFolderRef folder = viewer->Folder();
     if (!folder->Exists()) return false;
     if (!IsPlainName(name)) {
-        ErrMng::LogError(kSender, QStringLiteral("ERR@CreateFolder,not a plain name:") + name);
+        ErrMng::LogError(kViewerOFINewSender, QStringLiteral("ERR@CreateFolder,not a plain name:") + name);
         return false;
     }
     const FolderItem child = MakeFreeFolder(folder->GetFolderItem(), name);

@@ -18,13 +18,13 @@ namespace kavio {
 
 namespace {
 
-const QString kSender = QStringLiteral("KFVP");
+const QString kKavioFileViewPanelPaintSender = QStringLiteral("KFVP");
 
 QRect ToQRect(const Coordinates::sRect& r) { return QRect(int(r.x), int(r.y), int(r.w), int(r.h)); }
 
 // Developer-log lines are only built while the log is on.
 void Trace(const QString& message) {
-    if (LogMng::LogMng_ShouldShowLog()) LogMng::AddToLog(kSender, message);
+    if (LogMng::LogMng_ShouldShowLog()) LogMng::AddToLog(kKavioFileViewPanelPaintSender, message);
 }
 
 QString MessageOf(const std::exception& e) {
@@ -70,7 +70,7 @@ void KavioFileViewPanel::Event_Paint(QPainter& g, const std::vector<QRect>& rect
         if (MouseClickInfo && StatesDragType == 2) DrawRubberBand(g);
         Trace(QStringLiteral("@UpdateRedraw:Redraw:fin"));
     } catch (const std::exception& e) {
-        ErrMng::LogError(kSender, QStringLiteral("Err@UpdateRedraw:") + MessageOf(e));
+        ErrMng::LogError(kKavioFileViewPanelPaintSender, QStringLiteral("Err@UpdateRedraw:") + MessageOf(e));
     }
 }
 

@@ -20,7 +20,7 @@ using ImgView::Trunc;
 
 namespace {
 
-const QString kSender = QStringLiteral("MivoImgView");
+const QString kMivoImgViewPaintSender = QStringLiteral("MivoImgView");
 
 // Text further out than this is never visible; QPainter is not asked to
 // place it (its integer rounding would overflow).
@@ -61,7 +61,7 @@ void MivoImgView::paintEvent(QPaintEvent*) {
     try {
         Event_Paint(g);
     } catch (const std::exception& e) {
-        ErrMng::LogError(kSender + QStringLiteral(".Paint"), e);
+        ErrMng::LogError(kMivoImgViewPaintSender + QStringLiteral(".Paint"), e);
     }
 }
 
@@ -175,10 +175,10 @@ void MivoImgView::CreateResiedImage() {
     try {
         scaled = ScaleForCopy(image_->Image(), int(w), int(h));
     } catch (const std::exception& e) {
-        ErrMng::LogError(kSender, e);
+        ErrMng::LogError(kMivoImgViewPaintSender, e);
     }
     if (scaled.isNull() || scaled.width() != w || scaled.height() != h) {
-        ErrMng::LogError(kSender, QStringLiteral("イメージの作成に失敗しました。W=") + Variant(fw).StringValue() +
+        ErrMng::LogError(kMivoImgViewPaintSender, QStringLiteral("イメージの作成に失敗しました。W=") + Variant(fw).StringValue() +
                                       QStringLiteral(",h=") + Variant(fh).StringValue());
         return;
     }
@@ -187,7 +187,7 @@ void MivoImgView::CreateResiedImage() {
     copy->Image().setDevicePixelRatio(ratio);
     resizedImage_ = std::move(copy);
     resizedRatio_ = ratio;
-    LogMng::AddToLog(kSender, QStringLiteral("Resized"));
+    LogMng::AddToLog(kMivoImgViewPaintSender, QStringLiteral("Resized"));
 }
 
 // ---------------------------------------------------------------- labels

@@ -16,7 +16,7 @@
 namespace kavio {
 
 namespace {
-const QString kSender = QStringLiteral("KavioSingleViewPanel");
+const QString kKavioSingleViewPanelSender = QStringLiteral("KavioSingleViewPanel");
 } // namespace
 
 bool KavioSingleViewPanel::IsFolderItem(const FolderItem& item) {
@@ -107,7 +107,7 @@ void KavioSingleViewPanel::MakePlaceholder(const KavioFileRef& f) {
 void KavioSingleViewPanel::StartLoader(const KavioFileRef& f) {
     DropLoader();
     if (!viewer_) {
-        LogMng::AddToLog(kSender, QStringLiteral("No controller: the picture of ") + f->DisplayName() +
+        LogMng::AddToLog(kKavioSingleViewPanelSender, QStringLiteral("No controller: the picture of ") + f->DisplayName() +
                                       QStringLiteral(" is not read"));
         return;
     }

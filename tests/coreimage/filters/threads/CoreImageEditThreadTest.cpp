@@ -19,7 +19,7 @@
 namespace kavio {
 namespace {
 
-const QColor kFlat(100, 50, 20);
+const QColor kCoreImageEditThreadTestFlat(100, 50, 20);
 
 // Runs the task on a thread of its own and answers its result, the main
 // thread's event loop turning meanwhile.
@@ -35,7 +35,7 @@ Picture RunOnWorker(const TaskRef& task) {
     return result;
 }
 
-std::shared_ptr<ZbCIExposureAdjust> Brighter() {
+std::shared_ptr<ZbCIExposureAdjust> CoreImageEditThreadTestBrighter() {
     auto f = std::make_shared<ZbCIExposureAdjust>();
     f->inputEV(1.0f);
     return f;
@@ -44,20 +44,20 @@ std::shared_ptr<ZbCIExposureAdjust> Brighter() {
 TEST(CoreImageEditWorker, RunReadsTheViewOnTheMainThread) {
     MivoImgViewEdit view;
     view.resize(200, 200);
-    view.SetImage(test::SolidPicture(80, 60, kFlat));
+    view.SetImage(test::SolidPicture(80, 60, kCoreImageEditThreadTestFlat));
     view.SelectRect({10, 10, 20, 20});
-    auto task = std::make_shared<TPicEditCoreImageFilter>(&view, Brighter());
+    auto task = std::make_shared<TPicEditCoreImageFilter>(&view, CoreImageEditThreadTestBrighter());
     const Picture result = RunOnWorker(task);
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->Image().size(), QSize(80, 60));
-    EXPECT_NE(result->Image().pixel(15, 15), kFlat.rgb());
-    EXPECT_EQ(result->Image().pixel(5, 5), kFlat.rgb());
+    EXPECT_NE(result->Image().pixel(15, 15), kCoreImageEditThreadTestFlat.rgb());
+    EXPECT_EQ(result->Image().pixel(5, 5), kCoreImageEditThreadTestFlat.rgb());
 }
 
 TEST(CoreImageEditWorker, ViewClosedBeforeAReplayedCopyRunsFailsTheRun) {
     auto view = std::make_unique<MivoImgViewEdit>();
-    view->SetImage(test::SolidPicture(20, 20, kFlat));
-    auto task = std::make_shared<TPicEditCoreImageFilter>(view.get(), Brighter());
+    view->SetImage(test::SolidPicture(20, 20, kCoreImageEditThreadTestFlat));
+    auto task = std::make_shared<TPicEditCoreImageFilter>(view.get(), CoreImageEditThreadTestBrighter());
     const TaskRef replay = task->Copy();
     view.reset();
     EXPECT_EQ(RunOnWorker(replay), nullptr);
@@ -74,7 +74,7 @@ TEST(CoreImageEditWorker, CancelFromTheMainThreadStopsTheRenderBetweenTiles) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
-    const Picture source = test::SolidPicture(64, 400, kFlat);
+    const Picture source = test::SolidPicture(64, 400, kCoreImageEditThreadTestFlat);
     auto task = std::make_shared<TPicEditCoreImageFilter>(source, filter);
     filter->task = task;
     std::atomic<bool> done{false};
@@ -92,7 +92,7 @@ TEST(CoreImageEditWorker, CancelFromTheMainThreadStopsTheRenderBetweenTiles) {
     EXPECT_EQ(result, nullptr);
     EXPECT_LE(filter->tiles->load(), 2);
     EXPECT_EQ(task->ErrorCode(), Task::ErrorCanceled);
-    EXPECT_EQ(source->Image().pixel(0, 0), kFlat.rgb());
+    EXPECT_EQ(source->Image().pixel(0, 0), kCoreImageEditThreadTestFlat.rgb());
 }
 
 } // namespace

@@ -12,35 +12,35 @@ namespace kavio {
 namespace {
 
 using test::InputFixture;
-using V = std::vector<int>;
+using GridMouseKeysTestV = std::vector<int>;
 
 TEST_F(InputFixture, PressSelectsKeepsAMultiSelectionAndClearsOnEmptySpace) {
     Open();
     EXPECT_TRUE(Press(Picture(2)));
-    EXPECT_EQ(Selected(), V({2}));
+    EXPECT_EQ(Selected(), GridMouseKeysTestV({2}));
     EXPECT_EQ(panel->StatesDragType, 1);
     EXPECT_EQ(viewer->redraws.back(), true);
 
     // Shift adds an unselected item and removes a selected one.
     Press(Picture(5), true);
     Press(Picture(7), true);
-    EXPECT_EQ(Selected(), V({2, 5, 7}));
+    EXPECT_EQ(Selected(), GridMouseKeysTestV({2, 5, 7}));
     Press(Picture(5), true);
-    EXPECT_EQ(Selected(), V({2, 7}));
+    EXPECT_EQ(Selected(), GridMouseKeysTestV({2, 7}));
 
     // A selected item of a multi-selection keeps it, without a redraw.
     const size_t redraws = viewer->redraws.size();
     Press(Picture(7));
-    EXPECT_EQ(Selected(), V({2, 7}));
+    EXPECT_EQ(Selected(), GridMouseKeysTestV({2, 7}));
     EXPECT_EQ(viewer->redraws.size(), redraws);
 
     // Empty space with Shift keeps the selection; without, clears it (and
     // redraws even when nothing was selected) and starts a band.
     Press(Empty(), true);
-    EXPECT_EQ(Selected(), V({2, 7}));
+    EXPECT_EQ(Selected(), GridMouseKeysTestV({2, 7}));
     EXPECT_EQ(panel->StatesDragType, 2);
     Press(Empty());
-    EXPECT_EQ(Selected(), V());
+    EXPECT_EQ(Selected(), GridMouseKeysTestV());
     EXPECT_EQ(folder->GetFocusedNum(), 0);
     Press(Empty());
     EXPECT_EQ(viewer->redraws.size(), redraws + 2);
@@ -48,7 +48,7 @@ TEST_F(InputFixture, PressSelectsKeepsAMultiSelectionAndClearsOnEmptySpace) {
     // A margin press behaves as empty space.
     Select({3});
     Press(Margin(3));
-    EXPECT_EQ(Selected(), V());
+    EXPECT_EQ(Selected(), GridMouseKeysTestV());
     EXPECT_EQ(panel->StatesDragType, 2);
 }
 
@@ -58,9 +58,9 @@ TEST_F(InputFixture, ContextualPressSelectsButAnswersFalseAndRaisesMouseDown) {
     QObject::connect(panel.get(), &KavioFileViewPanel::MouseDown,
                      [&](int64_t, int64_t, int64_t num) { raised.push_back(num); });
     EXPECT_FALSE(Press(Picture(4), false, true));
-    EXPECT_EQ(Selected(), V({4}));
+    EXPECT_EQ(Selected(), GridMouseKeysTestV({4}));
     EXPECT_FALSE(Press(Empty(), false, true));
-    EXPECT_EQ(Selected(), V());
+    EXPECT_EQ(Selected(), GridMouseKeysTestV());
     EXPECT_EQ(raised, (std::vector<int64_t>{4, 0}));
 }
 
@@ -104,7 +104,7 @@ TEST_F(InputFixture, DoubleClickLimitsAndAThirdPressCountingAgain) {
     Press(Picture(8), true);
     now += 1000;
     Press(Picture(8), true);
-    EXPECT_EQ(Selected(), V());
+    EXPECT_EQ(Selected(), GridMouseKeysTestV());
     EXPECT_EQ(opens.size(), 1u);
 }
 
@@ -113,7 +113,7 @@ TEST_F(InputFixture, RenameArmedOnlyOnTheNameOfAnExistingUnlockedItem) {
     Press(Name(2));
     ASSERT_TRUE(panel->NameEditorLaunchWatcher);
     EXPECT_EQ(panel->NameEditorLaunchWatcher->TargetKF(), files[1]);
-    EXPECT_EQ(Selected(), V({2}));
+    EXPECT_EQ(Selected(), GridMouseKeysTestV({2}));
 
     // The next press drops it; a press on the picture arms nothing.
     now += 1e6;
@@ -133,12 +133,12 @@ TEST_F(InputFixture, RenameArmedOnlyOnTheNameOfAnExistingUnlockedItem) {
     QFile::remove(files[4]->TrueFolderItem().NativePath());
     Press(Name(5));
     EXPECT_FALSE(panel->NameEditorLaunchWatcher);
-    EXPECT_EQ(Selected(), V({5}));
+    EXPECT_EQ(Selected(), GridMouseKeysTestV({5}));
     now += 1e6;
     QFile::setPermissions(files[5]->TrueFolderItem().NativePath(), QFile::ReadOwner);
     Press(Name(6));
     EXPECT_FALSE(panel->NameEditorLaunchWatcher);
-    EXPECT_EQ(Selected(), V({6}));
+    EXPECT_EQ(Selected(), GridMouseKeysTestV({6}));
     QFile::setPermissions(files[5]->TrueFolderItem().NativePath(), QFile::ReadOwner | QFile::WriteOwner);
 
     // A drag of items drops it.
@@ -173,25 +173,25 @@ TEST_F(InputFixture, BandInvertsTheCoveredItemsAgainstItsStartAndGoesAtRelease) 
     panel->Event_MouseDrag(start.x() + 50, start.y());
     ASSERT_TRUE(panel->MouseDragPoint);
     EXPECT_EQ(*panel->MouseDragPoint, start); // first drag event: nothing else
-    EXPECT_EQ(Selected(), V({2, 6}));
+    EXPECT_EQ(Selected(), GridMouseKeysTestV({2, 6}));
 
     // Over items 1, 2, 5 and 6: they invert.
     const QPoint over6 = Picture(6);
     panel->Event_MouseDrag(over6.x(), over6.y());
-    EXPECT_EQ(Selected(), V({1, 5}));
+    EXPECT_EQ(Selected(), GridMouseKeysTestV({1, 5}));
     // Growing to item 7: only 7 changes; shrinking back restores it.
     const QPoint over7 = Picture(7);
     panel->Event_MouseDrag(over7.x(), over7.y());
-    EXPECT_EQ(Selected(), V({1, 3, 5, 7}));
+    EXPECT_EQ(Selected(), GridMouseKeysTestV({1, 3, 5, 7}));
     panel->Event_MouseDrag(over6.x(), over6.y());
-    EXPECT_EQ(Selected(), V({1, 5}));
+    EXPECT_EQ(Selected(), GridMouseKeysTestV({1, 5}));
     EXPECT_EQ(folder->GetFocusedNum(), 6) << "the band leaves the focus alone";
 
     panel->Event_MouseUp(over6.x(), over6.y());
     EXPECT_EQ(panel->StatesDragType, 0);
     EXPECT_FALSE(panel->MouseDragPoint);
     EXPECT_FALSE(panel->MouseClickInfo) << "a press after a band is never a double click";
-    EXPECT_EQ(Selected(), V({1, 5}));
+    EXPECT_EQ(Selected(), GridMouseKeysTestV({1, 5}));
 }
 
 TEST_F(InputFixture, BandDoesNotRedrawWhileStillAndIsDrawnUntilRelease) {
@@ -227,9 +227,9 @@ TEST_F(InputFixture, QtPressesReachTheHandlersAndTheSecondButtonDoesNotDrag) {
     panel->show();
     QTest::mouseClick(panel.get(), Qt::LeftButton, Qt::ShiftModifier, Picture(3));
     QTest::mouseClick(panel.get(), Qt::LeftButton, Qt::ShiftModifier, Picture(9));
-    EXPECT_EQ(Selected(), V({3, 9}));
+    EXPECT_EQ(Selected(), GridMouseKeysTestV({3, 9}));
     QTest::mousePress(panel.get(), Qt::RightButton, {}, Empty());
-    EXPECT_EQ(Selected(), V());
+    EXPECT_EQ(Selected(), GridMouseKeysTestV());
     QTest::mouseRelease(panel.get(), Qt::RightButton, {}, Empty());
 }
 
@@ -253,11 +253,11 @@ TEST_F(InputFixture, ArrowsMoveAndExtendTheSelection) {
     Open(); // 4 columns; the paint laid out items 1 to 12
     struct Row {
         const char* label;
-        V before;
+        GridMouseKeysTestV before;
         int focus; // 0: none
         char16_t key;
         bool shift;
-        V after;
+        GridMouseKeysTestV after;
     } rows[] = {
         {"right", {5}, 5, KeyTranslator::kRight, false, {6}},
         {"left", {5}, 5, KeyTranslator::kLeft, false, {4}},
@@ -284,7 +284,7 @@ TEST_F(InputFixture, ArrowsMoveAndExtendTheSelection) {
     Select({5});
     keys->SetModifiers(Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(panel->PostKeyEvent(Key(KeyTranslator::kDown)));
-    EXPECT_EQ(Selected(), V({5, 9}));
+    EXPECT_EQ(Selected(), GridMouseKeysTestV({5, 9}));
 }
 
 TEST_F(InputFixture, ArrowsOnANarrowPanelUseNoColumns) {
@@ -292,7 +292,7 @@ TEST_F(InputFixture, ArrowsOnANarrowPanelUseNoColumns) {
     panel->resize(100, 330); // less than one cell plus 12
     Select({5});
     EXPECT_TRUE(panel->PostKeyEvent(Key(KeyTranslator::kDown)));
-    EXPECT_EQ(Selected(), V({5}));
+    EXPECT_EQ(Selected(), GridMouseKeysTestV({5}));
     EXPECT_EQ(viewer->selects.back(), std::make_tuple(int64_t(5), false, true));
 }
 
@@ -306,7 +306,7 @@ TEST_F(InputFixture, CommandArrowsWalkTheHistoryGoUpAndOpen) {
     Select({2});
     EXPECT_FALSE(panel->PostKeyEvent(Key(KeyTranslator::kDown)));
     EXPECT_EQ(opens, std::vector<bool>{false});
-    EXPECT_EQ(Selected(), V({2}));
+    EXPECT_EQ(Selected(), GridMouseKeysTestV({2}));
 
     EXPECT_FALSE(panel->PostKeyEvent(Key(KeyTranslator::kUp)));
     ASSERT_EQ(viewer->opened.size(), 1u);
@@ -348,7 +348,7 @@ TEST_F(InputFixture, PageKeysScrollByAScreenWithinTheFolder) {
         EXPECT_EQ(status->FirstIndex, row.expected);
         EXPECT_EQ(viewer->redraws.back(), true);
     }
-    EXPECT_EQ(Selected(), V({3}));
+    EXPECT_EQ(Selected(), GridMouseKeysTestV({3}));
 }
 
 TEST_F(InputFixture, BackspaceGoesBackAndCommandBackspaceTrashes) {
@@ -372,7 +372,7 @@ TEST_F(InputFixture, BothSpacesToggleQuickLookAndOtherKeysPassOn) {
                                Key(KeyTranslator::kHome), Key(KeyTranslator::kEnd), Key(KeyTranslator::kEscape),
                                Key(KeyTranslator::kDelete), QString()})
         EXPECT_FALSE(panel->PostKeyEvent(key)) << key.toStdString();
-    EXPECT_EQ(Selected(), V());
+    EXPECT_EQ(Selected(), GridMouseKeysTestV());
     EXPECT_FALSE(panel->_EditSelectAll_Action());
 }
 

@@ -10,7 +10,7 @@
 namespace kavio::test {
 namespace {
 
-using sRect = Coordinates::sRect;
+using imgViewMouseTestSRect = Coordinates::sRect;
 using Cursor = MivoImgView::Cursor;
 
 class ImgViewMouseTest : public ImgViewFixture {};
@@ -139,7 +139,7 @@ TEST_F(ImgViewMouseTest, ShiftDragDrawsASquare) {
     Press(100, 100);
     Drag(130, 50, Qt::ShiftModifier);
     Release(130, 50, Qt::ShiftModifier);
-    EXPECT_EQ(view->Selection(), (sRect{50, 50, 50, 50}));
+    EXPECT_EQ(view->Selection(), (imgViewMouseTestSRect{50, 50, 50, 50}));
 }
 
 TEST_F(ImgViewMouseTest, DraggedLeftEdgeFlipsOverTheRightOne) {
@@ -148,11 +148,11 @@ TEST_F(ImgViewMouseTest, DraggedLeftEdgeFlipsOverTheRightOne) {
     Press(101, 120);
     EXPECT_EQ(view->DragMode(), MivoImgView::kDragSelect);
     Drag(120, 300); // the locked height ignores the pointer's y
-    EXPECT_EQ(view->Selection(), (sRect{120, 100, 30, 40}));
+    EXPECT_EQ(view->Selection(), (imgViewMouseTestSRect{120, 100, 30, 40}));
     Drag(200, 120);
-    EXPECT_EQ(view->Selection(), (sRect{150, 100, 50, 40}));
+    EXPECT_EQ(view->Selection(), (imgViewMouseTestSRect{150, 100, 50, 40}));
     Release(200, 120);
-    EXPECT_EQ(view->Selection(), (sRect{150, 100, 50, 40}));
+    EXPECT_EQ(view->Selection(), (imgViewMouseTestSRect{150, 100, 50, 40}));
 }
 
 TEST_F(ImgViewMouseTest, CornerDragKeepsTheOppositeCorner) {
@@ -160,7 +160,7 @@ TEST_F(ImgViewMouseTest, CornerDragKeepsTheOppositeCorner) {
     view->SelectRect({100, 100, 50, 40});
     Press(99, 99); // top-left corner
     Drag(80, 90);
-    EXPECT_EQ(view->Selection(), (sRect{80, 90, 70, 50}));
+    EXPECT_EQ(view->Selection(), (imgViewMouseTestSRect{80, 90, 70, 50}));
     Release(80, 90);
 }
 
@@ -171,12 +171,12 @@ TEST_F(ImgViewMouseTest, MovedSelectionStaysInsideThePicture) {
     Press(25, 25);
     ASSERT_EQ(view->DragMode(), MivoImgView::kDragMove);
     Drag(400, 25);
-    EXPECT_EQ(view->Selection(), (sRect{50, 0, 50, 50}));
+    EXPECT_EQ(view->Selection(), (imgViewMouseTestSRect{50, 0, 50, 50}));
     Drag(-400, 60);
-    EXPECT_EQ(view->Selection(), (sRect{0, 35, 50, 50}));
+    EXPECT_EQ(view->Selection(), (imgViewMouseTestSRect{0, 35, 50, 50}));
     Drag(40, 30);
     Release(40, 30);
-    EXPECT_EQ(view->Selection(), (sRect{15, 5, 50, 50}));
+    EXPECT_EQ(view->Selection(), (imgViewMouseTestSRect{15, 5, 50, 50}));
     EXPECT_EQ(selChanged, 0);
 }
 
@@ -194,7 +194,7 @@ TEST_F(ImgViewMouseTest, TypedSizeIsClippedToThePicture) {
     Press(60, 20);
     EXPECT_EQ(view->lastPress, false);
     EXPECT_EQ(asked, QStringList{"w200"});
-    EXPECT_EQ(view->Selection(), (sRect{100, 100, 900, 100}));
+    EXPECT_EQ(view->Selection(), (imgViewMouseTestSRect{100, 100, 900, 100}));
     EXPECT_EQ(selChanged, 1);
     EXPECT_EQ(view->redraws, 1);
 
@@ -203,10 +203,10 @@ TEST_F(ImgViewMouseTest, TypedSizeIsClippedToThePicture) {
         asked << kind + QString::number(value);
         return int64_t(0);
     });
-    const sRect h = view->SelSizeArea(false);
+    const imgViewMouseTestSRect h = view->SelSizeArea(false);
     Press(int(h.x + 1), int(h.y + 1));
     EXPECT_EQ(asked.last(), "h100");
-    EXPECT_EQ(view->Selection(), (sRect{100, 100, 900, 100}));
+    EXPECT_EQ(view->Selection(), (imgViewMouseTestSRect{100, 100, 900, 100}));
     EXPECT_EQ(selChanged, 2);
 
     // A handler that sets the selection itself (a dialog) and answers 0
@@ -224,7 +224,7 @@ TEST_F(ImgViewMouseTest, ClickOutsideRaisesSelChangedThreeTimes) {
     view->GuideX = 4;
     ResetCounts();
     Click(300, 250);
-    EXPECT_EQ(view->Selection(), sRect{});
+    EXPECT_EQ(view->Selection(), imgViewMouseTestSRect{});
     EXPECT_EQ(view->GuideX, -1);
     EXPECT_EQ(view->GuideY, -1);
     EXPECT_EQ(selChanged, 3);
@@ -258,7 +258,7 @@ TEST_F(ImgViewMouseTest, OwnerTakesThePressAndGetsDragAndRelease) {
     EXPECT_EQ(drags[0][0].toLongLong(), 160);
     ASSERT_EQ(ups.count(), 1);
     EXPECT_EQ(ups[0][1].toLongLong(), 140);
-    EXPECT_EQ(view->Selection(), (sRect{100, 100, 100, 50}));
+    EXPECT_EQ(view->Selection(), (imgViewMouseTestSRect{100, 100, 100, 50}));
     EXPECT_EQ(selChanged, 0);
     EXPECT_EQ(view->redraws, 0);
 }
@@ -360,7 +360,7 @@ TEST_F(ImgViewMouseTest, PressClosesTheOpenHandAndReleaseRestoresTheCursor) {
     // Released where the moved selection, stopped at the picture's edge at
     // (300, 0), has its right edge.
     Release(399, 10);
-    EXPECT_EQ(view->Selection(), (sRect{300, 0, 100, 50}));
+    EXPECT_EQ(view->Selection(), (imgViewMouseTestSRect{300, 0, 100, 50}));
     EXPECT_EQ(view->CurrentCursor(), Cursor::kArrowEastWest);
 
     // Outside an event the pointer is read from the mouse.
@@ -386,7 +386,7 @@ TEST_F(ImgViewMouseTest, WithoutPictureSelectionEndsEmptyAndZoomStillSteps) {
     Press(10, 10);
     Drag(100, 100);
     Release(100, 100);
-    EXPECT_EQ(view->Selection(), sRect{});
+    EXPECT_EQ(view->Selection(), imgViewMouseTestSRect{});
     keys->SetKeyDown(Qt::Key_Space, true);
     Click(10, 10, Qt::ControlModifier);
     EXPECT_DOUBLE_EQ(view->ResizeScale(), 1.5);

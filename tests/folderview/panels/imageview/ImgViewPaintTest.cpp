@@ -13,7 +13,7 @@
 namespace kavio::test {
 namespace {
 
-using sRect = Coordinates::sRect;
+using imgViewPaintTestSRect = Coordinates::sRect;
 
 class ImgViewPaintTest : public ImgViewFixture {
 protected:

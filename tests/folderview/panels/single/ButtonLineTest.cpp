@@ -12,7 +12,7 @@
 namespace kavio::test {
 namespace {
 
-using sRect = Coordinates::sRect;
+using buttonLineTestSRect = Coordinates::sRect;
 
 MivoImgViewButtonRef Button(const QString& caption) {
     return std::make_shared<MivoImgViewButton>(caption, nullptr, QString(), 12);
@@ -49,7 +49,7 @@ TEST(ButtonLineTest, HitAreaCountsAllFourEdges) {
     EXPECT_FALSE(b->IsIn(r + 1, bottom));
     EXPECT_FALSE(b->IsIn(r, bottom + 1));
     EXPECT_FALSE(b->IsIn(9, 20));
-    EXPECT_EQ(b->GetArea(), (sRect{10, 20, b->Width(), b->Height()}));
+    EXPECT_EQ(b->GetArea(), (buttonLineTestSRect{10, 20, b->Width(), b->Height()}));
 }
 
 // Align 1: the row starts 8 points from the right edge and the last button
@@ -86,7 +86,7 @@ TEST(ButtonLineTest, HiddenButtonsAreNeverHitAndEarlierButtonsWin) {
                     Button(QStringLiteral("C"))};
     line.Arrange(400, 300);
     const auto a = line.Buttons[0], b = line.Buttons[1];
-    const sRect oldA = a->GetArea();
+    const buttonLineTestSRect oldA = a->GetArea();
     EXPECT_EQ(line.ButtonAt(oldA.x + 1, oldA.y + 1), a);
 
     a->Visible = false;

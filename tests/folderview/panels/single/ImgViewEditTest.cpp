@@ -10,7 +10,7 @@
 namespace kavio::test {
 namespace {
 
-using sRect = Coordinates::sRect;
+using imgViewEditTestSRect = Coordinates::sRect;
 
 // A picture whose pixel (x, y) has red x % 256, green y % 256 and blue 7, so
 // that a copy from the wrong place shows.
@@ -68,8 +68,8 @@ TEST_F(ImgViewEditTest, PreviewCoversTheVisiblePartOfTheSelection) {
         const char* what;
         int vw, vh, pw, ph;
         int64_t sx, sy;
-        sRect selection;
-        sRect expected; // in picture pixels; empty: no preview
+        imgViewEditTestSRect selection;
+        imgViewEditTestSRect expected; // in picture pixels; empty: no preview
     };
     const Case cases[] = {
         {"no selection, whole picture visible", 300, 200, 120, 80, 0, 0, {}, {0, 0, 120, 80}},
@@ -116,7 +116,7 @@ TEST_F(ImgViewEditTest, PreviewIsDrawnOverTheAreaItStandsForAtAnyZoom) {
 
     const QImage shot = Grab();
     const Found red = FindColour(shot, qRgb(255, 0, 0));
-    const sRect v = view.ToViewRect({200, 100, 400, 300});
+    const imgViewEditTestSRect v = view.ToViewRect({200, 100, 400, 300});
     EXPECT_EQ(v.w, 200);
     EXPECT_EQ(v.h, 150);
     EXPECT_EQ(red.box, QRect(int(v.x), int(v.y), 200, 150));
@@ -158,7 +158,7 @@ TEST_F(ImgViewEditTest, ImageUpdateTakesTheResultAndDropsThePreview) {
     EXPECT_EQ(view.PreviewImg(), nullptr);
     EXPECT_EQ(view.Image(), result);
     EXPECT_EQ(view.GetImage(), result);
-    EXPECT_EQ(view.GetSelectionRect(), (sRect{10, 10, 20, 20}));
+    EXPECT_EQ(view.GetSelectionRect(), (imgViewEditTestSRect{10, 10, 20, 20}));
     view.SelectNone();
     EXPECT_EQ(FindColour(Grab(), qRgb(0, 0, 255)).count, 60 * 50);
 }

@@ -8,7 +8,7 @@
 namespace kavio::test {
 namespace {
 
-using sRect = Coordinates::sRect;
+using singlePanelInputTestSRect = Coordinates::sRect;
 using Id = KavioSingleViewPanel::ButtonId;
 using Sel = PanelViewer::Selected;
 
@@ -51,7 +51,7 @@ TEST_F(SinglePanelInputTest, ButtonsActAndNeverStartASelection) {
         EXPECT_EQ(calls, c.calls);
         EXPECT_EQ(viewer->redraws, c.redraws);
         EXPECT_EQ(viewer->selected, c.selected);
-        EXPECT_EQ(panel->Selection(), sRect{});
+        EXPECT_EQ(panel->Selection(), singlePanelInputTestSRect{});
     }
 }
 
@@ -72,7 +72,7 @@ TEST_F(SinglePanelInputTest, CopyPutsExactlyTheSelectedPixelsOnTheClipboard) {
     Click(CentreOf(KavioSingleViewPanel::kCopy));
     const QImage copied = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(copied, RampImage(1000, 800).copy(300, 200, 30, 20));
-    EXPECT_EQ(panel->Selection(), (sRect{300, 200, 30, 20})) << "the click made no new selection";
+    EXPECT_EQ(panel->Selection(), (singlePanelInputTestSRect{300, 200, 30, 20})) << "the click made no new selection";
 }
 
 // A press beside the buttons, or where a hidden button was, is the view's:
@@ -81,7 +81,7 @@ TEST_F(SinglePanelInputTest, PressesBesideOrOnHiddenButtonsSelect) {
     Shown(kBig);
     panel->SelectRect({300, 200, 30, 20});
     Grab();
-    const sRect copyArea = panel->ButtonOf(KavioSingleViewPanel::kCopy)->GetArea();
+    const singlePanelInputTestSRect copyArea = panel->ButtonOf(KavioSingleViewPanel::kCopy)->GetArea();
     panel->SelectNone();
     Grab();
     ASSERT_FALSE(panel->ButtonOf(KavioSingleViewPanel::kCopy)->Visible);
@@ -134,13 +134,13 @@ TEST_F(SinglePanelInputTest, TypedSelectionSize) {
         panel->SelectRect({200, 200, 100, 60});
         input->answer = {c.accepted, QString::fromLatin1(c.text)};
         input->asked.clear();
-        const sRect label = panel->Geometry().SelSizeArea(panel->Selection(), true);
+        const singlePanelInputTestSRect label = panel->Geometry().SelSizeArea(panel->Selection(), true);
         Click(QPoint(int(label.x + label.w / 2), int(label.y + label.h / 2)));
         ASSERT_EQ(input->asked.size(), 1u);
         EXPECT_EQ(input->asked[0].defaultValue, QStringLiteral("100"));
         EXPECT_EQ(input->asked[0].prompt, MC::SelectionWidth());
         EXPECT_EQ(input->asked[0].unit, QStringLiteral("px"));
-        EXPECT_EQ(panel->Selection(), (sRect{200, 200, c.width, 60}));
+        EXPECT_EQ(panel->Selection(), (singlePanelInputTestSRect{200, 200, c.width, 60}));
     }
 }
 

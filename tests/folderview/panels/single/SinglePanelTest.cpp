@@ -12,15 +12,15 @@
 namespace kavio::test {
 namespace {
 
-using sRect = Coordinates::sRect;
-using Id = KavioSingleViewPanel::ButtonId;
+using singlePanelTestSRect = Coordinates::sRect;
+using SinglePanelTestId = KavioSingleViewPanel::ButtonId;
 
 class SinglePanelTest : public SinglePanelFixture {
 protected:
     std::vector<bool> Visible() {
         panel->SetButtonVisible();
         std::vector<bool> v;
-        for (int id = 0; id < KavioSingleViewPanel::kButtonCount; ++id) v.push_back(panel->ButtonOf(Id(id))->Visible);
+        for (int id = 0; id < KavioSingleViewPanel::kButtonCount; ++id) v.push_back(panel->ButtonOf(SinglePanelTestId(id))->Visible);
         return v;
     }
 };
@@ -119,7 +119,7 @@ TEST_F(SinglePanelTest, PlaceholderThenTheLoadedPictureFitted) {
     RunLoader(0);
     EXPECT_EQ(panel->Image()->Image().size(), QSize(1000, 800));
     EXPECT_DOUBLE_EQ(panel->ResizeScale(), 0.5);
-    EXPECT_EQ(panel->Selection(), sRect{});
+    EXPECT_EQ(panel->Selection(), singlePanelTestSRect{});
     EXPECT_EQ(panel->Image()->Image().pixel(300, 200), qRgb(300 % 256, 200, 40));
 
     // A small picture at 100 %, centred.
@@ -145,7 +145,7 @@ TEST_F(SinglePanelTest, UnchangedItemIsNotReloadedAndKeepsTheUsersZoom) {
     EXPECT_EQ(viewer->posted.size(), 1u);
     EXPECT_EQ(panel->Image(), picture);
     EXPECT_DOUBLE_EQ(panel->ResizeScale(), 2.0);
-    EXPECT_EQ(panel->Selection(), (sRect{10, 10, 40, 40}));
+    EXPECT_EQ(panel->Selection(), (singlePanelTestSRect{10, 10, 40, 40}));
 
     // A new selection made with the mouse: its repaints refit nothing.
     Press({100, 300});

@@ -40,7 +40,7 @@ PictureFile WriteNoisePng(const QTemporaryDir& dir, const QString& name) {
     return {path, OSLib::OpenAsPictureByCoreGraphics(path)};
 }
 
-QColor ColourOf(const Picture& p) { return p ? p->Image().pixelColor(0, 0) : QColor(); }
+QColor SavingTestColourOf(const Picture& p) { return p ? p->Image().pixelColor(0, 0) : QColor(); }
 
 bool SamePixels(const Picture& a, const Picture& b) {
     if (!a || !b || a->Image().size() != b->Image().size()) return false;
@@ -50,7 +50,7 @@ bool SamePixels(const Picture& a, const Picture& b) {
     return true;
 }
 
-void Edit(EditablePicture& e, QColor c) {
+void SavingTestEdit(EditablePicture& e, QColor c) {
     e.Stack(nullptr);
     e.ChangePicture(test::SolidPicture(12, 9, c), nullptr);
 }
@@ -97,7 +97,7 @@ TEST_F(SavingTest, ALockedFileIsRefusedWithTheStopMessage) {
     ASSERT_EQ(chmod(QFile::encodeName(f.path).constData(), 0444), 0);
     const QByteArray before = test::ReadAll(f.path);
     auto e = std::make_shared<EditablePicture>(3, f.picture, FolderItem(f.path));
-    Edit(*e, Qt::green);
+    SavingTestEdit(*e, Qt::green);
     prompter_->AnswerMessage(MessageButton::Action);
 
     EXPECT_TRUE(e->SaveToFile(FolderItem(f.path), false).IsNull());
@@ -122,7 +122,7 @@ TEST_F(SavingTest, EditedSavedUndoneAndRedone) {
     const auto note = [&](const FolderItem& file) { written.push_back(file); };
 
     EXPECT_FALSE(e->IsEditted()) << "opened";
-    Edit(*e, Qt::green);
+    SavingTestEdit(*e, Qt::green);
     EXPECT_TRUE(e->IsEditted()) << "edited";
 
     HoldTheWorker();
@@ -132,14 +132,14 @@ TEST_F(SavingTest, EditedSavedUndoneAndRedone) {
     ASSERT_TRUE(WaitForTheSaves());
     ASSERT_EQ(written, std::vector<FolderItem>{FolderItem(f.path)});
     EXPECT_FALSE(e->IsEditted()) << "written";
-    EXPECT_EQ(ColourOf(OSLib::OpenAsPictureByCoreGraphics(f.path)), QColor(Qt::green));
+    EXPECT_EQ(SavingTestColourOf(OSLib::OpenAsPictureByCoreGraphics(f.path)), QColor(Qt::green));
 
     e->Undo();
     EXPECT_TRUE(e->IsEditted()) << "the file holds the edit, the tab shows what was opened";
     EXPECT_TRUE(SamePixels(e->Picture(false), f.picture)) << "the opened pixels, though the file changed";
     e->Redo();
     EXPECT_FALSE(e->IsEditted()) << "back at the saved step";
-    Edit(*e, Qt::blue);
+    SavingTestEdit(*e, Qt::blue);
     EXPECT_TRUE(e->IsEditted());
 }
 
@@ -147,7 +147,7 @@ TEST_F(SavingTest, AWriteThatFailsAtRunTimeLeavesTheTabEdited) {
     const PictureFile f = WriteNoisePng(dir_, QStringLiteral("a.png"));
     const QByteArray before = test::ReadAll(f.path);
     auto e = std::make_shared<EditablePicture>(3, f.picture, FolderItem(f.path));
-    Edit(*e, Qt::green);
+    SavingTestEdit(*e, Qt::green);
     bool saved = false;
     {
         SafeSave::ScopedWriteFault fullDisk(10);
@@ -165,7 +165,7 @@ TEST_F(SavingTest, AFileWrittenElsewhereAtRunTimeIsTheOneReported) {
     const QString elsewhere = other.filePath(QStringLiteral("b.png"));
     SaveAsDialog::ScopedRunner dialog([&](const SaveAsDialog&) { return FolderItem(elsewhere); });
     auto e = std::make_shared<EditablePicture>(3, f.picture, FolderItem(f.path));
-    Edit(*e, Qt::green);
+    SavingTestEdit(*e, Qt::green);
     std::vector<FolderItem> written;
 
     HoldTheWorker();
@@ -177,7 +177,7 @@ TEST_F(SavingTest, AFileWrittenElsewhereAtRunTimeIsTheOneReported) {
     chmod(QFile::encodeName(dir_.path()).constData(), 0755);
     ASSERT_TRUE(ended);
     EXPECT_EQ(written, std::vector<FolderItem>{FolderItem(elsewhere)});
-    EXPECT_EQ(ColourOf(OSLib::OpenAsPictureByCoreGraphics(elsewhere)), QColor(Qt::green));
+    EXPECT_EQ(SavingTestColourOf(OSLib::OpenAsPictureByCoreGraphics(elsewhere)), QColor(Qt::green));
     EXPECT_FALSE(e->IsEditted());
 }
 
