@@ -19,12 +19,12 @@
 namespace kavio::viewer_test {
 namespace {
 
-using sRect = Coordinates::sRect;
+using SelSizeRect = Coordinates::sRect;
 
 class SelectionSizeTest : public ViewerFixture {
 protected:
     // A viewer on a picture of the size with the selection set.
-    void OpenPicture(int w, int h, sRect selection) {
+    void OpenPicture(int w, int h, SelSizeRect selection) {
         vif = PictureViewerInterface::New(PictureFile(QStringLiteral("p.png"), w, h, Qt::red));
         Tab()->Selection = selection;
         vif->Redraw();
@@ -74,7 +74,7 @@ TEST_F(SelectionSizeTest, TypingPreviewsTheClippedSelectionAndCancelRestoresIt) 
         Focus(d.TFWidth());
         EXPECT_EQ(Ranges(d), (QStringList{"px", "px", "px (0 - 630)", "px"}));
         Type(d.TFWidth(), QStringLiteral("700"));
-        EXPECT_EQ(View()->Selection(), (sRect{10, 20, 630, 50})) << "clipped to the picture";
+        EXPECT_EQ(View()->Selection(), (SelSizeRect{10, 20, 630, 50})) << "clipped to the picture";
         EXPECT_EQ(Tab()->Selection, View()->Selection()) << "the tab follows the view";
         Focus(d.TFLeft());
         EXPECT_EQ(Ranges(d), (QStringList{"px (0 - -60)", "px", "px", "px"}));
@@ -82,15 +82,15 @@ TEST_F(SelectionSizeTest, TypingPreviewsTheClippedSelectionAndCancelRestoresIt) 
         EXPECT_EQ(Ranges(d), (QStringList{"px", "px (0 - 430)", "px", "px"}));
         d.PBCancel_Action();
     }));
-    EXPECT_EQ(View()->Selection(), (sRect{10, 20, 100, 50}));
-    EXPECT_EQ(Tab()->Selection, (sRect{10, 20, 100, 50}));
+    EXPECT_EQ(View()->Selection(), (SelSizeRect{10, 20, 100, 50}));
+    EXPECT_EQ(Tab()->Selection, (SelSizeRect{10, 20, 100, 50}));
 }
 
 TEST_F(SelectionSizeTest, OkKeepsTheTypedRectangleClippedAndNothingLeftClearsIt) {
     struct Case {
         const char* left;
         const char* width;
-        sRect expected;
+        SelSizeRect expected;
     };
     const Case cases[] = {
         {"600", "100", {600, 20, 40, 50}},
@@ -131,7 +131,7 @@ TEST_F(SelectionSizeTest, TheReadoutOpensTheDialogOnTheWidthOrTheHeight) {
             EXPECT_EQ(Window(vif)->MView_InputValue(QString::fromUtf8(name), 100), 0) << "the view changes nothing";
         }
         EXPECT_TRUE(shown);
-        EXPECT_EQ(View()->Selection(), (sRect{10, 20, 100, 50}));
+        EXPECT_EQ(View()->Selection(), (SelSizeRect{10, 20, 100, 50}));
     }
 }
 
@@ -143,8 +143,8 @@ TEST_F(SelectionSizeTest, WithoutASelectionTheFieldsShowZeroAndNothingGetsSelect
             EXPECT_EQ(d.TFHeight()->text(), "0");
             ok ? d.PBOk_Action() : d.PBCancel_Action();
         }));
-        EXPECT_EQ(View()->Selection(), sRect{});
-        EXPECT_EQ(Tab()->Selection, sRect{});
+        EXPECT_EQ(View()->Selection(), SelSizeRect{});
+        EXPECT_EQ(Tab()->Selection, SelSizeRect{});
     }
 }
 
@@ -152,10 +152,10 @@ TEST_F(SelectionSizeTest, CancelGivesBackASelectionReachingPastThePictureUnclipp
     OpenPicture(64, 48, {50, 40, 100, 100});
     ASSERT_TRUE(RunDialog(3, [&](WinSelectionSize& d) {
         Type(d.TFWidth(), QStringLiteral("4"));
-        EXPECT_EQ(View()->Selection(), (sRect{50, 40, 4, 8}));
+        EXPECT_EQ(View()->Selection(), (SelSizeRect{50, 40, 4, 8}));
         d.PBCancel_Action();
     }));
-    EXPECT_EQ(View()->Selection(), (sRect{50, 40, 100, 100}));
+    EXPECT_EQ(View()->Selection(), (SelSizeRect{50, 40, 100, 100}));
 }
 
 TEST_F(SelectionSizeTest, WidePicturesTakeSevenDigitsAndNoMore) {
@@ -168,7 +168,7 @@ TEST_F(SelectionSizeTest, WidePicturesTakeSevenDigitsAndNoMore) {
         EXPECT_EQ(d.TFWidth()->text(), "12000") << "only digits go in";
         d.PBOk_Action();
     }));
-    EXPECT_EQ(View()->Selection(), (sRect{0, 0, 12000, 4}));
+    EXPECT_EQ(View()->Selection(), (SelSizeRect{0, 0, 12000, 4}));
 }
 
 TEST_F(SelectionSizeTest, TheRealModalShowEndsWithItsButtonsAndTheDialogGoes) {
@@ -185,7 +185,7 @@ TEST_F(SelectionSizeTest, TheRealModalShowEndsWithItsButtonsAndTheDialogGoes) {
         });
         Window(vif)->OpenSelectionInput(3);
         EXPECT_TRUE(clicked);
-        EXPECT_EQ(View()->Selection(), (ok ? sRect{1, 2, 10, 4} : sRect{1, 2, 3, 4}));
+        EXPECT_EQ(View()->Selection(), (ok ? SelSizeRect{1, 2, 10, 4} : SelSizeRect{1, 2, 3, 4}));
         Settle();
         EXPECT_EQ(Window(vif)->findChild<WinSelectionSize*>(), nullptr) << "each request has its own dialog";
         Tab()->Selection = {1, 2, 3, 4};

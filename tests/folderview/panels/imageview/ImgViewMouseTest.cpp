@@ -216,7 +216,7 @@ TEST_F(ImgViewMouseTest, TypedSizeIsClippedToThePicture) {
         return int64_t(0);
     });
     Press(int(h.x + 1), int(h.y + 1));
-    EXPECT_EQ(view->Selection(), (sRect{10, 20, 30, 40}));
+    EXPECT_EQ(view->Selection(), (imgViewMouseTestSRect{10, 20, 30, 40}));
 }
 
 TEST_F(ImgViewMouseTest, ClickOutsideRaisesSelChangedThreeTimes) {
