@@ -24,6 +24,7 @@
 #include "tasks/Task.h"
 #include "viewers/PictureViewerAccess.h"
 #include "viewers/PictureViewerIF.h"
+#include "viewers/status/PictureViewerStatus.h"
 
 #include <atomic>
 #include <functional>
@@ -90,6 +91,27 @@ void RefreshAllPictureViewer();
 // else a new viewer. The viewer that shows it; nullptr for nullptr, without
 // a maker, or when opening failed (nothing logged).
 PictureViewerRef Open(const KavioFileRef& file);
+
+// ---- saving a tab's picture
+// Called on the main thread when a save has ended: the file written, or the
+// nil item when nothing was.
+using SaveEnded = std::function<void(const FolderItem& written)>;
+
+// Queues the save of the tab's current picture over its file. False, quietly,
+// for nullptr, a tab without a file, a locked picture (an edit runs) or no
+// picture; the saver tells the user about a file it cannot write, and then,
+// with fallBackToSaveAs, SavePictureAs answers instead. True when queued (or
+// written under a new name). ended learns the end of the write; it is never
+// called when false comes back, nor for a queued save dropped without
+// running (it is let go then). A save written elsewhere (the saver asked for
+// another place) makes that file the tab's.
+bool SavePicture(const PictureViewerStatusRef& status, bool fallBackToSaveAs, SaveEnded ended = {});
+// Writes the tab's current picture at once to a file chosen in the save
+// dialog (opened on the file's folder and name), which becomes the tab's
+// file. False, quietly, for nullptr, a tab without a file or whose file is
+// gone, a locked picture or no picture, and when the dialog was cancelled or
+// the write failed (told to the user). ended as for SavePicture.
+bool SavePictureAs(const PictureViewerStatusRef& status, SaveEnded ended = {});
 
 // ---- background work
 // The picture viewers' shared task manager: one worker at priority 5, its

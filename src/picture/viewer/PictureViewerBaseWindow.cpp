@@ -5,13 +5,16 @@
 #include "folderview/tabs/ZbExWinMng.h"
 #include "folderview/window/FileInfoTarget.h"
 #include "messages/MC.h"
+#include "folderview/panels/single/MivoImgViewEdit.h"
 #include "picture/viewer/PictureViewerInterface.h"
+#include "picture/viewer/WinSelectionSize.h"
 #include "platform/cocoa/Foundation.h"
 #include "platform/cocoa/NSWindow.h"
 #include "runtime/menus/MenuBar.h"
 #include "runtime/menus/MenuWindow.h"
 #include "runtime/menus/Menus.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QCloseEvent>
 #include <QtWidgets/QMenuBar>
 #include <algorithm>
@@ -133,6 +136,16 @@ bool PictureViewerBaseWindow::ViewerCancelCloseTab(const ItemStatusStackRef& sta
 }
 
 bool PictureViewerBaseWindow::ViewerCancelCloseAllTabs() { return Event_ViewerCancelCloseAllTabs(); }
+
+void PictureViewerBaseWindow::OpenSelectionInput(int64_t member) {
+    MivoImgViewEdit* view = RequestViewEditor();
+    if (!view || !view->Image()) return;
+    // Not deleted on close: the modal show would delete it under its own
+    // feet (exec deletes such a dialog as it returns).
+    const QPointer<WinSelectionSize> dialog = new WinSelectionSize(this);
+    dialog->ShowModalWithin(this, view, member);
+    if (dialog) dialog->deleteLater();
+}
 
 // ---------------------------------------------------------------- frame
 

@@ -80,6 +80,10 @@ public:
 
     // The window's picture view, when the subclass has one.
     MivoImgViewEdit* RequestViewEditor() { return Event_RequestViewEditor(); }
+    // Opens the selection-size dialog over this window for the view's
+    // selection, the field of member (a Coordinates::RectMember) focused;
+    // returns once it has closed. Nothing without a view or a picture in it.
+    void OpenSelectionInput(int64_t member);
 
 protected:
     bool IsUpdating() const { return updating_; }

@@ -164,7 +164,11 @@ void WinPictureViewer::CreateControls() {
     connect(mTab_, &MivoTabBar::TabChanged, this, &WinPictureViewer::MTab_TabChanged);
     connect(mTab_, &MivoTabBar::TabRemoved, this, &WinPictureViewer::MTab_TabRemoved);
     connect(mTab_, &MivoTabBar::TabReordered, this, &WinPictureViewer::MTab_TabReordered);
+    connect(mTab_, qOverload<MivoTabItem*, int, MivoTabBar*, int>(&MivoTabBar::TabTearoff), this,
+            &WinPictureViewer::MTab_TabTearoff);
+    connect(mTab_, &MivoTabBar::TabDragStarted, this, &WinPictureViewer::MTab_TabDragStarted);
     mTab_->SetTabRemovingHandler([this](MivoTabItem* item, int) { return MTab_TabRemoving(item); });
+    ConnectUserEvents();
 }
 
 // ---------------------------------------------------------------- refresh

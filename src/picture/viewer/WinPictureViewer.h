@@ -25,6 +25,22 @@
 // thumbnail (the tab's icon) and its picture released (read back when the
 // tab is shown again).
 //
+// What the user does goes into the status, followed by the facade's redraw:
+// a tab chosen, moved, closed or dragged out (its whole history moves to the
+// window it is dropped on, or to a new one); left and right arrows step
+// through the tabs, wrapping round; the view's selection and zoom, the
+// scroll bars and the zoom slider write their values (never while a status
+// is applied); a click on the percentage asks for a zoom in percent, a click
+// on the view's selection-size readout opens the selection-size dialog. The
+// scroll bars show while the pointer is within twice their thickness of the
+// view's right or bottom edge, and only those with room to scroll.
+//
+// Closing: a window of two tabs or more asks first whether to close them
+// all (telling whether a tab is edited); an edited tab asks whether to save
+// it. "保存" closes the tab only once its picture is written: the question
+// waits for the queued save (events served meanwhile); a failed write keeps
+// the tab with its edits.
+//
 // Main thread only. The refresh catches nothing: an error ends it and
 // reaches the facade's redraw, which logs it.
 #pragma once
@@ -42,6 +58,7 @@ namespace kavio {
 class AdjustableSlider;
 class DefaultScrollBar;
 class MivoImgViewEdit;
+class MivoTabBar;
 class MivoTabItem;
 class PictureViewerTabBar;
 
@@ -77,14 +94,31 @@ public:
     double MScale_ValueToAdjustedValue(int position) const;
     int MScale_AdjustedValueToValue(double factor) const;
 
+    // ---- user events (public for the tests that drive them)
+    // A key reaching the window; true = handled (every key while the window
+    // has a facade). Left and right arrows switch tabs cyclically.
+    bool Event_KeyDown(int key);
+    void MTab_TabTearoff(MivoTabItem* item, int index, MivoTabBar* target, int targetIndex);
+    void MTab_TabDragStarted(MivoTabItem* item);
+    void MView_MouseMove(int64_t x, int64_t y);
+    void MView_MouseExit();
+    int64_t MView_InputValue(const QString& name, int64_t value);
+    void MScale_ValueChanged();
+    bool LbScale_MouseDown();
+
 protected:
     void Event_ViewerStatusChanged(const PictureWindowStatusRef& status) override;
     void Event_CurrentStackSwitched(const ItemStatusStackRef& oldStack) override;
     MivoImgViewEdit* Event_RequestViewEditor() override { return mView_; }
+    bool Event_ViewerCancelCloseAllTabs() override;
+    bool Event_ViewerCancelCloseTab(const ItemStatusStackRef& stack) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void Layout();
     void CreateControls();
+    // Binds the view's, the scroll bars' and the zoom control's events.
+    void ConnectUserEvents();
 
     // ---- refresh steps
     void MBeforeUpdateMemberPos(const PictureWindowStatusRef& status, bool& toolBarMoved, bool& tabBarMoved,
@@ -102,6 +136,10 @@ private:
     void MTab_TabRemoved(MivoTabItem* item);
     bool MTab_TabRemoving(MivoTabItem* item);
     void MTab_TabReordered(MivoTabItem* item, int from, int to);
+    void MView_SelChanged();
+    void MView_ScaleChanged();
+    void SBX_ValueChanged();
+    void SBY_ValueChanged();
 
     PictureViewerTabBar* mTab_ = nullptr;
     MivoImgViewEdit* mView_ = nullptr;
@@ -110,6 +148,8 @@ private:
     QWidget* mToolBar_ = nullptr;
     AdjustableSlider* mScale_ = nullptr;
     QLabel* lbScale_ = nullptr;
+    // A tab question waits for its save (events are served meanwhile).
+    bool waitingForSave_ = false;
 };
 
 } // namespace kavio

@@ -143,14 +143,12 @@ void MivoImgView::ZoomStep(bool in) {
 
 void MivoImgView::PressSizeInput(int64_t x, int64_t y) {
     const sRect sel = SelectionRect;
-    sRect typed = sel;
-    if (IsIn(SelSizeArea(true), x, y)) {
-        const int64_t answer = InputValue(QStringLiteral("w"), sel.w);
-        if (answer > 0) typed.w = answer;
-    } else {
-        const int64_t answer = InputValue(QStringLiteral("h"), sel.h);
-        if (answer > 0) typed.h = answer;
-    }
+    const bool isWidth = IsIn(SelSizeArea(true), x, y);
+    const int64_t answer = isWidth ? InputValue(QStringLiteral("w"), sel.w) : InputValue(QStringLiteral("h"), sel.h);
+    // Built on the selection as the handler left it: a handler may set the
+    // selection itself (a dialog of its own) and answer 0.
+    sRect typed = SelectionRect;
+    if (answer > 0) (isWidth ? typed.w : typed.h) = answer;
     StoreSelection(Coordinates::sRectAnd(typed, ImageSourceRect()));
     Q_EMIT SelChanged();
     Redraw();

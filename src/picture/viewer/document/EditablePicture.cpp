@@ -273,7 +273,7 @@ bool EditablePicture::IsOwner(const LockOwner& owner) const {
 
 // ---------------------------------------------------------------- saving
 
-FolderItem EditablePicture::SaveToFile(const FolderItem& file, bool asNew, Saved saved) {
+FolderItem EditablePicture::SaveToFile(const FolderItem& file, bool asNew, Saved saved, Saved ended) {
     if (!saver_) saver_ = std::make_unique<ImgFileSaver>();
     saver_->DestF = file;
     const kavio::Picture picture = Picture(false);
@@ -285,15 +285,18 @@ FolderItem EditablePicture::SaveToFile(const FolderItem& file, bool asNew, Saved
     saver_->SetBeforeQueue([this](const FolderItem& target) { PrKeepStepsOffFile(target); });
     const std::weak_ptr<Object> self = weak_from_this();
     const std::weak_ptr<Step> savedStep = current;
-    auto ended = [self, savedStep, saved = std::move(saved)](const FolderItem& written) {
-        if (written.IsNull()) return;
-        if (const auto me = std::static_pointer_cast<EditablePicture>(self.lock())) {
-            std::lock_guard lock(me->mutex_);
-            me->lastSaved_ = savedStep;
+    auto finished = [self, savedStep, saved = std::move(saved), ended = std::move(ended)](const FolderItem& written) {
+        if (!written.IsNull()) {
+            if (const auto me = std::static_pointer_cast<EditablePicture>(self.lock())) {
+                std::lock_guard lock(me->mutex_);
+                me->lastSaved_ = savedStep;
+            }
+            if (saved) saved(written);
         }
-        if (saved) saved(written);
+        if (ended) ended(written);
     };
-    const bool queued = asNew ? saver_->SaveAs(picture, std::move(ended)) : saver_->Save(picture, std::move(ended));
+    const bool queued =
+        asNew ? saver_->SaveAs(picture, std::move(finished)) : saver_->Save(picture, std::move(finished));
     return queued ? saver_->DestF : FolderItem();
 }
 

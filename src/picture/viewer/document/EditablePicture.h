@@ -102,7 +102,10 @@ public:
     // Queues a save of the current picture over the file (asNew false) or
     // to a file chosen in the save dialog (asNew true); the target file when
     // queued, nil when refused or cancelled (the saver told the user why).
-    FolderItem SaveToFile(const FolderItem& file, bool asNew, Saved saved = {});
+    // ended (main thread) learns the end of a queued save either way: the
+    // file written, or nil when the write failed or was cancelled. A save
+    // dropped without running calls neither and lets go of both.
+    FolderItem SaveToFile(const FolderItem& file, bool asNew, Saved saved = {}, Saved ended = {});
     bool IsEditted() const;
 
     // --- for tests and the memory monitor

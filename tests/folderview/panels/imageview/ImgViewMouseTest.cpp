@@ -208,6 +208,15 @@ TEST_F(ImgViewMouseTest, TypedSizeIsClippedToThePicture) {
     EXPECT_EQ(asked.last(), "h100");
     EXPECT_EQ(view->Selection(), (imgViewMouseTestSRect{100, 100, 900, 100}));
     EXPECT_EQ(selChanged, 2);
+
+    // A handler that sets the selection itself (a dialog) and answers 0
+    // keeps what it set.
+    view->SetInputValueHandler([this](const QString&, int64_t) {
+        view->SelectRect({10, 20, 30, 40});
+        return int64_t(0);
+    });
+    Press(int(h.x + 1), int(h.y + 1));
+    EXPECT_EQ(view->Selection(), (imgViewMouseTestSRect{10, 20, 30, 40}));
 }
 
 TEST_F(ImgViewMouseTest, ClickOutsideRaisesSelChangedThreeTimes) {

@@ -1,0 +1,119 @@
+// Saving a picture tab through the registry: over its file (queued, its end
+// reported), refusals that say nothing, and the fall-back to a new name
+// after the saver's message.
+#include "core/errors/ModMessage.h"
+#include "core/errors/ScriptedPrompter.h"
+#include "platform/imaging/ImageFile.h"
+#include "runtime/SaveAsDialog.h"
+#include "support/Pixels.h"
+#include "support/ScopedLanguage.h"
+#include "support/TestSupport.h"
+#include "tasks/AppQuitLocker.h"
+#include "viewers/PictureViewerMng.h"
+#include "viewers/PictureViewerSettings.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace kavio {
+namespace {
+
+class PictureViewerMngSaveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        PictureViewerSettings::ResetForTesting();
+    }
+    void TearDown() override {
+        ASSERT_TRUE(test::WaitUntil([] { return AppQuitLocker::Count() == 0; }));
+        PictureViewerSettings::ResetForTesting();
+    }
+    // A tab on a red PNG, edited to green.
+    PictureViewerStatusRef EditedTab(const QString& name) {
+        const QString path = dir_.filePath(name);
+        EXPECT_TRUE(test::Filled(6, 4, Qt::red).save(path, "PNG"));
+        auto tab = std::make_shared<PictureViewerStatus>();
+        tab->File = KavioFile::New(FolderItem(path));
+        tab->GetImg()->Stack(nullptr);
+        tab->GetImg()->ChangePicture(test::SolidPicture(6, 4, Qt::green), nullptr);
+        return tab;
+    }
+    static QColor ColourIn(const QString& path) {
+        const Picture p = OSLib::OpenAsPictureByCoreGraphics(path);
+        return p ? QColor(p->Image().pixel(1, 1)) : QColor();
+    }
+
+    test::ScopedXdgHome xdg_;
+    test::ScopedLanguage japanese_;
+    QTemporaryDir dir_;
+    std::shared_ptr<ScriptedPrompter> prompter_ = std::make_shared<ScriptedPrompter>();
+    ModMessage::ScopedPrompter prompterScope_{prompter_};
+};
+
+TEST_F(PictureViewerMngSaveTest, ASaveOverTheFileIsQueuedAndItsEndReported) {
+    const PictureViewerStatusRef tab = EditedTab(QStringLiteral("a.png"));
+    std::vector<FolderItem> ended;
+    ASSERT_TRUE(PictureViewerMng::SavePicture(tab, true, [&](const FolderItem& w) { ended.push_back(w); }));
+    ASSERT_TRUE(test::WaitUntil([&] { return !ended.empty(); }));
+    EXPECT_EQ(ended, std::vector<FolderItem>{tab->File->GetFolderItem()});
+    EXPECT_EQ(ColourIn(dir_.filePath(QStringLiteral("a.png"))), QColor(Qt::green));
+    EXPECT_FALSE(tab->GetImg()->IsEditted());
+}
+
+TEST_F(PictureViewerMngSaveTest, RefusalsAreQuiet) {
+    int dialogs = 0;
+    SaveAsDialog::ScopedRunner dialog([&](const SaveAsDialog&) {
+        ++dialogs;
+        return FolderItem();
+    });
+    EXPECT_FALSE(PictureViewerMng::SavePicture(nullptr, true));
+    EXPECT_FALSE(PictureViewerMng::SavePicture(std::make_shared<PictureViewerStatus>(), true)) << "no file";
+
+    const PictureViewerStatusRef locked = EditedTab(QStringLiteral("l.png"));
+    const auto owner = std::make_shared<int>();
+    ASSERT_TRUE(locked->GetImg()->Lock(owner));
+    EXPECT_FALSE(PictureViewerMng::SavePicture(locked, true)) << "an edit runs";
+    EXPECT_FALSE(PictureViewerMng::SavePictureAs(locked));
+    locked->GetImg()->UnLock(owner);
+
+    const PictureViewerStatusRef gone = EditedTab(QStringLiteral("g.png"));
+    ASSERT_TRUE(QFile::remove(gone->File->GetFolderItem().NativePath()));
+    EXPECT_FALSE(PictureViewerMng::SavePictureAs(gone)) << "the file was deleted";
+
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_TRUE(prompter_->Messages().empty());
+}
+
+TEST_F(PictureViewerMngSaveTest, AReadOnlyFileIsToldAboutThenSavedUnderANewNameThatBecomesTheTabs) {
+    const PictureViewerStatusRef tab = EditedTab(QStringLiteral("r.png"));
+    const QString path = tab->File->GetFolderItem().NativePath();
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QString elsewhere = dir_.filePath(QStringLiteral("copy.png"));
+    std::vector<SaveAsDialog> asked;
+    SaveAsDialog::ScopedRunner dialog([&](const SaveAsDialog& d) {
+        asked.push_back(d);
+        return FolderItem(elsewhere);
+    });
+    prompter_->AnswerMessage(MessageButton::Action);
+    std::vector<FolderItem> ended;
+
+    EXPECT_TRUE(PictureViewerMng::SavePicture(tab, true, [&](const FolderItem& w) { ended.push_back(w); }));
+    ASSERT_EQ(prompter_->Messages().size(), 1u);
+    EXPECT_EQ(prompter_->Messages()[0].message, "画像の保存に失敗しました");
+    ASSERT_EQ(asked.size(), 1u) << "then the save dialog";
+    EXPECT_EQ(ended, std::vector<FolderItem>{FolderItem(elsewhere)}) << "written at once";
+    EXPECT_EQ(tab->File->GetFolderItem(), FolderItem(elsewhere));
+    EXPECT_EQ(ColourIn(elsewhere), QColor(Qt::green));
+    EXPECT_EQ(ColourIn(path), QColor(Qt::red));
+
+    // Without the fall-back the refusal is the answer.
+    const PictureViewerStatusRef other = EditedTab(QStringLiteral("s.png"));
+    ASSERT_TRUE(QFile::setPermissions(other->File->GetFolderItem().NativePath(), QFile::ReadOwner));
+    prompter_->AnswerMessage(MessageButton::Action);
+    EXPECT_FALSE(PictureViewerMng::SavePicture(other, false));
+    EXPECT_EQ(asked.size(), 1u);
+}
+
+} // namespace
+} // namespace kavio
