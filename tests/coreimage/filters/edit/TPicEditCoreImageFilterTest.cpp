@@ -130,19 +130,29 @@ TEST(CoreImageEditRun, PartialEditWithoutFilterFailsWholeEditGivesNothing) {
 }
 
 TEST(CoreImageEditRun, CancelStopsTheRenderBetweenTilesAndGivesNoPicture) {
-    // Two threads, one row per tile: a tile of each may have begun when the
-    // flag goes up; none begins after it.
+    // Two threads, one row per tile. The first tile raises the task's cancel
+    // flag; by then the other thread may have begun any number of tiles (the
+    // first one's thread can be held up before it raises), and it may still
+    // begin the one it had already looked at the flag for, but no other.
     imaging::PixelPool::ScopedLimits oneRowTiles({2, 0, 1});
-    // The first tile raises the task's cancel flag.
-    auto filter = std::make_shared<test::TaskTileFilter>([](int tile, const std::weak_ptr<Task>& owner) {
+    auto begunWhenRaised = std::make_shared<std::atomic<int>>(-1);
+    std::shared_ptr<std::atomic<int>> tiles;
+    auto raise = [&tiles, begunWhenRaised](int tile, const std::weak_ptr<Task>& owner) {
         if (tile == 0)
-            if (auto t = owner.lock()) t->ReqCancel();
-    });
+            if (auto t = owner.lock()) {
+                t->ReqCancel();
+                begunWhenRaised->store(tiles->load());
+            }
+    };
+    auto filter = std::make_shared<test::TaskTileFilter>(raise);
+    tiles = filter->tiles;
     const Picture source = test::SolidPicture(50, 100, kFlat);
     auto task = std::make_shared<TPicEditCoreImageFilter>(source, filter);
     filter->task = task;
     EXPECT_EQ(RunOn(task, nullptr), nullptr);
-    EXPECT_LE(filter->tiles->load(), 2);
+    ASSERT_GE(begunWhenRaised->load(), 1);
+    EXPECT_LE(filter->tiles->load(), begunWhenRaised->load() + 1);
+    EXPECT_LT(filter->tiles->load(), 100) << "the render ran on to the end";
     EXPECT_EQ(task->ErrorCode(), Task::ErrorCanceled);
     EXPECT_EQ(source->Image().pixel(0, 0), kFlat.rgb());
 }
