@@ -2,6 +2,7 @@
 
 #include "core/errors/ErrMng.h"
 #include "core/errors/ModMessage.h"
+#include "core/input/KeyTranslator.h"
 #include "core/prefs/SpFolders.h"
 #include "messages/MC.h"
 #include "model/kinds/KavioPickUpFolder.h"
@@ -73,6 +74,24 @@ bool MivoSlideshow::GoNext() {
     const int64_t n = _Settings->Files()->Count();
     GoAtIndex(n == 0 ? 0 : (n + _Settings->ImageIndex + 1) % n);
     return false;
+}
+
+bool MivoSlideshow::KeyDown(const QString& key) {
+    if (key.isEmpty()) return false;
+    switch (key.at(0).unicode()) {
+    case KeyTranslator::kLeft: GoPrev(); break;
+    case KeyTranslator::kReturn:
+        if (_Settings->IsAutoPlay) {
+            _Settings->IsAutoPlay = false;
+        } else {
+            _Settings->IsAutoPlay = true;
+            GoNext();
+        }
+        break;
+    case KeyTranslator::kEscape: Close(); break;
+    default: GoNext(); break;
+    }
+    return true;
 }
 
 bool MivoSlideshow::GoPrev() {

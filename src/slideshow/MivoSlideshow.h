@@ -63,6 +63,10 @@ public:
     virtual bool GoNext();
     virtual bool GoPrev();
     virtual bool GoAtIndex(int64_t index);
+    // The show's keys, for the window and the control panel alike: left goes
+    // back, Return stops auto-play or starts it with a move on, Escape
+    // closes, any other key moves on. False for no key.
+    bool KeyDown(const QString& key);
     // The picture at the position; nullptr outside the list.
     virtual KavioFileRef CurrentFile() const;
     const MivoSlideshowSettingsRef& Settings() const { return _Settings; }

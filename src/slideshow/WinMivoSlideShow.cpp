@@ -1,6 +1,5 @@
 #include "slideshow/WinMivoSlideShow.h"
 
-#include "core/input/KeyTranslator.h"
 #include "messages/MC.h"
 #include "model/previews/PreviewService.h"
 #include "runtime/AppQuitting.h"
@@ -109,22 +108,9 @@ void WinMivoSlideShow::TimerAutoPlay_Action() {
 }
 
 bool WinMivoSlideShow::SlideView_KeyDown(const QString& key) {
-    if (!SlideshowController || key.isEmpty()) return false;
+    if (!SlideshowController) return false;
     const MivoSlideshowRef show = SlideshowController;
-    switch (key.at(0).unicode()) {
-    case KeyTranslator::kLeft: show->GoPrev(); break;
-    case KeyTranslator::kReturn:
-        if (show->Settings()->IsAutoPlay) {
-            show->Settings()->IsAutoPlay = false;
-        } else {
-            show->Settings()->IsAutoPlay = true;
-            show->GoNext();
-        }
-        break;
-    case KeyTranslator::kEscape: show->Close(); break;
-    default: show->GoNext(); break;
-    }
-    return true;
+    return show->KeyDown(key);
 }
 
 bool WinMivoSlideShow::Event_MouseDown(int, int) {

@@ -208,22 +208,9 @@ void WinMivoSlideshowController::BStop_Action(bool pressed) {
 }
 
 bool WinMivoSlideshowController::Event_KeyDown(const QString& key) {
-    if (!SlideshowController || key.isEmpty()) return false;
+    if (!SlideshowController) return false;
     const MivoSlideshowRef show = SlideshowController;
-    switch (key.at(0).unicode()) {
-    case KeyTranslator::kLeft: show->GoPrev(); break;
-    case KeyTranslator::kReturn:
-        if (show->Settings()->IsAutoPlay) {
-            show->Settings()->IsAutoPlay = false;
-        } else {
-            show->Settings()->IsAutoPlay = true;
-            show->GoNext();
-        }
-        break;
-    case KeyTranslator::kEscape: show->Close(); break;
-    default: show->GoNext(); break;
-    }
-    return true;
+    return show->KeyDown(key);
 }
 
 void WinMivoSlideshowController::keyPressEvent(QKeyEvent* event) {
