@@ -87,34 +87,23 @@ void EditablePicture::Stack(const LockOwner& owner) {
         current = PrCurrent();
     }
     if (!current) return;
-    kavio::Picture picture;
-    // What the copy is made of is read under the step's lock: a release of
-    // the step (on another thread) writes its swap file at 72 dpi and sets
-    // the object's resolution to match.
-    QImage pixels;
-    double horizontal = 0, vertical = 0;
-    int depth = 0;
-    bool alpha = false;
+    // The new step starts with the very picture object on show. The step
+    // left behind keeps the same pixels in an object of its own, which its
+    // swap file may change (the file is written at 72 dpi) while the shown
+    // one is drawn. The copy is made under the step's lock: a release of the
+    // step (on another thread) sets the object's resolution as it writes.
+    kavio::Picture picture, copy;
     {
         std::lock_guard io(current->io);
         current->changed.store(true);
         picture = current->pic.Picture(true);
-        if (picture) {
-            pixels = picture->Image();
-            horizontal = picture->HorizontalResolution();
-            vertical = picture->VerticalResolution();
-            depth = picture->Depth();
-            alpha = picture->HasAlphaChannel();
-        }
+        if (picture)
+            copy = PictureObject::FromImage(picture->Image(), picture->HorizontalResolution(),
+                                            picture->VerticalResolution(), picture->Depth(), picture->HasAlphaChannel());
     }
     if (!picture) return;
-    // The new step starts with the very picture object on show. The step
-    // left behind keeps the same pixels in an object of its own, which its
-    // swap file may change (the file is written at 72 dpi) while the shown
-    // one is drawn.
     const auto fresh = std::make_shared<Step>(picture, FolderItem());
-    const auto leaving =
-        std::make_shared<Step>(PictureObject::FromImage(pixels, horizontal, vertical, depth, alpha), FolderItem());
+    const auto leaving = std::make_shared<Step>(copy, FolderItem());
     leaving->changed.store(true);
     std::vector<StepRef> dropped;
     {
