@@ -1,6 +1,7 @@
 // The makers behind ThumbnailService: the embedded preview of a camera file,
 // a JPEG at an eighth of its size, or a decode scaled while reading.
 #include "platform/desktop/ThumbnailService.h"
+#include "platform/files/FdFile.h"
 
 #include "platform/imaging/Exiv2.h"
 #include "platform/imaging/JpegEighth.h"
@@ -86,22 +87,19 @@ QImage EmbeddedPreview(const FolderItem& file, int maxEdge, int* orientationOut)
 
 // A reader of the file. A path that is text is given by name, so that the
 // reader can also go by its extension; any other is opened by its bytes.
-std::unique_ptr<QImageReader> ReaderFor(const FolderItem& file, std::unique_ptr<QFile>& device) {
+std::unique_ptr<QImageReader> ReaderFor(const FolderItem& file, std::unique_ptr<FdFile>& device) {
     const QByteArray& bytes = file.PathBytes();
     const QString name = QFile::decodeName(bytes);
     if (QFile::encodeName(name) == bytes) return std::make_unique<QImageReader>(name);
     const int fd = ::open(bytes.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return nullptr;
-    device = std::make_unique<QFile>();
-    if (!device->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return nullptr;
-    }
+    device = std::make_unique<FdFile>();
+    if (!device->OpenFd(fd, QIODevice::ReadOnly)) return nullptr;
     return std::make_unique<QImageReader>(device.get());
 }
 
 QImage ScaledDecode(const FolderItem& file, int maxEdge) {
-    std::unique_ptr<QFile> device;
+    std::unique_ptr<FdFile> device;
     const std::unique_ptr<QImageReader> reader = ReaderFor(file, device);
     if (!reader) return QImage();
     reader->setAutoTransform(true);

@@ -6,6 +6,7 @@
 #include "messages/MC.h"
 #include "platform/desktop/Trash.h"
 #include "platform/files/BasicFileInfo.h"
+#include "platform/files/FdFile.h"
 #include "platform/files/FreeName.h"
 #include "runtime/files/CopyEngine.h"
 
@@ -401,15 +402,16 @@ bool TextOutputStream::Close() {
 
 std::unique_ptr<TextInputStream> OpenTextFile(const FolderItem& file) {
     if (BasicFileInfo::CheckBasicalFileErr(file)) return nullptr;
-    auto f = std::make_unique<QFile>(file.NativePath());
+    auto f = std::make_unique<FdFile>();
     // The path's own bytes: a name that is not UTF-8 still opens.
     int fd = open(file.PathBytes().constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return nullptr;
     struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || !f->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         close(fd);
         return nullptr;
     }
+    if (!f->OpenFd(fd, QIODevice::ReadOnly)) return nullptr;
     return std::make_unique<TextInputStream>(std::move(f));
 }
 

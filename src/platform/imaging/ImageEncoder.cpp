@@ -2,6 +2,7 @@
 
 #include "core/errors/ErrMng.h"
 #include "core/prefs/SafeSave.h"
+#include "platform/files/FdFile.h"
 #include "platform/imaging/PngEncoder.h"
 
 #include <QtCore/QBuffer>
@@ -144,18 +145,15 @@ QByteArray MakeTempFile(const QByteArray& folder, int* fd) {
 
 // Encodes into the open file and puts it on disk; the descriptor is closed.
 bool FillTempFile(int fd, const QImage& image, const QByteArray& qtFormat, int quality, QString* error) {
-    QFile file;
-    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return Fail(error, file.errorString());
-    }
+    FdFile file;
+    if (!file.OpenFd(fd, QIODevice::WriteOnly)) return Fail(error, file.errorString());
     if (const int64_t limit = SafeSave::SimulatedFailAfter(); limit >= 0)
         return WriteCutShort(file, image, qtFormat, quality, limit, error);
     QString why;
     if (!Encode(image, &file, qtFormat, quality, &why)) return Fail(error, why);
     if (!file.flush()) return Fail(error, file.errorString());
     if (::fsync(file.handle()) != 0) return Fail(error, ErrnoText(errno));
-    file.close();
+    if (!file.CloseFd()) return Fail(error, ErrnoText(errno));
     return true;
 }
 

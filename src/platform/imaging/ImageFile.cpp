@@ -1,6 +1,7 @@
 #include "platform/imaging/ImageFile.h"
 
 #include "core/errors/ErrMng.h"
+#include "platform/files/FdFile.h"
 #include "platform/imaging/ExifReader.h"
 #include "platform/imaging/ImageEncoder.h"
 
@@ -66,16 +67,13 @@ public:
             error_ = QString::fromLocal8Bit(std::strerror(pathBytes.isEmpty() ? ENOENT : errno));
             return;
         }
-        if (!file_.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-            ::close(fd);
-            error_ = file_.errorString();
-        }
+        if (!file_.OpenFd(fd, QIODevice::ReadOnly)) error_ = file_.errorString();
     }
     QFile* Device() { return file_.isOpen() ? &file_ : nullptr; }
     QString Error() const { return error_; }
 
 private:
-    QFile file_;
+    FdFile file_;
     QString error_;
 };
 
