@@ -20,6 +20,7 @@
 #include "platform/desktop/ThumbnailService.h"
 #include "renamer/RenamerUI.h"
 #include "renamer/store/RenamerMng.h"
+#include "reports/VerCheckMng.h"
 #include "slideshow/MivoSlideshowMng.h"
 #include "search/HistorySearch.h"
 #include "style/KavioThemeMng.h"
@@ -137,6 +138,12 @@ void InstallDefaults() {
     Set(QStringLiteral("SlidePrefe"), [] { MivoSlideshowMng::OpenSettingWindow(); });
     // File > Page Setup: the shared printer setup.
     Set(QStringLiteral("FilePaper"), [] { kavioPrintingMng::OpenPrinterSetup(); });
+
+    // The version check: its settings, the automatic check 10 s after
+    // start-up, and Help > Check for Updates.
+    Set(QStringLiteral("InitVerCheckMng"), &VerCheckMng::InitVerCheckMng);
+    Set(QStringLiteral("SaveVerCheckMng"), &VerCheckMng::SaveVerCheckMng);
+    Set(QStringLiteral("AppleVerCheck"), [] { VerCheckMng::CheckNow(true, true); });
 
     Set(QStringLiteral("SaveKavioPickupMng"), &KavioPickupMng::SaveKavioPickupMng);
     Set(QStringLiteral("SaveHistorySearch"), [] { HistorySearch::SaveHistorySearch(); });

@@ -1,0 +1,213 @@
+// Version checks against a local server: what the user sees for each
+// outcome, and what is recorded.
+#include "reports/AppVerCheckerSockert.h"
+
+#include "VerCheckFixture.h"
+
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+
+using namespace kavio;
+namespace VC = kavio::VerCheckMng;
+
+namespace {
+
+class VerCheckServerTest : public test::VerCheckFixture {
+protected:
+    void SetUp() override {
+        VerCheckFixture::SetUp();
+        VC::LoadSettings();
+        VC::SetClock([] { return 3789504000.0; });
+    }
+};
+
+const QString kNoUpdateText = QStringLiteral("利用可能なアップデートはありません。");
+
+TEST_F(VerCheckServerTest, InteractiveUpdateShowsProgressThenTheUpdateWindow) {
+    server.Reply(200, test::VerCheckOffer("507"));
+    QPointer<AppVerChecker> checker = VC::CheckNow(true, true);
+    QPointer<WinVerCheckChecking> progress = checker->CheckSocket()->CheckingWindow();
+    ASSERT_TRUE(progress);
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_EQ(progress->size(), QSize(393, 77));
+    EXPECT_EQ(checker->GetStatus(), 2);
+
+    ASSERT_TRUE(test::WaitUntil([&] { return Windows<WinVerCheckResp>().size() == 1; }));
+    EXPECT_EQ(server.Targets(), QList<QByteArray>{"/cgi/ver_kavio/vercheck.cgi?ver=506"});
+    WinVerCheckResp* window = Windows<WinVerCheckResp>().first();
+    EXPECT_EQ(window->STCrVer()->text(), "5.0.6");
+    EXPECT_EQ(window->STNewVer()->text(), "5.0.7");
+    EXPECT_EQ(window->Msg()->toPlainText(), "Faster.\nFixed.");
+    // The address's query is kept whole.
+    EXPECT_EQ(window->STUrl()->text(), "https://downloads.example/kavio?os=linux&ch=1");
+    EXPECT_TRUE(window->PBOpenUrl()->isEnabled());
+    // Interactive: centred on the screen, not faded in.
+    const QRect area(0, 23, 1440, 877);
+    EXPECT_EQ(window->geometry().center().x(), area.center().x());
+    EXPECT_TRUE(test::WaitUntil([&] { return progress.isNull(); }));
+    // The window holds the checker; an answered check records its time.
+    EXPECT_TRUE(checker);
+    EXPECT_EQ(window->Checker(), checker.data());
+    EXPECT_EQ(VC::LastCheckDate(), 3789504000.0);
+    EXPECT_TRUE(prompter->Messages().empty());
+
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(checker.isNull());
+    EXPECT_EQ(VC::IgnoreVer(), "");
+}
+
+TEST_F(VerCheckServerTest, InteractiveNoUpdateKeepsProgressUntilTheBoxIsDismissed) {
+    server.Reply(200, test::VerCheckOffer("506"));
+    QPointer<AppVerChecker> checker = VC::CheckNow(true, true);
+    QPointer<WinVerCheckChecking> progress = checker->CheckSocket()->CheckingWindow();
+    bool progressShownDuringBox = false;
+    prompter->AnswerMessage([&](const MessageRequest&) {
+        progressShownDuringBox = progress && progress->isVisible();
+        return MessageButton::Action;
+    });
+    ASSERT_TRUE(test::WaitUntil([&] { return prompter->Messages().size() == 1; }));
+    EXPECT_EQ(prompter->Messages()[0].message, kNoUpdateText);
+    EXPECT_TRUE(progressShownDuringBox);
+    EXPECT_TRUE(test::WaitUntil([&] { return progress.isNull() && checker.isNull(); }));
+    EXPECT_TRUE(Windows<WinVerCheckResp>().isEmpty());
+    EXPECT_EQ(VC::LastCheckDate(), 3789504000.0);
+}
+
+// Every failure gives the error box, quoting the code or the reply, and
+// leaves the date of the last check alone.
+TEST_F(VerCheckServerTest, FailuresShowTheErrorBoxAndChangeNothing) {
+    VC::SetRequestTimeoutMs(300);
+    struct Case {
+        const char* label;
+        std::function<void()> arrange;
+        QString quoted; // the end of the message
+    } cases[] = {
+        {"500 page", [&] { server.Reply(500, "<h1>Internal \x1b[31mError</h1>\r\n"); },
+         QStringLiteral("(エラーコード=<h1>Internal [31mError</h1>)")},
+        {"malformed", [&] { server.Reply(200, "!ver=510\n!msg:\nno end\n"); },
+         QStringLiteral("(エラーコード=!ver=510!msg:no end)")},
+        {"hung server", [&] { server.Hang(); }, QStringLiteral("(エラーコード=5)")},
+        {"refused port",
+         [&] { SetAddress(test::LoopbackHttpServer::ClosedPortUrl(QStringLiteral("/v.cgi")).toString()); },
+         QStringLiteral("(エラーコード=1)")},
+        {"dropped connection", [&] { server.Drop(); }, QString()},
+        {"plain http elsewhere", [&] { SetAddress(QStringLiteral("http://downloads.example/v.cgi")); },
+         QStringLiteral("(エラーコード=301)")},
+        {"no address", [&] { SetAddress(QString()); }, QStringLiteral("(エラーコード=301)")},
+    };
+    for (Case& c : cases) {
+        SetAddress(server.Url(QStringLiteral("/v.cgi")).toString());
+        c.arrange();
+        const size_t before = prompter->Messages().size();
+        prompter->AnswerMessage(MessageButton::Action);
+        QPointer<AppVerChecker> checker = VC::CheckNow(true, true);
+        int status = 0;
+        QObject::connect(checker, &AppVerChecker::Complete, [&status, checker] { status = checker->GetStatus(); });
+        ASSERT_TRUE(test::WaitUntil([&] { return prompter->Messages().size() == before + 1; })) << c.label;
+        EXPECT_TRUE(WaitDone(checker)) << c.label;
+        EXPECT_EQ(status, 4) << c.label;
+        const QString text = prompter->Messages().back().message;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("最新バージョンの情報を取得できませんでした。\r\r通信中にエラーが発生しました。")))
+            << c.label;
+        if (!c.quoted.isEmpty()) {
+            EXPECT_TRUE(text.endsWith(c.quoted)) << c.label << " " << text.toStdString();
+        }
+        EXPECT_EQ(VC::LastCheckDate(), 0.0) << c.label;
+        EXPECT_TRUE(Windows<WinVerCheckResp>().isEmpty()) << c.label;
+    }
+}
+
+TEST_F(VerCheckServerTest, AnOverlongReplyIsCutAndQuotedShort) {
+    QByteArray huge = test::VerCheckOffer("510");
+    huge += QByteArray(200 * 1024, 'x');
+    server.Reply(200, huge);
+    prompter->AnswerMessage(MessageButton::Action);
+    QPointer<AppVerChecker> checker = VC::CheckNow(true, true);
+    ASSERT_TRUE(test::WaitUntil([&] { return prompter->Messages().size() == 1; }));
+    const QString text = prompter->Messages()[0].message;
+    EXPECT_LT(text.size(), 400);
+    EXPECT_TRUE(text.endsWith(QChar(0x2026) + QStringLiteral(")")));
+    EXPECT_TRUE(Windows<WinVerCheckResp>().isEmpty());
+    EXPECT_EQ(VC::LastCheckDate(), 0.0);
+}
+
+TEST_F(VerCheckServerTest, AutomaticCheckShowsOnlyAnUpdateFadingInAtTheBottomRight) {
+    QList<double> alphas;
+    ZbExWinMng::SetAlphaSink([&alphas](QWidget*, double alpha) { alphas << alpha; });
+    // Nothing for no update or a failure.
+    for (const QByteArray& reply : {test::VerCheckOffer("506"), QByteArray("garbage")}) {
+        server.Reply(200, reply);
+        QPointer<AppVerChecker> checker = VC::CheckNow(false, true);
+        EXPECT_EQ(checker->CheckSocket()->CheckingWindow(), nullptr);
+        EXPECT_TRUE(WaitDone(checker));
+    }
+    EXPECT_TRUE(prompter->Messages().empty());
+    EXPECT_TRUE(Windows<WinVerCheckResp>().isEmpty());
+
+    server.Reply(200, test::VerCheckOffer("510"));
+    QPointer<AppVerChecker> checker = VC::CheckNow(false, true);
+    ASSERT_TRUE(test::WaitUntil([&] { return Windows<WinVerCheckResp>().size() == 1; }));
+    WinVerCheckResp* window = Windows<WinVerCheckResp>().first();
+    EXPECT_EQ(window->geometry().topLeft(), QPoint(1440 - window->width() - 20, 900 - window->height() - 20));
+    ASSERT_FALSE(alphas.isEmpty());
+    EXPECT_EQ(alphas.first(), 0.0);
+    EXPECT_TRUE(prompter->Messages().empty());
+}
+
+// Not telling about one version: that offer is silent, a newer one shows.
+TEST_F(VerCheckServerTest, IgnoringAVersionSilencesOnlyThatOffer) {
+    server.Reply(200, test::VerCheckOffer("507"));
+    VC::CheckNow(true, true);
+    ASSERT_TRUE(test::WaitUntil([&] { return Windows<WinVerCheckResp>().size() == 1; }));
+    WinVerCheckResp* window = Windows<WinVerCheckResp>().first();
+    window->CBIgnore()->setChecked(true);
+    window->PBClose()->click();
+    EXPECT_EQ(VC::IgnoreVer(), "507");
+
+    // Again 507: interactive says there is none, automatic shows nothing.
+    prompter->AnswerMessage(MessageButton::Action);
+    VC::CheckNow(true, true);
+    ASSERT_TRUE(test::WaitUntil([&] { return prompter->Messages().size() == 1; }));
+    EXPECT_EQ(prompter->Messages()[0].message, kNoUpdateText);
+    QPointer<AppVerChecker> automatic = VC::CheckNow(false, true);
+    EXPECT_TRUE(WaitDone(automatic));
+    EXPECT_TRUE(Windows<WinVerCheckResp>().isEmpty());
+
+    // 510 is news; closing unticked keeps the earlier choice.
+    server.Reply(200, test::VerCheckOffer("510"));
+    VC::CheckNow(true, true);
+    ASSERT_TRUE(test::WaitUntil([&] { return Windows<WinVerCheckResp>().size() == 1; }));
+    Windows<WinVerCheckResp>().first()->close();
+    EXPECT_EQ(VC::IgnoreVer(), "507");
+
+    // An ignored code older than the running version silences nothing new.
+    VC::SetIgnoreVer("505");
+    server.Reply(200, test::VerCheckOffer("506"));
+    prompter->AnswerMessage(MessageButton::Action);
+    VC::CheckNow(true, true);
+    ASSERT_TRUE(test::WaitUntil([&] { return prompter->Messages().size() == 2; }));
+    EXPECT_EQ(prompter->Messages()[1].message, kNoUpdateText);
+}
+
+TEST_F(VerCheckServerTest, OnlyWebAddressesOpenAndResizingMovesTheBottomRows) {
+    server.Reply(200, "!ver=510\n!url=file:///etc/passwd\n");
+    VC::CheckNow(true, true);
+    ASSERT_TRUE(test::WaitUntil([&] { return Windows<WinVerCheckResp>().size() == 1; }));
+    WinVerCheckResp* window = Windows<WinVerCheckResp>().first();
+    EXPECT_FALSE(window->PBOpenUrl()->isEnabled());
+    EXPECT_EQ(window->Msg()->toPlainText(), "");
+
+    EXPECT_EQ(window->minimumSize(), QSize(400, 339));
+    const QRect msg = window->Msg()->geometry();
+    const QRect close = window->PBClose()->geometry();
+    const QRect crVer = window->STCrVer()->geometry();
+    window->resize(window->width() + 40, window->height() + 60);
+    EXPECT_EQ(window->Msg()->geometry().size(), msg.size() + QSize(40, 60));
+    EXPECT_EQ(window->PBClose()->geometry().topLeft(), close.topLeft() + QPoint(40, 60));
+    EXPECT_EQ(window->STCrVer()->geometry(), crVer);
+}
+
+} // namespace
