@@ -55,6 +55,14 @@ protected:
         return found;
     }
 
+    // Waits until the object was deleted (deleteLater included).
+    static bool WaitGone(const QPointer<QObject>& object) {
+        return WaitUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return object.isNull();
+        });
+    }
+
     // Waits until the checker has its outcome (the checker may be gone by
     // then: it releases itself when nobody holds it).
     static bool WaitDone(const QPointer<AppVerChecker>& checker) {

@@ -100,7 +100,7 @@ TEST_F(VerCheckCheckerTest, AnswersFromAValidReplyAndTakesOneOutcome) {
         EXPECT_EQ(completes, 1) << o.code;
         EXPECT_EQ(checker->GetStatus(), 3);
         // Nobody holds the checker: it goes.
-        EXPECT_TRUE(test::WaitUntil([&] { return checker.isNull(); }));
+        EXPECT_TRUE(WaitGone(checker.data()));
     }
     EXPECT_TRUE(prompter->Messages().empty());
 }

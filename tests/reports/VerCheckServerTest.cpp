@@ -46,7 +46,7 @@ TEST_F(VerCheckServerTest, InteractiveUpdateShowsProgressThenTheUpdateWindow) {
     // Interactive: centred on the screen, not faded in.
     const QRect area(0, 23, 1440, 877);
     EXPECT_EQ(window->geometry().center().x(), area.center().x());
-    EXPECT_TRUE(test::WaitUntil([&] { return progress.isNull(); }));
+    EXPECT_TRUE(WaitGone(progress.data()));
     // The window holds the checker; an answered check records its time.
     EXPECT_TRUE(checker);
     EXPECT_EQ(window->Checker(), checker.data());
@@ -71,7 +71,8 @@ TEST_F(VerCheckServerTest, InteractiveNoUpdateKeepsProgressUntilTheBoxIsDismisse
     ASSERT_TRUE(test::WaitUntil([&] { return prompter->Messages().size() == 1; }));
     EXPECT_EQ(prompter->Messages()[0].message, kNoUpdateText);
     EXPECT_TRUE(progressShownDuringBox);
-    EXPECT_TRUE(test::WaitUntil([&] { return progress.isNull() && checker.isNull(); }));
+    EXPECT_TRUE(WaitGone(progress.data()));
+    EXPECT_TRUE(WaitGone(checker.data()));
     EXPECT_TRUE(Windows<WinVerCheckResp>().isEmpty());
     EXPECT_EQ(VC::LastCheckDate(), 3789504000.0);
 }

@@ -142,7 +142,8 @@ TEST_F(VerCheckSettingsTest, StartUpArmsOneTimerOfTenSecondsThatChecksOnce) {
     EXPECT_TRUE(timer->IsSingleShot());
     EXPECT_TRUE(server.Targets().isEmpty());
     timer->Event_Action();
-    EXPECT_TRUE(test::WaitUntil([&] { return timer.isNull() && server.Targets().size() == 1; }));
+    EXPECT_TRUE(WaitGone(timer.data()));
+    EXPECT_TRUE(test::WaitUntil([&] { return server.Targets().size() == 1; }));
     EXPECT_EQ(server.Targets().value(0), "/cgi/ver_kavio/vercheck.cgi?ver=506");
     EXPECT_EQ(VC::PendingBackgroundChecker(), nullptr);
     // An error page is no answer: the date stays, and nothing is shown.
