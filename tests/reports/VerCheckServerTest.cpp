@@ -44,8 +44,8 @@ TEST_F(VerCheckServerTest, InteractiveUpdateShowsProgressThenTheUpdateWindow) {
     EXPECT_EQ(window->STUrl()->text(), "https://downloads.example/kavio?os=linux&ch=1");
     EXPECT_TRUE(window->PBOpenUrl()->isEnabled());
     // Interactive: centred on the screen, not faded in.
-    const QRect area(0, 23, 1440, 877);
-    EXPECT_EQ(window->geometry().center().x(), area.center().x());
+    EXPECT_EQ(window->frameGeometry().topLeft(),
+              QPoint((1440 - window->width()) / 2, 23 + (877 - window->height()) / 2));
     EXPECT_TRUE(WaitGone(progress.data()));
     // The window holds the checker; an answered check records its time.
     EXPECT_TRUE(checker);
@@ -80,7 +80,6 @@ TEST_F(VerCheckServerTest, InteractiveNoUpdateKeepsProgressUntilTheBoxIsDismisse
 // Every failure gives the error box, quoting the code or the reply, and
 // leaves the date of the last check alone.
 TEST_F(VerCheckServerTest, FailuresShowTheErrorBoxAndChangeNothing) {
-    VC::SetRequestTimeoutMs(300);
     struct Case {
         const char* label;
         std::function<void()> arrange;
@@ -90,7 +89,11 @@ TEST_F(VerCheckServerTest, FailuresShowTheErrorBoxAndChangeNothing) {
          QStringLiteral("(エラーコード=<h1>Internal [31mError</h1>)")},
         {"malformed", [&] { server.Reply(200, "!ver=510\n!msg:\nno end\n"); },
          QStringLiteral("(エラーコード=!ver=510!msg:no end)")},
-        {"hung server", [&] { server.Hang(); }, QStringLiteral("(エラーコード=5)")},
+        {"hung server",
+         [&] {
+             server.Hang();
+             VC::SetRequestTimeoutMs(300);
+         }, QStringLiteral("(エラーコード=5)")},
         {"refused port",
          [&] { SetAddress(test::LoopbackHttpServer::ClosedPortUrl(QStringLiteral("/v.cgi")).toString()); },
          QStringLiteral("(エラーコード=1)")},
@@ -101,6 +104,7 @@ TEST_F(VerCheckServerTest, FailuresShowTheErrorBoxAndChangeNothing) {
     };
     for (Case& c : cases) {
         SetAddress(server.Url(QStringLiteral("/v.cgi")).toString());
+        VC::SetRequestTimeoutMs(0); // back to the default
         c.arrange();
         const size_t before = prompter->Messages().size();
         prompter->AnswerMessage(MessageButton::Action);
@@ -152,7 +156,7 @@ TEST_F(VerCheckServerTest, AutomaticCheckShowsOnlyAnUpdateFadingInAtTheBottomRig
     QPointer<AppVerChecker> checker = VC::CheckNow(false, true);
     ASSERT_TRUE(test::WaitUntil([&] { return Windows<WinVerCheckResp>().size() == 1; }));
     WinVerCheckResp* window = Windows<WinVerCheckResp>().first();
-    EXPECT_EQ(window->geometry().topLeft(), QPoint(1440 - window->width() - 20, 900 - window->height() - 20));
+    EXPECT_EQ(window->frameGeometry().topLeft(), QPoint(1440 - window->width() - 20, 900 - window->height() - 20));
     ASSERT_FALSE(alphas.isEmpty());
     EXPECT_EQ(alphas.first(), 0.0);
     EXPECT_TRUE(prompter->Messages().empty());
