@@ -18,6 +18,7 @@
 #include "picture/edit/WinMPicViewer.h"
 #include "picture/viewer/PictureViewers.h"
 #include "platform/desktop/ThumbnailService.h"
+#include "reports/KavioSystemReport.h"
 #include "renamer/RenamerUI.h"
 #include "renamer/store/RenamerMng.h"
 #include "slideshow/MivoSlideshowMng.h"
@@ -135,6 +136,12 @@ void InstallDefaults() {
     OpenPictureSetting::SetShouldUseDefaultOpenAsPictureProvider(
         &PictureViewerSettings::ShouldUseDefaultOpenAsPicture);
     Set(QStringLiteral("SlidePrefe"), [] { MivoSlideshowMng::OpenSettingWindow(); });
+    // Reports: the error report after an exception nothing caught, and the
+    // Help menu's comment window.
+    KavioSystemReport::InstallHooks();
+    Set(QStringLiteral("InitSystemReport"), &KavioSystemReport::InitSystemReport);
+    Set(QStringLiteral("SaveSystemRepoert"), [] { KavioSystemReport::SaveSystemRepoert(false); });
+    Set(QStringLiteral("HelpSendComment"), &KavioSystemReport::OpenCommentWindow);
     // File > Page Setup: the shared printer setup.
     Set(QStringLiteral("FilePaper"), [] { kavioPrintingMng::OpenPrinterSetup(); });
 
