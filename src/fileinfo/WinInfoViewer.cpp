@@ -177,6 +177,8 @@ void WinInfoViewer::CreateControls() {
     // The image list is hierarchical: groups expand into their entries.
     lbProp_->setRootIsDecorated(true);
     for (QTreeWidget* list : {lbPropB_, lbProp_}) {
+        // The columns share the width 40 : 60 whenever the list is resized.
+        list->viewport()->installEventFilter(this);
         connect(list, &QTreeWidget::itemExpanded, this, [this, list](QTreeWidgetItem* row) {
             LBProp_ExpandRow(list, row);
         });
@@ -220,7 +222,6 @@ void WinInfoViewer::LayoutControls() {
     tabMain_->setGeometry(0, 83, kLayoutWidth + dw, 210 + dh);
     stComment_->setGeometry(7, 296 + dh, 152, 15);
     efComment_->setGeometry(7, 315 + dh, 300 + dw, 57);
-    for (QTreeWidget* list : {lbPropB_, lbProp_}) list->setColumnWidth(0, std::max(20, list->viewport()->width() * 2 / 5));
 }
 
 // ---------------------------------------------------------------- placing
@@ -465,6 +466,10 @@ void WinInfoViewer::EFName_LostFocus() {
 }
 
 bool WinInfoViewer::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize) {
+        for (QTreeWidget* list : {lbPropB_, lbProp_})
+            if (watched == list->viewport()) list->setColumnWidth(0, list->viewport()->width() * 2 / 5);
+    }
     if (watched == efName_) {
         switch (event->type()) {
         case QEvent::KeyPress: {
