@@ -8,7 +8,10 @@
 #include "coreimage/dialogs/RegisterCoreImageDialogs.h"
 #include "core/prefs/SpFolders.h"
 #include "export/print/kavioPrintingMng.h"
+#include "fileinfo/FileInfoViewerMng.h"
+#include "folderview/commands/ofi/ViewerOFIHooks.h"
 #include "folderview/commands/quicklook/KavioQuickLookMng.h"
+#include "folderview/window/FileInfoTarget.h"
 #include "model/KavioFolderMng.h"
 #include "model/kinds/KavioPickupMng.h"
 #include "model/previews/KavioGCDMng.h"
@@ -99,6 +102,12 @@ void InstallDefaults() {
     RegisterCoreImageDialogs();
     // The edits' settings dialogs.
     RegisterPictureEditDialogs();
+    // The file-information window: it follows the target the folder and
+    // picture windows set, and File > Show Info opens and closes it.
+    Set(QStringLiteral("InitFInfoViewer"), &FileInfoViewerMng::InitFInfoViewer);
+    FileInfoTarget::SetRetargetHook([](const KavioFileRef& file) { FileInfoViewerMng::FInfoViewer_SetTarget(file); });
+    ViewerOFIHooks::SetInfoWindowHook([](bool visible) { FileInfoViewerMng::FInfoViewer_SetVisible(visible); });
+    ViewerOFIHooks::SetInfoWindowVisibleHook([] { return FileInfoViewerMng::FInfoViewer_GetVisible(); });
     Set(QStringLiteral("InitPicEditMng"), &PicEditMng::InitPicEditMng);
     Set(QStringLiteral("SavePicEditMng"), &PicEditMng::SavePicEditMng);
     Set(QStringLiteral("UpdatePicEditMenu"), &PicEditMng::UpdateMenu);
