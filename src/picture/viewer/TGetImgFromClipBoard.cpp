@@ -4,10 +4,11 @@
 #include "core/threads/MainThreadCallbackExecutor.h"
 #include "runtime/Picture.h"
 
+#include <QtCore/QMimeData>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
-#include <QtCore/QMimeData>
 #include <mutex>
+#include <optional>
 
 namespace kavio {
 
@@ -41,8 +42,7 @@ TGetImgFromClipBoard::TGetImgFromClipBoard() {
 }
 
 Variant TGetImgFromClipBoard::RunTask(const Variant&) {
-    const std::optional<QImage> image =
-        MainThreadCallbackExecutor::Call<QImage>([] { return ClipBoardImageNow(); });
+    const std::optional<QImage> image = MainThreadCallbackExecutor::Call<QImage>([] { return ClipBoardImageNow(); });
     if (!image || image->isNull()) return Variant();
     return Variant(PictureObject::FromImage(*image));
 }

@@ -1,7 +1,7 @@
 #include "picture/viewer/TSetImgToClipBoard.h"
 
-#include "core/threads/MainThreadCallbackExecutor.h"
 #include "core/archive/ArchiveService.h"
+#include "core/threads/MainThreadCallbackExecutor.h"
 #include "runtime/Picture.h"
 
 #include <QtGui/QClipboard>

@@ -1,158 +1,23 @@
 // The clipboard viewer on the offscreen platform's clipboard: its pages and
-// drawing, following the clipboard, writing edited text back, its menus and
-// the edit groups that take the picture from the clipboard and put it back.
-#include "folderview/commands/ofi/ViewerOFIOperations.h"
+// drawing, following the clipboard, writing edited text back and its menus;
+// the clipboard tasks run on this thread.
+#include "picture/viewer/ClipboardFixture.h"
+
 #include "folderview/tabs/DragableCanvas.h"
-#include "picture/edit/PicEditTask.h"
-#include "picture/edit/PictureFilterMenu.h"
-#include "picture/edit/TPicEditChangeColor.h"
-#include "picture/edit/TPicEditFilter.h"
-#include "picture/edit/TPicEditReflect.h"
-#include "picture/edit/TPicEditResizer.h"
-#include "picture/edit/TPicEditRotate.h"
-#include "picture/edit/TPicEditTurn.h"
 #include "picture/viewer/TGetImgFromClipBoard.h"
 #include "picture/viewer/TSetImgToClipBoard.h"
-#include "picture/viewer/WinClipboard.h"
-#include "runtime/menus/MenuBar.h"
-#include "runtime/menus/MenuItem.h"
-#include "runtime/menus/Menus.h"
 #include "support/Pixels.h"
-#include "support/ScopedLanguage.h"
-#include "support/TestSupport.h"
-#include "tasks/TaskGroup.h"
-#include "tasks/TaskMng.h"
 
-#include <QtCore/QCoreApplication>
-#include <QtCore/QMimeData>
-#include <QtGui/QClipboard>
-#include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QStackedWidget>
-#include <gtest/gtest.h>
-
-#include <functional>
 
 namespace kavio {
 namespace {
 
-QClipboard* Board() { return QGuiApplication::clipboard(); }
-
-void ClearBoard() { Board()->setMimeData(new QMimeData()); }
-
-// Pixels that tell a turn from a reflection: every pixel its own colour.
-QImage Numbered(int w, int h) {
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) image.setPixel(x, y, qRgb(40 * x, 40 * y, 200));
-    return image;
-}
-
-// An edit standing for a graphics plug-in: asks for settings (answering
-// yes), remembers the picture it was shown, and gives back its input.
-class ClipTestPluginEdit : public PicEditTask {
-public:
-    QString FullTypeName() const override { return QStringLiteral("ClipTestPluginEdit"); }
-    bool asked = false;
-    Picture shown;
-    int runs = 0;
-
-protected:
-    bool SettingRequested(const Picture& picture) override {
-        asked = true;
-        shown = picture;
-        return true;
-    }
-    Picture RunPictureTask(const Picture& picture) override {
-        ++runs;
-        return picture;
-    }
-};
-
-MenuItem* ClipAddItem(MenuItem* parent, const char* name, bool autoEnable = false, int64_t index = 0,
-                      MenuItem* item = nullptr) {
-    if (!item) item = new MenuItem(QString::fromLatin1(name), QString::fromLatin1(name));
-    item->SetName(QString::fromLatin1(name));
-    item->AutoEnable = autoEnable;
-    item->Index = index;
-    parent->Append(item);
-    return item;
-}
-
-// The items of the application's bar the window serves or enables.
-struct ClipMenuBar {
-    ClipMenuBar() {
-        Menus::ResetForTesting();
-        auto* file = new MenuItem(QStringLiteral("UntitledMenu23"), QStringLiteral("File"));
-        bar.Append(file);
-        ClipAddItem(file, "FileClose", true);
-        MenuItem* exportMenu = ClipAddItem(file, "FileExport");
-        ClipAddItem(exportMenu, "FileSaveSeve");
-        auto* edit = new MenuItem(QStringLiteral("UntitledMenu20"), QStringLiteral("Edit"));
-        bar.Append(edit);
-        for (const char* name : {"EditCopy", "EditPaste", "EditSelectAll"}) ClipAddItem(edit, name);
-        auto* pic = new MenuItem(QStringLiteral("PicMenu"), QStringLiteral("Picture"));
-        bar.Append(pic);
-        for (const char* name :
-             {"MPicRefH", "MPicRefV", "MPicTurnR", "MPicTurnL", "MPicRotateWithAngle", "MPicResize", "MPicColorHSV"})
-            ClipAddItem(pic, name);
-        MenuItem* filters = ClipAddItem(pic, "MPicFilter");
-        ClipAddItem(filters, "MPicFilterItem", false, 0, new PictureFilterMenu());
-        ClipAddItem(filters, "UntitledFilterSep")->SetCaption(QStringLiteral("-"));
-        ClipAddItem(filters, "MPicFilterEdit", true);
-        MenuItem* plugins = ClipAddItem(pic, "MPicPlugin");
-        ClipAddItem(plugins, "MPicPluginItem", true);
-        Menus::SetMenuBar(&bar);
-    }
-    ~ClipMenuBar() { Menus::ResetForTesting(); }
-
-    bool Enabled(const char* name) const { return bar.Find(QString::fromLatin1(name))->isEnabled(); }
-
-    MenuBar bar;
-};
-
-class ClipboardViewerTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ClearBoard();
-        Menus::SetFrontWindowSource([] { return static_cast<QWidget*>(WinClipboard::Current()); });
-    }
-    void TearDown() override {
-        if (WinClipboard* w = WinClipboard::Current()) {
-            // Posted groups end before the next test's clipboard.
-            if (const auto tm = w->TM()) test::WaitUntil([&tm] { return !tm->IsRunning(); });
-            w->close();
-        }
-        Settle();
-        ViewerOFIOperations::Reset();
-        ClearBoard();
-    }
-
-    static void Settle() {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QCoreApplication::processEvents();
-        }
-    }
-    // Runs the posted group to its end (its members hand their clipboard
-    // work to this thread).
-    static void RunToEnd(const std::shared_ptr<Task>& group) {
-        ASSERT_TRUE(group);
-        ASSERT_TRUE(test::WaitUntil([&group] { return group->IsFinished(); }));
-    }
-    static QStringList MemberNames(const std::shared_ptr<Task>& group) {
-        QStringList names;
-        for (const TaskRef& member : std::static_pointer_cast<TaskGroup>(group)->Members())
-            names << member->FullTypeName();
-        return names;
-    }
-
-    ClipMenuBar menus;
-    test::ScopedXdgHome xdg;
-    test::ScopedLanguage japanese;
-};
+using namespace clip_test;
+using ClipboardViewerTest = ClipboardViewerFixture;
 
 // ---------------------------------------------------------------- pages and drawing
 
@@ -358,126 +223,6 @@ TEST_F(ClipboardViewerTest, NoRefreshWhileResizingOrDraggingAndOneAfterAResize) 
     QTest::mouseRelease(w->CanImg(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
     EXPECT_TRUE(w->Timer1()->isActive());
     EXPECT_EQ(w->CanImg()->cursor().shape(), Qt::OpenHandCursor);
-}
-
-TEST_F(ClipboardViewerTest, ClosingAndReopeningGivesAFreshWindowShowingTheClipboardAtOnce) {
-    Board()->setImage(test::Filled(10, 10, Qt::red));
-    QPointer<WinClipboard> first = WinClipboard::Shared();
-    EXPECT_EQ(WinClipboard::Shared(), first.data());
-    first->PostImgTask(std::make_shared<TPicEditTurn>(nullptr, true));
-    ASSERT_TRUE(first->TM());
-    test::WaitUntil([&first] { return !first->TM()->IsRunning(); });
-    Menus::Dispatch(menus.bar.Find(QStringLiteral("FileClose")));
-    EXPECT_EQ(WinClipboard::Current(), nullptr);
-    Settle();
-    EXPECT_TRUE(first.isNull());
-
-    Board()->setText(QStringLiteral("fresh"));
-    WinClipboard* second = WinClipboard::Shared();
-    EXPECT_TRUE(second->isVisible());
-    EXPECT_EQ(second->ContentType(), 1);
-    EXPECT_EQ(second->EFTextView()->toPlainText(), QStringLiteral("fresh"));
-    EXPECT_FALSE(second->TM());
-}
-
-// ---------------------------------------------------------------- edits
-
-struct ClipGroupCase {
-    const char* label;
-    std::function<std::shared_ptr<PicEditTask>()> make;
-    bool copyStep;
-};
-
-TEST_F(ClipboardViewerTest, PostImgTaskChainsClipboardReadCopyWhenNeededEditAndWriteBack) {
-    const QString get = QStringLiteral("TGetImgFromClipBoard");
-    const QString copy = QStringLiteral("TCopyPicture");
-    const QString set = QStringLiteral("TSetImgToClipBoard");
-    const ClipGroupCase cases[] = {
-        {"reflect", [] { return std::make_shared<TPicEditReflect>(nullptr, true, false); }, false},
-        {"turn", [] { return std::make_shared<TPicEditTurn>(nullptr, true); }, false},
-        {"rotate", [] { return std::make_shared<TPicEditRotate>(); }, false},
-        {"resize", [] { return std::make_shared<TPicEditResizer>(); }, false},
-        {"colour", [] { return std::make_shared<TPicEditChangeColor>(); }, true},
-        {"filter", [] { return std::make_shared<TPicEditFilter>(); }, true},
-        {"plug-in", [] { return std::make_shared<ClipTestPluginEdit>(); }, true},
-    };
-    // Text only: every group runs through without touching it.
-    Board()->setText(QStringLiteral("keep"));
-    WinClipboard* w = WinClipboard::Shared();
-    for (const ClipGroupCase& c : cases) {
-        SCOPED_TRACE(c.label);
-        const std::shared_ptr<PicEditTask> edit = c.make();
-        const std::shared_ptr<Task> group = w->PostImgTask(edit);
-        ASSERT_TRUE(group);
-        // The first member waits for this thread, so nothing has ended yet.
-        QStringList expected{get};
-        if (c.copyStep) expected << copy;
-        expected << edit->FullTypeName() << set;
-        EXPECT_EQ(MemberNames(group), expected);
-        EXPECT_TRUE(group->TaskName().isEmpty());
-        RunToEnd(group);
-        EXPECT_EQ(Board()->text(), QStringLiteral("keep"));
-        EXPECT_TRUE(Board()->image().isNull());
-    }
-    ASSERT_TRUE(w->TM());
-    EXPECT_EQ(w->TM()->ThreadCount(), 1);
-    EXPECT_EQ(w->TM()->Priority(), 5);
-    EXPECT_TRUE(w->TM()->ShouldShowTaskViewer());
-}
-
-TEST_F(ClipboardViewerTest, ATurnComesBackOnTheClipboard) {
-    const QImage source = Numbered(3, 2);
-    Board()->setImage(source);
-    WinClipboard* w = WinClipboard::Shared();
-    const std::shared_ptr<Task> group = w->PostImgTask(std::make_shared<TPicEditTurn>(nullptr, true));
-    RunToEnd(group);
-    EXPECT_FALSE(group->HasError());
-    const QImage turned = Board()->image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    ASSERT_EQ(turned.size(), QSize(2, 3));
-    // Clockwise: the new (x, y) is the old (y, h - 1 - x).
-    for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 2; ++x) EXPECT_EQ(turned.pixel(x, y), source.pixel(y, 1 - x)) << x << "," << y;
-    // The window follows at its next tick.
-    w->Timer1_Action();
-    ASSERT_TRUE(w->ClipImg());
-    EXPECT_EQ(w->ClipImg()->Width(), 2);
-}
-
-TEST_F(ClipboardViewerTest, TheEditWorksOnThePictureOnTheClipboardWhenTheGroupRuns) {
-    Board()->setImage(test::Filled(6, 4, Qt::red));
-    WinClipboard* w = WinClipboard::Shared();
-    // Changed after the command, before the group's first member ran.
-    const std::shared_ptr<Task> group = w->PostImgTask(std::make_shared<TPicEditTurn>(nullptr, false));
-    Board()->setImage(test::Filled(10, 2, Qt::blue));
-    RunToEnd(group);
-    EXPECT_EQ(Board()->image().size(), QSize(2, 10));
-}
-
-TEST_F(ClipboardViewerTest, MenuEditsPostAndThePluginCommandWithoutAPictureChangesNothing) {
-    Board()->setImage(Numbered(4, 3));
-    WinClipboard* w = WinClipboard::Shared();
-    // Reflect and turn answer "not handled" and post.
-    EXPECT_FALSE(w->_MpicRefV_Action());
-    EXPECT_FALSE(w->_MPicTurnL_Action());
-    ASSERT_TRUE(test::WaitUntil([w] { return !w->TM()->IsRunning(); }));
-    EXPECT_EQ(Board()->image().size(), QSize(3, 4));
-
-    // The plug-in: none to be had is handled and posts nothing more.
-    EXPECT_TRUE(w->_MPicPluginItem_Action(0));
-
-    // With text only: the settings are asked (shown no picture), the group
-    // is posted and the text stays.
-    auto plugin = std::make_shared<ClipTestPluginEdit>();
-    ViewerOFIOperations::Current().NewPluginTask = [plugin](int64_t) { return plugin; };
-    Board()->setText(QStringLiteral("only text"));
-    w->Timer1_Action();
-    EXPECT_FALSE(w->_MPicPluginItem_Action(0));
-    EXPECT_TRUE(plugin->asked);
-    EXPECT_FALSE(plugin->shown);
-    ASSERT_TRUE(test::WaitUntil([w] { return !w->TM()->IsRunning(); }));
-    EXPECT_EQ(plugin->runs, 1);
-    EXPECT_EQ(Board()->text(), QStringLiteral("only text"));
-    EXPECT_TRUE(Board()->image().isNull());
 }
 
 // ---------------------------------------------------------------- the tasks alone
