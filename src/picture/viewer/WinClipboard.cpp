@@ -59,6 +59,12 @@ QString ClipPercentText(double value) {
 // Characters as the user counts them (a pair of UTF-16 halves is one).
 int64_t ClipCharCount(const QString& text) { return int64_t(text.toUcs4().size()); }
 
+// The title of the text page: the name and the text's length.
+QString ClipTextTitle(const QString& text) {
+    return MC::Clipboard() + QLatin1Char('(') + MC::FillMsg(MC::NChar(), QString::number(ClipCharCount(text))) +
+           QLatin1Char(')');
+}
+
 QFont ClipSystemFont12() {
     QFont font = QApplication::font();
     font.setPointSize(12);
@@ -213,9 +219,7 @@ void WinClipboard::ShowClipboardText(const QString& text) {
         settingText_ = false;
     }
     ShowPage(kClipPageText);
-    setWindowTitle(MC::Clipboard() + QLatin1Char('(') +
-                   MC::FillMsg(MC::NChar(), QString::number(ClipCharCount(efTextView_->toPlainText()))) +
-                   QLatin1Char(')'));
+    setWindowTitle(ClipTextTitle(efTextView_->toPlainText()));
 }
 
 void WinClipboard::Timer1_Action() {
@@ -226,9 +230,7 @@ void WinClipboard::Timer1_Action() {
     // Nothing new on the clipboard: what is shown stays; only the count
     // follows the view's text.
     if (ContentType() == kClipPageText) {
-        const QString title = MC::Clipboard() + QLatin1Char('(') +
-                              MC::FillMsg(MC::NChar(), QString::number(ClipCharCount(efTextView_->toPlainText()))) +
-                              QLatin1Char(')');
+        const QString title = ClipTextTitle(efTextView_->toPlainText());
         if (windowTitle() != title) setWindowTitle(title);
     }
 }
