@@ -8,6 +8,7 @@
 #include "picture/viewer/TSetImgToClipBoard.h"
 #include "support/Pixels.h"
 
+#include <QtGui/QResizeEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPlainTextEdit>
@@ -202,12 +203,13 @@ TEST_F(ClipboardViewerTest, NoRefreshWhileResizingOrDraggingAndOneAfterAResize) 
     Board()->setText(QStringLiteral("before"));
     WinClipboard* w = WinClipboard::Shared();
     ASSERT_TRUE(w->Timer1()->isActive());
-    w->resize(w->width() + 40, w->height() + 30);
-    QCoreApplication::processEvents();
+    // One step of a live resize, as the window system delivers it: no tick
+    // until the resize has settled.
+    QResizeEvent step(w->size() + QSize(40, 30), w->size());
+    QCoreApplication::sendEvent(w, &step);
     EXPECT_TRUE(w->IsResizeSettling());
     EXPECT_FALSE(w->Timer1()->isActive());
     Board()->setText(QStringLiteral("after"));
-    QCoreApplication::processEvents();
     EXPECT_EQ(w->EFTextView()->toPlainText(), QStringLiteral("before"));
     w->FinishResize();
     EXPECT_EQ(w->EFTextView()->toPlainText(), QStringLiteral("after"));
