@@ -14,10 +14,8 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QStackedWidget>
 
-namespace kavio {
+namespace kavio::clip_test {
 namespace {
-
-using namespace clip_test;
 using ClipboardViewerTest = ClipboardViewerFixture;
 
 // ---------------------------------------------------------------- pages and drawing
@@ -260,4 +258,4 @@ TEST(ClipboardTasksTest, NamesVisibilityAndWhatTheyDoWithoutAPicture) {
 }
 
 } // namespace
-} // namespace kavio
+} // namespace kavio::clip_test

@@ -15,10 +15,8 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <functional>
 
-namespace kavio {
+namespace kavio::clip_test {
 namespace {
-
-using namespace clip_test;
 using ClipboardEditGroupTest = ClipboardViewerFixture;
 
 TEST_F(ClipboardEditGroupTest, ClosingAndReopeningGivesAFreshWindowShowingTheClipboardAtOnce) {
@@ -142,4 +140,4 @@ TEST_F(ClipboardEditGroupTest, MenuEditsPostAndThePluginCommandWithoutAPictureCh
 }
 
 } // namespace
-} // namespace kavio
+} // namespace kavio::clip_test
