@@ -20,6 +20,7 @@
 #include "picture/edit/PicEditMng.h"
 #include "picture/edit/WinMPicViewer.h"
 #include "picture/viewer/PictureViewers.h"
+#include "picture/viewer/WinClipboard.h"
 #include "platform/desktop/ThumbnailService.h"
 #include "reports/KavioSystemReport.h"
 #include "renamer/RenamerUI.h"
@@ -138,6 +139,13 @@ void InstallDefaults() {
         if (!viewer) return false;
         file = viewer->File()->GetFolderItem();
         return true;
+    });
+    // Edit > Clipboard Editor: the clipboard viewer, made when none is open.
+    Set(QStringLiteral("EditClipBoard"), [] {
+        WinClipboard* window = WinClipboard::Shared();
+        window->show();
+        window->raise();
+        window->activateWindow();
     });
     Set(QStringLiteral("InitPictureViewerSettings"), &PictureViewerSettings::InitPictureViewerSettings);
     Set(QStringLiteral("SavePictureViewerSettings"), &PictureViewerSettings::SavePictureViewerSettings);
