@@ -127,6 +127,16 @@ public:
     bool _ViewToolbar_Action();
     bool _ViewGuide_Action();
 
+    // Commands on the current tab's picture.
+    bool _EditUndo_Action();
+    bool _EditRedo_Action();
+    // Over the tab's file; a save that does not go ahead asks for a new name.
+    bool _FileSaveSeve_Action();
+    bool _FileSaveSeveAs_Action();
+    // One picture per page, turned to the page's orientation; a note when
+    // the tab has no picture.
+    bool _FilePrintPic_Action();
+
 protected:
     bool IsUpdating() const { return updating_; }
     // Places and titles the window from the status (see above).

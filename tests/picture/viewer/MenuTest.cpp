@@ -4,6 +4,7 @@
 #include "ViewerFixture.h"
 
 #include "../../app/menus/AppMenuFixture.h"
+#include "../../export/print/PrintFixture.h"
 #include "core/errors/ModMessage.h"
 #include "core/errors/ScriptedPrompter.h"
 #include "core/input/KeyState.h"
@@ -15,7 +16,10 @@
 #include "model/kinds/KavioPickUpFolder.h"
 #include "picture/edit/TPicEditReflect.h"
 #include "picture/viewer/WinSelectionSize.h"
+#include "runtime/SaveAsDialog.h"
 #include "runtime/menus/MenuWindow.h"
+#include "platform/imaging/ImageFile.h"
+#include "tasks/AppQuitLocker.h"
 
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -64,8 +68,7 @@ protected:
     // enabling step's decision on them shows.
     static void ServeLater(const VifRef& vif) {
         MenuHandlers& handlers = MenuWindow::For(Window(vif))->Handlers;
-        for (const char* name : {"EditUndo", "EditRedo", "FileSaveSeve", "FileSaveSeveAs", "FilePrintPic", "FileInfo",
-                                 "MPicRefH", "MPicTurnL", "MPicClop", "MPicCIGaussianBlur", "MPicLastAction"})
+        for (const char* name : {"FileInfo", "MPicRefH", "MPicTurnL", "MPicClop", "MPicCIGaussianBlur", "MPicLastAction"})
             handlers.Add(QString::fromLatin1(name), [] { return true; });
     }
     static MenuItem& Item(const char* name) {
@@ -90,7 +93,7 @@ TEST_F(PictureMenuTest, TheWindowBindsItsCommandsAndTheDispatchReachesThem) {
     const VifRef vif = Viewer();
     const QStringList names = MenuWindow::Find(Window(vif))->Handlers.Names();
     EXPECT_EQ(names, WinPictureViewer::MenuHandlerNames());
-    EXPECT_EQ(names.size(), 16);
+    EXPECT_EQ(names.size(), 21);
     EXPECT_EQ(names.first(), "ViewOrgsize");
     EXPECT_EQ(names.last(), "EditSelectInput");
 
@@ -486,6 +489,91 @@ TEST_F(PictureMenuTest, CloseTakesTheCurrentTabAndTheLastOneTakesTheWindow) {
     EXPECT_EQ(vif->Files()[0]->DisplayName(), "a.png");
     EXPECT_TRUE(Run("FileClose"));
     EXPECT_TRUE(vif->IsClosed());
+}
+
+// ---------------------------------------------------------------- undo, save, print
+
+TEST_F(PictureMenuTest, UndoAndRedoMoveThroughTheStepsAndRedrawOnlyWhenOffered) {
+    const VifRef vif = Viewer();
+    const EditablePictureRef img = Tab(vif)->GetImg();
+    int redraws = Redraws();
+    EXPECT_TRUE(Run("EditUndo"));
+    EXPECT_EQ(Redraws(), redraws) << "nothing to undo: no redraw";
+
+    img->Stack(nullptr);
+    img->ChangePicture(test::SolidPicture(40, 30, Qt::green), nullptr);
+    redraws = Redraws();
+    EXPECT_TRUE(Run("EditUndo"));
+    EXPECT_EQ(Redraws(), redraws + 1);
+    EXPECT_EQ(QColor(img->Picture(false)->Image().pixel(3, 3)), QColor(Qt::red));
+    EXPECT_EQ(QColor(Window(vif)->MView()->Image()->Image().pixel(3, 3)), QColor(Qt::red)) << "shown";
+    EXPECT_TRUE(Run("EditRedo"));
+    EXPECT_EQ(QColor(img->Picture(false)->Image().pixel(3, 3)), QColor(Qt::green));
+    EXPECT_EQ(Redraws(), redraws + 2);
+    redraws = Redraws();
+    EXPECT_TRUE(Run("EditRedo"));
+    EXPECT_EQ(Redraws(), redraws) << "nothing to redo";
+}
+
+TEST_F(PictureMenuTest, ASaveThatCannotWriteTheFileAsksForAnotherPlace) {
+    const VifRef vif = Viewer();
+    const QString path = Tab(vif)->File->GetFolderItem().NativePath();
+    const EditablePictureRef img = Tab(vif)->GetImg();
+    img->Stack(nullptr);
+    img->ChangePicture(test::SolidPicture(40, 30, Qt::green), nullptr);
+    const QString other = dir.filePath(QStringLiteral("other.png"));
+    int placesAsked = 0;
+    SaveAsDialog::ScopedRunner dialog([&](const SaveAsDialog&) {
+        ++placesAsked;
+        return FolderItem(other);
+    });
+    ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0444), 0);
+    prompter_->AnswerMessage(MessageButton::Action);
+    EXPECT_TRUE(Run("FileSaveSeve"));
+    ASSERT_TRUE(test::WaitUntil([] { return AppQuitLocker::Count() == 0; }));
+    chmod(QFile::encodeName(path).constData(), 0644);
+    EXPECT_EQ(placesAsked, 1);
+    ASSERT_TRUE(QFile::exists(other));
+    EXPECT_EQ(QColor(OSLib::OpenAsPictureByCoreGraphics(other)->Image().pixel(3, 3)), QColor(Qt::green));
+    EXPECT_EQ(QColor(OSLib::OpenAsPictureByCoreGraphics(path)->Image().pixel(3, 3)), QColor(Qt::red))
+        << "the read-only file is untouched";
+    EXPECT_EQ(Tab(vif)->File->GetFolderItem().NativePath(), other) << "the new file is the tab's";
+}
+
+TEST_F(PictureMenuTest, PrintingTurnsALandscapePictureOntoAPortraitPage) {
+    print_test::ScopedPdfPrinting pdf;
+    const VifRef empty = PictureViewerInterface::New(nullptr);
+    Front(empty);
+    EXPECT_TRUE(Run("FilePrintPic"));
+    ASSERT_EQ(prompter_->Messages().size(), 1u);
+    const MessageRequest note = prompter_->Messages().back();
+    EXPECT_EQ(note.message, "画像の印刷に失敗しました");
+    EXPECT_EQ(note.explanation, "画像が見つかりません");
+    EXPECT_EQ(note.action, "OK");
+    EXPECT_EQ(note.cancel, "");
+    EXPECT_EQ(note.kind, 1);
+    EXPECT_EQ(pdf.dialogs->prints, 0);
+
+    const VifRef vif = PictureViewerInterface::New(PictureFile(QStringLiteral("wide.png"), 400, 100, Qt::red));
+    Front(vif);
+    EXPECT_TRUE(Run("FilePrintPic"));
+    EXPECT_EQ(pdf.dialogs->prints, 1);
+    ASSERT_EQ(print_test::PdfPages(pdf.Pdf()), 1);
+    if (!print_test::HavePoppler()) GTEST_SKIP() << "no pdftoppm to look at the page";
+    const QImage page = print_test::PdfPageImage(pdf.Pdf(), 1);
+    ASSERT_FALSE(page.isNull());
+    EXPECT_LT(page.width(), page.height()) << "a portrait page";
+    QRect red;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (test::Near(QColor(page.pixel(x, y)), QColor(Qt::red), 40)) red |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(red.isEmpty());
+    EXPECT_GT(red.height(), 3 * red.width()) << "turned a quarter turn";
+
+    // Cancelled: nothing printed, nothing told.
+    pdf.dialogs->confirmPrint = false;
+    EXPECT_TRUE(Run("FilePrintPic"));
+    EXPECT_EQ(prompter_->Messages().size(), 1u);
 }
 
 } // namespace
