@@ -157,6 +157,8 @@ KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, 
     // Options > Start Slideshow plays the folder from its first selected
     // picture on.
     ViewerOFIHooks::SetSlideshowHook([](const KavioFolderRef& folder) { MivoSlideshowMng::OpenSlideshow(folder); });
+    // A picture window's slideshow plays its tabs' files from the first tab on.
+    ViewerOFIHooks::SetSlideshowListHook([](const KFListRef& files) { MivoSlideshowMng::OpenSlideshow(files); });
     // Every picture writer's settings come from one dialog: Paste Special,
     // the conversions, the save tasks and the picture viewer reach it.
     KavioGraphicsExporter::SetSettingsRequester(&WinKavioGraphicsExporterSettimgsWithResizer::RequestSettings);
