@@ -136,6 +136,7 @@ public:
     // One picture per page, turned to the page's orientation; a note when
     // the tab has no picture.
     bool _FilePrintPic_Action();
+    bool _FileInfo_Action();
 
 protected:
     bool IsUpdating() const { return updating_; }

@@ -7,6 +7,7 @@
 #include "core/errors/ModMessage.h"
 #include "export/print/PicturePagePrinter.h"
 #include "export/print/kavioPrintingMng.h"
+#include "folderview/commands/ofi/ViewerOFIHooks.h"
 #include "messages/MC.h"
 #include "picture/viewer/PictureViewerInterface.h"
 #include "viewers/PictureViewerMng.h"
@@ -65,6 +66,13 @@ bool PictureViewerBaseWindow::_FileSaveSeveAs_Action() {
     const PictureViewerStatusRef tab = CurrentStatus();
     if (!tab->File) return true;
     if (PictureViewerMng::SavePictureAs(tab)) vif->Redraw();
+    return true;
+}
+
+// Shows the file-information window when it is hidden, closes it when it is
+// shown; it follows the current tab's file by itself.
+bool PictureViewerBaseWindow::_FileInfo_Action() {
+    ViewerOFIHooks::SetInfoWindowVisible(!ViewerOFIHooks::IsInfoWindowVisible());
     return true;
 }
 

@@ -32,6 +32,7 @@ const std::vector<PicMenuBinding>& PicMenuBindings() {
         {"FileSaveSeve", &W::_FileSaveSeve_Action},
         {"FileSaveSeveAs", &W::_FileSaveSeveAs_Action},
         {"FilePrintPic", &W::_FilePrintPic_Action},
+        {"FileInfo", &W::_FileInfo_Action},
         {"FileAddtoFavorite", &W::_FileAddtoFavorite_Action},
         {"SlideStart", &W::_SlideStart_Action},
         {"WindowFullScreen", &W::_WindowFullScreen_Action},
