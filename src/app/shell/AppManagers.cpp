@@ -17,6 +17,7 @@
 #include "picture/edit/PicEditMng.h"
 #include "picture/edit/WinMPicViewer.h"
 #include "picture/viewer/PictureViewers.h"
+#include "prefs/WinAppPref.h"
 #include "platform/desktop/ThumbnailService.h"
 #include "renamer/RenamerUI.h"
 #include "renamer/store/RenamerMng.h"
@@ -135,6 +136,13 @@ void InstallDefaults() {
     OpenPictureSetting::SetShouldUseDefaultOpenAsPictureProvider(
         &PictureViewerSettings::ShouldUseDefaultOpenAsPicture);
     Set(QStringLiteral("SlidePrefe"), [] { MivoSlideshowMng::OpenSettingWindow(); });
+    // Edit > Preferences: the one preferences window, built or brought forward.
+    Set(QStringLiteral("MAppPref"), [] {
+        WinAppPref* window = WinAppPref::Shared();
+        window->show();
+        window->raise();
+        window->activateWindow();
+    });
     // File > Page Setup: the shared printer setup.
     Set(QStringLiteral("FilePaper"), [] { kavioPrintingMng::OpenPrinterSetup(); });
 
