@@ -21,6 +21,7 @@
 #include "picture/edit/WinMPicViewer.h"
 #include "picture/viewer/PictureViewers.h"
 #include "picture/viewer/WinClipboard.h"
+#include "prefs/WinAppPref.h"
 #include "platform/desktop/ThumbnailService.h"
 #include "reports/KavioSystemReport.h"
 #include "renamer/RenamerUI.h"
@@ -153,6 +154,13 @@ void InstallDefaults() {
     OpenPictureSetting::SetShouldUseDefaultOpenAsPictureProvider(
         &PictureViewerSettings::ShouldUseDefaultOpenAsPicture);
     Set(QStringLiteral("SlidePrefe"), [] { MivoSlideshowMng::OpenSettingWindow(); });
+    // Edit > Preferences: the one preferences window, built or brought forward.
+    Set(QStringLiteral("MAppPref"), [] {
+        WinAppPref* window = WinAppPref::Shared();
+        window->show();
+        window->raise();
+        window->activateWindow();
+    });
     // Reports: the error report after an exception nothing caught, and the
     // Help menu's comment window.
     KavioSystemReport::InstallHooks();
