@@ -54,7 +54,7 @@ CIFilterDefinition MotionBlur() {
             const Sampler source(*input, region.adjusted(-growX, -growY, growX, growY));
             const float weight = 1.0f / float(n);
             CIKernel::ForEachPlace(region, into, [&](double x, double y) {
-                float acc[4] = {0, 0, 0, 0};
+                Sampler::Lanes acc = {0, 0, 0, 0};
                 for (int k = 0; k < n; ++k) {
                     const double t = n == 1 ? 0.0 : -r + 2 * r * k / (n - 1);
                     source.AddBilinear(x + t * dx, y + t * dy, weight, acc);
@@ -100,7 +100,7 @@ CIFilterDefinition ZoomBlur() {
                 const double length = f * std::hypot(vx, vy);
                 const int n = int(std::min<double>(kMaxZoomSamples, std::ceil(length) + 1));
                 if (n <= 1) return source.Bilinear(x, y);
-                float acc[4] = {0, 0, 0, 0};
+                Sampler::Lanes acc = {0, 0, 0, 0};
                 const float weight = 1.0f / float(n);
                 for (int k = 0; k < n; ++k) {
                     const double s = f * k / (n - 1);

@@ -20,6 +20,7 @@ Sampler::Sampler(const CIImage& input, const QRect& needed, Edge edge) : edge_(e
     if (const QImage* bitmap = input.Bitmap()) {
         pixels_ = *bitmap;
         area_ = QRect(0, 0, bitmap->width(), bitmap->height());
+        CacheBounds();
         return;
     }
     const QRect extent = CIImage::IntegralRect(input.extent());
@@ -32,6 +33,20 @@ Sampler::Sampler(const CIImage& input, const QRect& needed, Edge edge) : edge_(e
         area_ = needed.intersected(extent);
     }
     if (!area_.isEmpty()) pixels_ = input.RenderRegion(area_);
+    CacheBounds();
+}
+
+void Sampler::CacheBounds() {
+    if (area_.isEmpty() || pixels_.isNull()) {
+        left_ = 0, right_ = -1, bottom_ = 0, top_ = -1;
+        bits_ = nullptr;
+        return;
+    }
+    left_ = area_.x(), right_ = area_.right(), bottom_ = area_.y(), top_ = area_.bottom();
+    // The area's rows from its top (Core Image's highest y) down: row y is
+    // scan line top_ - y.
+    bits_ = pixels_.constBits();
+    stride_ = pixels_.bytesPerLine();
 }
 
 uint32_t Sampler::AtPlace(double x, double y) const {
@@ -63,29 +78,6 @@ uint32_t Sampler::Bilinear(double u, double v) const {
         return Mix(low[0], low[1], high[0], high[1], wx, wy);
     }
     return Mix(At(x, y), At(x + 1, y), At(x, y + 1), At(x + 1, y + 1), wx, wy);
-}
-
-void Sampler::AddBilinear(double u, double v, float weight, float acc[4]) const {
-    constexpr double kFar = double(1 << 30);
-    u = std::clamp(u - 0.5, -kFar, kFar);
-    v = std::clamp(v - 0.5, -kFar, kFar);
-    const double fu = std::floor(u), fv = std::floor(v);
-    const int x = int(fu), y = int(fv);
-    const float wx = float(u - fu), wy = float(v - fv);
-    const float w[4] = {(1 - wx) * (1 - wy) * weight, wx * (1 - wy) * weight, (1 - wx) * wy * weight,
-                        wx * wy * weight};
-    uint32_t p[4];
-    if (HoldsBlock(x, y)) {
-        const uint32_t* low = Row(y) + (x - Left());
-        const uint32_t* high = Row(y + 1) + (x - Left());
-        p[0] = low[0], p[1] = low[1], p[2] = high[0], p[3] = high[1];
-    } else {
-        p[0] = At(x, y), p[1] = At(x + 1, y), p[2] = At(x, y + 1), p[3] = At(x + 1, y + 1);
-    }
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0 || w[i] == 0) continue;
-        for (int c = 0; c < 4; ++c) acc[c] += w[i] * float((p[i] >> (8 * c)) & 0xff);
-    }
 }
 
 uint32_t PackRounded(const float acc[4]) {

@@ -18,6 +18,7 @@
 #include <QtCore/QPointF>
 #include <QtCore/QRect>
 #include <QtGui/QImage>
+#include <algorithm>
 #include <cstdint>
 
 namespace kavio::CocoaLibMod::CIKernel {
@@ -41,25 +42,21 @@ public:
     uint32_t At(int x, int y) const {
         if (edge_ == Edge::Clamp) {
             if (area_.isEmpty()) return 0;
-            x = x < area_.x() ? area_.x() : (x > area_.right() ? area_.right() : x);
-            y = y < area_.y() ? area_.y() : (y > area_.bottom() ? area_.bottom() : y);
-        } else if (x < area_.x() || y < area_.y() || x > area_.right() || y > area_.bottom()) {
+            x = x < left_ ? left_ : (x > right_ ? right_ : x);
+            y = y < bottom_ ? bottom_ : (y > top_ ? top_ : y);
+        } else if (x < left_ || y < bottom_ || x > right_ || y > top_) {
             return 0;
         }
-        return Row(y)[x - area_.x()];
+        return Row(y)[x - left_];
     }
     // The pixel containing the place (x, y).
     uint32_t AtPlace(double x, double y) const;
 
     // True when the 2 × 2 block from (x, y) to (x + 1, y + 1) lies inside.
-    bool HoldsBlock(int x, int y) const {
-        return x >= area_.x() && y >= area_.y() && x + 1 <= area_.right() && y + 1 <= area_.bottom();
-    }
+    bool HoldsBlock(int x, int y) const { return x >= left_ && y >= bottom_ && x < right_ && y < top_; }
     // The pixels of Core Image row y, from the area's left edge on.
-    const uint32_t* Row(int y) const {
-        return reinterpret_cast<const uint32_t*>(pixels_.constScanLine(area_.y() + area_.height() - 1 - y));
-    }
-    int Left() const { return area_.x(); }
+    const uint32_t* Row(int y) const { return reinterpret_cast<const uint32_t*>(bits_ + (top_ - y) * stride_); }
+    int Left() const { return left_; }
     // The places held; others read as `edge` says.
     const QRect& Area() const { return area_; }
 
@@ -69,12 +66,56 @@ public:
     uint32_t Bilinear(double u, double v) const;
     // The same, added into acc[] (blue, green, red, alpha, unrounded) times
     // `weight`: for kernels that average many samples.
-    void AddBilinear(double u, double v, float weight, float acc[4]) const;
+    void AddBilinear(double u, double v, float weight, float acc[4]) const {
+        Lanes sum = {acc[0], acc[1], acc[2], acc[3]};
+        AddBilinear(u, v, weight, sum);
+        for (int c = 0; c < 4; ++c) acc[c] = sum[c];
+    }
+    // The same on four lanes (blue, green, red, alpha), for loops that keep
+    // their sum in registers: each lane does what the one-channel sum does,
+    // in the same order, so the results are the same to the bit.
+    using Lanes = float __attribute__((vector_size(16)));
+    void AddBilinear(double u, double v, float weight, Lanes& acc) const {
+        constexpr double kFar = double(1 << 30);
+        u = std::clamp(u - 0.5, -kFar, kFar);
+        v = std::clamp(v - 0.5, -kFar, kFar);
+        const int x = FloorToInt(u), y = FloorToInt(v);
+        const float wx = float(u - x), wy = float(v - y);
+        uint32_t p00, p10, p01, p11;
+        if (HoldsBlock(x, y)) {
+            const uint32_t* low = Row(y) + (x - left_);
+            const uint32_t* high = Row(y + 1) + (x - left_);
+            p00 = low[0], p10 = low[1], p01 = high[0], p11 = high[1];
+        } else {
+            p00 = At(x, y), p10 = At(x + 1, y), p01 = At(x, y + 1), p11 = At(x + 1, y + 1);
+        }
+        acc += ((1 - wx) * (1 - wy) * weight) * Channels(p00);
+        acc += (wx * (1 - wy) * weight) * Channels(p10);
+        acc += ((1 - wx) * wy * weight) * Channels(p01);
+        acc += (wx * wy * weight) * Channels(p11);
+    }
+    static Lanes Channels(uint32_t p) {
+        using Ints = int __attribute__((vector_size(16)));
+        const Ints v = {int(p & 0xff), int((p >> 8) & 0xff), int((p >> 16) & 0xff), int(p >> 24)};
+        return __builtin_convertvector(v, Lanes);
+    }
+
+    // std::floor for |u| < 2^31, without a call into the maths library
+    // (the baseline instruction set has no rounding instruction).
+    static int FloorToInt(double u) {
+        const int i = int(u);
+        return i - (u < double(i) ? 1 : 0);
+    }
 
 private:
     QImage pixels_;
     QRect area_;
     Edge edge_;
+    // The area's bounds and the pixels' rows, read for every sample.
+    int left_ = 0, right_ = -1, bottom_ = 0, top_ = -1;
+    const uchar* bits_ = nullptr;
+    qsizetype stride_ = 0;
+    void CacheBounds();
 };
 
 // Bilinear mix of four premultiplied pixels with weights out of 256:
@@ -84,6 +125,10 @@ uint32_t Mix(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, int wx, int
 // The accumulated channels (as AddBilinear adds them) as a pixel, each
 // rounded and limited to 0..255 and to the alpha.
 uint32_t PackRounded(const float acc[4]);
+inline uint32_t PackRounded(const Sampler::Lanes& acc) {
+    const float each[4] = {acc[0], acc[1], acc[2], acc[3]};
+    return PackRounded(each);
+}
 
 // A vector input's first two components, each limited to [−limit, limit];
 // NaN gives the default's component.

@@ -190,10 +190,10 @@ TEST(BlurSettingWindows, PreviewWindowShowsTheBlur) {
 }
 
 // The preview renders a scaled copy; the edit after OK renders the filter
-// the user chose at full size.
-// Open: the run differs from the blur at 20 rendered alone (mean 7.3 levels
-// on this scene); not yet known whether the run or the comparison is wrong.
-TEST(BlurSettingWindows, DISABLED_RunAfterOkEqualsTheFilterAtFullSize) {
+// the user chose at full size. The edit draws its result over the picture
+// (a blur's soft border shows the picture under it, not transparency), so
+// the expected picture is the blur at 20 drawn the same way.
+TEST(BlurSettingWindows, RunAfterOkEqualsTheFilterAtFullSize) {
     RegisterCoreImageDialogs();
     SmallView view;
     view.picture = test::Scene(640, 480);
@@ -210,7 +210,9 @@ TEST(BlurSettingWindows, DISABLED_RunAfterOkEqualsTheFilterAtFullSize) {
     EXPECT_FLOAT_EQ(scale, 0.625f) << "the preview came from a scaled copy";
     const Picture edited = task->Run(Variant()).ObjectAs<PictureObject>();
     ASSERT_NE(edited, nullptr);
-    const QImage full = test::Render(Blur(20), view.picture);
+    const Picture over = PictureObject::FromImage(view.picture->Image().copy());
+    ZbCoreImage::ZbCIFilterApplier applier(over, Blur(20));
+    const QImage full = applier.ExecuteFilter(over, true)->Image();
     EXPECT_EQ(edited->Image(), full) << edited->Image().size().width() << "x" << edited->Image().size().height()
                                      << " format " << int(edited->Image().format()) << " vs " << int(full.format())
                                      << ", mean difference " << test::MeanDifference(edited->Image(), full);

@@ -184,8 +184,10 @@ TEST(StyleSettingWindows, ScaledPreviewsMatchTheFullRenderReduced) {
     };
     const Case cases[] = {
         // A cell's colour comes from one point of the picture: on the reduced
-        // copy that point is already an average, so the cells differ more
-        // than the blurs do (measured: 8.6 levels mean).
+        // copy that point is already an average. On this scene every bar's
+        // edge falls at the middle of a column of cells, whose point lies on
+        // the edge: a fifth of the picture is black or yellow at full size and
+        // a mix of the two in the preview (measured: 8.6 levels mean).
         {"pixellate at 40", [] { return std::make_shared<ZbCIPixellate>(); }, {{"SlSize", 4000}}, 10},
         {"kaleidoscope", [] { return std::make_shared<ZbCIKaleidoscope>(); }, {{"SlX", 30}, {"SlAngle", 20}}, 3},
         {"triangle tile at 200", [] { return std::make_shared<ZbCITriangleTile>(); },
