@@ -44,6 +44,8 @@ IncrementalFileSearch::~IncrementalFileSearch() {
     }
 }
 
+WinSearchResultList* IncrementalFileSearch::SearchWin() const { return searchWin_.data(); }
+
 bool IncrementalFileSearch::ListOpen() const { return searchWin_ && !searchWin_->IsClosed(); }
 
 // ---------------------------------------------------------------- the list

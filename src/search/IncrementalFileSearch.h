@@ -52,7 +52,7 @@ public:
 
     // The field's list; null when there is none (also once a closed list is
     // gone).
-    WinSearchResultList* SearchWin() const { return searchWin_; }
+    WinSearchResultList* SearchWin() const;
 
     // The field's events, as the text field raises them.
     bool Event_KeyDown(const QString& key);

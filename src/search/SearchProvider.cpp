@@ -42,12 +42,10 @@ void CrDirSearchProvider::SetMaxResult(int64_t count) { MaxResult = count; }
 const QString& CrDirSearchProvider::FoldedNameAt(size_t index, const KavioFileRef& item) {
     if (names_.size() <= index) names_.resize(index + 1);
     NameCache& cached = names_[index];
-    const FolderItem known = item->LastKnownItem();
-    const bool same = !cached.file.owner_before(item) && !item.owner_before(cached.file) && !cached.file.expired() &&
-                      cached.path == known.PathBytes();
+    const bool same = !cached.file.owner_before(item) && !item.owner_before(cached.file) && !cached.file.expired();
     if (!same) {
+        const FolderItem known = item->LastKnownItem();
         cached.file = item;
-        cached.path = known.PathBytes();
         cached.folded = HistorySearch::Fold(known.IsNull() ? QString() : known.DisplayName());
     }
     return cached.folded;

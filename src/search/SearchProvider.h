@@ -64,11 +64,12 @@ public:
 
 private:
     // The folded name of each item as its listing saw it, made once per item
-    // and reused on every keystroke while the item stays in its place; the
-    // name is tested before the item is asked whether it still exists.
+    // and reused on every keystroke while the same object stays in its place
+    // (a re-listed folder hands out new objects for renamed items); the name
+    // is tested before the item is asked whether it still exists, and a
+    // match is checked again on the item's current name.
     struct NameCache {
         std::weak_ptr<KavioFile> file;
-        QByteArray path;
         QString folded;
     };
     const QString& FoldedNameAt(size_t index, const KavioFileRef& item);
