@@ -260,6 +260,10 @@ QString Normalize(const QString& text) {
 }
 
 QString Fold(const QString& text) {
+    // Plain ASCII decomposes to itself and folds to lower case: the common
+    // name takes the short way.
+    const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii) return text.toLower();
     return text.normalized(QString::NormalizationForm_D).toCaseFolded().normalized(QString::NormalizationForm_D);
 }
 

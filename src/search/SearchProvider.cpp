@@ -1,0 +1,71 @@
+#include "search/SearchProvider.h"
+
+#include "core/util/Helpers.h"
+#include "search/HistorySearch.h"
+
+namespace kavio {
+
+// ---------------------------------------------------------------- history
+
+void HisSearchProvider::SetQuery(const QString& query) { Query = query; }
+
+void HisSearchProvider::SetMaxResult(int64_t count) { MaxResult = count; }
+
+KavioFileArray HisSearchProvider::DoSearch() {
+    // The scan stops at the limit's count of existing matches, oldest first:
+    // the same folders a whole scan would give first.
+    const QList<QByteArray> paths = HistorySearch::Shared()->Search(Query, QStringLiteral("name"), MaxResult);
+    KavioFileArray result;
+    for (const QByteArray& path : paths) {
+        if (path.isEmpty()) continue;
+        const FolderItem item = FolderItem::FromNativeBytes(path);
+        // One look at the item: the facts say whether it exists and make the
+        // object without asking again (it may vanish in between).
+        const FileStat facts = item.Stat(StatLinks::Follow);
+        if (facts.exists) result.push_back(KavioFile::New(item, facts));
+        if (MaxResult >= 1 && int64_t(result.size()) >= MaxResult) break;
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------- current folder
+
+CrDirSearchProvider::CrDirSearchProvider(KavioFolderRef folder) : TargetDir(std::move(folder)) {}
+
+void CrDirSearchProvider::SetQuery(const QString& query) {
+    Query = query.isEmpty() ? query : StringUtil::GetNormalizedString(query);
+    foldedQuery_ = HistorySearch::Fold(Query);
+}
+
+void CrDirSearchProvider::SetMaxResult(int64_t count) { MaxResult = count; }
+
+const QString& CrDirSearchProvider::FoldedNameAt(size_t index, const KavioFileRef& item) {
+    if (names_.size() <= index) names_.resize(index + 1);
+    NameCache& cached = names_[index];
+    const bool same = !cached.file.owner_before(item) && !item.owner_before(cached.file) && !cached.file.expired();
+    if (!same) {
+        const FolderItem known = item->LastKnownItem();
+        cached.file = item;
+        cached.folded = HistorySearch::Fold(known.IsNull() ? QString() : known.DisplayName());
+    }
+    return cached.folded;
+}
+
+KavioFileArray CrDirSearchProvider::DoSearch() {
+    KavioFileArray result;
+    if (!TargetDir || Query.isEmpty()) return result;
+    const int count = TargetDir->Count();
+    for (int i = 1; i <= count; ++i) {
+        const KavioFileRef item = TargetDir->GetContentsAtNum(i);
+        if (!item) continue;
+        // The name the listing saw first (no look at the disk), then the item
+        // itself: whether it still exists and its name as it is now.
+        if (!FoldedNameAt(size_t(i - 1), item).contains(foldedQuery_)) continue;
+        if (!item->Exists() || !HistorySearch::Fold(item->DisplayName()).contains(foldedQuery_)) continue;
+        result.push_back(item);
+        if (MaxResult >= 1 && int64_t(result.size()) >= MaxResult) break;
+    }
+    return result;
+}
+
+} // namespace kavio

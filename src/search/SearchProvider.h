@@ -1,0 +1,81 @@
+// The sources of the search result list under a folder window's search
+// field: each takes the typed text and answers the matching items.
+//
+// SearchProvider is the interface. HisSearchProvider finds visited folders
+// (HistorySearch) whose name contains the query: new KavioFile objects on
+// folders that exist, oldest history entry first. CrDirSearchProvider finds
+// the items of one folder whose display name contains the query: the
+// folder's own objects, files and folders alike, in the folder's order.
+//
+// A limit (SetMaxResult) of 1 or more stops the search at that many results;
+// 0 or less means no limit. Letter case and the Unicode form of a name do not
+// matter (the history's folded form: decomposed, then case-folded).
+//
+// Main thread only; failures of the history or the folder reach the caller.
+#pragma once
+
+#include "model/KavioFile.h"
+#include "model/KavioFolder.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace kavio {
+
+using KavioFileArray = std::vector<KavioFileRef>;
+
+class SearchProvider {
+public:
+    virtual ~SearchProvider() = default;
+    virtual void SetQuery(const QString& query) = 0;
+    virtual KavioFileArray DoSearch() = 0;
+    virtual void SetMaxResult(int64_t count) = 0;
+};
+using SearchProviderRef = std::shared_ptr<SearchProvider>;
+
+class HisSearchProvider : public SearchProvider {
+public:
+    // Stored as given; the history search folds it.
+    void SetQuery(const QString& query) override;
+    KavioFileArray DoSearch() override;
+    void SetMaxResult(int64_t count) override;
+
+    QString Query;
+    int64_t MaxResult = 0;
+};
+
+class CrDirSearchProvider : public SearchProvider {
+public:
+    // Bound to this folder (none allowed: it then finds nothing) for life.
+    explicit CrDirSearchProvider(KavioFolderRef folder);
+
+    // Kept decomposed (NFD); an empty query as it is.
+    void SetQuery(const QString& query) override;
+    // An empty query finds nothing.
+    KavioFileArray DoSearch() override;
+    void SetMaxResult(int64_t count) override;
+
+    QString Query;
+    KavioFolderRef TargetDir;
+    int64_t MaxResult = 0;
+
+private:
+    // The folded name of each item as its listing saw it, made once per item
+    // and reused on every keystroke while the same object stays in its place
+    // (a re-listed folder hands out new objects for renamed items); the name
+    // is tested before the item is asked whether it still exists, and a
+    // match is checked again on the item's current name.
+    struct NameCache {
+        std::weak_ptr<KavioFile> file;
+        QString folded;
+    };
+    const QString& FoldedNameAt(size_t index, const KavioFileRef& item);
+
+    QString foldedQuery_;
+    std::vector<NameCache> names_;
+};
+
+} // namespace kavio

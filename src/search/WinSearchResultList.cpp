@@ -1,0 +1,389 @@
+#include "search/WinSearchResultList.h"
+
+#include "core/errors/LogMng.h"
+#include "core/input/KeyTranslator.h"
+#include "core/util/Helpers.h"
+#include "messages/MC.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QCloseEvent>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QStyledItemDelegate>
+#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QVBoxLayout>
+#include <algorithm>
+
+namespace kavio {
+
+const QString WinSearchResultList::kKeyCrDir = QStringLiteral("crdir");
+const QString WinSearchResultList::kKeyHistory = QStringLiteral("history");
+const QString WinSearchResultList::kKeySpotlight = QStringLiteral("spotlight");
+
+namespace {
+
+// Where a cell's text starts, in points from the cell's left edge.
+constexpr int kSearchRowOffsetRole = Qt::UserRole + 1;
+constexpr int kSearchTitleColumnWidth = 90;
+const QColor kSearchTitleColour(0x80, 0x80, 0x80);
+
+// Draws the rows: the group title small and grey, the item's picture before
+// its name.
+class SearchResultRowDelegate : public QStyledItemDelegate {
+public:
+    explicit SearchResultRowDelegate(WinSearchResultList* list) : QStyledItemDelegate(list), list_(list) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), WinSearchResultList::kRowHeight};
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        const QString text = opt.text;
+        opt.text.clear();
+        opt.icon = QIcon();
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+
+        painter->save();
+        const QRect cell = option.rect;
+        QFont font = opt.font;
+        QColor colour = (opt.state & QStyle::State_Selected) ? opt.palette.color(QPalette::HighlightedText)
+                                                              : opt.palette.color(QPalette::Text);
+        if (index.column() == 0) {
+            colour = kSearchTitleColour;
+            font.setPointSizeF(11);
+        } else if (const KavioFileRef file = list_->RowFile(index.row())) {
+            PaintPicture(*painter, file, cell.topLeft() + QPoint(1, 1));
+        }
+        const int offset = index.data(kSearchRowOffsetRole).toInt();
+        const QRect textRect = cell.adjusted(offset, 0, 0, 0);
+        painter->setFont(font);
+        painter->setPen(colour);
+        const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, std::max(0, textRect.width()));
+        painter->drawText(textRect, int(Qt::AlignLeft | Qt::AlignVCenter), shown);
+        painter->restore();
+    }
+
+private:
+    // A picture's own preview when one is loaded; otherwise (folders always)
+    // the system icon, taken from a temporary item so that the row's item
+    // keeps the icon and icon size other views gave it.
+    static void PaintPicture(QPainter& painter, const KavioFileRef& file, const QPoint& at) {
+        const int size = std::max(8, WinSearchResultList::kRowHeight - 2);
+        try {
+            if (!file->Exists()) return;
+            const FolderItem item = file->GetFolderItem();
+            const bool folder = item.IsFolder() || item.ResolveAlias().IsFolder();
+            if (!folder && file->IsPreviewLoaded()) {
+                QImage picture(size, size, QImage::Format_ARGB32_Premultiplied);
+                picture.fill(Qt::transparent);
+                QPainter g(&picture);
+                file->PlotPreview(g, size, size);
+                g.end();
+                painter.drawImage(at, picture);
+                return;
+            }
+            const FolderItem trueItem = file->TrueFolderItem();
+            if (trueItem.IsNull()) return;
+            const KavioFileRef temporary = KavioFile::New(trueItem);
+            temporary->IconSize = size;
+            if (const Picture icon = temporary->Icon(true)) painter.drawImage(QRect(at, QSize(size, size)), icon->Image());
+        } catch (...) {
+            // The item went away while it was drawn: its row shows the name only.
+        }
+    }
+
+    WinSearchResultList* list_;
+};
+
+} // namespace
+
+WinSearchResultList::WinSearchResultList(QWidget* parent, ClockFn clock)
+    : BorderlessFloatWindow(parent), clock_(clock ? std::move(clock) : SystemClock()) {
+    resize(kWidth, 197);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    lbRes_ = new QTreeWidget(this);
+    lbRes_->setObjectName(QStringLiteral("LBRes"));
+    lbRes_->setColumnCount(2);
+    lbRes_->setHeaderHidden(true);
+    lbRes_->setRootIsDecorated(false);
+    lbRes_->setIndentation(0);
+    lbRes_->setItemsExpandable(false);
+    lbRes_->setUniformRowHeights(true);
+    lbRes_->setSelectionMode(QAbstractItemView::SingleSelection);
+    lbRes_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lbRes_->setFrameShape(QFrame::NoFrame);
+    lbRes_->setFocusPolicy(Qt::NoFocus);
+    lbRes_->setDragEnabled(false);
+    lbRes_->setAcceptDrops(false);
+    lbRes_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    lbRes_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lbRes_->setItemDelegate(new SearchResultRowDelegate(this));
+    lbRes_->header()->setSectionResizeMode(0, QHeaderView::Fixed);
+    lbRes_->header()->setStretchLastSection(true);
+    lbRes_->header()->setSectionsMovable(false);
+    lbRes_->setColumnWidth(0, kSearchTitleColumnWidth);
+    lbRes_->viewport()->setMouseTracking(true);
+    lbRes_->viewport()->installEventFilter(this);
+    layout->addWidget(lbRes_);
+    connect(lbRes_, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (!filling_) LBRes_Change();
+    });
+
+    timerCheckTimeout_ = new QTimer(this);
+    timerCheckTimeout_->setInterval(1000);
+    timerCheckTimeout_->setSingleShot(false);
+    connect(timerCheckTimeout_, &QTimer::timeout, this, &WinSearchResultList::CheckTimeout);
+    timerCheckTimeout_->start();
+}
+
+WinSearchResultList::~WinSearchResultList() = default;
+
+// ---------------------------------------------------------------- results
+
+int64_t WinSearchResultList::TotalCount() const {
+    return int64_t(KFCrDir.size() + KFHis.size() + KFSpotLight.size());
+}
+
+KavioFileRef WinSearchResultList::KFAtIndex(int64_t index) const {
+    const auto c = int64_t(KFCrDir.size());
+    const auto h = int64_t(KFHis.size());
+    const auto s = int64_t(KFSpotLight.size());
+    if (index < 0) return nullptr;
+    if (index < c) return KFCrDir[size_t(index)];
+    if (index < c + h) return KFHis[size_t(index - c)];
+    if (index < c + h + s) return KFSpotLight[size_t(index - c - h)];
+    return nullptr;
+}
+
+QString WinSearchResultList::TypeAtIndex(int64_t index) const {
+    const auto c = int64_t(KFCrDir.size());
+    const auto h = int64_t(KFHis.size());
+    const auto s = int64_t(KFSpotLight.size());
+    if (index < 0) return {};
+    if (index < c) return kKeyCrDir;
+    if (index < c + h) return kKeyHistory;
+    if (index < c + h + s) return kKeySpotlight;
+    return {};
+}
+
+QString WinSearchResultList::TypeName(const QString& key) {
+    if (key == kKeyCrDir) return MC::ThisFolder();
+    if (key == kKeyHistory) return MC::History();
+    if (key == kKeySpotlight) return MC::ThisMac();
+    return {};
+}
+
+KavioFileRef WinSearchResultList::RowFile(int row) const {
+    return row >= 0 && size_t(row) < rows_.size() ? rows_[size_t(row)].file : nullptr;
+}
+
+QString WinSearchResultList::RowKey(int row) const {
+    return row >= 0 && size_t(row) < rows_.size() ? rows_[size_t(row)].key : QString();
+}
+
+// ---------------------------------------------------------------- operations
+
+void WinSearchResultList::InitDefaultProvider(const KavioFolderRef& folder) {
+    if (closed_) return;
+    HistoryProvider = std::make_shared<HisSearchProvider>();
+    CrDirProvider = std::make_shared<CrDirSearchProvider>(folder);
+    HistoryProvider->SetMaxResult(10);
+    CrDirProvider->SetMaxResult(20);
+}
+
+void WinSearchResultList::ShowAt(int x, int y, QLineEdit* field) {
+    if (closed_) return;
+    parentInputRef_ = field;
+    move(x, y);
+    Show();
+    timeoutMS_ = clock_() + kTimeoutMicroseconds;
+}
+
+void WinSearchResultList::DoSearch(const QString& query) {
+    if (closed_) return;
+    if (HistoryProvider) {
+        HistoryProvider->SetQuery(query);
+        KFHis = HistoryProvider->DoSearch();
+    }
+    if (CrDirProvider) {
+        CrDirProvider->SetQuery(query);
+        KFCrDir = CrDirProvider->DoSearch();
+    }
+    UpdateList();
+}
+
+void WinSearchResultList::UpdateList() {
+    if (closed_) return;
+    const int before = ListIndex();
+    filling_ = true;
+    lbRes_->clear();
+    rows_.clear();
+    QString lastKey;
+    for (int64_t i = 0; i < TotalCount(); ++i) {
+        const KavioFileRef item = KFAtIndex(i);
+        const QString key = TypeAtIndex(i);
+        if (key.isEmpty() || !item || !item->Exists()) continue;
+        const QString title = key != lastKey ? TypeName(key) : QString();
+        lastKey = key;
+        auto* row = new QTreeWidgetItem(QStringList{title, item->DisplayName()});
+        row->setData(0, kSearchRowOffsetRole, 10);
+        row->setData(1, kSearchRowOffsetRole, kRowHeight + 8);
+        rows_.push_back({item, key});
+        lbRes_->addTopLevelItem(row);
+    }
+    const int added = int(rows_.size());
+    if (added > 0) SelectRow(0);
+    resize(kWidth, int(kRowHeight * Math::BetweenInt(added, 3, 20)));
+    if (added == 0) {
+        lbRes_->addTopLevelItem(
+            new QTreeWidgetItem(QStringList{MC::SearchResult(), QLatin1Char('(') + MC::None() + QLatin1Char(')')}));
+        rows_.push_back({nullptr, QString()});
+    }
+    filling_ = false;
+    if (before >= 0 || ListIndex() >= 0) LBRes_Change();
+    ProlongTimeout();
+}
+
+int WinSearchResultList::ListIndex() const {
+    const QList<QTreeWidgetItem*> selected = lbRes_->selectedItems();
+    return selected.isEmpty() ? -1 : lbRes_->indexOfTopLevelItem(selected.first());
+}
+
+void WinSearchResultList::SelectRow(int row) {
+    if (row < 0) {
+        lbRes_->clearSelection();
+        return;
+    }
+    QTreeWidgetItem* item = lbRes_->topLevelItem(row);
+    if (!item) return;
+    lbRes_->setCurrentItem(item);
+    item->setSelected(true);
+    lbRes_->scrollToItem(item);
+}
+
+void WinSearchResultList::SelUp() {
+    if (closed_) return;
+    const int row = ListIndex() - 1;
+    if (row >= 0) SelectRow(row);
+}
+
+void WinSearchResultList::SelDown() {
+    if (closed_) return;
+    const int row = ListIndex() + 1;
+    if (row <= lbRes_->topLevelItemCount() - 1) SelectRow(row);
+}
+
+KavioFileRef WinSearchResultList::GetSelected() const { return RowFile(ListIndex()); }
+
+QString WinSearchResultList::GetSelectedType() const { return RowKey(ListIndex()); }
+
+void WinSearchResultList::Run(const MivoCallbackRef& callback) {
+    if (callback) callback->Execute(false);
+}
+
+void WinSearchResultList::DecideAndClose() {
+    if (closed_) return;
+    Run(OnSelect);
+    CloseWindow();
+}
+
+void WinSearchResultList::CancelAndClose() {
+    if (closed_) return;
+    Run(OnCancel);
+    CloseWindow();
+}
+
+void WinSearchResultList::CloseWindow() {
+    if (closed_) return;
+    closed_ = true;
+    timerCheckTimeout_->stop();
+    LogMng::AddToLog(QStringLiteral("WinSearchResultList.Close"), QStringLiteral("Search Closed"));
+    hide();
+    deleteLater();
+}
+
+// ---------------------------------------------------------------- time-out
+
+void WinSearchResultList::ProlongTimeout() {
+    if (timeoutMS_ > 0) timeoutMS_ = clock_() + kTimeoutMicroseconds;
+}
+
+void WinSearchResultList::CheckTimeout() {
+    if (closed_ || timeoutMS_ <= 0) return;
+    if (clock_() > timeoutMS_) CancelAndClose();
+}
+
+// ---------------------------------------------------------------- events
+
+void WinSearchResultList::LBRes_Change() {
+    if (closed_) return;
+    Run(OnFocus);
+    ProlongTimeout();
+}
+
+void WinSearchResultList::LBRes_MouseMove(const QPoint& at) {
+    if (closed_) return;
+    const QModelIndex index = lbRes_->indexAt(at);
+    const int row = index.isValid() ? index.row() : -1;
+    if (row >= -1 && row <= lbRes_->topLevelItemCount() - 1 && row != ListIndex()) SelectRow(row);
+}
+
+bool WinSearchResultList::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lbRes_->viewport()) {
+        if (event->type() == QEvent::MouseMove) {
+            LBRes_MouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
+        } else if (event->type() == QEvent::MouseButtonPress) {
+            const auto* press = static_cast<QMouseEvent*>(event);
+            if (press->button() == Qt::LeftButton && lbRes_->indexAt(press->position().toPoint()).isValid()) {
+                // The clicked row is the one chosen, even when no move came first.
+                LBRes_MouseMove(press->position().toPoint());
+                DecideAndClose();
+                return true;
+            }
+        }
+    }
+    return BorderlessFloatWindow::eventFilter(watched, event);
+}
+
+void WinSearchResultList::Event_Activate() {
+    if (closed_) return;
+    if (!isFirstActivated_) {
+        // The list took the focus: give it back to the search field.
+        if (parentInputRef_ && parentInputRef_->window()) {
+            QWidget* window = parentInputRef_->window();
+            window->show();
+            window->raise();
+            window->activateWindow();
+        }
+        isFirstActivated_ = true;
+        return;
+    }
+    if (RowFile(ListIndex())) DecideAndClose();
+}
+
+void WinSearchResultList::changeEvent(QEvent* event) {
+    BorderlessFloatWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) Event_Activate();
+}
+
+void WinSearchResultList::keyPressEvent(QKeyEvent* event) {
+    if (KeyTranslator::Key(*event) == QString(QChar(KeyTranslator::kReturn))) DecideAndClose();
+    BorderlessFloatWindow::keyPressEvent(event);
+}
+
+void WinSearchResultList::closeEvent(QCloseEvent* event) {
+    BorderlessFloatWindow::closeEvent(event);
+    CloseWindow();
+}
+
+} // namespace kavio

@@ -1,0 +1,316 @@
+#include "core/threads/MivoCallback.h"
+#include "messages/MC.h"
+#include "search/HistorySearch.h"
+#include "search/SearchProvider.h"
+#include "search/WinSearchResultList.h"
+#include "support/TestSupport.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QPointer>
+#include <QtGui/QPainter>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace kavio;
+
+namespace {
+
+// Counts the list's callbacks and what the list reported at each.
+class SearchListRecorder : public QObject {
+    Q_OBJECT
+public:
+    QPointer<WinSearchResultList> list;
+    QList<KavioFileRef> focused;
+    QStringList focusedKeys;
+    int selected = 0;
+    int canceled = 0;
+    KavioFileRef chosen;
+    QString chosenKey = "unset";
+
+    void Attach(WinSearchResultList* l) {
+        list = l;
+        l->OnFocus = MivoCallback::New(this, "Focused", {}, true);
+        l->OnSelect = MivoCallback::New(this, "Selected", {}, true);
+        l->OnCancel = MivoCallback::New(this, "Canceled", {}, true);
+    }
+    Q_INVOKABLE void Focused() {
+        focused << list->GetSelected();
+        focusedKeys << list->GetSelectedType();
+    }
+    Q_INVOKABLE void Selected() {
+        ++selected;
+        chosen = list->GetSelected();
+        chosenKey = list->GetSelectedType();
+    }
+    Q_INVOKABLE void Canceled() { ++canceled; }
+};
+
+class FixedSearchProvider : public SearchProvider {
+public:
+    explicit FixedSearchProvider(KavioFileArray items) : items_(std::move(items)) {}
+    void SetQuery(const QString& query) override { lastQuery = query; }
+    KavioFileArray DoSearch() override { return items_; }
+    void SetMaxResult(int64_t) override {}
+    QString lastQuery;
+
+private:
+    KavioFileArray items_;
+};
+
+// A picture whose preview counts as loaded and is plain red.
+class RedPreviewFile : public KavioFile {
+public:
+    using KavioFile::KavioFile;
+    using KavioFile::IsPreviewLoaded;
+    bool IsPreviewLoaded() const override { return true; }
+    void PlotPreview(QPainter& g, int width, int height) override { g.fillRect(0, 0, width, height, Qt::red); }
+};
+
+class SearchResultListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MC::SetLanguage("ja");
+        dir = xdg.Root() + "/files";
+        ASSERT_TRUE(QDir().mkpath(dir));
+        ASSERT_TRUE(QDir().mkpath(xdg.Root() + "/settings"));
+        HistorySearch::SetShared(std::make_shared<FolderHistory>(xdg.Root() + "/settings"));
+    }
+    void TearDown() override {
+        HistorySearch::SetShared(nullptr);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    KavioFileRef File(const QString& name) {
+        EXPECT_TRUE(test::WriteAll(dir + "/" + name));
+        return KavioFile::New(FolderItem(dir + "/" + name));
+    }
+    KavioFileRef Folder(const QString& name) {
+        EXPECT_TRUE(QDir().mkpath(dir + "/" + name));
+        return KavioFile::New(FolderItem(dir + "/" + name));
+    }
+    KavioFileArray Files(const QString& prefix, int count) {
+        KavioFileArray out;
+        for (int i = 0; i < count; ++i) out.push_back(File(prefix + QString::number(i)));
+        return out;
+    }
+    // A list whose providers answer these results.
+    WinSearchResultList* MakeList(KavioFileArray crdir, KavioFileArray his, ClockFn clock = SystemClock()) {
+        auto* list = new WinSearchResultList(nullptr, std::move(clock));
+        lists << list;
+        list->CrDirProvider = std::make_shared<FixedSearchProvider>(std::move(crdir));
+        list->HistoryProvider = std::make_shared<FixedSearchProvider>(std::move(his));
+        recorder.Attach(list);
+        return list;
+    }
+    static QStringList Column(WinSearchResultList* list, int column) {
+        QStringList out;
+        for (int i = 0; i < list->LBRes()->topLevelItemCount(); ++i) out << list->LBRes()->topLevelItem(i)->text(column);
+        return out;
+    }
+
+    test::ScopedXdgHome xdg;
+    QString dir;
+    SearchListRecorder recorder;
+    QList<QPointer<WinSearchResultList>> lists;
+
+public:
+    ~SearchResultListTest() override {
+        for (const auto& l : lists)
+            if (l) delete l.data();
+    }
+};
+
+TEST_F(SearchResultListTest, NoResultShowsOneUnselectedRowThreeRowsHigh) {
+    WinSearchResultList* list = MakeList({}, {});
+    list->DoSearch("nothing");
+    EXPECT_EQ(Column(list, 0), QStringList({QString::fromUtf8("検索結果")}));
+    EXPECT_EQ(Column(list, 1), QStringList({QString::fromUtf8("(なし)")}));
+    EXPECT_EQ(list->ListIndex(), -1);
+    EXPECT_EQ(list->height(), 54);
+    EXPECT_EQ(list->width(), 285);
+    EXPECT_EQ(list->GetSelected(), nullptr);
+    EXPECT_EQ(list->GetSelectedType(), "");
+    EXPECT_TRUE(recorder.focused.isEmpty()) << "no selection, no change";
+}
+
+TEST_F(SearchResultListTest, GroupsFillTheListCurrentFolderFirstAndReportTheFirstRow) {
+    const KavioFileArray crdir = Files("item", 20);
+    KavioFileArray his;
+    for (int i = 0; i < 10; ++i) his.push_back(Folder("visited" + QString::number(i)));
+    WinSearchResultList* list = MakeList(crdir, his);
+    list->DoSearch("i");
+    EXPECT_EQ(static_cast<FixedSearchProvider*>(list->CrDirProvider.get())->lastQuery, "i");
+    ASSERT_EQ(list->LBRes()->topLevelItemCount(), 30);
+    EXPECT_EQ(list->height(), 360);
+    const QStringList titles = Column(list, 0);
+    EXPECT_EQ(titles[0], QString::fromUtf8("このフォルダ"));
+    EXPECT_EQ(titles[20], QString::fromUtf8("履歴"));
+    EXPECT_EQ(titles.count(QString()), 28);
+    EXPECT_EQ(Column(list, 1)[21], "visited1");
+    EXPECT_EQ(list->ListIndex(), 0);
+    ASSERT_EQ(recorder.focused.size(), 1);
+    EXPECT_EQ(recorder.focused[0], crdir[0]);
+    EXPECT_EQ(recorder.focusedKeys[0], "crdir");
+
+    // History alone: its title on the first row, no current-folder title.
+    WinSearchResultList* historyOnly = MakeList({}, {his[0], his[1]});
+    historyOnly->DoSearch("v");
+    EXPECT_EQ(Column(historyOnly, 0), QStringList({QString::fromUtf8("履歴"), QString()}));
+    EXPECT_EQ(historyOnly->height(), 54);
+    EXPECT_EQ(historyOnly->GetSelectedType(), "history");
+}
+
+TEST_F(SearchResultListTest, ArrowsStopAtTheEndsAndThePointerSelectsOrClears) {
+    WinSearchResultList* list = MakeList(Files("f", 3), {});
+    list->DoSearch("f");
+    const struct {
+        const char* step;
+        int expected;
+    } steps[] = {{"up", 0}, {"down", 1}, {"down", 2}, {"down", 2}, {"up", 1}};
+    for (const auto& s : steps) {
+        if (QString(s.step) == "up") list->SelUp(); else list->SelDown();
+        EXPECT_EQ(list->ListIndex(), s.expected) << s.step;
+    }
+    const int reports = int(recorder.focused.size());
+    EXPECT_EQ(reports, 4) << "the first fill, then three moves";
+
+    list->SelUp();
+    list->SelUp();
+    EXPECT_EQ(list->ListIndex(), 0);
+    EXPECT_EQ(int(recorder.focused.size()), reports + 1);
+
+    // The pointer: two rows in a list three rows high leave room below them.
+    WinSearchResultList* two = MakeList(Files("p", 2), {});
+    two->DoSearch("p");
+    two->show();
+    QWidget* viewport = two->LBRes()->viewport();
+    QTest::mouseMove(viewport, QPoint(100, 18 + 5));
+    EXPECT_EQ(two->ListIndex(), 1);
+    QTest::mouseMove(viewport, QPoint(100, 18 * 2 + 8)); // below the rows
+    EXPECT_EQ(two->ListIndex(), -1);
+    EXPECT_EQ(recorder.focused.last(), nullptr);
+    EXPECT_EQ(recorder.focusedKeys.last(), "");
+    EXPECT_FALSE(two->IsClosed());
+    two->SelUp();
+    EXPECT_EQ(two->ListIndex(), -1) << "up from no selection does nothing";
+    two->SelDown();
+    EXPECT_EQ(two->ListIndex(), 0) << "down from no selection takes the first row";
+
+    // With no result, down selects the no-result row.
+    WinSearchResultList* empty = MakeList({}, {});
+    empty->DoSearch("x");
+    empty->SelDown();
+    EXPECT_EQ(empty->ListIndex(), 0);
+    EXPECT_EQ(empty->GetSelected(), nullptr);
+}
+
+TEST_F(SearchResultListTest, AClickChoosesOnceAndTheClosedListIgnoresTheRest) {
+    const KavioFileArray files = Files("g", 3);
+    WinSearchResultList* list = MakeList(files, {});
+    list->DoSearch("g");
+    list->show();
+    QTest::mouseClick(list->LBRes()->viewport(), Qt::LeftButton, {}, QPoint(100, 18 + 5));
+    EXPECT_EQ(recorder.selected, 1);
+    EXPECT_EQ(recorder.chosen, files[1]);
+    EXPECT_EQ(recorder.chosenKey, "crdir");
+    EXPECT_TRUE(list->IsClosed());
+    EXPECT_FALSE(list->isVisible());
+
+    list->DecideAndClose();
+    list->CancelAndClose();
+    list->SelDown();
+    list->DoSearch("again");
+    list->Event_Activate();
+    EXPECT_EQ(recorder.selected, 1);
+    EXPECT_EQ(recorder.canceled, 0);
+    EXPECT_EQ(list->LBRes()->topLevelItemCount(), 3) << "not filled again";
+
+    // Deleted once control is back in the event loop.
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(lists.last().isNull());
+}
+
+TEST_F(SearchResultListTest, AVanishedResultIsLeftOutAndLaterRowsKeepTheirGroup) {
+    const KavioFileArray crdir = Files("h", 3);
+    const KavioFileRef visited = Folder("hvisited");
+    ASSERT_TRUE(QFile::remove(dir + "/h1"));
+    WinSearchResultList* list = MakeList(crdir, {visited});
+    list->DoSearch("h");
+    EXPECT_EQ(Column(list, 1), QStringList({"h0", "h2", "hvisited"}));
+    EXPECT_EQ(Column(list, 0)[2], QString::fromUtf8("履歴"));
+    list->SelDown();
+    list->SelDown();
+    EXPECT_EQ(list->GetSelected(), visited);
+    EXPECT_EQ(list->GetSelectedType(), "history") << "the row's own group, not its neighbour's";
+    EXPECT_EQ(recorder.focusedKeys.last(), "history");
+    list->DecideAndClose();
+    EXPECT_EQ(recorder.chosen, visited);
+    EXPECT_EQ(recorder.chosenKey, "history");
+}
+
+TEST_F(SearchResultListTest, IdleForFifteenSecondsCancelsButNotBeforeShowing) {
+    double now = 1000000.0;
+    WinSearchResultList* list = MakeList(Files("t", 2), {}, [&now] { return now; });
+    list->DoSearch("t");
+    now += 60e6;
+    list->CheckTimeout();
+    EXPECT_FALSE(list->IsClosed()) << "never shown: no time-out";
+
+    list->ShowAt(10, 10, nullptr);
+    now += 10e6;
+    list->SelDown(); // activity: 15 s from here
+    now += 14.9e6;
+    list->CheckTimeout();
+    EXPECT_FALSE(list->IsClosed());
+    list->DoSearch("t"); // a fill is activity too
+    now += 15e6;
+    list->CheckTimeout();
+    EXPECT_FALSE(list->IsClosed()) << "exactly 15 s is not past";
+    now += 1;
+    list->CheckTimeout();
+    EXPECT_TRUE(list->IsClosed());
+    EXPECT_EQ(recorder.canceled, 1);
+    EXPECT_EQ(recorder.selected, 0);
+}
+
+TEST_F(SearchResultListTest, ActivationGivesTheFocusBackFirstAndChoosesAfter) {
+    WinSearchResultList* list = MakeList(Files("k", 2), {});
+    list->DoSearch("k");
+    list->Event_Activate();
+    EXPECT_TRUE(list->IsInited());
+    EXPECT_EQ(recorder.selected, 0) << "the first activation chooses nothing";
+    list->Event_Activate();
+    EXPECT_EQ(recorder.selected, 1);
+    EXPECT_TRUE(list->IsClosed());
+
+    // A later activation on the no-result row chooses nothing.
+    WinSearchResultList* empty = MakeList({}, {});
+    empty->DoSearch("x");
+    empty->SelDown();
+    empty->Event_Activate();
+    empty->Event_Activate();
+    EXPECT_FALSE(empty->IsClosed());
+}
+
+TEST_F(SearchResultListTest, AFolderIsDrawnWithItsIconAPictureWithItsPreview) {
+    ASSERT_TRUE(QDir().mkpath(dir + "/redfolder"));
+    ASSERT_TRUE(test::WriteAll(dir + "/red.jpg"));
+    const KavioFileRef folder = KavioFile::Make<RedPreviewFile>(FolderItem(dir + "/redfolder"));
+    const KavioFileRef picture = KavioFile::Make<RedPreviewFile>(FolderItem(dir + "/red.jpg"));
+    folder->IconSize = 64;
+    WinSearchResultList* list = MakeList({folder, picture}, {});
+    list->DoSearch("red");
+    list->show();
+    const QImage shot = list->LBRes()->viewport()->grab().toImage();
+    const int x = list->LBRes()->columnViewportPosition(1) + 1 + 8;
+    const auto isRed = [](QColor c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; };
+    EXPECT_FALSE(isRed(shot.pixelColor(x, 1 + 8))) << "the folder row shows an icon";
+    EXPECT_TRUE(isRed(shot.pixelColor(x, 18 + 1 + 8))) << "the picture row shows its preview";
+    EXPECT_EQ(folder->IconSize.load(), 64) << "the row's own item keeps its icon size";
+}
+
+} // namespace
+
+#include "SearchResultListTest.moc"
