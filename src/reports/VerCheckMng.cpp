@@ -2,6 +2,7 @@
 
 #include "core/prefs/AppPref.h"
 #include "core/prefs/PrefsText.h"
+#include "core/util/AppVersion.h"
 #include "reports/AppVerChecker.h"
 #include "runtime/Variant.h"
 
@@ -11,12 +12,6 @@
 #include <QtCore/QTimer>
 #include <QtNetwork/QHostAddress>
 #include <cmath>
-
-// The host of the program's web server, given when the program is built
-// (empty: no default address).
-#ifndef KAVIO_SERVER_HOST
-#define KAVIO_SERVER_HOST ""
-#endif
 
 namespace kavio::VerCheckMng {
 
@@ -118,7 +113,7 @@ void SaveVerCheckMng() {
 QString ServerAddress() {
     const QString stored = AppPref::AppPref_GetPref(VerCheckKey(kServerAddressKey)).trimmed();
     if (!stored.isEmpty()) return stored;
-    const QString host = QString::fromUtf8(KAVIO_SERVER_HOST);
+    const QString host = AppVersion::MakerServer();
     if (host.isEmpty()) return {};
     return QStringLiteral("https://") + host + QStringLiteral("/cgi/ver_kavio/vercheck.cgi");
 }
