@@ -1,5 +1,9 @@
 #include "runtime/Graphics.h"
 
+#include "runtime/RGBSurface.h"
+
+#include "runtime/RuntimeException.h"
+
 #include <QtCore/QThread>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QGuiApplication>
@@ -11,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <unordered_map>
 
 namespace kavio {
 
@@ -82,7 +87,134 @@ QPainterPath GraphicsSweep(QPointF a, QPointF b, double w, double h) {
     return path;
 }
 
+// What a picture has made of its drawing pieces.
+struct PictureDrawingPieces {
+    WeakPicture owner;
+    std::unique_ptr<Graphics> graphics;
+    std::unique_ptr<RGBSurface> surface;
+    Picture mask;
+    bool isMask = false;
+};
+
+struct PictureDrawingTable {
+    std::mutex mutex;
+    std::unordered_map<const PictureObject*, std::shared_ptr<PictureDrawingPieces>> pieces;
+    size_t sweepAt = 64;
+};
+
+PictureDrawingTable& DrawingTable() {
+    static PictureDrawingTable table;
+    return table;
+}
+
+// The pieces of a live picture, made when asked; those of pictures gone
+// are dropped now and then. Nil for nil or, without make, none yet.
+std::shared_ptr<PictureDrawingPieces> PiecesOf(const Picture& picture, bool make = true) {
+    if (!picture) return nullptr;
+    std::vector<std::shared_ptr<PictureDrawingPieces>> dropped; // ended after the lock
+    const std::lock_guard lock(DrawingTable().mutex);
+    PictureDrawingTable& table = DrawingTable();
+    auto it = table.pieces.find(picture.get());
+    if (it != table.pieces.end() && it->second->owner.lock() == picture) return it->second;
+    if (it != table.pieces.end()) { // a picture gone, whose address came again
+        dropped.push_back(std::move(it->second));
+        table.pieces.erase(it);
+    }
+    if (!make) return nullptr;
+    if (table.pieces.size() >= table.sweepAt) {
+        for (auto i = table.pieces.begin(); i != table.pieces.end();) {
+            if (i->second->owner.expired()) {
+                dropped.push_back(std::move(i->second));
+                i = table.pieces.erase(i);
+            } else {
+                ++i;
+            }
+        }
+        table.sweepAt = std::max<size_t>(64, table.pieces.size() * 2);
+    }
+    auto pieces = std::make_shared<PictureDrawingPieces>();
+    pieces->owner = picture;
+    table.pieces.emplace(picture.get(), pieces);
+    return pieces;
+}
+
+// The picture's pixels with the mask's alpha (255 - grey of the mask).
+void PictureMaskInto(QImage& image, const QImage& mask) {
+    const int w = std::min(image.width(), mask.width());
+    const int h = std::min(image.height(), mask.height());
+    for (int y = 0; y < h; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const QRgb* m = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const QRgb plain = qUnpremultiply(line[x]);
+            line[x] = qPremultiply(qRgba(qRed(plain), qGreen(plain), qBlue(plain), 255 - qGray(m[x])));
+        }
+    }
+}
+
 } // namespace
+
+namespace PictureDrawing {
+
+std::shared_ptr<Graphics> DrawingContext(const Picture& picture) {
+    const auto pieces = PiecesOf(picture);
+    if (!pieces) return nullptr;
+    if (!pieces->graphics) pieces->graphics = std::make_unique<Graphics>(picture.get(), pieces->isMask);
+    return std::shared_ptr<Graphics>(picture, pieces->graphics.get());
+}
+
+std::shared_ptr<RGBSurface> PixelSurface(const Picture& picture) {
+    const auto pieces = PiecesOf(picture);
+    if (!pieces) return nullptr;
+    const QImage& image = picture->Image();
+    if (!pieces->surface || pieces->surface->Width() != image.width() || pieces->surface->Height() != image.height()) {
+        pieces->surface = std::make_unique<RGBSurface>(&picture->Image());
+    }
+    return std::shared_ptr<RGBSurface>(picture, pieces->surface.get());
+}
+
+Picture Mask(const Picture& picture, bool make) {
+    const auto pieces = PiecesOf(picture, make);
+    if (!pieces) return nullptr;
+    if (pieces->mask || !make || pieces->isMask) return pieces->mask;
+    // Black where the picture is opaque, white where it is transparent.
+    const QImage& image = std::as_const(*picture).Image();
+    QImage grey(image.size(), QImage::Format_ARGB32_Premultiplied);
+    if (grey.isNull()) throw RuntimeException(QStringLiteral("not enough memory for a picture's mask"));
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* from = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        QRgb* to = reinterpret_cast<QRgb*>(grey.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int level = 255 - qAlpha(from[x]);
+            to[x] = qRgb(level, level, level);
+        }
+    }
+    Picture mask = PictureObject::FromImage(std::move(grey), picture->HorizontalResolution(),
+                                            picture->VerticalResolution(), 32, false);
+    PiecesOf(mask)->isMask = true;
+    pieces->mask = mask;
+    return mask;
+}
+
+bool HasMask(const Picture& picture) {
+    const auto pieces = PiecesOf(picture, false);
+    return pieces && pieces->mask;
+}
+
+QImage MaskedImage(const Picture& picture) {
+    if (!picture) return QImage();
+    const Picture mask = Mask(picture, false);
+    if (!mask) return picture->Image();
+    QImage out = picture->Image().copy();
+    PictureMaskInto(out, mask->Image());
+    return out;
+}
+
+void ApplyMask(const Picture& picture) {
+    if (const Picture mask = Mask(picture, false)) PictureMaskInto(picture->Image(), mask->Image());
+}
+
+} // namespace PictureDrawing
 
 Graphics::Graphics(PictureObject* owner, bool isMask) : owner_(owner), isMask_(isMask) {}
 
@@ -288,7 +420,7 @@ void Graphics::DrawPicture(const Picture& picture, double x, double y) {
 void Graphics::DrawPicture(const Picture& picture, double x, double y, double width, double height, double sourceX,
                            double sourceY, double sourceWidth, double sourceHeight) {
     if (!picture || Image().isNull() || width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0) return;
-    QImage source = picture->MaskedImage();
+    QImage source = PictureDrawing::MaskedImage(picture);
     // Drawn onto itself: from a copy of what it was.
     if (picture.get() == owner_) source = source.copy();
     QPainter p(&Image());

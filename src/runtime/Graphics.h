@@ -2,7 +2,7 @@
 // drawing settings (colour, bold, italic, underline, pen width and height,
 // font name, text size) and draws with them on the picture's image, a
 // QPainter opened for each call. A picture gives its drawing context through
-// PictureObject::DrawingContext(); the same picture always gives the same
+// PictureDrawing::DrawingContext(); the same picture always gives the same
 // context, so its settings stay with the picture.
 //
 // Conventions (those of the program's custom-drawn controls):
@@ -34,6 +34,7 @@
 
 #include <QtCore/QString>
 #include <QtGui/QFont>
+#include <memory>
 #include <cstdint>
 #include <vector>
 
@@ -42,10 +43,12 @@ class QPainterPath;
 
 namespace kavio {
 
+class RGBSurface;
+
 class Graphics {
 public:
-    // The context of the picture's image (not owned; it owns the context).
-    // A mask's context clears to white.
+    // The context of the picture's image (not owned; the picture's drawing
+    // pieces own the context). A mask's context clears to white.
     Graphics(PictureObject* owner, bool isMask);
     Graphics(const Graphics&) = delete;
     Graphics& operator=(const Graphics&) = delete;
@@ -123,5 +126,29 @@ private:
     QString textFont_;
     double textSize_ = 12;
 };
+
+// The drawing pieces a picture gives, made on request and kept with the
+// picture while it lives (a process-wide table under a lock; one thread at a
+// time per picture). The results keep the picture alive.
+namespace PictureDrawing {
+
+// The picture's drawing context; nil for a nil picture.
+std::shared_ptr<Graphics> DrawingContext(const Picture& picture);
+// The pixel surface over the picture's image (made again when the image was
+// replaced by one of another size); nil for a nil picture.
+std::shared_ptr<RGBSurface> PixelSurface(const Picture& picture);
+// The mask: a grey picture of the same size, black opaque, white
+// transparent (alpha = 255 - grey). Made on request from the alpha of the
+// image; nil without a mask when make is false, and for a mask itself.
+Picture Mask(const Picture& picture, bool make = true);
+bool HasMask(const Picture& picture);
+// The image with the mask's alpha applied: the image itself (shared, not
+// copied) when there is no mask.
+QImage MaskedImage(const Picture& picture);
+// Applies the mask to the image in place, for a caller that takes the
+// picture back; the mask stays (applying it again changes nothing).
+void ApplyMask(const Picture& picture);
+
+} // namespace PictureDrawing
 
 } // namespace kavio

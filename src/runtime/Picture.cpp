@@ -1,10 +1,7 @@
 #include "runtime/Picture.h"
 
-#include "runtime/Graphics.h"
-#include "runtime/RGBSurface.h"
 #include "runtime/RuntimeException.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace kavio {
@@ -39,65 +36,6 @@ PictureObject::PictureObject(QImage image, double hRes, double vRes, int depth, 
     : image_(std::move(image)), hRes_(hRes), vRes_(vRes), depth_(depth), hasAlpha_(hasAlpha) {
     SetHorizontalResolution(hRes);
     SetVerticalResolution(vRes);
-}
-
-PictureObject::~PictureObject() = default;
-
-std::shared_ptr<Graphics> PictureObject::DrawingContext() {
-    if (!graphics_) graphics_ = std::make_unique<Graphics>(this, isMask_);
-    return std::shared_ptr<Graphics>(shared_from_this(), graphics_.get());
-}
-
-std::shared_ptr<RGBSurface> PictureObject::PixelSurface() {
-    if (!surface_ || surface_->Width() != image_.width() || surface_->Height() != image_.height()) {
-        surface_ = std::make_unique<RGBSurface>(&image_);
-    }
-    return std::shared_ptr<RGBSurface>(shared_from_this(), surface_.get());
-}
-
-Picture PictureObject::Mask(bool make) {
-    if (mask_ || !make || isMask_) return mask_;
-    // Black where the picture is opaque, white where it is transparent.
-    QImage grey(image_.size(), QImage::Format_ARGB32_Premultiplied);
-    if (grey.isNull()) throw RuntimeException(QStringLiteral("not enough memory for a picture's mask"));
-    for (int y = 0; y < image_.height(); ++y) {
-        const QRgb* from = reinterpret_cast<const QRgb*>(image_.constScanLine(y));
-        QRgb* to = reinterpret_cast<QRgb*>(grey.scanLine(y));
-        for (int x = 0; x < image_.width(); ++x) {
-            const int level = 255 - qAlpha(from[x]);
-            to[x] = qRgb(level, level, level);
-        }
-    }
-    mask_ = std::make_shared<PictureObject>(std::move(grey), hRes_, vRes_, 32, false);
-    mask_->isMask_ = true;
-    return mask_;
-}
-
-namespace {
-// The picture's pixels with the mask's alpha (255 - grey of the mask).
-void PictureMaskInto(QImage& image, const QImage& mask) {
-    const int w = std::min(image.width(), mask.width());
-    const int h = std::min(image.height(), mask.height());
-    for (int y = 0; y < h; ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        const QRgb* m = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const QRgb plain = qUnpremultiply(line[x]);
-            line[x] = qPremultiply(qRgba(qRed(plain), qGreen(plain), qBlue(plain), 255 - qGray(m[x])));
-        }
-    }
-}
-} // namespace
-
-QImage PictureObject::MaskedImage() const {
-    if (!mask_) return image_;
-    QImage out = image_.copy();
-    PictureMaskInto(out, mask_->image_);
-    return out;
-}
-
-void PictureObject::ApplyMask() {
-    if (mask_) PictureMaskInto(image_, mask_->image_);
 }
 
 void PictureObject::SetHorizontalResolution(double dpi) {

@@ -13,8 +13,6 @@
 
 namespace kavio {
 
-class Graphics;
-class RGBSurface;
 class PictureObject;
 using Picture = std::shared_ptr<PictureObject>;
 using WeakPicture = std::weak_ptr<PictureObject>;
@@ -57,27 +55,7 @@ public:
     // encoder (a copy is made only when Image() was replaced since).
     QImage ImageWithResolution() const;
 
-    // The picture's drawing context, made on first use; it keeps the
-    // picture alive. The picture must be held by a Picture.
-    std::shared_ptr<Graphics> DrawingContext();
-    // The pixel surface over Image(), made on first use (made again when the
-    // image was replaced by one of another size); it keeps the picture alive.
-    std::shared_ptr<RGBSurface> PixelSurface();
-
-    // The mask: a grey picture of the same size, black opaque, white
-    // transparent (alpha = 255 - grey). Made on request from the alpha of
-    // the image; nil without a mask when make is false.
-    Picture Mask(bool make = true);
-    bool HasMask() const { return mask_ != nullptr; }
-    // The image with the mask's alpha applied: Image() itself (shared, not
-    // copied) when there is no mask.
-    QImage MaskedImage() const;
-    // Applies the mask to Image() in place, for a caller that takes the
-    // picture back; the mask stays (applying it again changes nothing).
-    void ApplyMask();
-
     PictureObject(QImage image, double hRes, double vRes, int depth, bool hasAlpha);
-    ~PictureObject() override;
 
 private:
     QImage image_;
@@ -85,10 +63,6 @@ private:
     double vRes_ = 72.0;
     int depth_ = 32;
     bool hasAlpha_ = false;
-    std::unique_ptr<Graphics> graphics_;
-    std::unique_ptr<RGBSurface> surface_;
-    Picture mask_;
-    bool isMask_ = false;
 };
 
 } // namespace kavio

@@ -36,8 +36,8 @@ std::pair<int, int> InkRows(const QImage& image) {
 
 TEST(Graphics, OnePerPictureWithTheRuntimeDefaultsAndItKeepsThePictureAlive) {
     Picture picture = GraphicsTestOpaque(4, 4);
-    std::shared_ptr<Graphics> g = picture->DrawingContext();
-    EXPECT_EQ(g.get(), picture->DrawingContext().get());
+    std::shared_ptr<Graphics> g = PictureDrawing::DrawingContext(picture);
+    EXPECT_EQ(g.get(), PictureDrawing::DrawingContext(picture).get());
     EXPECT_EQ(g->ForeColor(), (Color{0, 0, 0, 255}));
     EXPECT_EQ(g->PenWidth(), 1);
     EXPECT_EQ(g->PenHeight(), 1);
@@ -45,15 +45,17 @@ TEST(Graphics, OnePerPictureWithTheRuntimeDefaultsAndItKeepsThePictureAlive) {
     EXPECT_TRUE(g->TextFont().isEmpty());
     EXPECT_FALSE(g->Bold() || g->Italic() || g->Underline());
     g->SetPenWidth(3);
-    PictureObject* raw = picture.get();
+    const WeakPicture weak = picture;
     picture.reset();
     EXPECT_EQ(g->Width(), 4);
-    EXPECT_EQ(raw->DrawingContext()->PenWidth(), 3); // the same context, alive through g
+    const Picture alive = weak.lock(); // kept alive by g
+    ASSERT_NE(alive, nullptr);
+    EXPECT_EQ(PictureDrawing::DrawingContext(alive)->PenWidth(), 3); // the same context
 }
 
 TEST(Graphics, OutlinesLieInsideAndLinesHangBelowAndRightOfTheirPoints) {
     Picture picture = GraphicsTestOpaque(20, 20);
-    auto g = picture->DrawingContext();
+    auto g = PictureDrawing::DrawingContext(picture);
     g->SetPenWidth(2);
     g->SetPenHeight(3);
     g->DrawRect(2, 2, 10, 10);
@@ -68,7 +70,7 @@ TEST(Graphics, OutlinesLieInsideAndLinesHangBelowAndRightOfTheirPoints) {
     EXPECT_EQ(At(picture, 1, 1), qRgb(255, 255, 255));
 
     Picture line = GraphicsTestOpaque(20, 20);
-    auto l = line->DrawingContext();
+    auto l = PictureDrawing::DrawingContext(line);
     l->SetPenWidth(2);
     l->SetPenHeight(2);
     l->SetForeColor(Color{255, 0, 0, 255});
@@ -87,7 +89,7 @@ TEST(Graphics, OutlinesLieInsideAndLinesHangBelowAndRightOfTheirPoints) {
 
 TEST(Graphics, TextStandsOnItsBaselineAtY) {
     Picture picture = GraphicsTestOpaque(300, 300);
-    auto g = picture->DrawingContext();
+    auto g = PictureDrawing::DrawingContext(picture);
     g->SetTextSize(160);
     g->DrawString(QStringLiteral("H"), 20, 200, 400);
     const auto [top, bottom] = InkRows(picture->Image());
@@ -104,7 +106,7 @@ TEST(Graphics, TextStandsOnItsBaselineAtY) {
 
 TEST(Graphics, PolygonsTakeTheirPointsInPairsFromElementOne) {
     Picture picture = GraphicsTestOpaque(20, 20);
-    auto g = picture->DrawingContext();
+    auto g = PictureDrawing::DrawingContext(picture);
     // Element 0 (99) is not a coordinate; a lone x at the end is ignored.
     g->FillPolygon({99, 2, 2, 18, 2, 18, 18, 2, 18, 7});
     EXPECT_EQ(At(picture, 10, 10), qRgb(0, 0, 0));
@@ -117,7 +119,7 @@ TEST(Graphics, PolygonsTakeTheirPointsInPairsFromElementOne) {
 
 TEST(Graphics, PixelsOutsideThePictureReadBlackAndAreNotWritten) {
     Picture picture = GraphicsTestOpaque(3, 3);
-    auto g = picture->DrawingContext();
+    auto g = PictureDrawing::DrawingContext(picture);
     const QImage before = picture->Image().copy();
     const int64_t big = std::numeric_limits<int64_t>::max();
     const int64_t small = std::numeric_limits<int64_t>::min();
@@ -134,55 +136,55 @@ TEST(Graphics, PixelsOutsideThePictureReadBlackAndAreNotWritten) {
 TEST(Graphics, TheMaskStartsFromTheAlphaClearsToWhiteAndIsAppliedWhereThePictureGoes) {
     Picture picture = PictureObject::CreateWithAlpha(4, 2);
     picture->Image().setPixel(0, 0, qRgba(255, 0, 0, 255));
-    EXPECT_FALSE(picture->HasMask());
-    EXPECT_EQ(picture->Mask(false), nullptr);
-    Picture mask = picture->Mask();
+    EXPECT_FALSE(PictureDrawing::HasMask(picture));
+    EXPECT_EQ(PictureDrawing::Mask(picture, false), nullptr);
+    Picture mask = PictureDrawing::Mask(picture);
     ASSERT_NE(mask, nullptr);
-    EXPECT_EQ(picture->Mask().get(), mask.get());
-    EXPECT_EQ(mask->Mask(), nullptr); // a mask has no mask
+    EXPECT_EQ(PictureDrawing::Mask(picture).get(), mask.get());
+    EXPECT_EQ(PictureDrawing::Mask(mask), nullptr); // a mask has no mask
     EXPECT_EQ(mask->Image().pixel(0, 0), qRgb(0, 0, 0));       // opaque: black
     EXPECT_EQ(mask->Image().pixel(1, 0), qRgb(255, 255, 255)); // transparent: white
 
     // Cleared to white on the mask, whatever the picture's kind.
     Picture opaque = GraphicsTestOpaque(4, 2);
-    auto maskG = opaque->Mask()->DrawingContext();
-    EXPECT_EQ(opaque->Mask()->Image().pixel(3, 1), qRgb(0, 0, 0));
+    auto maskG = PictureDrawing::DrawingContext(PictureDrawing::Mask(opaque));
+    EXPECT_EQ(PictureDrawing::Mask(opaque)->Image().pixel(3, 1), qRgb(0, 0, 0));
     maskG->ClearRect(0, 0, 4, 2);
-    EXPECT_EQ(opaque->Mask()->Image().pixel(3, 1), qRgb(255, 255, 255));
+    EXPECT_EQ(PictureDrawing::Mask(opaque)->Image().pixel(3, 1), qRgb(255, 255, 255));
     maskG->SetForeColor(Color{120, 120, 120, 255});
     maskG->FillRect(0, 0, 2, 2);
-    opaque->DrawingContext()->SetForeColor(Color{0, 0, 255, 255});
-    opaque->DrawingContext()->FillRect(0, 0, 4, 2);
+    PictureDrawing::DrawingContext(opaque)->SetForeColor(Color{0, 0, 255, 255});
+    PictureDrawing::DrawingContext(opaque)->FillRect(0, 0, 4, 2);
 
     // Drawn: alpha = 255 - grey.
-    const QImage masked = opaque->MaskedImage();
+    const QImage masked = PictureDrawing::MaskedImage(opaque);
     EXPECT_EQ(qAlpha(masked.pixel(0, 0)), 135);
     EXPECT_EQ(qAlpha(masked.pixel(3, 0)), 0);
     EXPECT_EQ(qAlpha(opaque->Image().pixel(0, 0)), 255); // the picture itself untouched
     Picture backdrop = GraphicsTestOpaque(4, 2);
-    backdrop->DrawingContext()->DrawPicture(opaque, 0, 0);
+    PictureDrawing::DrawingContext(backdrop)->DrawPicture(opaque, 0, 0);
     const QRgb mixed = backdrop->Image().pixel(0, 1);
     EXPECT_NEAR(qRed(mixed), 120, 2); // 135/255 of blue over white
     EXPECT_NEAR(qBlue(mixed), 255, 1);
     EXPECT_EQ(backdrop->Image().pixel(3, 1), qRgb(255, 255, 255));
 
     // Handed back: applied in place, and applying again changes nothing.
-    opaque->ApplyMask();
+    PictureDrawing::ApplyMask(opaque);
     EXPECT_EQ(qAlpha(opaque->Image().pixel(0, 0)), 135);
     const QImage once = opaque->Image().copy();
-    opaque->ApplyMask();
+    PictureDrawing::ApplyMask(opaque);
     EXPECT_EQ(opaque->Image(), once);
 }
 
 TEST(Graphics, ClearRectOfAPictureFollowsItsAlphaChannel) {
     Picture opaque = GraphicsTestOpaque(2, 2);
-    opaque->DrawingContext()->FillRect(0, 0, 2, 2);
-    opaque->DrawingContext()->ClearRect(0, 0, 1, 2);
+    PictureDrawing::DrawingContext(opaque)->FillRect(0, 0, 2, 2);
+    PictureDrawing::DrawingContext(opaque)->ClearRect(0, 0, 1, 2);
     EXPECT_EQ(At(opaque, 0, 0), qRgb(255, 255, 255));
     EXPECT_EQ(At(opaque, 1, 0), qRgb(0, 0, 0));
     Picture clear = PictureObject::CreateWithAlpha(2, 2);
-    clear->DrawingContext()->FillRect(0, 0, 2, 2);
-    clear->DrawingContext()->ClearRect(0, 0, 1, 2);
+    PictureDrawing::DrawingContext(clear)->FillRect(0, 0, 2, 2);
+    PictureDrawing::DrawingContext(clear)->ClearRect(0, 0, 1, 2);
     EXPECT_EQ(qAlpha(At(clear, 0, 0)), 0);
 }
 
@@ -191,8 +193,8 @@ TEST(Graphics, IconsMadeOnTheMainThreadAreDrawnOnWorkers) {
     Picture picture = GraphicsTestOpaque(40, 40);
     const QImage before = picture->Image().copy();
     std::thread worker([picture] {
-        picture->DrawingContext()->DrawCautionIcon(4, 4);
-        picture->DrawingContext()->DrawStopIcon(4, 4);
+        PictureDrawing::DrawingContext(picture)->DrawCautionIcon(4, 4);
+        PictureDrawing::DrawingContext(picture)->DrawStopIcon(4, 4);
     });
     worker.join();
     EXPECT_NE(picture->Image(), before);
@@ -200,9 +202,9 @@ TEST(Graphics, IconsMadeOnTheMainThreadAreDrawnOnWorkers) {
 
 TEST(Graphics, ThePixelSurfaceFollowsAReplacedImage) {
     Picture picture = GraphicsTestOpaque(4, 4);
-    EXPECT_EQ(picture->PixelSurface()->Width(), 4);
+    EXPECT_EQ(PictureDrawing::PixelSurface(picture)->Width(), 4);
     picture->Image() = QImage(2, 2, QImage::Format_ARGB32_Premultiplied);
-    auto surface = picture->PixelSurface();
+    auto surface = PictureDrawing::PixelSurface(picture);
     EXPECT_EQ(surface->Width(), 2);
     surface->SetPixel(3, 3, 0); // outside the new image: nothing written
     EXPECT_EQ(surface->Pixel(3, 3), 0u);
