@@ -19,7 +19,20 @@ using ClipTestKey = KavioFolderMng::KavioFolderSortKey;
 class ClipboardCommandsTest : public OfiFixture {
 protected:
     void TearDown() override {
-        ViewerCommandHooks::SetViewerHook(ViewerCommandHooks::ViewerCommand::CopyFirstImgToClipboard, nullptr);
+        // Every hook RegisterHooks sets: later tests expect none.
+        using ViewerCommandHooks::ViewerCommand;
+        for (ViewerCommand c : {ViewerCommand::QuickLook, ViewerCommand::TrashAll, ViewerCommand::DelFromPickup,
+                                ViewerCommand::Duplicate, ViewerCommand::CopyFirstImgToClipboard,
+                                ViewerCommand::ShowInFinder, ViewerCommand::ShowRoot,
+                                ViewerCommand::PrintKavioFolder, ViewerCommand::PrintSelection})
+            ViewerCommandHooks::SetViewerHook(c, nullptr);
+        ViewerCommandHooks::SetSetViewTypeHook(nullptr);
+        ViewerCommandHooks::SetCreateImgFileHook(nullptr);
+        ViewerCommandHooks::SetCreateFolderHook(nullptr);
+        ViewerCommandHooks::SetPasteImgHook(nullptr);
+        ViewerCommandHooks::SetExchangeToHook(nullptr);
+        ViewerCommandHooks::SetOpenHook(nullptr);
+        ViewerCommandHooks::SetEditNameHook(nullptr);
         ViewerCommandHooks::SetCopyInfoHook(nullptr);
         OfiFixture::TearDown();
     }

@@ -172,7 +172,7 @@ TEST_F(PicEditCommandTest, TurnRightAsksFirstThenOneWriterAndTurnsEveryFile) {
     ASSERT_TRUE(OFI::ViewerOFI_PostPicEditTask(viewer, edit, false));
     EXPECT_EQ(dispatch->order, (QStringList{"message", "writer JPEG"}));
     ASSERT_EQ(Messages().size(), 1u);
-    const MessageRequest& q = Messages()[0];
+    const MessageRequest q = Messages()[0];
     EXPECT_EQ(q.message, MC::Msg_ActionCantnotUndo());
     EXPECT_EQ(q.explanation, MC::FillMsg(MC::Msg_ViewerOFI_ActionCannotUndoDet_q(), MC::Act_TurnImg()));
     EXPECT_EQ(q.action, MC::CopyAndEdit());
@@ -291,7 +291,7 @@ TEST_F(PicEditCommandTest, APictureNoWriterCanWriteBackStopsBeforeAnythingIsQueu
         EXPECT_FALSE(OFI::ViewerOFI_PostPicEditTask(viewer, TurnRight(), false));
         EXPECT_EQ(dispatch->order, (QStringList{"message", "writer PNG"}));
         ASSERT_EQ(Messages().size(), asked + 2);
-        const MessageRequest& stop = Messages().back();
+        const MessageRequest stop = Messages().back();
         EXPECT_EQ(stop.message, MC::Msg_ExchangeFormat_CannotUseFormat());
         EXPECT_EQ(stop.explanation, MC::Msg_ExchangeFormat_CannotUseFormatDet());
         EXPECT_EQ(stop.kind, 3);
