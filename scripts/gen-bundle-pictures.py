@@ -3,7 +3,7 @@
 
 Writes the lock toggles, the batch renamer's message icons (32 and 16 pixels)
 with their masks, the preferences list's row background, the folder window's
-buttons, the about artwork and the sample picture, under the exact file names
+buttons, the about artwork, the program's icon and the sample picture, under the exact file names
 the program asks for (" PicLock.png" and " PicUnLock.png" begin with a space;
 "kavio5about" and "PicAbout" have no extension but are PNG files).
 
@@ -255,6 +255,23 @@ def landscape(w, h, title):
     return opaque_on_white(img)
 
 
+def app_icon(s):
+    """The program's own icon: a small landscape on a rounded square, the
+    corners transparent."""
+    img = blank(s, s)
+    card = rounded(s * 0.04, s * 0.04, s * 0.96, s * 0.96, s * 0.18)
+
+    def within(shape):
+        return lambda x, y: card(x, y) and shape(x, y)
+
+    paint_gradient(img, within(rect(0, 0, s, s * 0.64)), (64, 132, 216, 255), (196, 224, 248, 255))
+    paint(img, within(circle(s * 0.7, s * 0.3, s * 0.11)), (255, 224, 120, 255))
+    paint(img, within(polygon([(0, s * 0.66), (s * 0.3, s * 0.34), (s * 0.6, s * 0.66)])), (86, 128, 96, 255))
+    paint(img, within(polygon([(s * 0.35, s * 0.66), (s * 0.66, s * 0.4), (s, s * 0.66)])), (62, 108, 80, 255))
+    paint_gradient(img, within(rect(0, s * 0.64, s, s)), (52, 96, 160, 255), (24, 52, 104, 255))
+    return img
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "data", "pictures")
     os.makedirs(out, exist_ok=True)
@@ -291,6 +308,7 @@ def main():
     save("PicButtonMulti2.png", button(multi_glyph(), down=True))
     save("kavio5about", landscape(400, 240, True), alpha=False)
     save("PicAbout", landscape(320, 240, False), alpha=False)
+    save("KavioAppIcon.png", app_icon(128))
 
 
 if __name__ == "__main__":

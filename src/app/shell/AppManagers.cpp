@@ -8,7 +8,10 @@
 #include "coreimage/dialogs/RegisterCoreImageDialogs.h"
 #include "core/prefs/SpFolders.h"
 #include "export/print/kavioPrintingMng.h"
+#include "fileinfo/FileInfoViewerMng.h"
+#include "folderview/commands/ofi/ViewerOFIHooks.h"
 #include "folderview/commands/quicklook/KavioQuickLookMng.h"
+#include "folderview/window/FileInfoTarget.h"
 #include "model/KavioFolderMng.h"
 #include "model/kinds/KavioPickupMng.h"
 #include "model/previews/KavioGCDMng.h"
@@ -17,7 +20,10 @@
 #include "picture/edit/PicEditMng.h"
 #include "picture/edit/WinMPicViewer.h"
 #include "picture/viewer/PictureViewers.h"
+#include "picture/viewer/WinClipboard.h"
+#include "prefs/WinAppPref.h"
 #include "platform/desktop/ThumbnailService.h"
+#include "reports/KavioSystemReport.h"
 #include "renamer/RenamerUI.h"
 #include "renamer/store/RenamerMng.h"
 #include "slideshow/MivoSlideshowMng.h"
@@ -98,6 +104,12 @@ void InstallDefaults() {
     RegisterCoreImageDialogs();
     // The edits' settings dialogs.
     RegisterPictureEditDialogs();
+    // The file-information window: it follows the target the folder and
+    // picture windows set, and File > Show Info opens and closes it.
+    Set(QStringLiteral("InitFInfoViewer"), &FileInfoViewerMng::InitFInfoViewer);
+    FileInfoTarget::SetRetargetHook([](const KavioFileRef& file) { FileInfoViewerMng::FInfoViewer_SetTarget(file); });
+    ViewerOFIHooks::SetInfoWindowHook([](bool visible) { FileInfoViewerMng::FInfoViewer_SetVisible(visible); });
+    ViewerOFIHooks::SetInfoWindowVisibleHook([] { return FileInfoViewerMng::FInfoViewer_GetVisible(); });
     Set(QStringLiteral("InitPicEditMng"), &PicEditMng::InitPicEditMng);
     Set(QStringLiteral("SavePicEditMng"), &PicEditMng::SavePicEditMng);
     Set(QStringLiteral("UpdatePicEditMenu"), &PicEditMng::UpdateMenu);
@@ -129,12 +141,32 @@ void InstallDefaults() {
         file = viewer->File()->GetFolderItem();
         return true;
     });
+    // Edit > Clipboard Editor: the clipboard viewer, made when none is open.
+    Set(QStringLiteral("EditClipBoard"), [] {
+        WinClipboard* window = WinClipboard::Shared();
+        window->show();
+        window->raise();
+        window->activateWindow();
+    });
     Set(QStringLiteral("InitPictureViewerSettings"), &PictureViewerSettings::InitPictureViewerSettings);
     Set(QStringLiteral("SavePictureViewerSettings"), &PictureViewerSettings::SavePictureViewerSettings);
     // Picture editing reads files as the picture viewers do.
     OpenPictureSetting::SetShouldUseDefaultOpenAsPictureProvider(
         &PictureViewerSettings::ShouldUseDefaultOpenAsPicture);
     Set(QStringLiteral("SlidePrefe"), [] { MivoSlideshowMng::OpenSettingWindow(); });
+    // Edit > Preferences: the one preferences window, built or brought forward.
+    Set(QStringLiteral("MAppPref"), [] {
+        WinAppPref* window = WinAppPref::Shared();
+        window->show();
+        window->raise();
+        window->activateWindow();
+    });
+    // Reports: the error report after an exception nothing caught, and the
+    // Help menu's comment window.
+    KavioSystemReport::InstallHooks();
+    Set(QStringLiteral("InitSystemReport"), &KavioSystemReport::InitSystemReport);
+    Set(QStringLiteral("SaveSystemRepoert"), [] { KavioSystemReport::SaveSystemRepoert(false); });
+    Set(QStringLiteral("HelpSendComment"), &KavioSystemReport::OpenCommentWindow);
     // File > Page Setup: the shared printer setup.
     Set(QStringLiteral("FilePaper"), [] { kavioPrintingMng::OpenPrinterSetup(); });
 

@@ -8,6 +8,7 @@
 #include "core/errors/LogMng.h"
 #include "core/input/KeyState.h"
 #include "core/prefs/AppPref.h"
+#include "core/util/AppVersion.h"
 #include "export/settings/WinKavioGraphicsExporterSettimgsWithResizer.h"
 #include "export/types/FileTypeMng.h"
 #include "export/writer/KavioGraphicsExporter.h"
@@ -58,7 +59,7 @@ public:
 
 KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("kavio"));
-    setApplicationVersion(QStringLiteral("5.0.6"));
+    setApplicationVersion(AppVersion::ShortVersion());
     // Quitting is the program's own path (RequestQuit), run before the last
     // window goes.
     setQuitOnLastWindowClosed(false);
@@ -156,6 +157,8 @@ KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, 
     // Options > Start Slideshow plays the folder from its first selected
     // picture on.
     ViewerOFIHooks::SetSlideshowHook([](const KavioFolderRef& folder) { MivoSlideshowMng::OpenSlideshow(folder); });
+    // A picture window's slideshow plays its tabs' files from the first tab on.
+    ViewerOFIHooks::SetSlideshowListHook([](const KFListRef& files) { MivoSlideshowMng::OpenSlideshow(files); });
     // Every picture writer's settings come from one dialog: Paste Special,
     // the conversions, the save tasks and the picture viewer reach it.
     KavioGraphicsExporter::SetSettingsRequester(&WinKavioGraphicsExporterSettimgsWithResizer::RequestSettings);

@@ -81,6 +81,7 @@ KAVIO_MASKED_BUNDLE_PICTURE(RenamerUI_ImgStop16, "RenamerUI_ImgStop16.png", Rena
 KAVIO_MASKED_BUNDLE_PICTURE(RenamerUI_ImgOK16, "RenamerUI_ImgOK16.png", RenamerUI_ImgOK16Mask,
                             "RenamerUI_ImgOK16Mask.png")
 KAVIO_BUNDLE_PICTURE(PicLBRowImg, "PicLBRowImg.png")
+KAVIO_BUNDLE_PICTURE(KavioAppIcon, "KavioAppIcon.png")
 KAVIO_BUNDLE_PICTURE(PicButtonBack, "PicButtonBack.png")
 KAVIO_BUNDLE_PICTURE(PicButtonPrev, "PicButtonPrev.png")
 KAVIO_BUNDLE_PICTURE(PicButtonUp, "PicButtonUp.png")

@@ -72,6 +72,8 @@ Picture RenamerUI_ImgStop16Mask();
 Picture RenamerUI_ImgOK16();
 Picture RenamerUI_ImgOK16Mask();
 Picture PicLBRowImg();
+// The program's own icon, 128 x 128 with transparent corners.
+Picture KavioAppIcon();
 Picture PicButtonBack();
 Picture PicButtonPrev();
 Picture PicButtonUp();

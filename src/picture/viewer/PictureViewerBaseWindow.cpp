@@ -51,7 +51,8 @@ PictureViewerBaseWindow::PictureViewerBaseWindow(QWidget* parent) : EventProvide
             return true;
         });
     });
-    MenuWindow::For(this);
+    // The menu share dies with the window, and the step with it.
+    MenuWindow::For(this)->Enabler = [this] { Event_EnableMenuItems(); };
     if (MenuBar* bar = Menus::CurrentBar()) menuBar_ = bar->ShowIn(this);
     contents_ = new QWidget(this);
     contents_->setObjectName(QStringLiteral("Contents"));

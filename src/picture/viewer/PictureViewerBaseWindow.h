@@ -21,6 +21,13 @@
 // Events for the subclass: the virtual Event_ hooks below; each does
 // nothing (or answers false / nullptr) unless overridden.
 //
+// Menus: the window's enabling step (Event_EnableMenuItems) runs in every
+// enabling pass while the window is in front; it reads the facade, the
+// current tab and its editable picture and sets the shared bar's items (see
+// PictureViewerBaseWindowMenu.cpp). The commands below (_Name_Action, one
+// per item name) are what WinPictureViewer::AddMenuHandlers binds; each
+// answers true to the dispatch.
+//
 // Main thread only. ViewerStatusChanged passes errors on (the facade's
 // redraw logs them) with the updating flag cleared; MUpdateWindow logs its
 // own ("Err MUpdateWindow : " under "PictureViewerBaseWindow").
@@ -32,10 +39,13 @@
 #include <QtCore/QTimer>
 #include <memory>
 
+class QMenu;
+
 class QMenuBar;
 
 namespace kavio {
 
+class KeyState;
 class MivoImgViewEdit;
 class PictureViewerInterface;
 
@@ -84,6 +94,49 @@ public:
     // selection, the field of member (a Coordinates::RectMember) focused;
     // returns once it has closed. Nothing without a view or a picture in it.
     void OpenSelectionInput(int64_t member);
+
+    // ---- menus
+    // The window's share of an enabling pass; nothing without a facade.
+    void Event_EnableMenuItems();
+    // The zoom steps of the zoom-in and zoom-out commands: the zoom snapped
+    // to the grid of its range (0.2 below 1, 0.5 up to 3, 1 above), then one
+    // grid step on. Unbounded: the menu offers them only within 0.39 .. 12.
+    static double ZoomedIn(double scale);
+    static double ZoomedOut(double scale);
+    // The probe of the Option key for the close-all item; SystemKeyState()
+    // unless replaced, nullptr restores it (tests).
+    static void SetMenuKeyState(std::shared_ptr<const KeyState> keys);
+
+    // View and selection commands.
+    bool _ViewOrgsize_Action();
+    bool _ViewLarge_Action();
+    bool _ViewSmall_Action();
+    bool _ViewReSize_Action();
+    bool _ViewInputSize_Action();
+    bool _EditCopy_Action();
+    bool _EditSelectAll_Action();
+    bool _EditSelectNone_Action();
+    bool _EditSelectInput_Action();
+    bool _FileClose_Action();
+    bool _FileCloseAll_Action();
+    bool _FileAddtoFavorite_Action();
+    // Needs a slideshow of a list (ViewerOFIHooks); its item stays disabled
+    // until one is registered.
+    bool _SlideStart_Action();
+    bool _WindowFullScreen_Action();
+    bool _ViewToolbar_Action();
+    bool _ViewGuide_Action();
+
+    // Commands on the current tab's picture.
+    bool _EditUndo_Action();
+    bool _EditRedo_Action();
+    // Over the tab's file; a save that does not go ahead asks for a new name.
+    bool _FileSaveSeve_Action();
+    bool _FileSaveSeveAs_Action();
+    // One picture per page, turned to the page's orientation; a note when
+    // the tab has no picture.
+    bool _FilePrintPic_Action();
+    bool _FileInfo_Action();
 
 protected:
     bool IsUpdating() const { return updating_; }

@@ -88,6 +88,7 @@ Coordinates::sSize HeaderSizeOf(const PictureViewerStatus& tab) {
 WinPictureViewer::WinPictureViewer(QWidget* parent) : PictureViewerBaseWindow(parent) {
     Layout();
     CreateControls();
+    AddMenuHandlers();
 }
 
 WinPictureViewer::~WinPictureViewer() = default;

@@ -49,6 +49,7 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QSize>
+#include <QtCore/QStringList>
 
 class QLabel;
 class QPainter;
@@ -93,6 +94,13 @@ public:
     // the right half 1.0 .. 4.0 (for 10 .. 400); positions truncate.
     double MScale_ValueToAdjustedValue(int position) const;
     int MScale_AdjustedValueToValue(double factor) const;
+
+    // Binds the menu commands of the window base to the bar's item names
+    // (done when the window is made). One handler per name; the Picture
+    // menu's edits, saving, printing and information join this table.
+    void AddMenuHandlers();
+    // The names bound, in binding order.
+    static QStringList MenuHandlerNames();
 
     // ---- user events (public for the tests that drive them)
     // A key reaching the window; true = handled (every key while the window

@@ -1,4 +1,5 @@
 #include "platform/files/BasicFileInfo.h"
+#include "platform/files/BasicFileInfoExtension.h"
 #include "platform/files/NameSort.h"
 
 #include "core/errors/ErrMng.h"
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <mutex>
 
 namespace kavio::BasicFileInfo {
@@ -71,6 +73,27 @@ bool FInfo_SetFileComment(const FolderItem& item, const QString& comment) {
     if (CheckBasicalFileErr(item)) return false;
     int e = desktop::WriteComment(item.PathBytes(), comment);
     if (e) ErrMng::LogError(QStringLiteral("FInfo"), QStringLiteral("SetFileComment -- errcode = %1 , path = %2")
+                                                         .arg(e).arg(item.NativePath()));
+    return e == 0;
+}
+
+// ---------------------------------------------------------------- extension visibility
+
+namespace {
+constexpr const char* kHiddenExtensionAttribute = "user.kavio.hidden-extension";
+} // namespace
+
+bool FInfo_GetExtensionVisible(const FolderItem& item) {
+    if (CheckBasicalFileErr(item)) return true;
+    const std::optional<QByteArray> value = desktop::ReadAttribute(item.PathBytes(), kHiddenExtensionAttribute);
+    return !(value && *value == "1");
+}
+
+bool FInfo_SetExtensionVisible(const FolderItem& item, bool visible) {
+    if (CheckBasicalFileErr(item)) return false;
+    const int e = desktop::WriteAttribute(item.PathBytes(), kHiddenExtensionAttribute,
+                                          visible ? QByteArray() : QByteArray("1"));
+    if (e) ErrMng::LogError(QStringLiteral("FInfo"), QStringLiteral("SetExtensionVisible -- errcode = %1 , path = %2")
                                                          .arg(e).arg(item.NativePath()));
     return e == 0;
 }

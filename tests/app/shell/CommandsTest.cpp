@@ -124,14 +124,15 @@ TEST_F(FolderWindowTest, ANewPickUpListTakesTheFirstFreeNameAndOpensInItsOwnWind
 
 TEST_F(ShellTest, CommandsOfLaterPartsAreBoundOnceInstalledAndTheRestInTableOrder) {
     MenuHandlers& handlers = Menus::ApplicationHandlers();
-    // The program's own: the picture memory monitor is there, the
-    // preferences window not yet.
+    // The program's own: the picture memory monitor and the preferences
+    // window are there, the about box not yet.
     AppManagers::InstallDefaults();
     App()->_ApplicationAddMenuHandlers();
     EXPECT_TRUE(handlers.Has(QStringLiteral("ShowCashView")));
     // The edits' settings dialogs are registered with the defaults.
     EXPECT_TRUE(PicEditDialogs::SetTurnDialogFactory(nullptr));
-    EXPECT_FALSE(handlers.Has(QStringLiteral("MAppPref")));
+    EXPECT_TRUE(handlers.Has(QStringLiteral("MAppPref")));
+    EXPECT_FALSE(handlers.Has(QStringLiteral("AppleAbout")));
     AppManagers::ResetForTesting();
     App()->_ApplicationAddMenuHandlers();
     EXPECT_FALSE(handlers.Has(QStringLiteral("ShowCashView")));

@@ -21,13 +21,14 @@ HookSlot<Fn>& ViewerOFIHooksSlot() {
     return slot;
 }
 static_assert(!std::is_same_v<RenameSheetHook, SlideshowHook> && !std::is_same_v<SlideshowHook, InfoWindowHook> &&
-              !std::is_same_v<InfoWindowVisibleHook, InfoWindowHook>);
+              !std::is_same_v<InfoWindowVisibleHook, InfoWindowHook> && !std::is_same_v<SlideshowHook, SlideshowListHook>);
 
 } // namespace
 
 void SetRenameSheetHook(RenameSheetHook hook) { ViewerOFIHooksSlot<RenameSheetHook>().Set(std::move(hook)); }
 void SetIconMakerHook(IconMakerHook hook) { ViewerOFIHooksSlot<IconMakerHook>().Set(std::move(hook)); }
 void SetSlideshowHook(SlideshowHook hook) { ViewerOFIHooksSlot<SlideshowHook>().Set(std::move(hook)); }
+void SetSlideshowListHook(SlideshowListHook hook) { ViewerOFIHooksSlot<SlideshowListHook>().Set(std::move(hook)); }
 void SetGoFolderHook(GoFolderHook hook) { ViewerOFIHooksSlot<GoFolderHook>().Set(std::move(hook)); }
 void SetInfoWindowHook(InfoWindowHook hook) { ViewerOFIHooksSlot<InfoWindowHook>().Set(std::move(hook)); }
 void SetInfoWindowVisibleHook(InfoWindowVisibleHook hook) { ViewerOFIHooksSlot<InfoWindowVisibleHook>().Set(std::move(hook)); }
@@ -36,6 +37,7 @@ void SetExportSettingsHook(ExportSettingsHook hook) { ViewerOFIHooksSlot<ExportS
 bool HasRenameSheet() { return ViewerOFIHooksSlot<RenameSheetHook>().IsSet(); }
 bool HasIconMaker() { return ViewerOFIHooksSlot<IconMakerHook>().IsSet(); }
 bool HasSlideshow() { return ViewerOFIHooksSlot<SlideshowHook>().IsSet(); }
+bool HasSlideshowList() { return ViewerOFIHooksSlot<SlideshowListHook>().IsSet(); }
 bool HasGoFolder() { return ViewerOFIHooksSlot<GoFolderHook>().IsSet(); }
 bool HasInfoWindow() { return ViewerOFIHooksSlot<InfoWindowHook>().IsSet(); }
 
@@ -56,6 +58,14 @@ bool OpenSlideshow(const KavioFolderRef& folder) {
     const SlideshowHook hook = ViewerOFIHooksSlot<SlideshowHook>().Get(kViewerOFIHooksSender, Missing("MivoSlideshowMng.OpenSlideshow"));
     if (!hook) return false;
     hook(folder);
+    return true;
+}
+
+bool OpenSlideshowList(const KFListRef& files) {
+    const SlideshowListHook hook =
+        ViewerOFIHooksSlot<SlideshowListHook>().Get(kViewerOFIHooksSender, Missing("MivoSlideshowMng.OpenSlideshow"));
+    if (!hook) return false;
+    hook(files);
     return true;
 }
 
@@ -90,6 +100,7 @@ void ClearAll() {
     SetRenameSheetHook(nullptr);
     SetIconMakerHook(nullptr);
     SetSlideshowHook(nullptr);
+    SetSlideshowListHook(nullptr);
     SetGoFolderHook(nullptr);
     SetInfoWindowHook(nullptr);
     SetInfoWindowVisibleHook(nullptr);

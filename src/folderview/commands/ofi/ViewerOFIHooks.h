@@ -14,6 +14,7 @@
 // Main thread only. Errors of a hook pass to the caller.
 #pragma once
 
+#include "model/KFList.h"
 #include "model/KavioFile.h"
 #include "model/KavioFolder.h"
 #include "runtime/FolderItem.h"
@@ -40,6 +41,9 @@ using RenameSheetHook = std::function<void(QWidget* window, const KavioFileRef& 
 using IconMakerHook = std::function<TaskRef(QWidget* window, const std::vector<KavioFileRef>& files)>;
 // Starts a slideshow of the folder from its first selected item on.
 using SlideshowHook = std::function<void(const KavioFolderRef& folder)>;
+// Starts a slideshow of the list from its first file on (a picture window's
+// tabs).
+using SlideshowListHook = std::function<void(const KFListRef& files)>;
 // Asks for a folder, starting with the text, relative paths taken from base;
 // the nil item when cancelled.
 using GoFolderHook = std::function<FolderItem(const QString& text, QWidget* window, const FolderItem& base)>;
@@ -56,6 +60,7 @@ using ExportSettingsHook =
 void SetRenameSheetHook(RenameSheetHook hook);
 void SetIconMakerHook(IconMakerHook hook);
 void SetSlideshowHook(SlideshowHook hook);
+void SetSlideshowListHook(SlideshowListHook hook);
 void SetGoFolderHook(GoFolderHook hook);
 void SetInfoWindowHook(InfoWindowHook hook);
 void SetInfoWindowVisibleHook(InfoWindowVisibleHook hook);
@@ -65,6 +70,7 @@ void SetExportSettingsHook(ExportSettingsHook hook);
 bool HasRenameSheet();
 bool HasIconMaker();
 bool HasSlideshow();
+bool HasSlideshowList();
 bool HasGoFolder();
 bool HasInfoWindow();
 
@@ -73,6 +79,7 @@ bool OpenRenameSheet(QWidget* window, const KavioFileRef& file, const QString& t
 // `ran` receives whether a hook ran.
 TaskRef RequestIconTask(QWidget* window, const std::vector<KavioFileRef>& files, bool* ran);
 bool OpenSlideshow(const KavioFolderRef& folder);
+bool OpenSlideshowList(const KFListRef& files);
 FolderItem OpenFolderSelector(const QString& text, QWidget* window, const FolderItem& base);
 bool SetInfoWindowVisible(bool visible);
 // The hook's answer; false (hidden) while none is registered.

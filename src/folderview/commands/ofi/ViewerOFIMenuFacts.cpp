@@ -18,6 +18,9 @@ namespace kavio::ViewerOFIMenuFacts {
 
 namespace {
 
+// The submenu's note of the item another window filled it for.
+constexpr const char* kOpenWithFilledFor = "kavioOpenWithFilledFor";
+
 // The walked facts of one selection, and which selection that was.
 struct SelectionFacts {
     std::weak_ptr<KavioFolder> folder;
@@ -193,7 +196,21 @@ QList<FolderItem> SelectedItems(const Facts& facts) {
 
 bool OpenWithIsCurrent(const QMenu* menu) { return menu && Kept().openWithFilled == menu; }
 
-void MarkOpenWithFilled(QMenu* menu) { Kept().openWithFilled = menu; }
+void MarkOpenWithFilled(QMenu* menu) {
+    Kept().openWithFilled = menu;
+    if (menu) menu->setProperty(kOpenWithFilledFor, QVariant());
+}
+
+bool OpenWithIsFilledFor(const QMenu* menu, const QString& key) {
+    if (!menu) return false;
+    const QVariant filled = menu->property(kOpenWithFilledFor);
+    return filled.isValid() && filled.toString() == key;
+}
+
+void MarkOpenWithFilledFor(QMenu* menu, const QString& key) {
+    Kept().openWithFilled = nullptr;
+    if (menu) menu->setProperty(kOpenWithFilledFor, key);
+}
 
 void Forget() { Kept() = SelectionFacts(); }
 

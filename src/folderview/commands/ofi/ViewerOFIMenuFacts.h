@@ -63,6 +63,11 @@ QList<FolderItem> SelectedItems(const Facts& facts);
 // selection (as of the last Read); MarkOpenWithFilled records a refill.
 bool OpenWithIsCurrent(const QMenu* menu);
 void MarkOpenWithFilled(QMenu* menu);
+// The same submenu filled by another window (a picture window) for the
+// item named by `key`: the folder windows then fill it again, and a fill of
+// theirs forgets the key.
+bool OpenWithIsFilledFor(const QMenu* menu, const QString& key);
+void MarkOpenWithFilledFor(QMenu* menu, const QString& key);
 
 // Forgets the kept selection facts (tests).
 void Forget();

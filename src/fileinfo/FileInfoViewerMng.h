@@ -1,0 +1,53 @@
+// FileInfoViewerMng: the owner of the one file-information window
+// (WinInfoViewer) and the only way to it. It keeps the target, the file last
+// set by a folder window or a picture viewer, also while the window is
+// closed, so that a window opened later shows it at once; it opens, closes,
+// shows and hides the window, and keeps two texts in the application
+// preferences: "FInfoViewer:Visible" ("True" or "False", written by every
+// FInfoViewer_SetVisible) and "FInfoViewer:Prefs" (the window's
+// "left/top/height/width").
+//
+// The window counts as closed when there is none or it has closed; a hidden
+// window counts as open. Log lines go under "FInfoV".
+//
+// Main thread only; nothing is caught: errors of the window, the preference
+// store or the log pass to the caller.
+#pragma once
+
+#include "model/KavioFile.h"
+
+#include <QtCore/QString>
+
+namespace kavio {
+class WinInfoViewer;
+}
+
+namespace kavio::FileInfoViewerMng {
+
+// Start-up: a window (hidden, without target) when "FInfoViewer:Visible"
+// reads true.
+void InitFInfoViewer();
+// true: opens the window when closed and shows the target in it (hidden when
+// there is none or it is gone); false: closes it. Stores the state.
+void FInfoViewer_SetVisible(bool visible);
+// The window is open (also while hidden).
+bool FInfoViewer_GetVisible();
+// Keeps the file; with the window open, shows it there, or hides the window
+// when the file is none or gone (it stays open).
+void FInfoViewer_SetTarget(const KavioFileRef& file);
+KavioFileRef FInfoViewer_GetTarget();
+// Creates the window, hidden and placed from "FInfoViewer:Prefs", unless one
+// is open.
+void FInfoViewer_OpenNewViewer();
+// Closes the window when one is open and forgets it; the target is kept.
+void FinfoViewer_CloseViewer();
+void FInfoViewer_SavePrefs(const QString& geometry);
+bool IsViewerClosed();
+
+// The open window; nullptr when closed.
+WinInfoViewer* Viewer();
+// Forgets the window (deleted) and the target without storing anything
+// (tests).
+void Reset();
+
+} // namespace kavio::FileInfoViewerMng

@@ -1,0 +1,146 @@
+// WinInfoViewer: the floating file-information window. It shows one file or
+// folder (TargetF): its thumbnail or icon, its name (editable: Return or
+// leaving the field renames it), whether its extension is hidden, whether it
+// is a link, its comment (editable, stored as the user types) and two lists:
+// the item's metadata and its image properties. Every edit acts on the item
+// at once; there is no OK or Cancel.
+//
+// FileInfoViewerMng owns it: it is created hidden, placed by Init, given
+// files by SetInfo, shown, hidden and closed there. A tool window
+// (Qt::Tool): it never keeps the program running. The user's close request
+// becomes FileInfoViewerMng::FInfoViewer_SetVisible(false), which forgets the
+// window and stores "False"; while the application quits it simply closes.
+// Closing stores the comment typed and the geometry. A closed window is not
+// reused; it deletes itself.
+//
+// Main thread only. UpdateInfo catches and logs its failures; the other
+// operations pass theirs to the caller.
+#pragma once
+
+#include "model/KavioFile.h"
+#include "runtime/FolderItem.h"
+#include "runtime/Picture.h"
+#include "runtime/Variant.h"
+
+#include <QtWidgets/QWidget>
+#include <map>
+
+class QCheckBox;
+class QLabel;
+class QPlainTextEdit;
+class QTabWidget;
+class QTextEdit;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace kavio {
+
+class WinInfoViewer : public QWidget {
+public:
+    // Layout size of the content.
+    static constexpr int kLayoutWidth = 313;
+    static constexpr int kLayoutHeight = 379;
+    // Side of the icon picture.
+    static constexpr int kIconSize = 64;
+
+    WinInfoViewer();
+    ~WinInfoViewer() override;
+
+    // Places and sizes the window from the stored "left/top/height/width"
+    // text (empty: layout size, default place) and makes it ready.
+    void Init(const QString& geometry);
+    // Makes the file the one shown; refills only when its item differs from
+    // the one shown.
+    void SetInfo(const KavioFileRef& file);
+    // Refills every control from TargetF; a vanished item closes the window.
+    void UpdateInfo();
+    // Closes the window (through the owner, as a close request does).
+    void DelInfo();
+    // Stores the comment field as the item's comment when the user edited it
+    // since the window was last filled and it differs from the stored one.
+    void ChangeComment();
+    // Adds the rows of the dictionary to the list (under parent when given);
+    // a null dictionary reloads the whole list from TargetF.
+    void ListProp(const DictionaryRef& dictionary, QTreeWidget* list, QTreeWidgetItem* parent = nullptr);
+
+    // --- event handlers
+    void CBHideEx_Action();
+    void EFComment_TextChange();
+    void LBProp_ExpandRow(QTreeWidget* list, QTreeWidgetItem* row);
+    void EFName_KeyDown(int key);
+    void EFName_LostFocus();
+    // The close request: true refuses it.
+    bool Event_CancelClose(bool appQuitting);
+    void Event_Close();
+
+    // Marks the window as closing: the next close request lets it go.
+    void SetClosing() { isClosing_ = true; }
+    bool IsClosing() const { return isClosing_; }
+    bool IsInited() const { return inited_; }
+    // True once the window has closed for good.
+    bool IsClosed() const { return closed_; }
+
+    const FolderItem& TargetF() const { return targetF_; }
+    const Picture& Icon() const { return icon_; }
+    // The range of the name field kept selected (shown while it has the focus).
+    int NameSelectionStart() const { return nameSelStart_; }
+    int NameSelectionLength() const { return nameSelLength_; }
+
+    QWidget* CanIcon() const { return canIcon_; }
+    QLabel* STAlias() const { return stAlias_; }
+    QTextEdit* EFName() const { return efName_; }
+    QCheckBox* CBHideEx() const { return cbHideEx_; }
+    QTabWidget* TabMain() const { return tabMain_; }
+    QTreeWidget* LBPropB() const { return lbPropB_; }
+    QTreeWidget* LBProp() const { return lbProp_; }
+    QLabel* STCommentLabel() const { return stComment_; }
+    QPlainTextEdit* EFComment() const { return efComment_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateControls();
+    void LayoutControls();
+    void SavePrefs();
+    DictionaryRef GetPropsForListBox(QTreeWidget* list);
+    Picture MakeIcon(const KavioFileRef& file) const;
+    void FillName();
+    void ShowNameSelection(bool shown);
+    void Rename(const QString& name);
+
+    FolderItem targetF_;
+    Picture icon_;
+    bool inited_ = false;
+    bool isClosing_ = false;
+    bool closed_ = false;
+    bool closeHandled_ = false;
+    // Set while UpdateInfo writes into the controls (their change handlers
+    // then only follow).
+    bool filling_ = false;
+    // The comment field was edited by the user since the last fill.
+    bool commentEdited_ = false;
+    // The text the last Return renamed the item to: leaving the field with
+    // it does not rename again.
+    QString lastRenameText_;
+    bool renamedByReturn_ = false;
+    int nameSelStart_ = -1;
+    int nameSelLength_ = 0;
+    // The nested dictionaries behind the group rows.
+    std::map<const QTreeWidgetItem*, DictionaryRef> groups_;
+
+    QWidget* canIcon_ = nullptr;
+    QLabel* stAlias_ = nullptr;
+    QTextEdit* efName_ = nullptr;
+    QCheckBox* cbHideEx_ = nullptr;
+    QTabWidget* tabMain_ = nullptr;
+    QTreeWidget* lbPropB_ = nullptr;
+    QTreeWidget* lbProp_ = nullptr;
+    QLabel* stComment_ = nullptr;
+    QPlainTextEdit* efComment_ = nullptr;
+};
+
+} // namespace kavio

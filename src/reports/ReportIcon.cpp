@@ -1,0 +1,24 @@
+#include "reports/ReportIcon.h"
+
+#include "model/bundle/BundlePictures.h"
+#include "picture/edit/MPicMng.h"
+#include "runtime/Picture.h"
+
+#include <QtGui/QPainter>
+
+namespace kavio {
+
+QImage ReportIconPicture() {
+    const Picture picture = MPicMng::NewMPicture(64, 64, 32, 1, 1);
+    QImage& image = picture->Image();
+    image.fill(QColor(0xEE, 0xEE, 0xEE));
+    // The package's icon stands for the program: ours comes with its data.
+    if (const Picture icon = KavioAppIcon()) {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRect(0, 0, 64, 64), icon->Image());
+    }
+    return image;
+}
+
+} // namespace kavio

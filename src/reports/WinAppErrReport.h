@@ -1,0 +1,64 @@
+// WinAppErrReport: the modal window shown after an exception that nothing
+// caught. Offers to send an error report with a comment and a reply
+// address, shows the report on request (the triangle or its label), and ends
+// with the user's choice: continue, or quit the program. Only its two
+// buttons close it.
+#pragma once
+
+#include <QtWidgets/QDialog>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+
+namespace kavio {
+
+class WinAppErrReport : public QDialog {
+public:
+    explicit WinAppErrReport(QWidget* parent = nullptr);
+
+    void SetReport(const QString& text);
+    bool GetShouldQuit() const { return shouldQuit_; }
+    void SetDetailVisible(bool visible);
+    bool IsDetailVisible() const { return isDetailVisivle_; }
+    // Sends the report when the box is ticked, records the choice and hides
+    // the window.
+    void CloseWithSelected(bool quit);
+
+    QCheckBox* CBSendReport() const { return cbSendReport_; }
+    QPlainTextEdit* EFComment() const { return efComment_; }
+    QLineEdit* TFReply() const { return tfReply_; }
+    QPlainTextEdit* EFReport() const { return efReport_; }
+    QToolButton* DTDetail() const { return dtDetail_; }
+    QLabel* StaticText3() const { return staticText3_; }
+    QPushButton* PushButton1() const { return pushButton1_; } // continue
+    QPushButton* PushButton2() const { return pushButton2_; } // quit
+
+protected:
+    void reject() override {}                // Escape does not close it
+    void closeEvent(QCloseEvent* e) override; // nor does the title bar
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CBSendReport_Action();
+    void PlaceAnchored();
+
+    bool shouldQuit_ = false;
+    bool isDetailVisivle_ = false;
+    bool closing_ = false;
+    QLabel* canvas2_;
+    QCheckBox* cbSendReport_;
+    QPlainTextEdit* efComment_;
+    QLineEdit* tfReply_;
+    QToolButton* dtDetail_;
+    QLabel* staticText3_;
+    QPlainTextEdit* efReport_;
+    QPushButton* pushButton1_;
+    QPushButton* pushButton2_;
+};
+
+} // namespace kavio

@@ -1,0 +1,76 @@
+#include "reports/WinCommentReport.h"
+
+#include "messages/MC.h"
+#include "reports/KavioSystemReport.h"
+#include "reports/ReportIcon.h"
+
+#include <QtGui/QCloseEvent>
+#include <QtGui/QPixmap>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+
+namespace kavio {
+
+namespace {
+
+QLabel* CommentLabel(QWidget* parent, const QString& text, const QRect& place, int points, bool bold = false) {
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setPointSize(points);
+    font.setBold(bold);
+    label->setFont(font);
+    label->setGeometry(place);
+    label->setWordWrap(place.height() > 30);
+    return label;
+}
+
+} // namespace
+
+WinCommentReport::WinCommentReport(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(MC::SendCommentAndRequest());
+    setModal(true);
+    // No title-bar buttons.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(532, 335);
+
+    auto* canvas2 = new QLabel(this);
+    canvas2->setGeometry(31, 17, 64, 64);
+    canvas2->setPixmap(QPixmap::fromImage(ReportIconPicture()));
+    CommentLabel(this, MC::Msg_CommentReport_Please(), QRect(103, 17, 413, 19), 13, true);
+    CommentLabel(this, MC::Msg_CommentReport_PleaseDet(), QRect(103, 44, 409, 37), 11);
+    CommentLabel(this, MC::CommentReportRequest_c(), QRect(31, 93, 178, 20), 11);
+    efComment_ = new QPlainTextEdit(this);
+    efComment_->setGeometry(31, 118, 470, 99);
+    efComment_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    CommentLabel(this, MC::Msg_CommentReport_SendingInfo(), QRect(31, 236, 462, 43), 11);
+
+    pushButton2_ = new QPushButton(MC::Cancel(), this);
+    pushButton2_->setGeometry(324, 295, 96, 20);
+    pushButton2_->setAutoDefault(false);
+    pushButton1_ = new QPushButton(MC::Send(), this);
+    pushButton1_->setGeometry(432, 295, 80, 20);
+    pushButton1_->setDefault(true);
+    connect(pushButton1_, &QPushButton::clicked, this, [this] { CloseWithSelected(true); });
+    connect(pushButton2_, &QPushButton::clicked, this, [this] { CloseWithSelected(false); });
+}
+
+void WinCommentReport::CloseWithSelected(bool send) {
+    if (send) {
+        KavioSystemReport::SendCommentReport(
+            KavioSystemReport::CommentMessage(KavioSystemReport::GetAppInfo(), efComment_->toPlainText()));
+    }
+    closing_ = true;
+    hide();
+    done(send ? 1 : 0);
+}
+
+void WinCommentReport::closeEvent(QCloseEvent* e) {
+    if (closing_) {
+        QDialog::closeEvent(e);
+        return;
+    }
+    e->ignore();
+}
+
+} // namespace kavio
