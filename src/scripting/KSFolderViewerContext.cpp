@@ -191,11 +191,10 @@ QString KSFolderViewerContext::Func_CreateFolder(const QString& name) {
     return freeName;
 }
 
-// Renewing the stored previews of files is not there on this platform.
 void KSFolderViewerContext::Func_CreatePreview() {
     const ViewerInterfaceRef viewer = Live("Func_CreatePreview");
     if (!viewer) return;
-    Ops::LogMissing("CreatePreview");
+    ViewerOptionalFuncsInterface::ViewerOFI_CreatePreview(viewer);
     viewer->Redraw();
 }
 

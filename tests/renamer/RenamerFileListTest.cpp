@@ -234,6 +234,15 @@ TEST_F(RenamerFileListTest, TheFolderCommandOpensTheExistingItemsInOrder) {
     EXPECT_EQ(rows, 2);
     EXPECT_EQ(names, QStringList({"c", "a"}));
     RenamerUI::ViewerOFI_OpenRenamer(nullptr); // no window: nothing
+
+    // Nothing selected: the window opens on an empty list.
+    rows = -1;
+    WhenModal<FileList>([&](FileList* w) {
+        rows = w->LBFilesModel()->rowCount();
+        QTest::mouseClick(w->PushButton4(), Qt::LeftButton);
+    });
+    RenamerUI::OpenRenamerOn(std::make_shared<KFList>());
+    EXPECT_EQ(rows, 0);
 }
 
 } // namespace

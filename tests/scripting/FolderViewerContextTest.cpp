@@ -190,12 +190,23 @@ TEST_F(FolderViewerContext, CommandsGoThroughTheTable) {
     DevLogCapture log;
     const ScriptRunResult run = Run(QStringLiteral("Func_ExchangeSelectionImgType(\"PNGf\")\rFunc_ExportSelection\r"
                                                    "Func_SetSelectionLabel(3)\rFunc_SlideShow\rFunc_TrashSelection\r"
-                                                   "Func_OpenSelection\rFunc_CreatePreview"),
+                                                   "Func_OpenSelection"),
                                     QStringLiteral("FolderViewer"));
     EXPECT_FALSE(run.failed);
     EXPECT_EQ(calls, (QStringList{"ExchangeTo PNGf target", "SetLabel 3", "SlideShow", "TrashAll", "Open 0"}));
     EXPECT_TRUE(log.WaitFor(QStringLiteral("ViewerOptionalFuncsInterface|ExportPicture: not available, nothing done")));
-    EXPECT_TRUE(log.WaitFor(QStringLiteral("ViewerOptionalFuncsInterface|CreatePreview: not available, nothing done")));
+}
+
+// Renewing the previews asks each selected file, which only logs that it
+// keeps none.
+TEST_F(FolderViewerContext, CreatePreviewAsksEachSelectedFile) {
+    const ViewerInterfaceRef viewer = ShownViewer(MakeDir(QStringLiteral("p"), {QStringLiteral("a.txt")}));
+    ASSERT_TRUE(viewer->SelectAtNum(1, false, false));
+    DevLogCapture log;
+    const ScriptRunResult run = Run(QStringLiteral("Func_CreatePreview"), QStringLiteral("FolderViewer"));
+    EXPECT_FALSE(run.failed);
+    EXPECT_TRUE(log.WaitFor(
+        QStringLiteral("KavioFile|UpdatePICTResources:このメソッドは未実装です。廃止または実装を提供してください")));
 }
 
 // The scripting window's FolderViewer sample: a cancelled chooser does

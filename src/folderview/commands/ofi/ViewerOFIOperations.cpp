@@ -32,6 +32,7 @@ Table Defaults() {
     t.CreateHTML = &OFI::ViewerOFI_CreateHTML;
     t.PrintSelection = &OFI::ViewerOFI_PrintSelection;
     t.PrintKavioFolder = &OFI::ViewerOFI_PrintKavioFolder;
+    t.PostPicEditTask = &OFI::ViewerOFI_PostPicEditTask;
     return t;
 }
 

@@ -3,10 +3,9 @@
 // default table holds the commands of ViewerOptionalFuncsInterface; tests
 // put a recorder in its place.
 //
-// Entries of later parts (format conversion, the batch picture edit, export,
-// printing, the HTML gallery, the renamer, and the makers of the Core Image
-// filter task and the graphics plug-in task) are empty until those parts fill
-// them at start-up. An empty entry is a command that is not there: Call logs
+// Entries of parts above the commands (the renamer, and the makers of the
+// Core Image filter task and the graphics plug-in task) are empty until
+// those parts fill them at start-up. An empty entry is a command that is not there: Call logs
 // "<name>: not available, nothing done" under "ViewerOptionalFuncsInterface"
 // and answers "not done" (false, nullptr or the nil item), and the folder
 // window keeps its menu items disabled (IsThere).

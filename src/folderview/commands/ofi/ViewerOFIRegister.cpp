@@ -34,6 +34,10 @@ void RegisterHooks() {
     ViewerCommandHooks::SetViewerHook(ViewerCommand::ShowRoot, Ran(&ViewerOFI_ShowRoot));
     ViewerCommandHooks::SetViewerHook(ViewerCommand::PrintSelection, Ran(&ViewerOFI_PrintSelection));
     ViewerCommandHooks::SetViewerHook(ViewerCommand::PrintKavioFolder, Ran(&ViewerOFI_PrintKavioFolder));
+    ViewerCommandHooks::SetViewerHook(ViewerCommand::CopyFirstImgToClipboard, Answer(&ViewerOFI_CopyFirstImgToClipboard));
+    ViewerCommandHooks::SetCopyInfoHook([](const ViewerRef& viewer, KavioFolderMng::KavioFolderSortKey key) {
+        ViewerOFI_CopyInfoToClipboard(Controller(viewer), key);
+    });
     ViewerCommandHooks::SetSetViewTypeHook([](const ViewerRef& viewer, const QString& viewType) {
         return ViewerOFI_SetViewType(Controller(viewer), viewType);
     });

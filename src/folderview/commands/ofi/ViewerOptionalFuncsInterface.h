@@ -16,11 +16,17 @@
 #pragma once
 
 #include "folderview/commands/ViewerInterface.h"
+#include "model/KavioFolderSortKey.h"
 #include "runtime/FolderItem.h"
 #include "runtime/Picture.h"
 
 #include <QtCore/QString>
 #include <cstdint>
+#include <memory>
+
+namespace kavio {
+class PicEditTask;
+}
 
 namespace kavio::ViewerOptionalFuncsInterface {
 
@@ -102,6 +108,37 @@ void ViewerOFI_ExportPicture(const ViewerInterfaceRef& viewer);
 // Asks for a new folder ("website_" + the folder's name proposed) and
 // queues the gallery export of the shown folder into it.
 void ViewerOFI_CreateHTML(const ViewerInterfaceRef& viewer);
+
+// --- batch picture edit
+// Applies the edit to every selected picture file of a kind the viewer opens
+// and saves each over its file in its own format. Asked first, on the main
+// thread: the edit's settings dialog with the first such picture (only when
+// settingFirst; a repeat or an edit without settings skips it), the
+// question whether to copy each file beside itself first ("_old") or
+// overwrite it (Escape and the close box cancel), then one writer settings
+// dialog per distinct file type. Then one batch on the background manager,
+// a group per file (backup, open, the edit's own copy, save), each file
+// editing its own picture; the repeat item keeps a copy of the edit. True
+// when the batch was queued; false for no controller or edit, an edit that
+// cannot be copied, an empty selection, any cancel, and a picture type no
+// writer can write back (told to the user; nothing queued).
+bool ViewerOFI_PostPicEditTask(const ViewerInterfaceRef& viewer, const std::shared_ptr<PicEditTask>& task,
+                               bool settingFirst);
+
+// --- clipboard and previews
+// The first selected picture that opens onto the clipboard; false (the
+// clipboard unchanged) when none does.
+bool ViewerOFI_CopyFirstImgToClipboard(const ViewerInterfaceRef& viewer);
+// One field of each existing selected item (the shown folder when nothing is
+// selected) as the clipboard's text, joined by tabs: the extension (4), the
+// length in bytes (5), the creation (7) or modification (8) date and time in
+// the system's long forms, the path with what a shell interprets escaped by
+// a backslash (9), else the display name.
+void ViewerOFI_CopyInfoToClipboard(const ViewerInterfaceRef& viewer, KavioFolderMng::KavioFolderSortKey key);
+// Asks every selected file to renew its stored preview (which the files do
+// not keep on this platform: each only logs that). False for an empty
+// selection.
+bool ViewerOFI_CreatePreview(const ViewerInterfaceRef& viewer);
 
 // --- printing
 // The print-setting window for the existing selected items (nothing for an

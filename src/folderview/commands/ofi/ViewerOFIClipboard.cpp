@@ -1,0 +1,75 @@
+// The clipboard commands (the first selected picture, one field of each
+// selected item as text) and the renewal of stored previews.
+#include "folderview/commands/ofi/ViewerOptionalFuncsInterface.h"
+
+#include "model/KFList.h"
+#include "model/KavioFolder.h"
+#include "platform/files/BasicFileInfo.h"
+
+#include <QtCore/QLocale>
+#include <QtCore/QStringList>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+
+namespace kavio::ViewerOptionalFuncsInterface {
+
+namespace {
+
+using ClipInfoKey = KavioFolderMng::KavioFolderSortKey;
+
+// A date and time in the system's long forms, joined by one space.
+QString LongDateTimeText(const QDateTime& moment) {
+    const QLocale locale = QLocale::system();
+    return locale.toString(moment.date(), QLocale::LongFormat) + QLatin1Char(' ') +
+           locale.toString(moment.time(), QLocale::LongFormat);
+}
+
+// The field of the item the sort key asks for; the display name for keys
+// without a field of their own.
+QString InfoFieldOf(const FolderItem& item, ClipInfoKey key) {
+    switch (key) {
+    case ClipInfoKey::Ext: return BasicFileInfo::FInfo_GetFileNameExtension(item);
+    case ClipInfoKey::Size: return QString::number(item.Length());
+    case ClipInfoKey::CDate: return LongDateTimeText(item.CreationDate());
+    case ClipInfoKey::ModfDate: return LongDateTimeText(item.ModificationDate());
+    case ClipInfoKey::Dir: return item.ShellPath();
+    default: return item.DisplayName();
+    }
+}
+
+} // namespace
+
+bool ViewerOFI_CopyFirstImgToClipboard(const ViewerInterfaceRef& viewer) {
+    if (!viewer) return false;
+    const Picture picture = OpenFirstPicture(viewer);
+    if (!picture) return false;
+    QGuiApplication::clipboard()->setImage(picture->Image());
+    return true;
+}
+
+void ViewerOFI_CopyInfoToClipboard(const ViewerInterfaceRef& viewer, KavioFolderMng::KavioFolderSortKey key) {
+    if (!viewer) return;
+    KFList items;
+    items.AddList(viewer->Selection());
+    // Nothing selected: the text is about the shown folder.
+    if (items.Count() == 0) items.AddFile(viewer->Folder());
+    QStringList fields;
+    for (int i = 0; i < items.Count(); ++i) {
+        const KavioFileRef file = items.GetFileAtIndex(i);
+        if (!file || !file->Exists()) continue;
+        fields << InfoFieldOf(file->GetFolderItem(), key);
+    }
+    QGuiApplication::clipboard()->setText(fields.join(QLatin1Char('\t')));
+}
+
+bool ViewerOFI_CreatePreview(const ViewerInterfaceRef& viewer) {
+    if (!viewer) return false;
+    const KFListRef selection = viewer->Selection();
+    if (!selection || selection->Count() == 0) return false;
+    for (int i = 0; i < selection->Count(); ++i) {
+        if (const KavioFileRef file = selection->GetFileAtIndex(i)) file->UpdatePICTResource(nullptr);
+    }
+    return true;
+}
+
+} // namespace kavio::ViewerOptionalFuncsInterface

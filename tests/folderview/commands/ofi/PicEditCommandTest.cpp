@@ -1,0 +1,343 @@
+// One picture edit applied to the selected picture files: the order of the
+// dialogs and the question, what each answer queues, and the files decoded
+// back after a real background manager ran the batch.
+#include "OfiFixture.h"
+
+#include "app/menus/AppMenuFixture.h"
+#include "coreimage/filters/ColorFilters.h"
+#include "coreimage/filters/TPicEditCoreImageFilter.h"
+#include "coreimage/filters/ZbCoreImageSettingDialog.h"
+#include "export/writer/KavioGraphicsExporter.h"
+#include "folderview/commands/ofi/ViewerOFIOperations.h"
+#include "model/ModelBackground.h"
+#include "picture/edit/PicEditDialogs.h"
+#include "picture/edit/PictureResizer.h"
+#include "picture/edit/TPicEditResizer.h"
+#include "picture/edit/TPicEditTurn.h"
+#include "runtime/menus/Menus.h"
+#include "tasks/TaskMng.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTimer>
+#include <QtGui/QImageReader>
+
+namespace kavio::commands_test {
+namespace {
+
+// The resize dialog as the edit drives it: answers OK (with the resizer)
+// or Cancel, and notes the picture it was shown with.
+class PicEditTestResizeDialog : public PicEditSettingExecutable {
+public:
+    PicEditTestResizeDialog(std::shared_ptr<DispatchLog> log, bool ok, PictureResizer resizer)
+        : log_(std::move(log)), ok_(ok), resizer_(resizer) {}
+    bool IsUserAnserOk() override { return ok_; }
+    QString SigName() override { return PicEditDialogs::PictureResizer(); }
+    DictionaryRef GetSettingDict() override {
+        DictionaryRef d = Dictionary::Create();
+        d->SetValue(QStringLiteral("Resizer"), Variant::FromBytes(resizer_.Archive()));
+        return d;
+    }
+    void ShowWithPreviwPicture(const Picture& picture, QWidget*) override {
+        log_->order << (picture ? QStringLiteral("resize %1x%2").arg(picture->Width()).arg(picture->Height())
+                                : QStringLiteral("resize nil"));
+    }
+    void CloseSetting() override {}
+
+private:
+    std::shared_ptr<DispatchLog> log_;
+    bool ok_;
+    PictureResizer resizer_;
+};
+
+// A Core Image dialog that takes saturation 0 and confirms as soon as it shows.
+class PicEditTestGreyDialog : public ZbCoreImageSettingDialog {
+protected:
+    void UpdateFilter(const ZbCoreImage::ZbCIFilterRef& filter) override {
+        filter->SetValueForKey(0.0, QStringLiteral("inputSaturation"));
+    }
+    void showEvent(QShowEvent* event) override {
+        ZbCoreImageSettingDialog::showEvent(event);
+        QTimer::singleShot(0, this, [this] {
+            RaiseUpdateFilter();
+            SetAnswer(true);
+            hide();
+        });
+    }
+};
+
+// An edit whose copies come out empty.
+class PicEditUncopyable : public PicEditTask {
+public:
+    TaskRef CopyForFile() const override { return nullptr; }
+
+protected:
+    Picture RunPictureTask(const Picture& picture) override { return picture; }
+};
+
+class PicEditCommandTest : public OfiFixture {
+protected:
+    void SetUp() override {
+        OfiFixture::SetUp();
+        ModelBackground::SetBackGround(background);
+        oldRequester_ = KavioGraphicsExporter::SetSettingsRequester(
+            [this](KavioGraphicsExporter& writer, const Picture&, QWidget*) {
+                const QString type = writer.OutputFileType();
+                dispatch->order << QStringLiteral("writer ") + type;
+                return type.compare(cancelWriter, Qt::CaseInsensitive) != 0;
+            });
+        oldResize_ = PicEditDialogs::SetSettingDialogFactory(PicEditDialogs::PictureResizer(), [this] {
+            return std::make_unique<PicEditTestResizeDialog>(dispatch, resizeOk,
+                                                             PictureResizer(50, 50, PictureResizer::Stretch,
+                                                                            PictureResizer::Percent,
+                                                                            PictureResizer::None));
+        });
+    }
+    void TearDown() override {
+        PicEditDialogs::SetSettingDialogFactory(PicEditDialogs::PictureResizer(), oldResize_);
+        KavioGraphicsExporter::SetSettingsRequester(oldRequester_);
+        ModelBackground::SetBackGround(nullptr);
+        OfiFixture::TearDown();
+    }
+
+    // A folder of 40 × 30 pictures (JPEG for ".jpg", PNG for ".png", the
+    // name as text for anything else), a viewer on it with `selected` selected.
+    ViewerInterfaceRef Setup(const QStringList& files, const QStringList& selected,
+                             const std::vector<QColor>& colours = {}, const QString& where = QStringLiteral("pics")) {
+        dir = MakeDir(where);
+        for (int i = 0; i < files.size(); ++i) {
+            const QString& name = files[i];
+            const QString path = Path(name);
+            QImage image(40, 30, QImage::Format_RGB32);
+            image.fill(i < int(colours.size()) ? colours[size_t(i)] : QColor(Qt::darkCyan));
+            image.setPixelColor(0, 0, Qt::white); // a corner that shows the turn
+            if (name.endsWith(QStringLiteral(".jpg"))) EXPECT_TRUE(image.save(path, "JPEG", 95));
+            else if (name.endsWith(QStringLiteral(".png"))) EXPECT_TRUE(image.save(path, "PNG"));
+            else EXPECT_TRUE(test::WriteAll(path, name.toUtf8()));
+        }
+        folder = KavioFolderMng::NewKavioFolderForMainView(dir);
+        ViewerInterfaceRef viewer = ViewerOn(folder);
+        Select(folder, selected);
+        return viewer;
+    }
+    QString Path(const QString& name) const { return dir.NativePath() + QLatin1Char('/') + name; }
+    QStringList Names() const { return QDir(dir.NativePath()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+    QSize SizeOf(const QString& name) const { return QImageReader(Path(name)).size(); }
+    QByteArray FormatOf(const QString& name) const { return QImageReader(Path(name)).format(); }
+    // Waits until what the command queued has run (one worker: a last task
+    // of the lowest priority runs after it).
+    void Drain() {
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        auto last = std::make_shared<TCall>([done] { done->store(true); }, QStringLiteral("drain"));
+        last->SetTaskPriority(-1000);
+        background->AddTask(last);
+        ASSERT_TRUE(test::WaitUntil([&] { return done->load(); }));
+    }
+    static std::shared_ptr<PicEditTask> TurnRight() { return std::make_shared<TPicEditTurn>(nullptr, true); }
+    static std::shared_ptr<PicEditTask> Repeat() {
+        return Menus::Item(QStringLiteral("MPicLastAction"))->Tag.ObjectAs<PicEditTask>();
+    }
+
+    test::AppMenu menu;
+    std::shared_ptr<TaskMng> background = TaskMng::Create(1, 5);
+    FolderItem dir;
+    KavioFolderRef folder;
+    bool resizeOk = true;
+    QString cancelWriter; // the writer type whose settings dialog is cancelled
+
+private:
+    KavioGraphicsExporter::SettingsRequester oldRequester_;
+    PicEditDialogs::SettingFactory oldResize_;
+};
+
+TEST_F(PicEditCommandTest, NothingToEditAsksNothing) {
+    const ViewerInterfaceRef viewer = Setup({QStringLiteral("a.png")}, {});
+    EXPECT_FALSE(OFI::ViewerOFI_PostPicEditTask(viewer, TurnRight(), false)) << "empty selection";
+    Select(folder, {QStringLiteral("a.png")});
+    EXPECT_FALSE(OFI::ViewerOFI_PostPicEditTask(nullptr, TurnRight(), false));
+    EXPECT_FALSE(OFI::ViewerOFI_PostPicEditTask(viewer, nullptr, false));
+    EXPECT_FALSE(OFI::ViewerOFI_PostPicEditTask(viewer, std::make_shared<PicEditUncopyable>(), false))
+        << "an edit that cannot be copied";
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_TRUE(dispatch->order.isEmpty());
+    EXPECT_EQ(Repeat(), nullptr);
+    EXPECT_TRUE(ViewerOFIOperations::IsThere(ViewerOFIOperations::Defaults().PostPicEditTask));
+}
+
+TEST_F(PicEditCommandTest, TurnRightAsksFirstThenOneWriterAndTurnsEveryFile) {
+    const QStringList files{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")};
+    const ViewerInterfaceRef viewer = Setup(files, files);
+    Answer(MessageButton::Alternate);
+    const auto edit = TurnRight();
+    ASSERT_TRUE(OFI::ViewerOFI_PostPicEditTask(viewer, edit, false));
+    EXPECT_EQ(dispatch->order, (QStringList{"message", "writer JPEG"}));
+    ASSERT_EQ(Messages().size(), 1u);
+    const MessageRequest q = Messages()[0];
+    EXPECT_EQ(q.message, MC::Msg_ActionCantnotUndo());
+    EXPECT_EQ(q.explanation, MC::FillMsg(MC::Msg_ViewerOFI_ActionCannotUndoDet_q(), MC::Act_TurnImg()));
+    EXPECT_EQ(q.action, MC::CopyAndEdit());
+    EXPECT_EQ(q.cancel, MC::Cancel()) << "Escape and the close box must not overwrite";
+    EXPECT_EQ(q.alternate, MC::OverWrite());
+    EXPECT_EQ(q.kind, 2);
+    Drain();
+    EXPECT_EQ(Names(), files) << "no backups";
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(SizeOf(name), QSize(30, 40));
+        EXPECT_EQ(FormatOf(name), "jpeg");
+        // Clockwise: the white top-left corner is now top-right.
+        EXPECT_GT(qGray(QImage(Path(name)).pixel(29, 0)), 200);
+    }
+    const auto repeat = Repeat();
+    ASSERT_NE(repeat, nullptr);
+    EXPECT_NE(repeat.get(), edit.get()) << "the repeat item holds a copy";
+    EXPECT_EQ(repeat->TaskName(), MC::Act_TurnImg());
+}
+
+TEST_F(PicEditCommandTest, ResizeShowsItsDialogWithTheFirstPictureThenAsksThenOneWriterPerType) {
+    const QStringList files{QStringLiteral("a.txt"), QStringLiteral("b.png"), QStringLiteral("c.jpg")};
+    const ViewerInterfaceRef viewer = Setup(files, files);
+    const QByteArray text = test::ReadAll(Path(QStringLiteral("a.txt")));
+    Answer(MessageButton::Alternate);
+    ASSERT_TRUE(OFI::ViewerOFI_PostPicEditTask(viewer, std::make_shared<TPicEditResizer>(), true));
+    EXPECT_EQ(dispatch->order, (QStringList{"resize 40x30", "message", "writer PNG", "writer JPEG"}));
+    Drain();
+    EXPECT_EQ(SizeOf(QStringLiteral("b.png")), QSize(20, 15));
+    EXPECT_EQ(FormatOf(QStringLiteral("b.png")), "png");
+    EXPECT_EQ(SizeOf(QStringLiteral("c.jpg")), QSize(20, 15));
+    EXPECT_EQ(FormatOf(QStringLiteral("c.jpg")), "jpeg");
+    EXPECT_EQ(test::ReadAll(Path(QStringLiteral("a.txt"))), text);
+
+    // The repeat runs the same settings on the selection without the resize
+    // dialog, the question first.
+    dispatch->order.clear();
+    Select(folder, {QStringLiteral("b.png")});
+    Answer(MessageButton::Alternate);
+    ASSERT_TRUE(OFI::ViewerOFI_PostPicEditTask(viewer, Repeat(), false));
+    EXPECT_EQ(dispatch->order, (QStringList{"message", "writer PNG"}));
+    Drain();
+    EXPECT_EQ(SizeOf(QStringLiteral("b.png")).width(), 10);
+    EXPECT_EQ(SizeOf(QStringLiteral("c.jpg")), QSize(20, 15));
+}
+
+TEST_F(PicEditCommandTest, TheAnswerDecidesBackupOverwriteOrNothing) {
+    struct Case {
+        const char* label;
+        MessageButton answer;
+        bool queued;
+        bool backup;
+    };
+    for (const Case& c : {Case{"copy and edit", MessageButton::Action, true, true},
+                          Case{"overwrite", MessageButton::Alternate, true, false},
+                          Case{"cancel, Escape or the close box", MessageButton::Cancel, false, false},
+                          Case{"no answer", MessageButton::None, false, false}}) {
+        SCOPED_TRACE(c.label);
+        const ViewerInterfaceRef viewer =
+            Setup({QStringLiteral("x.jpg")}, {QStringLiteral("x.jpg")}, {}, QString::fromLatin1(c.label));
+        const QByteArray original = test::ReadAll(Path(QStringLiteral("x.jpg")));
+        dispatch->order.clear();
+        Answer(c.answer);
+        EXPECT_EQ(OFI::ViewerOFI_PostPicEditTask(viewer, TurnRight(), false), c.queued);
+        Drain();
+        EXPECT_EQ(SizeOf(QStringLiteral("x.jpg")), c.queued ? QSize(30, 40) : QSize(40, 30));
+        if (c.backup) {
+            EXPECT_EQ(Names(), (QStringList{"x.jpg", "x_old.jpg"}));
+            EXPECT_EQ(test::ReadAll(Path(QStringLiteral("x_old.jpg"))), original);
+        } else {
+            EXPECT_EQ(Names(), QStringList{"x.jpg"});
+        }
+        if (!c.queued) {
+            EXPECT_EQ(test::ReadAll(Path(QStringLiteral("x.jpg"))), original);
+            EXPECT_EQ(dispatch->order, QStringList{"message"}) << "no writer asked";
+        }
+    }
+}
+
+TEST_F(PicEditCommandTest, ACancelledDialogQueuesNothingAndKeepsTheRepeatItem) {
+    const QStringList files{QStringLiteral("b.png"), QStringLiteral("c.jpg")};
+    const ViewerInterfaceRef viewer = Setup(files, files);
+    const QByteArray png = test::ReadAll(Path(QStringLiteral("b.png")));
+    const QByteArray jpg = test::ReadAll(Path(QStringLiteral("c.jpg")));
+    const auto before = std::make_shared<TPicEditTurn>(nullptr, false);
+    Menus::Item(QStringLiteral("MPicLastAction"))->Tag = Variant(TaskRef(before));
+
+    cancelWriter = QStringLiteral("JPEG"); // the second writer's dialog
+    Answer(MessageButton::Action);
+    EXPECT_FALSE(OFI::ViewerOFI_PostPicEditTask(viewer, TurnRight(), false));
+    EXPECT_EQ(dispatch->order, (QStringList{"message", "writer PNG", "writer JPEG"}));
+
+    cancelWriter.clear();
+    resizeOk = false; // the edit's own dialog
+    dispatch->order.clear();
+    EXPECT_FALSE(OFI::ViewerOFI_PostPicEditTask(viewer, std::make_shared<TPicEditResizer>(), true));
+    EXPECT_EQ(dispatch->order, QStringList{"resize 40x30"}) << "no question after a cancelled dialog";
+
+    Drain();
+    EXPECT_EQ(Repeat().get(), before.get());
+    EXPECT_EQ(Names(), files) << "no backup made";
+    EXPECT_EQ(test::ReadAll(Path(QStringLiteral("b.png"))), png);
+    EXPECT_EQ(test::ReadAll(Path(QStringLiteral("c.jpg"))), jpg);
+}
+
+TEST_F(PicEditCommandTest, APictureNoWriterCanWriteBackStopsBeforeAnythingIsQueued) {
+    for (const char* other : {"b.pct", "b.psd"}) {
+        SCOPED_TRACE(other);
+        const QStringList files{QStringLiteral("a.png"), QString::fromLatin1(other), QStringLiteral("c.png")};
+        const ViewerInterfaceRef viewer = Setup(files, files, {}, QString::fromLatin1(other));
+        const QByteArray a = test::ReadAll(Path(QStringLiteral("a.png")));
+        dispatch->order.clear();
+        const size_t asked = Messages().size();
+        Answer(MessageButton::Alternate);
+        EXPECT_FALSE(OFI::ViewerOFI_PostPicEditTask(viewer, TurnRight(), false));
+        EXPECT_EQ(dispatch->order, (QStringList{"message", "writer PNG"}));
+        ASSERT_EQ(Messages().size(), asked + 2);
+        const MessageRequest stop = Messages().back();
+        EXPECT_EQ(stop.message, MC::Msg_ExchangeFormat_CannotUseFormat());
+        EXPECT_EQ(stop.explanation, MC::Msg_ExchangeFormat_CannotUseFormatDet());
+        EXPECT_EQ(stop.kind, 3);
+        Drain();
+        EXPECT_EQ(test::ReadAll(Path(QStringLiteral("a.png"))), a) << "not even the picture before it";
+        EXPECT_EQ(Repeat(), nullptr);
+    }
+}
+
+TEST_F(PicEditCommandTest, AFileThatDoesNotOpenLeavesTheLaterFilesUnedited) {
+    const QStringList files{QStringLiteral("1.png"), QStringLiteral("2.png"), QStringLiteral("3.png")};
+    const ViewerInterfaceRef viewer = Setup(files, files);
+    ASSERT_TRUE(test::WriteAll(Path(QStringLiteral("2.png")), QByteArray("not a picture")));
+    Answer(MessageButton::Alternate);
+    ASSERT_TRUE(OFI::ViewerOFI_PostPicEditTask(viewer, TurnRight(), false));
+    Drain();
+    EXPECT_EQ(SizeOf(QStringLiteral("1.png")), QSize(30, 40));
+    EXPECT_EQ(test::ReadAll(Path(QStringLiteral("2.png"))), QByteArray("not a picture"));
+    EXPECT_EQ(SizeOf(QStringLiteral("3.png")), QSize(40, 30));
+}
+
+TEST_F(PicEditCommandTest, ACoreImageEditChangesEachFileFromItsOwnPicture) {
+    ZbCoreImageSettingDialog::RegisterDialogClass(QStringLiteral("WinCIColorControls"),
+                                                  [] { return std::make_unique<PicEditTestGreyDialog>(); });
+    const QStringList files{QStringLiteral("r.png"), QStringLiteral("g.png"), QStringLiteral("b.png")};
+    const ViewerInterfaceRef viewer =
+        Setup(files, files, {QColor(220, 30, 30), QColor(30, 200, 30), QColor(30, 30, 220)});
+    Answer(MessageButton::Alternate);
+    const auto edit = std::make_shared<TPicEditCoreImageFilter>(std::make_shared<ZbCIColorControls>());
+    const bool posted = OFI::ViewerOFI_PostPicEditTask(viewer, edit, true);
+    ZbCoreImageSettingDialog::RegisterDialogClass(QStringLiteral("WinCIColorControls"), nullptr);
+    ASSERT_TRUE(posted);
+    EXPECT_EQ(dispatch->order, (QStringList{"message", "writer PNG"}));
+    Drain();
+    std::vector<int> greys;
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        const QColor c = QImage(Path(name)).pixelColor(20, 15);
+        EXPECT_LE(std::abs(c.red() - c.green()) + std::abs(c.green() - c.blue()), 6) << "saturation 0";
+        greys.push_back(c.green());
+    }
+    // Each file keeps its own brightness order: red and blue darker than green.
+    EXPECT_LT(greys[0], greys[1]);
+    EXPECT_LT(greys[2], greys[1]);
+    EXPECT_NE(greys[0], greys[2]);
+}
+
+} // namespace
+} // namespace kavio::commands_test
