@@ -113,7 +113,7 @@ void SaveVerCheckMng() {
 QString ServerAddress() {
     const QString stored = AppPref::AppPref_GetPref(VerCheckKey(kServerAddressKey)).trimmed();
     if (!stored.isEmpty()) return stored;
-    const QString host = AppVersion::MakerServer();
+    const QString host = kavio::AppVersion::MakerServer();
     if (host.isEmpty()) return {};
     return QStringLiteral("https://") + host + QStringLiteral("/cgi/ver_kavio/vercheck.cgi");
 }
