@@ -123,7 +123,7 @@ void WinInfoViewer::CreateControls() {
     stAlias_->setObjectName(QStringLiteral("STAlias"));
     stAlias_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QFont aliasFont = stAlias_->font();
-    aliasFont.setPointSize(11);
+    aliasFont.setPixelSize(11);
     aliasFont.setBold(true);
     aliasFont.setItalic(true);
     stAlias_->setFont(aliasFont);
@@ -161,7 +161,7 @@ void WinInfoViewer::CreateControls() {
     cbHideEx_ = new QCheckBox(MC::HideExtension(), this);
     cbHideEx_->setObjectName(QStringLiteral("CBHideEx"));
     QFont small = cbHideEx_->font();
-    small.setPointSize(12);
+    small.setPixelSize(12);
     cbHideEx_->setFont(small);
     connect(cbHideEx_, &QCheckBox::toggled, this, [this] { CBHideEx_Action(); });
 

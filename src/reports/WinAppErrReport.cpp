@@ -25,7 +25,7 @@ constexpr int kErrDetailExtra = 100;
 QLabel* ErrLabel(QWidget* parent, const QString& text, const QRect& place, int points, bool bold = false) {
     auto* label = new QLabel(text, parent);
     QFont font = label->font();
-    font.setPointSize(points);
+    font.setPixelSize(points); // the layout is in points of 1 pixel
     font.setBold(bold);
     label->setFont(font);
     label->setGeometry(place);

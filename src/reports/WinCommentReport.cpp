@@ -17,7 +17,7 @@ namespace {
 QLabel* CommentLabel(QWidget* parent, const QString& text, const QRect& place, int points, bool bold = false) {
     auto* label = new QLabel(text, parent);
     QFont font = label->font();
-    font.setPointSize(points);
+    font.setPixelSize(points); // the layout is in points of 1 pixel
     font.setBold(bold);
     label->setFont(font);
     label->setGeometry(place);

@@ -65,7 +65,7 @@ WinVerCheckResp::WinVerCheckResp()
     canvas_->setPixmap(VerRespIcon());
     title_ = VerRespLabel(this, QStringLiteral("鈴舟の新しいバージョンが見つかりました。"), 103, 14, 363, 20);
     QFont bold = title_->font();
-    bold.setPointSize(13);
+    bold.setPixelSize(13);
     bold.setBold(true);
     title_->setFont(bold);
     crVerCaption_ = VerRespLabel(this, QStringLiteral("現在のバージョン："), 103, 43, 127, 20);
@@ -74,7 +74,7 @@ WinVerCheckResp::WinVerCheckResp()
     newVer_ = VerRespLabel(this, QStringLiteral("y.y.y"), 227, 63, 127, 20);
     msg_ = new QPlainTextEdit(this);
     QFont small = msg_->font();
-    small.setPointSize(11);
+    small.setPixelSize(11);
     msg_->setFont(small);
     msg_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     urlCaption_ = VerRespLabel(this, QStringLiteral("ダウンロードURL："), 20, 293, 127, 20);
