@@ -21,6 +21,7 @@
 #include "picture/edit/WinMPicViewer.h"
 #include "picture/viewer/PictureViewers.h"
 #include "picture/viewer/WinClipboard.h"
+#include "prefs/VerCheckAccess.h"
 #include "prefs/WinAppPref.h"
 #include "platform/desktop/ThumbnailService.h"
 #include "reports/KavioSystemReport.h"
@@ -176,6 +177,12 @@ void InstallDefaults() {
     Set(QStringLiteral("InitVerCheckMng"), &VerCheckMng::InitVerCheckMng);
     Set(QStringLiteral("SaveVerCheckMng"), &VerCheckMng::SaveVerCheckMng);
     Set(QStringLiteral("AppleVerCheck"), [] { VerCheckMng::CheckNow(true, true); });
+    // The preferences window's version-check group reads and sets the
+    // interval and checks now through the module.
+    VerCheckAccess::Install({[] { return VerCheckMng::CheckIntervalDay(); },
+                             [](int64_t days) { VerCheckMng::SetCheckIntervalDay(days); },
+                             [] { return VerCheckMng::LastCheckDate().value_or(0.0); },
+                             [](bool interactive, bool showProgress) { VerCheckMng::CheckNow(interactive, showProgress); }});
 
     Set(QStringLiteral("SaveKavioPickupMng"), &KavioPickupMng::SaveKavioPickupMng);
     Set(QStringLiteral("SaveHistorySearch"), [] { HistorySearch::SaveHistorySearch(); });
