@@ -93,7 +93,7 @@ TEST_F(PictureMenuTest, TheWindowBindsItsCommandsAndTheDispatchReachesThem) {
     const VifRef vif = Viewer();
     const QStringList names = MenuWindow::Find(Window(vif))->Handlers.Names();
     EXPECT_EQ(names, WinPictureViewer::MenuHandlerNames());
-    EXPECT_EQ(names.size(), 21);
+    EXPECT_EQ(names.size(), 22);
     EXPECT_EQ(names.first(), "ViewOrgsize");
     EXPECT_EQ(names.last(), "EditSelectInput");
 
@@ -105,6 +105,19 @@ TEST_F(PictureMenuTest, TheWindowBindsItsCommandsAndTheDispatchReachesThem) {
     EXPECT_TRUE(Run("ViewReSize"));
     EXPECT_GT(Tab(vif)->Scale, 0) << "the refresh stored the fitted zoom";
     EXPECT_LE(Tab(vif)->Scale, 1.0);
+
+    // Show Info shows the information window when it is hidden, and hides it
+    // when it is shown.
+    bool infoShown = false;
+    std::vector<bool> asked;
+    ViewerOFIHooks::SetInfoWindowVisibleHook([&infoShown] { return infoShown; });
+    ViewerOFIHooks::SetInfoWindowHook([&](bool visible) {
+        asked.push_back(visible);
+        infoShown = visible;
+    });
+    EXPECT_TRUE(Run("FileInfo"));
+    EXPECT_TRUE(Run("FileInfo"));
+    EXPECT_EQ(asked, (std::vector<bool>{true, false}));
 }
 
 TEST_F(PictureMenuTest, CloseAllShowsOnlyWithTwoTabsWhileOptionIsHeld) {
