@@ -419,8 +419,9 @@ TEST_F(MenuCommandsTest, ACommandNotThereIsLoggedAndItsItemsStayDisabled) {
     MenuWindow::For(&w)->Handlers.Add(QStringLiteral("FileOpen"), [] { return true; });
     for (MenuItem* item : menu.menu.AllItems()) item->setEnabled(true);
     MenuWindow::For(&w)->Enabler();
-    for (const char* name :
-         {"OptionRenamer", "MPicTurnL", "MPicClop", "MPicLastAction", "MPicCIBloom", "MPicCustomCIHSVAdjust"})
+    // (The Image menu's plain edits are served by the folder commands
+    // themselves: the batch edit is one of their defaults.)
+    for (const char* name : {"OptionRenamer", "MPicCIBloom", "MPicCustomCIHSVAdjust"})
         EXPECT_FALSE(Menus::Item(QString::fromLatin1(name))->isEnabled()) << name;
     EXPECT_FALSE(Menus::Item(QStringLiteral("MPicPluginItem"), 0)->isEnabled());
     EXPECT_TRUE(Menus::Item(QStringLiteral("FileOpen"))->isEnabled()) << "a selection to open";
