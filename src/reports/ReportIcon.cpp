@@ -5,6 +5,7 @@
 #include "runtime/Picture.h"
 
 #include <QtGui/QPainter>
+#include <QtWidgets/QLabel>
 
 namespace kavio {
 
@@ -19,6 +20,17 @@ QImage ReportIconPicture() {
         p.drawImage(QRect(0, 0, 64, 64), icon->Image());
     }
     return image;
+}
+
+QLabel* ReportLabel(QWidget* parent, const QString& text, const QRect& place, int pixels, bool bold) {
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    label->setFont(font);
+    label->setGeometry(place);
+    label->setWordWrap(place.height() > 30);
+    return label;
 }
 
 } // namespace kavio

@@ -22,16 +22,6 @@ constexpr int kErrWidth = 532;
 constexpr int kErrMinHeight = 362;
 constexpr int kErrDetailExtra = 100;
 
-QLabel* ErrLabel(QWidget* parent, const QString& text, const QRect& place, int points, bool bold = false) {
-    auto* label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setPixelSize(points); // the layout is in points of 1 pixel
-    font.setBold(bold);
-    label->setFont(font);
-    label->setGeometry(place);
-    return label;
-}
-
 } // namespace
 
 WinAppErrReport::WinAppErrReport(QWidget* parent) : QDialog(parent) {
@@ -44,19 +34,18 @@ WinAppErrReport::WinAppErrReport(QWidget* parent) : QDialog(parent) {
     canvas2_ = new QLabel(this);
     canvas2_->setGeometry(31, 17, 64, 64);
     canvas2_->setPixmap(QPixmap::fromImage(ReportIconPicture()));
-    ErrLabel(this, MC::Msg_ErrorReport_Occur(), QRect(103, 17, 413, 19), 13, true);
-    QLabel* detail = ErrLabel(this, MC::Msg_ErrorReport_OccurDet(), QRect(103, 44, 398, 37), 11);
-    detail->setWordWrap(true);
+    ReportLabel(this, MC::Msg_ErrorReport_Occur(), QRect(103, 17, 413, 19), 13, true);
+    ReportLabel(this, MC::Msg_ErrorReport_OccurDet(), QRect(103, 44, 398, 37), 11);
 
     cbSendReport_ = new QCheckBox(MC::Send_ErrorReport(), this);
     cbSendReport_->setGeometry(31, 100, 227, 20);
-    ErrLabel(this, MC::Msg_ErrorReport_WriteComment_c(), QRect(49, 132, 420, 20), 11);
+    ReportLabel(this, MC::Msg_ErrorReport_WriteComment_c(), QRect(49, 132, 420, 20), 11);
     efComment_ = new QPlainTextEdit(this);
     efComment_->setGeometry(49, 153, 452, 60);
     efComment_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // A click in the comment means the user wants to write one.
     efComment_->viewport()->installEventFilter(this);
-    ErrLabel(this, MC::Msg_ErrorReport_Replyto_c(), QRect(49, 224, 452, 16), 11);
+    ReportLabel(this, MC::Msg_ErrorReport_Replyto_c(), QRect(49, 224, 452, 16), 11);
     tfReply_ = new QLineEdit(this);
     tfReply_->setGeometry(49, 244, 452, 22);
 
@@ -65,7 +54,7 @@ WinAppErrReport::WinAppErrReport(QWidget* parent) : QDialog(parent) {
     dtDetail_->setCheckable(true);
     dtDetail_->setArrowType(Qt::RightArrow);
     dtDetail_->setAutoRaise(true);
-    staticText3_ = ErrLabel(this, MC::ErrDetail_c(), QRect(49, 283, 100, 20), 13);
+    staticText3_ = ReportLabel(this, MC::ErrDetail_c(), QRect(49, 283, 100, 20), 13);
     staticText3_->installEventFilter(this);
 
     efReport_ = new QPlainTextEdit(this);

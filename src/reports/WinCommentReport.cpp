@@ -12,21 +12,6 @@
 
 namespace kavio {
 
-namespace {
-
-QLabel* CommentLabel(QWidget* parent, const QString& text, const QRect& place, int points, bool bold = false) {
-    auto* label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setPixelSize(points); // the layout is in points of 1 pixel
-    font.setBold(bold);
-    label->setFont(font);
-    label->setGeometry(place);
-    label->setWordWrap(place.height() > 30);
-    return label;
-}
-
-} // namespace
-
 WinCommentReport::WinCommentReport(QWidget* parent) : QDialog(parent) {
     setWindowTitle(MC::SendCommentAndRequest());
     setModal(true);
@@ -37,13 +22,13 @@ WinCommentReport::WinCommentReport(QWidget* parent) : QDialog(parent) {
     auto* canvas2 = new QLabel(this);
     canvas2->setGeometry(31, 17, 64, 64);
     canvas2->setPixmap(QPixmap::fromImage(ReportIconPicture()));
-    CommentLabel(this, MC::Msg_CommentReport_Please(), QRect(103, 17, 413, 19), 13, true);
-    CommentLabel(this, MC::Msg_CommentReport_PleaseDet(), QRect(103, 44, 409, 37), 11);
-    CommentLabel(this, MC::CommentReportRequest_c(), QRect(31, 93, 178, 20), 11);
+    ReportLabel(this, MC::Msg_CommentReport_Please(), QRect(103, 17, 413, 19), 13, true);
+    ReportLabel(this, MC::Msg_CommentReport_PleaseDet(), QRect(103, 44, 409, 37), 11);
+    ReportLabel(this, MC::CommentReportRequest_c(), QRect(31, 93, 178, 20), 11);
     efComment_ = new QPlainTextEdit(this);
     efComment_->setGeometry(31, 118, 470, 99);
     efComment_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    CommentLabel(this, MC::Msg_CommentReport_SendingInfo(), QRect(31, 236, 462, 43), 11);
+    ReportLabel(this, MC::Msg_CommentReport_SendingInfo(), QRect(31, 236, 462, 43), 11);
 
     pushButton2_ = new QPushButton(MC::Cancel(), this);
     pushButton2_->setGeometry(324, 295, 96, 20);
