@@ -152,6 +152,20 @@ void PictureMaskInto(QImage& image, const QImage& mask) {
     }
 }
 
+// Breaks the layout's text into lines wrapWidth wide, one under the other;
+// answers their height.
+double GraphicsLayOutLines(QTextLayout& layout, double wrapWidth) {
+    layout.beginLayout();
+    double top = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(GraphicsBounded(wrapWidth));
+        line.setPosition(QPointF(0, top));
+        top += line.height();
+    }
+    layout.endLayout();
+    return top;
+}
+
 } // namespace
 
 namespace PictureDrawing {
@@ -353,14 +367,7 @@ void Graphics::DrawString(const QString& text, double x, double y, double wrapWi
         return;
     }
     QTextLayout layout(text, p.font(), p.device());
-    layout.beginLayout();
-    double top = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(GraphicsBounded(wrapWidth));
-        line.setPosition(QPointF(0, top));
-        top += line.height();
-    }
-    layout.endLayout();
+    GraphicsLayOutLines(layout, wrapWidth);
     if (layout.lineCount() == 0) return;
     layout.draw(&p, QPointF(origin.x(), origin.y() - layout.lineAt(0).ascent()));
 }
@@ -449,14 +456,7 @@ double Graphics::StringHeight(const QString& text, double wrapWidth) const {
     const QFont font = Font();
     if (!(wrapWidth > 0)) return QFontMetricsF(font, &Image()).height();
     QTextLayout layout(text, font, &Image());
-    layout.beginLayout();
-    double top = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(GraphicsBounded(wrapWidth));
-        line.setPosition(QPointF(0, top));
-        top += line.height();
-    }
-    layout.endLayout();
+    const double top = GraphicsLayOutLines(layout, wrapWidth);
     return layout.lineCount() == 0 ? QFontMetricsF(font, &Image()).height() : top;
 }
 
