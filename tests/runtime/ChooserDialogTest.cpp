@@ -16,18 +16,30 @@
 namespace kavio {
 namespace {
 
-// Answers the next Qt file dialog once it is shown: checks nothing itself,
-// hands the dialog to `answer`, which accepts or rejects it.
-void AnswerNextFileDialog(std::function<void(QFileDialog&)> answer) {
+// Answers the next Qt file dialog once it is shown: hands the dialog to
+// `answer` every 10 ms until it returns true (it has accepted or rejected).
+// Qt's dialog lists the folder on its own thread, so a pick can take a few
+// rounds to hold.
+void AnswerNextFileDialog(std::function<bool(QFileDialog&)> answer) {
     auto* timer = new QTimer();
     QObject::connect(timer, &QTimer::timeout, timer, [timer, answer] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog) return;
+        if (!dialog || !answer(*dialog)) return;
         timer->stop();
         timer->deleteLater();
-        answer(*dialog);
     });
     timer->start(10);
+}
+
+// Picks `path` in the dialog and accepts once the dialog holds exactly it.
+// A focused name field ignores selectFile (it would overwrite what a user
+// types), so the focus leaves it first.
+bool PickAndAccept(QFileDialog& d, const QString& path) {
+    if (QWidget* focused = d.focusWidget()) focused->clearFocus();
+    d.selectFile(path);
+    if (d.selectedFiles() != QStringList{path}) return false;
+    static_cast<QDialog&>(d).accept(); // QFileDialog's own accept is protected
+    return true;
 }
 
 TEST(ChooserDialog, AScopedRunnerAnswersWhileInstalledAndThePreviousComesBack) {
@@ -70,8 +82,7 @@ TEST(ChooserDialog, TheFolderChooserAsksForADirectoryAndAnswersIt) {
     QFileDialog::FileMode mode = QFileDialog::AnyFile;
     AnswerNextFileDialog([&](QFileDialog& d) {
         mode = d.fileMode();
-        d.selectFile(wanted);
-        static_cast<QDialog&>(d).accept();
+        return PickAndAccept(d, wanted);
     });
     SelectFolderDialog select;
     select.InitialDirectory = FolderItem(dir.path());
@@ -90,6 +101,7 @@ TEST(ChooserDialog, TheFileChooserOffersTheFilterAndCancelGivesNil) {
         mode = d.fileMode();
         accept = d.acceptMode();
         d.reject();
+        return true;
     });
     OpenDialog open;
     open.InitialDirectory = FolderItem(dir.path());
@@ -97,10 +109,7 @@ TEST(ChooserDialog, TheFileChooserOffersTheFilterAndCancelGivesNil) {
     EXPECT_EQ(mode, QFileDialog::ExistingFile);
     EXPECT_EQ(accept, QFileDialog::AcceptOpen);
 
-    AnswerNextFileDialog([&](QFileDialog& d) {
-        d.selectFile(dir.path() + QStringLiteral("/a.txt"));
-        static_cast<QDialog&>(d).accept();
-    });
+    AnswerNextFileDialog([&](QFileDialog& d) { return PickAndAccept(d, dir.path() + QStringLiteral("/a.txt")); });
     EXPECT_EQ(open.ShowModal().NativePath(), dir.path() + QStringLiteral("/a.txt"));
 }
 
