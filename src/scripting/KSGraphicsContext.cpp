@@ -68,6 +68,9 @@ KSGraphicsContext::KSGraphicsContext() = default;
 KSGraphicsContext::~KSGraphicsContext() {
     // The caller takes the picture back: with what was drawn on its mask.
     if (initial_ && PictureDrawing::HasMask(initial_)) PictureDrawing::ApplyMask(initial_);
+    for (const QPointer<QWidget>& window : testWindows_) {
+        if (window) window->update();
+    }
 }
 
 const HostClass& KSGraphicsContext::ScriptClass() {
@@ -485,6 +488,7 @@ void KSGraphicsContext::Graphics_OpenTestWindow() {
     auto* window = new KSGraphicsTestWindow();
     window->SetBackdrop(picture);
     window->show();
+    testWindows_.emplace_back(window);
     DicImg.insert(KeyOf(QString()), picture);
     TargetName.clear();
     TargetG = PictureDrawing::DrawingContext(picture);

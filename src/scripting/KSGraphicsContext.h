@@ -45,6 +45,8 @@
 #include "scripting/KavioScriptGlobalContext.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
 #include <memory>
 #include <vector>
 
@@ -174,6 +176,9 @@ private:
     uint32_t SecondPixel(const QString& name, int64_t x, int64_t y);
 
     QHash<QString, Picture> DicImg;
+    // The test windows this context opened: shown anew when it ends, so they
+    // show what the script drew.
+    std::vector<QPointer<QWidget>> testWindows_;
     Picture initial_; // the picture the context was built on, handed back
     bool maskFocus_ = false;
 };
