@@ -15,6 +15,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTreeWidget>
 #include <algorithm>
 #include <cmath>
@@ -126,7 +127,8 @@ void WinMemChecker::resizeEvent(QResizeEvent* event) {
     staticText3_->setGeometry(342 + dw, 255 + dh, 43, 20);
     separator1_->setGeometry(0, 238 + dh, 520 + dw, 4);
     listBox1_->setGeometry(235, 26, 265 + dw, 200 + dh);
-    const int listW = listBox1_->viewport()->width();
+    // The columns share the list's inner width, beside its scroll bar.
+    const int listW = listBox1_->width() - 2 * listBox1_->frameWidth() - listBox1_->verticalScrollBar()->sizeHint().width();
     listBox1_->setColumnWidth(0, listW * 60 / 100);
     listBox1_->setColumnWidth(1, listW * 20 / 100);
     listBox1_->setColumnWidth(2, listW * 20 / 100);

@@ -98,9 +98,9 @@ TEST(RuntimeStats, MemoryInUseFollowsAllocations) {
     EXPECT_EQ(RuntimeStats::MemoryInUse(), 0u) << "not the allocator it counts";
 #else
     const uint64_t before = RuntimeStats::MemoryInUse();
-    auto block = std::make_unique<char[]>(64u << 20);
+    auto block = std::make_unique_for_overwrite<char[]>(16u << 20);
     block[0] = 1;
-    EXPECT_GE(RuntimeStats::MemoryInUse(), before + (60u << 20));
+    EXPECT_GE(RuntimeStats::MemoryInUse(), before + (15u << 20));
 #endif
     RuntimeStats::ScopedSource fake{{[] { return uint64_t(42); }, [] {
                                          return std::vector<RuntimeStats::ClassCount>{{"A", 2}, {"B", 3}};
