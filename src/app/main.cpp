@@ -13,6 +13,7 @@
 #include "app/shell/TestGrab.h"
 #include "core/errors/LogMng.h"
 #include "runtime/FolderItem.h"
+#include "runtime/RuntimeStats.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -58,6 +59,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     const CommandLine line = ReadCommandLine(argc, argv);
+    // The developer's object statistics count the main thread's objects
+    // from here on.
+    kavio::RuntimeStats::InstallObjectHooks();
     kavio::KavioApplication app(argc, argv);
     // One program per user: a running one takes the documents and the
     // developer-log flag.

@@ -23,9 +23,10 @@ std::shared_ptr<const KeyState>& Keys() {
     return keys;
 }
 
+// Alt, or Shift where the window manager takes Alt for itself.
 bool OptionDown() {
     const std::shared_ptr<const KeyState> keys = Keys() ? Keys() : SystemKeyState();
-    return keys->OptionDown();
+    return keys->OptionOrShiftDown();
 }
 
 void EnableAll(const MenuLookup& m, Names names) {

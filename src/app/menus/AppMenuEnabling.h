@@ -6,7 +6,7 @@
 // file-information item while that window is shown, hides the items that
 // never show (customise toolbar, colour adjustment, apply filter, motion
 // blur) and, under English, the batch renamer with the separator below it,
-// shows the developer items only while Option (Alt) is held, enables "bring
+// shows the developer items only while Option (Alt, or Shift) is held, enables "bring
 // all to front" only while a window is open, and rebuilds the Window,
 // Favourites and Recent Folders menus. It never reads the front window, the
 // clipboard or the selection. An item whose command is not bound yet stays

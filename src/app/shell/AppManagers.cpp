@@ -7,6 +7,9 @@
 #include "core/prefs/AppPref.h"
 #include "coreimage/dialogs/RegisterCoreImageDialogs.h"
 #include "core/prefs/SpFolders.h"
+#include "devtools/WinDebugSandBox.h"
+#include "devtools/WinMemChecker.h"
+#include "devtools/testbench/TestBenches.h"
 #include "export/print/kavioPrintingMng.h"
 #include "fileinfo/FileInfoMng.h"
 #include "fileinfo/FileInfoViewerMng.h"
@@ -118,6 +121,21 @@ void InstallDefaults() {
     Set(QStringLiteral("InitPicEditMng"), &PicEditMng::InitPicEditMng);
     Set(QStringLiteral("SavePicEditMng"), &PicEditMng::SavePicEditMng);
     Set(QStringLiteral("UpdatePicEditMenu"), &PicEditMng::UpdateMenu);
+    // The developer items of the Option menu: the launcher, with the windows
+    // it opens, and the memory monitor.
+    TestBenches::Install();
+    Set(QStringLiteral("OptionOpenSandbox"), [] {
+        WinDebugSandBox* launcher = WinDebugSandBox::Shared();
+        launcher->show();
+        launcher->raise();
+        launcher->activateWindow();
+    });
+    Set(QStringLiteral("ShowMemWin"), [] {
+        WinMemChecker* monitor = WinMemChecker::Shared();
+        monitor->show();
+        monitor->raise();
+        monitor->activateWindow();
+    });
     Set(QStringLiteral("ShowCashView"), [] {
         WinMPicViewer* monitor = WinMPicViewer::Shared();
         monitor->show();

@@ -4,6 +4,7 @@
 #include "app/menus/AppMenuEnabling.h"
 #include "app/menus/Menu.h"
 #include "app/shell/AppManagers.h"
+#include "runtime/RuntimeStats.h"
 #include "core/errors/ErrMng.h"
 #include "core/errors/LogMng.h"
 #include "core/input/KeyState.h"
@@ -246,5 +247,7 @@ void KavioApplication::ResetForTesting() {
 bool KavioApplication::notify(QObject* receiver, QEvent* event) {
     return ErrMng::RunGuarded([&] { return QApplication::notify(receiver, event); });
 }
+
+int64_t KavioApplication::ObjectCount() { return RuntimeStats::ObjectCount(); }
 
 } // namespace kavio

@@ -129,6 +129,9 @@ public:
     // cancelled; otherwise the event loop has been told to exit with 0.
     bool RequestQuit();
 
+    // The runtime's count of live objects (RuntimeStats).
+    static int64_t ObjectCount();
+
     // ---- start-up options from the command line (main)
     struct StartOptions {
         bool showOptions = false; // the start-up options dialog first

@@ -1,5 +1,7 @@
 #include "core/errors/WinKavioLog.h"
 
+#include "runtime/ImplicitInstance.h"
+
 #include "core/errors/ErrMng.h"
 #include "core/errors/LogMng.h"
 #include "core/threads/MainThreadCallbackExecutor.h"
@@ -53,11 +55,6 @@ void DropQueue() {
 }
 
 // Touched on the main thread only.
-QPointer<WinKavioLog>& winKavioLogInstance() {
-    static QPointer<WinKavioLog> w;
-    return w;
-}
-
 bool HaveWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
 
 // Size of the window as laid out; controls keep their distance to the edges
@@ -94,18 +91,19 @@ void WinKavioLog::WakeFromWorker() {
     if (WinKavioLog* w = Shared()) w->ArmTimer();
 }
 
-WinKavioLog* WinKavioLog::Instance() { return winKavioLogInstance().data(); }
+WinKavioLog* WinKavioLog::Instance() { return ImplicitInstance<WinKavioLog>::Open(); }
 
 WinKavioLog* WinKavioLog::Shared() {
-    if (winKavioLogInstance()) return winKavioLogInstance().data();
+    if (WinKavioLog* open = Instance()) return open;
     if (!HaveWidgets()) {
         DropQueue();
         return nullptr;
     }
-    auto* w = new WinKavioLog();
-    winKavioLogInstance() = w;
-    w->show();
-    return w;
+    return ImplicitInstance<WinKavioLog>::Get([] {
+        auto* w = new WinKavioLog();
+        w->show();
+        return w;
+    });
 }
 
 QString WinKavioLog::TimeText(double timeUs) {
@@ -166,19 +164,15 @@ WinKavioLog::WinKavioLog() : QWidget(nullptr, Qt::Window) {
 }
 
 WinKavioLog::~WinKavioLog() {
-    if (winKavioLogInstance() == this) {
-        winKavioLogInstance() = nullptr;
-        DropQueue();
-    }
+    if (Instance() == this) DropQueue();
 }
 
 void WinKavioLog::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
     // The list and the entries still waiting go with the window; the next
     // entry opens a fresh one.
-    if (event->isAccepted() && winKavioLogInstance() == this) {
+    if (event->isAccepted() && Instance() == this) {
         dispLogTimer_->stop();
-        winKavioLogInstance() = nullptr;
         DropQueue();
     }
 }
@@ -228,7 +222,7 @@ void WinKavioLog::UpdateBreakPoint() { teBreak_->setText(LogMng::BreakMsg()); }
 
 void WinKavioLog::DispLogTimer_Action() {
     // A closed window waiting for deletion takes nothing from the queue.
-    if (winKavioLogInstance() == this) AddMsgToView();
+    if (Instance() == this) AddMsgToView();
 }
 
 void WinKavioLog::AddMsgToView() {

@@ -51,6 +51,13 @@ QString FormatNumber(double value, const QString& pattern) {
     if (!fracDigits.isEmpty()) body += '.' + fracDigits;
     if (body.isEmpty()) body = QStringLiteral("0");
     const bool allZero = !std::any_of(body.begin(), body.end(), [](QChar c) { return c >= '1' && c <= '9'; });
+    // A "+" before the digits shows the sign, "+" also for zero.
+    const qsizetype plus = prefix.indexOf(QLatin1Char('+'));
+    if (plus >= 0) {
+        QString signedPrefix = prefix;
+        signedPrefix[plus] = negative && !allZero ? QLatin1Char('-') : QLatin1Char('+');
+        return signedPrefix + body + suffix;
+    }
     if (negative && !allZero) body.prepend('-');
     return prefix + body + suffix;
 }

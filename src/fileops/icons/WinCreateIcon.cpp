@@ -1,5 +1,7 @@
 #include "fileops/icons/WinCreateIcon.h"
 
+#include "runtime/ImplicitInstance.h"
+
 #include "core/errors/ErrMng.h"
 #include "core/geometry/GraphicsUtil.h"
 #include "core/util/Helpers.h"
@@ -79,6 +81,9 @@ WinCreateIcon::WinCreateIcon(QWidget* parent) : QDialog(parent) {
 }
 
 WinCreateIcon::~WinCreateIcon() = default;
+
+WinCreateIcon* WinCreateIcon::Shared() { return ImplicitInstance<WinCreateIcon>::Get(); }
+WinCreateIcon* WinCreateIcon::Instance() { return ImplicitInstance<WinCreateIcon>::Open(); }
 
 void WinCreateIcon::CreateControls() {
     preview_ = new PaintCanvas(this, [this](QPainter& g, int w, int h) { PaintPreview(g, w, h); });

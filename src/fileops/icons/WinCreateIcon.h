@@ -33,6 +33,12 @@ public:
     explicit WinCreateIcon(QWidget* parent = nullptr);
     ~WinCreateIcon() override;
 
+    // The one open dialog of the class shown as a plain window, or a new
+    // one with no files and no maker (closing deletes it). The caller shows
+    // it; the modal entry below makes a dialog of its own.
+    static WinCreateIcon* Shared();
+    static WinCreateIcon* Instance();
+
     // Shows the dialog modally over the parent and waits. A null maker edits
     // IconMaker::DefaultMaker().
     IconMakerRef ShowWithParentAndFiles(QWidget* parent, const std::vector<KavioFileRef>& files,

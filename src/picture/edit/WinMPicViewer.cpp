@@ -1,5 +1,7 @@
 #include "picture/edit/WinMPicViewer.h"
 
+#include "runtime/ImplicitInstance.h"
+
 #include "core/util/NumberFormat.h"
 
 #include <QtCore/QLocale>
@@ -28,11 +30,6 @@ constexpr int kCanvasBottomMargin = 20;
 constexpr int kListWidth = 442;
 constexpr int kColumnPercent[] = {15, 15, 20, 20, 10, 10, 10};
 constexpr int kRefreshMs = 3000;
-
-QPointer<WinMPicViewer>& TheWindow() {
-    static QPointer<WinMPicViewer> window;
-    return window;
-}
 
 QString TimeText(const QDateTime& when) {
     return when.isValid() ? QLocale().toString(when.time(), QLocale::ShortFormat) : QString();
@@ -72,11 +69,10 @@ private:
 };
 
 WinMPicViewer* WinMPicViewer::Shared() {
-    if (!TheWindow()) TheWindow() = new WinMPicViewer();
-    return TheWindow().data();
+    return ImplicitInstance<WinMPicViewer>::Get([] { return new WinMPicViewer(); });
 }
 
-WinMPicViewer* WinMPicViewer::Instance() { return TheWindow().data(); }
+WinMPicViewer* WinMPicViewer::Instance() { return ImplicitInstance<WinMPicViewer>::Open(); }
 
 WinMPicViewer::WinMPicViewer()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

@@ -62,12 +62,15 @@ TEST_F(AppMenuEnablingTest, LanguageWindowsInformationWindowAndOptionDecide) {
         const char* label;
         const char* language;
         bool window, infoOpen, option;
+        Qt::KeyboardModifiers held = Qt::AltModifier;
     };
     const Case cases[] = {
         {"ja, no window", "ja", false, false, false},
         {"en, a window, information window open", "en", true, true, false},
         {"de, a window, Option held", "de", true, false, true},
         {"en, no window, information window open, Option held", "en", false, true, true},
+        {"ja, Shift standing for Option", "ja", true, false, true, Qt::ShiftModifier},
+        {"ja, Control is not Option", "ja", true, false, false, Qt::ControlModifier},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -75,7 +78,7 @@ TEST_F(AppMenuEnablingTest, LanguageWindowsInformationWindowAndOptionDecide) {
         QWidget window;
         if (c.window) window.show();
         ViewerOFIHooks::SetInfoWindowVisibleHook([open = c.infoOpen] { return open; });
-        keys->SetModifiers(c.option ? Qt::AltModifier : Qt::NoModifier);
+        keys->SetModifiers(c.option || c.held != Qt::AltModifier ? c.held : Qt::NoModifier);
         ShowEverything();
         QMenu* windowMenu = At("WindowMenu").Submenu();
         windowMenu->addAction(QStringLiteral("stale window"));

@@ -85,6 +85,10 @@ TEST(NumberFormat, Patterns) {
         {2.0, "###.#", "2"},
         {12.34, "###,###.0KB", "12.3KB"},
         {0.0, "####", "0"},
+        {12.0, "+0000", "+0012"},
+        {-3.0, "+0000", "-0003"},
+        {0.0, "+0000", "+0000"},
+        {12345.0, "0000", "12345"},
     };
     for (const Case& c : cases) EXPECT_EQ(FormatNumber(c.value, c.pattern), c.expected) << c.pattern << " " << c.value;
 }

@@ -1,0 +1,25 @@
+#include "devtools/testbench/TestBenches.h"
+
+#include "devtools/WinDebugSandBox.h"
+#include "fileops/icons/WinCreateIcon.h"
+
+namespace kavio::TestBenches {
+
+namespace {
+
+template <class W>
+void BenchBringUp(W* window) {
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace
+
+void Install() {
+    // The icon-maker dialog as a plain window: no files, no maker, its
+    // controls at their initial values and its preview empty.
+    WinDebugSandBox::SetOpener(QStringLiteral("CreateIcon"), [] { BenchBringUp(WinCreateIcon::Shared()); });
+}
+
+} // namespace kavio::TestBenches
