@@ -1,19 +1,26 @@
-// deps: kavio_runtime_script
+// deps: kavio_scripting kavio_core kavio_runtime_script
 // The script engine on the Graphics sample's gradient loop (Sub Grad: every
 // pixel's red and green set through two assignment-form members) through a
 // bench host over a QImage, next to the same loop in plain C++ calling the
-// same host members, in the same run:
+// same host members, and through the program's own graphics context on a
+// picture (pixels read and written as script colours), in the same run:
 // - 4000 x 3000 pixels (12 megapixels, each written twice), the compiled
 //   script run again;
 // - 200 x 200 pixels with a new engine each time, compiling included, as the
 //   plug-in settings dialog's preview runs it on every slider move.
 // The counter ns_per_pixel gives the time per pixel.
-// Goal: the script within 30 x of the C++ loop.
+// Goals: the script within 30 x of the C++ loop; the graphics context within
+// 1.5 x of the bench host.
 #include "runtime/script/HostBinding.h"
 #include "runtime/script/HostRegistry.h"
 #include "runtime/script/ScriptEngine.h"
+#include "scripting/KSGraphicsContext.h"
+#include "scripting/KavioScriptMng.h"
+#include "scripting/KavioZBScript.h"
+#include "scripting/ScriptingSetup.h"
 
 #include <QtGui/QImage>
+#include <QtWidgets/QApplication>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <memory>
@@ -148,11 +155,61 @@ void BM_GradScriptPreview(benchmark::State& state) {
     Count(state, w, h);
 }
 
+// The context the runner makes for "Graphics", on a picture.
+std::shared_ptr<kavio::KSGraphicsContext> NewContext(const kavio::Picture& picture) {
+    kavio::ScriptingSetup::RegisterClasses();
+    auto context = std::make_shared<kavio::KSGraphicsContext>();
+    context->Constructor(picture);
+    return context;
+}
+
+void CheckPicture(const kavio::Picture& picture, int width, int height) {
+    const QRgb last = picture->Image().pixel(width - 1, height - 1);
+    if (qRed(last) != (width - 1) * 255 / width || qGreen(last) != (height - 1) * 255 / height) std::abort();
+}
+
+void BM_GradGraphicsContext(benchmark::State& state) {
+    const int w = int(state.range(0)), h = int(state.range(1));
+    const kavio::Picture picture = kavio::PictureObject::Create(w, h);
+    BenchEngine engine;
+    engine.SetContext(NewContext(picture));
+    engine.SetSource(kGrad);
+    engine.Run(); // compiled once
+    for (auto _ : state) engine.Run();
+    CheckPicture(picture, w, h);
+    Count(state, w, h);
+}
+
+// The preview's path: a new runner (and context) on the picture, compiled
+// and run.
+void BM_GradGraphicsPreview(benchmark::State& state) {
+    const int w = int(state.range(0)), h = int(state.range(1));
+    const kavio::Picture picture = kavio::PictureObject::Create(w, h);
+    for (auto _ : state) {
+        const kavio::KavioScriptMng::ScopedTargetPicture target(picture);
+        kavio::KavioZBScript runner(QStringLiteral("Graphics"));
+        runner.SetSource(kGrad);
+        runner.Run();
+        if (runner.Failed()) std::abort();
+    }
+    CheckPicture(picture, w, h);
+    Count(state, w, h);
+}
+
 } // namespace
 
+BENCHMARK(BM_GradGraphicsContext)->Args({4000, 3000})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GradGraphicsPreview)->Args({200, 200})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GradScript)->Args({4000, 3000})->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GradCpp)->Args({4000, 3000})->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GradScriptPreview)->Args({200, 200})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GradCpp)->Args({200, 200})->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // The runner's reports and the icons want an application.
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,6 +1,7 @@
 #include "scripting/KavioScriptMng.h"
 
 #include <mutex>
+#include <utility>
 
 namespace kavio::KavioScriptMng {
 
@@ -33,6 +34,12 @@ Store& Ready(std::unique_lock<std::mutex>& lock) {
 }
 
 thread_local Picture targetPicture;
+// The graphics hand-over entry of this thread (see the header).
+thread_local Variant graphicsHandOver;
+
+bool IsHandOverKey(const QString& key) {
+    return key.compare(QLatin1String(kGraphicsHandOverKey), Qt::CaseInsensitive) == 0;
+}
 
 } // namespace
 
@@ -43,6 +50,10 @@ void Init() {
 }
 
 void SetPref(const QString& key, const Variant& value) {
+    if (IsHandOverKey(key)) {
+        Variant replaced = std::exchange(graphicsHandOver, value);
+        return;
+    }
     // The replaced value goes after the lock: an object's end may run code.
     Variant replaced;
     std::unique_lock<std::mutex> lock;
@@ -52,6 +63,7 @@ void SetPref(const QString& key, const Variant& value) {
 }
 
 Variant GetPref(const QString& key) {
+    if (IsHandOverKey(key)) return graphicsHandOver;
     std::unique_lock<std::mutex> lock;
     Store& store = Ready(lock);
     if (store.system->HasKey(key)) return store.system->Value(key);
@@ -60,6 +72,7 @@ Variant GetPref(const QString& key) {
 }
 
 bool HasKey(const QString& key) {
+    if (IsHandOverKey(key)) return !graphicsHandOver.IsNil();
     std::unique_lock<std::mutex> lock;
     Store& store = Ready(lock);
     return store.system->HasKey(key) || store.prefs->HasKey(key);

@@ -25,6 +25,12 @@
 
 namespace kavio::KavioScriptMng {
 
+// The entry through which a graphics script hands its current picture to the
+// script it starts. Unlike the other keys it is one slot per thread (as the
+// target picture is), so a nested run on one thread never meets the picture
+// of a run on another; nil until set.
+inline constexpr const char* kGraphicsHandOverKey = "__Graphics_Param_TargetP";
+
 // Makes the store anew: no script values, the two system values.
 void Init();
 // Stores the value (a String, an object, or nil) under the key, replacing an

@@ -8,10 +8,12 @@
 #include "runtime/script/RunErrors.h"
 #include "scripting/KSErrListWindow.h"
 #include "scripting/KSFolderViewerContext.h"
+#include "scripting/KSGraphicsContext.h"
 #include "scripting/KSRuntimeContext.h"
 #include "scripting/KSScreenContext.h"
 #include "scripting/KSWindowContext.h"
 #include "scripting/KavioScriptGlobalContext.h"
+#include "scripting/KavioScriptMng.h"
 #include "scripting/ScriptWatchdog.h"
 #include "scripting/ScriptingSetup.h"
 
@@ -95,6 +97,11 @@ template <class C> ObjectRef Constructed() {
 ObjectRef KavioZBScript::MakeContext(const QString& name) {
     const auto is = [&name](const char* row) { return name.compare(QLatin1String(row), Qt::CaseInsensitive) == 0; };
     if (is("FolderViewer")) return Constructed<KSFolderViewerContext>();
+    if (is("Graphics")) {
+        auto context = std::make_shared<KSGraphicsContext>();
+        context->Constructor(KavioScriptMng::TargetPicture());
+        return context;
+    }
     if (is("Window")) return Constructed<KSWindowContext>();
     if (is("Screen")) return Constructed<KSScreenContext>();
     if (is("Runtime")) return std::make_shared<KSRuntimeContext>();

@@ -1,8 +1,10 @@
 #include "scripting/ScriptingSetup.h"
 
 #include "folderview/toolbar/KavioZBScriptRunner.h"
+#include "runtime/Graphics.h"
 #include "runtime/script/HostRegistry.h"
 #include "scripting/KSFolderViewerContext.h"
+#include "scripting/KSGraphicsContext.h"
 #include "scripting/KSRuntimeContext.h"
 #include "scripting/KSScreenContext.h"
 #include "scripting/KSWindowContext.h"
@@ -16,6 +18,7 @@ void RegisterClasses() {
         script::HostRegistry& registry = script::HostRegistry::Global();
         registry.Register(KavioScriptGlobalContext::ScriptClass());
         registry.Register(KSFolderViewerContext::ScriptClass());
+        registry.Register(KSGraphicsContext::ScriptClass());
         registry.Register(KSWindowContext::ScriptClass());
         registry.Register(KSScreenContext::ScriptClass());
         registry.Register(KSRuntimeContext::ScriptClass());
@@ -26,6 +29,7 @@ void RegisterClasses() {
 
 void Install() {
     RegisterClasses();
+    Graphics::PrepareSystemIcons();
     KavioZBScriptRunner::SetRunner([](const QString& contextName, const QString& source) {
         KavioZBScript runner(contextName);
         runner.SetSource(source);

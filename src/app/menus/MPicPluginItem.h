@@ -10,7 +10,7 @@
 // installed then.
 #pragma once
 
-#include "scripting/PicturePluginMenu.h"
+#include "scripting/plugins/PicturePluginMenu.h"
 
 namespace kavio {
 

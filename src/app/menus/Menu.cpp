@@ -2,7 +2,7 @@
 
 #include "app/menus/MIThemeItem.h"
 #include "picture/edit/PictureFilterMenu.h"
-#include "scripting/PicturePluginMenu.h"
+#include "scripting/plugins/PicturePluginMenu.h"
 #include "viewers/FileMenuItem.h"
 #include "core/input/MIAutoHidden.h"
 #include "runtime/RuntimeException.h"

@@ -4,7 +4,7 @@
 #include "runtime/RuntimeException.h"
 #include "runtime/menus/MenuBar.h"
 #include "runtime/menus/Menus.h"
-#include "scripting/PicturePluginMenu.h"
+#include "scripting/plugins/PicturePluginMenu.h"
 #include "viewers/FileMenuItem.h"
 
 namespace kavio::Items {

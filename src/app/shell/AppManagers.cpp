@@ -8,6 +8,7 @@
 #include "coreimage/dialogs/RegisterCoreImageDialogs.h"
 #include "core/prefs/SpFolders.h"
 #include "export/print/kavioPrintingMng.h"
+#include "fileinfo/FileInfoMng.h"
 #include "fileinfo/FileInfoViewerMng.h"
 #include "folderview/commands/ofi/ViewerOFIHooks.h"
 #include "folderview/commands/quicklook/KavioQuickLookMng.h"
@@ -106,6 +107,8 @@ void InstallDefaults() {
     RegisterCoreImageDialogs();
     // The edits' settings dialogs.
     RegisterPictureEditDialogs();
+    // The default file-information template, compiled and held ready.
+    Set(QStringLiteral("InitFileInfoMng"), &FileInfoMng::InitFileInfoMng);
     // The file-information window: it follows the target the folder and
     // picture windows set, and File > Show Info opens and closes it.
     Set(QStringLiteral("InitFInfoViewer"), &FileInfoViewerMng::InitFInfoViewer);

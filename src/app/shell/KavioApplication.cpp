@@ -30,6 +30,7 @@
 #include "runtime/menus/Menus.h"
 #include "scripting/KavioScriptWindow.h"
 #include "scripting/ScriptingSetup.h"
+#include "scripting/plugins/PluginsSetup.h"
 #include "style/KavioThemeMng.h"
 #include "viewers/FolderViewerMng.h"
 #include "viewers/PictureViewerAccess.h"
@@ -108,6 +109,8 @@ KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, 
     // The script contexts, the toolbar's script runner and the scripting
     // commands, before the handlers bind.
     ScriptingSetup::Install();
+    // The graphics plug-ins' edit task behind the Picture menu's plug-in list.
+    PluginsSetup::Install();
     AppManagers::Set(QStringLiteral("OptionKavioScript"), [] {
         KavioScriptWindow* window = KavioScriptWindow::Shared();
         window->show();

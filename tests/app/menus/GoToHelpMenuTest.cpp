@@ -9,7 +9,7 @@
 #include "runtime/menus/MenuWindow.h"
 #include "runtime/menus/Menus.h"
 #include "picture/edit/PictureFilterMenu.h"
-#include "scripting/PicturePluginMenu.h"
+#include "scripting/plugins/PicturePluginMenu.h"
 #include "support/ScopedLanguage.h"
 #include "viewers/FileMenuItem.h"
 

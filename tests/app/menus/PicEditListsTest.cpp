@@ -6,7 +6,7 @@
 #include "core/prefs/SpFolders.h"
 #include "picture/edit/PicEditMng.h"
 #include "picture/edit/PictureFilterMenu.h"
-#include "scripting/PicturePluginMenu.h"
+#include "scripting/plugins/PicturePluginMenu.h"
 #include "support/TestSupport.h"
 
 #include <QtCore/QDir>

@@ -11,7 +11,7 @@
 #include "folderview/window/FolderMenuItems.h"
 #include "picture/edit/PictureFilterMenu.h"
 #include "runtime/menus/MenuWindow.h"
-#include "scripting/PicturePluginMenu.h"
+#include "scripting/plugins/PicturePluginMenu.h"
 #include "viewers/FileMenuItem.h"
 
 namespace kavio::window_test {

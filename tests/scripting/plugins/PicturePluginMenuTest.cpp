@@ -1,4 +1,6 @@
-#include "scripting/PicturePluginMenu.h"
+#include "scripting/plugins/GraphicsPlugin.h"
+#include "scripting/plugins/PicturePluginMenu.h"
+#include "support/TestSupport.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
@@ -36,10 +38,12 @@ TEST(PicturePluginMenu, HiddenAndEmptyUntilBoundToAPluginFolder) {
     item.EnableMenu();
     EXPECT_TRUE(item.isVisible());
     EXPECT_TRUE(item.isEnabled());
+    // No document yet: nothing to make a plug-in from.
+    EXPECT_EQ(item.GetPluginObj(), nullptr);
+    ASSERT_TRUE(test::WriteAll(tmp.filePath(QStringLiteral("Sepia tone/pluginsetting.ppref")), "!Format=[PlanePrefs]\n"));
     const auto plugin = item.GetPluginObj();
     ASSERT_NE(plugin, nullptr);
-    EXPECT_EQ(plugin->folder, folder);
-    EXPECT_NE(item.GetPluginObj(), plugin);
+    EXPECT_FALSE(plugin->IsValid()); // a document without a script
 
     // Without a subclass's share a bound item shows but waits for a window to
     // enable it.

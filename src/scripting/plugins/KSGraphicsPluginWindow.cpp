@@ -1,0 +1,414 @@
+#include "scripting/plugins/KSGraphicsPluginWindow.h"
+
+#include "core/errors/ModMessage.h"
+#include "folderview/tabs/ColorWell.h"
+#include "picture/edit/MPicMng.h"
+#include "runtime/Graphics.h"
+#include "runtime/OpenDialog.h"
+#include "scripting/KavioScriptMng.h"
+#include "scripting/KavioZBScript.h"
+
+#include <QtCore/QEvent>
+#include <QtCore/QTimer>
+#include <QtGui/QCloseEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QSlider>
+#include <algorithm>
+
+namespace kavio {
+
+namespace {
+
+KSGraphicsPluginWindow::ModalRunner& PluginModalRunner() {
+    static KSGraphicsPluginWindow::ModalRunner runner;
+    return runner;
+}
+
+KSGraphicsPluginWindow::EditorOpener& PluginEditorOpener() {
+    static KSGraphicsPluginWindow::EditorOpener opener;
+    return opener;
+}
+
+constexpr int kPluginValueLeft = 324;
+constexpr int kPluginRowSlider = 45;
+constexpr int kPluginRowField = 36;
+constexpr int kPluginRowFile = 46;
+constexpr const char* kPluginLockedMessage =
+    "このプラグインのスクリプトは編集中です。先に編集ウインドウを閉じてください";
+
+QFont PluginSystemFont(int points) {
+    QFont font;
+    font.setPointSize(points);
+    return font;
+}
+
+// The script literal of a text: quotes doubled, line breaks joined in.
+QString PluginLiteral(const QString& text) {
+    QString out = QStringLiteral("\"");
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"')) {
+            out += QStringLiteral("\"\"");
+        } else if (c == QLatin1Char('\r')) {
+            out += QStringLiteral("\" + Chr(13) + \"");
+        } else if (c == QLatin1Char('\n')) {
+            out += QStringLiteral("\" + Chr(10) + \"");
+        } else {
+            out += c;
+        }
+    }
+    out += QLatin1Char('"');
+    return out;
+}
+
+// A member of a control set: the template's properties, hidden until used.
+template <class T> T* PluginSetMember(std::vector<T*>& set, T* member) {
+    set.push_back(member);
+    return member;
+}
+
+} // namespace
+
+// ---- the canvas ----
+
+void PluginPreviewCanvas::SetBackdrop(Picture picture) {
+    backdrop_ = std::move(picture);
+    update();
+}
+
+void PluginPreviewCanvas::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    if (backdrop_) p.drawImage(QPointF(0, 0), PictureDrawing::MaskedImage(backdrop_));
+}
+
+// ---- hooks ----
+
+KSGraphicsPluginWindow::ScopedModalRunner::ScopedModalRunner(ModalRunner runner)
+    : previous_(std::exchange(PluginModalRunner(), std::move(runner))) {}
+
+KSGraphicsPluginWindow::ScopedModalRunner::~ScopedModalRunner() { PluginModalRunner() = std::move(previous_); }
+
+void KSGraphicsPluginWindow::SetEditorOpener(EditorOpener opener) { PluginEditorOpener() = std::move(opener); }
+
+// ---- the window ----
+
+KSGraphicsPluginWindow::KSGraphicsPluginWindow(QWidget* parent) : QDialog(parent) {
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint);
+    setWindowTitle(QStringLiteral("Plugin Window"));
+    setModal(true);
+    setFixedSize(kWidth, kMinHeight);
+
+    info_ = new QLabel(QStringLiteral("PluginName"), this);
+    info_->setGeometry(20, 14, 440, 20);
+    QFont infoFont = PluginSystemFont(12);
+    infoFont.setUnderline(true);
+    info_->setFont(infoFont);
+
+    canvas_ = new PluginPreviewCanvas(this);
+    canvas_->setGeometry(20, 50, 200, 200);
+
+    ok_ = new QPushButton(QStringLiteral("実行"), this);
+    ok_->setDefault(true);
+    ok_->setAutoDefault(true);
+    cancel_ = new QPushButton(QStringLiteral("キャンセル"), this);
+    cancel_->setAutoDefault(false);
+    edit_ = new QPushButton(QStringLiteral("スクリプトを編集"), this);
+    edit_->setAutoDefault(false);
+    connect(ok_, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
+    connect(cancel_, &QPushButton::clicked, this, [this] { PushButton2_Action(); });
+    connect(edit_, &QPushButton::clicked, this, [this] {
+        if (const EditorOpener& opener = PluginEditorOpener()) opener(*this);
+    });
+    PlaceButtons();
+
+    // The sets' templates (index 0), never shown.
+    const auto hidden = [](QWidget* w) {
+        w->hide();
+        return w;
+    };
+    captions_.push_back(static_cast<QLabel*>(hidden(new QLabel(QStringLiteral("Caption :"), this))));
+    sliders_.push_back(static_cast<QSlider*>(hidden(new QSlider(Qt::Horizontal, this))));
+    sliderVals_.push_back(static_cast<QLabel*>(hidden(new QLabel(QStringLiteral("0"), this))));
+    editFields_.push_back(static_cast<QLineEdit*>(hidden(new QLineEdit(this))));
+    popups_.push_back(static_cast<QComboBox*>(hidden(new QComboBox(this))));
+    colorWells_.push_back(static_cast<ColorWell*>(hidden(new ColorWell(this))));
+    files_.push_back(static_cast<QLabel*>(hidden(new QLabel(QStringLiteral("選択されていません"), this))));
+    fileButtons_.push_back(static_cast<QPushButton*>(hidden(new QPushButton(QStringLiteral("選択"), this))));
+    // The template file button's creation sets the first row's top.
+    LastElement_X = 50;
+
+    timer_ = new QTimer(this);
+    timer_->setSingleShot(true);
+    timer_->setInterval(700);
+    connect(timer_, &QTimer::timeout, this, [this] { UpdatePreview(); });
+    timer_->start();
+}
+
+KSGraphicsPluginWindow::~KSGraphicsPluginWindow() = default;
+
+void KSGraphicsPluginWindow::PlaceButtons() {
+    const int top = height() - 40;
+    ok_->setGeometry(386, top, 80, 20);
+    cancel_->setGeometry(294, top, 80, 20);
+    edit_->setGeometry(20, top, 110, 20);
+}
+
+void KSGraphicsPluginWindow::SetHeight() {
+    const int h = int(std::max<int64_t>(kMinHeight, LastElement_X + 20));
+    setFixedSize(kWidth, h);
+    PlaceButtons();
+}
+
+QLabel* KSGraphicsPluginWindow::AddCaption(const QString& caption) {
+    auto* label = PluginSetMember(captions_, new QLabel(caption + QStringLiteral(" :"), this));
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setFont(PluginSystemFont(12));
+    label->setGeometry(232, int(LastElement_X), 80, 20);
+    label->show();
+    return label;
+}
+
+void KSGraphicsPluginWindow::AddRow(const QString& name, QWidget* valueControl, int rowHeight) {
+    LastElement_X += rowHeight;
+    ItemNameList << name;
+    ItemList.push_back(valueControl);
+    SetHeight();
+}
+
+void KSGraphicsPluginWindow::CreateElement_Slider(const QString& name, const QString& caption, int64_t value,
+                                                  int64_t minimum, int64_t maximum) {
+    AddCaption(caption);
+    const int y = int(LastElement_X);
+    auto* slider = PluginSetMember(sliders_, new QSlider(Qt::Horizontal, this));
+    auto* label = PluginSetMember(sliderVals_, new QLabel(this));
+    const int index = int(sliders_.size()) - 1;
+    slider->setGeometry(kPluginValueLeft, y + 4, 128, 16);
+    slider->setPageStep(20);
+    slider->setSingleStep(1);
+    slider->setTracking(true);
+    const auto bounded = [](int64_t v) { return int(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2)); };
+    slider->setMinimum(bounded(minimum));
+    slider->setMaximum(bounded(maximum));
+    slider->setValue(bounded(value));
+    label->setGeometry(kPluginValueLeft, y + 20, 130, 20);
+    label->setAlignment(Qt::AlignCenter);
+    label->setFont(PluginSystemFont(10));
+    label->setText(QString::number(slider->value()));
+    connect(slider, &QSlider::valueChanged, this, [this, index](int v) {
+        if (QLabel* partner = Item_SliderVal(index)) partner->setText(QString::number(v));
+        UpdatePreview();
+    });
+    slider->show();
+    label->show();
+    AddRow(name, slider, kPluginRowSlider);
+}
+
+void KSGraphicsPluginWindow::CreateElement_EditField(const QString& name, const QString& caption,
+                                                     const QString& value) {
+    AddCaption(caption);
+    auto* field = PluginSetMember(editFields_, new QLineEdit(this));
+    field->setGeometry(kPluginValueLeft, int(LastElement_X) + 1, 130, 22);
+    field->setFont(PluginSystemFont(12));
+    field->setText(value);
+    field->installEventFilter(this);
+    // Each key stroke starts the wait anew: a refresh follows the last one.
+    connect(field, &QLineEdit::textEdited, this, [this] { timer_->start(); });
+    field->show();
+    AddRow(name, field, kPluginRowField);
+}
+
+void KSGraphicsPluginWindow::CreateElement_PopupMenu(const QString& name, const QString& caption, const QString& value,
+                                                     const QString& list) {
+    AddCaption(caption);
+    auto* popup = PluginSetMember(popups_, new QComboBox(this));
+    popup->setGeometry(kPluginValueLeft, int(LastElement_X), 130, 20);
+    int chosen = -1;
+    for (const QString& piece : list.split(QLatin1Char(','))) {
+        if (piece.isEmpty()) continue;
+        popup->addItem(piece);
+        if (piece.compare(value, Qt::CaseInsensitive) == 0) chosen = popup->count() - 1;
+    }
+    if (chosen >= 0) popup->setCurrentIndex(chosen);
+    connect(popup, &QComboBox::currentIndexChanged, this, [this] { UpdatePreview(); });
+    popup->show();
+    AddRow(name, popup, kPluginRowField);
+}
+
+void KSGraphicsPluginWindow::CreateElement_ColorWell(const QString& name, const QString& caption,
+                                                     const QColor& colour) {
+    AddCaption(caption);
+    auto* well = PluginSetMember(colorWells_, new ColorWell(this));
+    well->setGeometry(kPluginValueLeft, int(LastElement_X), 100, 22);
+    well->SelColor = colour;
+    connect(well, &ColorWell::Change, this, [this] { UpdatePreview(); });
+    well->show();
+    AddRow(name, well, kPluginRowField);
+}
+
+void KSGraphicsPluginWindow::CreateElement_FileSelector(const QString& name, const QString& caption,
+                                                        const QString& value) {
+    AddCaption(caption);
+    const int y = int(LastElement_X);
+    auto* path = PluginSetMember(files_, new QLabel(value, this));
+    auto* button = PluginSetMember(fileButtons_, new QPushButton(QStringLiteral("選択"), this));
+    const int index = int(files_.size()) - 1;
+    path->setGeometry(kPluginValueLeft, y, 130, 20);
+    path->setFont(PluginSystemFont(12));
+    button->setGeometry(391, y + 24, 69, 20);
+    button->setAutoDefault(false);
+    connect(button, &QPushButton::clicked, this, [this, index] {
+        OpenDialog dialog;
+        const FolderItem file = dialog.ShowModal();
+        if (file.IsNull()) return;
+        if (QLabel* partner = Item_File(index)) partner->setText(file.NativePath());
+        UpdatePreview();
+    });
+    path->show();
+    button->show();
+    AddRow(name, path, kPluginRowFile);
+}
+
+// ---- the parameter lines ----
+
+QString KSGraphicsPluginWindow::CreateParamStr(bool forPreview) const {
+    const QChar cr(13);
+    QString declarations = QStringLiteral("Dim IsPreviewRun as Boolean") + cr;
+    QString assignments = (forPreview ? QStringLiteral("IsPreviewRun = True") : QStringLiteral("IsPreviewRun = False")) + cr;
+    for (size_t i = 0; i < ItemList.size() && i < size_t(ItemNameList.size()); ++i) {
+        const QString& name = ItemNameList[qsizetype(i)];
+        QWidget* control = ItemList[i];
+        if (auto* well = dynamic_cast<ColorWell*>(control)) {
+            declarations += QStringLiteral("Dim ") + name + QStringLiteral(" as Color") + cr;
+            const QColor c = well->SelColor.toRgb();
+            assignments += name + QStringLiteral(" = RGB(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue()) + cr;
+        } else if (auto* field = dynamic_cast<QLineEdit*>(control)) {
+            declarations += QStringLiteral("Dim ") + name + QStringLiteral(" as String") + cr;
+            assignments += name + QStringLiteral(" = ") + PluginLiteral(field->text()) + cr;
+        } else if (auto* label = dynamic_cast<QLabel*>(control)) {
+            declarations += QStringLiteral("Dim ") + name + QStringLiteral(" as String") + cr;
+            assignments += name + QStringLiteral(" = ") + PluginLiteral(label->text()) + cr;
+        } else if (auto* popup = dynamic_cast<QComboBox*>(control)) {
+            declarations += QStringLiteral("Dim ") + name + QStringLiteral(" as String") + cr;
+            assignments += name + QStringLiteral(" = ") + PluginLiteral(popup->currentText()) + cr;
+        } else if (auto* slider = dynamic_cast<QSlider*>(control)) {
+            declarations += QStringLiteral("Dim ") + name + QStringLiteral(" as Integer") + cr;
+            assignments += name + QStringLiteral(" = ") + QString::number(slider->value()) + cr;
+        }
+    }
+    return declarations + cr + cr + assignments;
+}
+
+QString KSGraphicsPluginWindow::GetScript() const {
+    if (!IsUserSelectOK) return QString();
+    return CreateParamStr(false) + QChar(13) + QChar(13) + OrgSource;
+}
+
+QString KSGraphicsPluginWindow::GetScriptForPreview() const {
+    return CreateParamStr(true) + QChar(13) + QChar(13) + OrgSource;
+}
+
+// ---- the preview ----
+
+void KSGraphicsPluginWindow::MakePreviewStart(const Picture& picture) {
+    Preview = MPicMng::NewMPicture(200, 200, 32, 1, 1);
+    if (!picture || !Preview) return;
+    const double w = picture->Width(), h = picture->Height();
+    if (w <= 0 || h <= 0) return;
+    const double s = 200.0 / std::max(w, h);
+    QPainter p(&Preview->Image());
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRectF((200 - w * s) * 0.5, (200 - h * s) * 0.5, w * s, h * s), PictureDrawing::MaskedImage(picture));
+}
+
+void KSGraphicsPluginWindow::UpdatePreview() {
+    if (!initialised_ || !Preview || OrgSource.isEmpty()) return;
+    if (previewRunning_) {
+        // A run's box spins the event loop: this change is shown after it.
+        previewPending_ = true;
+        return;
+    }
+    previewRunning_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{previewRunning_};
+    do {
+        previewPending_ = false;
+        RunPreviewOnce();
+    } while (previewPending_);
+}
+
+void KSGraphicsPluginWindow::RunPreviewOnce() {
+    const Picture copy = MPicMng::NewMPicture(200, 200, 32, 1, 1);
+    {
+        QPainter p(&copy->Image());
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(QPointF(0, 0), Preview->Image());
+    }
+    const KavioScriptMng::ScopedTargetPicture target(copy);
+    canvas_->SetBackdrop(nullptr);
+    ++previewRuns_;
+    KavioZBScript runner(QStringLiteral("Graphics"));
+    runner.SetSource(GetScriptForPreview());
+    runner.SetSourceDirectory(ScrFile.IsNull() ? pluginDir_ : ScrFile.Parent());
+    runner.Run();
+    canvas_->SetBackdrop(KavioScriptMng::TargetPicture());
+}
+
+// ---- showing and the buttons ----
+
+void KSGraphicsPluginWindow::InitWithScript(const QString& script, const QString& title, const QString& info,
+                                            const Picture& picture, const FolderItem& scriptFile) {
+    MakePreviewStart(picture);
+    OrgSource = script;
+    setWindowTitle(title);
+    info_->setText(info);
+    ScrFile = scriptFile;
+    edit_->setVisible(!scriptFile.IsNull());
+    edit_->setEnabled(bool(PluginEditorOpener()));
+    initialised_ = true;
+    UpdatePreview();
+    if (const ModalRunner runner = PluginModalRunner()) {
+        show();
+        runner(*this);
+        hide();
+    } else {
+        exec();
+    }
+}
+
+void KSGraphicsPluginWindow::ShowLockedMessage() {
+    ModMessage::Msg_ShowMessage(QString::fromUtf8(kPluginLockedMessage), QString(), QStringLiteral("OK"), QString(), 2);
+}
+
+void KSGraphicsPluginWindow::PushButton1_Action() {
+    if (IsLocked) return ShowLockedMessage();
+    IsUserSelectOK = true;
+    done(QDialog::Accepted);
+}
+
+void KSGraphicsPluginWindow::PushButton2_Action() {
+    if (IsLocked) return ShowLockedMessage();
+    done(QDialog::Rejected);
+}
+
+void KSGraphicsPluginWindow::reject() { PushButton2_Action(); }
+
+void KSGraphicsPluginWindow::closeEvent(QCloseEvent* event) {
+    if (IsLocked) {
+        event->ignore();
+        ShowLockedMessage();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+bool KSGraphicsPluginWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut && dynamic_cast<QLineEdit*>(watched)) UpdatePreview();
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace kavio
