@@ -51,6 +51,13 @@ Picture OpenPicture(const FolderItem& item);
 using ViewerMaker = std::function<PictureViewerRef(const KavioFileRef& file)>;
 void SetViewerMaker(ViewerMaker maker);
 
+// Makes the editor of a picture tab (PictureViewerStatus::GetEditor); the
+// picture viewer registers it. An empty maker removes it.
+using EditorMaker = std::function<PictureViewerEditorRef(const PictureViewerStatusRef& status)>;
+void SetEditorMaker(EditorMaker maker);
+// A new editor for the tab; nullptr without a maker.
+PictureViewerEditorRef NewEditor(const PictureViewerStatusRef& status);
+
 // ---- the registry
 // Holds the registry lock for as long as it lives (re-entrant).
 class RegistryLock {
@@ -117,6 +124,7 @@ bool SavePictureAs(const PictureViewerStatusRef& status, SaveEnded ended = {});
 // The picture viewers' shared task manager: one worker at priority 5, its
 // progress window on. Made on first call, never closed.
 std::shared_ptr<TaskMng> Background();
+// Queues the task on Background(), or hands it to the poster tests set.
 void PostTask(const TaskRef& task);
 
 // Opens the pictures one after another (Open) on the calling thread, with
@@ -152,6 +160,9 @@ PictureViewerRegistryRef AsRegistry();
 // Tests: forgets every registered viewer.
 namespace detail {
 void ClearRegistry();
+// Tests: PostTask hands every task to the poster instead of the worker (an
+// empty one restores the worker).
+void SetTaskPoster(std::function<void(const TaskRef&)> poster);
 }
 
 } // namespace kavio::PictureViewerMng

@@ -70,6 +70,27 @@ void SetViewerMaker(ViewerMaker maker) {
     TheViewerMaker() = std::move(maker);
 }
 
+namespace {
+EditorMaker& TheEditorMaker() {
+    static EditorMaker maker;
+    return maker;
+}
+} // namespace
+
+void SetEditorMaker(EditorMaker maker) {
+    std::lock_guard lock(g_makerMutex);
+    TheEditorMaker() = std::move(maker);
+}
+
+PictureViewerEditorRef NewEditor(const PictureViewerStatusRef& status) {
+    EditorMaker maker;
+    {
+        std::lock_guard lock(g_makerMutex);
+        maker = TheEditorMaker();
+    }
+    return maker && status ? maker(status) : nullptr;
+}
+
 RegistryLock::RegistryLock() {
     if (PictureListLock().try_lock()) return;
     LogMng::AddToLog(kRegistrySender, QStringLiteral("Wait for lock"));
@@ -267,7 +288,28 @@ std::shared_ptr<TaskMng> Background() {
     return background;
 }
 
-void PostTask(const TaskRef& task) { Background()->AddTask(task); }
+namespace {
+std::mutex g_posterMutex;
+std::function<void(const TaskRef&)>& TheTaskPoster() {
+    static std::function<void(const TaskRef&)> poster;
+    return poster;
+}
+} // namespace
+
+void detail::SetTaskPoster(std::function<void(const TaskRef&)> poster) {
+    std::lock_guard lock(g_posterMutex);
+    TheTaskPoster() = std::move(poster);
+}
+
+void PostTask(const TaskRef& task) {
+    std::function<void(const TaskRef&)> poster;
+    {
+        std::lock_guard lock(g_posterMutex);
+        poster = TheTaskPoster();
+    }
+    if (poster) poster(task);
+    else Background()->AddTask(task);
+}
 
 PictureViewerRegistryRef AsRegistry() { return std::make_shared<PictureViewerRegistry>(); }
 

@@ -47,7 +47,11 @@ namespace kavio {
 
 class KeyState;
 class MivoImgViewEdit;
+class PicEditTask;
 class PictureViewerInterface;
+namespace ZbCoreImage {
+class ZbCIFilter;
+}
 
 class PictureViewerBaseWindow : public EventProvideWindow {
     Q_OBJECT
@@ -138,6 +142,50 @@ public:
     bool _FilePrintPic_Action();
     bool _FileInfo_Action();
 
+    // Edits of the current tab's picture. Each is posted to the tab's editor
+    // (a new undo step once it has run) and its copy, settings only, becomes
+    // the application's last action. Nothing without a picture; an edit with
+    // settings asks for them first, and a cancel posts nothing.
+    bool _MPicRefH_Action();
+    bool _MPicRefV_Action();
+    bool _MPicTurnL_Action();
+    bool _MPicTurnR_Action();
+    bool _MPicRotateWithAngle_Action();
+    bool _MPicResize_Action();
+    bool _MPicColorHSV_Action();
+    bool _MPicFilterEdit_Action();
+    bool _MPicFilterItem_Action(int64_t index);
+    bool _MPicPluginItem_Action(int64_t index);
+    // Crops to the tab's selection at once (main thread), one undo step; the
+    // selection then covers the whole cropped picture.
+    bool _MPicClop_Action();
+    // Posts a fresh copy of the last action on the current tab, without a
+    // dialog; a Core Image filter takes this tab's selection.
+    bool _MPicLastAction_Action();
+
+    // The filter's dialog, previewing in the window's view, then the filter
+    // posted for the current tab's picture within the selection of now.
+    // False without a view or picture, or when the dialog was cancelled.
+    bool ExecCIFilter(const std::shared_ptr<ZbCoreImage::ZbCIFilter>& filter);
+    bool _MPicCustomCIHSVAdjust_Action();
+    bool _MPicCIColorControls_Action();
+    bool _MPicCIExposureAdjust_Action();
+    bool _MPicCIGammaAdjust_Action();
+    bool _MPicCIGaussianBlur_Action();
+    bool _MPicCIUnsharpMask_Action();
+    bool _MPicCINoiseReduction_Action();
+    bool _MPicCIMotionBlur_Action();
+    bool _MPicCIZoomBlur_Action();
+    bool _MPicCICrystallize_Action();
+    bool _MPicCIBloom_Action();
+    bool _MPicCIGloom_Action();
+    bool _MPicCIEdges_Action();
+    bool _MPicCIPixellate_Action();
+    bool _MPicCIPointillize_Action();
+    bool _MPicCIKaleidoscope_Action();
+    bool _MPicCIEdgeWork_Action();
+    bool _MPicCITriangleTitle_Action();
+
 protected:
     bool IsUpdating() const { return updating_; }
     // Places and titles the window from the status (see above).
@@ -160,6 +208,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Posts the edit on the current tab (see the edit commands).
+    void PostPicEdit(const std::shared_ptr<PicEditTask>& task, bool withSettings);
+    template <class Filter>
+    bool PrCIFilter();
+
     void PlaceContents();
     // Writes the window's frame into the status; false while applying one
     // or without a facade.

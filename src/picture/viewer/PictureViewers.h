@@ -1,5 +1,6 @@
 // PictureViewers: the picture viewers' part of the start-up: PictureViewerMng
-// makes its new viewers as PictureViewerInterface facades, and the
+// makes its new viewers as PictureViewerInterface facades and the tabs'
+// editors as PictureViewerPictureEditor, and the
 // dispatcher and the menus reach the registry through PictureViewerAccess.
 // Main thread; running it again changes nothing.
 #pragma once

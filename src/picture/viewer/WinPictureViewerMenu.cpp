@@ -14,6 +14,7 @@ namespace {
 struct PicMenuBinding {
     const char* name;
     bool (PictureViewerBaseWindow::*plain)();
+    bool (PictureViewerBaseWindow::*indexed)(int64_t) = nullptr; // items of a list
 };
 
 const std::vector<PicMenuBinding>& PicMenuBindings() {
@@ -41,6 +42,36 @@ const std::vector<PicMenuBinding>& PicMenuBindings() {
         {"EditSelectNone", &W::_EditSelectNone_Action},
         {"ViewSmall", &W::_ViewSmall_Action},
         {"EditSelectInput", &W::_EditSelectInput_Action},
+        {"MPicRefH", &W::_MPicRefH_Action},
+        {"MPicRefV", &W::_MPicRefV_Action},
+        {"MPicTurnL", &W::_MPicTurnL_Action},
+        {"MPicTurnR", &W::_MPicTurnR_Action},
+        {"MPicRotateWithAngle", &W::_MPicRotateWithAngle_Action},
+        {"MPicResize", &W::_MPicResize_Action},
+        {"MPicColorHSV", &W::_MPicColorHSV_Action},
+        {"MPicFilterEdit", &W::_MPicFilterEdit_Action},
+        {"MPicFilterItem", nullptr, &W::_MPicFilterItem_Action},
+        {"MPicPluginItem", nullptr, &W::_MPicPluginItem_Action},
+        {"MPicClop", &W::_MPicClop_Action},
+        {"MPicLastAction", &W::_MPicLastAction_Action},
+        {"MPicCustomCIHSVAdjust", &W::_MPicCustomCIHSVAdjust_Action},
+        {"MPicCIColorControls", &W::_MPicCIColorControls_Action},
+        {"MPicCIExposureAdjust", &W::_MPicCIExposureAdjust_Action},
+        {"MPicCIGammaAdjust", &W::_MPicCIGammaAdjust_Action},
+        {"MPicCIGaussianBlur", &W::_MPicCIGaussianBlur_Action},
+        {"MPicCIUnsharpMask", &W::_MPicCIUnsharpMask_Action},
+        {"MPicCINoiseReduction", &W::_MPicCINoiseReduction_Action},
+        {"MPicCIMotionBlur", &W::_MPicCIMotionBlur_Action},
+        {"MPicCIZoomBlur", &W::_MPicCIZoomBlur_Action},
+        {"MPicCICrystallize", &W::_MPicCICrystallize_Action},
+        {"MPicCIBloom", &W::_MPicCIBloom_Action},
+        {"MPicCIGloom", &W::_MPicCIGloom_Action},
+        {"MPicCIEdges", &W::_MPicCIEdges_Action},
+        {"MPicCIPixellate", &W::_MPicCIPixellate_Action},
+        {"MPicCIPointillize", &W::_MPicCIPointillize_Action},
+        {"MPicCIKaleidoscope", &W::_MPicCIKaleidoscope_Action},
+        {"MPicCIEdgeWork", &W::_MPicCIEdgeWork_Action},
+        {"MPicCITriangleTitle", &W::_MPicCITriangleTitle_Action},
     };
     return bindings;
 }
@@ -50,8 +81,11 @@ const std::vector<PicMenuBinding>& PicMenuBindings() {
 void WinPictureViewer::AddMenuHandlers() {
     MenuHandlers& handlers = MenuWindow::For(this)->Handlers;
     PictureViewerBaseWindow* w = this; // the handlers live as long as the window
-    for (const PicMenuBinding& b : PicMenuBindings())
-        handlers.Add(QString::fromLatin1(b.name), [w, h = b.plain] { return (w->*h)(); });
+    for (const PicMenuBinding& b : PicMenuBindings()) {
+        const QString name = QString::fromLatin1(b.name);
+        if (b.indexed) handlers.AddIndexed(name, [w, h = b.indexed](int64_t index) { return (w->*h)(index); });
+        else handlers.Add(name, [w, h = b.plain] { return (w->*h)(); });
+    }
 }
 
 QStringList WinPictureViewer::MenuHandlerNames() {

@@ -66,6 +66,15 @@ EditablePictureRef PictureViewerStatus::Img() const {
     return img_;
 }
 
+PictureViewerEditorRef PictureViewerStatus::GetEditor() {
+    std::lock_guard lock(editorMutex_);
+    if (!editor_) {
+        auto self = std::static_pointer_cast<PictureViewerStatus>(shared_from_this());
+        editor_ = PictureViewerMng::NewEditor(self);
+    }
+    return editor_;
+}
+
 void PictureViewerStatus::ReleaseImg() {
     if (const EditablePictureRef img = Img()) img->Release();
 }

@@ -20,11 +20,13 @@
 // Threads: the main thread owns the fields. GetImg is also called by the
 // tab's edits on the picture viewers' worker once the picture exists; it is
 // guarded, and a first call made on two threads reads the file once.
+// GetEditor is guarded too.
 #pragma once
 
 #include "core/geometry/Coordinates.h"
 #include "model/KavioFile.h"
 #include "picture/viewer/document/EditablePicture.h"
+#include "viewers/PictureViewerEditorIF.h"
 #include "viewers/status/ItemStatus.h"
 
 #include <memory>
@@ -63,6 +65,11 @@ public:
     // Drops the current picture of the editable picture from memory; it is
     // read again when wanted.
     void ReleaseImg();
+    // The tab's picture editor, made on the first call by the maker the
+    // picture viewer registers (PictureViewerMng::SetEditorMaker), then
+    // kept; nullptr while no maker is registered. The editor refers to the
+    // status weakly.
+    PictureViewerEditorRef GetEditor();
 
     // --- ItemStatus
     QString GetDebugString() const override { return QString(); }
@@ -86,6 +93,8 @@ private:
     mutable Picture thumbnail_;
     mutable std::mutex imgMutex_; // guards img_
     EditablePictureRef img_;
+    std::mutex editorMutex_; // guards editor_
+    PictureViewerEditorRef editor_;
 };
 
 class PictureViewerStatusProvider : public ItemStatusProvider {

@@ -93,9 +93,12 @@ TEST_F(PictureMenuTest, TheWindowBindsItsCommandsAndTheDispatchReachesThem) {
     const VifRef vif = Viewer();
     const QStringList names = MenuWindow::Find(Window(vif))->Handlers.Names();
     EXPECT_EQ(names, WinPictureViewer::MenuHandlerNames());
-    EXPECT_EQ(names.size(), 22);
+    EXPECT_EQ(names.size(), 52);
     EXPECT_EQ(names.first(), "ViewOrgsize");
-    EXPECT_EQ(names.last(), "EditSelectInput");
+    EXPECT_EQ(names.last(), "MPicCITriangleTitle");
+    for (const char* edit : {"MPicRefH", "MPicFilterItem", "MPicPluginItem", "MPicClop", "MPicLastAction",
+                             "MPicCustomCIHSVAdjust", "MPicCIMotionBlur", "MPicCIEdgeWork"})
+        EXPECT_TRUE(names.contains(QString::fromLatin1(edit))) << edit;
 
     Tab(vif)->Scale = 1.0;
     EXPECT_TRUE(Run("ViewLarge"));
