@@ -61,13 +61,15 @@ void SetTextColour(QWidget* widget, QPalette::ColorRole role, bool valid) {
     widget->setPalette(p);
 }
 
+// A label; a size given is in the layout's points of 1/72 inch, which are
+// this window's pixels (a 44-pixel caption holds "Width:" at 11 pixels).
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, Qt::Alignment align, int points = 0) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(QLatin1String(name));
     l->setAlignment(align | Qt::AlignVCenter);
     if (points > 0) {
         QFont f = l->font();
-        f.setPointSize(points);
+        f.setPixelSize(points);
         l->setFont(f);
     }
     return l;
