@@ -14,6 +14,7 @@
 #include <QtCore/QSysInfo>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QDesktopServices>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QCheckBox>
@@ -117,6 +118,28 @@ QString AboutHomeAddress() {
     return address;
 }
 
+// The text broken into lines no wider than `width`: between words, or
+// between characters in a text without blanks.
+QString AboutWrapped(const QString& text, const QFontMetrics& metrics, int width) {
+    if (metrics.horizontalAdvance(text) <= width) return text;
+    const bool words = text.contains(QLatin1Char(' '));
+    const QStringList pieces = words ? text.split(QLatin1Char(' ')) : text.split(QString(), Qt::SkipEmptyParts);
+    const QString glue = words ? QStringLiteral(" ") : QString();
+    QStringList lines;
+    QString line;
+    for (const QString& piece : pieces) {
+        const QString longer = line.isEmpty() ? piece : line + glue + piece;
+        if (!line.isEmpty() && metrics.horizontalAdvance(longer) > width) {
+            lines << line;
+            line = piece;
+        } else {
+            line = longer;
+        }
+    }
+    if (!line.isEmpty()) lines << line;
+    return lines.join(QLatin1Char('\n'));
+}
+
 QString AboutShown(QString text) { return text.replace(kAboutCR, QLatin1Char('\n')); }
 
 } // namespace
@@ -181,15 +204,19 @@ void WinAboutKavio::CreateControls() {
         link->resize(std::max(link->width(), link->sizeHint().width()), link->height());
     }
 
-    sendErr_ = new QCheckBox(MC::SendErrReport(), canvas_);
+    sendErr_ = new QCheckBox(canvas_);
     sendErr_->setGeometry(291, 244, 199, 20);
     QFont bold = sendErr_->font();
     bold.setBold(true);
     sendErr_->setFont(bold);
-    // A caption longer than the box's width widens it to the window's edge.
-    sendErr_->resize(std::min(std::max(199, sendErr_->sizeHint().width()), kAboutWidth - 291 - 8), 20);
+    // A caption wider than the box goes on to further lines, the note below
+    // moving down with it.
+    const int indicator = sendErr_->sizeHint().width();
+    sendErr_->setText(AboutWrapped(MC::SendErrReport(), QFontMetrics(bold), 199 - indicator - 4));
+    sendErr_->resize(199, std::max(20, sendErr_->sizeHint().height()));
 
-    note_ = AboutLabel(new QLabel(canvas_), MC::SendErrReportNote(), 291, 281, 184, 74, 11, kAboutNoteInk);
+    note_ = AboutLabel(new QLabel(canvas_), MC::SendErrReportNote(), 291, std::max(281, sendErr_->geometry().bottom() + 8),
+                       184, 74, 11, kAboutNoteInk);
     AboutFitHeight(note_);
 
     wait_ = AboutLabel(new QLabel(canvas_), QStringLiteral("起動中..."), 20, 351, 223, 20, 13, kAboutInk);

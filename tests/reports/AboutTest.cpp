@@ -118,6 +118,22 @@ TEST_F(AboutBox, TheVersionTextNamesThisSystemAndSpreadsTheCreditOverLines) {
     EXPECT_GE(about->STVerInfo()->height(), about->STVerInfo()->heightForWidth(about->STVerInfo()->width()));
 }
 
+TEST_F(AboutBox, NoCaptionIsCutOffInEitherLanguage) {
+    for (const char* language : {"ja", "en"}) {
+        SCOPED_TRACE(language);
+        MC::SetLanguage(QString::fromLatin1(language));
+        WinAboutKavio* about = WinAboutKavio::Shared();
+        QCheckBox* box = about->CBSendErrReport();
+        EXPECT_LE(box->sizeHint().width(), box->width());
+        EXPECT_LE(box->sizeHint().height(), box->height());
+        EXPECT_LE(box->geometry().right(), about->width());
+        QLabel* note = about->Label1();
+        EXPECT_GE(note->height(), note->heightForWidth(note->width()));
+        EXPECT_GT(note->y(), box->geometry().bottom());
+        about->_FileClose_Action();
+    }
+}
+
 TEST_F(AboutBox, DuringTheSplashTheBoxWaitsDisabledUntilStartUpEnds) {
     StoreReportDefault(true);
     WinAboutKavio* about = WinAboutKavio::Shared();
