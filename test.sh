@@ -5,7 +5,10 @@
 # UndefinedBehaviorSanitizer, then the thread tests under ThreadSanitizer,
 # then each fuzz target briefly. Each stage prints its time. The three builds
 # are unity builds (batches of files per compiler run): a build from scratch
-# takes a fraction of the time.
+# takes a fraction of the time. Each test program runs as KAVIO_JOBS
+# processes that share its cases out (Qt starts once per process, not once
+# per case); `ctest -R` on a build configured with KAVIO_TEST_SHARDS=0 runs
+# single cases.
 #
 # KAVIO_JOBS: how many compilers and test cases run at once (default: one per
 # core). FUZZ_SECONDS: how long each fuzz target runs (default 20).
@@ -18,6 +21,7 @@ export QT_QPA_PLATFORM=offscreen
 export CTEST_OUTPUT_ON_FAILURE=1
 export KAVIO_JOBS=${KAVIO_JOBS:-$(nproc)}
 jobs=$KAVIO_JOBS
+shards="-DKAVIO_TEST_SHARDS=$jobs"
 status=0
 times=()
 started=$(date +%s)
@@ -39,21 +43,21 @@ stage() {
 # steps with && so that a failed build never runs old test programs.
 release_stage() {
   ./scripts/build.sh build/relwithdebinfo RelWithDebInfo -DKAVIO_WERROR=ON -DKAVIO_BUILD_TESTS=ON \
-      -DKAVIO_BUILD_BENCH=ON -DKAVIO_UNITY=ON &&
+      -DKAVIO_BUILD_BENCH=ON -DKAVIO_UNITY=ON "$shards" &&
     (cd build/relwithdebinfo && ctest -j "$jobs" --timeout 600)
 }
 
 # The sanitizer builds build only the test programs they run.
 asan_stage() {
   BUILD_TARGET=kavio_tests ./scripts/build.sh build/asan Debug -DKAVIO_SANITIZE=address -DKAVIO_BUILD_TESTS=ON \
-      -DKAVIO_UNITY=ON &&
+      -DKAVIO_UNITY=ON "$shards" &&
     (cd build/asan && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
        UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest -j "$jobs" --timeout 900)
 }
 
 tsan_stage() {
   BUILD_TARGET=kavio_thread_tests ./scripts/build.sh build/tsan Debug -DKAVIO_SANITIZE=thread -DKAVIO_BUILD_TESTS=ON \
-      -DKAVIO_UNITY=ON &&
+      -DKAVIO_UNITY=ON "$shards" &&
     (cd build/tsan && TSAN_OPTIONS="suppressions=$root/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
        ctest -j "$jobs" -L threads --timeout 900)
 }
@@ -75,7 +79,11 @@ printf '%-44s %-6s %3dm%02ds\n' "Total" "" $((total / 60)) $((total % 60))
 if [ $status -ne 0 ]; then
   # The failed cases again, at the end, where a cut log still shows them.
   for log in build/*/Testing/Temporary/LastTestsFailed.log; do
-    [ -s "$log" ] && { echo "== Failed in ${log%%/Testing/*}:"; cat "$log"; }
+    [ -s "$log" ] || continue
+    echo "== Failed in ${log%%/Testing/*}:"
+    cat "$log"
+    # The cases inside the failed processes, as GoogleTest names them.
+    grep -h '^\[  FAILED  \] [A-Za-z_0-9/.]* (' "${log%/*}/LastTest.log" 2>/dev/null | sort -u || true
   done
   echo "test.sh: FAILED"
 else

@@ -146,9 +146,10 @@ endfunction()
 
 # kavio_test(<name> SOURCES... DEPS... [LABELS ...] [LAUNCHER ...] [XCB]): one
 # GoogleTest executable; CTest gets one entry per test case (named
-# Suite.Case), each run alone (through the LAUNCHER command when one is
-# given) with the labels, a ten-minute limit and the environment: the shipped
-# data and Qt's offscreen platform, or with XCB the X server first.
+# Suite.Case), each run alone, or with KAVIO_TEST_SHARDS one per share of the
+# cases (named <name>/<i>), through the LAUNCHER command when one is given,
+# with the labels, a time limit and the environment: the shipped data and
+# Qt's offscreen platform, or with XCB the X server.
 # The program links its libraries together with their own dependencies,
 # private ones included: a library's tests may include what it includes.
 include(GoogleTest)
@@ -177,30 +178,54 @@ function(kavio_test name)
   if(ARG_LAUNCHER)
     set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${ARG_LAUNCHER})
   endif()
-  # Listing the cases runs the program once after each link; a loaded
-  # machine or a sanitizer build may take a while to start it.
-  gtest_discover_tests(${name} TEST_LIST ${name}_CASES DISCOVERY_TIMEOUT 120)
-  # The discovery hands properties on as one flat list, which splits values
-  # that are lists themselves (the environment, several labels): they are set
-  # from a file of ours that CTest reads after the discovered cases.
-  set(platform offscreen)
-  if(ARG_XCB)
-    set(platform "xcb\\;offscreen")
+  set(data "KAVIO_DATA_DIR=${KAVIO_DATA_SOURCE_DIR}")
+  if(KAVIO_TEST_SHARDS GREATER 0)
+    # Entries <name>/<i>: GoogleTest runs every KAVIO_TEST_SHARDS-th case,
+    # starting at i, in one process.
+    math(EXPR last "${KAVIO_TEST_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      set(test ${name}/${shard})
+      add_test(NAME ${test} COMMAND ${ARG_LAUNCHER} $<TARGET_FILE:${name}>)
+      set(platform offscreen)
+      if(ARG_XCB)
+        set(platform xcb)
+      endif()
+      set_tests_properties(${test} PROPERTIES TIMEOUT 900 ENVIRONMENT
+        "QT_QPA_PLATFORM=${platform};${data};GTEST_TOTAL_SHARDS=${KAVIO_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+      if(ARG_LABELS)
+        set_tests_properties(${test} PROPERTIES LABELS "${ARG_LABELS}")
+      endif()
+      if(ARG_XCB)
+        set_tests_properties(${test} PROPERTIES RESOURCE_LOCK xvfb)
+      endif()
+    endforeach()
+  else()
+    # Listing the cases runs the program once after each link; a loaded
+    # machine or a sanitizer build may take a while to start it.
+    gtest_discover_tests(${name} TEST_LIST ${name}_CASES DISCOVERY_TIMEOUT 120)
+    # The discovery hands properties on as one flat list, which splits values
+    # that are lists themselves (the environment, several labels): they are
+    # set from a file of ours that CTest reads after the discovered cases.
+    # Listing the cases needs no X server: the X cases fall back to offscreen.
+    set(platform offscreen)
+    if(ARG_XCB)
+      set(platform "xcb\\;offscreen")
+    endif()
+    set(props "ENVIRONMENT [==[QT_QPA_PLATFORM=${platform};${data}]==] TIMEOUT 600")
+    if(ARG_LABELS)
+      string(APPEND props " LABELS [==[${ARG_LABELS}]==]")
+    endif()
+    if(ARG_XCB)
+      # xvfb-run -a picks its display by looking for a free one: two started
+      # at once may pick the same. Cases with a server of their own run one
+      # by one.
+      string(APPEND props " RESOURCE_LOCK xvfb")
+    endif()
+    set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+    file(CONFIGURE OUTPUT ${file} @ONLY CONTENT
+      "if(DEFINED ${name}_CASES)\n  set_tests_properties(\${${name}_CASES} PROPERTIES ${props})\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
   endif()
-  set(props "ENVIRONMENT [==[QT_QPA_PLATFORM=${platform};KAVIO_DATA_DIR=${KAVIO_DATA_SOURCE_DIR}]==] TIMEOUT 600")
-  if(ARG_LABELS)
-    string(APPEND props " LABELS [==[${ARG_LABELS}]==]")
-  endif()
-  if(ARG_XCB)
-    # xvfb-run -a picks its display by looking for a free one: two started
-    # at once may pick the same. Cases with a server of their own run one by
-    # one.
-    string(APPEND props " RESOURCE_LOCK xvfb")
-  endif()
-  set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
-  file(CONFIGURE OUTPUT ${file} @ONLY CONTENT
-    "if(DEFINED ${name}_CASES)\n  set_tests_properties(\${${name}_CASES} PROPERTIES ${props})\nendif()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
   # Every test program, for builds that need only the tests.
   if(NOT TARGET kavio_tests)
     add_custom_target(kavio_tests)

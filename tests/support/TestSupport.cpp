@@ -103,8 +103,15 @@ QByteArray CraftedPng(uint32_t width, uint32_t height) {
 }
 
 
-ChildRun RunChildInPrivateXdg(const QString& root, const char* variable, const QString& filter) {
+QProcessEnvironment ChildTestEnvironment() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+    env.remove(QStringLiteral("GTEST_SHARD_INDEX"));
+    return env;
+}
+
+ChildRun RunChildInPrivateXdg(const QString& root, const char* variable, const QString& filter) {
+    QProcessEnvironment env = ChildTestEnvironment();
     env.insert(QString::fromLatin1(variable), root);
     env.insert(QStringLiteral("HOME"), root);
     env.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data-home"));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QtCore/QByteArray>
+#include <QtCore/QProcessEnvironment>
 #include <QtCore/QString>
 #include <QtCore/QTemporaryDir>
 #include <cstdint>
@@ -41,6 +42,11 @@ bool WriteAll(const QString& path, const QByteArray& bytes = QByteArray("x"));
 // A PNG file of a header that declares width × height pixels (valid
 // checksums) and an empty picture: readers learn the size, then fail.
 QByteArray CraftedPng(uint32_t width, uint32_t height);
+
+// This process's environment for a child run of this test program: without
+// GoogleTest's sharding variables, so that the child runs the case its filter
+// names whichever share of the cases the parent runs.
+QProcessEnvironment ChildTestEnvironment();
 
 // Runs this test program again, with the gtest filter, in a child process
 // whose XDG folders lie under `root` ("data-home", "data-dirs", "config",

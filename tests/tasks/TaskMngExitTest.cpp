@@ -3,6 +3,7 @@
 // QApplication is destroyed. Checked in a child run of this test program,
 // whose output tells the order of events.
 #include "TaskTestUtil.h"
+#include "support/TestSupport.h"
 #include "tasks/TaskMng.h"
 
 #include <QtCore/QCoreApplication>
@@ -46,7 +47,7 @@ TEST(TaskMngExitChild, LeavesATaskRunningAtExit) {
 
 TEST(TaskMngExit, ARunningTaskIsCancelledAndJoinedBeforeStaticsGo) {
     QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = test::ChildTestEnvironment();
     environment.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(),

@@ -13,7 +13,6 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
-#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstring>
@@ -23,7 +22,6 @@
 #include <sys/syscall.h>
 #include <sys/un.h>
 #include <thread>
-#include <vector>
 #include <unistd.h>
 
 namespace kavio {
@@ -168,27 +166,26 @@ QString SingleInstanceTestProgram() {
     return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../../../src/app/kavio"));
 }
 
-// Busy threads at a lower priority, so that the starts below meet a loaded
-// machine (their decisions stretched in time) without starving the rest.
+// A busy thread at a lower priority, so that the starts below meet a loaded
+// machine (their decisions stretched in time) without starving the rest. One
+// is enough to shift the two starts against each other; more only burn the
+// cores that other test programs run on.
 class Load {
 public:
-    Load() {
-        const unsigned n = std::max(2u, std::thread::hardware_concurrency() / 2);
-        for (unsigned i = 0; i < n; ++i)
-            threads_.emplace_back([this] {
-                ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), 10);
-                while (!stop_.load(std::memory_order_relaxed)) {
-                }
-            });
-    }
+    Load()
+        : thread_([this] {
+              ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), 10);
+              while (!stop_.load(std::memory_order_relaxed)) {
+              }
+          }) {}
     ~Load() {
         stop_ = true;
-        for (std::thread& t : threads_) t.join();
+        thread_.join();
     }
 
 private:
     std::atomic<bool> stop_{false};
-    std::vector<std::thread> threads_;
+    std::thread thread_;
 };
 
 // Two starts of the real program at the same moment, twenty times: one of

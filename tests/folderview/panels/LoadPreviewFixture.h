@@ -28,6 +28,9 @@ protected:
         ModelBackground::SetBackGround(TaskMng::Create(1, 5));
         FolderViewerMng::ResetForTesting();
         FolderViewerMng::SetShouldLoadPDF(true);
+        // Plain cell views, whatever an earlier case of this program left:
+        // the panels' own views mark themselves changed when made.
+        KavioFileViewBase::SetFactory(nullptr);
     }
     void TearDown() override {
         const auto manager = ModelBackground::BackGround();
