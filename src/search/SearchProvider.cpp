@@ -3,6 +3,8 @@
 #include "core/util/Helpers.h"
 #include "search/HistorySearch.h"
 
+#include <algorithm>
+
 namespace kavio {
 
 // ---------------------------------------------------------------- history
@@ -30,11 +32,35 @@ KavioFileArray HisSearchProvider::DoSearch() {
 
 // ---------------------------------------------------------------- current folder
 
+namespace {
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c; }
+
+bool IsPlainAscii(QByteArrayView bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
+}
+
+// Whether `needle` (plain ASCII, lower case, not empty) occurs in `hay`, its
+// ASCII letters taken without case.
+bool ContainsAsciiFolded(QByteArrayView hay, QByteArrayView needle) {
+    const qsizetype last = hay.size() - needle.size();
+    for (qsizetype i = 0; i <= last; ++i) {
+        qsizetype k = 0;
+        while (k < needle.size() && AsciiLower(hay[i + k]) == needle[k]) ++k;
+        if (k == needle.size()) return true;
+    }
+    return false;
+}
+
+} // namespace
+
 CrDirSearchProvider::CrDirSearchProvider(KavioFolderRef folder) : TargetDir(std::move(folder)) {}
 
 void CrDirSearchProvider::SetQuery(const QString& query) {
     Query = query.isEmpty() ? query : StringUtil::GetNormalizedString(query);
     foldedQuery_ = HistorySearch::Fold(Query);
+    asciiOnly_ = std::all_of(foldedQuery_.cbegin(), foldedQuery_.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    asciiQuery_ = asciiOnly_ ? foldedQuery_.toLatin1() : QByteArray();
 }
 
 void CrDirSearchProvider::SetMaxResult(int64_t count) { MaxResult = count; }
@@ -51,6 +77,18 @@ const QString& CrDirSearchProvider::FoldedNameAt(size_t index, const KavioFileRe
     return cached.folded;
 }
 
+bool CrDirSearchProvider::ListedNameMatches(size_t index, const KavioFileRef& item) {
+    const FolderItem known = item->LastKnownItem();
+    const QByteArrayView path(known.PathBytes());
+    const QByteArrayView name = path.sliced(path.lastIndexOf('/') + 1);
+    if (!known.IsNull() && path != "/" && IsPlainAscii(name)) {
+        // A plain ASCII name folds to its lower case: a query that folds to
+        // anything else cannot be in it.
+        return asciiOnly_ && ContainsAsciiFolded(name, asciiQuery_);
+    }
+    return FoldedNameAt(index, item).contains(foldedQuery_);
+}
+
 KavioFileArray CrDirSearchProvider::DoSearch() {
     KavioFileArray result;
     if (!TargetDir || Query.isEmpty()) return result;
@@ -60,7 +98,7 @@ KavioFileArray CrDirSearchProvider::DoSearch() {
         if (!item) continue;
         // The name the listing saw first (no look at the disk), then the item
         // itself: whether it still exists and its name as it is now.
-        if (!FoldedNameAt(size_t(i - 1), item).contains(foldedQuery_)) continue;
+        if (!ListedNameMatches(size_t(i - 1), item)) continue;
         if (!item->Exists() || !HistorySearch::Fold(item->DisplayName()).contains(foldedQuery_)) continue;
         result.push_back(item);
         if (MaxResult >= 1 && int64_t(result.size()) >= MaxResult) break;

@@ -63,11 +63,14 @@ public:
     int64_t MaxResult = 0;
 
 private:
-    // The folded name of each item as its listing saw it, made once per item
-    // and reused on every keystroke while the same object stays in its place
-    // (a re-listed folder hands out new objects for renamed items); the name
-    // is tested before the item is asked whether it still exists, and a
-    // match is checked again on the item's current name.
+    // Whether the name the item's listing saw holds the folded query. Plain
+    // ASCII names (the common case) are compared byte by byte, letters
+    // without case, and need nothing kept. Other names are folded once per
+    // item and the fold reused on every keystroke while the same object stays
+    // in its place (a re-listed folder hands out new objects for renamed
+    // items). The name is tested before the item is asked whether it still
+    // exists, and a match is checked again on the item's current name.
+    bool ListedNameMatches(size_t index, const KavioFileRef& item);
     struct NameCache {
         std::weak_ptr<KavioFile> file;
         QString folded;
@@ -75,6 +78,8 @@ private:
     const QString& FoldedNameAt(size_t index, const KavioFileRef& item);
 
     QString foldedQuery_;
+    QByteArray asciiQuery_; // the folded query when it is plain ASCII
+    bool asciiOnly_ = false;
     std::vector<NameCache> names_;
 };
 

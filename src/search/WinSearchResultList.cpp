@@ -58,7 +58,7 @@ public:
                                                               : opt.palette.color(QPalette::Text);
         if (index.column() == 0) {
             colour = kSearchTitleColour;
-            font.setPointSizeF(11);
+            font.setPixelSize(11); // the original size in points of 1/72 inch: pixels here
         } else if (const KavioFileRef file = list_->RowFile(index.row())) {
             PaintPicture(*painter, file, cell.topLeft() + QPoint(1, 1));
         }

@@ -129,6 +129,36 @@ TEST_F(SearchProviderTest, CurrentFolderGivesItsOwnExistingItemsInOrder) {
     EXPECT_TRUE(none.DoSearch().empty());
 }
 
+TEST_F(SearchProviderTest, CurrentFolderMatchesPlainAndAccentedNamesAlike) {
+    // Plain ASCII names are compared without being folded into a copy; they
+    // must find what the fold finds.
+    const QString dir = root + "/mixed";
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QStringList names = {"Kelvin.jpg", QString::fromUtf8("\xC3\x89T\xC3\x89.png"), "summer-ETE.txt", "x"};
+    for (const QString& name : names) ASSERT_TRUE(test::WriteAll(dir + "/" + name));
+    const KavioFolderRef folder = KavioFolder::New(FolderItem(dir));
+    const struct {
+        const char* query; // UTF-8
+        QStringList found;
+    } cases[] = {
+        {"kELVIN", {"Kelvin.jpg"}},
+        {"\xE2\x84\xAA" "el", {"Kelvin.jpg"}}, // the Kelvin sign folds to k
+        {"\xC3\xA9t\xC3\xA9", {QString::fromUtf8("\xC3\x89T\xC3\x89.png")}},
+        {"ete", {"summer-ETE.txt"}},                // an accent is not dropped
+        {"\xC3\xA9", {QString::fromUtf8("\xC3\x89T\xC3\x89.png")}}, // never in a plain name
+        {".JPG", {"Kelvin.jpg"}},
+        {"x", {"summer-ETE.txt", "x"}},
+        {"xx", {}},
+    };
+    for (const auto& c : cases) {
+        CrDirSearchProvider provider(folder);
+        provider.SetQuery(QString::fromUtf8(c.query));
+        QStringList found = Names(provider.DoSearch());
+        found.sort();
+        EXPECT_EQ(found, c.found) << c.query;
+    }
+}
+
 TEST_F(SearchProviderTest, CurrentFolderSeesARenamedItemByItsNewName) {
     // The folded names are kept between searches; an item that moves to
     // another name in the same place is looked at afresh.
