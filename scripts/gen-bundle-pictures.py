@@ -255,6 +255,31 @@ def landscape(w, h, title):
     return opaque_on_white(img)
 
 
+def about_artwork(w, h, band):
+    """The about box: a card with rounded corners (transparent outside), a
+    small landscape across its top and pale paper below it, where the window
+    writes its texts in dark brown."""
+    top = landscape(w, band, False)
+    img = blank(w, h)
+    card = rounded(0, 0, w, h, 14)
+    inner = rounded(1, 1, w - 1, h - 1, 13)
+    for y in range(h):
+        t = max(0, y - band) / max(1, h - band - 1)
+        paper = tuple(round(a + (b - a) * t) for a, b in zip((252, 249, 241, 255), (241, 232, 214, 255)))
+        edge = (178, 150, 118, 255)
+        for x in range(w):
+            c = coverage(card, x, y)
+            if c <= 0:
+                continue
+            colour = top[y][x] if y < band else paper
+            if band <= y < band + 2:
+                colour = edge
+            if coverage(inner, x, y) < 1:
+                colour = edge
+            img[y][x] = colour[:3] + (round(255 * c),)
+    return img
+
+
 def app_icon(s):
     """The program's own icon: a small landscape on a rounded square, the
     corners transparent."""
@@ -306,7 +331,7 @@ def main():
     save("PicButtonSingle2.png", button(single_glyph(), down=True))
     save("PicButtonMulti.png", button(multi_glyph()))
     save("PicButtonMulti2.png", button(multi_glyph(), down=True))
-    save("kavio5about", landscape(400, 240, True), alpha=False)
+    save("kavio5about", about_artwork(524, 506, 118))
     save("PicAbout", landscape(320, 240, False), alpha=False)
     save("KavioAppIcon.png", app_icon(128))
 

@@ -13,7 +13,7 @@
 #include "reports/VerCheckMng.h"
 #include "reports/WinVerCheckChecking.h"
 #include "reports/WinVerCheckResp.h"
-#include "support/LoopbackHttpServer.h"
+#include "support/HttpResponder.h"
 #include "support/ScopedScreens.h"
 #include "support/TestSupport.h"
 
@@ -31,7 +31,7 @@ protected:
         SpFolders::ResetForTesting();
         AppPref::InitAppPref();
         VerCheckMng::ResetForTesting();
-        SetAddress(server.Url(QStringLiteral("/cgi/ver_kavio/vercheck.cgi")).toString());
+        SetAddress(server.Url(QStringLiteral("/cgi/ver_kavio/vercheck.cgi")));
     }
     void TearDown() override {
         for (QWidget* w : QApplication::topLevelWidgets()) w->close();
@@ -73,7 +73,7 @@ protected:
     ScopedScreens screens;
     std::shared_ptr<ScriptedPrompter> prompter = std::make_shared<ScriptedPrompter>();
     ModMessage::ScopedPrompter prompterScope{prompter};
-    LoopbackHttpServer server;
+    HttpResponder server;
 };
 
 // A valid reply offering the code, with a two-line message.

@@ -95,7 +95,7 @@ TEST_F(VerCheckServerTest, FailuresShowTheErrorBoxAndChangeNothing) {
              VC::SetRequestTimeoutMs(300);
          }, QStringLiteral("(エラーコード=5)")},
         {"refused port",
-         [&] { SetAddress(test::LoopbackHttpServer::ClosedPortUrl(QStringLiteral("/v.cgi")).toString()); },
+         [&] { SetAddress(test::HttpResponder::ClosedPortUrl(QStringLiteral("/v.cgi"))); },
          QStringLiteral("(エラーコード=1)")},
         {"dropped connection", [&] { server.Drop(); }, QString()},
         {"plain http elsewhere", [&] { SetAddress(QStringLiteral("http://downloads.example/v.cgi")); },
@@ -103,7 +103,7 @@ TEST_F(VerCheckServerTest, FailuresShowTheErrorBoxAndChangeNothing) {
         {"no address", [&] { SetAddress(QString()); }, QStringLiteral("(エラーコード=301)")},
     };
     for (Case& c : cases) {
-        SetAddress(server.Url(QStringLiteral("/v.cgi")).toString());
+        SetAddress(server.Url(QStringLiteral("/v.cgi")));
         VC::SetRequestTimeoutMs(0); // back to the default
         c.arrange();
         const size_t before = prompter->Messages().size();

@@ -24,6 +24,36 @@ HttpResponder::HttpResponder() : server_(new QTcpServer(this)) {
 
 HttpResponder::~HttpResponder() = default;
 
+void HttpResponder::Reply(int status, const QByteArray& body) {
+    SetScript([status, body](const HttpRequest&) {
+        HttpAnswer answer = HttpAnswer::Reply(status, body);
+        answer.headers["Content-Type"] = "text/plain; charset=utf-8";
+        return answer;
+    });
+}
+
+void HttpResponder::Hang() {
+    SetScript([](const HttpRequest&) { return HttpAnswer::Hang(); });
+}
+
+void HttpResponder::Drop() {
+    SetScript([](const HttpRequest&) { return HttpAnswer::Drop(); });
+}
+
+QList<QByteArray> HttpResponder::Targets() const {
+    QList<QByteArray> targets;
+    for (const HttpRequest& request : requests_) targets << request.target;
+    return targets;
+}
+
+QString HttpResponder::ClosedPortUrl(const QString& path) {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path);
+}
+
 quint16 HttpResponder::Port() const { return server_->serverPort(); }
 
 QString HttpResponder::Url(const QString& path) const {

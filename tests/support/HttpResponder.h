@@ -1,7 +1,15 @@
 // A scripted HTTP server on 127.0.0.1 for tests of the program's web
 // requests: each request is recorded, then answered as the script says (a
 // status and a body, a dropped connection, or no answer at all). Runs on the
-// thread that made it; answers come from its event loop.
+// thread that made it; answers come from its event loop (the test waits with
+// QTest::qWaitFor or test::WaitUntil).
+//
+//   test::HttpResponder server;
+//   server.Reply(200, "!ver=510\n!url=https://example.invalid/\n");
+//   ... ask server.Url("/cgi/x.cgi") ...
+//   QTest::qWaitFor([&] { return server.Targets().size() == 1; });
+//
+// ClosedPortUrl() gives an address on a loopback port nobody listens on.
 #pragma once
 
 #include <QtCore/QByteArray>
@@ -48,10 +56,22 @@ public:
     ~HttpResponder() override;
 
     void SetScript(Script script) { script_ = std::move(script); }
+    // Scripts for the common cases: every request gets this status and body
+    // (as UTF-8 plain text); is read and never answered; or has its
+    // connection closed without a reply.
+    void Reply(int status, const QByteArray& body);
+    void Hang();
+    void Drop();
+
     quint16 Port() const;
     // "http://127.0.0.1:<port>" + path.
     QString Url(const QString& path) const;
     const QList<HttpRequest>& Requests() const { return requests_; }
+    // The requests' targets, in order ("/cgi/x.cgi?ver=506").
+    QList<QByteArray> Targets() const;
+
+    // "http://127.0.0.1:<port>" + path on a port nobody listens on.
+    static QString ClosedPortUrl(const QString& path);
 
 private:
     void OnConnection();

@@ -32,6 +32,7 @@
 #include "renamer/RenamerUI.h"
 #include "renamer/store/RenamerMng.h"
 #include "reports/VerCheckMng.h"
+#include "reports/WinAboutKavio.h"
 #include "slideshow/MivoSlideshowMng.h"
 #include "search/HistorySearch.h"
 #include "style/KavioThemeMng.h"
@@ -67,6 +68,13 @@ std::shared_ptr<Splash>& TheSplash() {
 }
 
 QString Key(const QString& name) { return name.toCaseFolded(); }
+
+// The start-up splash is the shared about box.
+class AboutBoxSplash : public Splash {
+public:
+    void ShowWithVerInfo(int64_t lastVersion) override { WinAboutKavio::Shared()->ShowWithVerInfo(lastVersion); }
+    void AppInited() override { WinAboutKavio::Shared()->AppInited(); }
+};
 
 } // namespace
 
@@ -190,6 +198,9 @@ void InstallDefaults() {
     Set(QStringLiteral("InitSystemReport"), &KavioSystemReport::InitSystemReport);
     Set(QStringLiteral("SaveSystemRepoert"), [] { KavioSystemReport::SaveSystemRepoert(false); });
     Set(QStringLiteral("HelpSendComment"), &KavioSystemReport::OpenCommentWindow);
+    // The about box: Help > About, and the splash of a start after an update.
+    Set(QStringLiteral("AppleAbout"), [] { WinAboutKavio::Shared()->ShowAsNormalAbout(); });
+    SetSplash(std::make_shared<AboutBoxSplash>());
     // File > Page Setup: the shared printer setup.
     Set(QStringLiteral("FilePaper"), [] { kavioPrintingMng::OpenPrinterSetup(); });
 

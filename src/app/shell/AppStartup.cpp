@@ -10,7 +10,7 @@
 #include "core/errors/Prompter.h"
 #include "core/prefs/AppPref.h"
 #include "core/prefs/SpFolders.h"
-#include "app/shell/WinKavioOpeningOption.h"
+#include "reports/WinKavioOpeningOption.h"
 #include "messages/MC.h"
 #include "picture/edit/MPicMng.h"
 #include "platform/files/FileAction.h"

@@ -124,15 +124,15 @@ TEST_F(FolderWindowTest, ANewPickUpListTakesTheFirstFreeNameAndOpensInItsOwnWind
 
 TEST_F(ShellTest, CommandsOfLaterPartsAreBoundOnceInstalledAndTheRestInTableOrder) {
     MenuHandlers& handlers = Menus::ApplicationHandlers();
-    // The program's own: the picture memory monitor and the preferences
-    // window are there, the about box not yet.
+    // The program's own: the picture memory monitor, the preferences window
+    // and the about box are there.
     AppManagers::InstallDefaults();
     App()->_ApplicationAddMenuHandlers();
     EXPECT_TRUE(handlers.Has(QStringLiteral("ShowCashView")));
     // The edits' settings dialogs are registered with the defaults.
     EXPECT_TRUE(PicEditDialogs::SetTurnDialogFactory(nullptr));
     EXPECT_TRUE(handlers.Has(QStringLiteral("MAppPref")));
-    EXPECT_FALSE(handlers.Has(QStringLiteral("AppleAbout")));
+    EXPECT_TRUE(handlers.Has(QStringLiteral("AppleAbout")));
     AppManagers::ResetForTesting();
     App()->_ApplicationAddMenuHandlers();
     EXPECT_FALSE(handlers.Has(QStringLiteral("ShowCashView")));

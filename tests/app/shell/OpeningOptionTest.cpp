@@ -1,6 +1,6 @@
 #include "ShellFixture.h"
 
-#include "app/shell/WinKavioOpeningOption.h"
+#include "reports/WinKavioOpeningOption.h"
 #include "core/errors/ModMessage.h"
 #include "core/errors/ScriptedPrompter.h"
 #include "core/input/KeyState.h"

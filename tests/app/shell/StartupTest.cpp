@@ -2,6 +2,11 @@
 
 #include "core/archive/DictionaryServices.h"
 #include "core/input/KeyState.h"
+#include "reports/WinAboutKavio.h"
+
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include "runtime/menus/Menus.h"
 #include "runtime/RuntimeException.h"
 
 namespace kavio {
@@ -125,6 +130,36 @@ TEST_F(ShellTest, TheSplashShowsOnlyAfterAnOlderVersion) {
         App()->InitKavio();
         EXPECT_EQ(splash->calls, c.calls);
     }
+}
+
+TEST_F(ShellTest, TheProgramsSplashAndAboutCommandAreTheAboutBox) {
+    App()->SetKeyState(std::make_shared<ScriptedKeyState>());
+    AppManagers::InstallDefaults();
+    for (const QString& name : test::ManagerNames()) Record(name);
+    Record(QStringLiteral("InitAppPref"), [] { AppPref::InitAppPref(); });
+    StorePrefs(475, -1);
+    // The about box waits while the managers start.
+    bool waitingDuringStartUp = false;
+    Record(QStringLiteral("InitFolderViewerMng"), [&] {
+        const WinAboutKavio* about = WinAboutKavio::Live();
+        waitingDuringStartUp = about && about->isVisible() && about->STWait()->isVisible();
+    });
+    App()->InitKavio();
+    EXPECT_TRUE(waitingDuringStartUp);
+    WinAboutKavio* about = WinAboutKavio::Live();
+    ASSERT_TRUE(about);
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_TRUE(about->PBClose()->isVisible());
+    EXPECT_EQ(about->STVerInfo()->text(), QStringLiteral("Thank you for updating!\n4.7.5 → 5.0.6"));
+    about->_FileClose_Action();
+
+    // Help > About Kavio...
+    App()->_ApplicationAddMenuHandlers();
+    ASSERT_TRUE(Menus::ApplicationHandlers().Run(QStringLiteral("AppleAbout"), 0).has_value());
+    ASSERT_TRUE(WinAboutKavio::Live());
+    EXPECT_TRUE(WinAboutKavio::Live()->isVisible());
+    EXPECT_FALSE(WinAboutKavio::Live()->STWait()->isVisible());
+    delete WinAboutKavio::Live();
 }
 
 TEST_F(ShellTest, APreviewPoolBoundAbove128KiBIsCappedAfterARunOf475Only) {
