@@ -24,6 +24,7 @@
 
 #include "model/KavioFileViewBase.h"
 #include "runtime/FolderItem.h"
+#include "runtime/CountedObject.h"
 #include "runtime/Object.h"
 #include "runtime/Picture.h"
 #include "runtime/Variant.h"
@@ -43,7 +44,7 @@ namespace kavio {
 class KavioFile;
 using KavioFileRef = std::shared_ptr<KavioFile>;
 
-class KavioFile : public Object, public Archivable {
+class KavioFile : public Object, public Archivable, private CountedObject<KavioFile> {
 public:
     // The nil item: nothing exists, the archive is empty.
     KavioFile();

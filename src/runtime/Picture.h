@@ -5,6 +5,7 @@
 // as QImage only (never QPixmap).
 #pragma once
 
+#include "runtime/CountedObject.h"
 #include "runtime/Object.h"
 
 #include <QtGui/QImage>
@@ -17,7 +18,7 @@ class PictureObject;
 using Picture = std::shared_ptr<PictureObject>;
 using WeakPicture = std::weak_ptr<PictureObject>;
 
-class PictureObject : public Object {
+class PictureObject : public Object, private CountedObject<PictureObject> {
 public:
     // The largest picture the runtime makes, in pixels (1 GiB at 4 bytes a
     // pixel); anything larger is refused before memory is asked for.

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "core/threads/MivoCallback.h"
+#include "runtime/CountedObject.h"
 #include "runtime/Object.h"
 #include "runtime/Variant.h"
 
@@ -32,7 +33,7 @@ namespace kavio {
 class Task;
 using TaskRef = std::shared_ptr<Task>;
 
-class Task : public Object, public Archivable {
+class Task : public Object, public Archivable, private CountedObject<Task> {
 public:
     // Error codes every task shares; a subclass adds its own failure codes.
     static constexpr int ErrorNone = 0;

@@ -4,7 +4,9 @@
 #include "core/archive/ArchiveService.h"
 #include "core/archive/DictionaryServices.h"
 #include "model/ModelClasses.h"
+#include "runtime/Picture.h"
 #include "runtime/RuntimeException.h"
+#include "runtime/RuntimeStats.h"
 
 #include <QtCore/QFileInfo>
 
@@ -44,6 +46,28 @@ CacheProbe Fill(KavioFile& file) {
 }
 
 } // namespace
+
+// The object monitor's figure for a counted class (0 when none is alive).
+int64_t LiveCounted(const QString& name) {
+    for (const RuntimeStats::ClassCount& c : RuntimeStats::CountedClasses())
+        if (c.name == name) return c.count;
+    return 0;
+}
+
+TEST_F(KavioFileTest, FilesAndPicturesCountForTheObjectMonitorUnderTheirBaseNames) {
+    const int64_t files = LiveCounted("KavioFile"), pictures = LiveCounted("PictureObject");
+    {
+        const auto nil = KavioFile::Make<CountingFile>(); // a subclass counts as a KavioFile
+        ASSERT_TRUE(test::WriteAll(Path("a.jpg")));
+        const KavioFileRef plain = KavioFile::New(FolderItem(Path("a.jpg")));
+        ASSERT_TRUE(plain);
+        const Picture picture = PictureObject::Create(4, 4);
+        EXPECT_EQ(LiveCounted("KavioFile"), files + 2);
+        EXPECT_EQ(LiveCounted("PictureObject"), pictures + 1);
+    }
+    EXPECT_EQ(LiveCounted("KavioFile"), files);
+    EXPECT_EQ(LiveCounted("PictureObject"), pictures);
+}
 
 TEST_F(KavioFileTest, NilFileRaisesOpenAndHasNothing) {
     auto file = KavioFile::Make<CountingFile>();

@@ -3,6 +3,7 @@
 #include "TaskTestUtil.h"
 
 #include "core/threads/MainThreadCallbackExecutor.h"
+#include "runtime/RuntimeStats.h"
 #include "tasks/Task.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,20 @@ namespace kavio {
 namespace {
 
 using test::NewProbe;
+
+TEST(Task, TasksCountForTheObjectMonitorUnderTheirBaseName) {
+    auto live = [] {
+        for (const RuntimeStats::ClassCount& c : RuntimeStats::CountedClasses())
+            if (c.name == QStringLiteral("Task")) return c.count;
+        return int64_t(0);
+    };
+    const int64_t before = live();
+    {
+        const auto a = test::NewProbe(), b = test::NewProbe(); // subclasses count as Task
+        EXPECT_EQ(live(), before + 2);
+    }
+    EXPECT_EQ(live(), before);
+}
 
 TEST(Task, RunWithoutWorkFinishesCleanAndPostsOnFinishAfterRun) {
     auto task = std::make_shared<Task>();
