@@ -55,9 +55,13 @@ asan_stage() {
        UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest -j "$jobs" --timeout 900)
 }
 
+# The thread tests keep one process per case: ThreadSanitizer refuses a fork
+# that starts threads in a process that has run threads already, and it
+# reported races between a case's own locked accesses once earlier cases had
+# run in the same process.
 tsan_stage() {
   BUILD_TARGET=kavio_thread_tests ./scripts/build.sh build/tsan Debug -DKAVIO_SANITIZE=thread -DKAVIO_BUILD_TESTS=ON \
-      -DKAVIO_UNITY=ON "$shards" &&
+      -DKAVIO_UNITY=ON -DKAVIO_TEST_SHARDS=0 &&
     (cd build/tsan && TSAN_OPTIONS="suppressions=$root/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
        ctest -j "$jobs" -L threads --timeout 900)
 }

@@ -21,11 +21,11 @@ TEST_F(GraphicsWorker, EachThreadDrawsOnItsOwnPictureAndSeesNoOtherHandOver) {
     std::vector<Picture> pictures;
     for (int i = 0; i < 3; ++i) pictures.push_back(PictureObject::Create(16, 16));
     std::vector<ScriptRunResult> results(pictures.size());
-    std::vector<bool> sawHandOver(pictures.size(), true);
+    std::vector<char> sawHandOver(pictures.size(), 1); // one byte each: the threads write apart
     std::vector<std::thread> workers;
     for (size_t i = 0; i < pictures.size(); ++i) {
         workers.emplace_back([&, i] {
-            sawHandOver[i] = !KavioScriptMng::GetPref(key).IsNil();
+            sawHandOver[i] = char(!KavioScriptMng::GetPref(key).IsNil());
             const KavioScriptMng::ScopedTargetPicture target(pictures[i]);
             // The nested graphics run draws on this worker's picture.
             results[i] = RunScript(QStringLiteral("Print KS_RunScript(\"ForeColor = RGB(%1,0,0)\" + Chr(13) + "
