@@ -5,10 +5,10 @@
 # UndefinedBehaviorSanitizer, then the thread tests under ThreadSanitizer,
 # then each fuzz target briefly. Each stage prints its time. The three builds
 # are unity builds (batches of files per compiler run): a build from scratch
-# takes a fraction of the time. Each test program runs as KAVIO_JOBS
-# processes that share its cases out (Qt starts once per process, not once
-# per case); `ctest -R` on a build configured with KAVIO_TEST_SHARDS=0 runs
-# single cases.
+# takes a fraction of the time. In the release and ASan stages each test
+# program runs as KAVIO_JOBS processes that share its cases out (Qt starts
+# once per process, not once per case); `ctest -R` on a build configured with
+# KAVIO_TEST_SHARDS=0 runs single cases.
 #
 # KAVIO_JOBS: how many compilers and test cases run at once (default: one per
 # core). FUZZ_SECONDS: how long each fuzz target runs (default 20).
