@@ -34,22 +34,8 @@ KavioFileArray HisSearchProvider::DoSearch() {
 
 namespace {
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c; }
-
 bool IsPlainAscii(QByteArrayView bytes) {
     return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
-}
-
-// Whether `needle` (plain ASCII, lower case, not empty) occurs in `hay`, its
-// ASCII letters taken without case.
-bool ContainsAsciiFolded(QByteArrayView hay, QByteArrayView needle) {
-    const qsizetype last = hay.size() - needle.size();
-    for (qsizetype i = 0; i <= last; ++i) {
-        qsizetype k = 0;
-        while (k < needle.size() && AsciiLower(hay[i + k]) == needle[k]) ++k;
-        if (k == needle.size()) return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -84,7 +70,7 @@ bool CrDirSearchProvider::ListedNameMatches(size_t index, const KavioFileRef& it
     if (!known.IsNull() && path != "/" && IsPlainAscii(name)) {
         // A plain ASCII name folds to its lower case: a query that folds to
         // anything else cannot be in it.
-        return asciiOnly_ && ContainsAsciiFolded(name, asciiQuery_);
+        return asciiOnly_ && QLatin1StringView(name).contains(QLatin1StringView(asciiQuery_), Qt::CaseInsensitive);
     }
     return FoldedNameAt(index, item).contains(foldedQuery_);
 }
