@@ -5,7 +5,9 @@
 #include "coreimage/filters/GaussianFilters.h"
 #include "coreimage/filters/MotionFilters.h"
 #include "messages/MC.h"
+#include "platform/imaging/CIZoomBlurFrame.h"
 #include "platform/imaging/CoreImage.h"
+#include "runtime/RuntimeException.h"
 
 namespace kavio {
 
@@ -98,6 +100,18 @@ ZbCIPixellateSubFilter::ZbCIPixellateSubFilter(double peak) : ZbCITransitionSubF
 
 ZbCIZoomBlurSubFilter::ZbCIZoomBlurSubFilter(double peak) : ZbCITransitionSubFilter(Centred<ZbCIZoomBlur>()) {
     Animate(*this, "inputAmount", 1, peak);
+}
+
+CIImageRef ZbCIZoomBlurSubFilter::Apply(const CIImageRef& image) {
+    const ZbCoreImage::ZbCIFilterRef filter = Filter();
+    if (!filter) throw NilObjectException(QStringLiteral("ZbCIZoomBlurSubFilter: no filter"));
+    // The filter's own output binds the centre, given relative to the frame.
+    filter->SetInputCIImage(image);
+    if (!filter->GetOutputCIImage() || !filter->GetCIFilter()) return image;
+    const CIFilter& bound = *filter->GetCIFilter();
+    const QPointF centre = bound.valueForKey(QStringLiteral("inputCenter")).AsVector().ToPoint();
+    const double amount = bound.valueForKey(QStringLiteral("inputAmount")).AsNumber().doubleValue();
+    return ZoomBlurFrame(image, centre, amount);
 }
 
 } // namespace kavio

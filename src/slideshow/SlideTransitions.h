@@ -101,6 +101,9 @@ public:
 class ZbCIZoomBlurSubFilter : public ZbCoreImage::ZbCITransitionSubFilter {
 public:
     explicit ZbCIZoomBlurSubFilter(double peak);
+    // The wrapped zoom blur's centre and amount, drawn by the frame zoom blur
+    // (CIZoomBlurFrame.h): a full zoom blur takes seconds a frame.
+    CocoaLibMod::CIImageRef Apply(const CocoaLibMod::CIImageRef& image) override;
 };
 
 } // namespace kavio
