@@ -12,6 +12,8 @@
 #include <QtGui/QFontDatabase>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QPainter>
+#include <QtGui/QScreen>
+#include <QtGui/QShortcut>
 #include <QtGui/QTextCursor>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPlainTextEdit>
@@ -91,7 +93,7 @@ KSGraphicsPluginCodeEditor::KSGraphicsPluginCodeEditor(QWidget* parent) : QWidge
     QFont systemFont = label_->font();
     systemFont.setPointSize(12);
     label_->setFont(systemFont);
-    label_->setGeometry(kCodeEdLeft, 14, 256, 20);
+    label_->setGeometry(kCodeEdLeft, 14, std::max(256, label_->sizeHint().width()), 20);
 
     const QFont fixed = CodeEdFixedFont();
     def_ = new QPlainTextEdit(this);
@@ -183,8 +185,14 @@ void KSGraphicsPluginCodeEditor::InitWithSettingWindow(KSGraphicsPluginWindow* w
     ++SW->IsLocked;
     SyncFromSettingWin();
     SetScriptText(SW->OrgSource);
-    // Beside the dialog, where there is room.
-    move(SW->frameGeometry().right() + 12, SW->frameGeometry().top());
+    // Beside the dialog, kept on its screen.
+    QPoint at(SW->frameGeometry().right() + 12, SW->frameGeometry().top());
+    if (const QScreen* screen = SW->screen()) {
+        const QRect room = screen->availableGeometry();
+        at.setX(std::max(room.left(), std::min(at.x(), room.right() + 1 - frameGeometry().width())));
+        at.setY(std::max(room.top(), std::min(at.y(), room.bottom() + 1 - frameGeometry().height())));
+    }
+    move(at);
     show();
 }
 
@@ -331,16 +339,38 @@ void KSGraphicsPluginCodeEditor::closeEvent(QCloseEvent* event) {
 
 // ---- menus ----
 
+// The editor's menu commands and when they can run.
+bool KSGraphicsPluginCodeEditor::CommandEnabled(const QString& name) const {
+    if (name == QLatin1String("EditSelectAll")) return !imp_->document()->isEmpty();
+    if (name == QLatin1String("FileSaveSeve")) return save_->isEnabled();
+    return name == QLatin1String("FileClose");
+}
+
 void KSGraphicsPluginCodeEditor::AddMenuHandlers() {
     MenuWindow* menus = MenuWindow::For(this);
     menus->Handlers.Add(QStringLiteral("EditSelectAll"), [this] { return _EditSelectAll_Action(); });
     menus->Handlers.Add(QStringLiteral("FileClose"), [this] { return _FileClose_Action(); });
     menus->Handlers.Add(QStringLiteral("FileSaveSeve"), [this] { return _FileSaveSeve_Action(); });
     menus->Enabler = [this] {
-        if (MenuItem* item = Menus::Item(QStringLiteral("EditSelectAll"))) item->setEnabled(!imp_->document()->isEmpty());
-        if (MenuItem* item = Menus::Item(QStringLiteral("FileClose"))) item->setEnabled(true);
-        if (MenuItem* item = Menus::Item(QStringLiteral("FileSaveSeve"))) item->setEnabled(save_->isEnabled());
+        for (const char* name : {"EditSelectAll", "FileClose", "FileSaveSeve"}) {
+            const QString item = QString::fromLatin1(name);
+            if (MenuItem* menuItem = Menus::Item(item)) menuItem->setEnabled(CommandEnabled(item));
+        }
     };
+    // The settings dialog is modal, so the menu bar's shortcuts (whose
+    // windows it blocks) do not reach the editor: it takes the items' keys
+    // itself and runs its own handlers.
+    for (const char* name : {"EditSelectAll", "FileClose", "FileSaveSeve"}) {
+        const QString item = QString::fromLatin1(name);
+        const MenuItem* menuItem = Menus::Item(item);
+        if (!menuItem || menuItem->shortcut().isEmpty()) continue;
+        auto* shortcut = new QShortcut(menuItem->shortcut(), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, item] {
+            if (!CommandEnabled(item)) return;
+            if (MenuWindow* own = MenuWindow::Find(this)) own->Handlers.Run(item, 0);
+        });
+    }
 }
 
 // The handlers answer true: the command is this window's, and no later

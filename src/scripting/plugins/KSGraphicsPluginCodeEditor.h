@@ -85,6 +85,7 @@ protected:
 
 private:
     void AddMenuHandlers();
+    bool CommandEnabled(const QString& name) const;
     void SetScriptText(const QString& text);
     bool Event_CancelClose();
     void Event_Close();
