@@ -7,6 +7,7 @@
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
+#include <algorithm>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableWidget>
@@ -45,9 +46,13 @@ QList<QPair<QString, QString>> SettingEditorTypeProperties(const QString& type) 
 
 QLabel* SettingEditorLabel(QWidget* parent, const QString& text, const QRect& rect, int points) {
     auto* label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setPointSize(points);
-    label->setFont(font);
+    // 0: the system font as it is; otherwise that many points smaller than
+    // the system's usual 12 (a hint line).
+    if (points > 0 && points < 12) {
+        QFont font = label->font();
+        font.setPointSizeF(std::max(6.0, font.pointSizeF() - (12 - points)));
+        label->setFont(font);
+    }
     label->setGeometry(rect);
     return label;
 }
@@ -122,9 +127,9 @@ KSGraphicsPluginSettingEditor::KSGraphicsPluginSettingEditor(QWidget* parent) : 
     setModal(true);
     setFixedSize(531, 373);
 
-    SettingEditorLabel(this, QStringLiteral("設定項目："), QRect(21, 14, 100, 20), 12);
+    SettingEditorLabel(this, QStringLiteral("設定項目："), QRect(21, 14, 100, 20), 0);
     elems_ = SettingEditorList(this, QStringLiteral("項目名"), QStringLiteral("種類"), QRect(21, 35, 257, 163));
-    elemName_ = SettingEditorLabel(this, QStringLiteral("選択項目のプロパティ："), QRect(290, 35, 187, 20), 12);
+    elemName_ = SettingEditorLabel(this, QStringLiteral("選択項目のプロパティ："), QRect(290, 35, 187, 20), 0);
     props_ = SettingEditorList(this, QStringLiteral("プロパティ名"), QStringLiteral("値"), QRect(290, 56, 221, 130));
     props_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     QLabel* hint = SettingEditorLabel(this, QStringLiteral("値をダブルクリックして編集します"),
@@ -135,7 +140,7 @@ KSGraphicsPluginSettingEditor::KSGraphicsPluginSettingEditor(QWidget* parent) : 
     up_ = SettingEditorButton(this, QStringLiteral("上へ"), QRect(244, 218, 60, 20));
     down_ = SettingEditorButton(this, QStringLiteral("下へ"), QRect(316, 218, 60, 20));
     SettingEditorSeparator(this, QRect(21, 259, 490, 4));
-    SettingEditorLabel(this, QStringLiteral("プラグイン情報："), QRect(21, 275, 100, 20), 12);
+    SettingEditorLabel(this, QStringLiteral("プラグイン情報："), QRect(21, 275, 100, 20), 0);
     info_ = new QLineEdit(this);
     info_->setGeometry(120, 274, 391, 22);
     SettingEditorSeparator(this, QRect(21, 307, 490, 4));

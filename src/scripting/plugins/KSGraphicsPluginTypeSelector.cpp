@@ -2,6 +2,7 @@
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
+#include <algorithm>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
@@ -16,9 +17,13 @@ KSGraphicsPluginTypeSelector::ModalRunner& TypeSelectorModalRunner() {
 
 QLabel* TypeSelectorLabel(QWidget* parent, const QString& text, const QRect& rect, int points) {
     auto* label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setPointSize(points);
-    label->setFont(font);
+    // 0: the system font as it is; otherwise that many points smaller than
+    // the system's usual 12 (a hint line).
+    if (points > 0 && points < 12) {
+        QFont font = label->font();
+        font.setPointSizeF(std::max(6.0, font.pointSizeF() - (12 - points)));
+        label->setFont(font);
+    }
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setGeometry(rect);
     return label;
@@ -39,13 +44,13 @@ KSGraphicsPluginTypeSelector::KSGraphicsPluginTypeSelector(QWidget* parent) : QD
     setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     setFixedSize(323, 159);
 
-    TypeSelectorLabel(this, QStringLiteral("Type："), QRect(10, 14, 72, 20), 12);
+    TypeSelectorLabel(this, QStringLiteral("Type："), QRect(10, 14, 72, 20), 0);
     popup_ = new QComboBox(this);
     popup_->addItems({QStringLiteral("Slider"), QStringLiteral("EditField"), QStringLiteral("PopupMenu"),
                       QStringLiteral("ColorWell"), QStringLiteral("FileSelector")});
     popup_->setCurrentIndex(0);
     popup_->setGeometry(92, 14, 210, 20);
-    TypeSelectorLabel(this, QStringLiteral("Name："), QRect(10, 49, 72, 20), 12);
+    TypeSelectorLabel(this, QStringLiteral("Name："), QRect(10, 49, 72, 20), 0);
     name_ = new QLineEdit(this);
     name_->setGeometry(94, 48, 208, 22);
     hint_ = TypeSelectorLabel(this, QStringLiteral("Nameは変数名として利用可能な英文字列を指定します"),
