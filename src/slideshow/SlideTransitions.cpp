@@ -5,6 +5,7 @@
 #include "coreimage/filters/GaussianFilters.h"
 #include "coreimage/filters/MotionFilters.h"
 #include "messages/MC.h"
+#include "platform/imaging/CIBloomFrame.h"
 #include "platform/imaging/CIZoomBlurFrame.h"
 #include "platform/imaging/CoreImage.h"
 #include "runtime/RuntimeException.h"
@@ -92,6 +93,16 @@ ZbCIGaussianBlurSubFilter::ZbCIGaussianBlurSubFilter(double peak) : ZbCITransiti
 
 ZbCIBloomSubFilter::ZbCIBloomSubFilter(double peak) : ZbCITransitionSubFilter(Plain<ZbCIBloom>()) {
     Animate(*this, "inputRadius", 0.1, peak);
+}
+
+CIImageRef ZbCIBloomSubFilter::Apply(const CIImageRef& image) {
+    const ZbCoreImage::ZbCIFilterRef filter = Filter();
+    if (!filter) throw NilObjectException(QStringLiteral("ZbCIBloomSubFilter: no filter"));
+    filter->SetInputCIImage(image);
+    if (!filter->GetCIFilter()) return image;
+    const CIFilter& bound = *filter->GetCIFilter();
+    return BloomFrame(image, bound.valueForKey(QStringLiteral("inputRadius")).AsNumber().doubleValue(),
+                      bound.valueForKey(QStringLiteral("inputIntensity")).AsNumber().doubleValue());
 }
 
 ZbCIPixellateSubFilter::ZbCIPixellateSubFilter(double peak) : ZbCITransitionSubFilter(Centred<ZbCIPixellate>()) {

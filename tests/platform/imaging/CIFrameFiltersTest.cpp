@@ -1,9 +1,11 @@
-// The slideshow's frame zoom blur against the zoom blur filter itself: the
-// same picture within a small difference up to the slideshow's amount, at full
-// and at half resolution, the same bytes however the render is cut into tiles,
-// nothing for a zero amount.
+// The slideshow's frame filters against the filters they stand for: the
+// frame zoom blur against CIZoomBlur (the same picture within a small
+// difference up to the slideshow's amount, at full and at half resolution)
+// and the frame bloom against CIBloom; both the same bytes however the
+// render is cut into tiles, and the picture itself for no effect.
 #include "CIFilterChecks.h"
 
+#include "platform/imaging/CIBloomFrame.h"
 #include "platform/imaging/CIZoomBlurFrame.h"
 #include "platform/imaging/CoreImageFilter.h"
 #include "platform/imaging/PixelPool.h"
@@ -37,6 +39,14 @@ QImage ZoomFramePicture(int w, int h) {
 
 QImage RenderAll(const CIImageRef& image) {
     return CIContext::context()->createCGImageFromRect(image, image->extent());
+}
+
+QImage ExactBloom(const QImage& input, double sigma, double intensity) {
+    const CIFilterRef f = CIFilter::filterWithName(QStringLiteral("CIBloom"));
+    f->setValueForKey(CIImage::imageWithCGImage(input), QStringLiteral("inputImage"));
+    f->setValueForKey(sigma, QStringLiteral("inputRadius"));
+    f->setValueForKey(intensity, QStringLiteral("inputIntensity"));
+    return RenderAll(f->outputImage());
 }
 
 QImage ExactZoomBlur(const QImage& input, QPointF centre, double amount) {
@@ -128,4 +138,43 @@ TEST(CIZoomBlurFrameTest, NoAmountGivesThePictureAndNoInputNothing) {
     for (const double amount : {0.0, -40.0, std::nan("")})
         EXPECT_EQ(RenderAll(ZoomBlurFrame(CIImage::imageWithCGImage(input), {3, 4}, amount)), input) << amount;
     EXPECT_EQ(ZoomBlurFrame(nullptr, {3, 4}, 20), nullptr);
+}
+
+TEST(CIBloomFrameTest, LooksLikeCIBloomAndIsCIBloomForNarrowRadii) {
+    const QImage input = ZoomFramePicture(240, 160);
+    const CIImageRef image = CIImage::imageWithCGImage(input);
+    // Under the reduction's least radius the frame bloom is CIBloom itself.
+    for (const double sigma : {0.1, 3.0, 5.9})
+        EXPECT_EQ(RenderAll(BloomFrame(image, sigma, 0.5)), ExactBloom(input, sigma, 0.5)) << sigma;
+    for (const double sigma : {6.0, 12.0, 20.0, 40.0}) {
+        for (const double intensity : {0.5, 1.0}) {
+            const CIImageRef frame = BloomFrame(image, sigma, intensity);
+            ASSERT_NE(frame, nullptr);
+            EXPECT_EQ(frame->extent(), image->extent());
+            const QImage fast = RenderAll(frame);
+            const ZoomFrameDifference d = DifferenceOf(fast, ExactBloom(input, sigma, intensity));
+            EXPECT_LT(d.mean, 1.0) << sigma << ", " << intensity;
+            EXPECT_LT(d.largest, 16) << sigma << ", " << intensity;
+            EXPECT_GT(DifferenceOf(fast, input).mean, 4 * d.mean) << sigma;
+        }
+    }
+}
+
+TEST(CIBloomFrameTest, FramesAreTheSameBytesOnOneThreadAndInTinyTilesAndNothingForNoIntensity) {
+    const QImage input = test::NoisyImage(200, 150, 21);
+    for (const double sigma : {8.0, 20.0}) {
+        QImage one, many;
+        {
+            PixelPool::ScopedLimits scope(PixelPool::Limits{1, 0, 0});
+            one = RenderAll(BloomFrame(CIImage::imageWithCGImage(input), sigma, 0.7));
+        }
+        {
+            PixelPool::ScopedLimits scope(PixelPool::Limits{8, 0, 1});
+            many = RenderAll(BloomFrame(CIImage::imageWithCGImage(input), sigma, 0.7));
+        }
+        ASSERT_FALSE(one.isNull());
+        EXPECT_EQ(one, many) << sigma;
+    }
+    EXPECT_EQ(RenderAll(BloomFrame(CIImage::imageWithCGImage(input), 20, 0)), input);
+    EXPECT_EQ(BloomFrame(nullptr, 20, 0.5), nullptr);
 }
