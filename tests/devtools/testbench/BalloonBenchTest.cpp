@@ -12,6 +12,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
 #include <memory>
@@ -24,6 +25,11 @@ using Coordinates::sRect;
 class BalloonBenchTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(folder.isValid()); }
+    // A balloon outlives its bench by design: none may outlive the case.
+    void TearDown() override {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<BallonViewer*>(w)) delete w;
+    }
 
     // A bench whose balloons read the test's clock and draw green previews.
     std::unique_ptr<WinDebugSandBox_BallonWindow> MakeBench(int left, int top) {
