@@ -41,10 +41,21 @@ stage() {
 
 # The stages run inside `||`, where bash ignores set -e: each chains its
 # steps with && so that a failed build never runs old test programs.
+release_built=0
 release_stage() {
   ./scripts/build.sh build/relwithdebinfo RelWithDebInfo -DKAVIO_WERROR=ON -DKAVIO_BUILD_TESTS=ON \
       -DKAVIO_BUILD_BENCH=ON -DKAVIO_UNITY=ON "$shards" &&
+    release_built=1 &&
     (cd build/relwithdebinfo && ctest -j "$jobs" --timeout 600)
+}
+
+# The user's journeys through the optimized program, each in an X server of
+# its own (Xvfb and openbox); only on a program this run built. A failed
+# journey leaves its screenshots and the program's log in
+# build/relwithdebinfo/e2e/<journey>/.
+e2e_stage() {
+  [ "$release_built" = 1 ] || { echo "no program built"; return 1; }
+  python3 tests/e2e/journeys.py --program build/relwithdebinfo/src/app/kavio --output build/relwithdebinfo/e2e
 }
 
 # The sanitizer builds build only the test programs they run.
@@ -68,6 +79,7 @@ tsan_stage() {
 
 stage "Library layers (scripts/check-layers.py)" python3 scripts/check-layers.py
 stage "RelWithDebInfo build (-Wall -Wextra -Werror) and tests" release_stage
+stage "End-to-end journeys (tests/e2e, Xvfb)" e2e_stage
 stage "AddressSanitizer + UBSan build and tests" asan_stage
 if grep -rqs 'LABELS.*threads' tests/ --include=CMakeLists.txt; then
   stage "ThreadSanitizer build and threads tests" tsan_stage

@@ -1,0 +1,363 @@
+#!/usr/bin/env python3
+"""End-to-end journeys: the real kavio, driven only by keys and clicks in an X
+server of its own, checked by what a user would look at (files on disk,
+pixels on screen, what the windows show, the state after a restart).
+
+Usage: journeys.py --program build/relwithdebinfo/src/app/kavio
+                   --output build/relwithdebinfo/e2e [unittest arguments]
+
+A failing journey leaves its screenshots and the program's output in
+<output>/<journey>/.
+"""
+
+import argparse
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from harness import (COLOURS, JourneyError, Session, decode, gradient, near, pixel_of, solid,  # noqa: E402
+                     wait_until, write_jpeg, write_png)
+
+OPTIONS = argparse.Namespace(program=None, output=None)
+
+
+class Journey(unittest.TestCase):
+    """One journey: its own X display, home folder and program."""
+
+    def setUp(self):
+        self.session = Session(OPTIONS.program, self.id().split(".")[-1], OPTIONS.output)
+
+    def tearDown(self):
+        self.session.close()
+
+    def run(self, result=None):
+        # The evidence of a failure is collected before tearDown removes it.
+        result = result if result is not None else self.defaultTestResult()
+        before = len(result.failures) + len(result.errors)
+        original_teardown = self.tearDown
+
+        def keep_then_teardown():
+            outcome = getattr(self, "_outcome", None)
+            failed = outcome is not None and not outcome.success
+            # KAVIO_E2E_KEEP=1 keeps the evidence of passing journeys too.
+            if failed or len(result.failures) + len(result.errors) > before or os.environ.get("KAVIO_E2E_KEEP"):
+                where = self.session.keep_evidence()
+                sys.stderr.write("\n%s: screenshots and log kept in %s\n" % (self.id(), where))
+            original_teardown()
+
+        self.tearDown = keep_then_teardown
+        return super().run(result)
+
+    # -- shared steps
+
+    def folder_window(self, name):
+        """Waits for the folder window titled by the folder's name; closes
+        the welcome window of a first start when it shows."""
+        window = self.session.wait_window("^%s$" % name, "the folder window of %s" % name)
+        welcome = self.session.probe_window("^About Kavio$")
+        if welcome and welcome.find("button", "^OK$"):
+            self.session.click_widget(welcome.find("button", "^OK$")[0])
+            self.session.wait_no_window("^About Kavio$", "the welcome window to close")
+        return window
+
+    def selected(self, title):
+        window = self.session.probe_window("^%s$" % title)
+        return window.get("selected") if window else None
+
+    def wait_selected(self, title, names, what):
+        return self.session.wait_probe("^%s$" % title, lambda w: w.get("selected") == names, what)
+
+    def quit_program(self, window):
+        self.session.key("ctrl+q", window=window)
+        self.assertEqual(self.session.wait_exit("kavio to quit after Ctrl+Q"), 0)
+
+    def thumbnails_shown(self, window, colours, at_least):
+        """Waits until the window shows every colour on at least that many
+        sampled pixels (one sample in four); returns the screenshot."""
+        box = self.session.geometry(window)
+
+        def complete(shot):
+            return all(shot.count_near(colour, box) >= at_least for colour in colours)
+        return self.session.wait_shot("thumbnails", complete, "the thumbnails in colour")
+
+    # ---------------------------------------------------------------- 1
+
+    def test_1_browse(self):
+        s = self.session
+        browse = s.path("browse")
+        nested = os.path.join(browse, "0 nested")
+        os.makedirs(os.path.join(nested, "deeper"))
+        names = []
+        for i in range(200):
+            name = "pic %03d.png" % i
+            names.append(name)
+            write_png(os.path.join(browse, name), 64, 48, solid(COLOURS[i % len(COLOURS)]))
+        # A name that is no UTF-8 (Latin-1 bytes), among the others.
+        os.rename(os.path.join(browse, "pic 199.png").encode(), os.path.join(browse, "pic caf\xe9.png").encode("latin-1"))
+        write_png(os.path.join(nested, "inner.png"), 64, 48, gradient(64))
+
+        s.start(browse)
+        window = self.folder_window("browse")
+        # Every colour on screen: the first rows of thumbnails are drawn.
+        self.thumbnails_shown(window, COLOURS, 40)
+
+        # Nothing selected: Left takes the first item shown, Right and Left
+        # walk from there.
+        s.key("Left", window=window)
+        self.wait_selected("browse", ["0 nested"], "the first item selected by Left")
+        s.key("Right", "Right")
+        self.wait_selected("browse", [names[1]], "the third item selected by Right Right")
+        s.key("Left")
+        self.wait_selected("browse", [names[0]], "the second item selected by Left")
+        s.key("Left")
+        self.wait_selected("browse", ["0 nested"], "the subfolder selected again")
+
+        # Ctrl+Down opens the subfolder (Return renames in this grid); Back
+        # (Ctrl+[) returns.
+        s.key("ctrl+Down")
+        s.wait_probe("^0 nested$", lambda w: w.first("folder") == nested, "the subfolder in the window")
+        s.key("ctrl+bracketleft")
+        s.wait_probe("^browse$", lambda w: w.first("folder") == browse, "the window back on its folder")
+
+        # A second tab, on the subfolder.
+        s.key("ctrl+t")
+        s.wait_probe(".", lambda w: len(w.get("tab")) == 2, "a second tab")
+        # Go to Folder finds the visited subfolder by its name.
+        s.key("ctrl+shift+g")
+        s.wait_probe(".", lambda w: w.find("button", "^Move$"), "the Go to Folder dialog")
+        s.type("0 nested")
+        s.wait_probe(".", lambda w: any(t.startswith("0 nested\t") for t in w.texts("item")), "the subfolder in the dialog's list")
+        s.key("Return")
+        s.wait_probe("^0 nested$", lambda w: w.get("tab") == ["browse", "0 nested"], "the second tab on the subfolder")
+        window = s.wait_window("^0 nested$")
+
+        self.quit_program(window)
+
+        # The next start without a folder brings the window, its tabs and
+        # its folder back.
+        s.start()
+        window = s.wait_window("^0 nested$", "the window restored at the next start")
+        restored = s.wait_probe("^0 nested$", lambda w: w.get("tab"), "the restored tabs")
+        self.assertEqual(restored.get("tab"), ["browse", "0 nested"])
+        self.assertEqual(restored.first("folder"), nested)
+        self.quit_program(window)
+
+    # ---------------------------------------------------------------- 2
+
+    def test_2_view_and_edit(self):
+        s = self.session
+        folder = s.path("edit")
+        os.makedirs(folder)
+        picture = os.path.join(folder, "wide.jpg")
+        write_jpeg(picture, 240, 120, gradient(240))
+        write_png(os.path.join(folder, "other.png"), 64, 48, solid(COLOURS[1]))
+
+        def gradient_pixel(rgb):
+            return abs(rgb[1] - 40) < 30 and abs(rgb[2] - 200) < 40 and rgb[0] > 60
+
+        s.start(folder)
+        window = self.folder_window("edit")
+        shot = s.wait_shot("folder", lambda shot: shot.where(gradient_pixel, s.geometry(window))[0] > 50,
+                           "the gradient's thumbnail")
+        _n, left, top, right, bottom = shot.where(gradient_pixel, s.geometry(window))
+        s.click_at((left + right) // 2, (top + bottom) // 2, double=True)
+        viewer = s.wait_window("^Kavio wide.jpg$", "the picture window opened by a double-click")
+
+        def extent(label):
+            shot = s.shot(label)
+            n, left, top, right, bottom = shot.where(gradient_pixel, s.geometry(viewer))
+            return n, right - left, bottom - top
+
+        def wait_extent(label, test, what):
+            return wait_until(lambda: (lambda e: e if e[0] and test(e) else None)(extent(label)), what)
+
+        # At 100 % the picture is 240 x 120 on screen.
+        shown, width, height = wait_extent("100", lambda e: abs(e[1] - 238) <= 4 and abs(e[2] - 118) <= 4,
+                                           "the picture at its size")
+        s.key("ctrl+plus", window=viewer)
+        wait_extent("zoom-in", lambda e: e[0] > shown * 1.5, "a larger picture after Zoom In")
+        s.key("ctrl+minus", "ctrl+minus")
+        wait_extent("zoom-out", lambda e: e[0] < shown * 0.9, "a smaller picture after Zoom Out")
+        s.key("ctrl+equal")
+        wait_extent("actual-size", lambda e: abs(e[0] - shown) < shown * 0.1, "the picture at its size again")
+
+        # Turned clockwise it stands upright; undo lays it down, redo turns it.
+        s.menu("^Kavio wide.jpg$", "Image", "Rotate Clockwise")
+        wait_extent("turned", lambda e: e[2] > e[1] * 1.5, "the picture turned upright")
+        s.key("ctrl+z", window=viewer)
+        wait_extent("undone", lambda e: e[1] > e[2] * 1.5, "the turn undone")
+        s.key("ctrl+shift+z")
+        wait_extent("redone", lambda e: e[2] > e[1] * 1.5, "the turn redone")
+        before = os.stat(picture).st_mtime_ns
+        s.key("ctrl+s")
+        wait_until(lambda: os.stat(picture).st_mtime_ns != before and decode(picture)[:2] == (120, 240),
+                   "the turned picture saved")
+        # Clockwise: the gradient's dark left edge is now the top, its
+        # bright right edge the bottom.
+        saved = decode(picture)
+        self.assertLess(pixel_of(saved, 60, 3)[0], 40)
+        self.assertGreater(pixel_of(saved, 60, 236)[0], 215)
+        self.assertTrue(near(pixel_of(saved, 60, 120), (128, 40, 200)), pixel_of(saved, 60, 120))
+
+        # An unsaved turn: closing the window asks first; Don't Save keeps
+        # the file as saved.
+        s.menu("^Kavio wide.jpg$", "Image", "Rotate Clockwise")
+        wait_extent("turned-again", lambda e: e[1] > e[2] * 1.5, "the second turn")
+        s.key("ctrl+w", window=viewer)
+        question = s.wait_probe(".", lambda w: w.find("button", "^Don't Save$"), "the question before closing")
+        self.assertTrue(s.windows("^Kavio wide.jpg$"), "the picture window closed before the answer")
+        s.click_widget(question.find("button", "^Don't Save$")[0])
+        s.wait_no_window("^Kavio wide.jpg$", "the picture window closed")
+        self.assertEqual(decode(picture)[:2], (120, 240))
+        self.quit_program(self.folder_window("edit"))
+
+    # ---------------------------------------------------------------- 3
+
+    def test_3_files(self):
+        s = self.session
+        source, target = s.path("source"), s.path("target")
+        os.makedirs(source)
+        os.makedirs(target)
+        names = ["a.jpg", "b.jpg", "c.jpg"]
+        for i, name in enumerate(names):
+            write_jpeg(os.path.join(source, name), 96, 72, solid(COLOURS[i]))
+        originals = {name: open(os.path.join(source, name), "rb").read() for name in names}
+
+        # Both folders, each in a window of its own.
+        s.start(source, target)
+        window = self.folder_window("source")
+        self.thumbnails_shown(window, COLOURS[:3], 40)
+        s.key("ctrl+a", window=window)
+        self.wait_selected("source", names, "the three pictures selected")
+        s.key("ctrl+c")
+        window = self.folder_window("target")
+        s.key("ctrl+v", window=window)
+        wait_until(lambda: sorted(os.listdir(target)) == names, "the three copies in the other folder")
+        wait_until(lambda: all(open(os.path.join(target, n), "rb").read() == originals[n] for n in names),
+                   "the copies complete")
+
+        # Pasting again meets the copies: Keep Both keeps all six.
+        s.key("ctrl+v", window=window)
+        question = s.wait_probe(".", lambda w: w.find("button", "^Keep Both$"), "the collision question")
+        apply_all = question.find("check", "")
+        if apply_all:
+            s.click_widget(apply_all[0])
+        s.click_widget(question.find("button", "^Keep Both$")[0])
+        def six_files():
+            present = os.listdir(target)
+            if len(present) < 6:
+                # The question comes once for each collision unless told to
+                # apply to all.
+                asked = s.probe()
+                for w in asked:
+                    if w.find("button", "^Keep Both$"):
+                        s.click_widget(w.find("button", "^Keep Both$")[0])
+            return len(present) == 6
+        wait_until(six_files, "six pictures after Keep Both")
+        for name in names:
+            self.assertEqual(open(os.path.join(target, name), "rb").read(), originals[name], name)
+            self.assertEqual(open(os.path.join(source, name), "rb").read(), originals[name], name)
+        copies = sorted(set(os.listdir(target)) - set(names))
+        for copy in copies:
+            self.assertIn(open(os.path.join(target, copy), "rb").read(), originals.values(), copy)
+
+        # Into the trash: the first picture shown.
+        window = self.folder_window("target")
+        s.key("ctrl+a", window=window)
+        s.wait_probe("^target$", lambda w: len(w.get("selected")) == 6, "all six selected")
+        s.key("Left")
+        chosen = s.wait_probe("^target$", lambda w: len(w.get("selected")) == 1, "one picture selected")
+        trashed = chosen.first("selected")
+        s.menu("^target$", "File", "Move to Trash")
+        wait_until(lambda: not os.path.exists(os.path.join(target, trashed)), "the picture gone from its folder")
+        listed = subprocess.run(["gio", "trash", "--list"], env=s.env(), stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, check=False).stdout.decode(errors="replace")
+        self.assertIn(trashed, listed)
+
+        # Renamed in place: Return edits the name of the selected item.
+        remaining = sorted(os.listdir(target))
+        s.key("Left", window=window)
+        chosen = s.wait_probe("^target$", lambda w: len(w.get("selected")) == 1, "a picture to rename")
+        old = chosen.first("selected")
+        s.key("Return")
+        s.wait_probe(".", lambda w: w.find("edit", re.escape(old)), "the name editor")
+        s.key("ctrl+a")
+        s.type("renamed picture.jpg")
+        s.key("Return")
+        wait_until(lambda: os.path.exists(os.path.join(target, "renamed picture.jpg")), "the new name on disk")
+        self.assertFalse(os.path.exists(os.path.join(target, old)))
+        self.assertEqual(len(os.listdir(target)), len(remaining))
+        self.quit_program(window)
+
+    # ---------------------------------------------------------------- 5
+
+    def test_5_slideshow(self):
+        s = self.session
+        folder = s.path("show")
+        os.makedirs(folder)
+        slides = COLOURS[:5]
+        for i, colour in enumerate(slides):
+            write_png(os.path.join(folder, "slide %d.png" % i), 320, 240, solid(colour))
+        s.start(folder)
+        window = self.folder_window("show")
+        self.thumbnails_shown(window, slides, 40)
+
+        # A slide fills far more of the screen than a thumbnail (a 320 x 240
+        # slide is 19200 samples, a thumbnail under 2000).
+        def slide_on_screen(label):
+            shot = s.shot(label)
+            for index, colour in enumerate(slides):
+                if shot.count_near(colour) > 15000:
+                    return index + 1
+            return None
+
+        def wait_slide(index, label):
+            wait_until(lambda: slide_on_screen(label) == index + 1, "slide %d on screen" % index)
+
+        s.menu("^show$", "Options", "Start Slideshow")
+        s.wait_window("^Slideshow$", "the slideshow window")
+        wait_until(lambda: slide_on_screen("first-slide"), "the first slide")
+        # Return stops the automatic advance; the keys alone move from here.
+        s.key("Return")
+        current = wait_until(lambda: slide_on_screen("stopped"), "a slide after stopping") - 1
+        if current == len(slides) - 1:
+            s.key("Left")
+            current -= 1
+            wait_slide(current, "back-from-last")
+        s.key("Right")
+        wait_slide(current + 1, "next-slide")
+        s.key("Left")
+        wait_slide(current, "previous-slide")
+        s.key("Escape")
+        s.wait_no_window("^Slideshow$", "the slideshow to end")
+        wait_until(lambda: s.active() == window, "the folder window in front again")
+        self.quit_program(window)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--output", required=True)
+    known, rest = parser.parse_known_args()
+    OPTIONS.program = os.path.abspath(known.program)
+    OPTIONS.output = os.path.abspath(known.output)
+    missing = [tool for tool in ("Xvfb", "openbox", "xdotool", "xprop", "import", "convert") if not shutil.which(tool)]
+    if missing:
+        sys.exit("journeys.py: missing %s (scripts/install-deps.sh installs them)" % ", ".join(missing))
+    if not os.access(OPTIONS.program, os.X_OK):
+        sys.exit("journeys.py: no program at " + OPTIONS.program)
+    # A stopped run still ends its X servers and programs (tearDown runs).
+    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(128 + number))
+    shutil.rmtree(OPTIONS.output, ignore_errors=True)
+    os.makedirs(OPTIONS.output, exist_ok=True)
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
