@@ -207,6 +207,29 @@ class Shot:
         return n, left, top, right, bottom
 
 
+    def block(self, test, box=None, step=2, least=25):
+        """(count, width, height) of the large block of pixels for which
+        test((r, g, b)) holds inside box: only the rows and columns with at
+        least `least` samples count, so small things of the same colours
+        (an icon, a thumbnail) do not widen it."""
+        x0, y0, w, h = box or (0, 0, self.width, self.height)
+        x1, y1 = min(self.width, x0 + w), min(self.height, y0 + h)
+        rows, columns, n = {}, {}, 0
+        for y in range(max(0, y0), y1, step):
+            row = y * self.width
+            for x in range(max(0, x0), x1, step):
+                at = (row + x) * 3
+                if test((self.rgb[at], self.rgb[at + 1], self.rgb[at + 2])):
+                    rows[y] = rows.get(y, 0) + 1
+                    columns[x] = columns.get(x, 0) + 1
+                    n += 1
+        full_rows = [y for y, k in rows.items() if k >= least]
+        full_columns = [x for x, k in columns.items() if k >= least]
+        if not full_rows or not full_columns:
+            return 0, 0, 0
+        return n, max(full_columns) - min(full_columns) + step, max(full_rows) - min(full_rows) + step
+
+
 # ----------------------------------------------------------------- session
 
 class Session:

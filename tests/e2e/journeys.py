@@ -159,7 +159,7 @@ class Journey(unittest.TestCase):
         write_png(os.path.join(folder, "other.png"), 64, 48, solid(COLOURS[1]))
 
         def gradient_pixel(rgb):
-            return abs(rgb[1] - 40) < 30 and abs(rgb[2] - 200) < 40 and rgb[0] > 60
+            return abs(rgb[1] - 40) < 30 and abs(rgb[2] - 200) < 40
 
         s.start(folder)
         window = self.folder_window("edit")
@@ -170,15 +170,13 @@ class Journey(unittest.TestCase):
         viewer = s.wait_window("^Kavio wide.jpg$", "the picture window opened by a double-click")
 
         def extent(label):
-            shot = s.shot(label)
-            n, left, top, right, bottom = shot.where(gradient_pixel, s.geometry(viewer))
-            return n, right - left, bottom - top
+            return s.shot(label).block(gradient_pixel, s.geometry(viewer))
 
         def wait_extent(label, test, what):
             return wait_until(lambda: (lambda e: e if e[0] and test(e) else None)(extent(label)), what)
 
         # At 100 % the picture is 240 x 120 on screen.
-        shown, width, height = wait_extent("100", lambda e: abs(e[1] - 238) <= 4 and abs(e[2] - 118) <= 4,
+        shown, width, height = wait_extent("100", lambda e: abs(e[1] - 240) <= 4 and abs(e[2] - 120) <= 4,
                                            "the picture at its size")
         s.key("ctrl+plus", window=viewer)
         wait_extent("zoom-in", lambda e: e[0] > shown * 1.5, "a larger picture after Zoom In")
