@@ -242,10 +242,11 @@ class Session:
         self.output = output
         self.root = tempfile.mkdtemp(prefix="kavio-e2e-")
         self.home = os.path.join(self.root, "home")
-        for sub in ("config", "data", "cache", "run", "Desktop", "shots"):
+        for sub in ("config", "data", "cache", "run", "Desktop"):
             os.makedirs(os.path.join(self.home, sub), exist_ok=True)
         os.chmod(os.path.join(self.home, "run"), 0o700)
-        self.shots = os.path.join(self.home, "shots")
+        self.shots = os.path.join(self.root, "shots")
+        os.makedirs(self.shots)
         self.log_path = os.path.join(self.root, "kavio.log")
         self.probe_path = os.path.join(self.root, "probe.txt")
         self.log = open(self.log_path, "ab")

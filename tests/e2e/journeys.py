@@ -80,6 +80,7 @@ class Journey(unittest.TestCase):
     def thumbnails_shown(self, window, colours, at_least):
         """Waits until the window shows every colour on at least that many
         sampled pixels (one sample in four); returns the screenshot."""
+        self.session.activate(window)
         box = self.session.geometry(window)
 
         def complete(shot):
