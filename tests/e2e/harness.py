@@ -45,6 +45,11 @@ def wait_until(predicate, what, limit=None):
 
 # ---------------------------------------------------------------- fixtures
 
+def read_bytes(path):
+    with open(path, "rb") as source:
+        return source.read()
+
+
 def write_png(path, width, height, pixel):
     """Writes an RGB PNG; pixel(x, y) gives (r, g, b)."""
     raw = bytearray()
@@ -511,6 +516,25 @@ class Session:
         return target
 
     # -- files
+
+    def trash_list(self):
+        """The original paths of the items in the home trash, as `gio trash
+        --list` shows them, read from the trash's info files (gio needs gvfs
+        for that, which a bare test machine lacks)."""
+        import urllib.parse
+        info = os.path.join(self.home, "data", "Trash", "info")
+        paths = []
+        for name in sorted(os.listdir(info)) if os.path.isdir(info) else []:
+            if not name.endswith(".trashinfo"):
+                continue
+            with open(os.path.join(info, name), "rb") as entry:
+                for line in entry.read().split(b"\n"):
+                    if line.startswith(b"Path="):
+                        paths.append(os.fsdecode(urllib.parse.unquote_to_bytes(line[5:].decode("ascii", "replace"))))
+            trashed = os.path.join(self.home, "data", "Trash", "files", name[:-len(".trashinfo")])
+            if not os.path.lexists(trashed):
+                raise JourneyError("the trash entry %s has no file" % name)
+        return paths
 
     def path(self, *parts):
         return os.path.join(self.home, *parts)

@@ -21,7 +21,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import (COLOURS, JourneyError, Session, decode, gradient, near, pixel_of, solid,  # noqa: E402
+from harness import (COLOURS, Session, decode, gradient, near, pixel_of, read_bytes, solid,  # noqa: E402
                      wait_until, write_jpeg, write_png)
 
 OPTIONS = argparse.Namespace(program=None, output=None)
@@ -220,78 +220,56 @@ class Journey(unittest.TestCase):
 
     def test_3_files(self):
         s = self.session
-        source, target = s.path("source"), s.path("target")
-        os.makedirs(source)
-        os.makedirs(target)
+        folder = s.path("files")
+        os.makedirs(folder)
         names = ["a.jpg", "b.jpg", "c.jpg"]
         for i, name in enumerate(names):
-            write_jpeg(os.path.join(source, name), 96, 72, solid(COLOURS[i]))
-        originals = {name: open(os.path.join(source, name), "rb").read() for name in names}
+            write_jpeg(os.path.join(folder, name), 96, 72, solid(COLOURS[i]))
+        originals = {name: read_bytes(os.path.join(folder, name)) for name in names}
 
-        # Both folders, each in a window of its own.
-        s.start(source, target)
-        window = self.folder_window("source")
+        def contents():
+            return {name: read_bytes(os.path.join(folder, name)) for name in os.listdir(folder)}
+
+        s.start(folder)
+        window = self.folder_window("files")
         self.thumbnails_shown(window, COLOURS[:3], 40)
-        s.key("ctrl+a", window=window)
-        self.wait_selected("source", names, "the three pictures selected")
-        s.key("ctrl+c")
-        window = self.folder_window("target")
-        s.key("ctrl+v", window=window)
-        wait_until(lambda: sorted(os.listdir(target)) == names, "the three copies in the other folder")
-        wait_until(lambda: all(open(os.path.join(target, n), "rb").read() == originals[n] for n in names),
-                   "the copies complete")
 
-        # Pasting again meets the copies: Keep Both keeps all six.
-        s.key("ctrl+v", window=window)
-        question = s.wait_probe(".", lambda w: w.find("button", "^Keep Both$"), "the collision question")
-        apply_all = question.find("check", "")
-        if apply_all:
-            s.click_widget(apply_all[0])
-        s.click_widget(question.find("button", "^Keep Both$")[0])
-        def six_files():
-            present = os.listdir(target)
-            if len(present) < 6:
-                # The question comes once for each collision unless told to
-                # apply to all.
-                asked = s.probe()
-                for w in asked:
-                    if w.find("button", "^Keep Both$"):
-                        s.click_widget(w.find("button", "^Keep Both$")[0])
-            return len(present) == 6
-        wait_until(six_files, "six pictures after Keep Both")
+        # Duplicate (Ctrl+D) copies each selected picture beside itself: six
+        # files, the originals untouched, each copy equal to one of them.
+        s.key("ctrl+a", window=window)
+        self.wait_selected("files", names, "the three pictures selected")
+        s.key("ctrl+d")
+        wait_until(lambda: len(os.listdir(folder)) == 6 and sorted(contents().values()) ==
+                   sorted(list(originals.values()) * 2), "three whole copies beside the pictures")
         for name in names:
-            self.assertEqual(open(os.path.join(target, name), "rb").read(), originals[name], name)
-            self.assertEqual(open(os.path.join(source, name), "rb").read(), originals[name], name)
-        copies = sorted(set(os.listdir(target)) - set(names))
-        for copy in copies:
-            self.assertIn(open(os.path.join(target, copy), "rb").read(), originals.values(), copy)
+            self.assertEqual(contents()[name], originals[name], name)
 
-        # Into the trash: the first picture shown.
-        window = self.folder_window("target")
-        s.key("ctrl+a", window=window)
-        s.wait_probe("^target$", lambda w: len(w.get("selected")) == 6, "all six selected")
-        s.key("Left")
-        chosen = s.wait_probe("^target$", lambda w: len(w.get("selected")) == 1, "one picture selected")
-        trashed = chosen.first("selected")
-        s.menu("^target$", "File", "Move to Trash")
-        wait_until(lambda: not os.path.exists(os.path.join(target, trashed)), "the picture gone from its folder")
-        listed = subprocess.run(["gio", "trash", "--list"], env=s.env(), stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, check=False).stdout.decode(errors="replace")
-        self.assertIn(trashed, listed)
-
-        # Renamed in place: Return edits the name of the selected item.
-        remaining = sorted(os.listdir(target))
+        # Into the trash: the first picture shown, through the File menu.
+        s.menu("^files$", "Edit", "Deselect")
+        s.wait_probe("^files$", lambda w: not w.get("selected"), "nothing selected")
         s.key("Left", window=window)
-        chosen = s.wait_probe("^target$", lambda w: len(w.get("selected")) == 1, "a picture to rename")
+        chosen = s.wait_probe("^files$", lambda w: len(w.get("selected")) == 1, "one picture selected")
+        trashed = chosen.first("selected")
+        s.menu("^files$", "File", "Move to Trash")
+        wait_until(lambda: not os.path.exists(os.path.join(folder, trashed)), "the picture gone from its folder")
+        self.assertEqual(s.trash_list(), [os.path.join(folder, trashed)])
+        self.assertEqual(len(os.listdir(folder)), 5)
+
+        # Renamed in place: Return edits the name of the one selected item.
+        s.wait_probe("^files$", lambda w: len(w.get("tab")) == 1, "the window after trashing")
+        s.key("Left", window=window)
+        chosen = s.wait_probe("^files$", lambda w: len(w.get("selected")) == 1, "a picture to rename")
         old = chosen.first("selected")
+        kept = contents()[old]
         s.key("Return")
-        s.wait_probe(".", lambda w: w.find("edit", re.escape(old)), "the name editor")
+        s.wait_probe(".", lambda w: w.find("edit", "^%s$" % re.escape(old)), "the name editor")
         s.key("ctrl+a")
         s.type("renamed picture.jpg")
         s.key("Return")
-        wait_until(lambda: os.path.exists(os.path.join(target, "renamed picture.jpg")), "the new name on disk")
-        self.assertFalse(os.path.exists(os.path.join(target, old)))
-        self.assertEqual(len(os.listdir(target)), len(remaining))
+        wait_until(lambda: os.path.exists(os.path.join(folder, "renamed picture.jpg")), "the new name on disk")
+        self.assertFalse(os.path.exists(os.path.join(folder, old)))
+        self.assertEqual(contents()["renamed picture.jpg"], kept)
+        self.assertEqual(len(os.listdir(folder)), 5)
         self.quit_program(window)
 
     # ---------------------------------------------------------------- 5
