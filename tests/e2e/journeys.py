@@ -73,6 +73,11 @@ class Journey(unittest.TestCase):
     def wait_selected(self, title, names, what):
         return self.session.wait_probe("^%s$" % title, lambda w: w.get("selected") == names, what)
 
+    def wait_go_dialog(self):
+        """Waits until the Go to Folder dialog is in front, ready for typing."""
+        return self.session.wait_probe(".", lambda w: w.find("button", "^Move$") and w.get("active"),
+                                       "the Go to Folder dialog in front")
+
     def quit_program(self, window):
         self.session.key("ctrl+q", window=window)
         self.assertEqual(self.session.wait_exit("kavio to quit after Ctrl+Q"), 0)
@@ -131,7 +136,7 @@ class Journey(unittest.TestCase):
         s.wait_probe(".", lambda w: len(w.get("tab")) == 2, "a second tab")
         # Go to Folder finds the visited subfolder by its name.
         s.key("ctrl+shift+g")
-        s.wait_probe(".", lambda w: w.find("button", "^Move$"), "the Go to Folder dialog")
+        self.wait_go_dialog()
         s.type("0 nested")
         s.wait_probe(".", lambda w: any(t.startswith("0 nested\t") for t in w.texts("item")), "the subfolder in the dialog's list")
         s.key("Return")
@@ -314,6 +319,54 @@ class Journey(unittest.TestCase):
         s.key("Escape")
         s.wait_no_window("^Slideshow$", "the slideshow to end")
         wait_until(lambda: s.active() == window, "the folder window in front again")
+        self.quit_program(window)
+
+    # ---------------------------------------------------------------- 6
+
+    def test_6_find(self):
+        s = self.session
+        folder = s.path("find")
+        target = os.path.join(folder, "alpha beta")
+        os.makedirs(target)
+        os.makedirs(os.path.join(folder, "other"))
+        for i, name in enumerate(["holiday photo 2024.png", "garden.png", "portrait.png"]):
+            write_png(os.path.join(folder, name), 64, 48, solid(COLOURS[i]))
+        s.start(folder)
+        window = self.folder_window("find")
+
+        # Go to Folder: a typed path is completed from the disk; Tab takes
+        # the chosen row into the field, Return goes there.
+        s.key("ctrl+shift+g", window=window)
+        self.wait_go_dialog()
+        s.type(os.path.join(folder, "alp"))
+        s.wait_probe(".", lambda w: any(t.startswith("alpha beta\t") for t in w.texts("item")),
+                     "the completed folder in the list")
+        s.key("Tab")
+        s.wait_probe(".", lambda w: w.find("edit", re.escape("alpha\\ beta/") + "$"),
+                     "the completed path in the field")
+        s.key("Return")
+        s.wait_probe("^alpha beta$", lambda w: w.first("folder") == target, "the window on the typed folder")
+        s.key("ctrl+bracketleft")
+        window = s.wait_window("^find$", "the window back on its folder")
+
+        # The search field finds a picture by a part of its name; Return
+        # chooses it in the window.
+        probe = s.probe_window("^find$")
+        field = [w for w in probe.find("edit", "") if w.rect[2] > 60 and w.rect[0] >= 0 and w.rect[1] >= 0]
+        self.assertTrue(field, probe)
+        s.click_widget(field[0])
+        s.type("day ph")
+        s.wait_probe(".", lambda w: any("holiday photo 2024.png" in t for t in w.texts("item") + w.texts("label")),
+                     "the picture in the search results")
+        s.key("Return")
+        self.wait_selected("find", ["holiday photo 2024.png"], "the found picture selected")
+
+        # The Recent Folders menu lists the folders visited.
+        s.menu("^find$", "Go", "Recent Folders")
+        recent = wait_until(lambda: next((w for w in s.probe() if w.find("action", "^alpha beta$")), None),
+                            "the visited folder in Recent Folders")
+        self.assertTrue(recent.find("action", "^find$"), recent)
+        s.key("Escape", "Escape")
         self.quit_program(window)
 
 
