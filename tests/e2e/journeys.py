@@ -369,6 +369,68 @@ class Journey(unittest.TestCase):
         s.key("Escape", "Escape")
         self.quit_program(window)
 
+    # ---------------------------------------------------------------- 7
+
+    def test_7_information_and_view_size(self):
+        s = self.session
+        folder = s.path("info")
+        os.makedirs(folder)
+        picture = os.path.join(folder, "shot.jpg")
+        write_jpeg(picture, 300, 200, gradient(300))
+        size = os.path.getsize(picture)
+        s.start(folder)
+        window = self.folder_window("info")
+
+        # The information window of the selected picture: its size on disk
+        # (General) and its dimensions (Image Information).
+        s.key("Left", window=window)
+        self.wait_selected("info", ["shot.jpg"], "the picture selected")
+        s.key("ctrl+i")
+        info = s.wait_probe("^shot.jpg Info$", lambda w: w.find("item", "^Size\t"), "the information window")
+        shown_size = info.find("item", "^Size\t")[0].text.split("\t")[1]
+        self.assertEqual(shown_size, "%.1fKB" % (size / 1024.0), shown_size)
+        s.click_widget(info.find("tabbar", "^Image Information$")[0])
+        info = s.wait_probe("^shot.jpg Info$", lambda w: w.find("item", "^PixelWidth\t"), "the picture's dimensions")
+        self.assertTrue(info.find("item", "^PixelWidth\t300$"), info)
+        self.assertTrue(info.find("item", "^PixelHeight\t200$"), info)
+        # Ctrl+I again hides it (the item is checked while it shows).
+        s.key("ctrl+i", window=window)
+        s.wait_no_window("^shot.jpg Info$", "the information window to close")
+
+        # The thumbnail size (the toolbar's View size slider; a click to the
+        # right of its handle): the grid redraws larger, and the next start
+        # keeps it.
+        s.menu("^info$", "Edit", "Deselect")
+        s.wait_probe("^info$", lambda w: not w.get("selected"), "nothing selected")
+
+        def thumbnail_width(label):
+            # The grid lies right of the sidebar (its folder tree), whose
+            # preview shows the picture too.
+            tree = s.probe_window("^info$").find("list", "")[0]
+            left = tree.rect[0] + tree.rect[2] + 8
+            wx, wy, ww, wh = s.geometry(window)
+            block = s.shot(label).block(lambda rgb: abs(rgb[1] - 40) < 30 and abs(rgb[2] - 200) < 40,
+                                        (left, wy, wx + ww - left, wh), least=10)
+            return block[1]
+
+        before = wait_until(lambda: thumbnail_width("thumbnail"), "the thumbnail")
+        size_label = s.probe_window("^info$").find("label", "^\\d+$")[0].text
+        slider = s.probe_window("^info$").find("slider", "")[0]
+        x, y, w, h = slider.rect
+        s.click_at(x + w - 4, y + h // 2)
+        wider = wait_until(lambda: (lambda w: w if w > before * 1.15 else None)(thumbnail_width("larger")),
+                           "a larger thumbnail")
+        larger_label = s.wait_probe("^info$", lambda w: w.find("label", "^\\d+$")[0].text != size_label,
+                                    "the new view size").find("label", "^\\d+$")[0].text
+        self.assertGreater(int(larger_label), int(size_label))
+        self.quit_program(window)
+
+        s.start()
+        window = s.wait_window("^info$", "the window at the next start")
+        s.wait_probe("^info$", lambda w: w.find("label", "^%s$" % larger_label), "the view size kept")
+        wait_until(lambda: abs(thumbnail_width("restarted") - wider) <= 4, "the larger thumbnail after a restart")
+        self.quit_program(window)
+
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)

@@ -23,6 +23,7 @@
 #include <QtGui/QPixmap>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QAbstractSlider>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -31,6 +32,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTextEdit>
 
@@ -177,6 +179,9 @@ void ProbeWidget(const QWidget* widget, QString& out) {
         line("button", button->text());
     } else if (const auto* combo = qobject_cast<const QComboBox*>(widget)) {
         line("combo", combo->currentText());
+    } else if (const auto* slider = qobject_cast<const QAbstractSlider*>(widget)) {
+        if (!qobject_cast<const QScrollBar*>(widget))
+            line("slider", QStringLiteral("%1 of %2..%3").arg(slider->value()).arg(slider->minimum()).arg(slider->maximum()));
     } else if (const auto* tabs = qobject_cast<const QTabBar*>(widget)) {
         for (int i = 0; i < tabs->count(); ++i) {
             const QRect box = tabs->tabRect(i);
@@ -189,6 +194,7 @@ void ProbeWidget(const QWidget* widget, QString& out) {
                        .arg(box.height());
         }
     } else if (const auto* view = qobject_cast<const QAbstractItemView*>(widget)) {
+        line("list", QLatin1String(view->metaObject()->className()));
         ProbeItems(view, out);
     } else if (const auto* bar = qobject_cast<const QMenuBar*>(widget)) {
         for (QAction* title : bar->actions()) ProbeAction("menu", bar, title, bar->actionGeometry(title), out);

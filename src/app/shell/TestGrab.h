@@ -26,7 +26,8 @@ void StartIfAsked(std::function<void()> quit);
 // (the screen's coordinates), "active=1", for a folder window "folder=",
 // "tab=" and "selected=" (the selected items' names), and the texts of its
 // visible labels, fields, buttons and list or table rows ("label=", "edit=",
-// "button=", "check=", "combo=", "item=", "tabbar="), each followed by
+// "button=", "check=", "combo=", "slider=" (value of minimum..maximum),
+// "list=" (a list or tree, by class), "item=" (its rows), "tabbar=", and the menus' "menu=", "action=", "disabled="), each followed by
 // "@x,y,w,h", where it lies on the screen. Nothing happens without the
 // variable.
 void StartProbeIfAsked();
