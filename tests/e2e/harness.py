@@ -275,6 +275,9 @@ class Session:
             "XDG_CACHE_HOME": os.path.join(self.home, "cache"),
             "XDG_RUNTIME_DIR": os.path.join(self.home, "run"),
             "KAVIO_TEST_PROBE": self.probe_path,
+            # No session bus: without an address libdbus would start one for
+            # the display (autolaunch), which outlives the journey.
+            "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(self.root, "no-session-bus"),
             "LC_ALL": "C.UTF-8",
             "LANG": "C.UTF-8",
             "QT_QPA_PLATFORM": "xcb",

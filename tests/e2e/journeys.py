@@ -277,6 +277,72 @@ class Journey(unittest.TestCase):
         self.assertEqual(len(os.listdir(folder)), 5)
         self.quit_program(window)
 
+    # ---------------------------------------------------------------- 4
+
+    def test_4_batch(self):
+        s = self.session
+        folder = s.path("batch")
+        os.makedirs(folder)
+        sizes = {"p0": (120, 90), "p1": (90, 120), "p2": (64, 64)}
+        for i, (body, (width, height)) in enumerate(sorted(sizes.items())):
+            write_jpeg(os.path.join(folder, body + ".jpg"), width, height, solid(COLOURS[i]))
+        s.start(folder)
+        window = self.folder_window("batch")
+        self.thumbnails_shown(window, COLOURS[:3], 20)
+
+        # Convert to PNG turns each selected picture into a PNG in place:
+        # the same picture under the new extension, none lost.
+        s.key("ctrl+a", window=window)
+        self.wait_selected("batch", ["p0.jpg", "p1.jpg", "p2.jpg"], "the pictures selected")
+        s.menu("^batch$", "File", "Save/Convert", r"Convert to PNG\.\.\.")
+        options = s.wait_probe("^Options$", lambda w: w.find("button", "^OK$"), "the PNG options")
+        s.click_widget(options.find("button", "^OK$")[0])
+        wait_until(lambda: sorted(os.listdir(folder)) == ["p0.png", "p1.png", "p2.png"], "three PNG files")
+        for i, (body, size) in enumerate(sorted(sizes.items())):
+            path = os.path.join(folder, body + ".png")
+            self.assertEqual(read_bytes(path)[:8], b"\x89PNG\r\n\x1a\n", path)
+            picture = decode(path)
+            self.assertEqual(picture[:2], size, path)
+            self.assertTrue(near(pixel_of(picture, size[0] // 2, size[1] // 2), COLOURS[i]), path)
+
+        # Create Web Page: the gallery is saved where the dialog says, and
+        # every link in its pages resolves to a file of the gallery.
+        s.wait_probe("^batch$", lambda w: w.get("selected"), "the converted pictures still selected")
+        s.menu("^batch$", "File", "Save/Convert", r"Create Web Page\.\.\.")
+        dialog = s.wait_probe("^Save As$", lambda w: w.find("button", "Save$") and w.get("active"), "the save dialog")
+        name_field = [w for w in dialog.find("edit", "") if w.text.startswith("website")]
+        self.assertTrue(name_field, dialog)
+        s.click_widget(name_field[0])
+        s.key("ctrl+a")
+        s.type(os.path.join(s.home, "my gallery"))
+        s.key("Return")
+        site = os.path.join(s.home, "my gallery")
+        s.wait_window("^my gallery$", "the window on the new gallery")
+        pages = []
+        for top, _dirs, files in os.walk(site):
+            pages += [os.path.join(top, f) for f in files if f.endswith((".html", ".js", ".css"))]
+        self.assertIn(os.path.join(site, "index.html"), pages)
+        links = set()
+        for page in pages:
+            text = read_bytes(page).decode("utf-8", "replace")
+            found = re.findall(r"""(?:href|src)\s*=\s*["']([^"'#?]+)""", text)
+            # The picture list: List.Add(name, thumbnail, picture, note).
+            for entry in re.findall(r"""List\.Add\(\s*("[^"]*"|'[^']*')\s*,\s*("[^"]*"|'[^']*')\s*,"""
+                                    r"""\s*("[^"]*"|'[^']*')""", text):
+                found += [entry[1][1:-1], entry[2][1:-1]]
+            for link in found:
+                if re.match(r"^[a-z]+:", link) or "'" in link or "+" in link:
+                    continue  # a web address, or one the script puts together
+                # Relative to the page, or for a script's data to the page
+                # that loads it (index.html).
+                candidates = [os.path.join(os.path.dirname(page), link), os.path.join(site, link)]
+                self.assertTrue(any(os.path.isfile(c) for c in candidates), "%s: %s" % (page, link))
+                links.add(link)
+        pictures = [link for link in links if link.endswith(".jpg")]
+        self.assertGreaterEqual(len(pictures), 6, links)  # three pictures and their thumbnails
+        s.key("ctrl+q", window=s.wait_window("^my gallery$"))
+        self.assertEqual(s.wait_exit(), 0)
+
     # ---------------------------------------------------------------- 5
 
     def test_5_slideshow(self):
