@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, checks the library layers, builds kavio as users
 # run it (RelWithDebInfo) with warnings as errors, its benchmarks too, and
-# runs every test; then again as a Debug build under AddressSanitizer +
+# runs every test, then drives that program through the user's journeys
+# under Xvfb (tests/e2e); then again as a Debug build under AddressSanitizer +
 # UndefinedBehaviorSanitizer, then the thread tests under ThreadSanitizer,
 # then each fuzz target briefly. Each stage prints its time. The three builds
 # are unity builds (batches of files per compiler run): a build from scratch
