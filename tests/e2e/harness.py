@@ -465,6 +465,30 @@ class Session:
                 raise JourneyError("the menu item %s is disabled" % caption)
             self.click_widget(popup.find("action", pattern)[0])
 
+    def fill(self, title_regex, choose, text, what):
+        """Types text into a field as a user does, and checks it arrived:
+        clicks the field (choose(window) picks it from a probe of the window
+        whose title matches), selects what it holds and types. A field that
+        got the keys late (its window was still taking the focus) is filled
+        again, at most three times."""
+        for _attempt in range(3):
+            window = self.wait_probe(title_regex, lambda w: choose(w), what)
+            self.click_widget(choose(window))
+            self.key("ctrl+a")
+            self.type(text)
+            try:
+                return wait_until(lambda: self.probe_window_with(title_regex, lambda w: getattr(choose(w), "text", None) == text),
+                                  what + " holding the typed text", limit=5)
+            except JourneyError:
+                continue
+        raise JourneyError("could not type into " + what)
+
+    def probe_window_with(self, title_regex, predicate):
+        for window in self.probe():
+            if re.search(title_regex, window.title) and predicate(window):
+                return window
+        return None
+
     # -- input
 
     def key(self, *keys, window=None):

@@ -78,6 +78,11 @@ class Journey(unittest.TestCase):
         return self.session.wait_probe(".", lambda w: w.find("button", "^Move$") and w.get("active"),
                                        "the Go to Folder dialog in front")
 
+    def fill_go_dialog(self, text):
+        self.session.fill(".", lambda w: w.find("button", "^Move$") and w.get("active") and
+                          ([e for e in w.widgets if e.kind == "edit" and e.rect[1] > 0] or [None])[-1], text,
+                          "the Go to Folder field")
+
     def quit_program(self, window):
         self.session.key("ctrl+q", window=window)
         self.assertEqual(self.session.wait_exit("kavio to quit after Ctrl+Q"), 0)
@@ -137,7 +142,7 @@ class Journey(unittest.TestCase):
         # Go to Folder finds the visited subfolder by its name.
         s.key("ctrl+shift+g")
         self.wait_go_dialog()
-        s.type("0 nested")
+        self.fill_go_dialog("0 nested")
         s.wait_probe(".", lambda w: any(t.startswith("0 nested\t") for t in w.texts("item")), "the subfolder in the dialog's list")
         s.key("Return")
         s.wait_probe("^0 nested$", lambda w: w.get("tab") == ["browse", "0 nested"], "the second tab on the subfolder")
@@ -267,9 +272,9 @@ class Journey(unittest.TestCase):
         old = chosen.first("selected")
         kept = contents()[old]
         s.key("Return")
-        s.wait_probe(".", lambda w: w.find("edit", "^%s$" % re.escape(old)), "the name editor")
-        s.key("ctrl+a")
-        s.type("renamed picture.jpg")
+        editor = s.wait_probe(".", lambda w: w.find("edit", "^%s$" % re.escape(old)), "the name editor")
+        s.fill("^%s$" % re.escape(editor.title), lambda w: (w.find("edit", "") or [None])[0], "renamed picture.jpg",
+               "the name editor")
         s.key("Return")
         wait_until(lambda: os.path.exists(os.path.join(folder, "renamed picture.jpg")), "the new name on disk")
         self.assertFalse(os.path.exists(os.path.join(folder, old)))
@@ -307,14 +312,13 @@ class Journey(unittest.TestCase):
 
         # Create Web Page: the gallery is saved where the dialog says, and
         # every link in its pages resolves to a file of the gallery.
-        s.wait_probe("^batch$", lambda w: w.get("selected"), "the converted pictures still selected")
+        s.key("ctrl+a", window=window)
+        self.wait_selected("batch", ["p0.png", "p1.png", "p2.png"], "the converted pictures selected")
         s.menu("^batch$", "File", "Save/Convert", r"Create Web Page\.\.\.")
         dialog = s.wait_probe("^Save As$", lambda w: w.find("button", "Save$") and w.get("active"), "the save dialog")
-        name_field = [w for w in dialog.find("edit", "") if w.text.startswith("website")]
-        self.assertTrue(name_field, dialog)
-        s.click_widget(name_field[0])
-        s.key("ctrl+a")
-        s.type(os.path.join(s.home, "my gallery"))
+        self.assertTrue([w for w in dialog.find("edit", "") if w.text.startswith("website")], dialog)
+        s.fill("^Save As$", lambda w: (w.find("edit", "^website|gallery") or [None])[0],
+               os.path.join(s.home, "my gallery"), "the name field")
         s.key("Return")
         site = os.path.join(s.home, "my gallery")
         s.wait_window("^my gallery$", "the window on the new gallery")
@@ -404,7 +408,7 @@ class Journey(unittest.TestCase):
         # the chosen row into the field, Return goes there.
         s.key("ctrl+shift+g", window=window)
         self.wait_go_dialog()
-        s.type(os.path.join(folder, "alp"))
+        self.fill_go_dialog(os.path.join(folder, "alp"))
         s.wait_probe(".", lambda w: any(t.startswith("alpha beta\t") for t in w.texts("item")),
                      "the completed folder in the list")
         s.key("Tab")
@@ -417,11 +421,10 @@ class Journey(unittest.TestCase):
 
         # The search field finds a picture by a part of its name; Return
         # chooses it in the window.
-        probe = s.probe_window("^find$")
-        field = [w for w in probe.find("edit", "") if w.rect[2] > 60 and w.rect[0] >= 0 and w.rect[1] >= 0]
-        self.assertTrue(field, probe)
-        s.click_widget(field[0])
-        s.type("day ph")
+        def search_field(w):
+            fields = [e for e in w.find("edit", "") if e.rect[2] > 60 and e.rect[0] >= 0 and e.rect[1] >= 0]
+            return fields[0] if fields else None
+        s.fill("^find$", search_field, "day ph", "the search field")
         s.wait_probe(".", lambda w: any("holiday photo 2024.png" in t for t in w.texts("item") + w.texts("label")),
                      "the picture in the search results")
         s.key("Return")
@@ -455,6 +458,9 @@ class Journey(unittest.TestCase):
         info = s.wait_probe("^shot.jpg Info$", lambda w: w.find("item", "^Size\t"), "the information window")
         shown_size = info.find("item", "^Size\t")[0].text.split("\t")[1]
         self.assertEqual(shown_size, "%.1fKB" % (size / 1024.0), shown_size)
+        # The window placed and in front before the click on its tab.
+        s.activate(s.wait_window("^shot.jpg Info$"))
+        info = s.wait_probe("^shot.jpg Info$", lambda w: w.get("active"), "the information window in front")
         s.click_widget(info.find("tabbar", "^Image Information$")[0])
         info = s.wait_probe("^shot.jpg Info$", lambda w: w.find("item", "^PixelWidth\t"), "the picture's dimensions")
         self.assertTrue(info.find("item", "^PixelWidth\t300$"), info)
