@@ -241,7 +241,7 @@ class Session:
     """One X display, one window manager, one scratch home; kavio started
     and stopped in it as often as a journey needs."""
 
-    def __init__(self, program, name, output):
+    def __init__(self, program, name, output, alt_clicks=False):
         self.program = program
         self.name = name
         self.output = output
@@ -258,7 +258,7 @@ class Session:
         self.xvfb = self.wm = self.kavio = None
         self.shot_count = 0
         self.starts = 0
-        self._start_display()
+        self._start_display(alt_clicks)
 
     # -- environment
 
@@ -290,7 +290,7 @@ class Session:
         })
         return env
 
-    def _start_display(self):
+    def _start_display(self, alt_clicks):
         read, write = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % (SCREEN_WIDTH, SCREEN_HEIGHT),
@@ -308,8 +308,19 @@ class Session:
             number += part
         os.close(read)
         self.display = ":" + number.decode().strip()
-        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env(), stdout=self.log,
-                                   stderr=self.log)
+        command = ["openbox", "--sm-disable"]
+        if alt_clicks:
+            # The window manager's own settings without its Alt-with-mouse
+            # bindings (move, resize), so that a click with Alt held reaches
+            # the program.
+            config = os.path.join(self.root, "openbox-rc.xml")
+            with open("/etc/xdg/openbox/rc.xml", encoding="utf-8") as source:
+                rc = source.read()
+            rc = re.sub(r'<mousebind button="A-[^"]*"[^>]*>.*?</mousebind>', "", rc, flags=re.S)
+            with open(config, "w", encoding="utf-8") as out:
+                out.write(rc)
+            command += ["--config-file", config]
+        self.wm = subprocess.Popen(command, env=self.env(), stdout=self.log, stderr=self.log)
         # The window manager is there once it names itself on the root window.
         wait_until(lambda: b"window id" in self.x(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False),
                    "the window manager")

@@ -30,8 +30,13 @@ OPTIONS = argparse.Namespace(program=None, output=None)
 class Journey(unittest.TestCase):
     """One journey: its own X display, home folder and program."""
 
+    # Journeys that click with Alt held (the window manager leaves such
+    # clicks to the program).
+    ALT_CLICKS = {"test_8_script_compile_error"}
+
     def setUp(self):
-        self.session = Session(OPTIONS.program, self.id().split(".")[-1], OPTIONS.output)
+        name = self.id().split(".")[-1]
+        self.session = Session(OPTIONS.program, name, OPTIONS.output, alt_clicks=name in self.ALT_CLICKS)
 
     def tearDown(self):
         self.session.close()
@@ -312,8 +317,14 @@ class Journey(unittest.TestCase):
 
         # Create Web Page: the gallery is saved where the dialog says, and
         # every link in its pages resolves to a file of the gallery.
-        s.key("ctrl+a", window=window)
-        self.wait_selected("batch", ["p0.png", "p1.png", "p2.png"], "the converted pictures selected")
+        # The window reloads the changed folder on its own time: select
+        # all again until the selection holds the three PNGs.
+        s.activate(window)
+
+        def all_pngs_selected():
+            s.key("ctrl+a")
+            return self.selected("batch") == ["p0.png", "p1.png", "p2.png"]
+        wait_until(all_pngs_selected, "the converted pictures selected")
         s.menu("^batch$", "File", "Save/Convert", r"Create Web Page\.\.\.")
         dialog = s.wait_probe("^Save As$", lambda w: w.find("button", "Save$") and w.get("active"), "the save dialog")
         self.assertTrue([w for w in dialog.find("edit", "") if w.text.startswith("website")], dialog)
@@ -501,6 +512,42 @@ class Journey(unittest.TestCase):
         window = s.wait_window("^info$", "the window at the next start")
         s.wait_probe("^info$", lambda w: w.find("label", "^%s$" % larger_label), "the view size kept")
         wait_until(lambda: abs(thumbnail_width("restarted") - wider) <= 4, "the larger thumbnail after a restart")
+        self.quit_program(window)
+
+    # ---------------------------------------------------------------- 8
+
+    def test_8_script_compile_error(self):
+        s = self.session
+        folder = s.path("scripts")
+        os.makedirs(folder)
+        write_png(os.path.join(folder, "p.png"), 64, 48, solid(COLOURS[0]))
+        s.start(folder)
+        window = self.folder_window("scripts")
+
+        # The script console (the Options menu opened with Alt held shows
+        # it): a script broken on its third line is refused with the
+        # compiler's message and that line (the engine counts from 0).
+        s.activate(window)
+        s.x(["xdotool", "keydown", "alt"])
+        try:
+            s.menu("^scripts$", "Options", "Open Kavio Script Console")
+        finally:
+            s.x(["xdotool", "keyup", "alt"])
+        editor = s.wait_probe("^KavioZBScript$", lambda w: w.get("active") and w.find("button", "^Run$"),
+                              "the script window")
+        s.click_widget(editor.find("button", "^Clear$")[0])
+        s.wait_probe("^KavioZBScript$", lambda w: w.find("edit", "^$"), "the script cleared")
+        s.click_widget(editor.find("edit", "")[0])
+        for line in ["Dim a As Integer", "a = 1", "a = = 2"]:
+            s.type(line)
+            s.key("Return")
+        s.wait_probe("^KavioZBScript$", lambda w: w.find("edit", "^Dim a As Integer a = 1 a = = 2 $"),
+                     "the broken script in the window")
+        s.click_widget(editor.find("button", "^Run$")[0])
+        error = s.wait_probe(".", lambda w: w.find("label", "^line : "), "the compile error")
+        self.assertTrue(error.find("label", "^line : 2 msg : "), error)
+        s.click_widget(error.find("button", "^OK$")[0])
+        s.wait_probe(".", lambda w: not w.find("label", "^line : "), "the message closed")
         self.quit_program(window)
 
 
