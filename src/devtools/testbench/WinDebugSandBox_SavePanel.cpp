@@ -6,7 +6,7 @@
 #include "platform/cocoa/ImageKit.h"
 #include "platform/cocoa/Panels.h"
 #include "platform/files/BasicFileInfo.h"
-#include "platform/imaging/CGImageDestination.h"
+#include "platform/imaging/ImageFile.h"
 #include "export/types/FileTypeMng.h"
 #include "runtime/ImplicitInstance.h"
 #include "runtime/RuntimeException.h"
@@ -64,7 +64,7 @@ void WinDebugSandBox_SavePanel::BOpenSavePanel_Action() {
 
     // The type and properties the options hold now that the panel is closed.
     const DictionaryRef properties = options.imageProperties();
-    std::optional<OSLib::CGImageDestination> destination =
+    const std::unique_ptr<OSLib::CGImageDestination> destination =
         OSLib::CGImageDestination::CGImageDestinationCreateWithURL(*resultURL_, options.imageUTType());
     if (!destination) throw NilObjectException(QStringLiteral("no image destination for the type \"") +
                                                options.imageUTType() + QStringLiteral("\""));
@@ -72,10 +72,9 @@ void WinDebugSandBox_SavePanel::BOpenSavePanel_Action() {
     const Picture picture = PicEditServices::CopyPicture(PicAbout(), false);
     if (!picture) throw NilObjectException(QStringLiteral("the about picture could not be copied"));
     destination->CGImageDestinationAddImage(picture->Image(), properties);
-    QString error;
-    if (!destination->CGImageDestinationFinalize(&error))
+    if (!destination->CGImageDestinationFinalize())
         throw IOException(QStringLiteral("could not write ") + resultURL_->absoluteString() + QStringLiteral(": ") +
-                          error);
+                          destination->ErrorString());
 }
 
 void WinDebugSandBox_SavePanel::BOpenSavePanel1_Action() {

@@ -1,7 +1,7 @@
 #include "platform/cocoa/ImageKit.h"
 
 #include "platform/cocoa/Panels.h"
-#include "platform/imaging/CGImageDestination.h"
+#include "platform/imaging/ImageFile.h"
 
 #include <QtCore/QSignalBlocker>
 #include <QtWidgets/QComboBox>

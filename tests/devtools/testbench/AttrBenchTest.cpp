@@ -5,6 +5,7 @@
 #include "core/errors/LogMng.h"
 #include "platform/imaging/Spotlight.h"
 #include "runtime/OpenDialog.h"
+#include "support/QtPrinters.h"
 #include "support/TestSupport.h"
 
 #include <QtCore/QBuffer>
@@ -78,7 +79,12 @@ TEST_F(AttrBenchTest, ListsEveryAttributeInTheItemsOrderAsRowsAndLines) {
         lines << expected->Key(i).StringValue() + QStringLiteral(" = ") + expected->ValueAt(i).StringValue();
     EXPECT_EQ(Rows(), lines);
     EXPECT_TRUE(Rows().contains(QStringLiteral("kMDItemAcquisitionMake = KavioCam"))) << Rows().join('\n').toStdString();
-    EXPECT_EQ(bench->TA1Text(), lines.join(QLatin1Char('\r')) + QLatin1Char('\r'));
+    // A value of several lines (the content type tree) keeps its breaks: as
+    // they are in the list cell, as the text area's carriage returns there.
+    EXPECT_TRUE(Rows().join(QString()).contains(QLatin1Char('\n')));
+    QString expectedText = lines.join(QLatin1Char('\r')) + QLatin1Char('\r');
+    expectedText.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+    EXPECT_EQ(bench->TA1Text().toStdString(), expectedText.toStdString());
 
     // Picking it again lists the same rows, not twice as many.
     Pick(path);

@@ -141,7 +141,7 @@ TEST_F(SavePanelBenchTest, TheAlertCarriesJpegOptions) {
     });
     bench->PushButton1_Action();
     ASSERT_EQ(prompter->Messages().size(), 1u);
-    const MessageRequest& alert = prompter->Messages().front();
+    const MessageRequest alert = prompter->Messages().front();
     EXPECT_EQ(alert.message, QStringLiteral("IKSaveOptions.addSaveOptionsToVieのテストです。"));
     EXPECT_EQ(alert.action, QStringLiteral("OK"));
     EXPECT_EQ(alert.cancel, QStringLiteral("Cancel"));

@@ -116,6 +116,7 @@ TEST_F(StyleBenchTest, EachCanvasPaintsItsPackage) {
             for (int x = 10; x < 60; ++x) green += qGreen(img.pixel(x, y)) > 200 && qRed(img.pixel(x, y)) < 80 && qBlue(img.pixel(x, y)) < 80;
         EXPECT_GT(green, 5);
     }
+    bench->Canvas(QStringLiteral("ViewTab"))->grab();
     EXPECT_EQ(bench->StyleGraphicsCount(), 9);
 }
 

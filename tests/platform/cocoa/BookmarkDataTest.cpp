@@ -1,7 +1,7 @@
 #include "platform/cocoa/Foundation.h"
 #include "platform/files/AliasMng.h"
 
-#include "PlatformTestUtil.h"
+#include "platform/PlatformTestUtil.h"
 
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>

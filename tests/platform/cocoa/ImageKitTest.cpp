@@ -1,6 +1,6 @@
 #include "platform/cocoa/ImageKit.h"
 #include "platform/cocoa/Panels.h"
-#include "platform/imaging/CGImageDestination.h"
+#include "platform/imaging/ImageFile.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QSlider>
@@ -40,7 +40,9 @@ TEST(IKSaveOptionsTest, TypesOfferedAndTheirProperties) {
         }
         ASSERT_TRUE(props);
         EXPECT_EQ(props->HasKey(IKSaveOptions::QualityKey()), c.hasQuality);
-        if (c.hasQuality) EXPECT_DOUBLE_EQ(props->Value(IKSaveOptions::QualityKey()).DoubleValue(), 0.9);
+        if (c.hasQuality) {
+            EXPECT_DOUBLE_EQ(props->Value(IKSaveOptions::QualityKey()).DoubleValue(), 0.9);
+        }
     }
 }
 
