@@ -96,6 +96,10 @@ int64_t NSAlert::RunWithAccessory(const QString& action) {
     box.setDefaultButton(qobject_cast<QPushButton*>(def));
     QWidget* view = accessory_.data();
     QWidget* oldParent = view->parentWidget();
+    // The accessory keeps the size of its frame (a plain view has no size
+    // of its own for the layout to give it).
+    const QSize oldMinimum = view->minimumSize();
+    view->setMinimumSize(view->size());
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
         // Above the row of buttons, the last row of the box's grid.
         const int buttonsRow = grid->rowCount() - 1;
@@ -111,6 +115,7 @@ int64_t NSAlert::RunWithAccessory(const QString& action) {
     if (accessory_) {
         accessory_->hide();
         accessory_->setParent(oldParent);
+        accessory_->setMinimumSize(oldMinimum);
     }
     if (clicked == def) return kAlertDefaultReturn;
     if (clicked && clicked == alt) return kAlertAlternateReturn;
