@@ -2,6 +2,7 @@
 
 #include "devtools/WinDebugSandBox.h"
 #include "devtools/testbench/PictureBenches.h"
+#include "devtools/testbench/PlatformBenches.h"
 #include "fileops/icons/WinCreateIcon.h"
 
 namespace kavio::TestBenches {
@@ -22,6 +23,7 @@ void Install() {
     // controls at their initial values and its preview empty.
     WinDebugSandBox::SetOpener(QStringLiteral("CreateIcon"), [] { BenchBringUp(WinCreateIcon::Shared()); });
     InstallPictureBenches();
+    InstallPlatformBenches();
 }
 
 } // namespace kavio::TestBenches
