@@ -1,5 +1,6 @@
 #include "platform/cocoa/Foundation.h"
 
+#include "platform/files/AliasMng.h"
 #include "runtime/RuntimeException.h"
 
 #include <QtCore/QDir>
@@ -101,6 +102,26 @@ int64_t NSNumber::longValue() const {
 QString NSNumber::Description() const {
     if (const auto* i = std::get_if<int64_t>(&v_)) return QString::number(*i);
     return QString::number(std::get<double>(v_), 'g', QLocale::FloatingPointShortest);
+}
+
+std::optional<QByteArray> NSData::getBytes() const {
+    if (bytes_.isEmpty()) return std::nullopt;
+    return bytes_;
+}
+
+std::optional<NSData> NSURL::bookmarkData() const {
+    if (!isFileURL()) return std::nullopt;
+    const QByteArray record = AliasMng::MakeBookmarkRecord(FolderItem::FromNativeBytes(FileSystemPathBytes()));
+    if (record.isEmpty()) return std::nullopt;
+    return NSData::dataWithBytes(record);
+}
+
+std::optional<NSURL> NSURL::URLByResolvingBookmarkData(const NSData& data) {
+    AliasMng::BookmarkRecord record;
+    if (!AliasMng::DecodeBookmark(data.Bytes(), &record)) return std::nullopt;
+    const FolderItem item = AliasMng::FindBookmarkedItem(record);
+    if (item.IsNull()) return std::nullopt;
+    return FileURLWithPathBytes(item.PathBytes());
 }
 
 } // namespace kavio::CocoaLibMod

@@ -15,6 +15,25 @@
 
 namespace kavio::CocoaLibMod {
 
+// A run of bytes held by value (the bytes are never read as text).
+class NSData {
+public:
+    NSData() = default;
+    // Data holding a copy of the bytes.
+    static NSData dataWithBytes(const QByteArray& bytes) { return NSData(bytes); }
+
+    int64_t length() const { return bytes_.size(); }
+    // A copy of the bytes; nullopt for empty data.
+    std::optional<QByteArray> getBytes() const;
+    const QByteArray& Bytes() const { return bytes_; }
+
+    friend bool operator==(const NSData&, const NSData&) = default;
+
+private:
+    explicit NSData(QByteArray bytes) : bytes_(std::move(bytes)) {}
+    QByteArray bytes_;
+};
+
 class NSURL {
 public:
     // The empty URL: no text, every query gives empty text.
@@ -51,6 +70,15 @@ public:
     QByteArray FileSystemPathBytes() const;
 
     const QUrl& ToQUrl() const { return url_; }
+
+    // Bookmark data of the existing file or folder this "file:" URL names
+    // (the record AliasMng describes); nullopt for other URLs, a missing
+    // item or a path too long for a record.
+    std::optional<NSData> bookmarkData() const;
+    // The "file:" URL of the item bookmark data refers to, found again after
+    // a rename within its folder; nullopt for data that is no record or an
+    // item that cannot be found.
+    static std::optional<NSURL> URLByResolvingBookmarkData(const NSData& data);
 
     friend bool operator==(const NSURL& a, const NSURL& b) { return a.text_ == b.text_; }
 

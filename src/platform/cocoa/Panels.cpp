@@ -6,6 +6,9 @@
 #include <QtCore/QFile>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
 #include <mutex>
 
 namespace kavio::CocoaLibMod {
@@ -15,10 +18,31 @@ namespace {
 std::mutex g_runnerMutex;
 NSSavePanel::Runner g_runner;
 
-std::optional<QString> QtSaveDialog(const QString& suggestedName) {
-    const QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), suggestedName);
-    if (path.isEmpty()) return std::nullopt;
-    return path;
+std::optional<QString> QtSaveDialog(const QString& suggestedName, QWidget* accessory) {
+    if (!accessory) {
+        const QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), suggestedName);
+        if (path.isEmpty()) return std::nullopt;
+        return path;
+    }
+    // Qt's own dialog: the platform's cannot take extra controls.
+    QFileDialog dialog(QApplication::activeWindow());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.selectFile(suggestedName);
+    QWidget* oldParent = accessory->parentWidget();
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+        grid->addWidget(accessory, grid->rowCount(), 0, 1, grid->columnCount());
+        accessory->show();
+    }
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    QPointer<QWidget> guard(accessory);
+    if (guard) {
+        guard->hide();
+        guard->setParent(oldParent);
+    }
+    if (!accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().constFirst();
 }
 
 } // namespace
@@ -36,7 +60,7 @@ int64_t NSSavePanel::runModal() {
         std::lock_guard lock(g_runnerMutex);
         runner = g_runner;
     }
-    const std::optional<QString> path = runner ? runner(name_) : QtSaveDialog(name_);
+    const std::optional<QString> path = runner ? runner(name_) : QtSaveDialog(name_, accessory_.data());
     if (!path || path->isEmpty()) return kModalResponseCancel;
     url_ = NSURL::fileURLWithPath(*path);
     const QByteArray bytes = url_->FileSystemPathBytes();
@@ -51,12 +75,51 @@ NSAlert::NSAlert(const QString& messageText, const QString& defaultButton, const
 
 int64_t NSAlert::runModal() {
     const QString action = defaultButton_.isEmpty() ? MC::OK() : defaultButton_;
+    if (accessory_ && ModMessage::CurrentPrompter() == QtPrompter()) return RunWithAccessory(action);
     switch (ModMessage::Msg_ShowMessage_3_Button(message_, informative_, action, alternateButton_, otherButton_, 0)) {
     case MessageButton::Action: return kAlertDefaultReturn;
     case MessageButton::Cancel: return kAlertAlternateReturn;
     case MessageButton::Alternate: return kAlertOtherReturn;
     case MessageButton::None: break;
     }
+    return kAlertErrorReturn;
+}
+
+int64_t NSAlert::RunWithAccessory(const QString& action) {
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(MC::Kavio());
+    box.setText(message_);
+    box.setInformativeText(informative_);
+    QAbstractButton* def = box.addButton(action, QMessageBox::AcceptRole);
+    QAbstractButton* alt = alternateButton_.isEmpty() ? nullptr : box.addButton(alternateButton_, QMessageBox::RejectRole);
+    QAbstractButton* other = otherButton_.isEmpty() ? nullptr : box.addButton(otherButton_, QMessageBox::DestructiveRole);
+    box.setDefaultButton(qobject_cast<QPushButton*>(def));
+    QWidget* view = accessory_.data();
+    QWidget* oldParent = view->parentWidget();
+    // The accessory keeps the size of its frame (a plain view has no size
+    // of its own for the layout to give it).
+    const QSize oldMinimum = view->minimumSize();
+    view->setMinimumSize(view->size());
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        // Above the row of buttons, the last row of the box's grid.
+        const int buttonsRow = grid->rowCount() - 1;
+        QLayoutItem* buttons = grid->itemAtPosition(buttonsRow, 0);
+        int index = buttons ? grid->indexOf(buttons) : -1;
+        QLayoutItem* taken = index >= 0 ? grid->takeAt(index) : nullptr;
+        grid->addWidget(view, buttonsRow, 0, 1, grid->columnCount());
+        if (taken) grid->addItem(taken, buttonsRow + 1, 0, 1, grid->columnCount());
+        view->show();
+    }
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    if (accessory_) {
+        accessory_->hide();
+        accessory_->setParent(oldParent);
+        accessory_->setMinimumSize(oldMinimum);
+    }
+    if (clicked == def) return kAlertDefaultReturn;
+    if (clicked && clicked == alt) return kAlertAlternateReturn;
+    if (clicked && clicked == other) return kAlertOtherReturn;
     return kAlertErrorReturn;
 }
 

@@ -6,7 +6,9 @@
 
 #include "platform/cocoa/Foundation.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QString>
+#include <QtWidgets/QWidget>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -31,6 +33,11 @@ public:
     // The chosen file; nullopt before a confirmed runModal.
     std::optional<NSURL> URL() const { return url_; }
 
+    // Controls shown below the panel's own (the panel does not own them:
+    // they are handed back, hidden and without a parent, when it closes).
+    void setAccessoryView(QWidget* view) { accessory_ = view; }
+    QWidget* accessoryView() const { return accessory_.data(); }
+
     // What asks the user: takes the suggested name, gives the chosen path or
     // nullopt for Cancel. The default shows Qt's save dialog; SetRunner
     // returns the previous one, an empty function restores the default.
@@ -40,6 +47,7 @@ public:
 private:
     QString name_;
     std::optional<NSURL> url_;
+    QPointer<QWidget> accessory_;
 };
 
 class NSAlert {
@@ -57,11 +65,20 @@ public:
     NSAlert(const QString& messageText, const QString& defaultButton, const QString& alternateButton,
             const QString& otherButton, const QString& informativeText);
 
+    // Controls shown between the texts and the buttons (not owned: handed
+    // back to their old parent when the alert closes). A prompter other than
+    // the Qt dialogs (a test's script) is asked the question without them.
+    void setAccessoryView(QWidget* view) { accessory_ = view; }
+    QWidget* accessoryView() const { return accessory_.data(); }
+
     // Shows the alert modally and gives the pressed button's answer.
     int64_t runModal();
 
 private:
+    int64_t RunWithAccessory(const QString& action);
+
     QString message_, defaultButton_, alternateButton_, otherButton_, informative_;
+    QPointer<QWidget> accessory_;
 };
 
 } // namespace kavio::CocoaLibMod

@@ -2,6 +2,7 @@
 
 #include "core/errors/ErrMng.h"
 #include "messages/MC.h"
+#include "platform/cocoa/Foundation.h"
 #include "platform/files/BasicFileInfo.h"
 #include "platform/files/FileAction.h"
 
@@ -61,19 +62,12 @@ bool DecodeBookmark(const QByteArray& data, BookmarkRecord* r) {
     return r->path.startsWith('/') && !r->path.contains('\0');
 }
 
-QByteArray CreateAliasWithCFURLBookmark(const FolderItem& item) {
+QByteArray MakeBookmarkRecord(const FolderItem& item) {
     if (item.IsNull()) return {};
     FileStat st = item.Stat();
-    if (!st.exists) {
-        ErrMng::LogError(kAliasMngSender,
-                         QStringLiteral("CreateAliasWithCFURLBookmark:fail to create bookmarkData;F=") + item.URLPath());
-        return {};
-    }
+    if (!st.exists) return {};
     const QByteArray& path = item.PathBytes();
-    if (path.size() > 0xFFFF) {
-        ErrMng::LogError(kAliasMngSender, QStringLiteral("CreateAliasWithCFURLBookmark:Err;F=") + item.URLPath());
-        return {};
-    }
+    if (path.isEmpty() || path.size() > 0xFFFF) return {};
     QByteArray out(kHeader, '\0');
     auto* p = reinterpret_cast<uchar*>(out.data());
     memcpy(p, kMagic, 4);
@@ -87,13 +81,7 @@ QByteArray CreateAliasWithCFURLBookmark(const FolderItem& item) {
     return out;
 }
 
-FolderItem ResolveAliasWithCFURLBookmark(const QByteArray& data) {
-    if (data.isEmpty()) return {};
-    BookmarkRecord r;
-    if (!DecodeBookmark(data, &r)) {
-        ErrMng::LogError(kAliasMngSender, QStringLiteral("ResolveAliasWithCFURLBookmark:fail to resolve"));
-        return {};
-    }
+FolderItem FindBookmarkedItem(const BookmarkRecord& r) {
     FolderItem item = FolderItem::FromNativeBytes(r.path);
     FileStat st = item.Stat();
     if (st.exists && st.device == r.device && st.inode == r.inode) return item;
@@ -106,8 +94,47 @@ FolderItem ResolveAliasWithCFURLBookmark(const QByteArray& data) {
     }
     // Saved anew under the same name (a new inode): the path still names it.
     if (st.exists) return item;
-    ErrMng::LogError(kAliasMngSender, QStringLiteral("ResolveAliasWithCFURLBookmark:fail to resolve and create URL"));
     return {};
+}
+
+QByteArray CreateAliasWithCFURLBookmark(const FolderItem& item) {
+    if (item.IsNull()) return {};
+    if (item.PathBytes().size() > 0xFFFF) {
+        ErrMng::LogError(kAliasMngSender, QStringLiteral("CreateAliasWithCFURLBookmark:Err;F=") + item.URLPath());
+        return {};
+    }
+    const std::optional<CocoaLibMod::NSURL> url = CocoaLibMod::NSURL::URLWithString(item.URLPath());
+    if (!url) {
+        ErrMng::LogError(kAliasMngSender,
+                         QStringLiteral("CreateAliasWithCFURLBookmark:fail to create CFURL;F=") + item.URLPath());
+        return {};
+    }
+    const std::optional<CocoaLibMod::NSData> data = url->bookmarkData();
+    const std::optional<QByteArray> bytes = data ? data->getBytes() : std::nullopt;
+    if (!bytes) {
+        ErrMng::LogError(kAliasMngSender,
+                         QStringLiteral("CreateAliasWithCFURLBookmark:fail to create bookmarkData;F=") + item.URLPath());
+        return {};
+    }
+    return *bytes;
+}
+
+FolderItem ResolveAliasWithCFURLBookmark(const QByteArray& data) {
+    if (data.isEmpty()) return {};
+    BookmarkRecord r;
+    if (!DecodeBookmark(data, &r)) {
+        ErrMng::LogError(kAliasMngSender, QStringLiteral("ResolveAliasWithCFURLBookmark:fail to resolve"));
+        return {};
+    }
+    const std::optional<CocoaLibMod::NSURL> url =
+        CocoaLibMod::NSURL::URLByResolvingBookmarkData(CocoaLibMod::NSData::dataWithBytes(data));
+    FolderItem item = url ? FolderItem::FromURLPath(url->absoluteString()) : FolderItem();
+    if (item.IsNull()) {
+        ErrMng::LogError(kAliasMngSender,
+                         QStringLiteral("ResolveAliasWithCFURLBookmark:fail to resolve and create URL"));
+        return {};
+    }
+    return item;
 }
 
 QByteArray CreateAlias(const FolderItem& item) { return CreateAliasWithCFURLBookmark(item); }

@@ -32,6 +32,14 @@ struct BookmarkRecord {
 // version we know.
 bool DecodeBookmark(const QByteArray& data, BookmarkRecord* record);
 
+// The record of an existing item; empty for nil, a missing item or a path
+// longer than a record holds. Logs nothing (NSURL::bookmarkData and
+// CreateAlias build on it).
+QByteArray MakeBookmarkRecord(const FolderItem& item);
+// The item a decoded record refers to, found again in its folder when it
+// was renamed there; nil when it cannot be found. Logs nothing.
+FolderItem FindBookmarkedItem(const BookmarkRecord& record);
+
 // The longest bookmark file that is read.
 constexpr qint64 kMaxAliasFileSize = 1000;
 
@@ -40,6 +48,8 @@ QByteArray CreateAlias(const FolderItem& item);
 // The item bookmark data refers to, or nil (empty data: no log entry).
 FolderItem ResolveAlias(const QByteArray& data, bool allowUI = false);
 
+// Through NSURL: the item's URL asked for its bookmark data, and the data
+// resolved back to a URL.
 QByteArray CreateAliasWithCFURLBookmark(const FolderItem& item);
 FolderItem ResolveAliasWithCFURLBookmark(const QByteArray& data);
 

@@ -274,22 +274,66 @@ Picture OpenAsPictureByQuickLook(const QString& path) {
     }
 }
 
+namespace {
+
+struct DestinationFormat {
+    const char* type;
+    const char* name;
+    const char* format;
+    bool lossy;
+};
+
+// Writable types, in the order users are offered them.
+constexpr DestinationFormat kDestinationFormats[] = {
+    {"public.jpeg", "JPEG", "jpeg", true},          {"public.png", "PNG", "png", false},
+    {"public.tiff", "TIFF", "tiff", false},         {"com.microsoft.bmp", "BMP", "bmp", false},
+    {"com.compuserve.gif", "GIF", "gif", false},    {"org.webmproject.webp", "WebP", "webp", true},
+};
+
+const DestinationFormat* WritableDestinationFormat(const QString& type) {
+    for (const DestinationFormat& f : kDestinationFormats) {
+        if (type.compare(QLatin1String(f.type), Qt::CaseInsensitive) == 0)
+            return imaging::CanEncode(f.format) ? &f : nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QStringList CGImageDestinationCopyTypeIdentifiers() {
+    QStringList out;
+    for (const DestinationFormat& f : kDestinationFormats) {
+        if (imaging::CanEncode(f.format)) out << QString::fromLatin1(f.type);
+    }
+    return out;
+}
+
+QString CGImageDestinationTypeName(const QString& type) {
+    const DestinationFormat* f = WritableDestinationFormat(type);
+    return f ? QString::fromLatin1(f->name) : QString();
+}
+
+bool CGImageDestinationTypeIsLossy(const QString& type) {
+    const DestinationFormat* f = WritableDestinationFormat(type);
+    return f && f->lossy;
+}
+
+std::unique_ptr<CGImageDestination> CGImageDestination::CGImageDestinationCreateWithURL(const CocoaLibMod::NSURL& url,
+                                                                                         const QString& type) {
+    if (!url.isFileURL()) return nullptr;
+    const QByteArray path = url.FileSystemPathBytes();
+    if (path.isEmpty() || path.endsWith('/')) return nullptr;
+    return CGImageDestinationCreateWithURL(QFile::decodeName(path), type);
+}
+
 std::unique_ptr<CGImageDestination> CGImageDestination::CGImageDestinationCreateWithURL(const QString& path,
                                                                                          const QString& type) {
-    static const std::map<QString, QByteArray> kFormats = {
-        {QStringLiteral("public.jpeg"), QByteArrayLiteral("jpeg")},
-        {QStringLiteral("public.png"), QByteArrayLiteral("png")},
-        {QStringLiteral("public.tiff"), QByteArrayLiteral("tiff")},
-        {QStringLiteral("com.microsoft.bmp"), QByteArrayLiteral("bmp")},
-        {QStringLiteral("com.compuserve.gif"), QByteArrayLiteral("gif")},
-        {QStringLiteral("org.webmproject.webp"), QByteArrayLiteral("webp")},
-    };
     if (path.isEmpty()) throw NilObjectException(QStringLiteral("no destination file"));
-    const auto it = kFormats.find(type.toLower());
-    if (it == kFormats.end() || !imaging::CanEncode(it->second)) return nullptr;
+    const DestinationFormat* f = WritableDestinationFormat(type);
+    if (!f) return nullptr;
     const QFileInfo dir(QFileInfo(path).absolutePath());
     if (!dir.isDir()) return nullptr;
-    return std::unique_ptr<CGImageDestination>(new CGImageDestination(path, it->second));
+    return std::unique_ptr<CGImageDestination>(new CGImageDestination(path, QByteArray(f->format)));
 }
 
 void CGImageDestination::CGImageDestinationAddImage(const QImage& image, const DictionaryRef& properties) {

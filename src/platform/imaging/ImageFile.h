@@ -4,12 +4,14 @@
 // destination that writes one image of a given type.
 #pragma once
 
+#include "platform/cocoa/Foundation.h"
 #include "runtime/FolderItem.h"
 #include "runtime/Picture.h"
 #include "runtime/Variant.h"
 
 #include <QtCore/QSize>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtGui/QImage>
 
 namespace kavio::imaging {
@@ -94,9 +96,25 @@ Picture OpenAsPictureByQuickLook(const QString& path);
 // before Finalize, which writes through a temporary file renamed over it and
 // answers whether the file was written; a destination dropped before
 // Finalize writes nothing.
+// The property key of a lossy format's quality, a number from 0 to 1.
+inline const QString kCGImageDestinationLossyCompressionQuality =
+    QStringLiteral("kCGImageDestinationLossyCompressionQuality");
+// The type identifiers a destination can write here, in the order offered to
+// users (JPEG, PNG, TIFF, BMP, then GIF and WebP where their encoders are
+// installed).
+QStringList CGImageDestinationCopyTypeIdentifiers();
+// The short name users see for a writable type ("JPEG", "PNG"); empty for
+// any other identifier.
+QString CGImageDestinationTypeName(const QString& type);
+// Whether the type takes a quality (JPEG and WebP).
+bool CGImageDestinationTypeIsLossy(const QString& type);
+
 class CGImageDestination {
 public:
     static std::unique_ptr<CGImageDestination> CGImageDestinationCreateWithURL(const QString& path,
+                                                                               const QString& type);
+    // The same at a "file:" URL; nullptr for any other URL.
+    static std::unique_ptr<CGImageDestination> CGImageDestinationCreateWithURL(const CocoaLibMod::NSURL& url,
                                                                                const QString& type);
     // Properties read: "kCGImageDestinationLossyCompressionQuality" (0.0-1.0).
     void CGImageDestinationAddImage(const QImage& image, const DictionaryRef& properties);

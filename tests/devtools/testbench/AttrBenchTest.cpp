@@ -1,0 +1,130 @@
+// The metadata-attribute bench: a JPEG with an EXIF camera maker listed
+// row by row and as text, display names, cancel and a missing file.
+#include "devtools/testbench/WinDebugSandBox_Attr.h"
+
+#include "core/errors/LogMng.h"
+#include "platform/imaging/Spotlight.h"
+#include "runtime/OpenDialog.h"
+#include "support/QtPrinters.h"
+#include "support/TestSupport.h"
+
+#include <QtCore/QBuffer>
+#include <QtCore/QSet>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QtEndian>
+#include <QtGui/QImage>
+#include <gtest/gtest.h>
+
+namespace kavio {
+namespace {
+
+// A small JPEG whose EXIF block names the camera maker ("Make").
+QByteArray AttrBenchExifJpeg(const QByteArray& make) {
+    QImage image(16, 12, QImage::Format_RGB32);
+    image.fill(qRgb(200, 40, 40));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    // Little-endian TIFF header, one IFD with one ASCII entry, then the text.
+    const QByteArray text = make + '\0';
+    QByteArray tiff("II*\0\x08\0\0\0", 8);
+    auto put16 = [&](quint16 v) { char b[2]; qToLittleEndian(v, b); tiff.append(b, 2); };
+    auto put32 = [&](quint32 v) { char b[4]; qToLittleEndian(v, b); tiff.append(b, 4); };
+    put16(1);
+    put16(0x010F);
+    put16(2);
+    put32(quint32(text.size()));
+    put32(8 + 2 + 12 + 4);
+    put32(0);
+    tiff += text;
+    const QByteArray app1 = QByteArray("Exif\0\0", 6) + tiff;
+    QByteArray segment("\xFF\xE1", 2);
+    char len[2];
+    qToBigEndian(quint16(app1.size() + 2), len);
+    segment.append(len, 2);
+    segment += app1;
+    return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
+class AttrBenchTest : public ::testing::Test {
+protected:
+    void TearDown() override { delete WinDebugSandBox_Attr::Instance(); }
+    void Pick(const QString& path) {
+        OpenDialog::ScopedRunner choose([&](const OpenDialog&) { return FolderItem(path); });
+        bench->PushButton1_Action();
+    }
+    QStringList Rows() const {
+        QStringList out;
+        for (int i = 0; i < bench->LB1()->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* row = bench->LB1()->topLevelItem(i);
+            out << row->text(0) + QStringLiteral(" = ") + row->text(1);
+        }
+        return out;
+    }
+
+    QTemporaryDir tmp;
+    WinDebugSandBox_Attr* bench = WinDebugSandBox_Attr::Shared();
+};
+
+TEST_F(AttrBenchTest, ListsEveryAttributeInTheItemsOrderAsRowsAndLines) {
+    const QString path = tmp.filePath(QStringLiteral("shot.jpg"));
+    ASSERT_TRUE(test::WriteAll(path, AttrBenchExifJpeg("KavioCam")));
+    Pick(path);
+
+    const DictionaryRef expected = OSLib::MDItem(path).ZbGetAllAttributes(false);
+    ASSERT_GT(expected->Count(), 3);
+    QStringList lines;
+    for (int64_t i = 0; i < expected->Count(); ++i)
+        lines << expected->Key(i).StringValue() + QStringLiteral(" = ") + expected->ValueAt(i).StringValue();
+    EXPECT_EQ(Rows(), lines);
+    EXPECT_TRUE(Rows().contains(QStringLiteral("kMDItemAcquisitionMake = KavioCam"))) << Rows().join('\n').toStdString();
+    // A value of several lines (the content type tree) keeps its breaks: as
+    // they are in the list cell, as the text area's carriage returns there.
+    EXPECT_TRUE(Rows().join(QString()).contains(QLatin1Char('\n')));
+    QString expectedText = lines.join(QLatin1Char('\r')) + QLatin1Char('\r');
+    expectedText.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+    EXPECT_EQ(bench->TA1Text().toStdString(), expectedText.toStdString());
+
+    // Picking it again lists the same rows, not twice as many.
+    Pick(path);
+    EXPECT_EQ(Rows(), lines);
+
+    // Display names: keys from the schema, equal names merged into one row.
+    bench->CBDispName()->setChecked(true);
+    Pick(path);
+    const DictionaryRef named = OSLib::MDItem(path).ZbGetAllAttributes(true);
+    EXPECT_EQ(bench->LB1()->topLevelItemCount(), named->Count());
+    QStringList keys;
+    for (int i = 0; i < bench->LB1()->topLevelItemCount(); ++i) keys << bench->LB1()->topLevelItem(i)->text(0);
+    EXPECT_EQ(keys.size(), QSet<QString>(keys.begin(), keys.end()).size());
+    EXPECT_LE(named->Count(), expected->Count());
+    EXPECT_TRUE(keys.contains(QStringLiteral("Device make")) || keys.contains(QStringLiteral("デバイスメーカー")))
+        << keys.join('|').toStdString();
+
+    // Cancel keeps the listing.
+    const QStringList before = Rows();
+    const QString text = bench->TA1Text();
+    {
+        OpenDialog::ScopedRunner cancel([](const OpenDialog&) { return FolderItem(); });
+        bench->PushButton1_Action();
+    }
+    EXPECT_EQ(Rows(), before);
+    EXPECT_EQ(bench->TA1Text(), text);
+}
+
+TEST_F(AttrBenchTest, AMissingFileEmptiesTheListingAndIsLogged) {
+    const QString path = tmp.filePath(QStringLiteral("shot.jpg"));
+    ASSERT_TRUE(test::WriteAll(path, AttrBenchExifJpeg("KavioCam")));
+    Pick(path);
+    ASSERT_GT(bench->LB1()->topLevelItemCount(), 0);
+
+    const QString gone = tmp.filePath(QStringLiteral("gone.jpg"));
+    Pick(gone);
+    EXPECT_EQ(bench->LB1()->topLevelItemCount(), 0);
+    EXPECT_TRUE(bench->TA1Text().isEmpty());
+    EXPECT_EQ(LogMng::LastErrLog(), QStringLiteral("MDItem,MDItemCreate fail -- path = file://") + gone);
+}
+
+} // namespace
+} // namespace kavio
