@@ -1,6 +1,7 @@
 #include "devtools/testbench/TestBenches.h"
 
 #include "devtools/WinDebugSandBox.h"
+#include "devtools/testbench/SlideBenches.h"
 #include "fileops/icons/WinCreateIcon.h"
 
 namespace kavio::TestBenches {
@@ -20,6 +21,7 @@ void Install() {
     // The icon-maker dialog as a plain window: no files, no maker, its
     // controls at their initial values and its preview empty.
     WinDebugSandBox::SetOpener(QStringLiteral("CreateIcon"), [] { BenchBringUp(WinCreateIcon::Shared()); });
+    InstallSlideBenches();
 }
 
 } // namespace kavio::TestBenches
