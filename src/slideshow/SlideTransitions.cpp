@@ -5,7 +5,10 @@
 #include "coreimage/filters/GaussianFilters.h"
 #include "coreimage/filters/MotionFilters.h"
 #include "messages/MC.h"
+#include "platform/imaging/CIBloomFrame.h"
+#include "platform/imaging/CIZoomBlurFrame.h"
 #include "platform/imaging/CoreImage.h"
+#include "runtime/RuntimeException.h"
 
 namespace kavio {
 
@@ -92,12 +95,34 @@ ZbCIBloomSubFilter::ZbCIBloomSubFilter(double peak) : ZbCITransitionSubFilter(Pl
     Animate(*this, "inputRadius", 0.1, peak);
 }
 
+CIImageRef ZbCIBloomSubFilter::Apply(const CIImageRef& image) {
+    const ZbCoreImage::ZbCIFilterRef filter = Filter();
+    if (!filter) throw NilObjectException(QStringLiteral("ZbCIBloomSubFilter: no filter"));
+    filter->SetInputCIImage(image);
+    if (!filter->GetCIFilter()) return image;
+    const CIFilter& bound = *filter->GetCIFilter();
+    return BloomFrame(image, bound.valueForKey(QStringLiteral("inputRadius")).AsNumber().doubleValue(),
+                      bound.valueForKey(QStringLiteral("inputIntensity")).AsNumber().doubleValue());
+}
+
 ZbCIPixellateSubFilter::ZbCIPixellateSubFilter(double peak) : ZbCITransitionSubFilter(Centred<ZbCIPixellate>()) {
     Animate(*this, "inputScale", 1, peak);
 }
 
 ZbCIZoomBlurSubFilter::ZbCIZoomBlurSubFilter(double peak) : ZbCITransitionSubFilter(Centred<ZbCIZoomBlur>()) {
     Animate(*this, "inputAmount", 1, peak);
+}
+
+CIImageRef ZbCIZoomBlurSubFilter::Apply(const CIImageRef& image) {
+    const ZbCoreImage::ZbCIFilterRef filter = Filter();
+    if (!filter) throw NilObjectException(QStringLiteral("ZbCIZoomBlurSubFilter: no filter"));
+    // The filter's own output binds the centre, given relative to the frame.
+    filter->SetInputCIImage(image);
+    if (!filter->GetOutputCIImage() || !filter->GetCIFilter()) return image;
+    const CIFilter& bound = *filter->GetCIFilter();
+    const QPointF centre = bound.valueForKey(QStringLiteral("inputCenter")).AsVector().ToPoint();
+    const double amount = bound.valueForKey(QStringLiteral("inputAmount")).AsNumber().doubleValue();
+    return ZoomBlurFrame(image, centre, amount);
 }
 
 } // namespace kavio

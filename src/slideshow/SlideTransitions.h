@@ -91,6 +91,10 @@ public:
 class ZbCIBloomSubFilter : public ZbCoreImage::ZbCITransitionSubFilter {
 public:
     explicit ZbCIBloomSubFilter(double peak);
+    // The wrapped bloom's radius and intensity, drawn by the frame bloom
+    // (CIBloomFrame.h): the full-size blur of a wide radius takes a tenth of
+    // a second a frame.
+    CocoaLibMod::CIImageRef Apply(const CocoaLibMod::CIImageRef& image) override;
 };
 
 class ZbCIPixellateSubFilter : public ZbCoreImage::ZbCITransitionSubFilter {
@@ -101,6 +105,9 @@ public:
 class ZbCIZoomBlurSubFilter : public ZbCoreImage::ZbCITransitionSubFilter {
 public:
     explicit ZbCIZoomBlurSubFilter(double peak);
+    // The wrapped zoom blur's centre and amount, drawn by the frame zoom blur
+    // (CIZoomBlurFrame.h): a full zoom blur takes seconds a frame.
+    CocoaLibMod::CIImageRef Apply(const CocoaLibMod::CIImageRef& image) override;
 };
 
 } // namespace kavio

@@ -31,6 +31,7 @@
 #include "runtime/menus/Menus.h"
 #include "scripting/KavioScriptWindow.h"
 #include "scripting/ScriptingSetup.h"
+#include "scripting/plugins/KSGraphicsPluginMng.h"
 #include "scripting/plugins/PluginsSetup.h"
 #include "style/KavioThemeMng.h"
 #include "viewers/FolderViewerMng.h"
@@ -112,6 +113,9 @@ KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, 
     ScriptingSetup::Install();
     // The graphics plug-ins' edit task behind the Picture menu's plug-in list.
     PluginsSetup::Install();
+    // Writing plug-ins: a new one from the template, or an existing one.
+    AppManagers::Set(QStringLiteral("MPicPluginCreate"), &KSGraphicsPluginMng::CreateNewPlugin);
+    AppManagers::Set(QStringLiteral("MPicPluginEdit"), [] { KSGraphicsPluginMng::OpenPlugInToEdit(FolderItem()); });
     AppManagers::Set(QStringLiteral("OptionKavioScript"), [] {
         KavioScriptWindow* window = KavioScriptWindow::Shared();
         window->show();

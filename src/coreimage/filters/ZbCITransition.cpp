@@ -30,8 +30,7 @@ CIImageRef ZbCITransition::GetOutputCIImage() {
     if (_SubFilter && LastInputTime > 0 && LastInputTime < 1) {
         const ZbCIFilterRef filter = _SubFilter->Filter();
         if (!filter) throw NilObjectException(QStringLiteral("%1: the sub-filter has no filter").arg(FullTypeName()));
-        filter->SetInputCIImage(image);
-        image = filter->GetOutputCIImage();
+        image = _SubFilter->Apply(image);
     }
     return image;
 }

@@ -12,6 +12,13 @@ double ZbCITransitionSubFilter::TweenValue(double from, double to, double t) {
     return ((to - x * x * (to - from)) + (from + (1 - std::abs(x)) * (to - from))) / 2;
 }
 
+CocoaLibMod::CIImageRef ZbCITransitionSubFilter::Apply(const CocoaLibMod::CIImageRef& image) {
+    const ZbCIFilterRef filter = Filter();
+    if (!filter) throw NilObjectException(QStringLiteral("ZbCoreImage.ZbCITransitionSubFilter: no filter"));
+    filter->SetInputCIImage(image);
+    return filter->GetOutputCIImage();
+}
+
 void ZbCITransitionSubFilter::inputTime(double t) {
     CurrentTime = t;
     TimeChanged(t);

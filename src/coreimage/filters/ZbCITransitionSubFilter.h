@@ -31,6 +31,9 @@ public:
     virtual void inputTime(double t);
     // The wrapped filter.
     virtual ZbCIFilterRef Filter() const { return _Filter; }
+    // The frame `image` with the effect laid over it: by default the wrapped
+    // filter's output for it. NilObjectException without a wrapped filter.
+    virtual CocoaLibMod::CIImageRef Apply(const CocoaLibMod::CIImageRef& image);
 
     // The mean of a parabola and a tent that both run from `from` at t = 0
     // to `to` at t = 0.5 and back to `from` at t = 1: with x = 2t − 1,

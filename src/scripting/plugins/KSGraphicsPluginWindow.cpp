@@ -7,6 +7,7 @@
 #include "runtime/OpenDialog.h"
 #include "scripting/KavioScriptMng.h"
 #include "scripting/KavioZBScript.h"
+#include "scripting/plugins/KSGraphicsPluginCodeEditor.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QTimer>
@@ -26,11 +27,6 @@ namespace {
 KSGraphicsPluginWindow::ModalRunner& PluginModalRunner() {
     static KSGraphicsPluginWindow::ModalRunner runner;
     return runner;
-}
-
-KSGraphicsPluginWindow::EditorOpener& PluginEditorOpener() {
-    static KSGraphicsPluginWindow::EditorOpener opener;
-    return opener;
 }
 
 constexpr int kPluginValueLeft = 324;
@@ -91,8 +87,6 @@ KSGraphicsPluginWindow::ScopedModalRunner::ScopedModalRunner(ModalRunner runner)
 
 KSGraphicsPluginWindow::ScopedModalRunner::~ScopedModalRunner() { PluginModalRunner() = std::move(previous_); }
 
-void KSGraphicsPluginWindow::SetEditorOpener(EditorOpener opener) { PluginEditorOpener() = std::move(opener); }
-
 // ---- the window ----
 
 KSGraphicsPluginWindow::KSGraphicsPluginWindow(QWidget* parent) : QDialog(parent) {
@@ -120,7 +114,7 @@ KSGraphicsPluginWindow::KSGraphicsPluginWindow(QWidget* parent) : QDialog(parent
     connect(ok_, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
     connect(cancel_, &QPushButton::clicked, this, [this] { PushButton2_Action(); });
     connect(edit_, &QPushButton::clicked, this, [this] {
-        if (const EditorOpener& opener = PluginEditorOpener()) opener(*this);
+        (new KSGraphicsPluginCodeEditor(this))->InitWithSettingWindow(this);
     });
     PlaceButtons();
 
@@ -368,7 +362,6 @@ void KSGraphicsPluginWindow::InitWithScript(const QString& script, const QString
     info_->setText(info);
     ScrFile = scriptFile;
     edit_->setVisible(!scriptFile.IsNull());
-    edit_->setEnabled(bool(PluginEditorOpener()));
     initialised_ = true;
     UpdatePreview();
     if (const ModalRunner runner = PluginModalRunner()) {

@@ -26,8 +26,10 @@
 // A change while a preview runs (its boxes run the event loop) refreshes
 // once more after it.
 //
-// OK, Cancel, Escape and closing the window are refused with a message
-// while a script editor is open on the dialog (IsLocked).
+// "スクリプトを編集" (shown when the plug-in has a script file) opens a
+// further script editor beside the dialog each time it is pressed. OK,
+// Cancel, Escape and closing the window are refused with a message while
+// any editor is open on the dialog (IsLocked counts them).
 //
 // Main thread only.
 #pragma once
@@ -83,11 +85,6 @@ public:
     private:
         ModalRunner previous_;
     };
-    // What "スクリプトを編集" opens on the dialog; while none is set the
-    // button is disabled.
-    using EditorOpener = std::function<void(KSGraphicsPluginWindow& window)>;
-    static void SetEditorOpener(EditorOpener opener);
-
     static constexpr int kWidth = 488;
     static constexpr int kMinHeight = 309;
 
@@ -142,7 +139,8 @@ public:
     QString OrgSource;
     bool IsUserSelectOK = false;
     FolderItem ScrFile;
-    bool IsLocked = false;
+    // How many script editors are open on the dialog.
+    int IsLocked = 0;
 
     // How many preview runs have run (tests).
     int PreviewRuns() const { return previewRuns_; }

@@ -1,0 +1,121 @@
+#include "scripting/plugins/KSGraphicsPluginMng.h"
+
+#include "core/errors/ModMessage.h"
+#include "core/prefs/PlanePrefs.h"
+#include "core/prefs/SpFolders.h"
+#include "model/bundle/BundlePictures.h"
+#include "picture/edit/MPicMng.h"
+#include "platform/files/FileAction.h"
+#include "runtime/Graphics.h"
+#include "runtime/OpenDialog.h"
+#include "runtime/SaveAsDialog.h"
+#include "scripting/plugins/GraphicsPlugin.h"
+#include "scripting/plugins/KSGraphicsPluginSettingEditor.h"
+
+#include <memory>
+
+namespace kavio::KSGraphicsPluginMng {
+
+namespace {
+
+FolderItem PluginMngLibraryFolder() {
+    return FolderItem(SpFolders::AppDataFolder()).Child(QStringLiteral("GraphicsPlugin"));
+}
+
+void PluginMngStop(const QString& message, const FolderItem& item) {
+    ModMessage::Msg_ShowMessage(message, item.NativePath(), QStringLiteral("OK"), QString(), 3);
+}
+
+// Writes the lines, each ended by our writer's line end; true when the file
+// was put in place.
+bool PluginMngWriteLines(const FolderItem& file, const QStringList& lines) {
+    const std::unique_ptr<FileAction::TextOutputStream> stream = FileAction::CreateTextFile(file);
+    if (!stream) return false;
+    bool written = true;
+    for (const QString& line : lines) written = stream->WriteLine(line) && written;
+    return stream->Close() && written;
+}
+
+} // namespace
+
+QStringList TemplateSettingLines() {
+    return {QStringLiteral("!Format=[PlanePrefs]"),     QStringLiteral("!DocumentName=[Class:GraphicsPlugin]"),
+            QStringLiteral("!DocumentVersion=[100]"),   QStringLiteral("!CompVersion=[100]"),
+            QString(),                                  QStringLiteral("HasSetting=[True]"),
+            QStringLiteral("ScriptFile=[script.zbs]")};
+}
+
+QString TemplateScriptLine() {
+    return QStringLiteral("DrawString \"新規プラグインを作成しました。スクリプトを編集ボタンを押してプラグインの処理を"
+                          "実装してください\",10,30,180");
+}
+
+void CreateNewPlugin() {
+    SaveAsDialog dialog;
+    dialog.InitialDirectory = PluginMngLibraryFolder();
+    dialog.SuggestedFileName = QStringLiteral("新規プラグイン");
+    const FolderItem folder = dialog.ShowModal();
+    if (folder.IsNull()) return;
+    const FolderItem settings = folder.Child(QString::fromLatin1(GraphicsPlugin::kSettingFileName));
+    if (folder.Exists()) {
+        // Only a plug-in is replaced, and it goes to the trash, not for good.
+        if (!folder.IsFolder() || settings.IsNull() || !settings.Exists()) return;
+        FileAction::MoveFilesToTrash({folder});
+        if (folder.Exists()) return;
+    }
+    if (folder.CreateAsFolder() != 0) {
+        PluginMngStop(QStringLiteral("プラグインのフォルダを作成できませんでした"), folder);
+        return;
+    }
+    if (!PluginMngWriteLines(settings, TemplateSettingLines())) {
+        PluginMngStop(QStringLiteral("プラグインの設定ファイルを作成できませんでした"), settings);
+        return;
+    }
+    // Without its script the plug-in is not valid: the editing below then
+    // refuses it and the folder is removed again.
+    PluginMngWriteLines(folder.Child(QStringLiteral("script.zbs")), {TemplateScriptLine()});
+    if (EditPluginSetting(settings)) {
+        EditPluginScript(settings);
+    } else {
+        FileAction::DeleteFolder(folder, false);
+    }
+}
+
+void OpenPlugInToEdit(const FolderItem& settingsFile) {
+    FolderItem file = settingsFile;
+    if (file.IsNull()) {
+        OpenDialog dialog;
+        dialog.InitialDirectory = PluginMngLibraryFolder();
+        dialog.Filter = QStringLiteral("PlanePref");
+        dialog.PromptText = QStringLiteral("編集するプラグインの設定ファイル(pluginsetting.ppref)を選択してください");
+        file = dialog.ShowModal();
+        if (file.IsNull()) return;
+    }
+    if (!IsPluginPPrefFileValid(file)) return;
+    if (EditPluginSetting(file)) EditPluginScript(file);
+}
+
+bool EditPluginSetting(const FolderItem& settingsFile) {
+    if (!IsPluginPPrefFileValid(settingsFile)) return false;
+    KSGraphicsPluginSettingEditor editor;
+    editor.InitWithPPref(std::make_shared<PlanePrefs>(settingsFile.NativePath()));
+    const bool ok = editor.UserSelectOk;
+    editor.close();
+    return ok;
+}
+
+void EditPluginScript(const FolderItem& settingsFile) {
+    GraphicsPlugin plugin(settingsFile);
+    if (!plugin.IsValid()) return;
+    const Picture about = PicAbout();
+    Picture sample = MPicMng::NewMPicture(about ? about->Width() : 200, about ? about->Height() : 200, 32, 1, 1);
+    if (about) PictureDrawing::DrawingContext(sample)->DrawPicture(about, 0, 0);
+    plugin.OpenSettingWindow(sample);
+}
+
+bool IsPluginPPrefFileValid(const FolderItem& settingsFile) {
+    if (settingsFile.IsNull()) return false;
+    return GraphicsPlugin(settingsFile).IsValid();
+}
+
+} // namespace kavio::KSGraphicsPluginMng
