@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, checks the library layers, builds kavio as users
 # run it (RelWithDebInfo) with warnings as errors, its benchmarks too, and
-# runs every test; then again as a Debug build under AddressSanitizer +
+# runs every test, then drives that program through the user's journeys
+# under Xvfb (tests/e2e); then again as a Debug build under AddressSanitizer +
 # UndefinedBehaviorSanitizer, then the thread tests under ThreadSanitizer,
 # then each fuzz target briefly. Each stage prints its time. The three builds
 # are unity builds (batches of files per compiler run): a build from scratch
@@ -41,10 +42,21 @@ stage() {
 
 # The stages run inside `||`, where bash ignores set -e: each chains its
 # steps with && so that a failed build never runs old test programs.
+release_built=0
 release_stage() {
   ./scripts/build.sh build/relwithdebinfo RelWithDebInfo -DKAVIO_WERROR=ON -DKAVIO_BUILD_TESTS=ON \
       -DKAVIO_BUILD_BENCH=ON -DKAVIO_UNITY=ON "$shards" &&
+    release_built=1 &&
     (cd build/relwithdebinfo && ctest -j "$jobs" --timeout 600)
+}
+
+# The user's journeys through the optimized program, each in an X server of
+# its own (Xvfb and openbox); only on a program this run built. A failed
+# journey leaves its screenshots and the program's log in
+# build/relwithdebinfo/e2e/<journey>/.
+e2e_stage() {
+  [ "$release_built" = 1 ] || { echo "no program built"; return 1; }
+  python3 tests/e2e/journeys.py --program build/relwithdebinfo/src/app/kavio --output build/relwithdebinfo/e2e
 }
 
 # The sanitizer builds build only the test programs they run.
@@ -68,6 +80,7 @@ tsan_stage() {
 
 stage "Library layers (scripts/check-layers.py)" python3 scripts/check-layers.py
 stage "RelWithDebInfo build (-Wall -Wextra -Werror) and tests" release_stage
+stage "End-to-end journeys (tests/e2e, Xvfb)" e2e_stage
 stage "AddressSanitizer + UBSan build and tests" asan_stage
 if grep -rqs 'LABELS.*threads' tests/ --include=CMakeLists.txt; then
   stage "ThreadSanitizer build and threads tests" tsan_stage

@@ -19,6 +19,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libvips-tools imagemagick poppler-utils xdotool
   # fonts, headless display for GUI tests
   fonts-noto-cjk xvfb xauth dbus-x11 attr xdotool
+  # the end-to-end journeys: a window manager, xprop, a trash lister (gio)
+  openbox x11-utils
 )
 
 missing=()

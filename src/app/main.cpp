@@ -91,6 +91,7 @@ int main(int argc, char** argv) {
     // The program's own start once the event loop runs, then the documents
     // it was given.
     QTimer::singleShot(0, &app, [&app, &line] {
+        kavio::TestGrab::StartProbeIfAsked();
         try {
             app.Event_Open();
         } catch (const std::exception& e) {

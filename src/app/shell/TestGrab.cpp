@@ -12,14 +12,29 @@
 #include "viewers/FolderViewerMng.h"
 #include "viewers/PictureViewerMng.h"
 
+#include <QtCore/QAbstractItemModel>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QSaveFile>
 #include <QtCore/QSet>
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QAbstractSlider>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QTextEdit>
 
 namespace kavio::TestGrab {
 
@@ -93,7 +108,155 @@ void Save(QWidget* window, const QMenuBar* menuBar, const QString& path) {
     report.write(text.toUtf8());
 }
 
+// ---- the journeys' probe
+
+constexpr int kProbeTickMs = 100;
+// Rows of one list or table written at most: enough for any dialog.
+constexpr int kProbeMaxRows = 400;
+
+QString ProbeRect(const QWidget* widget) {
+    const QPoint at = widget->mapToGlobal(QPoint(0, 0));
+    return QStringLiteral("@%1,%2,%3,%4").arg(at.x()).arg(at.y()).arg(widget->width()).arg(widget->height());
+}
+
+// One line, whatever the text holds.
+QString ProbeFlat(QString text) {
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return text;
+}
+
+void ProbeItems(const QAbstractItemView* view, QString& out) {
+    const QAbstractItemModel* model = view->model();
+    if (!model) return;
+    // The rows of the top level and of the expanded first level are enough
+    // for the lists and tables of the dialogs.
+    const int rows = std::min(model->rowCount(), kProbeMaxRows);
+    for (int row = 0; row < rows; ++row) {
+        QStringList cells;
+        for (int column = 0; column < model->columnCount(); ++column)
+            cells << ProbeFlat(model->index(row, column).data(Qt::DisplayRole).toString());
+        const QRect box = view->visualRect(model->index(row, 0));
+        const QPoint at = view->viewport()->mapToGlobal(box.topLeft());
+        out += QStringLiteral("  item=%1@%2,%3,%4,%5\n")
+                   .arg(cells.join(QLatin1Char('\t')))
+                   .arg(at.x())
+                   .arg(at.y())
+                   .arg(box.width())
+                   .arg(box.height());
+    }
+}
+
+void ProbeAction(const char* kind, const QWidget* owner, const QAction* action, const QRect& box, QString& out) {
+    QString text = action->text();
+    text.remove(QLatin1Char('&'));
+    const QPoint at = owner->mapToGlobal(box.topLeft());
+    out += QStringLiteral("  %1=%2@%3,%4,%5,%6\n")
+               .arg(QLatin1String(kind))
+               .arg(ProbeFlat(text))
+               .arg(at.x())
+               .arg(at.y())
+               .arg(box.width())
+               .arg(box.height());
+}
+
+void ProbeWidget(const QWidget* widget, QString& out) {
+    const auto line = [&](const char* kind, const QString& text) {
+        out += QStringLiteral("  ") + QLatin1String(kind) + QLatin1Char('=') + ProbeFlat(text) + ProbeRect(widget) +
+               QLatin1Char('\n');
+    };
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+        if (!label->text().isEmpty()) line("label", label->text());
+    } else if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) {
+        line("edit", edit->text());
+    } else if (const auto* text = qobject_cast<const QPlainTextEdit*>(widget)) {
+        line("edit", text->toPlainText());
+    } else if (const auto* rich = qobject_cast<const QTextEdit*>(widget)) {
+        line("edit", rich->toPlainText());
+    } else if (const auto* check = qobject_cast<const QCheckBox*>(widget)) {
+        line("check", (check->isChecked() ? QStringLiteral("[x] ") : QStringLiteral("[ ] ")) + check->text());
+    } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+        line("button", button->text());
+    } else if (const auto* combo = qobject_cast<const QComboBox*>(widget)) {
+        line("combo", combo->currentText());
+    } else if (const auto* slider = qobject_cast<const QAbstractSlider*>(widget)) {
+        if (!qobject_cast<const QScrollBar*>(widget))
+            line("slider", QStringLiteral("%1 of %2..%3").arg(slider->value()).arg(slider->minimum()).arg(slider->maximum()));
+    } else if (const auto* tabs = qobject_cast<const QTabBar*>(widget)) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            const QRect box = tabs->tabRect(i);
+            const QPoint at = tabs->mapToGlobal(box.topLeft());
+            out += QStringLiteral("  tabbar=%1@%2,%3,%4,%5\n")
+                       .arg(ProbeFlat(tabs->tabText(i)))
+                       .arg(at.x())
+                       .arg(at.y())
+                       .arg(box.width())
+                       .arg(box.height());
+        }
+    } else if (const auto* view = qobject_cast<const QAbstractItemView*>(widget)) {
+        line("list", QLatin1String(view->metaObject()->className()));
+        ProbeItems(view, out);
+    } else if (const auto* bar = qobject_cast<const QMenuBar*>(widget)) {
+        for (QAction* title : bar->actions()) ProbeAction("menu", bar, title, bar->actionGeometry(title), out);
+    }
+}
+
+// A menu's items with where they lie: "action=" for an item that can be
+// chosen, "disabled=" for one that cannot.
+void ProbeMenu(const QMenu* menu, QString& out) {
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator() && action->isVisible())
+            ProbeAction(action->isEnabled() ? "action" : "disabled", menu, action, menu->actionGeometry(action), out);
+}
+
+QString ProbeWindows() {
+    QString out;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible()) continue;
+        out += QStringLiteral("window=") + ProbeFlat(window->windowTitle()) + QLatin1Char('\n');
+        out += QStringLiteral("  class=") + QLatin1String(window->metaObject()->className()) + QLatin1Char('\n');
+        out += QStringLiteral("  geometry=") + ProbeRect(window).mid(1) + QLatin1Char('\n');
+        if (window->isActiveWindow()) out += QStringLiteral("  active=1\n");
+        if (const ViewerRef viewer = FolderViewerMng::ViewerMng_GetViewerFromWindow(window)) {
+            if (const KavioFolderRef folder = viewer->Folder())
+                out += QStringLiteral("  folder=") + folder->GetFolderItem().NativePath() + QLatin1Char('\n');
+            if (const auto* tabs = window->findChild<MivoTabBar*>())
+                for (const MivoTabItemRef& tab : tabs->GetTabArr()) {
+                    const auto* folderTab = dynamic_cast<const FolderViewerTabItem*>(tab.get());
+                    const KavioFileRef target = folderTab ? folderTab->TargetKF() : nullptr;
+                    out += QStringLiteral("  tab=") + (target ? target->DisplayName() : tab->Title) +
+                           QLatin1Char('\n');
+                }
+            if (const KFListRef selection = viewer->Selection())
+                for (int i = 0; i < selection->Count(); ++i)
+                    if (const KavioFileRef file = selection->GetFileAtIndex(i))
+                        out += QStringLiteral("  selected=") + file->DisplayName() + QLatin1Char('\n');
+        }
+        if (const auto* menu = qobject_cast<const QMenu*>(window)) ProbeMenu(menu, out);
+        for (const QWidget* child : window->findChildren<QWidget*>())
+            if (child->isVisibleTo(window)) ProbeWidget(child, out);
+    }
+    return out;
+}
+
 } // namespace
+
+void StartProbeIfAsked() {
+    const QString path = qEnvironmentVariable("KAVIO_TEST_PROBE");
+    if (path.isEmpty()) return;
+    auto* timer = new QTimer(QCoreApplication::instance());
+    QObject::connect(timer, &QTimer::timeout, timer, [path] {
+        const QString ask = path + QStringLiteral(".ask");
+        if (!QFile::exists(ask)) return;
+        QSaveFile out(path);
+        if (out.open(QIODevice::WriteOnly)) {
+            out.write(ProbeWindows().toUtf8());
+            out.commit();
+        }
+        QFile::remove(ask);
+    });
+    timer->start(kProbeTickMs);
+}
 
 void StartIfAsked(std::function<void()> quit) {
     const QString path = qEnvironmentVariable("KAVIO_TEST_GRAB");

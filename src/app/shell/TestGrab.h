@@ -18,4 +18,18 @@ namespace kavio::TestGrab {
 // Starts waiting when KAVIO_TEST_GRAB is set; `quit` runs the quit path.
 void StartIfAsked(std::function<void()> quit);
 
+// The end-to-end journeys' look at the windows: when KAVIO_TEST_PROBE names a
+// file, the program looks for that name + ".ask" ten times a second; once it
+// is there, it writes the file (whole, through a temporary) with what every
+// visible top-level window shows, then removes the ".ask" file. One block a
+// window: "window=<title>", then indented lines "class=", "geometry=x,y,w,h"
+// (the screen's coordinates), "active=1", for a folder window "folder=",
+// "tab=" and "selected=" (the selected items' names), and the texts of its
+// visible labels, fields, buttons and list or table rows ("label=", "edit=",
+// "button=", "check=", "combo=", "slider=" (value of minimum..maximum),
+// "list=" (a list or tree, by class), "item=" (its rows), "tabbar=", and the menus' "menu=", "action=", "disabled="), each followed by
+// "@x,y,w,h", where it lies on the screen. Nothing happens without the
+// variable.
+void StartProbeIfAsked();
+
 } // namespace kavio::TestGrab

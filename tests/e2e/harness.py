@@ -1,0 +1,578 @@
+"""Drives the real kavio program as a user does, inside an X server of its own.
+
+A Session owns one private X display (Xvfb) with a window manager (openbox),
+a scratch home with its own XDG folders, and at most one running kavio at a
+time. Everything waits for a condition with a bound (a window title, a file,
+a pixel colour), never for a fixed time. When a journey fails, its
+screenshots and the program's output are kept in the output folder.
+"""
+
+import os
+import re
+import shutil
+import signal
+import struct
+import subprocess
+import tempfile
+import time
+import zlib
+
+# How long a condition may take before the journey fails (seconds). Generous:
+# the suite shares two cores with nothing else, but CI machines vary.
+WAIT_LIMIT = float(os.environ.get("KAVIO_E2E_WAIT", "30"))
+SCREEN_WIDTH, SCREEN_HEIGHT = 1280, 1024
+
+
+class JourneyError(AssertionError):
+    pass
+
+
+def wait_until(predicate, what, limit=None):
+    """Polls `predicate` until it returns something true; returns that value.
+    Fails the journey with `what` once the bound has passed."""
+    deadline = time.monotonic() + (limit or WAIT_LIMIT)
+    pause = 0.02
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise JourneyError("timed out waiting for " + what)
+        # Polling back-off: short at first, at most a quarter second.
+        time.sleep(pause)
+        pause = min(pause * 1.5, 0.25)
+
+
+# ---------------------------------------------------------------- fixtures
+
+def read_bytes(path):
+    with open(path, "rb") as source:
+        return source.read()
+
+
+def write_png(path, width, height, pixel):
+    """Writes an RGB PNG; pixel(x, y) gives (r, g, b)."""
+    raw = bytearray()
+    for y in range(height):
+        raw.append(0)
+        for x in range(width):
+            raw.extend(pixel(x, y))
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    data = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 6))
+            + chunk(b"IEND", b""))
+    with open(path, "wb") as out:
+        out.write(data)
+
+
+def solid(colour):
+    return lambda x, y: colour
+
+
+def gradient(width):
+    """Red rising from left to right, blue constant: tells left from right."""
+    return lambda x, y: (x * 255 // max(1, width - 1), 40, 200)
+
+
+def write_jpeg(path, width, height, pixel):
+    """A JPEG of the picture (through a PNG and ImageMagick, quality 95)."""
+    png = path + ".tmp.png"
+    write_png(png, width, height, pixel)
+    try:
+        subprocess.run(["convert", png, "-quality", "95", "jpeg:" + path], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    finally:
+        os.unlink(png)
+
+
+def decode(path):
+    """(width, height, rgb bytes) of a picture file, decoded by ImageMagick."""
+    data = subprocess.run(["convert", path, "-strip", "-depth", "8", "ppm:-"], check=True,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE).stdout
+    fields = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
+    width, height = int(fields.group(1)), int(fields.group(2))
+    return width, height, data[fields.end():]
+
+
+def pixel_of(decoded, x, y):
+    width, _height, rgb = decoded
+    at = (y * width + x) * 3
+    return tuple(rgb[at:at + 3])
+
+
+def near(a, b, tolerance=40):
+    return all(abs(p - q) <= tolerance for p, q in zip(a, b))
+
+
+COLOURS = [(230, 20, 20), (20, 200, 40), (30, 40, 220), (240, 220, 30), (200, 30, 200), (30, 210, 210)]
+
+
+# ------------------------------------------------------------------ probe
+
+class Widget:
+    """One line of the program's probe: a kind (label, button, item, ...), its
+    text and where it lies on the screen."""
+
+    def __init__(self, kind, text, rect):
+        self.kind, self.text, self.rect = kind, text, rect
+
+    def centre(self):
+        x, y, w, h = self.rect
+        return x + w // 2, y + h // 2
+
+    def __repr__(self):
+        return "%s=%r" % (self.kind, self.text)
+
+
+class Window:
+    """A top-level window as the program's probe describes it."""
+
+    def __init__(self, title):
+        self.title = title
+        self.values = {}
+        self.widgets = []
+
+    def get(self, key):
+        return self.values.get(key, [])
+
+    def first(self, key, default=None):
+        values = self.get(key)
+        return values[0] if values else default
+
+    def find(self, kind, pattern):
+        """The widgets of the kind whose text matches the regular expression."""
+        return [w for w in self.widgets if w.kind == kind and re.search(pattern, w.text)]
+
+    def texts(self, kind=None):
+        return [w.text for w in self.widgets if kind is None or w.kind == kind]
+
+    def __repr__(self):
+        return "<window %r %s %s>" % (self.title, self.values, self.widgets)
+
+
+def parse_probe(text):
+    windows = []
+    for line in text.split("\n"):
+        if line.startswith("window="):
+            windows.append(Window(line[len("window="):]))
+        elif line.startswith("  ") and "=" in line and windows:
+            key, value = line[2:].split("=", 1)
+            place = re.search(r"@(-?\d+),(-?\d+),(\d+),(\d+)$", value)
+            if place:
+                windows[-1].widgets.append(Widget(key, value[:place.start()], tuple(map(int, place.groups()))))
+            else:
+                windows[-1].values.setdefault(key, []).append(value)
+    return windows
+
+
+# ------------------------------------------------------------- screenshots
+
+class Shot:
+    """A screenshot of the whole screen (PPM decoded in memory)."""
+
+    def __init__(self, path):
+        self.path = path
+        self.width, self.height, self.rgb = decode(path)
+
+    def pixel(self, x, y):
+        at = (y * self.width + x) * 3
+        return tuple(self.rgb[at:at + 3])
+
+    def count_near(self, colour, box=None, tolerance=30, step=2):
+        """Pixels close to the colour in box (x, y, w, h), sampling every
+        `step` pixels in both directions."""
+        x0, y0, w, h = box or (0, 0, self.width, self.height)
+        x1, y1 = min(self.width, x0 + w), min(self.height, y0 + h)
+        n = 0
+        for y in range(max(0, y0), y1, step):
+            row = y * self.width
+            for x in range(max(0, x0), x1, step):
+                at = (row + x) * 3
+                if (abs(self.rgb[at] - colour[0]) <= tolerance and abs(self.rgb[at + 1] - colour[1]) <= tolerance
+                        and abs(self.rgb[at + 2] - colour[2]) <= tolerance):
+                    n += 1
+        return n
+
+
+    def where(self, test, box=None, step=2):
+        """(count, left, top, right, bottom) of the sampled pixels for which
+        test((r, g, b)) holds inside box; count 0 when none."""
+        x0, y0, w, h = box or (0, 0, self.width, self.height)
+        x1, y1 = min(self.width, x0 + w), min(self.height, y0 + h)
+        n, left, top, right, bottom = 0, x1, y1, -1, -1
+        for y in range(max(0, y0), y1, step):
+            row = y * self.width
+            for x in range(max(0, x0), x1, step):
+                at = (row + x) * 3
+                if test((self.rgb[at], self.rgb[at + 1], self.rgb[at + 2])):
+                    n += 1
+                    left, top, right, bottom = min(left, x), min(top, y), max(right, x), max(bottom, y)
+        return n, left, top, right, bottom
+
+
+    def block(self, test, box=None, step=2, least=25):
+        """(count, width, height) of the large block of pixels for which
+        test((r, g, b)) holds inside box: only the rows and columns with at
+        least `least` samples count, so small things of the same colours
+        (an icon, a thumbnail) do not widen it."""
+        x0, y0, w, h = box or (0, 0, self.width, self.height)
+        x1, y1 = min(self.width, x0 + w), min(self.height, y0 + h)
+        rows, columns, n = {}, {}, 0
+        for y in range(max(0, y0), y1, step):
+            row = y * self.width
+            for x in range(max(0, x0), x1, step):
+                at = (row + x) * 3
+                if test((self.rgb[at], self.rgb[at + 1], self.rgb[at + 2])):
+                    rows[y] = rows.get(y, 0) + 1
+                    columns[x] = columns.get(x, 0) + 1
+                    n += 1
+        full_rows = [y for y, k in rows.items() if k >= least]
+        full_columns = [x for x, k in columns.items() if k >= least]
+        if not full_rows or not full_columns:
+            return 0, 0, 0
+        return n, max(full_columns) - min(full_columns) + step, max(full_rows) - min(full_rows) + step
+
+
+# ----------------------------------------------------------------- session
+
+class Session:
+    """One X display, one window manager, one scratch home; kavio started
+    and stopped in it as often as a journey needs."""
+
+    def __init__(self, program, name, output, alt_clicks=False):
+        self.program = program
+        self.name = name
+        self.output = output
+        self.root = tempfile.mkdtemp(prefix="kavio-e2e-")
+        self.home = os.path.join(self.root, "home")
+        for sub in ("config", "data", "cache", "run", "Desktop"):
+            os.makedirs(os.path.join(self.home, sub), exist_ok=True)
+        os.chmod(os.path.join(self.home, "run"), 0o700)
+        self.shots = os.path.join(self.root, "shots")
+        os.makedirs(self.shots)
+        self.log_path = os.path.join(self.root, "kavio.log")
+        self.probe_path = os.path.join(self.root, "probe.txt")
+        self.log = open(self.log_path, "ab")
+        self.xvfb = self.wm = self.kavio = None
+        self.shot_count = 0
+        self.starts = 0
+        self._start_display(alt_clicks)
+
+    # -- environment
+
+    def env(self):
+        env = dict(os.environ)
+        for key in ("DBUS_SESSION_BUS_ADDRESS", "KAVIO_TEST_GRAB", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM",
+                    "SESSION_MANAGER"):
+            env.pop(key, None)
+        env.update({
+            "DISPLAY": self.display,
+            "HOME": self.home,
+            "XDG_CONFIG_HOME": os.path.join(self.home, "config"),
+            "XDG_DATA_HOME": os.path.join(self.home, "data"),
+            "XDG_CACHE_HOME": os.path.join(self.home, "cache"),
+            "XDG_RUNTIME_DIR": os.path.join(self.home, "run"),
+            "KAVIO_TEST_PROBE": self.probe_path,
+            # No session bus: without an address libdbus would start one for
+            # the display (autolaunch), which outlives the journey.
+            "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(self.root, "no-session-bus"),
+            "LC_ALL": "C.UTF-8",
+            "LANG": "C.UTF-8",
+            "QT_QPA_PLATFORM": "xcb",
+            # No desktop look-alike theme or scaling from the host.
+            "QT_QPA_PLATFORMTHEME": "",
+            "QT_SCALE_FACTOR": "1",
+            "QT_AUTO_SCREEN_SCALE_FACTOR": "0",
+            # Window positions and stacking decisions in the log, should one fail.
+            "QT_LOGGING_RULES": "",
+        })
+        return env
+
+    def _start_display(self, alt_clicks):
+        read, write = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % (SCREEN_WIDTH, SCREEN_HEIGHT),
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write,), stdout=self.log, stderr=self.log)
+        os.close(write)
+        number = b""
+        deadline = time.monotonic() + WAIT_LIMIT
+        while not number.endswith(b"\n"):
+            if time.monotonic() > deadline or self.xvfb.poll() is not None:
+                raise JourneyError("Xvfb did not start")
+            part = os.read(read, 16)
+            if not part:
+                break
+            number += part
+        os.close(read)
+        self.display = ":" + number.decode().strip()
+        command = ["openbox", "--sm-disable"]
+        if alt_clicks:
+            # The window manager's own settings without its Alt-with-mouse
+            # bindings (move, resize), so that a click with Alt held reaches
+            # the program.
+            config = os.path.join(self.root, "openbox-rc.xml")
+            with open("/etc/xdg/openbox/rc.xml", encoding="utf-8") as source:
+                rc = source.read()
+            rc = re.sub(r'<mousebind button="A-[^"]*"[^>]*>.*?</mousebind>', "", rc, flags=re.S)
+            with open(config, "w", encoding="utf-8") as out:
+                out.write(rc)
+            command += ["--config-file", config]
+        self.wm = subprocess.Popen(command, env=self.env(), stdout=self.log, stderr=self.log)
+        # The window manager is there once it names itself on the root window.
+        wait_until(lambda: b"window id" in self.x(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False),
+                   "the window manager")
+
+    def close(self):
+        self.stop(check=False)
+        for process in (self.wm, self.xvfb):
+            if process and process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(10)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+        self.log.close()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def x(self, command, check=True):
+        """Runs an X client in the session's display; its output (bytes)."""
+        done = subprocess.run(command, env=self.env(), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              timeout=WAIT_LIMIT)
+        if check and done.returncode != 0:
+            raise JourneyError("%s failed: %s" % (" ".join(command), done.stderr.decode(errors="replace")))
+        return done.stdout
+
+    # -- the program
+
+    def start(self, *arguments):
+        assert self.kavio is None or self.kavio.poll() is not None, "kavio is running already"
+        self.starts += 1
+        self.log.write(b"\n==== start %d: %s\n" % (self.starts, " ".join(map(str, arguments)).encode()))
+        self.log.flush()
+        self.kavio = subprocess.Popen([self.program, *map(os.fsencode, arguments)], env=self.env(),
+                                      stdout=self.log, stderr=self.log, cwd=self.home)
+        return self.kavio
+
+    def running(self):
+        return self.kavio is not None and self.kavio.poll() is None
+
+    def wait_exit(self, what="kavio to quit"):
+        wait_until(lambda: not self.running(), what)
+        code = self.kavio.returncode
+        self.kavio = None
+        return code
+
+    def stop(self, check=True):
+        """Ends a program still running (SIGTERM quits the normal way)."""
+        if not self.running():
+            self.kavio = None
+            return
+        self.kavio.send_signal(signal.SIGTERM)
+        try:
+            self.kavio.wait(WAIT_LIMIT)
+        except subprocess.TimeoutExpired:
+            self.kavio.kill()
+            self.kavio.wait()
+            if check:
+                raise JourneyError("kavio did not end on SIGTERM")
+        self.kavio = None
+
+    # -- windows
+
+    def windows(self, title_regex):
+        """Ids of the visible windows whose title matches."""
+        out = self.x(["xdotool", "search", "--onlyvisible", "--name", title_regex], check=False)
+        return [int(line) for line in out.split()]
+
+    def title(self, window):
+        return self.x(["xdotool", "getwindowname", str(window)], check=False).decode(errors="replace").strip()
+
+    def wait_window(self, title_regex, what=None):
+        """The first visible window whose title matches; waits for it."""
+        found = wait_until(lambda: self.windows(title_regex), what or "a window titled /%s/" % title_regex)
+        return found[0]
+
+    def wait_no_window(self, title_regex, what=None):
+        wait_until(lambda: not self.windows(title_regex), what or "no window titled /%s/" % title_regex)
+
+    def active(self):
+        out = self.x(["xdotool", "getactivewindow"], check=False).strip()
+        return int(out) if out else None
+
+    def activate(self, window):
+        self.x(["xdotool", "windowactivate", "--sync", str(window)], check=False)
+        wait_until(lambda: self.active() == window, "window %d to be active" % window)
+
+    def geometry(self, window):
+        """(x, y, width, height) of the window on the screen."""
+        out = self.x(["xdotool", "getwindowgeometry", "--shell", str(window)]).decode()
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    # -- the program's own account of its windows
+
+    def probe(self):
+        """The visible windows as the program describes them (a list of
+        Window); waits for its answer."""
+        ask = self.probe_path + ".ask"
+        open(ask, "w").close()
+        wait_until(lambda: not os.path.exists(ask) or not self.running(), "the program to answer its probe")
+        if not self.running():
+            raise JourneyError("kavio ended while probed")
+        with open(self.probe_path, encoding="utf-8", errors="replace") as answer:
+            return parse_probe(answer.read())
+
+    def probe_window(self, title_regex):
+        """The first window whose title matches in a new probe, or None."""
+        for window in self.probe():
+            if re.search(title_regex, window.title):
+                return window
+        return None
+
+    def wait_probe(self, title_regex, predicate, what):
+        """Probes until a window whose title matches satisfies predicate;
+        returns that window."""
+        def attempt():
+            for window in self.probe():
+                if re.search(title_regex, window.title) and predicate(window):
+                    return window
+            return None
+        try:
+            return wait_until(attempt, what)
+        except JourneyError:
+            raise JourneyError("timed out waiting for %s; the windows: %s" % (what, self.probe()))
+
+    def click_widget(self, widget, double=False):
+        """Clicks the middle of a widget the probe described."""
+        self.click_at(*widget.centre(), double=double)
+
+    def click_at(self, x, y, double=False):
+        """Clicks at a point of the screen found by a probe or a screenshot."""
+        self.x(["xdotool", "mousemove", "--sync", str(x), str(y)])
+        self.x(["xdotool", "click", *(["--repeat", "2", "--delay", "80"] if double else []), "1"])
+
+    def menu(self, title_regex, *path):
+        """Chooses a menu item by clicks: the menu bar's title in the window
+        whose title matches, then each item of the path in turn (regular
+        expressions matched against the whole caption). Fails when an item is
+        disabled or missing."""
+        window = self.wait_probe(title_regex, lambda w: w.find("menu", "^%s$" % path[0]),
+                                 "the menu %s in /%s/" % (path[0], title_regex))
+        self.click_widget(window.find("menu", "^%s$" % path[0])[0])
+        for caption in path[1:]:
+            pattern = "^%s$" % caption
+
+            def opened():
+                for candidate in self.probe():
+                    if candidate.find("action", pattern) or candidate.find("disabled", pattern):
+                        return candidate
+                return None
+            popup = wait_until(opened, "the menu item %s" % caption)
+            if not popup.find("action", pattern):
+                raise JourneyError("the menu item %s is disabled" % caption)
+            self.click_widget(popup.find("action", pattern)[0])
+
+    def fill(self, title_regex, choose, text, what):
+        """Types text into a field as a user does, and checks it arrived:
+        clicks the field (choose(window) picks it from a probe of the window
+        whose title matches), selects what it holds and types. A field that
+        got the keys late (its window was still taking the focus) is filled
+        again, at most three times."""
+        for _attempt in range(3):
+            window = self.wait_probe(title_regex, lambda w: choose(w), what)
+            self.click_widget(choose(window))
+            self.key("ctrl+a")
+            self.type(text)
+            try:
+                return wait_until(lambda: self.probe_window_with(title_regex, lambda w: getattr(choose(w), "text", None) == text),
+                                  what + " holding the typed text", limit=5)
+            except JourneyError:
+                continue
+        raise JourneyError("could not type into " + what)
+
+    def probe_window_with(self, title_regex, predicate):
+        for window in self.probe():
+            if re.search(title_regex, window.title) and predicate(window):
+                return window
+        return None
+
+    # -- input
+
+    def key(self, *keys, window=None):
+        """Presses keys (xdotool names: ctrl+q, Right, Return) in the active
+        window, or first activates `window`."""
+        if window is not None:
+            self.activate(window)
+        self.x(["xdotool", "key", "--clearmodifiers", "--delay", "30", *keys])
+
+    def type(self, text, window=None):
+        if window is not None:
+            self.activate(window)
+        self.x(["xdotool", "type", "--clearmodifiers", "--delay", "20", text])
+
+    def click(self, window, x, y, button=1, double=False):
+        """Clicks at (x, y) inside the window (window coordinates)."""
+        wx, wy, _w, _h = self.geometry(window)
+        self.x(["xdotool", "mousemove", "--sync", str(wx + x), str(wy + y)])
+        self.x(["xdotool", "click", *(["--repeat", "2", "--delay", "80"] if double else []), str(button)])
+
+    # -- looking
+
+    def screenshot(self, label):
+        self.shot_count += 1
+        path = os.path.join(self.shots, "%02d-%s.png" % (self.shot_count, re.sub(r"[^\w.-]+", "_", label)))
+        self.x(["import", "-window", "root", path])
+        return path
+
+    def shot(self, label):
+        return Shot(self.screenshot(label))
+
+    def wait_shot(self, label, predicate, what):
+        """Takes screenshots until predicate(shot) holds; returns that shot."""
+        def attempt():
+            shot = self.shot(label)
+            return shot if predicate(shot) else None
+        return wait_until(attempt, what)
+
+    def keep_evidence(self):
+        """Copies the screenshots and the program's log to the output folder."""
+        target = os.path.join(self.output, self.name)
+        os.makedirs(target, exist_ok=True)
+        try:
+            if self.running() or self.xvfb.poll() is None:
+                self.screenshot("last")
+        except Exception:  # the evidence must not hide the failure itself
+            pass
+        self.log.flush()
+        shutil.copy(self.log_path, target)
+        for name in sorted(os.listdir(self.shots)):
+            shutil.copy(os.path.join(self.shots, name), target)
+        return target
+
+    # -- files
+
+    def trash_list(self):
+        """The original paths of the items in the home trash, as `gio trash
+        --list` shows them, read from the trash's info files (gio needs gvfs
+        for that, which a bare test machine lacks)."""
+        import urllib.parse
+        info = os.path.join(self.home, "data", "Trash", "info")
+        paths = []
+        for name in sorted(os.listdir(info)) if os.path.isdir(info) else []:
+            if not name.endswith(".trashinfo"):
+                continue
+            with open(os.path.join(info, name), "rb") as entry:
+                for line in entry.read().split(b"\n"):
+                    if line.startswith(b"Path="):
+                        paths.append(os.fsdecode(urllib.parse.unquote_to_bytes(line[5:].decode("ascii", "replace"))))
+            trashed = os.path.join(self.home, "data", "Trash", "files", name[:-len(".trashinfo")])
+            if not os.path.lexists(trashed):
+                raise JourneyError("the trash entry %s has no file" % name)
+        return paths
+
+    def path(self, *parts):
+        return os.path.join(self.home, *parts)

@@ -1,0 +1,573 @@
+#!/usr/bin/env python3
+"""End-to-end journeys: the real kavio, driven only by keys and clicks in an X
+server of its own, checked by what a user would look at (files on disk,
+pixels on screen, what the windows show, the state after a restart).
+
+Usage: journeys.py --program build/relwithdebinfo/src/app/kavio
+                   --output build/relwithdebinfo/e2e [unittest arguments]
+
+A failing journey leaves its screenshots and the program's output in
+<output>/<journey>/.
+"""
+
+import argparse
+import os
+import re
+import shutil
+import signal
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from harness import (COLOURS, Session, decode, gradient, near, pixel_of, read_bytes, solid,  # noqa: E402
+                     wait_until, write_jpeg, write_png)
+
+OPTIONS = argparse.Namespace(program=None, output=None)
+
+
+class Journey(unittest.TestCase):
+    """One journey: its own X display, home folder and program."""
+
+    # Journeys that click with Alt held (the window manager leaves such
+    # clicks to the program).
+    ALT_CLICKS = {"test_8_script_compile_error"}
+
+    def setUp(self):
+        name = self.id().split(".")[-1]
+        self.session = Session(OPTIONS.program, name, OPTIONS.output, alt_clicks=name in self.ALT_CLICKS)
+
+    def tearDown(self):
+        self.session.close()
+
+    def run(self, result=None):
+        # The evidence of a failure is collected before tearDown removes it.
+        result = result if result is not None else self.defaultTestResult()
+        before = len(result.failures) + len(result.errors)
+        original_teardown = self.tearDown
+
+        def keep_then_teardown():
+            outcome = getattr(self, "_outcome", None)
+            failed = outcome is not None and not outcome.success
+            # KAVIO_E2E_KEEP=1 keeps the evidence of passing journeys too.
+            if failed or len(result.failures) + len(result.errors) > before or os.environ.get("KAVIO_E2E_KEEP"):
+                where = self.session.keep_evidence()
+                sys.stderr.write("\n%s: screenshots and log kept in %s\n" % (self.id(), where))
+            original_teardown()
+
+        self.tearDown = keep_then_teardown
+        return super().run(result)
+
+    # -- shared steps
+
+    def folder_window(self, name):
+        """Waits for the folder window titled by the folder's name; closes
+        the welcome window of a first start when it shows."""
+        window = self.session.wait_window("^%s$" % name, "the folder window of %s" % name)
+        welcome = self.session.probe_window("^About Kavio$")
+        if welcome and welcome.find("button", "^OK$"):
+            self.session.click_widget(welcome.find("button", "^OK$")[0])
+            self.session.wait_no_window("^About Kavio$", "the welcome window to close")
+        return window
+
+    def selected(self, title):
+        window = self.session.probe_window("^%s$" % title)
+        return window.get("selected") if window else None
+
+    def wait_selected(self, title, names, what):
+        return self.session.wait_probe("^%s$" % title, lambda w: w.get("selected") == names, what)
+
+    def wait_go_dialog(self):
+        """Waits until the Go to Folder dialog is in front, ready for typing."""
+        return self.session.wait_probe(".", lambda w: w.find("button", "^Move$") and w.get("active"),
+                                       "the Go to Folder dialog in front")
+
+    def fill_go_dialog(self, text):
+        self.session.fill(".", lambda w: w.find("button", "^Move$") and w.get("active") and
+                          ([e for e in w.widgets if e.kind == "edit" and e.rect[1] > 0] or [None])[-1], text,
+                          "the Go to Folder field")
+
+    def quit_program(self, window):
+        self.session.key("ctrl+q", window=window)
+        self.assertEqual(self.session.wait_exit("kavio to quit after Ctrl+Q"), 0)
+
+    def thumbnails_shown(self, window, colours, at_least):
+        """Waits until the window shows every colour on at least that many
+        sampled pixels (one sample in four); returns the screenshot."""
+        self.session.activate(window)
+        box = self.session.geometry(window)
+
+        def complete(shot):
+            return all(shot.count_near(colour, box) >= at_least for colour in colours)
+        return self.session.wait_shot("thumbnails", complete, "the thumbnails in colour")
+
+    # ---------------------------------------------------------------- 1
+
+    def test_1_browse(self):
+        s = self.session
+        browse = s.path("browse")
+        nested = os.path.join(browse, "0 nested")
+        os.makedirs(os.path.join(nested, "deeper"))
+        names = []
+        for i in range(200):
+            name = "pic %03d.png" % i
+            names.append(name)
+            write_png(os.path.join(browse, name), 64, 48, solid(COLOURS[i % len(COLOURS)]))
+        # A name that is no UTF-8 (Latin-1 bytes), among the others.
+        os.rename(os.path.join(browse, "pic 199.png").encode(), os.path.join(browse, "pic caf\xe9.png").encode("latin-1"))
+        write_png(os.path.join(nested, "inner.png"), 64, 48, gradient(64))
+
+        s.start(browse)
+        window = self.folder_window("browse")
+        # Every colour on screen: the first rows of thumbnails are drawn.
+        self.thumbnails_shown(window, COLOURS, 40)
+
+        # Nothing selected: Left takes the first item shown, Right and Left
+        # walk from there.
+        s.key("Left", window=window)
+        self.wait_selected("browse", ["0 nested"], "the first item selected by Left")
+        s.key("Right", "Right")
+        self.wait_selected("browse", [names[1]], "the third item selected by Right Right")
+        s.key("Left")
+        self.wait_selected("browse", [names[0]], "the second item selected by Left")
+        s.key("Left")
+        self.wait_selected("browse", ["0 nested"], "the subfolder selected again")
+
+        # Ctrl+Down opens the subfolder (Return renames in this grid); Back
+        # (Ctrl+[) returns.
+        s.key("ctrl+Down")
+        s.wait_probe("^0 nested$", lambda w: w.first("folder") == nested, "the subfolder in the window")
+        s.key("ctrl+bracketleft")
+        s.wait_probe("^browse$", lambda w: w.first("folder") == browse, "the window back on its folder")
+
+        # A second tab, on the subfolder.
+        s.key("ctrl+t")
+        s.wait_probe(".", lambda w: len(w.get("tab")) == 2, "a second tab")
+        # Go to Folder finds the visited subfolder by its name.
+        s.key("ctrl+shift+g")
+        self.wait_go_dialog()
+        self.fill_go_dialog("0 nested")
+        s.wait_probe(".", lambda w: any(t.startswith("0 nested\t") for t in w.texts("item")), "the subfolder in the dialog's list")
+        s.key("Return")
+        s.wait_probe("^0 nested$", lambda w: w.get("tab") == ["browse", "0 nested"], "the second tab on the subfolder")
+        window = s.wait_window("^0 nested$")
+
+        self.quit_program(window)
+
+        # The next start without a folder brings the window, its tabs and
+        # its folder back.
+        s.start()
+        window = s.wait_window("^0 nested$", "the window restored at the next start")
+        restored = s.wait_probe("^0 nested$", lambda w: w.get("tab"), "the restored tabs")
+        self.assertEqual(restored.get("tab"), ["browse", "0 nested"])
+        self.assertEqual(restored.first("folder"), nested)
+        self.quit_program(window)
+
+    # ---------------------------------------------------------------- 2
+
+    def test_2_view_and_edit(self):
+        s = self.session
+        folder = s.path("edit")
+        os.makedirs(folder)
+        picture = os.path.join(folder, "wide.jpg")
+        write_jpeg(picture, 240, 120, gradient(240))
+        write_png(os.path.join(folder, "other.png"), 64, 48, solid(COLOURS[1]))
+
+        def gradient_pixel(rgb):
+            return abs(rgb[1] - 40) < 30 and abs(rgb[2] - 200) < 40
+
+        s.start(folder)
+        window = self.folder_window("edit")
+        shot = s.wait_shot("folder", lambda shot: shot.where(gradient_pixel, s.geometry(window))[0] > 50,
+                           "the gradient's thumbnail")
+        _n, left, top, right, bottom = shot.where(gradient_pixel, s.geometry(window))
+        s.click_at((left + right) // 2, (top + bottom) // 2, double=True)
+        viewer = s.wait_window("^Kavio wide.jpg$", "the picture window opened by a double-click")
+
+        def extent(label):
+            return s.shot(label).block(gradient_pixel, s.geometry(viewer))
+
+        def wait_extent(label, test, what):
+            return wait_until(lambda: (lambda e: e if e[0] and test(e) else None)(extent(label)), what)
+
+        # At 100 % the picture is 240 x 120 on screen.
+        shown, width, height = wait_extent("100", lambda e: abs(e[1] - 240) <= 4 and abs(e[2] - 120) <= 4,
+                                           "the picture at its size")
+        s.key("ctrl+plus", window=viewer)
+        wait_extent("zoom-in", lambda e: e[0] > shown * 1.5, "a larger picture after Zoom In")
+        s.key("ctrl+minus", "ctrl+minus")
+        wait_extent("zoom-out", lambda e: e[0] < shown * 0.9, "a smaller picture after Zoom Out")
+        s.key("ctrl+equal")
+        wait_extent("actual-size", lambda e: abs(e[0] - shown) < shown * 0.1, "the picture at its size again")
+
+        # Turned clockwise it stands upright; undo lays it down, redo turns it.
+        s.menu("^Kavio wide.jpg$", "Image", "Rotate Clockwise")
+        wait_extent("turned", lambda e: e[2] > e[1] * 1.5, "the picture turned upright")
+        s.key("ctrl+z", window=viewer)
+        wait_extent("undone", lambda e: e[1] > e[2] * 1.5, "the turn undone")
+        s.key("ctrl+shift+z")
+        wait_extent("redone", lambda e: e[2] > e[1] * 1.5, "the turn redone")
+        before = os.stat(picture).st_mtime_ns
+        s.key("ctrl+s")
+        wait_until(lambda: os.stat(picture).st_mtime_ns != before and decode(picture)[:2] == (120, 240),
+                   "the turned picture saved")
+        # Clockwise: the gradient's dark left edge is now the top, its
+        # bright right edge the bottom.
+        saved = decode(picture)
+        self.assertLess(pixel_of(saved, 60, 3)[0], 40)
+        self.assertGreater(pixel_of(saved, 60, 236)[0], 215)
+        self.assertTrue(near(pixel_of(saved, 60, 120), (128, 40, 200)), pixel_of(saved, 60, 120))
+
+        # An unsaved turn: closing the window asks first; Don't Save keeps
+        # the file as saved.
+        s.menu("^Kavio wide.jpg$", "Image", "Rotate Clockwise")
+        wait_extent("turned-again", lambda e: e[1] > e[2] * 1.5, "the second turn")
+        s.key("ctrl+w", window=viewer)
+        question = s.wait_probe(".", lambda w: w.find("button", "^Don't Save$"), "the question before closing")
+        self.assertTrue(s.windows("^Kavio wide.jpg$"), "the picture window closed before the answer")
+        s.click_widget(question.find("button", "^Don't Save$")[0])
+        s.wait_no_window("^Kavio wide.jpg$", "the picture window closed")
+        self.assertEqual(decode(picture)[:2], (120, 240))
+        self.quit_program(self.folder_window("edit"))
+
+    # ---------------------------------------------------------------- 3
+
+    def test_3_files(self):
+        s = self.session
+        folder = s.path("files")
+        os.makedirs(folder)
+        names = ["a.jpg", "b.jpg", "c.jpg"]
+        for i, name in enumerate(names):
+            write_jpeg(os.path.join(folder, name), 96, 72, solid(COLOURS[i]))
+        originals = {name: read_bytes(os.path.join(folder, name)) for name in names}
+
+        def contents():
+            return {name: read_bytes(os.path.join(folder, name)) for name in os.listdir(folder)}
+
+        s.start(folder)
+        window = self.folder_window("files")
+        self.thumbnails_shown(window, COLOURS[:3], 40)
+
+        # Duplicate (Ctrl+D) copies each selected picture beside itself: six
+        # files, the originals untouched, each copy equal to one of them.
+        s.key("ctrl+a", window=window)
+        self.wait_selected("files", names, "the three pictures selected")
+        s.key("ctrl+d")
+        wait_until(lambda: len(os.listdir(folder)) == 6 and sorted(contents().values()) ==
+                   sorted(list(originals.values()) * 2), "three whole copies beside the pictures")
+        for name in names:
+            self.assertEqual(contents()[name], originals[name], name)
+
+        # Into the trash: the first picture shown, through the File menu.
+        s.menu("^files$", "Edit", "Deselect")
+        s.wait_probe("^files$", lambda w: not w.get("selected"), "nothing selected")
+        s.key("Left", window=window)
+        chosen = s.wait_probe("^files$", lambda w: len(w.get("selected")) == 1, "one picture selected")
+        trashed = chosen.first("selected")
+        s.menu("^files$", "File", "Move to Trash")
+        wait_until(lambda: not os.path.exists(os.path.join(folder, trashed)), "the picture gone from its folder")
+        self.assertEqual(s.trash_list(), [os.path.join(folder, trashed)])
+        self.assertEqual(len(os.listdir(folder)), 5)
+
+        # Renamed in place: Return edits the name of the one selected item.
+        s.wait_probe("^files$", lambda w: len(w.get("tab")) == 1, "the window after trashing")
+        s.key("Left", window=window)
+        chosen = s.wait_probe("^files$", lambda w: len(w.get("selected")) == 1, "a picture to rename")
+        old = chosen.first("selected")
+        kept = contents()[old]
+        s.key("Return")
+        editor = s.wait_probe(".", lambda w: w.find("edit", "^%s$" % re.escape(old)), "the name editor")
+        s.fill("^%s$" % re.escape(editor.title), lambda w: (w.find("edit", "") or [None])[0], "renamed picture.jpg",
+               "the name editor")
+        s.key("Return")
+        wait_until(lambda: os.path.exists(os.path.join(folder, "renamed picture.jpg")), "the new name on disk")
+        self.assertFalse(os.path.exists(os.path.join(folder, old)))
+        self.assertEqual(contents()["renamed picture.jpg"], kept)
+        self.assertEqual(len(os.listdir(folder)), 5)
+        self.quit_program(window)
+
+    # ---------------------------------------------------------------- 4
+
+    def test_4_batch(self):
+        s = self.session
+        folder = s.path("batch")
+        os.makedirs(folder)
+        sizes = {"p0": (120, 90), "p1": (90, 120), "p2": (64, 64)}
+        for i, (body, (width, height)) in enumerate(sorted(sizes.items())):
+            write_jpeg(os.path.join(folder, body + ".jpg"), width, height, solid(COLOURS[i]))
+        s.start(folder)
+        window = self.folder_window("batch")
+        self.thumbnails_shown(window, COLOURS[:3], 20)
+
+        # Convert to PNG turns each selected picture into a PNG in place:
+        # the same picture under the new extension, none lost.
+        s.key("ctrl+a", window=window)
+        self.wait_selected("batch", ["p0.jpg", "p1.jpg", "p2.jpg"], "the pictures selected")
+        s.menu("^batch$", "File", "Save/Convert", r"Convert to PNG\.\.\.")
+        options = s.wait_probe("^Options$", lambda w: w.find("button", "^OK$"), "the PNG options")
+        s.click_widget(options.find("button", "^OK$")[0])
+        wait_until(lambda: sorted(os.listdir(folder)) == ["p0.png", "p1.png", "p2.png"], "three PNG files")
+        for i, (body, size) in enumerate(sorted(sizes.items())):
+            path = os.path.join(folder, body + ".png")
+            self.assertEqual(read_bytes(path)[:8], b"\x89PNG\r\n\x1a\n", path)
+            picture = decode(path)
+            self.assertEqual(picture[:2], size, path)
+            self.assertTrue(near(pixel_of(picture, size[0] // 2, size[1] // 2), COLOURS[i]), path)
+
+        # Create Web Page: the gallery is saved where the dialog says, and
+        # every link in its pages resolves to a file of the gallery.
+        # The window reloads the changed folder on its own time: select
+        # all again until the selection holds the three PNGs.
+        s.activate(window)
+
+        def all_pngs_selected():
+            s.key("ctrl+a")
+            return self.selected("batch") == ["p0.png", "p1.png", "p2.png"]
+        wait_until(all_pngs_selected, "the converted pictures selected")
+        s.menu("^batch$", "File", "Save/Convert", r"Create Web Page\.\.\.")
+        dialog = s.wait_probe("^Save As$", lambda w: w.find("button", "Save$") and w.get("active"), "the save dialog")
+        self.assertTrue([w for w in dialog.find("edit", "") if w.text.startswith("website")], dialog)
+        s.fill("^Save As$", lambda w: (w.find("edit", "^website|gallery") or [None])[0],
+               os.path.join(s.home, "my gallery"), "the name field")
+        s.key("Return")
+        site = os.path.join(s.home, "my gallery")
+        s.wait_window("^my gallery$", "the window on the new gallery")
+        pages = []
+        for top, _dirs, files in os.walk(site):
+            pages += [os.path.join(top, f) for f in files if f.endswith((".html", ".js", ".css"))]
+        self.assertIn(os.path.join(site, "index.html"), pages)
+        links = set()
+        for page in pages:
+            text = read_bytes(page).decode("utf-8", "replace")
+            found = re.findall(r"""(?:href|src)\s*=\s*["']([^"'#?]+)""", text)
+            # The picture list: List.Add(name, thumbnail, picture, note).
+            for entry in re.findall(r"""List\.Add\(\s*("[^"]*"|'[^']*')\s*,\s*("[^"]*"|'[^']*')\s*,"""
+                                    r"""\s*("[^"]*"|'[^']*')""", text):
+                found += [entry[1][1:-1], entry[2][1:-1]]
+            for link in found:
+                if re.match(r"^[a-z]+:", link) or "'" in link or "+" in link:
+                    continue  # a web address, or one the script puts together
+                # Relative to the page, or for a script's data to the page
+                # that loads it (index.html).
+                candidates = [os.path.join(os.path.dirname(page), link), os.path.join(site, link)]
+                self.assertTrue(any(os.path.isfile(c) for c in candidates), "%s: %s" % (page, link))
+                links.add(link)
+        pictures = [link for link in links if link.endswith(".jpg")]
+        self.assertGreaterEqual(len(pictures), 6, links)  # three pictures and their thumbnails
+        s.key("ctrl+q", window=s.wait_window("^my gallery$"))
+        self.assertEqual(s.wait_exit(), 0)
+
+    # ---------------------------------------------------------------- 5
+
+    def test_5_slideshow(self):
+        s = self.session
+        folder = s.path("show")
+        os.makedirs(folder)
+        slides = COLOURS[:5]
+        for i, colour in enumerate(slides):
+            write_png(os.path.join(folder, "slide %d.png" % i), 320, 240, solid(colour))
+        s.start(folder)
+        window = self.folder_window("show")
+        self.thumbnails_shown(window, slides, 40)
+
+        # A slide fills far more of the screen than a thumbnail (a 320 x 240
+        # slide is 19200 samples, a thumbnail under 2000).
+        def slide_on_screen(label):
+            shot = s.shot(label)
+            for index, colour in enumerate(slides):
+                if shot.count_near(colour) > 15000:
+                    return index + 1
+            return None
+
+        def wait_slide(index, label):
+            wait_until(lambda: slide_on_screen(label) == index + 1, "slide %d on screen" % index)
+
+        s.menu("^show$", "Options", "Start Slideshow")
+        s.wait_window("^Slideshow$", "the slideshow window")
+        wait_until(lambda: slide_on_screen("first-slide"), "the first slide")
+        # Return stops the automatic advance; the keys alone move from here.
+        s.key("Return")
+        current = wait_until(lambda: slide_on_screen("stopped"), "a slide after stopping") - 1
+        if current == len(slides) - 1:
+            s.key("Left")
+            current -= 1
+            wait_slide(current, "back-from-last")
+        s.key("Right")
+        wait_slide(current + 1, "next-slide")
+        s.key("Left")
+        wait_slide(current, "previous-slide")
+        s.key("Escape")
+        s.wait_no_window("^Slideshow$", "the slideshow to end")
+        wait_until(lambda: s.active() == window, "the folder window in front again")
+        self.quit_program(window)
+
+    # ---------------------------------------------------------------- 6
+
+    def test_6_find(self):
+        s = self.session
+        folder = s.path("find")
+        target = os.path.join(folder, "alpha beta")
+        os.makedirs(target)
+        os.makedirs(os.path.join(folder, "other"))
+        for i, name in enumerate(["holiday photo 2024.png", "garden.png", "portrait.png"]):
+            write_png(os.path.join(folder, name), 64, 48, solid(COLOURS[i]))
+        s.start(folder)
+        window = self.folder_window("find")
+
+        # Go to Folder: a typed path is completed from the disk; Tab takes
+        # the chosen row into the field, Return goes there.
+        s.key("ctrl+shift+g", window=window)
+        self.wait_go_dialog()
+        self.fill_go_dialog(os.path.join(folder, "alp"))
+        s.wait_probe(".", lambda w: any(t.startswith("alpha beta\t") for t in w.texts("item")),
+                     "the completed folder in the list")
+        s.key("Tab")
+        s.wait_probe(".", lambda w: w.find("edit", re.escape("alpha\\ beta/") + "$"),
+                     "the completed path in the field")
+        s.key("Return")
+        s.wait_probe("^alpha beta$", lambda w: w.first("folder") == target, "the window on the typed folder")
+        s.key("ctrl+bracketleft")
+        window = s.wait_window("^find$", "the window back on its folder")
+
+        # The search field finds a picture by a part of its name; Return
+        # chooses it in the window.
+        def search_field(w):
+            fields = [e for e in w.find("edit", "") if e.rect[2] > 60 and e.rect[0] >= 0 and e.rect[1] >= 0]
+            return fields[0] if fields else None
+        s.fill("^find$", search_field, "day ph", "the search field")
+        s.wait_probe(".", lambda w: any("holiday photo 2024.png" in t for t in w.texts("item") + w.texts("label")),
+                     "the picture in the search results")
+        s.key("Return")
+        self.wait_selected("find", ["holiday photo 2024.png"], "the found picture selected")
+
+        # The Recent Folders menu lists the folders visited.
+        s.menu("^find$", "Go", "Recent Folders")
+        recent = wait_until(lambda: next((w for w in s.probe() if w.find("action", "^alpha beta$")), None),
+                            "the visited folder in Recent Folders")
+        self.assertTrue(recent.find("action", "^find$"), recent)
+        s.key("Escape", "Escape")
+        self.quit_program(window)
+
+    # ---------------------------------------------------------------- 7
+
+    def test_7_information_and_view_size(self):
+        s = self.session
+        folder = s.path("info")
+        os.makedirs(folder)
+        picture = os.path.join(folder, "shot.jpg")
+        write_jpeg(picture, 300, 200, gradient(300))
+        size = os.path.getsize(picture)
+        s.start(folder)
+        window = self.folder_window("info")
+
+        # The information window of the selected picture: its size on disk
+        # (General) and its dimensions (Image Information).
+        s.key("Left", window=window)
+        self.wait_selected("info", ["shot.jpg"], "the picture selected")
+        s.key("ctrl+i")
+        info = s.wait_probe("^shot.jpg Info$", lambda w: w.find("item", "^Size\t"), "the information window")
+        shown_size = info.find("item", "^Size\t")[0].text.split("\t")[1]
+        self.assertEqual(shown_size, "%.1fKB" % (size / 1024.0), shown_size)
+        # The window placed and in front before the click on its tab.
+        s.activate(s.wait_window("^shot.jpg Info$"))
+        info = s.wait_probe("^shot.jpg Info$", lambda w: w.get("active"), "the information window in front")
+        s.click_widget(info.find("tabbar", "^Image Information$")[0])
+        info = s.wait_probe("^shot.jpg Info$", lambda w: w.find("item", "^PixelWidth\t"), "the picture's dimensions")
+        self.assertTrue(info.find("item", "^PixelWidth\t300$"), info)
+        self.assertTrue(info.find("item", "^PixelHeight\t200$"), info)
+        # Ctrl+I again hides it (the item is checked while it shows).
+        s.key("ctrl+i", window=window)
+        s.wait_no_window("^shot.jpg Info$", "the information window to close")
+
+        # The thumbnail size (the toolbar's View size slider; a click to the
+        # right of its handle): the grid redraws larger, and the next start
+        # keeps it.
+        s.menu("^info$", "Edit", "Deselect")
+        s.wait_probe("^info$", lambda w: not w.get("selected"), "nothing selected")
+
+        def thumbnail_width(label):
+            # The grid lies right of the sidebar (its folder tree), whose
+            # preview shows the picture too.
+            tree = s.probe_window("^info$").find("list", "")[0]
+            left = tree.rect[0] + tree.rect[2] + 8
+            wx, wy, ww, wh = s.geometry(window)
+            block = s.shot(label).block(lambda rgb: abs(rgb[1] - 40) < 30 and abs(rgb[2] - 200) < 40,
+                                        (left, wy, wx + ww - left, wh), least=10)
+            return block[1]
+
+        before = wait_until(lambda: thumbnail_width("thumbnail"), "the thumbnail")
+        size_label = s.probe_window("^info$").find("label", "^\\d+$")[0].text
+        slider = s.probe_window("^info$").find("slider", "")[0]
+        x, y, w, h = slider.rect
+        s.click_at(x + w - 4, y + h // 2)
+        wider = wait_until(lambda: (lambda w: w if w > before * 1.15 else None)(thumbnail_width("larger")),
+                           "a larger thumbnail")
+        larger_label = s.wait_probe("^info$", lambda w: w.find("label", "^\\d+$")[0].text != size_label,
+                                    "the new view size").find("label", "^\\d+$")[0].text
+        self.assertGreater(int(larger_label), int(size_label))
+        self.quit_program(window)
+
+        s.start()
+        window = s.wait_window("^info$", "the window at the next start")
+        s.wait_probe("^info$", lambda w: w.find("label", "^%s$" % larger_label), "the view size kept")
+        wait_until(lambda: abs(thumbnail_width("restarted") - wider) <= 4, "the larger thumbnail after a restart")
+        self.quit_program(window)
+
+    # ---------------------------------------------------------------- 8
+
+    def test_8_script_compile_error(self):
+        s = self.session
+        folder = s.path("scripts")
+        os.makedirs(folder)
+        write_png(os.path.join(folder, "p.png"), 64, 48, solid(COLOURS[0]))
+        s.start(folder)
+        window = self.folder_window("scripts")
+
+        # The script console (the Options menu opened with Alt held shows
+        # it): a script broken on its third line is refused with the
+        # compiler's message and that line (the engine counts from 0).
+        s.activate(window)
+        s.x(["xdotool", "keydown", "alt"])
+        try:
+            s.menu("^scripts$", "Options", "Open Kavio Script Console")
+        finally:
+            s.x(["xdotool", "keyup", "alt"])
+        editor = s.wait_probe("^KavioZBScript$", lambda w: w.get("active") and w.find("button", "^Run$"),
+                              "the script window")
+        s.click_widget(editor.find("button", "^Clear$")[0])
+        s.wait_probe("^KavioZBScript$", lambda w: w.find("edit", "^$"), "the script cleared")
+        s.click_widget(editor.find("edit", "")[0])
+        for line in ["Dim a As Integer", "a = 1", "a = = 2"]:
+            s.type(line)
+            s.key("Return")
+        s.wait_probe("^KavioZBScript$", lambda w: w.find("edit", "^Dim a As Integer a = 1 a = = 2 $"),
+                     "the broken script in the window")
+        s.click_widget(editor.find("button", "^Run$")[0])
+        error = s.wait_probe(".", lambda w: w.find("label", "^line : "), "the compile error")
+        self.assertTrue(error.find("label", "^line : 2 msg : "), error)
+        s.click_widget(error.find("button", "^OK$")[0])
+        s.wait_probe(".", lambda w: not w.find("label", "^line : "), "the message closed")
+        self.quit_program(window)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--output", required=True)
+    known, rest = parser.parse_known_args()
+    OPTIONS.program = os.path.abspath(known.program)
+    OPTIONS.output = os.path.abspath(known.output)
+    missing = [tool for tool in ("Xvfb", "openbox", "xdotool", "xprop", "import", "convert") if not shutil.which(tool)]
+    if missing:
+        sys.exit("journeys.py: missing %s (scripts/install-deps.sh installs them)" % ", ".join(missing))
+    if not os.access(OPTIONS.program, os.X_OK):
+        sys.exit("journeys.py: no program at " + OPTIONS.program)
+    # A stopped run still ends its X servers and programs (tearDown runs).
+    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(128 + number))
+    shutil.rmtree(OPTIONS.output, ignore_errors=True)
+    os.makedirs(OPTIONS.output, exist_ok=True)
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
