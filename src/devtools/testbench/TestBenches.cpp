@@ -3,6 +3,7 @@
 #include "devtools/WinDebugSandBox.h"
 #include "devtools/testbench/PictureBenches.h"
 #include "devtools/testbench/PlatformBenches.h"
+#include "devtools/testbench/SlideBenches.h"
 #include "fileops/icons/WinCreateIcon.h"
 
 namespace kavio::TestBenches {
@@ -24,6 +25,7 @@ void Install() {
     WinDebugSandBox::SetOpener(QStringLiteral("CreateIcon"), [] { BenchBringUp(WinCreateIcon::Shared()); });
     InstallPictureBenches();
     InstallPlatformBenches();
+    InstallSlideBenches();
 }
 
 } // namespace kavio::TestBenches
