@@ -3,10 +3,16 @@
 #include "core/errors/ModMessage.h"
 #include "core/input/KeyTranslator.h"
 #include "core/util/DebugStopwatch.h"
+#include "model/KFList.h"
+#include "model/KavioFile.h"
+#include "model/KavioFolder.h"
+#include "picture/viewer/PictureViewerInterface.h"
 #include "platform/files/BasicFileInfo.h"
 #include "runtime/ImplicitInstance.h"
 #include "runtime/OpenDialog.h"
 #include "runtime/RuntimeStats.h"
+#include "slideshow/MivoSlideshow.h"
+#include "viewers/FolderViewerMng.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QLabel>
@@ -25,7 +31,8 @@ QHash<QString, WinDebugSandBox::Opener>& sandBoxOpeners() {
 // The buttons that act in place rather than open a registered window.
 bool SandBoxActsInPlace(const QString& caption) {
     return caption == QLatin1String("Start") || caption == QLatin1String("Stop") ||
-           caption == QLatin1String("Rumtime.ObjectCount") || caption == QLatin1String("Label");
+           caption == QLatin1String("Rumtime.ObjectCount") || caption == QLatin1String("Label") ||
+           caption == QLatin1String("PictureViewer") || caption == QLatin1String("SlideShow");
 }
 
 void SandBoxShowMessage(const QString& text) {
@@ -128,6 +135,10 @@ void WinDebugSandBox::Pressed(const QString& caption) {
         PushButton1_Action();
     } else if (caption == QLatin1String("Label")) {
         BevelButton25_Action();
+    } else if (caption == QLatin1String("PictureViewer")) {
+        BevelButton15_Action();
+    } else if (caption == QLatin1String("SlideShow")) {
+        BevelButton17_Action();
     } else {
         // A copy: the opener may register others.
         const Opener opener = sandBoxOpeners().value(caption);
@@ -141,6 +152,33 @@ void WinDebugSandBox::BevelButton25_Action() {
     const FolderItem chosen = OpenDialog().ShowModal();
     if (chosen.IsNull()) return;
     SandBoxShowMessage(QStringLiteral("Label : ") + QString::number(BasicFileInfo::FInfo_GetFileLabel(chosen)));
+}
+
+void WinDebugSandBox::BevelButton15_Action() {
+    // A cancelled dialog still opens a viewer, on a file object of no item:
+    // an empty picture window.
+    const FolderItem chosen = OpenDialog().ShowModal();
+    PictureViewerInterface::New(KavioFile::New(chosen));
+}
+
+void WinDebugSandBox::BevelButton17_Action() {
+    const ViewerRef viewer = FolderViewerMng::GetFrontViewer();
+    if (!viewer) {
+        SandBoxShowMessage(QStringLiteral("No FolderViewer"));
+        return;
+    }
+    const KFListRef selection = viewer->Folder()->Selection();
+    if (!selection || selection->Count() == 0) {
+        SandBoxShowMessage(QStringLiteral("No Img Selected"));
+        return;
+    }
+    // The show's windows open as it is made, so it is made only once there is
+    // something to show. Its settings are the class's initial values, not the
+    // stored defaults; the selection goes in as it is, folders and files that
+    // are no pictures included (the show passes over what it cannot draw).
+    const MivoSlideshowRef show = MivoSlideshow::Create(nullptr);
+    show->Settings()->SetFiles(selection);
+    show->Show();
 }
 
 bool WinDebugSandBox::eventFilter(QObject* watched, QEvent* event) {

@@ -6,6 +6,11 @@
 //   "Start" / "Stop"        a profiling run (DebugStopwatch);
 //   "Rumtime.ObjectCount"   the number of live objects, digits only;
 //   "Label"                 the label number of a chosen file, in a box;
+//   "PictureViewer"         a new picture viewer on a chosen file on every
+//                           press (an empty one after a cancel);
+//   "SlideShow"             a new slideshow of the front folder window's
+//                           selection, at the show's initial settings
+//                           ("No FolderViewer" / "No Img Selected" else);
 //   the key field           shows the code point of each typed key in LbKey
 //                           and lets the field take the key as usual.
 //
@@ -54,6 +59,8 @@ private:
     void RefreshOpeners();
     void Pressed(const QString& caption);
     void PushButton1_Action();
+    void BevelButton15_Action();
+    void BevelButton17_Action();
     void BevelButton25_Action();
 
     QHash<QString, QPushButton*> buttons_;

@@ -132,7 +132,8 @@ TEST_F(SandBoxTest, AnOpenerEnablesItsButtonAndTwoPressesLeaveOneWindow) {
     EXPECT_FALSE(box->Button("Rect")->isEnabled()) << "nothing opens it yet";
     EXPECT_TRUE(box->Button("Start")->isEnabled());
     EXPECT_TRUE(box->Button("Label")->isEnabled());
-    EXPECT_FALSE(box->Button("PictureViewer")->isEnabled());
+    EXPECT_TRUE(box->Button("PictureViewer")->isEnabled());
+    EXPECT_TRUE(box->Button("SlideShow")->isEnabled());
 
     int made = 0;
     WinDebugSandBox::SetOpener(QStringLiteral("Rect"), [&] {

@@ -3,6 +3,7 @@
 #include "devtools/WinDebugSandBox.h"
 #include "devtools/testbench/PictureBenches.h"
 #include "devtools/testbench/PlatformBenches.h"
+#include "devtools/testbench/SlideBenches.h"
 #include "devtools/testbench/WorkAndMotionBenches.h"
 #include "fileops/icons/WinCreateIcon.h"
 
@@ -25,6 +26,7 @@ void Install() {
     WinDebugSandBox::SetOpener(QStringLiteral("CreateIcon"), [] { BenchBringUp(WinCreateIcon::Shared()); });
     InstallPictureBenches();
     InstallPlatformBenches();
+    InstallSlideBenches();
     InstallWorkAndMotionBenches();
 }
 

@@ -39,12 +39,14 @@ protected:
     void TearDown() override { delete WinDebugSandBox_Alias::Instance(); }
     void Select(const QString& path) {
         OpenDialog::ScopedRunner choose([&](const OpenDialog&) { return FolderItem(path); });
-        (bench->*GetParam().select)();
+        PressSelect();
     }
+    void PressSelect() { (bench->*GetParam().select)(); }
     void Create() { (bench->*GetParam().create)(); }
     void Resolve() { (bench->*GetParam().resolve)(); }
     const QByteArray& Record() const { return (bench->*GetParam().record)(); }
-    QString Text() const { return (bench->*GetParam().text)()->toPlainText(); }
+    QPlainTextEdit* TextArea() const { return (bench->*GetParam().text)(); }
+    QString Text() const { return TextArea()->toPlainText(); }
     Picture ChosenIcon() const { return (bench->*GetParam().chosenIcon)()->Backdrop(); }
     Picture ResolvedIcon() const { return (bench->*GetParam().resolvedIcon)()->Backdrop(); }
     QString File(const char* name) {
@@ -92,7 +94,7 @@ TEST_P(AliasBenchTest, CreateAndResolveFollowTheFile) {
     const QByteArray record = Record();
     Select(File("second.txt"));
     EXPECT_EQ(Record(), record);
-    (bench->*GetParam().text)()->setPlainText(QStringLiteral("00 11"));
+    TextArea()->setPlainText(QStringLiteral("00 11"));
     const Picture before = ResolvedIcon();
     Resolve();
     EXPECT_NE(ResolvedIcon(), before); // resolved again: renamed.txt
@@ -113,7 +115,7 @@ TEST_P(AliasBenchTest, CancelChangesNothingAndAMissingFileMakesNoRecord) {
     const Picture icon = ChosenIcon();
     {
         OpenDialog::ScopedRunner cancel([](const OpenDialog&) { return FolderItem(); });
-        (bench->*GetParam().select)();
+        PressSelect();
     }
     EXPECT_EQ(ChosenIcon(), icon);
     FolderItem(path).Delete();

@@ -72,30 +72,33 @@ TEST_F(AttrBenchTest, ListsEveryAttributeInTheItemsOrderAsRowsAndLines) {
     ASSERT_TRUE(test::WriteAll(path, AttrBenchExifJpeg("KavioCam")));
     Pick(path);
 
+    // The item's own keys in its order (values are compared through the text:
+    // dates such as the last use may move on between two reads).
     const DictionaryRef expected = OSLib::MDItem(path).ZbGetAllAttributes(false);
     ASSERT_GT(expected->Count(), 3);
-    QStringList lines;
-    for (int64_t i = 0; i < expected->Count(); ++i)
-        lines << expected->Key(i).StringValue() + QStringLiteral(" = ") + expected->ValueAt(i).StringValue();
-    EXPECT_EQ(Rows(), lines);
-    EXPECT_TRUE(Rows().contains(QStringLiteral("kMDItemAcquisitionMake = KavioCam"))) << Rows().join('\n').toStdString();
+    QStringList expectedKeys, keys;
+    for (int64_t i = 0; i < expected->Count(); ++i) expectedKeys << expected->Key(i).StringValue();
+    for (int i = 0; i < bench->LB1()->topLevelItemCount(); ++i) keys << bench->LB1()->topLevelItem(i)->text(0);
+    EXPECT_EQ(keys, expectedKeys);
+    const QStringList lines = Rows();
+    EXPECT_TRUE(lines.contains(QStringLiteral("kMDItemAcquisitionMake = KavioCam"))) << lines.join('\n').toStdString();
     // A value of several lines (the content type tree) keeps its breaks: as
     // they are in the list cell, as the text area's carriage returns there.
-    EXPECT_TRUE(Rows().join(QString()).contains(QLatin1Char('\n')));
+    EXPECT_TRUE(lines.join(QString()).contains(QLatin1Char('\n')));
     QString expectedText = lines.join(QLatin1Char('\r')) + QLatin1Char('\r');
     expectedText.replace(QLatin1Char('\n'), QLatin1Char('\r'));
     EXPECT_EQ(bench->TA1Text().toStdString(), expectedText.toStdString());
 
     // Picking it again lists the same rows, not twice as many.
     Pick(path);
-    EXPECT_EQ(Rows(), lines);
+    EXPECT_EQ(bench->LB1()->topLevelItemCount(), lines.size());
 
     // Display names: keys from the schema, equal names merged into one row.
     bench->CBDispName()->setChecked(true);
     Pick(path);
     const DictionaryRef named = OSLib::MDItem(path).ZbGetAllAttributes(true);
     EXPECT_EQ(bench->LB1()->topLevelItemCount(), named->Count());
-    QStringList keys;
+    keys.clear();
     for (int i = 0; i < bench->LB1()->topLevelItemCount(); ++i) keys << bench->LB1()->topLevelItem(i)->text(0);
     EXPECT_EQ(keys.size(), QSet<QString>(keys.begin(), keys.end()).size());
     EXPECT_LE(named->Count(), expected->Count());

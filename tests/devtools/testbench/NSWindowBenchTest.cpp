@@ -5,6 +5,7 @@
 #include "runtime/RuntimeException.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 
 namespace kavio {
 namespace {
@@ -23,10 +24,12 @@ protected:
 TEST_F(NSWindowBenchTest, EveryButtonNeedsTheFirstPaint) {
     ASSERT_FALSE(bench->CocoaWin());
     bench->TFLevel()->setText(QStringLiteral("3"));
-    for (auto action : {&WinDebugSandBox_NSWindow::PushButton1_Action, &WinDebugSandBox_NSWindow::PushButton2_Action,
-                        &WinDebugSandBox_NSWindow::PushButton3_Action, &WinDebugSandBox_NSWindow::PushButton4_Action,
-                        &WinDebugSandBox_NSWindow::PushButton5_Action})
-        EXPECT_THROW((bench->*action)(), NilObjectException);
+    WinDebugSandBox_NSWindow* w = bench;
+    const std::function<void()> presses[] = {
+        [w] { w->PushButton1_Action(); }, [w] { w->PushButton2_Action(); }, [w] { w->PushButton3_Action(); },
+        [w] { w->PushButton4_Action(); }, [w] { w->PushButton5_Action(); },
+    };
+    for (const std::function<void()>& press : presses) EXPECT_THROW(press(), NilObjectException);
     EXPECT_EQ(bench->TFLevel()->text(), QStringLiteral("3"));
     EXPECT_FALSE(bench->windowFlags() & Qt::WindowStaysOnTopHint);
 }
