@@ -14,11 +14,6 @@ namespace {
 
 int BloomFrameFloorDiv(int a, int k) { return a >= 0 ? a / k : -((-a + k - 1) / k); }
 
-int BloomFrameFloor(double u) {
-    const int i = int(u);
-    return i - (u < double(i) ? 1 : 0);
-}
-
 // The blurred reduced copy of one tile, kept by each thread from frame to
 // frame so that drawing a frame allocates little once sizes have been seen.
 float* BloomFrameScratch(size_t floats) {
@@ -86,7 +81,7 @@ CIImageRef BloomFrame(const CIImageRef& input, double sigma, double intensity) {
         for (int y = region.top(); y <= region.bottom(); ++y) {
             auto* out = reinterpret_cast<uint32_t*>(into.scanLine(region.bottom() - y));
             const double v = (y + 0.5) / k - 0.5;
-            const int row = BloomFrameFloor(v);
+            const int row = CIKernel::Sampler::FloorToInt(v);
             const float wy = float(v - row);
             const float* low = blur + ptrdiff_t(row - blurred.top()) * rowFloats;
             const float* high = low + rowFloats;
@@ -98,7 +93,7 @@ CIImageRef BloomFrame(const CIImageRef& input, double sigma, double intensity) {
                     continue;
                 }
                 const double u = (x + 0.5) / k - 0.5;
-                const int col = BloomFrameFloor(u);
+                const int col = CIKernel::Sampler::FloorToInt(u);
                 const float wx = float(u - col);
                 const int at = (col - blurred.left()) * 4;
                 float b[4];

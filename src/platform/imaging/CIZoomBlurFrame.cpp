@@ -59,11 +59,6 @@ struct ZoomFrameBuffer {
     ZoomFrameRows Rows() const { return {area.left(), area.right(), area.top(), area.bottom(), pixels, area.width()}; }
 };
 
-int ZoomFrameFloor(double u) {
-    const int i = int(u);
-    return i - (u < double(i) ? 1 : 0);
-}
-
 // A premultiplied pixel spread over four 16-bit lanes (blue, red, green,
 // alpha), so that one 64-bit multiply weighs all its channels at once.
 [[gnu::always_inline]] inline uint64_t ZoomFrameSpread(uint32_t p) {
@@ -113,7 +108,7 @@ void ZoomFramePass(const ZoomFrameRows& src, int srcScale, const QRect& dst, int
             const double place = (y + 0.5) * dstScale;
             const double v =
                 std::clamp((c.y() + (place - c.y()) * scales[k]) / srcScale - 0.5, -kZoomFrameFar, kZoomFrameFar);
-            row[k] = ZoomFrameFloor(v);
+            row[k] = CIKernel::Sampler::FloorToInt(v);
             wy[k] = uint64_t(std::min(256.0, std::floor((v - row[k]) * 256 + 0.5)));
             inside[k] = src.RowsHold(row[k]);
             if (inside[k]) low[k] = src.Row(row[k]), high[k] = src.Row(row[k] + 1);
@@ -150,11 +145,11 @@ QRect ZoomFrameReads(const QRect& dst, int dstScale, QPointF c, double minScale,
     auto scaled = [minScale](double p, double centre) { return centre + (p - centre) * minScale; };
     auto low = [&](double a, double b, double centre) {
         const double lowest = std::min({a, b, scaled(a, centre), scaled(b, centre)}) / srcScale - 0.5;
-        return ZoomFrameFloor(std::clamp(lowest, -kZoomFrameFar, kZoomFrameFar)) - 1;
+        return CIKernel::Sampler::FloorToInt(std::clamp(lowest, -kZoomFrameFar, kZoomFrameFar)) - 1;
     };
     auto high = [&](double a, double b, double centre) {
         const double highest = std::max({a, b, scaled(a, centre), scaled(b, centre)}) / srcScale - 0.5;
-        return ZoomFrameFloor(std::clamp(highest, -kZoomFrameFar, kZoomFrameFar)) + 2;
+        return CIKernel::Sampler::FloorToInt(std::clamp(highest, -kZoomFrameFar, kZoomFrameFar)) + 2;
     };
     return QRect(QPoint(low(x0, x1, c.x()), low(y0, y1, c.y())), QPoint(high(x0, x1, c.x()), high(y0, y1, c.y())));
 }
