@@ -35,6 +35,7 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTextEdit>
+#include <QtWidgets/QTreeView>
 
 namespace kavio::TestGrab {
 
@@ -126,25 +127,37 @@ QString ProbeFlat(QString text) {
     return text;
 }
 
+// One row and, in a tree, the rows of its expanded children below it, while
+// the budget of rows lasts.
+void ProbeRow(const QAbstractItemView* view, const QModelIndex& index, int& budget, QString& out) {
+    if (budget <= 0) return;
+    --budget;
+    const QAbstractItemModel* model = view->model();
+    QStringList cells;
+    for (int column = 0; column < model->columnCount(index.parent()); ++column)
+        cells << ProbeFlat(model->index(index.row(), column, index.parent()).data(Qt::DisplayRole).toString());
+    const QRect box = view->visualRect(index);
+    const QPoint at = view->viewport()->mapToGlobal(box.topLeft());
+    out += QStringLiteral("  item=%1@%2,%3,%4,%5\n")
+               .arg(cells.join(QLatin1Char('\t')))
+               .arg(at.x())
+               .arg(at.y())
+               .arg(box.width())
+               .arg(box.height());
+    const auto* tree = qobject_cast<const QTreeView*>(view);
+    if (!tree || !tree->isExpanded(index)) return;
+    for (int row = 0; row < model->rowCount(index) && budget > 0; ++row)
+        ProbeRow(view, model->index(row, 0, index), budget, out);
+}
+
 void ProbeItems(const QAbstractItemView* view, QString& out) {
     const QAbstractItemModel* model = view->model();
     if (!model) return;
-    // The rows of the top level and of the expanded first level are enough
-    // for the lists and tables of the dialogs.
-    const int rows = std::min(model->rowCount(), kProbeMaxRows);
-    for (int row = 0; row < rows; ++row) {
-        QStringList cells;
-        for (int column = 0; column < model->columnCount(); ++column)
-            cells << ProbeFlat(model->index(row, column).data(Qt::DisplayRole).toString());
-        const QRect box = view->visualRect(model->index(row, 0));
-        const QPoint at = view->viewport()->mapToGlobal(box.topLeft());
-        out += QStringLiteral("  item=%1@%2,%3,%4,%5\n")
-                   .arg(cells.join(QLatin1Char('\t')))
-                   .arg(at.x())
-                   .arg(at.y())
-                   .arg(box.width())
-                   .arg(box.height());
-    }
+    // The rows of the top level and, in a tree, those shown below expanded
+    // rows, in the order they show: enough for the lists, tables and the
+    // folder tree.
+    int budget = kProbeMaxRows;
+    for (int row = 0; row < model->rowCount() && budget > 0; ++row) ProbeRow(view, model->index(row, 0), budget, out);
 }
 
 void ProbeAction(const char* kind, const QWidget* owner, const QAction* action, const QRect& box, QString& out) {
@@ -233,8 +246,10 @@ QString ProbeWindows() {
                         out += QStringLiteral("  selected=") + file->DisplayName() + QLatin1Char('\n');
         }
         if (const auto* menu = qobject_cast<const QMenu*>(window)) ProbeMenu(menu, out);
+        // A dialog parented to the window is a window of its own, written
+        // in its own block: its widgets are not the window's.
         for (const QWidget* child : window->findChildren<QWidget*>())
-            if (child->isVisibleTo(window)) ProbeWidget(child, out);
+            if (child->window() == window && child->isVisibleTo(window)) ProbeWidget(child, out);
     }
     return out;
 }

@@ -27,9 +27,11 @@ void StartIfAsked(std::function<void()> quit);
 // "tab=" and "selected=" (the selected items' names), and the texts of its
 // visible labels, fields, buttons and list or table rows ("label=", "edit=",
 // "button=", "check=", "combo=", "slider=" (value of minimum..maximum),
-// "list=" (a list or tree, by class), "item=" (its rows), "tabbar=", and the menus' "menu=", "action=", "disabled="), each followed by
-// "@x,y,w,h", where it lies on the screen. Nothing happens without the
-// variable.
+// "list=" (a list or tree, by class), "item=" (its rows; in a tree also the
+// rows below expanded ones, in the order they show), "tabbar=", and the
+// menus' "menu=", "action=", "disabled="), each followed by "@x,y,w,h",
+// where it lies on the screen. A window's block holds its own widgets only,
+// not those of a dialog parented to it. Nothing happens without the variable.
 void StartProbeIfAsked();
 
 } // namespace kavio::TestGrab
