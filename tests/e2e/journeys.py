@@ -236,28 +236,68 @@ class Journey(unittest.TestCase):
     def test_3_files(self):
         s = self.session
         folder = s.path("files")
+        target = s.path("copies")
         os.makedirs(folder)
+        os.makedirs(target)
         names = ["a.jpg", "b.jpg", "c.jpg"]
         for i, name in enumerate(names):
             write_jpeg(os.path.join(folder, name), 96, 72, solid(COLOURS[i]))
         originals = {name: read_bytes(os.path.join(folder, name)) for name in names}
 
-        def contents():
-            return {name: read_bytes(os.path.join(folder, name)) for name in os.listdir(folder)}
+        def contents(where=folder):
+            return {name: read_bytes(os.path.join(where, name)) for name in os.listdir(where)}
 
         s.start(folder)
         window = self.folder_window("files")
         self.thumbnails_shown(window, COLOURS[:3], 40)
 
-        # Duplicate (Ctrl+D) copies each selected picture beside itself: six
-        # files, the originals untouched, each copy equal to one of them.
+        # The three pictures dragged from the grid onto the folder "copies"
+        # in the window's folder tree, with Ctrl held: copied there, the
+        # originals untouched.
         s.key("ctrl+a", window=window)
         self.wait_selected("files", names, "the three pictures selected")
-        s.key("ctrl+d")
-        wait_until(lambda: len(os.listdir(folder)) == 6 and sorted(contents().values()) ==
-                   sorted(list(originals.values()) * 2), "three whole copies beside the pictures")
-        for name in names:
-            self.assertEqual(contents()[name], originals[name], name)
+
+        def drag_to_copies():
+            shown = s.wait_probe("^files$", lambda w: w.find("cell", "^a\\.jpg$") and w.find("item", "^copies$"),
+                                 "the picture and the folder tree")
+            tree = shown.find("list", "FolderViewerDirTree")[0]
+            row = shown.find("item", "^copies$")[0]
+            tx, ty, tw, th = tree.rect
+            x, y = row.centre()
+            self.assertTrue(tx <= x < tx + tw and ty <= y < ty + th, "the folder copies is out of the tree's sight")
+            s.drag(shown.find("cell", "^a\\.jpg$")[0].centre(), (x, y),
+                   lambda windows: any(w.find("dragover", "FolderViewerDirTree") and w.find("chosen", "^copies$")
+                                       for w in windows),
+                   "the pictures", ctrl=True)
+        drag_to_copies()
+        wait_until(lambda: contents(target) == originals, "the three pictures copied into the other folder")
+        self.assertEqual(contents(), originals)
+
+        # Again: the names are taken there. The question comes; Keep Both,
+        # for all three, keeps the earlier copies and adds the new ones: six
+        # files, none overwritten.
+        self.wait_selected("files", names, "the three pictures still selected")
+        drag_to_copies()
+        question = s.wait_probe(".", lambda w: w.find("combo", "") and w.find("check", "Apply to All"),
+                                "the question about the names taken")
+        self.assertTrue(question.find("label", "a\\.jpg.* already exists"), question)
+        s.click_widget(question.find("combo", "")[0])
+        # The list of choices is a window without title.
+        popup = s.wait_probe("^", lambda w: w.find("item", "^Keep Both$"), "the choices of the question")
+        self.assertTrue(popup.find("item", "^Replace$") and popup.find("item", "^Skip$"), popup)
+        s.click_widget(popup.find("item", "^Keep Both$")[0])
+        question = s.wait_probe(".", lambda w: w.find("combo", "^Keep Both$") and w.find("check", "Apply to All"),
+                                "Keep Both chosen")
+        s.click_widget(question.find("check", "Apply to All")[0])
+        question = s.wait_probe(".", lambda w: w.find("check", r"^\[x\] Apply to All$"), "Apply to All checked")
+        s.screenshot("keep-both")
+        s.click_widget(question.find("button", "^OK$")[0])
+        wait_until(lambda: len(os.listdir(target)) == 6, "six files in the other folder")
+        wait_until(lambda: sorted(contents(target).values()) == sorted(list(originals.values()) * 2),
+                   "each picture there twice, whole")
+        self.assertTrue(set(names) <= set(os.listdir(target)), os.listdir(target))
+        self.assertEqual(contents(), originals)
+        wait_until(lambda: not any(w.find("check", "Apply to All") for w in s.probe()), "the question to close")
 
         # Into the trash: the first picture shown, through the File menu.
         s.menu("^files$", "Edit", "Deselect")
@@ -268,7 +308,7 @@ class Journey(unittest.TestCase):
         s.menu("^files$", "File", "Move to Trash")
         wait_until(lambda: not os.path.exists(os.path.join(folder, trashed)), "the picture gone from its folder")
         self.assertEqual(s.trash_list(), [os.path.join(folder, trashed)])
-        self.assertEqual(len(os.listdir(folder)), 5)
+        self.assertEqual(len(os.listdir(folder)), 2)
 
         # Renamed in place: Return edits the name of the one selected item.
         s.wait_probe("^files$", lambda w: len(w.get("tab")) == 1, "the window after trashing")
@@ -284,7 +324,7 @@ class Journey(unittest.TestCase):
         wait_until(lambda: os.path.exists(os.path.join(folder, "renamed picture.jpg")), "the new name on disk")
         self.assertFalse(os.path.exists(os.path.join(folder, old)))
         self.assertEqual(contents()["renamed picture.jpg"], kept)
-        self.assertEqual(len(os.listdir(folder)), 5)
+        self.assertEqual(len(os.listdir(folder)), 2)
         self.quit_program(window)
 
     # ---------------------------------------------------------------- 4
