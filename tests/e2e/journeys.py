@@ -13,6 +13,7 @@ A failing journey leaves its screenshots and the program's output in
 
 import argparse
 import os
+import random
 import re
 import shutil
 import signal
@@ -32,7 +33,7 @@ class Journey(unittest.TestCase):
 
     # Journeys that click with Alt held (the window manager leaves such
     # clicks to the program).
-    ALT_CLICKS = {"test_8_script_compile_error"}
+    ALT_CLICKS = {"test_8_scripts"}
 
     def setUp(self):
         name = self.id().split(".")[-1]
@@ -556,13 +557,69 @@ class Journey(unittest.TestCase):
 
     # ---------------------------------------------------------------- 8
 
-    def test_8_script_compile_error(self):
+    def test_8_scripts(self):
         s = self.session
         folder = s.path("scripts")
         os.makedirs(folder)
-        write_png(os.path.join(folder, "p.png"), 64, 48, solid(COLOURS[0]))
+        noise = random.Random(8)
+        pictures = {
+            "big 1.png": (160, 120, lambda x, y: tuple(noise.randrange(256) for _ in range(3))),
+            "big 2.png": (120, 160, lambda x, y: tuple(noise.randrange(256) for _ in range(3))),
+            "small 1.png": (64, 48, solid(COLOURS[0])),
+            "small 2.png": (48, 64, solid(COLOURS[1])),
+        }
+        for name, (width, height, pixel) in pictures.items():
+            write_png(os.path.join(folder, name), width, height, pixel)
+        large = sorted(name for name in pictures if os.path.getsize(os.path.join(folder, name)) > 10000)
+        self.assertEqual(large, ["big 1.png", "big 2.png"])
+        # A toolbar script item: a settings document of the kind
+        # "Class:ToolBarScript" whose script (";" for a line break) selects
+        # in the front folder window the files larger than 10000 bytes. The
+        # script API gives no item's name, so the script names the window's
+        # items in the order it shows them (by name).
+        shown = sorted(list(pictures) + ["select large.ppref"])
+        script = ";".join(["Dim names() As String"] + ['Append(names, "%s")' % name for name in shown] + [
+            "Dim n As Integer",
+            "SelectAtNum(0, False)",
+            "For n = 1 To Count",
+            '  If Len(KS_OpenTextFile(Folder + "/" + names(n - 1))) > 10000 Then SelectAtNum(n, True)',
+            "Next"])
+        with open(os.path.join(folder, "select large.ppref"), "w", encoding="utf-8") as document:
+            document.write("!Format=[PlanePrefs]\n!DocumentName=[Class:ToolBarScript]\n!DocumentVersion=[100]\n"
+                           "!CompVersion=[100]\nInitalContext=[FolderViewer]\nScript=[%s]\n" % script)
+        before = {name: read_bytes(os.path.join(folder, name)) for name in os.listdir(folder)}
         s.start(folder)
         window = self.folder_window("scripts")
+
+        # The document dragged from the grid onto the toolbar becomes an item
+        # of the toolbar.
+        shown_window = s.wait_probe("^scripts$", lambda w: w.find("cell", r"^select large\.ppref$") and w.find("tool", ""),
+                                    "the document and the toolbar")
+        tools = len(shown_window.find("tool", ""))
+        last = max(shown_window.find("tool", ""), key=lambda tool: tool.rect[0])
+        bar = shown_window.find("toolbar", "")[0]
+        drop = (last.rect[0] + last.rect[2] + 60, last.centre()[1])
+        self.assertTrue(bar.rect[0] <= drop[0] < bar.rect[0] + bar.rect[2], (drop, bar))
+        s.drag(shown_window.find("cell", r"^select large\.ppref$")[0].centre(), drop,
+               lambda windows: any(w.find("dragover", "ToolBar") for w in windows), "the script document")
+        added = s.wait_probe("^scripts$", lambda w: len(w.find("tool", "")) == tools + 1 and w.find("tool", "^select large"),
+                             "the script item on the toolbar")
+
+        # A click on the item runs the script: the two large pictures are
+        # selected, nothing else; no file changed.
+        s.click_widget(added.find("tool", "^select large")[0])
+        self.wait_selected("scripts", large, "the large pictures selected by the script")
+        # ... and the grid shows it: a selected cell has its name on a dark
+        # label (hundreds of dark pixels under the picture, where a plain
+        # name has a few dozen).
+        cells = {cell.text: cell.rect for cell in s.probe_window("^scripts$").find("cell", "")}
+
+        def drawn_selected(shot, name):
+            x, y, w, h = cells[name]
+            return shot.count_near((20, 20, 20), (x, y + h - 30, w, 30), tolerance=45, step=1) > 400
+        s.wait_shot("selected-by-script", lambda shot: [name for name in sorted(cells) if drawn_selected(shot, name)] == large,
+                    "the grid showing the large pictures selected")
+        self.assertEqual({name: read_bytes(os.path.join(folder, name)) for name in os.listdir(folder)}, before)
 
         # The script console (the Options menu opened with Alt held shows
         # it): a script broken on its third line is refused with the
