@@ -348,12 +348,18 @@ class Session:
 
     # -- the program
 
-    def start(self, *arguments):
+    def start(self, *arguments, locale=None):
+        """Starts kavio on the arguments; `locale` (e.g. "ja_JP.UTF-8") is
+        the program's locale, which chooses its interface language (the X
+        clients that drive it keep theirs)."""
         assert self.kavio is None or self.kavio.poll() is not None, "kavio is running already"
         self.starts += 1
         self.log.write(b"\n==== start %d: %s\n" % (self.starts, " ".join(map(str, arguments)).encode()))
         self.log.flush()
-        self.kavio = subprocess.Popen([self.program, *map(os.fsencode, arguments)], env=self.env(),
+        env = self.env()
+        if locale:
+            env.update({"LC_ALL": locale, "LANG": locale})
+        self.kavio = subprocess.Popen([self.program, *map(os.fsencode, arguments)], env=env,
                                       stdout=self.log, stderr=self.log, cwd=self.home)
         return self.kavio
 

@@ -66,10 +66,12 @@ class Journey(unittest.TestCase):
         """Waits for the folder window titled by the folder's name; closes
         the welcome window of a first start when it shows."""
         window = self.session.wait_window("^%s$" % name, "the folder window of %s" % name)
-        welcome = self.session.probe_window("^About Kavio$")
+        # The about window, by its class: its title is in the interface's
+        # language.
+        welcome = next((w for w in self.session.probe() if w.first("class") == "kavio::WinAboutKavio"), None)
         if welcome and welcome.find("button", "^OK$"):
             self.session.click_widget(welcome.find("button", "^OK$")[0])
-            self.session.wait_no_window("^About Kavio$", "the welcome window to close")
+            self.session.wait_no_window("^%s$" % re.escape(welcome.title), "the welcome window to close")
         return window
 
     def selected(self, title):
@@ -396,8 +398,59 @@ class Journey(unittest.TestCase):
                 links.add(link)
         pictures = [link for link in links if link.endswith(".jpg")]
         self.assertGreaterEqual(len(pictures), 6, links)  # three pictures and their thumbnails
+
+        # In English the Options menu has no batch renamer: its rule
+        # language is Japanese.
+        s.menu("^my gallery$", "Options")
+        options = wait_until(lambda: next((w for w in s.probe() if w.find("action", "^Start Slideshow$")), None),
+                             "the Options menu")
+        self.assertFalse(options.find("action", "Batch Rename") or options.find("disabled", "Batch Rename"), options)
+        s.key("Escape")
         s.key("ctrl+q", window=s.wait_window("^my gallery$"))
         self.assertEqual(s.wait_exit(), 0)
+
+        # The interface language is the locale's: started in Japanese, the
+        # Options menu ("オプション") renames the selection in batch. The
+        # rule goes together from the editor's palettes by double-clicks
+        # (the file's name, made upper case); run, every picture has its new
+        # name on disk with its bytes, none lost.
+        pngs = {name: read_bytes(os.path.join(folder, name)) for name in os.listdir(folder)}
+        s.start(folder, locale="ja_JP.UTF-8")
+        window = self.folder_window("batch")
+        s.activate(window)
+
+        def all_selected():
+            s.key("ctrl+a")
+            return self.selected("batch") == sorted(pngs)
+        wait_until(all_selected, "the pictures selected")
+        s.menu("^batch$", "オプション", r"ファイル名の一括編集\.\.\.")
+        jobs = s.wait_probe("^ファイル名の一括変更$", lambda w: w.get("active") and w.find("button", "^編集$"),
+                            "the batch rename window")
+        s.click_widget(jobs.find("button", "^編集$")[0])
+        editor = s.wait_probe("^ファイル名を編集$", lambda w: w.get("active") and w.find("item", r"^\[ファイル名\]$"),
+                              "the rule editor")
+        s.click_widget([e for e in editor.widgets if e.kind == "edit"][0])
+        s.key("ctrl+a", "BackSpace")
+        s.wait_probe("^ファイル名を編集$", lambda w: [e for e in w.widgets if e.kind == "edit"][0].text == "",
+                     "the rule field empty")
+        s.click_widget(editor.find("item", r"^\[ファイル名\]$")[0], double=True)
+        s.wait_probe("^ファイル名を編集$", lambda w: w.find("edit", r"^\[ファイル名\]$"), "the source in the rule")
+        s.click_widget(editor.find("item", r"^\[を大文字にする\]$")[0], double=True)
+        editor = s.wait_probe("^ファイル名を編集$", lambda w: w.find("edit", r"^\[ファイル名\]\[を大文字にする\]$"),
+                              "the action in the rule")
+        self.assertTrue(editor.find("label", "^構文は適切です"), editor)
+        s.click_widget(editor.find("button", "^OK$")[0])
+        renamed = {name: name.upper() for name in pngs}
+        jobs = s.wait_probe("^ファイル名の一括変更$", lambda w: all(w.find("item", "^\t%s\t%s$" % (re.escape(old), re.escape(new)))
+                                                                for old, new in renamed.items()),
+                            "the new names in the preview")
+        s.screenshot("batch-rename")
+        s.click_widget(jobs.find("button", "^実行$")[0])
+        wait_until(lambda: sorted(os.listdir(folder)) == sorted(renamed.values()), "the new names on disk")
+        for old, new in renamed.items():
+            self.assertEqual(read_bytes(os.path.join(folder, new)), pngs[old], new)
+        s.wait_no_window("^ファイル名の一括変更$", "the batch rename window to close")
+        self.quit_program(window)
 
     # ---------------------------------------------------------------- 5
 

@@ -34,6 +34,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
@@ -272,6 +273,8 @@ void ProbeWidget(const QWidget* widget, QString& out) {
                        .arg(box.width())
                        .arg(box.height());
         }
+    } else if (qobject_cast<const QHeaderView*>(widget)) {
+        // A table's heading: its rows are the table's, written with it.
     } else if (const auto* view = qobject_cast<const QAbstractItemView*>(widget)) {
         line("list", QLatin1String(view->metaObject()->className()));
         ProbeItems(view, out);
