@@ -83,7 +83,7 @@ class Journey(unittest.TestCase):
 
     def wait_go_dialog(self):
         """Waits until the Go to Folder dialog is in front, ready for typing."""
-        return self.session.wait_probe(".", lambda w: w.find("button", "^Move$") and w.get("active"),
+        return self.session.wait_probe("", lambda w: w.find("button", "^Move$") and w.get("active"),
                                        "the Go to Folder dialog in front")
 
     def fill_go_dialog(self, text):
@@ -146,12 +146,12 @@ class Journey(unittest.TestCase):
 
         # A second tab, on the subfolder.
         s.key("ctrl+t")
-        s.wait_probe(".", lambda w: len(w.get("tab")) == 2, "a second tab")
+        s.wait_probe("", lambda w: len(w.get("tab")) == 2, "a second tab")
         # Go to Folder finds the visited subfolder by its name.
         s.key("ctrl+shift+g")
         self.wait_go_dialog()
         self.fill_go_dialog("0 nested")
-        s.wait_probe(".", lambda w: any(t.startswith("0 nested\t") for t in w.texts("item")), "the subfolder in the dialog's list")
+        s.wait_probe("", lambda w: any(t.startswith("0 nested\t") for t in w.texts("item")), "the subfolder in the dialog's list")
         s.key("Return")
         s.wait_probe("^0 nested$", lambda w: w.get("tab") == ["browse", "0 nested"], "the second tab on the subfolder")
         window = s.wait_window("^0 nested$")
@@ -227,7 +227,7 @@ class Journey(unittest.TestCase):
         s.menu("^Kavio wide.jpg$", "Image", "Rotate Clockwise")
         wait_extent("turned-again", lambda e: e[1] > e[2] * 1.5, "the second turn")
         s.key("ctrl+w", window=viewer)
-        question = s.wait_probe(".", lambda w: w.find("button", "^Don't Save$"), "the question before closing")
+        question = s.wait_probe("", lambda w: w.find("button", "^Don't Save$"), "the question before closing")
         self.assertTrue(s.windows("^Kavio wide.jpg$"), "the picture window closed before the answer")
         s.click_widget(question.find("button", "^Don't Save$")[0])
         s.wait_no_window("^Kavio wide.jpg$", "the picture window closed")
@@ -281,7 +281,7 @@ class Journey(unittest.TestCase):
         # files, none overwritten.
         self.wait_selected("files", names, "the three pictures still selected")
         drag_to_copies()
-        question = s.wait_probe(".", lambda w: w.find("combo", "") and w.find("check", "Apply to All"),
+        question = s.wait_probe("", lambda w: w.find("combo", "") and w.find("check", "Apply to All"),
                                 "the question about the names taken")
         self.assertTrue(question.find("label", "a\\.jpg.* already exists"), question)
         s.click_widget(question.find("combo", "")[0])
@@ -289,10 +289,10 @@ class Journey(unittest.TestCase):
         popup = s.wait_probe("^", lambda w: w.find("item", "^Keep Both$"), "the choices of the question")
         self.assertTrue(popup.find("item", "^Replace$") and popup.find("item", "^Skip$"), popup)
         s.click_widget(popup.find("item", "^Keep Both$")[0])
-        question = s.wait_probe(".", lambda w: w.find("combo", "^Keep Both$") and w.find("check", "Apply to All"),
+        question = s.wait_probe("", lambda w: w.find("combo", "^Keep Both$") and w.find("check", "Apply to All"),
                                 "Keep Both chosen")
         s.click_widget(question.find("check", "Apply to All")[0])
-        question = s.wait_probe(".", lambda w: w.find("check", r"^\[x\] Apply to All$"), "Apply to All checked")
+        question = s.wait_probe("", lambda w: w.find("check", r"^\[x\] Apply to All$"), "Apply to All checked")
         s.screenshot("keep-both")
         s.click_widget(question.find("button", "^OK$")[0])
         wait_until(lambda: len(os.listdir(target)) == 6, "six files in the other folder")
@@ -320,7 +320,7 @@ class Journey(unittest.TestCase):
         old = chosen.first("selected")
         kept = contents()[old]
         s.key("Return")
-        editor = s.wait_probe(".", lambda w: w.find("edit", "^%s$" % re.escape(old)), "the name editor")
+        editor = s.wait_probe("", lambda w: w.find("edit", "^%s$" % re.escape(old)), "the name editor")
         s.fill("^%s$" % re.escape(editor.title), lambda w: (w.find("edit", "") or [None])[0], "renamed picture.jpg",
                "the name editor")
         s.key("Return")
@@ -399,23 +399,25 @@ class Journey(unittest.TestCase):
         pictures = [link for link in links if link.endswith(".jpg")]
         self.assertGreaterEqual(len(pictures), 6, links)  # three pictures and their thumbnails
 
-        # In English the Options menu has no batch renamer: its rule
-        # language is Japanese.
-        s.menu("^my gallery$", "Options")
+        # Back on the pictures. In English the Options menu has no batch
+        # renamer: its rule language is Japanese.
+        s.key("ctrl+bracketleft", window=s.wait_window("^my gallery$"))
+        window = s.wait_window("^batch$", "the window back on the pictures")
+        s.menu("^batch$", "Options")
         options = wait_until(lambda: next((w for w in s.probe() if w.find("action", "^Start Slideshow$")), None),
                              "the Options menu")
         self.assertFalse(options.find("action", "Batch Rename") or options.find("disabled", "Batch Rename"), options)
         s.key("Escape")
-        s.key("ctrl+q", window=s.wait_window("^my gallery$"))
-        self.assertEqual(s.wait_exit(), 0)
+        self.quit_program(window)
 
         # The interface language is the locale's: started in Japanese, the
         # Options menu ("オプション") renames the selection in batch. The
         # rule goes together from the editor's palettes by double-clicks
         # (the file's name, made upper case); run, every picture has its new
         # name on disk with its bytes, none lost.
+        # The window comes back as it was left.
         pngs = {name: read_bytes(os.path.join(folder, name)) for name in os.listdir(folder)}
-        s.start(folder, locale="ja_JP.UTF-8")
+        s.start(locale="ja_JP.UTF-8")
         window = self.folder_window("batch")
         s.activate(window)
 
@@ -514,10 +516,10 @@ class Journey(unittest.TestCase):
         s.key("ctrl+shift+g", window=window)
         self.wait_go_dialog()
         self.fill_go_dialog(os.path.join(folder, "alp"))
-        s.wait_probe(".", lambda w: any(t.startswith("alpha beta\t") for t in w.texts("item")),
+        s.wait_probe("", lambda w: any(t.startswith("alpha beta\t") for t in w.texts("item")),
                      "the completed folder in the list")
         s.key("Tab")
-        s.wait_probe(".", lambda w: w.find("edit", re.escape("alpha\\ beta/") + "$"),
+        s.wait_probe("", lambda w: w.find("edit", re.escape("alpha\\ beta/") + "$"),
                      "the completed path in the field")
         s.key("Return")
         s.wait_probe("^alpha beta$", lambda w: w.first("folder") == target, "the window on the typed folder")
@@ -530,7 +532,7 @@ class Journey(unittest.TestCase):
             fields = [e for e in w.find("edit", "") if e.rect[2] > 60 and e.rect[0] >= 0 and e.rect[1] >= 0]
             return fields[0] if fields else None
         s.fill("^find$", search_field, "day ph", "the search field")
-        s.wait_probe(".", lambda w: any("holiday photo 2024.png" in t for t in w.texts("item") + w.texts("label")),
+        s.wait_probe("", lambda w: any("holiday photo 2024.png" in t for t in w.texts("item") + w.texts("label")),
                      "the picture in the search results")
         s.key("Return")
         self.wait_selected("find", ["holiday photo 2024.png"], "the found picture selected")
@@ -694,10 +696,10 @@ class Journey(unittest.TestCase):
         s.wait_probe("^KavioZBScript$", lambda w: w.find("edit", "^Dim a As Integer a = 1 a = = 2 $"),
                      "the broken script in the window")
         s.click_widget(editor.find("button", "^Run$")[0])
-        error = s.wait_probe(".", lambda w: w.find("label", "^line : "), "the compile error")
+        error = s.wait_probe("", lambda w: w.find("label", "^line : "), "the compile error")
         self.assertTrue(error.find("label", "^line : 2 msg : "), error)
         s.click_widget(error.find("button", "^OK$")[0])
-        s.wait_probe(".", lambda w: not w.find("label", "^line : "), "the message closed")
+        wait_until(lambda: not any(w.find("label", "^line : ") for w in s.probe()), "the message closed")
         self.quit_program(window)
 
 

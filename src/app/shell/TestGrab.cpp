@@ -1,13 +1,13 @@
 #include "app/shell/TestGrab.h"
 
+#include "folderview/panels/KavioFileView.h"
+#include "folderview/panels/grid/KavioFileViewPanel.h"
+#include "folderview/panels/single/MivoImgViewEdit.h"
 #include "folderview/tabs/FolderViewerTabItem.h"
 #include "folderview/tabs/MivoTabBar.h"
 #include "folderview/toolbar/ToolBarView.h"
 #include "folderview/window/ViewerBaseWindow.h"
 #include "folderview/window/ViewerContentsUpdater.h"
-#include "folderview/panels/KavioFileView.h"
-#include "folderview/panels/grid/KavioFileViewPanel.h"
-#include "folderview/panels/single/MivoImgViewEdit.h"
 #include "model/KavioFolder.h"
 #include "picture/viewer/WinPictureViewer.h"
 #include "runtime/menus/MenuItem.h"
@@ -240,7 +240,7 @@ void ProbeAction(const char* kind, const QWidget* owner, const QAction* action, 
                .arg(box.height());
 }
 
-void ProbeWidget(const QWidget* widget, QString& out) {
+void ProbeWidget(QWidget* widget, QString& out) {
     const auto line = [&](const char* kind, const QString& text) {
         out += QStringLiteral("  ") + QLatin1String(kind) + QLatin1Char('=') + ProbeFlat(text) + ProbeRect(widget) +
                QLatin1Char('\n');
@@ -281,7 +281,7 @@ void ProbeWidget(const QWidget* widget, QString& out) {
         ProbeChosen(view, out);
     } else if (const auto* bar = qobject_cast<const ToolBarView*>(widget)) {
         ProbeToolBar(bar, out);
-    } else if (auto* grid = qobject_cast<KavioFileViewPanel*>(const_cast<QWidget*>(widget))) {
+    } else if (auto* grid = qobject_cast<KavioFileViewPanel*>(widget)) {
         ProbeCells(*grid, out);
     } else if (const auto* bar = qobject_cast<const QMenuBar*>(widget)) {
         for (QAction* title : bar->actions()) ProbeAction("menu", bar, title, bar->actionGeometry(title), out);
@@ -371,7 +371,7 @@ QString ProbeWindows() {
         if (const auto* menu = qobject_cast<const QMenu*>(window)) ProbeMenu(menu, out);
         // A dialog parented to the window is a window of its own, written
         // in its own block: its widgets are not the window's.
-        for (const QWidget* child : window->findChildren<QWidget*>())
+        for (QWidget* child : window->findChildren<QWidget*>())
             if (child->window() == window && child->isVisibleTo(window)) ProbeWidget(child, out);
     }
     return out;
