@@ -8,10 +8,11 @@
 // selection and choose, and are consumed, also when the list has closed by
 // itself; other keys, and every key without a list, are the field's own.
 // The list never takes the focus, so the field keeps it while the pointer
-// works in the list. The list reports back through OnFocus (LbFocus shows
-// the focused item's name, "(none)" for a row without one) and OnSel (the
-// list goes and a box says "<name> selected"). The field losing the focus or
-// closing closes the list.
+// works in the list (where a platform activates the list all the same, the
+// bench takes the activation back and the list stays). The list reports
+// back through OnFocus (LbFocus shows the focused item's name, "(none)" for
+// a row without one) and OnSel (the list goes and a box says "<name>
+// selected"). The field losing the focus or closing closes the list.
 //
 // Ready-made, the incremental field IFS does the same by itself: LbFocus
 // shows "<name>(<group>)" as its selection moves, a box the same text when a
@@ -22,8 +23,8 @@
 //
 // The boxes come up once control is back in the event loop, never inside a
 // list's own call. One window at a time (Shared); closing it closes both
-// lists. The lists'
-// callbacks hold the window weakly. Nothing is caught. Main thread only.
+// lists. The lists' callbacks hold the window weakly. Nothing is caught.
+// Main thread only.
 #pragma once
 
 #include "devtools/testbench/PlatformBenchSupport.h"

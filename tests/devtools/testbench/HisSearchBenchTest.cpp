@@ -125,6 +125,12 @@ TEST_F(HisSearchBenchTest, TheFirstChangeOpensOneListUnderTheFieldWhichKeepsTheF
     EXPECT_EQ(query()->cursorPosition(), 2);
     EXPECT_EQ(Rows(list), QStringList({"history:Phone", "history:Photos"}));
     EXPECT_EQ(Focused(), QStringLiteral("Phone")) << "the first row is selected at once";
+    // The test platform activates the shown list all the same: the field
+    // loses nothing to it.
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(test::WaitUntil([&] { return QApplication::activeWindow() == bench; }));
+    EXPECT_EQ(bench->SearchWin(), list);
+    EXPECT_EQ(QApplication::focusWidget(), query());
 
     Type(query(), QStringLiteral("o"));
     EXPECT_EQ(bench->SearchWin(), list) << "changes reuse the open list";
