@@ -1,8 +1,11 @@
-// DialogRunner<Dialog, Result>: the replaceable "what asks the user" of the
-// runtime's choosers (SaveAsDialog, OpenDialog, SelectFolderDialog). Each
-// chooser keeps one slot; ShowModal calls the installed runner, or the Qt
-// dialog when none is installed. Tests install a scripted runner for the
-// lifetime of a Scoped object.
+// DialogRunner<Dialog, Result, Argument>: the replaceable "what asks the user"
+// of a modal dialog: the runtime's choosers (SaveAsDialog, OpenDialog,
+// SelectFolderDialog), which hand the runner their settings and take its
+// answer, and the windows whose modal wait tests replace (they hand the
+// runner the window itself, Argument = Dialog&, to fill in and press its
+// buttons). Each dialog class keeps one slot; the dialog calls the installed
+// runner, or its Qt modal loop when none is installed. Tests install a
+// scripted runner for the lifetime of a Scoped object.
 //
 // Threads: Set and Get from any thread (a mutex guards the slot); the runner
 // itself is called on the thread that calls ShowModal (the main thread).
@@ -14,10 +17,10 @@
 
 namespace kavio {
 
-template <typename Dialog, typename Result>
+template <typename Dialog, typename Result, typename Argument = const Dialog&>
 class DialogRunner {
 public:
-    using Runner = std::function<Result(const Dialog& dialog)>;
+    using Runner = std::function<Result(Argument dialog)>;
 
     // Installs a runner and returns the previous one; an empty runner
     // restores the Qt dialog.
@@ -26,6 +29,12 @@ public:
         Runner old = std::move(Slot());
         Slot() = std::move(runner);
         return old;
+    }
+
+    // The installed runner (empty when none is installed).
+    static Runner Get() {
+        std::lock_guard lock(Mutex());
+        return Slot();
     }
 
     // The installed runner, or fallback when none is installed.

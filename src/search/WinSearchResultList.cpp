@@ -287,18 +287,35 @@ KavioFileRef WinSearchResultList::GetSelected() const { return RowFile(ListIndex
 
 QString WinSearchResultList::GetSelectedType() const { return RowKey(ListIndex()); }
 
+// A handler may run an event loop of its own (a modal box): the list can be
+// closed inside it (its owner losing the focus, say), and Qt would delete it
+// there, under this call. So while a handler runs, the deletion waits for it
+// to return.
 void WinSearchResultList::Run(const MivoCallbackRef& callback) {
-    if (callback) callback->Execute(false);
+    if (!callback) return;
+    struct Running {
+        WinSearchResultList* list;
+        explicit Running(WinSearchResultList* l) : list(l) { ++list->running_; }
+        ~Running() {
+            if (--list->running_ == 0 && list->deleteWhenDone_) {
+                list->deleteWhenDone_ = false;
+                list->deleteLater();
+            }
+        }
+    } running(this);
+    callback->Execute(false);
 }
 
 void WinSearchResultList::DecideAndClose() {
     if (closed_) return;
+    timeoutMS_ = 0; // the choice is made: the time-out no longer cancels
     Run(OnSelect);
     CloseWindow();
 }
 
 void WinSearchResultList::CancelAndClose() {
     if (closed_) return;
+    timeoutMS_ = 0;
     Run(OnCancel);
     CloseWindow();
 }
@@ -309,7 +326,11 @@ void WinSearchResultList::CloseWindow() {
     timerCheckTimeout_->stop();
     LogMng::AddToLog(QStringLiteral("WinSearchResultList.Close"), QStringLiteral("Search Closed"));
     hide();
-    deleteLater();
+    if (running_ > 0) {
+        deleteWhenDone_ = true;
+    } else {
+        deleteLater();
+    }
 }
 
 // ---------------------------------------------------------------- time-out

@@ -122,7 +122,7 @@ private:
     void LBRes_Change();
     void LBRes_MouseMove(const QPoint& at);
     void CloseWindow();
-    static void Run(const MivoCallbackRef& callback);
+    void Run(const MivoCallbackRef& callback);
 
     ClockFn clock_;
     QTreeWidget* lbRes_ = nullptr;
@@ -132,6 +132,8 @@ private:
     bool isFirstActivated_ = false;
     bool closed_ = false;
     bool filling_ = false;
+    int running_ = 0;            // handlers under way (Run)
+    bool deleteWhenDone_ = false; // closed while a handler ran
     QPointer<QLineEdit> parentInputRef_;
 };
 

@@ -6,11 +6,14 @@
 #include "support/TestSupport.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QEventLoop>
 #include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtGui/QPainter>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QTreeWidget>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace kavio;
@@ -28,6 +31,7 @@ public:
     int canceled = 0;
     KavioFileRef chosen;
     QString chosenKey = "unset";
+    std::function<void()> whileSelecting; // runs inside the choice's handler
 
     void Attach(WinSearchResultList* l) {
         list = l;
@@ -43,6 +47,7 @@ public:
         ++selected;
         chosen = list->GetSelected();
         chosenKey = list->GetSelectedType();
+        if (whileSelecting) whileSelecting();
     }
     Q_INVOKABLE void Canceled() { ++canceled; }
 };
@@ -230,6 +235,48 @@ TEST_F(SearchResultListTest, AClickChoosesOnceAndTheClosedListIgnoresTheRest) {
     // Deleted once control is back in the event loop.
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(lists.last().isNull());
+}
+
+// A handler of the choice that shows a modal box runs an event loop of its
+// own; inside it the time-out ticks and the owner may close the list (its
+// field lost the focus to the box). The list lives until the handler is done,
+// and a choice under way is never turned into a cancel.
+TEST_F(SearchResultListTest, AListClosedInsideItsChoiceHandlersLoopLivesUntilTheHandlerReturns) {
+    for (const bool ownerCloses : {false, true}) {
+        SCOPED_TRACE(ownerCloses ? "the owner closes it" : "the time-out ticks");
+        double now = 1000000.0;
+        WinSearchResultList* list = MakeList(Files("n", 2), {}, [&now] { return now; });
+        const QPointer<WinSearchResultList> alive(list);
+        list->ShowAt(10, 10, nullptr);
+        list->DoSearch("n");
+        list->SelDown();
+        recorder.selected = 0;
+        recorder.canceled = 0;
+        recorder.whileSelecting = [&] {
+            now += 60e6; // long past the time-out
+            QEventLoop box;
+            QTimer::singleShot(0, &box, [&] {
+                if (ownerCloses) {
+                    list->close();
+                } else {
+                    list->CheckTimeout();
+                }
+                QTimer::singleShot(0, &box, &QEventLoop::quit);
+            });
+            box.exec();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_FALSE(alive.isNull()) << "deleted under its own call";
+        };
+        list->DecideAndClose();
+        recorder.whileSelecting = nullptr;
+        EXPECT_EQ(recorder.selected, 1);
+        EXPECT_EQ(recorder.canceled, 0);
+        ASSERT_FALSE(alive.isNull());
+        EXPECT_TRUE(list->IsClosed());
+        EXPECT_FALSE(list->isVisible());
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(alive.isNull()) << "deleted once the handler has returned";
+    }
 }
 
 TEST_F(SearchResultListTest, AVanishedResultIsLeftOutAndLaterRowsKeepTheirGroup) {

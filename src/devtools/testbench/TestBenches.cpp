@@ -3,6 +3,7 @@
 #include "devtools/WinDebugSandBox.h"
 #include "devtools/testbench/PictureBenches.h"
 #include "devtools/testbench/PlatformBenches.h"
+#include "devtools/testbench/ReportBenches.h"
 #include "devtools/testbench/SlideBenches.h"
 #include "devtools/testbench/WorkAndMotionBenches.h"
 #include "fileops/icons/WinCreateIcon.h"
@@ -26,6 +27,7 @@ void Install() {
     WinDebugSandBox::SetOpener(QStringLiteral("CreateIcon"), [] { BenchBringUp(WinCreateIcon::Shared()); });
     InstallPictureBenches();
     InstallPlatformBenches();
+    InstallReportBenches();
     InstallSlideBenches();
     InstallWorkAndMotionBenches();
 }

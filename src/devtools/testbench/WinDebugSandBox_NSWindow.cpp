@@ -1,30 +1,14 @@
 #include "devtools/testbench/WinDebugSandBox_NSWindow.h"
 
+#include "devtools/testbench/BenchFieldNumber.h"
 #include "devtools/testbench/PlatformBenchSupport.h"
 #include "runtime/ImplicitInstance.h"
 #include "runtime/RuntimeException.h"
-#include "runtime/script/ScriptText.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
-#include <cmath>
-#include <limits>
 
 namespace kavio {
-
-namespace {
-
-// A typed number as the runtime reads text ("2.9" 2.9, "" 0, "abc" 0),
-// truncated toward zero and kept within 64 bits.
-int64_t NSWindowBenchFieldValue(const QString& text) {
-    const double value = std::trunc(script::TextValue(text.toUtf8()));
-    if (!std::isfinite(value)) return value > 0 ? std::numeric_limits<int64_t>::max() : 0;
-    if (value >= 9.2233720368547758e18) return std::numeric_limits<int64_t>::max();
-    if (value <= -9.2233720368547758e18) return std::numeric_limits<int64_t>::min();
-    return int64_t(value);
-}
-
-} // namespace
 
 WinDebugSandBox_NSWindow* WinDebugSandBox_NSWindow::Shared() {
     return ImplicitInstance<WinDebugSandBox_NSWindow>::Get();
@@ -96,7 +80,7 @@ void WinDebugSandBox_NSWindow::PushButton1_Action() {
 
 void WinDebugSandBox_NSWindow::PushButton2_Action() {
     CocoaLibMod::NSWindow& win = RequireCocoaWin();
-    win.setLevel(NSWindowBenchFieldValue(tfLevel_->text()));
+    win.setLevel(testbench::BenchFieldInteger(tfLevel_->text()));
 }
 
 void WinDebugSandBox_NSWindow::PushButton4_Action() {
@@ -105,7 +89,7 @@ void WinDebugSandBox_NSWindow::PushButton4_Action() {
 
 void WinDebugSandBox_NSWindow::PushButton3_Action() {
     CocoaLibMod::NSWindow& win = RequireCocoaWin();
-    win.setStyleMask(uint32_t(NSWindowBenchFieldValue(tfStyle_->text())));
+    win.setStyleMask(uint32_t(testbench::BenchFieldInteger(tfStyle_->text())));
 }
 
 void WinDebugSandBox_NSWindow::PushButton5_Action() {

@@ -15,11 +15,6 @@ namespace kavio {
 
 namespace {
 
-WinSelectionSize::ModalRunner& TheSelectionModalRunner() {
-    static WinSelectionSize::ModalRunner runner;
-    return runner;
-}
-
 // A field's text as a number: decimal, truncated toward zero; empty or not a
 // number reads 0.
 int64_t FieldNumber(const QLineEdit* field) {
@@ -154,7 +149,7 @@ void WinSelectionSize::ShowModalWithin(QWidget* parent, MivoImgView* view, int64
     field->setFocus();
     field->selectAll();
 
-    if (const ModalRunner& runner = TheSelectionModalRunner()) {
+    if (const ModalRunner runner = ModalHook::Get()) {
         show();
         runner(*this);
     } else {
@@ -199,10 +194,5 @@ void WinSelectionSize::PBCancel_Action() {
     isOkSelected = false;
     done(QDialog::Rejected);
 }
-
-WinSelectionSize::ScopedModalRunner::ScopedModalRunner(ModalRunner runner)
-    : old_(std::exchange(TheSelectionModalRunner(), std::move(runner))) {}
-
-WinSelectionSize::ScopedModalRunner::~ScopedModalRunner() { TheSelectionModalRunner() = std::move(old_); }
 
 } // namespace kavio

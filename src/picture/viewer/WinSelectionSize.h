@@ -22,6 +22,7 @@
 #pragma once
 
 #include "core/geometry/Coordinates.h"
+#include "runtime/DialogRunner.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QDialog>
@@ -76,17 +77,9 @@ public:
 
     // What runs the modal show (tests drive the dialog in it and end it
     // with PBOk_Action or PBCancel_Action); empty restores exec().
-    using ModalRunner = std::function<void(WinSelectionSize& dialog)>;
-    class ScopedModalRunner {
-    public:
-        explicit ScopedModalRunner(ModalRunner runner);
-        ~ScopedModalRunner();
-        ScopedModalRunner(const ScopedModalRunner&) = delete;
-        ScopedModalRunner& operator=(const ScopedModalRunner&) = delete;
-
-    private:
-        ModalRunner old_;
-    };
+    using ModalHook = DialogRunner<WinSelectionSize, void, WinSelectionSize&>;
+    using ModalRunner = ModalHook::Runner;
+    using ScopedModalRunner = ModalHook::Scoped;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -16,11 +16,6 @@ namespace kavio {
 
 namespace {
 
-KSGraphicsPluginSettingEditor::ModalRunner& SettingEditorModalRunner() {
-    static KSGraphicsPluginSettingEditor::ModalRunner runner;
-    return runner;
-}
-
 bool SettingEditorIs(const QString& a, const char* b) {
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
 }
@@ -114,13 +109,6 @@ void PluginSettingElement::Set(const QString& property, const QString& value) {
 
 // ---- the window ----
 
-KSGraphicsPluginSettingEditor::ScopedModalRunner::ScopedModalRunner(ModalRunner runner)
-    : previous_(std::exchange(SettingEditorModalRunner(), std::move(runner))) {}
-
-KSGraphicsPluginSettingEditor::ScopedModalRunner::~ScopedModalRunner() {
-    SettingEditorModalRunner() = std::move(previous_);
-}
-
 KSGraphicsPluginSettingEditor::KSGraphicsPluginSettingEditor(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint);
     setWindowTitle(QStringLiteral("プラグインの設定項目を編集"));
@@ -183,7 +171,7 @@ void KSGraphicsPluginSettingEditor::InitWithPPref(std::shared_ptr<PlanePrefs> pr
     }
     info_->setText(PPref->GetPrefForKey(QStringLiteral("PluginInfo")));
     UpdateList();
-    if (const ModalRunner runner = SettingEditorModalRunner()) {
+    if (const ModalRunner runner = ModalHook::Get()) {
         show();
         runner(*this);
         hide();

@@ -24,6 +24,7 @@
 #pragma once
 
 #include "core/prefs/PlanePrefs.h"
+#include "runtime/DialogRunner.h"
 
 #include <QtCore/QList>
 #include <QtCore/QPair>
@@ -56,17 +57,9 @@ class KSGraphicsPluginSettingEditor : public QDialog {
 public:
     // Replaces the modal wait of InitWithPPref (tests drive the window);
     // empty restores exec().
-    using ModalRunner = std::function<void(KSGraphicsPluginSettingEditor& editor)>;
-    class ScopedModalRunner {
-    public:
-        explicit ScopedModalRunner(ModalRunner runner);
-        ~ScopedModalRunner();
-        ScopedModalRunner(const ScopedModalRunner&) = delete;
-        ScopedModalRunner& operator=(const ScopedModalRunner&) = delete;
-
-    private:
-        ModalRunner previous_;
-    };
+    using ModalHook = DialogRunner<KSGraphicsPluginSettingEditor, void, KSGraphicsPluginSettingEditor&>;
+    using ModalRunner = ModalHook::Runner;
+    using ScopedModalRunner = ModalHook::Scoped;
 
     explicit KSGraphicsPluginSettingEditor(QWidget* parent = nullptr);
 

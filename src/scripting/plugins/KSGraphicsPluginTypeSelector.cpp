@@ -10,11 +10,6 @@ namespace kavio {
 
 namespace {
 
-KSGraphicsPluginTypeSelector::ModalRunner& TypeSelectorModalRunner() {
-    static KSGraphicsPluginTypeSelector::ModalRunner runner;
-    return runner;
-}
-
 QLabel* TypeSelectorLabel(QWidget* parent, const QString& text, const QRect& rect, int points) {
     auto* label = new QLabel(text, parent);
     // 0: the system font as it is; otherwise that many points smaller than
@@ -30,13 +25,6 @@ QLabel* TypeSelectorLabel(QWidget* parent, const QString& text, const QRect& rec
 }
 
 } // namespace
-
-KSGraphicsPluginTypeSelector::ScopedModalRunner::ScopedModalRunner(ModalRunner runner)
-    : previous_(std::exchange(TypeSelectorModalRunner(), std::move(runner))) {}
-
-KSGraphicsPluginTypeSelector::ScopedModalRunner::~ScopedModalRunner() {
-    TypeSelectorModalRunner() = std::move(previous_);
-}
 
 KSGraphicsPluginTypeSelector::KSGraphicsPluginTypeSelector(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Sheet | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -68,7 +56,7 @@ KSGraphicsPluginTypeSelector::KSGraphicsPluginTypeSelector(QWidget* parent) : QD
 }
 
 void KSGraphicsPluginTypeSelector::ShowModalWithin() {
-    if (const ModalRunner runner = TypeSelectorModalRunner()) {
+    if (const ModalRunner runner = ModalHook::Get()) {
         show();
         runner(*this);
         hide();

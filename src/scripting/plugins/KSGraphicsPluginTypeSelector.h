@@ -9,6 +9,8 @@
 // Main thread only.
 #pragma once
 
+#include "runtime/DialogRunner.h"
+
 #include <QtWidgets/QDialog>
 #include <functional>
 
@@ -23,17 +25,9 @@ class KSGraphicsPluginTypeSelector : public QDialog {
 public:
     // Replaces the modal wait of ShowModalWithin (tests fill in the window
     // and press its buttons); empty restores exec().
-    using ModalRunner = std::function<void(KSGraphicsPluginTypeSelector& selector)>;
-    class ScopedModalRunner {
-    public:
-        explicit ScopedModalRunner(ModalRunner runner);
-        ~ScopedModalRunner();
-        ScopedModalRunner(const ScopedModalRunner&) = delete;
-        ScopedModalRunner& operator=(const ScopedModalRunner&) = delete;
-
-    private:
-        ModalRunner previous_;
-    };
+    using ModalHook = DialogRunner<KSGraphicsPluginTypeSelector, void, KSGraphicsPluginTypeSelector&>;
+    using ModalRunner = ModalHook::Runner;
+    using ScopedModalRunner = ModalHook::Scoped;
 
     explicit KSGraphicsPluginTypeSelector(QWidget* parent);
 

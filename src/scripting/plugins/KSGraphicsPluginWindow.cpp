@@ -24,11 +24,6 @@ namespace kavio {
 
 namespace {
 
-KSGraphicsPluginWindow::ModalRunner& PluginModalRunner() {
-    static KSGraphicsPluginWindow::ModalRunner runner;
-    return runner;
-}
-
 constexpr int kPluginValueLeft = 324;
 constexpr int kPluginRowSlider = 45;
 constexpr int kPluginRowField = 36;
@@ -81,11 +76,6 @@ void PluginPreviewCanvas::paintEvent(QPaintEvent*) {
 }
 
 // ---- hooks ----
-
-KSGraphicsPluginWindow::ScopedModalRunner::ScopedModalRunner(ModalRunner runner)
-    : previous_(std::exchange(PluginModalRunner(), std::move(runner))) {}
-
-KSGraphicsPluginWindow::ScopedModalRunner::~ScopedModalRunner() { PluginModalRunner() = std::move(previous_); }
 
 // ---- the window ----
 
@@ -364,7 +354,7 @@ void KSGraphicsPluginWindow::InitWithScript(const QString& script, const QString
     edit_->setVisible(!scriptFile.IsNull());
     initialised_ = true;
     UpdatePreview();
-    if (const ModalRunner runner = PluginModalRunner()) {
+    if (const ModalRunner runner = ModalHook::Get()) {
         show();
         runner(*this);
         hide();

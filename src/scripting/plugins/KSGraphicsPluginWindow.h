@@ -34,6 +34,7 @@
 // Main thread only.
 #pragma once
 
+#include "runtime/DialogRunner.h"
 #include "runtime/FolderItem.h"
 #include "runtime/Picture.h"
 
@@ -74,17 +75,9 @@ class KSGraphicsPluginWindow : public QDialog {
 public:
     // Replaces the modal wait of InitWithScript (tests drive the dialog and
     // press its buttons); empty restores exec().
-    using ModalRunner = std::function<void(KSGraphicsPluginWindow& window)>;
-    class ScopedModalRunner {
-    public:
-        explicit ScopedModalRunner(ModalRunner runner);
-        ~ScopedModalRunner();
-        ScopedModalRunner(const ScopedModalRunner&) = delete;
-        ScopedModalRunner& operator=(const ScopedModalRunner&) = delete;
-
-    private:
-        ModalRunner previous_;
-    };
+    using ModalHook = DialogRunner<KSGraphicsPluginWindow, void, KSGraphicsPluginWindow&>;
+    using ModalRunner = ModalHook::Runner;
+    using ScopedModalRunner = ModalHook::Scoped;
     static constexpr int kWidth = 488;
     static constexpr int kMinHeight = 309;
 
