@@ -107,7 +107,9 @@ void KSFolderViewerContext::SelectAtNum(int64_t number, bool add) {
     const ViewerInterfaceRef viewer = Live("SelectAtNum");
     if (!viewer) return;
     viewer->SelectAtNum(number, add, true);
-    viewer->Redraw();
+    // The grid draws the selection in its cells: the panels are drawn again,
+    // not only the window's members brought in line with the status.
+    viewer->Redraw(true);
 }
 
 void KSFolderViewerContext::HistoryBack() {

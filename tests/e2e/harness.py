@@ -348,12 +348,18 @@ class Session:
 
     # -- the program
 
-    def start(self, *arguments):
+    def start(self, *arguments, locale=None):
+        """Starts kavio on the arguments; `locale` (e.g. "ja_JP.UTF-8") is
+        the program's locale, which chooses its interface language (the X
+        clients that drive it keep theirs)."""
         assert self.kavio is None or self.kavio.poll() is not None, "kavio is running already"
         self.starts += 1
         self.log.write(b"\n==== start %d: %s\n" % (self.starts, " ".join(map(str, arguments)).encode()))
         self.log.flush()
-        self.kavio = subprocess.Popen([self.program, *map(os.fsencode, arguments)], env=self.env(),
+        env = self.env()
+        if locale:
+            env.update({"LC_ALL": locale, "LANG": locale})
+        self.kavio = subprocess.Popen([self.program, *map(os.fsencode, arguments)], env=env,
                                       stdout=self.log, stderr=self.log, cwd=self.home)
         return self.kavio
 
@@ -513,6 +519,58 @@ class Session:
         if window is not None:
             self.activate(window)
         self.x(["xdotool", "type", "--clearmodifiers", "--delay", "20", text])
+
+    def drag(self, start, end, arrived, what, ctrl=False):
+        """Drags with the left button from start to end (points of the
+        screen) as a user does: presses, pulls until the program reports its
+        drag under way, holds Ctrl when asked (a copy), moves to the end and
+        releases once arrived(windows of a probe) says the target has the
+        pointer (a drop target sees the drag only through the moves that
+        reach it). The button and Ctrl are let go whatever happens."""
+        (sx, sy), (ex, ey) = start, end
+        # A drop is handled inside its drag, which lasts until the dropped
+        # items are taken (a copy, its questions): a new drag waits for it.
+        wait_until(lambda: not any(window.get("dragging") for window in self.probe()), "the last drag to end")
+        self.x(["xdotool", "mousemove", "--sync", str(sx), str(sy)])
+        self.x(["xdotool", "mousedown", "1"])
+        held = ["ctrl"] if ctrl else []
+        try:
+            pulled = [0]
+
+            def started():
+                # A little farther each time: the program starts its drag on
+                # a move past its drag distance (4 pixels).
+                pulled[0] = min(pulled[0] + 6, 30)
+                self.x(["xdotool", "mousemove", "--sync", str(sx + pulled[0]), str(sy + pulled[0])])
+                return any(window.get("dragging") for window in self.probe())
+            wait_until(started, "the drag of %s to start" % what)
+            for key in held:
+                self.x(["xdotool", "keydown", key])
+            x0, y0 = sx + pulled[0], sy + pulled[0]
+            steps = 8
+            for k in range(1, steps + 1):
+                self.x(["xdotool", "mousemove", "--sync", str(x0 + (ex - x0) * k // steps),
+                        str(y0 + (ey - y0) * k // steps)])
+            wobble = [0]
+
+            def there():
+                windows = self.probe()
+                if arrived(windows):
+                    return True
+                # One more move onto the point, in case the last one came
+                # before the target was ready for the drag.
+                wobble[0] = 1 - wobble[0]
+                self.x(["xdotool", "mousemove", "--sync", str(ex + wobble[0]), str(ey)])
+                return False
+            try:
+                wait_until(there, "the drag of %s over its target" % what)
+            except JourneyError:
+                raise JourneyError("timed out waiting for the drag of %s over its target; the windows: %s"
+                                   % (what, self.probe()))
+        finally:
+            self.x(["xdotool", "mouseup", "1"], check=False)
+            for key in held:
+                self.x(["xdotool", "keyup", key], check=False)
 
     def click(self, window, x, y, button=1, double=False):
         """Clicks at (x, y) inside the window (window coordinates)."""

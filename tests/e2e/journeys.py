@@ -13,6 +13,7 @@ A failing journey leaves its screenshots and the program's output in
 
 import argparse
 import os
+import random
 import re
 import shutil
 import signal
@@ -32,7 +33,7 @@ class Journey(unittest.TestCase):
 
     # Journeys that click with Alt held (the window manager leaves such
     # clicks to the program).
-    ALT_CLICKS = {"test_8_script_compile_error"}
+    ALT_CLICKS = {"test_8_scripts"}
 
     def setUp(self):
         name = self.id().split(".")[-1]
@@ -65,10 +66,12 @@ class Journey(unittest.TestCase):
         """Waits for the folder window titled by the folder's name; closes
         the welcome window of a first start when it shows."""
         window = self.session.wait_window("^%s$" % name, "the folder window of %s" % name)
-        welcome = self.session.probe_window("^About Kavio$")
+        # The about window, by its class: its title is in the interface's
+        # language.
+        welcome = next((w for w in self.session.probe() if w.first("class") == "kavio::WinAboutKavio"), None)
         if welcome and welcome.find("button", "^OK$"):
             self.session.click_widget(welcome.find("button", "^OK$")[0])
-            self.session.wait_no_window("^About Kavio$", "the welcome window to close")
+            self.session.wait_no_window("^%s$" % re.escape(welcome.title), "the welcome window to close")
         return window
 
     def selected(self, title):
@@ -80,7 +83,7 @@ class Journey(unittest.TestCase):
 
     def wait_go_dialog(self):
         """Waits until the Go to Folder dialog is in front, ready for typing."""
-        return self.session.wait_probe(".", lambda w: w.find("button", "^Move$") and w.get("active"),
+        return self.session.wait_probe("", lambda w: w.find("button", "^Move$") and w.get("active"),
                                        "the Go to Folder dialog in front")
 
     def fill_go_dialog(self, text):
@@ -143,12 +146,12 @@ class Journey(unittest.TestCase):
 
         # A second tab, on the subfolder.
         s.key("ctrl+t")
-        s.wait_probe(".", lambda w: len(w.get("tab")) == 2, "a second tab")
+        s.wait_probe("", lambda w: len(w.get("tab")) == 2, "a second tab")
         # Go to Folder finds the visited subfolder by its name.
         s.key("ctrl+shift+g")
         self.wait_go_dialog()
         self.fill_go_dialog("0 nested")
-        s.wait_probe(".", lambda w: any(t.startswith("0 nested\t") for t in w.texts("item")), "the subfolder in the dialog's list")
+        s.wait_probe("", lambda w: any(t.startswith("0 nested\t") for t in w.texts("item")), "the subfolder in the dialog's list")
         s.key("Return")
         s.wait_probe("^0 nested$", lambda w: w.get("tab") == ["browse", "0 nested"], "the second tab on the subfolder")
         window = s.wait_window("^0 nested$")
@@ -224,7 +227,7 @@ class Journey(unittest.TestCase):
         s.menu("^Kavio wide.jpg$", "Image", "Rotate Clockwise")
         wait_extent("turned-again", lambda e: e[1] > e[2] * 1.5, "the second turn")
         s.key("ctrl+w", window=viewer)
-        question = s.wait_probe(".", lambda w: w.find("button", "^Don't Save$"), "the question before closing")
+        question = s.wait_probe("", lambda w: w.find("button", "^Don't Save$"), "the question before closing")
         self.assertTrue(s.windows("^Kavio wide.jpg$"), "the picture window closed before the answer")
         s.click_widget(question.find("button", "^Don't Save$")[0])
         s.wait_no_window("^Kavio wide.jpg$", "the picture window closed")
@@ -236,28 +239,68 @@ class Journey(unittest.TestCase):
     def test_3_files(self):
         s = self.session
         folder = s.path("files")
+        target = s.path("copies")
         os.makedirs(folder)
+        os.makedirs(target)
         names = ["a.jpg", "b.jpg", "c.jpg"]
         for i, name in enumerate(names):
             write_jpeg(os.path.join(folder, name), 96, 72, solid(COLOURS[i]))
         originals = {name: read_bytes(os.path.join(folder, name)) for name in names}
 
-        def contents():
-            return {name: read_bytes(os.path.join(folder, name)) for name in os.listdir(folder)}
+        def contents(where=folder):
+            return {name: read_bytes(os.path.join(where, name)) for name in os.listdir(where)}
 
         s.start(folder)
         window = self.folder_window("files")
         self.thumbnails_shown(window, COLOURS[:3], 40)
 
-        # Duplicate (Ctrl+D) copies each selected picture beside itself: six
-        # files, the originals untouched, each copy equal to one of them.
+        # The three pictures dragged from the grid onto the folder "copies"
+        # in the window's folder tree, with Ctrl held: copied there, the
+        # originals untouched.
         s.key("ctrl+a", window=window)
         self.wait_selected("files", names, "the three pictures selected")
-        s.key("ctrl+d")
-        wait_until(lambda: len(os.listdir(folder)) == 6 and sorted(contents().values()) ==
-                   sorted(list(originals.values()) * 2), "three whole copies beside the pictures")
-        for name in names:
-            self.assertEqual(contents()[name], originals[name], name)
+
+        def drag_to_copies():
+            shown = s.wait_probe("^files$", lambda w: w.find("cell", "^a\\.jpg$") and w.find("item", "^copies$"),
+                                 "the picture and the folder tree")
+            tree = shown.find("list", "FolderViewerDirTree")[0]
+            row = shown.find("item", "^copies$")[0]
+            tx, ty, tw, th = tree.rect
+            x, y = row.centre()
+            self.assertTrue(tx <= x < tx + tw and ty <= y < ty + th, "the folder copies is out of the tree's sight")
+            s.drag(shown.find("cell", "^a\\.jpg$")[0].centre(), (x, y),
+                   lambda windows: any(w.find("dragover", "FolderViewerDirTree") and w.find("chosen", "^copies$")
+                                       for w in windows),
+                   "the pictures", ctrl=True)
+        drag_to_copies()
+        wait_until(lambda: contents(target) == originals, "the three pictures copied into the other folder")
+        self.assertEqual(contents(), originals)
+
+        # Again: the names are taken there. The question comes; Keep Both,
+        # for all three, keeps the earlier copies and adds the new ones: six
+        # files, none overwritten.
+        self.wait_selected("files", names, "the three pictures still selected")
+        drag_to_copies()
+        question = s.wait_probe("", lambda w: w.find("combo", "") and w.find("check", "Apply to All"),
+                                "the question about the names taken")
+        self.assertTrue(question.find("label", "a\\.jpg.* already exists"), question)
+        s.click_widget(question.find("combo", "")[0])
+        # The list of choices is a window without title.
+        popup = s.wait_probe("^", lambda w: w.find("item", "^Keep Both$"), "the choices of the question")
+        self.assertTrue(popup.find("item", "^Replace$") and popup.find("item", "^Skip$"), popup)
+        s.click_widget(popup.find("item", "^Keep Both$")[0])
+        question = s.wait_probe("", lambda w: w.find("combo", "^Keep Both$") and w.find("check", "Apply to All"),
+                                "Keep Both chosen")
+        s.click_widget(question.find("check", "Apply to All")[0])
+        question = s.wait_probe("", lambda w: w.find("check", r"^\[x\] Apply to All$"), "Apply to All checked")
+        s.screenshot("keep-both")
+        s.click_widget(question.find("button", "^OK$")[0])
+        wait_until(lambda: len(os.listdir(target)) == 6, "six files in the other folder")
+        wait_until(lambda: sorted(contents(target).values()) == sorted(list(originals.values()) * 2),
+                   "each picture there twice, whole")
+        self.assertTrue(set(names) <= set(os.listdir(target)), os.listdir(target))
+        self.assertEqual(contents(), originals)
+        wait_until(lambda: not any(w.find("check", "Apply to All") for w in s.probe()), "the question to close")
 
         # Into the trash: the first picture shown, through the File menu.
         s.menu("^files$", "Edit", "Deselect")
@@ -268,7 +311,7 @@ class Journey(unittest.TestCase):
         s.menu("^files$", "File", "Move to Trash")
         wait_until(lambda: not os.path.exists(os.path.join(folder, trashed)), "the picture gone from its folder")
         self.assertEqual(s.trash_list(), [os.path.join(folder, trashed)])
-        self.assertEqual(len(os.listdir(folder)), 5)
+        self.assertEqual(len(os.listdir(folder)), 2)
 
         # Renamed in place: Return edits the name of the one selected item.
         s.wait_probe("^files$", lambda w: len(w.get("tab")) == 1, "the window after trashing")
@@ -277,14 +320,14 @@ class Journey(unittest.TestCase):
         old = chosen.first("selected")
         kept = contents()[old]
         s.key("Return")
-        editor = s.wait_probe(".", lambda w: w.find("edit", "^%s$" % re.escape(old)), "the name editor")
+        editor = s.wait_probe("", lambda w: w.find("edit", "^%s$" % re.escape(old)), "the name editor")
         s.fill("^%s$" % re.escape(editor.title), lambda w: (w.find("edit", "") or [None])[0], "renamed picture.jpg",
                "the name editor")
         s.key("Return")
         wait_until(lambda: os.path.exists(os.path.join(folder, "renamed picture.jpg")), "the new name on disk")
         self.assertFalse(os.path.exists(os.path.join(folder, old)))
         self.assertEqual(contents()["renamed picture.jpg"], kept)
-        self.assertEqual(len(os.listdir(folder)), 5)
+        self.assertEqual(len(os.listdir(folder)), 2)
         self.quit_program(window)
 
     # ---------------------------------------------------------------- 4
@@ -355,8 +398,61 @@ class Journey(unittest.TestCase):
                 links.add(link)
         pictures = [link for link in links if link.endswith(".jpg")]
         self.assertGreaterEqual(len(pictures), 6, links)  # three pictures and their thumbnails
-        s.key("ctrl+q", window=s.wait_window("^my gallery$"))
-        self.assertEqual(s.wait_exit(), 0)
+
+        # Back on the pictures. In English the Options menu has no batch
+        # renamer: its rule language is Japanese.
+        s.key("ctrl+bracketleft", window=s.wait_window("^my gallery$"))
+        window = s.wait_window("^batch$", "the window back on the pictures")
+        s.menu("^batch$", "Options")
+        options = wait_until(lambda: next((w for w in s.probe() if w.find("action", "^Start Slideshow$")), None),
+                             "the Options menu")
+        self.assertFalse(options.find("action", "Batch Rename") or options.find("disabled", "Batch Rename"), options)
+        s.key("Escape")
+        self.quit_program(window)
+
+        # The interface language is the locale's: started in Japanese, the
+        # Options menu ("オプション") renames the selection in batch. The
+        # rule goes together from the editor's palettes by double-clicks
+        # (the file's name, made upper case); run, every picture has its new
+        # name on disk with its bytes, none lost.
+        # The window comes back as it was left.
+        pngs = {name: read_bytes(os.path.join(folder, name)) for name in os.listdir(folder)}
+        s.start(locale="ja_JP.UTF-8")
+        window = self.folder_window("batch")
+        s.activate(window)
+
+        def all_selected():
+            s.key("ctrl+a")
+            return self.selected("batch") == sorted(pngs)
+        wait_until(all_selected, "the pictures selected")
+        s.menu("^batch$", "オプション", r"ファイル名の一括編集\.\.\.")
+        jobs = s.wait_probe("^ファイル名の一括変更$", lambda w: w.get("active") and w.find("button", "^編集$"),
+                            "the batch rename window")
+        s.click_widget(jobs.find("button", "^編集$")[0])
+        editor = s.wait_probe("^ファイル名を編集$", lambda w: w.get("active") and w.find("item", r"^\[ファイル名\]$"),
+                              "the rule editor")
+        s.click_widget([e for e in editor.widgets if e.kind == "edit"][0])
+        s.key("ctrl+a", "BackSpace")
+        s.wait_probe("^ファイル名を編集$", lambda w: [e for e in w.widgets if e.kind == "edit"][0].text == "",
+                     "the rule field empty")
+        s.click_widget(editor.find("item", r"^\[ファイル名\]$")[0], double=True)
+        s.wait_probe("^ファイル名を編集$", lambda w: w.find("edit", r"^\[ファイル名\]$"), "the source in the rule")
+        s.click_widget(editor.find("item", r"^\[を大文字にする\]$")[0], double=True)
+        editor = s.wait_probe("^ファイル名を編集$", lambda w: w.find("edit", r"^\[ファイル名\]\[を大文字にする\]$"),
+                              "the action in the rule")
+        self.assertTrue(editor.find("label", "^構文は適切です"), editor)
+        s.click_widget(editor.find("button", "^OK$")[0])
+        renamed = {name: name.upper() for name in pngs}
+        jobs = s.wait_probe("^ファイル名の一括変更$", lambda w: all(w.find("item", "^\t%s\t%s$" % (re.escape(old), re.escape(new)))
+                                                                for old, new in renamed.items()),
+                            "the new names in the preview")
+        s.screenshot("batch-rename")
+        s.click_widget(jobs.find("button", "^実行$")[0])
+        wait_until(lambda: sorted(os.listdir(folder)) == sorted(renamed.values()), "the new names on disk")
+        for old, new in renamed.items():
+            self.assertEqual(read_bytes(os.path.join(folder, new)), pngs[old], new)
+        s.wait_no_window("^ファイル名の一括変更$", "the batch rename window to close")
+        self.quit_program(window)
 
     # ---------------------------------------------------------------- 5
 
@@ -420,10 +516,10 @@ class Journey(unittest.TestCase):
         s.key("ctrl+shift+g", window=window)
         self.wait_go_dialog()
         self.fill_go_dialog(os.path.join(folder, "alp"))
-        s.wait_probe(".", lambda w: any(t.startswith("alpha beta\t") for t in w.texts("item")),
+        s.wait_probe("", lambda w: any(t.startswith("alpha beta\t") for t in w.texts("item")),
                      "the completed folder in the list")
         s.key("Tab")
-        s.wait_probe(".", lambda w: w.find("edit", re.escape("alpha\\ beta/") + "$"),
+        s.wait_probe("", lambda w: w.find("edit", re.escape("alpha\\ beta/") + "$"),
                      "the completed path in the field")
         s.key("Return")
         s.wait_probe("^alpha beta$", lambda w: w.first("folder") == target, "the window on the typed folder")
@@ -436,7 +532,7 @@ class Journey(unittest.TestCase):
             fields = [e for e in w.find("edit", "") if e.rect[2] > 60 and e.rect[0] >= 0 and e.rect[1] >= 0]
             return fields[0] if fields else None
         s.fill("^find$", search_field, "day ph", "the search field")
-        s.wait_probe(".", lambda w: any("holiday photo 2024.png" in t for t in w.texts("item") + w.texts("label")),
+        s.wait_probe("", lambda w: any("holiday photo 2024.png" in t for t in w.texts("item") + w.texts("label")),
                      "the picture in the search results")
         s.key("Return")
         self.wait_selected("find", ["holiday photo 2024.png"], "the found picture selected")
@@ -516,13 +612,69 @@ class Journey(unittest.TestCase):
 
     # ---------------------------------------------------------------- 8
 
-    def test_8_script_compile_error(self):
+    def test_8_scripts(self):
         s = self.session
         folder = s.path("scripts")
         os.makedirs(folder)
-        write_png(os.path.join(folder, "p.png"), 64, 48, solid(COLOURS[0]))
+        noise = random.Random(8)
+        pictures = {
+            "big 1.png": (160, 120, lambda x, y: tuple(noise.randrange(256) for _ in range(3))),
+            "big 2.png": (120, 160, lambda x, y: tuple(noise.randrange(256) for _ in range(3))),
+            "small 1.png": (64, 48, solid(COLOURS[0])),
+            "small 2.png": (48, 64, solid(COLOURS[1])),
+        }
+        for name, (width, height, pixel) in pictures.items():
+            write_png(os.path.join(folder, name), width, height, pixel)
+        large = sorted(name for name in pictures if os.path.getsize(os.path.join(folder, name)) > 10000)
+        self.assertEqual(large, ["big 1.png", "big 2.png"])
+        # A toolbar script item: a settings document of the kind
+        # "Class:ToolBarScript" whose script (";" for a line break) selects
+        # in the front folder window the files larger than 10000 bytes. The
+        # script API gives no item's name, so the script names the window's
+        # items in the order it shows them (by name).
+        shown = sorted(list(pictures) + ["select large.ppref"])
+        script = ";".join(["Dim names() As String"] + ['Append(names, "%s")' % name for name in shown] + [
+            "Dim n As Integer",
+            "SelectAtNum(0, False)",
+            "For n = 1 To Count",
+            '  If Len(KS_OpenTextFile(Folder + "/" + names(n - 1))) > 10000 Then SelectAtNum(n, True)',
+            "Next"])
+        with open(os.path.join(folder, "select large.ppref"), "w", encoding="utf-8") as document:
+            document.write("!Format=[PlanePrefs]\n!DocumentName=[Class:ToolBarScript]\n!DocumentVersion=[100]\n"
+                           "!CompVersion=[100]\nInitalContext=[FolderViewer]\nScript=[%s]\n" % script)
+        before = {name: read_bytes(os.path.join(folder, name)) for name in os.listdir(folder)}
         s.start(folder)
         window = self.folder_window("scripts")
+
+        # The document dragged from the grid onto the toolbar becomes an item
+        # of the toolbar.
+        shown_window = s.wait_probe("^scripts$", lambda w: w.find("cell", r"^select large\.ppref$") and w.find("tool", ""),
+                                    "the document and the toolbar")
+        tools = len(shown_window.find("tool", ""))
+        last = max(shown_window.find("tool", ""), key=lambda tool: tool.rect[0])
+        bar = shown_window.find("toolbar", "")[0]
+        drop = (last.rect[0] + last.rect[2] + 60, last.centre()[1])
+        self.assertTrue(bar.rect[0] <= drop[0] < bar.rect[0] + bar.rect[2], (drop, bar))
+        s.drag(shown_window.find("cell", r"^select large\.ppref$")[0].centre(), drop,
+               lambda windows: any(w.find("dragover", "ToolBar") for w in windows), "the script document")
+        added = s.wait_probe("^scripts$", lambda w: len(w.find("tool", "")) == tools + 1 and w.find("tool", "^select large"),
+                             "the script item on the toolbar")
+
+        # A click on the item runs the script: the two large pictures are
+        # selected, nothing else; no file changed.
+        s.click_widget(added.find("tool", "^select large")[0])
+        self.wait_selected("scripts", large, "the large pictures selected by the script")
+        # ... and the grid shows it: a selected cell has its name on a dark
+        # label (hundreds of dark pixels under the picture, where a plain
+        # name has a few dozen).
+        cells = {cell.text: cell.rect for cell in s.probe_window("^scripts$").find("cell", "")}
+
+        def drawn_selected(shot, name):
+            x, y, w, h = cells[name]
+            return shot.count_near((20, 20, 20), (x, y + h - 30, w, 30), tolerance=45, step=1) > 400
+        s.wait_shot("selected-by-script", lambda shot: [name for name in sorted(cells) if drawn_selected(shot, name)] == large,
+                    "the grid showing the large pictures selected")
+        self.assertEqual({name: read_bytes(os.path.join(folder, name)) for name in os.listdir(folder)}, before)
 
         # The script console (the Options menu opened with Alt held shows
         # it): a script broken on its third line is refused with the
@@ -544,10 +696,10 @@ class Journey(unittest.TestCase):
         s.wait_probe("^KavioZBScript$", lambda w: w.find("edit", "^Dim a As Integer a = 1 a = = 2 $"),
                      "the broken script in the window")
         s.click_widget(editor.find("button", "^Run$")[0])
-        error = s.wait_probe(".", lambda w: w.find("label", "^line : "), "the compile error")
+        error = s.wait_probe("", lambda w: w.find("label", "^line : "), "the compile error")
         self.assertTrue(error.find("label", "^line : 2 msg : "), error)
         s.click_widget(error.find("button", "^OK$")[0])
-        s.wait_probe(".", lambda w: not w.find("label", "^line : "), "the message closed")
+        wait_until(lambda: not any(w.find("label", "^line : ") for w in s.probe()), "the message closed")
         self.quit_program(window)
 
 

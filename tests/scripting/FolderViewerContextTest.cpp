@@ -77,7 +77,8 @@ TEST_F(FolderViewerContext, OpenShowsAFolderAndTheHistoryGrows) {
 
 // SelectAtNum(n, add): False selects the one item (an already selected one
 // stays, the rest too), True toggles it; a number outside clears with False
-// and does nothing with True.
+// and does nothing with True. The window draws its panels again, so the
+// cells show the new selection.
 TEST_F(FolderViewerContext, SelectAtNumSelectsOrToggles) {
     const ViewerInterfaceRef viewer = ShownViewer(MakeDir(QStringLiteral("f"), {QStringLiteral("f1"), QStringLiteral("f2"), QStringLiteral("f3"), QStringLiteral("f4")}));
     const auto selected = [&] {
@@ -102,8 +103,10 @@ TEST_F(FolderViewerContext, SelectAtNumSelectsOrToggles) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.calls);
+        const int redraws = calls->fullRedraws;
         Run(QStringLiteral("SelectAtNum(0, False)\r") + QString::fromUtf8(c.calls), QStringLiteral("FolderViewer"));
         EXPECT_EQ(selected(), QString::fromUtf8(c.after));
+        EXPECT_GT(calls->fullRedraws, redraws);
     }
 }
 

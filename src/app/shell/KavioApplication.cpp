@@ -14,6 +14,7 @@
 #include "export/types/FileTypeMng.h"
 #include "export/writer/KavioGraphicsExporter.h"
 #include "fileops/FNameEditor.h"
+#include "fileops/FileOps.h"
 #include "fileops/icons/TMakeIcon.h"
 #include "fileops/icons/WinCreateIcon.h"
 #include "fileops/openwith/OpenApp.h"
@@ -70,6 +71,9 @@ KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, 
     // The archivable classes and the folder objects of the fixed locations.
     ModelClasses::RegisterArchiveClasses();
     ModelClasses::RegisterFolderObjectMaker();
+    // The file operations' archivable tasks, and the copy-and-move service
+    // through which the folders take the items dropped on them.
+    FileOps::Init();
     // The file services below ask the type table whether a file is a picture.
     FileTypeMng::InstallImageFileTest();
     // The file model's background work goes to the application's manager.

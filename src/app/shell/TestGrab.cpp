@@ -1,10 +1,13 @@
 #include "app/shell/TestGrab.h"
 
+#include "folderview/panels/KavioFileView.h"
+#include "folderview/panels/grid/KavioFileViewPanel.h"
+#include "folderview/panels/single/MivoImgViewEdit.h"
 #include "folderview/tabs/FolderViewerTabItem.h"
 #include "folderview/tabs/MivoTabBar.h"
+#include "folderview/toolbar/ToolBarView.h"
 #include "folderview/window/ViewerBaseWindow.h"
 #include "folderview/window/ViewerContentsUpdater.h"
-#include "folderview/panels/single/MivoImgViewEdit.h"
 #include "model/KavioFolder.h"
 #include "picture/viewer/WinPictureViewer.h"
 #include "runtime/menus/MenuItem.h"
@@ -15,10 +18,14 @@
 #include <QtCore/QAbstractItemModel>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QEvent>
 #include <QtCore/QFile>
+#include <QtCore/QItemSelectionModel>
+#include <QtCore/QPointer>
 #include <QtCore/QSaveFile>
 #include <QtCore/QSet>
 #include <QtCore/QTimer>
+#include <QtGui/QDrag>
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QAbstractButton>
@@ -27,6 +34,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
@@ -35,6 +43,7 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTextEdit>
+#include <QtWidgets/QTreeView>
 
 namespace kavio::TestGrab {
 
@@ -126,24 +135,95 @@ QString ProbeFlat(QString text) {
     return text;
 }
 
+// One row and, in a tree, the rows of its expanded children below it, while
+// the budget of rows lasts.
+void ProbeRow(const QAbstractItemView* view, const QModelIndex& index, int& budget, QString& out) {
+    if (budget <= 0) return;
+    --budget;
+    const QAbstractItemModel* model = view->model();
+    QStringList cells;
+    for (int column = 0; column < model->columnCount(index.parent()); ++column)
+        cells << ProbeFlat(model->index(index.row(), column, index.parent()).data(Qt::DisplayRole).toString());
+    const QRect box = view->visualRect(index);
+    const QPoint at = view->viewport()->mapToGlobal(box.topLeft());
+    out += QStringLiteral("  item=%1@%2,%3,%4,%5\n")
+               .arg(cells.join(QLatin1Char('\t')))
+               .arg(at.x())
+               .arg(at.y())
+               .arg(box.width())
+               .arg(box.height());
+    const auto* tree = qobject_cast<const QTreeView*>(view);
+    if (!tree || !tree->isExpanded(index)) return;
+    for (int row = 0; row < model->rowCount(index) && budget > 0; ++row)
+        ProbeRow(view, model->index(row, 0, index), budget, out);
+}
+
 void ProbeItems(const QAbstractItemView* view, QString& out) {
     const QAbstractItemModel* model = view->model();
     if (!model) return;
-    // The rows of the top level and of the expanded first level are enough
-    // for the lists and tables of the dialogs.
-    const int rows = std::min(model->rowCount(), kProbeMaxRows);
-    for (int row = 0; row < rows; ++row) {
-        QStringList cells;
-        for (int column = 0; column < model->columnCount(); ++column)
-            cells << ProbeFlat(model->index(row, column).data(Qt::DisplayRole).toString());
-        const QRect box = view->visualRect(model->index(row, 0));
+    // The rows of the top level and, in a tree, those shown below expanded
+    // rows, in the order they show: enough for the lists, tables and the
+    // folder tree.
+    int budget = kProbeMaxRows;
+    for (int row = 0; row < model->rowCount() && budget > 0; ++row) ProbeRow(view, model->index(row, 0), budget, out);
+}
+
+// The selected rows of a list: the row a drag over it highlights, too.
+void ProbeChosen(const QAbstractItemView* view, QString& out) {
+    const QItemSelectionModel* selection = view->selectionModel();
+    if (!selection) return;
+    for (const QModelIndex& index : selection->selectedRows()) {
+        const QRect box = view->visualRect(index);
         const QPoint at = view->viewport()->mapToGlobal(box.topLeft());
-        out += QStringLiteral("  item=%1@%2,%3,%4,%5\n")
-                   .arg(cells.join(QLatin1Char('\t')))
+        out += QStringLiteral("  chosen=%1@%2,%3,%4,%5\n")
+                   .arg(ProbeFlat(index.data(Qt::DisplayRole).toString()))
                    .arg(at.x())
                    .arg(at.y())
                    .arg(box.width())
                    .arg(box.height());
+    }
+}
+
+// A toolbar: the bar itself ("toolbar=" and its number of items) and each
+// item shown on it by the name of what it stands for ("tool=").
+void ProbeToolBar(const ToolBarView* bar, QString& out) {
+    const ToolBarDBRef& store = bar->DB();
+    const QPoint origin = bar->mapToGlobal(QPoint(0, 0));
+    out += QStringLiteral("  toolbar=%1@%2,%3,%4,%5\n")
+               .arg(store ? int64_t(store->Items.size()) : 0)
+               .arg(origin.x())
+               .arg(origin.y())
+               .arg(bar->width())
+               .arg(bar->height());
+    if (!store) return;
+    for (const ToolBarItemRef& item : store->Items) {
+        if (!item || !item->Visible) continue;
+        const KavioFileRef target = item->GetKFItem();
+        out += QStringLiteral("  tool=%1@%2,%3,%4,%5\n")
+                   .arg(ProbeFlat(target ? target->DisplayName() : QString()))
+                   .arg(origin.x() + bar->MarginLeftPx + item->Left)
+                   .arg(origin.y())
+                   .arg(item->Width)
+                   .arg(std::min<int64_t>(item->Height, bar->height()));
+    }
+}
+
+// The cells of a grid's last paint by their items' names ("cell=").
+void ProbeCells(KavioFileViewPanel& grid, QString& out) {
+    const int64_t count = grid.Count();
+    if (count == 0) return;
+    const KavioFolderRef folder = grid.CrFolder();
+    const QPoint origin = grid.mapToGlobal(QPoint(0, 0));
+    for (int64_t n = std::max<int64_t>(1, grid.PrShowingFNum); n <= std::min(count, grid.PrShowingTNum); ++n) {
+        const KavioFileRef file = folder->GetContentsAtNum(int(n));
+        const KavioFileViewPtr view = file ? KavioFileView::Of(*file) : nullptr;
+        if (!view) continue;
+        out += QStringLiteral("  cell=%1@%2,%3,%4,%5\n")
+                   .arg(ProbeFlat(file->DisplayName()))
+                   .arg(origin.x() + view->Left)
+                   .arg(origin.y() + view->Top)
+                   .arg(view->Width)
+                   .arg(view->Height);
     }
 }
 
@@ -160,7 +240,7 @@ void ProbeAction(const char* kind, const QWidget* owner, const QAction* action, 
                .arg(box.height());
 }
 
-void ProbeWidget(const QWidget* widget, QString& out) {
+void ProbeWidget(QWidget* widget, QString& out) {
     const auto line = [&](const char* kind, const QString& text) {
         out += QStringLiteral("  ") + QLatin1String(kind) + QLatin1Char('=') + ProbeFlat(text) + ProbeRect(widget) +
                QLatin1Char('\n');
@@ -193,9 +273,16 @@ void ProbeWidget(const QWidget* widget, QString& out) {
                        .arg(box.width())
                        .arg(box.height());
         }
+    } else if (qobject_cast<const QHeaderView*>(widget)) {
+        // A table's heading: its rows are the table's, written with it.
     } else if (const auto* view = qobject_cast<const QAbstractItemView*>(widget)) {
         line("list", QLatin1String(view->metaObject()->className()));
         ProbeItems(view, out);
+        ProbeChosen(view, out);
+    } else if (const auto* bar = qobject_cast<const ToolBarView*>(widget)) {
+        ProbeToolBar(bar, out);
+    } else if (auto* grid = qobject_cast<KavioFileViewPanel*>(widget)) {
+        ProbeCells(*grid, out);
     } else if (const auto* bar = qobject_cast<const QMenuBar*>(widget)) {
         for (QAction* title : bar->actions()) ProbeAction("menu", bar, title, bar->actionGeometry(title), out);
     }
@@ -207,6 +294,52 @@ void ProbeMenu(const QMenu* menu, QString& out) {
     for (QAction* action : menu->actions())
         if (!action->isSeparator() && action->isVisible())
             ProbeAction(action->isEnabled() ? "action" : "disabled", menu, action, menu->actionGeometry(action), out);
+}
+
+// The widget that a drag over the program's windows is over now, as the
+// drags' own events tell: the drag-enter and drag-move events go to it (and
+// to its parents while it ignores them).
+class DragWatcher : public QObject {
+public:
+    using QObject::QObject;
+    QPointer<QWidget> over;
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+            if (auto* widget = qobject_cast<QWidget*>(receiver)) over = widget;
+            break;
+        case QEvent::DragLeave:
+        case QEvent::Drop:
+            over.clear();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+DragWatcher* Watcher() {
+    static QPointer<DragWatcher> watcher;
+    if (!watcher) {
+        watcher = new DragWatcher(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(watcher);
+    }
+    return watcher;
+}
+
+// "dragover=" with the class of the widget a drag is over (a scroll area's
+// for its viewport), when it lies in this window.
+void ProbeDragOver(const QWidget* window, QString& out) {
+    const QWidget* over = Watcher()->over;
+    if (!over || over->window() != window) return;
+    if (over->objectName() == QLatin1String("qt_scrollarea_viewport") && over->parentWidget())
+        over = over->parentWidget();
+    out += QStringLiteral("  dragover=") + QLatin1String(over->metaObject()->className()) + ProbeRect(over) +
+           QLatin1Char('\n');
 }
 
 QString ProbeWindows() {
@@ -232,9 +365,14 @@ QString ProbeWindows() {
                     if (const KavioFileRef file = selection->GetFileAtIndex(i))
                         out += QStringLiteral("  selected=") + file->DisplayName() + QLatin1Char('\n');
         }
+        // A drag started in this window and not dropped yet.
+        if (!window->findChildren<QDrag*>().isEmpty()) out += QStringLiteral("  dragging=1\n");
+        ProbeDragOver(window, out);
         if (const auto* menu = qobject_cast<const QMenu*>(window)) ProbeMenu(menu, out);
-        for (const QWidget* child : window->findChildren<QWidget*>())
-            if (child->isVisibleTo(window)) ProbeWidget(child, out);
+        // A dialog parented to the window is a window of its own, written
+        // in its own block: its widgets are not the window's.
+        for (QWidget* child : window->findChildren<QWidget*>())
+            if (child->window() == window && child->isVisibleTo(window)) ProbeWidget(child, out);
     }
     return out;
 }
@@ -244,6 +382,7 @@ QString ProbeWindows() {
 void StartProbeIfAsked() {
     const QString path = qEnvironmentVariable("KAVIO_TEST_PROBE");
     if (path.isEmpty()) return;
+    Watcher();
     auto* timer = new QTimer(QCoreApplication::instance());
     QObject::connect(timer, &QTimer::timeout, timer, [path] {
         const QString ask = path + QStringLiteral(".ask");

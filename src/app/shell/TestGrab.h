@@ -23,13 +23,21 @@ void StartIfAsked(std::function<void()> quit);
 // is there, it writes the file (whole, through a temporary) with what every
 // visible top-level window shows, then removes the ".ask" file. One block a
 // window: "window=<title>", then indented lines "class=", "geometry=x,y,w,h"
-// (the screen's coordinates), "active=1", for a folder window "folder=",
-// "tab=" and "selected=" (the selected items' names), and the texts of its
-// visible labels, fields, buttons and list or table rows ("label=", "edit=",
-// "button=", "check=", "combo=", "slider=" (value of minimum..maximum),
-// "list=" (a list or tree, by class), "item=" (its rows), "tabbar=", and the menus' "menu=", "action=", "disabled="), each followed by
-// "@x,y,w,h", where it lies on the screen. Nothing happens without the
-// variable.
+// (the screen's coordinates), "active=1", "dragging=1" while a drag started
+// in it has not ended, "dragover=<class>" for the widget in it that a drag is
+// over (where the drag's last enter or move event went), for a folder window
+// "folder=", "tab=" and "selected=" (the selected items' names), and the
+// texts of its visible labels, fields, buttons and list or table rows
+// ("label=", "edit=", "button=", "check=", "combo=", "slider=" (value of
+// minimum..maximum), "list=" (a list or tree, by class), "item=" (its rows;
+// in a tree also the rows below expanded ones, in the order they show),
+// "chosen=" (its selected rows), "cell=" (a cell of a folder window's grid as
+// last painted, by its item's name), "toolbar=" (a folder window's toolbar,
+// by its number of items), "tool=" (an item of the toolbar, by the name of
+// what it stands for), "tabbar=", and the menus' "menu=", "action=",
+// "disabled="), each followed by "@x,y,w,h", where it lies on the screen. A
+// window's block holds its own widgets only, not those of a dialog parented
+// to it. Nothing happens without the variable.
 void StartProbeIfAsked();
 
 } // namespace kavio::TestGrab
