@@ -1,6 +1,7 @@
 #include "devtools/testbench/PlatformBenches.h"
 
 #include "devtools/WinDebugSandBox.h"
+#include "devtools/testbench/TestBenches.h"
 #include "devtools/testbench/WinDebugSandBox_Alias.h"
 #include "devtools/testbench/WinDebugSandBox_Attr.h"
 #include "devtools/testbench/WinDebugSandBox_NSWindow.h"
@@ -9,25 +10,12 @@
 
 namespace kavio::TestBenches {
 
-namespace {
-
-template <class W>
-void PlatformBenchBringUp(W* window) {
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
-
-} // namespace
-
 void InstallPlatformBenches() {
-    WinDebugSandBox::SetOpener(QStringLiteral("Style"), [] { PlatformBenchBringUp(WinDebugSandBox_Style::Shared()); });
-    WinDebugSandBox::SetOpener(QStringLiteral("Attr"), [] { PlatformBenchBringUp(WinDebugSandBox_Attr::Shared()); });
-    WinDebugSandBox::SetOpener(QStringLiteral("Alias"), [] { PlatformBenchBringUp(WinDebugSandBox_Alias::Shared()); });
-    WinDebugSandBox::SetOpener(QStringLiteral("SavePanel"),
-                               [] { PlatformBenchBringUp(WinDebugSandBox_SavePanel::Shared()); });
-    WinDebugSandBox::SetOpener(QStringLiteral("NSWindow"),
-                               [] { PlatformBenchBringUp(WinDebugSandBox_NSWindow::Shared()); });
+    WinDebugSandBox::SetOpener(QStringLiteral("Style"), [] { BringUp(WinDebugSandBox_Style::Shared()); });
+    WinDebugSandBox::SetOpener(QStringLiteral("Attr"), [] { BringUp(WinDebugSandBox_Attr::Shared()); });
+    WinDebugSandBox::SetOpener(QStringLiteral("Alias"), [] { BringUp(WinDebugSandBox_Alias::Shared()); });
+    WinDebugSandBox::SetOpener(QStringLiteral("SavePanel"), [] { BringUp(WinDebugSandBox_SavePanel::Shared()); });
+    WinDebugSandBox::SetOpener(QStringLiteral("NSWindow"), [] { BringUp(WinDebugSandBox_NSWindow::Shared()); });
 }
 
 } // namespace kavio::TestBenches

@@ -8,28 +8,25 @@
 #include "devtools/testbench/WorkAndMotionBenches.h"
 #include "fileops/icons/WinCreateIcon.h"
 
+#include <QtWidgets/QWidget>
+
 namespace kavio::TestBenches {
-
-namespace {
-
-template <class W>
-void BenchBringUp(W* window) {
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
-
-} // namespace
 
 void Install() {
     // The icon-maker dialog as a plain window: no files, no maker, its
     // controls at their initial values and its preview empty.
-    WinDebugSandBox::SetOpener(QStringLiteral("CreateIcon"), [] { BenchBringUp(WinCreateIcon::Shared()); });
+    WinDebugSandBox::SetOpener(QStringLiteral("CreateIcon"), [] { BringUp(WinCreateIcon::Shared()); });
     InstallPictureBenches();
     InstallPlatformBenches();
     InstallReportBenches();
     InstallSlideBenches();
     InstallWorkAndMotionBenches();
+}
+
+void BringUp(QWidget *window) {
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 } // namespace kavio::TestBenches

@@ -4,8 +4,13 @@
 // the front. Called once at start-up, main thread.
 #pragma once
 
+class QWidget;
+
 namespace kavio::TestBenches {
 
 void Install();
+
+// Shows a bench's window and brings it to the front (the openers' last step).
+void BringUp(QWidget *window);
 
 } // namespace kavio::TestBenches
