@@ -61,8 +61,14 @@ private:
     ViewerInterfaceRef controller_;
 };
 
+// The scene's folder, removed at exit (the scene itself is kept to the end).
+QTemporaryDir& SceneFolder() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
 struct Scene {
-    QTemporaryDir dir;
+    QTemporaryDir& dir = SceneFolder();
     Menu menu;
     QWidget front;
     ViewerInterfaceRef viewer;

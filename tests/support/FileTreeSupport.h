@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <ostream>
+#include <utility>
 
 namespace kavio::test {
 
@@ -38,6 +39,21 @@ QList<QByteArray> TempNamesUnder(const QByteArray& path);
 // Makes every folder below `path` writable and removes the tree (links not
 // followed). Missing paths are fine.
 void RemoveTree(const QByteArray& path);
+
+// Removes the tree at `path` by its bytes when the scope ends. A
+// QTemporaryDir cannot remove a name that is not UTF-8 (Qt reads it back
+// changed) and leaves its folder behind: declare this after it, so that it
+// runs first.
+class ScopedTreeRemoval {
+public:
+    explicit ScopedTreeRemoval(QByteArray path) : path_(std::move(path)) {}
+    ~ScopedTreeRemoval() { RemoveTree(path_); }
+    ScopedTreeRemoval(const ScopedTreeRemoval&) = delete;
+    ScopedTreeRemoval& operator=(const ScopedTreeRemoval&) = delete;
+
+private:
+    QByteArray path_;
+};
 
 // Writes a file at the exact path bytes (no folder is made).
 bool WriteBytes(const QByteArray& path, const QByteArray& bytes);

@@ -3,6 +3,7 @@
 // in bytes that are no UTF-8) and a text file, its picture taken once every
 // visible cell is drawn as it stays, then the normal quit.
 #include "core/prefs/PrefMng.h"
+#include "support/FileTreeSupport.h"
 #include "support/TestSupport.h"
 
 #include <QtCore/QDir>
@@ -104,6 +105,8 @@ protected:
     }
 
     QTemporaryDir dir;
+    // The Latin-1 name is removed by its bytes: the temporary folder cannot.
+    const test::ScopedTreeRemoval removal{QFile::encodeName(dir.path())};
     QString root, photos;
 };
 

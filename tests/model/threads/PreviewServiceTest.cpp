@@ -233,6 +233,7 @@ TEST(PreviewServiceEndTest, APumpDroppedAtProgramEndDoesNotHoldUpTheService) {
                 release.join();
                 client.reset();
             }
+            dir.remove(); // _Exit runs no destructor
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "");

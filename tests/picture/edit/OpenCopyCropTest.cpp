@@ -6,6 +6,7 @@
 #include "runtime/FolderItemObject.h"
 
 #include "EditFixtures.h"
+#include "support/FileTreeSupport.h"
 #include "support/TestSupport.h"
 #include "core/archive/DictionaryServices.h"
 
@@ -38,6 +39,7 @@ struct ScopedOpenSetting {
 
 TEST(TOpenImageTest, OpensItsFileOrTheOneItIsGiven) {
     QTemporaryDir dir;
+    const test::ScopedTreeRemoval removal(QFile::encodeName(dir.path())); // the Latin-1 name below
     const FolderItem png(OpenCopyCropTestWritePng(dir, QStringLiteral("a.png")));
     TOpenImage own(png);
     const Picture p = RunPic(own, Variant());

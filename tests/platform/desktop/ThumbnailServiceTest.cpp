@@ -1,5 +1,6 @@
 #include "platform/desktop/ThumbnailCache.h"
 #include "platform/desktop/ThumbnailService.h"
+#include "support/FileTreeSupport.h"
 #include "support/Pixels.h"
 #include "support/TestSupport.h"
 
@@ -246,6 +247,7 @@ void WriteBytesAt(const QByteArray& path, const QByteArray& bytes) {
 TEST(ThumbnailService, ANameThatIsNotTextGetsItsThumbnailAndCacheEntry) {
     test::ScopedXdgHome xdg;
     QTemporaryDir dir;
+    const test::ScopedTreeRemoval removal(QFile::encodeName(dir.path()));
     // Latin-1 bytes, as an old archive leaves them: not valid UTF-8.
     const QByteArray path = QFile::encodeName(dir.path()) + "/caf\xe9 \xff.jpg";
     WriteBytesAt(path, JpegBytes(Filled(400, 300, QColor(200, 20, 20))));
