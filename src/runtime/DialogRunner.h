@@ -39,12 +39,21 @@ public:
 
     // The installed runner, or fallback when none is installed.
     static Result Run(const Dialog& dialog, Result (*fallback)(const Dialog&)) {
-        Runner runner;
-        {
-            std::lock_guard lock(Mutex());
-            runner = Slot();
-        }
+        const Runner runner = Get();
         return runner ? runner(dialog) : fallback(dialog);
+    }
+
+    // For a window whose modal wait tests replace (Argument = Dialog&): the
+    // installed runner between showing and hiding the window, or the
+    // window's own modal loop.
+    static void ShowModal(Dialog& dialog) {
+        if (const Runner runner = Get()) {
+            dialog.show();
+            runner(dialog);
+            dialog.hide();
+        } else {
+            dialog.exec();
+        }
     }
 
     // Installs a runner for the lifetime of the object (tests).

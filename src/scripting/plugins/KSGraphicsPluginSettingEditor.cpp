@@ -3,14 +3,15 @@
 #include "core/errors/ModMessage.h"
 #include "runtime/script/Lexer.h"
 #include "scripting/plugins/KSGraphicsPluginTypeSelector.h"
+#include "scripting/plugins/PluginDialogLabel.h"
 
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
-#include <algorithm>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableWidget>
+#include <utility>
 
 namespace kavio {
 
@@ -37,19 +38,6 @@ QList<QPair<QString, QString>> SettingEditorTypeProperties(const QString& type) 
     if (SettingEditorIs(type, "FileSelector"))
         return {{QStringLiteral("Caption"), caption}, {QStringLiteral("Value"), QStringLiteral("File Path")}};
     return {};
-}
-
-QLabel* SettingEditorLabel(QWidget* parent, const QString& text, const QRect& rect, int points) {
-    auto* label = new QLabel(text, parent);
-    // 0: the system font as it is; otherwise that many points smaller than
-    // the system's usual 12 (a hint line).
-    if (points > 0 && points < 12) {
-        QFont font = label->font();
-        font.setPointSizeF(std::max(6.0, font.pointSizeF() - (12 - points)));
-        label->setFont(font);
-    }
-    label->setGeometry(rect);
-    return label;
 }
 
 QPushButton* SettingEditorButton(QWidget* parent, const QString& text, const QRect& rect) {
@@ -115,12 +103,12 @@ KSGraphicsPluginSettingEditor::KSGraphicsPluginSettingEditor(QWidget* parent) : 
     setModal(true);
     setFixedSize(531, 373);
 
-    SettingEditorLabel(this, QStringLiteral("設定項目："), QRect(21, 14, 100, 20), 0);
+    PluginDialogLabel(this, QStringLiteral("設定項目："), QRect(21, 14, 100, 20), 0);
     elems_ = SettingEditorList(this, QStringLiteral("項目名"), QStringLiteral("種類"), QRect(21, 35, 257, 163));
-    elemName_ = SettingEditorLabel(this, QStringLiteral("選択項目のプロパティ："), QRect(290, 35, 187, 20), 0);
+    elemName_ = PluginDialogLabel(this, QStringLiteral("選択項目のプロパティ："), QRect(290, 35, 187, 20), 0);
     props_ = SettingEditorList(this, QStringLiteral("プロパティ名"), QStringLiteral("値"), QRect(290, 56, 221, 130));
     props_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
-    QLabel* hint = SettingEditorLabel(this, QStringLiteral("値をダブルクリックして編集します"),
+    QLabel* hint = PluginDialogLabel(this, QStringLiteral("値をダブルクリックして編集します"),
                                       QRect(319, 186, 187, 20), 10);
     hint->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     add_ = SettingEditorButton(this, QStringLiteral("項目を追加"), QRect(20, 218, 100, 20));
@@ -128,7 +116,7 @@ KSGraphicsPluginSettingEditor::KSGraphicsPluginSettingEditor(QWidget* parent) : 
     up_ = SettingEditorButton(this, QStringLiteral("上へ"), QRect(244, 218, 60, 20));
     down_ = SettingEditorButton(this, QStringLiteral("下へ"), QRect(316, 218, 60, 20));
     SettingEditorSeparator(this, QRect(21, 259, 490, 4));
-    SettingEditorLabel(this, QStringLiteral("プラグイン情報："), QRect(21, 275, 100, 20), 0);
+    PluginDialogLabel(this, QStringLiteral("プラグイン情報："), QRect(21, 275, 100, 20), 0);
     info_ = new QLineEdit(this);
     info_->setGeometry(120, 274, 391, 22);
     SettingEditorSeparator(this, QRect(21, 307, 490, 4));
@@ -171,13 +159,7 @@ void KSGraphicsPluginSettingEditor::InitWithPPref(std::shared_ptr<PlanePrefs> pr
     }
     info_->setText(PPref->GetPrefForKey(QStringLiteral("PluginInfo")));
     UpdateList();
-    if (const ModalRunner runner = ModalHook::Get()) {
-        show();
-        runner(*this);
-        hide();
-    } else {
-        exec();
-    }
+    ModalHook::ShowModal(*this);
 }
 
 void KSGraphicsPluginSettingEditor::UpdateList() {

@@ -1,8 +1,9 @@
 #include "scripting/plugins/KSGraphicsPluginTypeSelector.h"
 
+#include "scripting/plugins/PluginDialogLabel.h"
+
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
-#include <algorithm>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
@@ -10,18 +11,9 @@ namespace kavio {
 
 namespace {
 
+// The selector's labels stand right-aligned before their fields.
 QLabel* TypeSelectorLabel(QWidget* parent, const QString& text, const QRect& rect, int points) {
-    auto* label = new QLabel(text, parent);
-    // 0: the system font as it is; otherwise that many points smaller than
-    // the system's usual 12 (a hint line).
-    if (points > 0 && points < 12) {
-        QFont font = label->font();
-        font.setPointSizeF(std::max(6.0, font.pointSizeF() - (12 - points)));
-        label->setFont(font);
-    }
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setGeometry(rect);
-    return label;
+    return PluginDialogLabel(parent, text, rect, points, Qt::AlignRight | Qt::AlignVCenter);
 }
 
 } // namespace
@@ -56,13 +48,7 @@ KSGraphicsPluginTypeSelector::KSGraphicsPluginTypeSelector(QWidget* parent) : QD
 }
 
 void KSGraphicsPluginTypeSelector::ShowModalWithin() {
-    if (const ModalRunner runner = ModalHook::Get()) {
-        show();
-        runner(*this);
-        hide();
-    } else {
-        exec();
-    }
+    ModalHook::ShowModal(*this);
 }
 
 QString KSGraphicsPluginTypeSelector::AnsType() const { return UserSelectOK ? popup_->currentText() : QString(); }

@@ -354,13 +354,7 @@ void KSGraphicsPluginWindow::InitWithScript(const QString& script, const QString
     edit_->setVisible(!scriptFile.IsNull());
     initialised_ = true;
     UpdatePreview();
-    if (const ModalRunner runner = ModalHook::Get()) {
-        show();
-        runner(*this);
-        hide();
-    } else {
-        exec();
-    }
+    ModalHook::ShowModal(*this);
 }
 
 void KSGraphicsPluginWindow::ShowLockedMessage() {
