@@ -33,6 +33,13 @@ std::vector<MessageRequest> ScriptedPrompter::Messages() const {
     return messages_;
 }
 
+QStringList ScriptedPrompter::MessageTexts() const {
+    std::lock_guard lock(mutex_);
+    QStringList texts;
+    for (const MessageRequest& request : messages_) texts << request.message;
+    return texts;
+}
+
 std::vector<InputRequest> ScriptedPrompter::Inputs() const {
     std::lock_guard lock(mutex_);
     return inputs_;

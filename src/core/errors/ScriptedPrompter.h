@@ -13,6 +13,7 @@
 
 #include "core/errors/Prompter.h"
 
+#include <QtCore/QStringList>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -38,6 +39,8 @@ public:
     void AnswerInput(InputScript script);
 
     std::vector<MessageRequest> Messages() const;
+    // The messages' texts, in the order they were asked.
+    QStringList MessageTexts() const;
     std::vector<InputRequest> Inputs() const;
     // Questions that came without a prepared answer.
     int Unanswered() const;

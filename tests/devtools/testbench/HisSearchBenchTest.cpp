@@ -64,9 +64,7 @@ protected:
     // The boxes shown so far (they come up from the event loop).
     QStringList Boxes() const {
         QCoreApplication::processEvents();
-        QStringList texts;
-        for (const MessageRequest& m : prompter->Messages()) texts << m.message;
-        return texts;
+        return prompter->MessageTexts();
     }
     // The rows of a list: "<group>:<name>", "-" for a row without an item.
     static QStringList Rows(const WinSearchResultList* list) {

@@ -46,11 +46,7 @@ protected:
             return path;
         });
     }
-    QStringList Messages() const {
-        QStringList out;
-        for (const MessageRequest& r : prompter->Messages()) out << r.message;
-        return out;
-    }
+    QStringList Messages() const { return prompter->MessageTexts(); }
 
     std::shared_ptr<ScriptedPrompter> prompter = std::make_shared<ScriptedPrompter>();
     ModMessage::ScopedPrompter scope{prompter};

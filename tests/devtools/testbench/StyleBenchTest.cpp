@@ -33,11 +33,7 @@ protected:
         SelectFolderDialog::ScopedRunner choose([&](const SelectFolderDialog&) { return FolderItem(folder); });
         bench->PBOpenStyle_Action();
     }
-    QStringList Messages() const {
-        QStringList out;
-        for (const MessageRequest& r : prompter->Messages()) out << r.message;
-        return out;
-    }
+    QStringList Messages() const { return prompter->MessageTexts(); }
 
     std::shared_ptr<ScriptedPrompter> prompter = std::make_shared<ScriptedPrompter>();
     ModMessage::ScopedPrompter scope{prompter};
