@@ -9,6 +9,7 @@
 #include <QtCore/QThread>
 #include <QtCore/QtEndian>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 namespace kavio::test {
 
@@ -73,12 +74,7 @@ bool WaitUntil(const std::function<bool()>& pred, int timeoutMs) {
 
 namespace {
 uint32_t Crc32(const QByteArray& bytes) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (char ch : bytes) {
-        crc ^= uint8_t(ch);
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
+    return uint32_t(crc32(0, reinterpret_cast<const Bytef*>(bytes.constData()), uInt(bytes.size())));
 }
 
 QByteArray Chunk(const char* type, const QByteArray& data) {

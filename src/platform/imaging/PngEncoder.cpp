@@ -86,6 +86,11 @@ bool PngEncoderEncode(const QImage& image, Sink* sink, int level, Extras* extras
     const bool alpha = image.format() != QImage::Format_RGB32;
     const int width = image.width(), height = image.height();
     png_set_write_fn(png, sink, WriteBytes, Flush);
+    // libpng refuses to write a few sRGB profiles it knows by their checksums
+    // as faulty, among them the widespread 1998 "sRGB IEC61966-2.1" one that
+    // many cameras and editors embed, and the whole write would fail. The
+    // picture's profile is written as it came, as Qt's writer does.
+    png_set_option(png, PNG_SKIP_sRGB_CHECK_PROFILE, PNG_OPTION_ON);
     png_set_compression_level(png, level);
     // Stored blocks gain nothing from row filters.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, level == 0 ? PNG_FILTER_NONE : PNG_ALL_FILTERS);

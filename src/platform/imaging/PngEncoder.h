@@ -1,7 +1,8 @@
 // Our own PNG writer on libpng, for the 32-bit pictures the program makes
 // (RGB32, ARGB32 and premultiplied ARGB32). It writes what Qt's writer
 // writes of such a picture (its resolution, offset, colour profile and
-// texts) but picks the compression itself: the default is zlib level 3 with
+// texts; the profile byte for byte, also one that libpng knows as faulty,
+// such as the common 1998 sRGB profile) but picks the compression itself: the default is zlib level 3 with
 // adaptive row filters, which on photographs gives a file no larger than
 // level 6 does in well under half the time. An explicit quality maps as Qt
 // maps it (100: stored, no compression, and then no row filters either).

@@ -4,6 +4,7 @@
 // reach Qt's writer.
 #include "platform/imaging/ImageEncoder.h"
 #include "platform/imaging/PngEncoder.h"
+#include "support/IccFixture.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QFile>
@@ -112,6 +113,31 @@ TEST_F(PngEncoderTest, ResolutionOffsetProfileAndTextsTravelWithThePicture) {
     EXPECT_EQ(back.colorSpace(), QColorSpace(QColorSpace::DisplayP3));
     EXPECT_EQ(back.text(QStringLiteral("Title")), QStringLiteral("Harbour at dusk"));
     EXPECT_EQ(back.text(QStringLiteral("Comment")), QStringLiteral("夕暮れの港 — café"));
+}
+
+TEST_F(PngEncoderTest, APhotoWithTheCommonFaultySrgbProfileIsWrittenWithItsProfile) {
+    // A camera's JPEG carrying the 1998 sRGB profile, which libpng refuses
+    // to write as "known incorrect".
+    const QByteArray profile = test::KnownFaultySrgbProfile();
+    ASSERT_EQ(profile.size(), 3144);
+    const QColorSpace space = QColorSpace::fromIccProfile(profile);
+    ASSERT_TRUE(space.isValid());
+    EXPECT_EQ(space.description(), QStringLiteral("sRGB IEC61966-2.1"));
+    QImage photo = Sample(QImage::Format_RGB32, false);
+    photo.setColorSpace(space);
+    ASSERT_TRUE(photo.save(Path("photo.jpg"), "JPEG"));
+    const QImage decoded = ReadBack(Path("photo.jpg"));
+    ASSERT_EQ(decoded.colorSpace().iccProfile(), profile);
+
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+        SCOPED_TRACE(int(format));
+        QString error;
+        ASSERT_TRUE(imaging::WriteImageFile(decoded.convertToFormat(format), Path("photo.png"), "png", -1, &error))
+            << error.toStdString();
+        const QImage back = ReadBack(Path("photo.png"));
+        EXPECT_EQ(back.size(), decoded.size());
+        EXPECT_EQ(back.colorSpace().iccProfile(), profile) << "written as it came";
+    }
 }
 
 // A device that takes `room` bytes and then fails, as a full disk.

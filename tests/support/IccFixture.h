@@ -1,0 +1,21 @@
+// Colour profiles for the tests of writers that carry a picture's profile.
+//
+// KnownFaultySrgbProfile: a profile that libpng takes for the widespread 1998
+// "sRGB IEC61966-2.1" display profile (the one many cameras and photo
+// editors embed) and refuses to write as "known incorrect". libpng knows that
+// profile by its length (3144 bytes), rendering intent (perceptual), empty
+// profile ID and its Adler-32 and CRC-32 checksums, not by its content. The
+// profile is therefore built here, not copied from anywhere: a valid
+// matrix/TRC display profile (described "sRGB IEC61966-2.1", D50 white,
+// sRGB colorants, gamma 2.2) whose private filler tag is set so that the
+// whole profile has that length and those checksums. Qt reads it as a valid
+// colour space and keeps its bytes.
+#pragma once
+
+#include <QtCore/QByteArray>
+
+namespace kavio::test {
+
+QByteArray KnownFaultySrgbProfile();
+
+} // namespace kavio::test
