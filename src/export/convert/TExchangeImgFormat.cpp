@@ -8,6 +8,7 @@
 #include "platform/files/FileAction.h"
 #include "platform/imaging/ImageFile.h"
 #include "runtime/files/CopyTree.h"
+#include "runtime/files/FileFacts.h"
 #include "runtime/files/FileSys.h"
 
 #include <QtCore/QFile>
@@ -94,6 +95,9 @@ TExchangeImgFormat::Prepared TExchangeImgFormat::Prepare(const FolderItem& file)
         temporary = p.folder.Child(QLatin1Char('.') + p.body + QStringLiteral(".export-") + ExportTag());
     } while (temporary.Exists());
     if (writer_->SavePicture(temporary.NativePath(), picture)) {
+        // A copy of a private picture stays private.
+        FileFacts::KeepAt(file.PathBytes(), AT_FDCWD, temporary.PathBytes(), FileFacts::What::Mode, kExchangeSender,
+                          sys_ ? *sys_ : FileSys::Real());
         p.temporary = temporary;
     } else {
         // The writer logged why; its own temporary file is gone.

@@ -1,9 +1,9 @@
 #include "platform/imaging/ImageEncoder.h"
 
-#include "core/errors/ErrMng.h"
 #include "core/prefs/SafeSave.h"
 #include "platform/files/FdFile.h"
 #include "platform/imaging/PngEncoder.h"
+#include "runtime/files/FileFacts.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QFile>
@@ -15,8 +15,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace kavio::imaging {
@@ -31,59 +29,6 @@ bool Fail(QString* error, const QString& text) {
 }
 
 QString ErrnoText(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
-
-// The names of the desktop's attributes on the file (links followed, as the
-// save follows them), NUL-free.
-QList<QByteArray> DesktopAttributeNames(const QByteArray& path) {
-    QByteArray names;
-    for (int tries = 0; tries < 4; ++tries) {
-        const ssize_t size = listxattr(path.constData(), nullptr, 0);
-        if (size <= 0) return {};
-        names.resize(size);
-        const ssize_t got = listxattr(path.constData(), names.data(), size_t(size));
-        if (got >= 0) {
-            names.truncate(int(got));
-            break;
-        }
-        if (errno != ERANGE) return {};
-        names.clear();
-    }
-    QList<QByteArray> out;
-    for (const QByteArray& name : names.split('\0')) {
-        if (name.startsWith("user.xdg.")) out << name;
-    }
-    return out;
-}
-
-// Mode bits and desktop attributes of the file being replaced, put on the
-// open temporary file that will take its place.
-void CarryOverFacts(const QByteArray& path, int fd) {
-    struct stat st {};
-    if (stat(path.constData(), &st) != 0) return; // a new file: nothing to keep
-    if (fchmod(fd, st.st_mode & 07777) != 0) {
-        ErrMng::LogError(kImageEncoderSender, QStringLiteral("mode not kept for ") + QFile::decodeName(path) +
-                                      QStringLiteral(": ") + ErrnoText(errno));
-    }
-    for (const QByteArray& name : DesktopAttributeNames(path)) {
-        QByteArray value(4096, Qt::Uninitialized);
-        ssize_t got = getxattr(path.constData(), name.constData(), value.data(), size_t(value.size()));
-        if (got < 0 && errno == ERANGE) {
-            const ssize_t size = getxattr(path.constData(), name.constData(), nullptr, 0);
-            if (size > 0) {
-                value.resize(size);
-                got = getxattr(path.constData(), name.constData(), value.data(), size_t(size));
-            }
-        }
-        if (got < 0) {
-            if (errno == ENODATA) continue; // removed meanwhile
-        } else if (fsetxattr(fd, name.constData(), value.constData(), size_t(got), 0) == 0) {
-            continue;
-        }
-        ErrMng::LogError(kImageEncoderSender, QStringLiteral("attribute ") + QString::fromLatin1(name) +
-                                      QStringLiteral(" not kept for ") + QFile::decodeName(path) +
-                                      QStringLiteral(": ") + ErrnoText(errno));
-    }
-}
 
 // An opaque picture goes to the encoder as RGB32 over the same bytes: no
 // alpha channel is written and no pass takes the premultiplication off (a
@@ -224,7 +169,7 @@ bool WriteImageFile(const QImage& image, const QString& path, const QByteArray& 
     if (path.isEmpty()) return Fail(error, QStringLiteral("no target file"));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return Fail(error, file.errorString());
-    CarryOverFacts(QFile::encodeName(path), file.handle());
+    FileFacts::Keep(QFile::encodeName(path), file.handle(), FileFacts::What::ModeAndAttributes, kImageEncoderSender);
 
     if (const int64_t limit = SafeSave::SimulatedFailAfter(); limit >= 0) {
         return WriteCutShort(file, image, qtFormat, quality, limit, error);

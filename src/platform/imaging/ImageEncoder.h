@@ -5,9 +5,9 @@
 //
 // Replacing a file this way gives the target a new inode. What the user set
 // on the old file travels to the new one before the rename: its permission
-// bits and its desktop attributes ("user.xdg.*": comment, tags and labels).
-// An attribute that cannot be carried over (a file system without user
-// attributes) does not fail the write; it is logged.
+// bits and its user attributes ("user.*": comment, tags, labels; see
+// runtime/files/FileFacts.h). An attribute that cannot be carried over (a
+// file system without user attributes) does not fail the write; it is noted.
 //
 // A write that fails part-way can be simulated with SafeSave::ScopedWriteFault.
 // WriteNewImageFile makes a new file and never replaces one.

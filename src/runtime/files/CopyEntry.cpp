@@ -1,6 +1,7 @@
 // Copier: one planned entry, data and metadata.
 #include "runtime/files/CopyProgress.h"
 #include "runtime/files/CopyTree.h"
+#include "runtime/files/FileFacts.h"
 #include "runtime/files/FileSys.h"
 
 #include <cerrno>
@@ -21,10 +22,6 @@ bool Unsupported(int e) {
     return e == EOPNOTSUPP || e == ENOTSUP || e == ENOTTY || e == EXDEV || e == EINVAL || e == ENOSYS ||
            e == EBADF;
 }
-
-// Permission bits that make sense on a copy we own: set-user and set-group
-// bits stay behind, as the copy belongs to whoever copies.
-mode_t CopyMode(uint32_t mode) { return mode_t(mode & 01777); }
 
 } // namespace
 
@@ -174,19 +171,15 @@ int Copier::CopyByReadWrite(int in, int out) {
 }
 
 void Copier::CopyMetadata(int in, int out, const Facts& facts, const FolderItem& shownTarget) {
-    QByteArray names;
-    if (int e = sys_.ListAttributes(in, &names)) Note(shownTarget, QStringLiteral("Reading the attributes"), e);
-    for (const QByteArray& name : names.split('\0')) {
-        // Only the user's own attributes: tags, comments, MIME types. The
-        // system's (security labels, access lists) belong to the target.
-        if (!name.startsWith("user.")) continue;
-        QByteArray value;
-        int e = sys_.GetAttribute(in, name.constData(), &value);
-        if (e == ENODATA) continue;  // removed meanwhile
-        if (!e) e = sys_.SetAttribute(out, name.constData(), value);
-        if (e) Note(shownTarget, QStringLiteral("Attribute ") + QString::fromUtf8(name), e);
-    }
-    if (int e = sys_.ChangeMode(out, CopyMode(facts.mode))) Note(shownTarget, QStringLiteral("Permissions"), e);
+    // Only the user's own attributes: tags, comments, MIME types. The
+    // system's (security labels, access lists) belong to the target.
+    FileFacts::CopyUserAttributes(sys_, in, out, [&](const QByteArray& name, int e) {
+        Note(shownTarget,
+             name.isEmpty() ? QStringLiteral("Reading the attributes")
+                            : QStringLiteral("Attribute ") + QString::fromUtf8(name),
+             e);
+    });
+    if (int e = sys_.ChangeMode(out, FileFacts::KeptMode(facts.mode))) Note(shownTarget, QStringLiteral("Permissions"), e);
     const struct timespec times[2] = {facts.atime, facts.mtime};
     if (int e = sys_.SetTimes(out, times)) Note(shownTarget, QStringLiteral("Times"), e);
 }

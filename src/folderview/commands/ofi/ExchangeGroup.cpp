@@ -6,6 +6,7 @@
 #include "platform/files/FileAction.h"
 #include "runtime/FolderItemObject.h"
 #include "runtime/files/CopyTree.h"
+#include "runtime/files/FileFacts.h"
 #include "runtime/files/FileSys.h"
 
 #include <QtCore/QFile>
@@ -46,6 +47,10 @@ protected:
             ~CloseDir() { sys.Close(fd); }
         } closeDir{sys_, dir};
 
+        // The new form keeps what the user set on the file it replaces
+        // before it shows up under its name.
+        FileFacts::KeepAt(original_.PathBytes(), dir, temporary_.NameBytes(), FileFacts::What::ModeAndAttributes,
+                          QStringLiteral("TFinishExchange"), sys_);
         QByteArray placed;
         for (int i = 0; i < kRenameTries && placed.isEmpty(); ++i) {
             const QByteArray name = FileAction::FindNameBytes(folder, QFile::encodeName(newName_), QByteArray());

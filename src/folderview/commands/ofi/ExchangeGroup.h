@@ -2,7 +2,9 @@
 // the format conversion command: open the file, write the picture in the new
 // format to a temporary file beside it (an invisible name), rename that file
 // without replacing anything to the new name (a name taken meanwhile gets
-// the next free variant), then remove the original.
+// the next free variant), then remove the original. The converted file
+// takes the original's permission bits and user attributes before its
+// rename (runtime/files/FileFacts.h).
 //
 // The original is removed only once the converted file exists under its new
 // name. Whatever step fails (an unreadable picture, a refused write, a
