@@ -204,6 +204,9 @@ void WinKavioGraphicsExporterSettimgsWithResizer::Init(const Picture& sample, Ka
 
     orgExporter_ = &exporter;
     exporter_ = std::make_unique<KavioGraphicsExporter>(exporter.SettingsDescription());
+    // What the slider shows is what is written: where it applies, a writer
+    // at the encoder's default (-1), which the slider shows as 50, takes 50.
+    if (slQuality_->isEnabled()) exporter_->Quality = slQuality_->value();
     UpdatePreview();
 }
 

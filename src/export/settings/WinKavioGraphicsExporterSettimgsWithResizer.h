@@ -10,7 +10,9 @@
 // dialog flags decide whether the format can be changed
 // (IsFormatChangableInSettingsDialog) and whether the size controls show
 // (IsSizeChangableInSettingsDialog; without them the quality row moves up
-// beside the format and the window is 36 pixels lower).
+// beside the format and the window is 36 pixels lower). The quality the
+// enabled slider shows is the working copy's from the start: a writer at the
+// encoder's default (-1) is shown at 50 and, confirmed, writes 50.
 //
 // Encodes go to files in a temporary folder the dialog owns, each removed
 // after use. The estimate encodes the sample whole up to 90,000 pixels, else

@@ -144,6 +144,22 @@ TEST_F(ExporterSettingsDialogTest, FormatChoiceDrivesTheQualitySlider) {
     EXPECT_TRUE(g.SlQuality()->isEnabled());
 }
 
+TEST_F(ExporterSettingsDialogTest, TheQualityShownIsTheOneWrittenWhenTheSliderIsLeftAlone) {
+    KavioGraphicsExporter writer("JPEG");
+    ASSERT_EQ(writer.Quality, -1) << "the encoder's default";
+    EXPECT_TRUE(Request(writer, test::SolidPicture(40, 30, Qt::blue), [](Dialog& d) {
+        EXPECT_EQ(d.LbQualityValue()->text(), QStringLiteral("50"));
+        EXPECT_EQ(d.Exporter()->Quality, 50) << "the preview encodes what is shown";
+        d.PBOK()->click();
+    }));
+    EXPECT_EQ(writer.Quality, 50);
+
+    // Where the slider does not apply (disabled), the writer keeps its own.
+    KavioGraphicsExporter png("PNG");
+    EXPECT_TRUE(Request(png, test::SolidPicture(40, 30, Qt::blue), [](Dialog& d) { d.PBOK()->click(); }));
+    EXPECT_EQ(png.Quality, -1);
+}
+
 TEST_F(ExporterSettingsDialogTest, OnlyOkWritesTheSettingsBack) {
     KavioGraphicsExporter writer("JPEG");
     writer.Quality = 80;
