@@ -152,14 +152,28 @@ void WinExchangeFormat::SetParent(ImgFormatExchanger* exchanger) {
     const FolderItem location = exchanger_->GetLocation();
     if (!BasicFileInfo::CheckBasicalFileErr(location)) ShowLocation(location);
     userRes_ = false;
+    UpdateExecute();
 }
 
 bool WinExchangeFormat::ShowModalFor(QWidget* parent) {
     QWidget* previous = parentWidget();
     if (parent != previous) setParent(parent, windowFlags());
     setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    UpdateExecute(); // the destination may have gone since the window was last shown
     exec();
     return userRes_;
+}
+
+bool WinExchangeFormat::HasDestination() const {
+    return exchanger_ && ImgFormatExchanger::IsWritableFolder(exchanger_->GetLocation());
+}
+
+void WinExchangeFormat::UpdateExecute() { pushButton3_->setEnabled(HasDestination()); }
+
+void WinExchangeFormat::TellCannotUseDir(const FolderItem& folder) {
+    ModMessage::Msg_ShowMessage(MC::Msg_ExchangeFormat_CannotUseDir(),
+                                MC::FillMsg(MC::Msg_FileAction_CannotWriteDir(), {folder.DisplayName()}), MC::OK(),
+                                QString(), 2);
 }
 
 void WinExchangeFormat::ShowLocation(const FolderItem& folder) {
@@ -201,11 +215,10 @@ void WinExchangeFormat::PushButton6_Action() {
         if (!exchanger_) return;
         exchanger_->SetLocation(chosen);
         ShowLocation(exchanger_->GetLocation());
+        UpdateExecute();
         return;
     }
-    ModMessage::Msg_ShowMessage(MC::Msg_ExchangeFormat_CannotUseDir(),
-                                MC::FillMsg(MC::Msg_FileAction_CannotWriteDir(), {chosen.DisplayName()}), MC::OK(),
-                                QString(), 2);
+    TellCannotUseDir(chosen);
 }
 
 void WinExchangeFormat::DTList_Action() { PlaceControls(dtList_->isChecked()); }
@@ -224,6 +237,12 @@ bool WinExchangeFormat::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void WinExchangeFormat::PushButton3_Action() {
+    if (!HasDestination()) {
+        // Gone or locked while the window was open: nothing would be written.
+        if (exchanger_ && !exchanger_->GetLocation().IsNull()) TellCannotUseDir(exchanger_->GetLocation());
+        UpdateExecute();
+        return;
+    }
     userRes_ = true;
     hide();
     done(QDialog::Accepted);

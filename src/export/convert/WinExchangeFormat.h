@@ -7,7 +7,11 @@
 //
 // Every choice goes into the job at once, so Cancel keeps them too; the
 // window keeps no settings of its own and writes nothing. Execute and Cancel
-// (Return and Escape) hide it; it has no close button. The job owns the
+// (Return and Escape) hide it; it has no close button. Execute is enabled
+// only while the job has a destination that can be written to (none is
+// offered when no file's folder could take the copies), so a conversion
+// never runs into nothing; a destination lost while the window is open is
+// told when Execute is pressed, and the window stays. The job owns the
 // window; the window refers to the job without owning it and forgets it when
 // closed.
 //
@@ -86,6 +90,9 @@ private:
     void PopFormat_Open();
     void ShowLocation(const FolderItem& folder);
     void PlaceControls(bool listOpen);
+    bool HasDestination() const;
+    void UpdateExecute();
+    static void TellCannotUseDir(const FolderItem& folder);
 
     QTreeWidget* lbFiles_ = nullptr;
     QFrame* separator1_ = nullptr;

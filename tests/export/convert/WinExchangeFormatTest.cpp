@@ -155,6 +155,45 @@ TEST_F(WinExchangeFormatTest, AnotherDestinationMustBeWritable) {
     EXPECT_EQ(job.GetLocation().NativePath(), dir.Path(QStringLiteral("a much longer folder name")));
 }
 
+TEST_F(WinExchangeFormatTest, ExecuteWaitsForADestinationThatCanBeWritten) {
+    // The picture's own folder cannot take the copies: no destination.
+    const QString locked = dir.Folder(QStringLiteral("locked"));
+    const QString picture = dir.Picture(QStringLiteral("locked/a.png"));
+    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0555), 0);
+    ImgFormatExchanger job;
+    job.AddFile(FolderItem(picture));
+    ASSERT_TRUE(job.GetLocation().IsNull());
+    QTimer::singleShot(0, [] {
+        auto* w = dynamic_cast<WinExchangeFormat*>(QApplication::activeModalWidget());
+        ASSERT_NE(w, nullptr);
+        EXPECT_FALSE(w->PushButton3()->isEnabled());
+        EXPECT_EQ(w->LocationPicture(), nullptr);
+        QTest::keyClick(w, Qt::Key_Return);
+        EXPECT_TRUE(w->isVisible()) << "Return runs nothing without a destination";
+        w->PushButton4()->click();
+    });
+    EXPECT_FALSE(job.OpenSettingWindow(nullptr));
+
+    WinExchangeFormat* w = job.SettingWindow();
+    const QString out = dir.Folder(QStringLiteral("out"));
+    SelectFolderDialog::ScopedRunner runner([&](const SelectFolderDialog&) { return FolderItem(out); });
+    w->PushButton6()->click();
+    EXPECT_TRUE(w->PushButton3()->isEnabled());
+
+    // Locked while the window is open: Execute says so and the window stays.
+    ASSERT_EQ(::chmod(QFile::encodeName(out).constData(), 0555), 0);
+    prompter->AnswerMessage(MessageButton::Action);
+    w->PushButton3()->click();
+    EXPECT_FALSE(w->IsUserSelectOK());
+    EXPECT_FALSE(w->PushButton3()->isEnabled());
+    ASSERT_EQ(prompter->Messages().size(), 1u);
+    EXPECT_EQ(prompter->Messages()[0].message, MC::Msg_ExchangeFormat_CannotUseDir());
+    EXPECT_EQ(prompter->Messages()[0].explanation,
+              MC::FillMsg(MC::Msg_FileAction_CannotWriteDir(), {QStringLiteral("out")}));
+    ::chmod(QFile::encodeName(out).constData(), 0755);
+    ::chmod(QFile::encodeName(locked).constData(), 0755);
+}
+
 TEST_F(WinExchangeFormatTest, CancelKeepsTheChoicesExecuteAnswersTrue) {
     ImgFormatExchanger job;
     job.AddFile(FolderItem(dir.Picture(QStringLiteral("a.png"))));
