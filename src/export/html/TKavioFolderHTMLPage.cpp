@@ -15,7 +15,9 @@
 #include <QtCore/QFile>
 #include <QtCore/QSaveFile>
 #include <QtGui/QPainter>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace kavio {
 
@@ -168,8 +170,17 @@ bool TKavioFolderHTMLPage::CopyFile() {
         SetErrorCode(ErrorRaised);
         return false;
     }
-    site_.CreateAsFolder();
-    if (!site_.IsFolder()) return false;
+    // Made here, never taken over: another export to the same name may have
+    // made the folder since this one was queued.
+    if (const int e = site_.CreateAsFolder()) {
+        ErrMng::LogError(kHtmlSender + QStringLiteral(".CopyFile"),
+                         (e == EEXIST ? QStringLiteral("destination taken, nothing written : ")
+                                      : QStringLiteral("destination not made : ")) +
+                             site_.NativePath() + QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(e)) +
+                             QLatin1Char(')'));
+        if (e == EEXIST) SetErrorCode(ErrorRaised);
+        return false;
+    }
     const QStringList names =
         QDir(source.NativePath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     for (const QString& name : names) FileAction::CopyFolderTo(source.Child(name), site_);
@@ -179,6 +190,11 @@ bool TKavioFolderHTMLPage::CopyFile() {
         fDB_ = gallery.Child(QStringLiteral("imgdb.js"));
         dirImg_ = gallery.Child(QStringLiteral("img"));
         dirThumb_ = gallery.Child(QStringLiteral("thumb"));
+        // The picture folders are empty in a template (and missing where the
+        // template came without empty folders): made here.
+        for (const FolderItem& folder : {dirImg_, dirThumb_}) {
+            if (folder.CreateAsFolder() != 0 && !folder.IsFolder()) return false;
+        }
     }
     GrowProgress(5);
     return true;

@@ -8,8 +8,11 @@
 //
 // records joined by one CR, and writes each picture upright as
 // gallery/img/<n>.jpg and a 100 x 100 thumbnail as gallery/thumb/<n>.jpg
-// (JPEG, quality 80, transparency and margins white). When it succeeds the
-// site folder opens in a folder window.
+// (JPEG, quality 80, transparency and margins white); it makes those two
+// folders itself, so a template needs no empty folders. When it succeeds the
+// site folder opens in a folder window. The destination folder is made by
+// the task: one that exists when the task runs (another export to the same
+// name came first) is never written into.
 //
 // Names are escaped where they land: the folder's name as HTML text, each
 // display name as a JavaScript string (backslash, quotes, CR, LF, U+2028,
@@ -20,7 +23,8 @@
 // when a step fails (no template, the destination not made, index.html or
 // gallery/imgdb.js missing) or the run is cancelled (checked before each
 // picture; pictures written stay); 10000 when the destination was refused
-// (it existed, or nothing was given) or a picture could not be saved. An
+// (it existed when the task was made or when it ran, or nothing was given)
+// or a picture could not be saved. An
 // unreadable picture keeps its record and gets a 1 x 1 white stand-in, and a
 // log line.
 //

@@ -74,11 +74,10 @@ std::vector<QStringList> Records(const QString& script) {
 class HtmlGalleryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // A small template: its texts show exactly what was filled in.
+        // A small template: its texts show exactly what was filled in. As
+        // the shipped one, it has no empty picture folders.
         test::WriteAll(Path(QStringLiteral("template/index.html")), "T:<def:title>|<def:title>");
         test::WriteAll(Path(QStringLiteral("template/gallery/imgdb.js")), "A<def:imgdb>B");
-        QDir().mkpath(Path(QStringLiteral("template/gallery/img")));
-        QDir().mkpath(Path(QStringLiteral("template/gallery/thumb")));
     }
     QString Path(const QString& rel) const { return dir_.filePath(rel); }
     void Picture(const QString& rel, int w, int h, QColor colour = Qt::red) {
@@ -190,6 +189,17 @@ TEST_F(HtmlGalleryTest, ProgressCodesAndCancel) {
     EXPECT_EQ(QDir(Path(QStringLiteral("taken"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("keep.txt")});
     EXPECT_TRUE(taken->opened.isEmpty());
+
+    // A destination made after the task was (a second export to one name).
+    auto second = std::make_shared<RecordingGallery>(FolderItem(Path(QStringLiteral("twice"))),
+                                                     KavioFolderMng::NewKavioFolder(FolderItem(Path(QStringLiteral("four")))));
+    second->SetTemplateFolder(FolderItem(Path(QStringLiteral("template"))));
+    test::WriteAll(Path(QStringLiteral("twice/first.txt")), "first");
+    second->Run();
+    EXPECT_EQ(second->ErrorCode(), TKavioFolderHTMLPage::ErrorRaised);
+    EXPECT_EQ(QDir(Path(QStringLiteral("twice"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("first.txt")});
+    EXPECT_TRUE(second->opened.isEmpty());
 
     const auto noTemplate = Export(QStringLiteral("four"), QStringLiteral("no-template"), false);
     EXPECT_EQ(noTemplate->ErrorCode(), TKavioFolderHTMLPage::ErrorStep);
