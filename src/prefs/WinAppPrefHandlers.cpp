@@ -14,12 +14,11 @@
 #include "prefs/PrefNumbers.h"
 #include "prefs/VerCheckAccess.h"
 #include "prefs/WinAppPref.h"
+#include "runtime/TotalSeconds.h"
 #include "viewers/FolderViewerMng.h"
 #include "viewers/PictureViewerMng.h"
 #include "viewers/PictureViewerSettings.h"
 
-#include <QtCore/QDateTime>
-#include <QtCore/QLocale>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -58,11 +57,7 @@ QString WinAppPref::ThumbSizeText(int v) {
 
 QString WinAppPref::LastCheckText(double totalSeconds) {
     if (!(totalSeconds > 0)) return MC::LastUpdate();
-    const QDateTime epoch(QDate(1904, 1, 1), QTime(0, 0));
-    const QDateTime when = epoch.addSecs(PrefNumbers::ToInt64(totalSeconds));
-    const QLocale locale = QLocale::system();
-    return MC::LastUpdate() + QStringLiteral(" : ") + locale.toString(when.date(), QLocale::ShortFormat) +
-           QLatin1Char(' ') + locale.toString(when.time(), QLocale::ShortFormat);
+    return MC::LastUpdate() + QStringLiteral(" : ") + TotalSecondsText(totalSeconds);
 }
 
 void WinAppPref::ConnectHandlers() {

@@ -37,11 +37,6 @@ VerCheckState& S() {
     return state;
 }
 
-const QDateTime& VerCheckOrigin() {
-    static const QDateTime origin(QDate(1904, 1, 1), QTime(0, 0), Qt::UTC);
-    return origin;
-}
-
 QString VerCheckKey(const char* key) { return QString::fromLatin1(key); }
 
 } // namespace
@@ -53,18 +48,6 @@ void SetIgnoreVer(const QString& code) { S().ignoreVer = code; }
 std::optional<double> LastCheckDate() { return S().lastCheckDate; }
 void SetLastCheckDate(std::optional<double> totalSeconds) { S().lastCheckDate = totalSeconds; }
 void SetCheckedDate() { S().lastCheckDate = Now(); }
-
-double TotalSecondsOf(const QDateTime& when) {
-    const QDateTime local = when.toLocalTime();
-    // The local wall clock read as if it were UTC, against 1904-01-01 00:00.
-    const QDateTime wall(local.date(), local.time(), Qt::UTC);
-    return double(VerCheckOrigin().msecsTo(wall)) / 1000.0;
-}
-
-QDateTime DateOfTotalSeconds(double totalSeconds) {
-    const QDateTime wall = VerCheckOrigin().addMSecs(qint64(std::llround(totalSeconds * 1000.0)));
-    return QDateTime(wall.date(), wall.time(), Qt::LocalTime);
-}
 
 void SetClock(NowFn now) { S().now = std::move(now); }
 

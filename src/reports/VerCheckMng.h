@@ -12,13 +12,16 @@
 // loopback interface (a local test server); any other address, an empty one
 // included, fails the check at once and nothing leaves the machine.
 //
-// Dates are kept as total seconds: seconds since 1904-01-01 00:00 local time,
-// as a double, the form the preferences store.
+// Dates are kept as total seconds (runtime/TotalSeconds.h): seconds since
+// 1904-01-01 00:00 on the local wall clock, as a double, the form the
+// preferences store.
 //
 // Main thread only: start-up, the save at quit, the windows and the
 // checker's network events all run there. Loading and saving pass on what
 // they raise.
 #pragma once
+
+#include "runtime/TotalSeconds.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -65,10 +68,9 @@ void SaveVerCheckMng();
 
 // ---- dates
 
-// Total seconds of a date-time, counted on its local wall clock.
-double TotalSecondsOf(const QDateTime& when);
-// The local date-time of total seconds.
-QDateTime DateOfTotalSeconds(double totalSeconds);
+// Total seconds (runtime/TotalSeconds.h).
+using ::kavio::DateOfTotalSeconds;
+using ::kavio::TotalSecondsOf;
 // The current time as total seconds; replaceable for tests (empty restores
 // the system clock).
 using NowFn = std::function<double()>;

@@ -7,8 +7,11 @@
 #include "prefs/GradeList.h"
 #include "prefs/PrefHomeBox.h"
 #include "runtime/menus/MenuWindow.h"
+#include "support/ScopedTimeZone.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
+#include <QtCore/QLocale>
 #include <QtCore/QMimeData>
 #include <QtCore/QUrl>
 #include <QtGui/QDropEvent>
@@ -404,15 +407,35 @@ TEST_F(AppPrefTest, OneWindowKeptUntilClosedThenBuiltAfresh) {
     EXPECT_EQ(w->PagePict_Edit_MaxUndo()->text(), "6");
 }
 
+// A check made at 12:00 on 15 July 2024, as the version check stores it:
+// seconds since 1904 on the local wall clock.
+double CheckedAtNoon() { return double(QDate(1904, 1, 1).daysTo(QDate(2024, 7, 15))) * 86400.0 + 12 * 3600.0; }
+
+// The label for that check, whatever the time zone.
+QString ShownAtNoon() {
+    const QLocale locale = QLocale::system();
+    return MC::LastUpdate() + " : " + locale.toString(QDate(2024, 7, 15), QLocale::ShortFormat) + ' ' +
+           locale.toString(QTime(12, 0), QLocale::ShortFormat);
+}
+
 TEST_F(AppPrefTest, CheckNowAsksForAnInteractiveCheckAndTheLastDateIsShown) {
-    ver.lastCheck = 3'900'000'000.0; // 2027 or so
+    ver.lastCheck = CheckedAtNoon();
     WinAppPref* w = Open();
-    EXPECT_TRUE(w->STLastVerCheck()->text().startsWith(MC::LastUpdate() + " : "));
-    EXPECT_EQ(w->STLastVerCheck()->text(), WinAppPref::LastCheckText(ver.lastCheck));
+    EXPECT_EQ(w->STLastVerCheck()->text(), ShownAtNoon());
     w->PushButton4()->click();
     w->PushButton4()->click();
     ASSERT_EQ(ver.checks.size(), 2u);
     EXPECT_EQ(ver.checks[0], std::make_pair(true, true));
+}
+
+TEST_F(AppPrefTest, TheLastCheckShowsTheClockTimeItWasMadeAtInEveryTimeZone) {
+    // Zones whose offset in July differs from the one they had in 1904.
+    for (const char* zone : {"UTC", "Europe/Berlin", "America/New_York", "Europe/Amsterdam"}) {
+        SCOPED_TRACE(zone);
+        const ScopedTimeZone tz(zone);
+        EXPECT_EQ(WinAppPref::LastCheckText(CheckedAtNoon()), ShownAtNoon());
+    }
+    EXPECT_EQ(WinAppPref::LastCheckText(0), MC::LastUpdate()) << "no check yet";
 }
 
 TEST_F(AppPrefTest, ThumbnailSliderLabel) {

@@ -4,9 +4,8 @@
 #include "devtools/testbench/PlatformBenchSupport.h"
 #include "reports/VerCheckMng.h"
 #include "runtime/ImplicitInstance.h"
+#include "runtime/TotalSeconds.h"
 
-#include <QtCore/QDateTime>
-#include <QtCore/QLocale>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -67,12 +66,7 @@ WinDebugSandBox_VerCheck::WinDebugSandBox_VerCheck() {
     if (const std::optional<double> last = VerCheckMng::LastCheckDate()) stLast_->setText(LastCheckText(*last));
 }
 
-QString WinDebugSandBox_VerCheck::LastCheckText(double totalSeconds) {
-    const QDateTime when = VerCheckMng::DateOfTotalSeconds(totalSeconds);
-    const QLocale locale = QLocale::system();
-    return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-           locale.toString(when.time(), QLocale::ShortFormat);
-}
+QString WinDebugSandBox_VerCheck::LastCheckText(double totalSeconds) { return TotalSecondsText(totalSeconds); }
 
 void WinDebugSandBox_VerCheck::PushButton1_Action() {
     // The check runs on by itself and releases itself; nothing keeps it.

@@ -1,6 +1,7 @@
 // Foreign values into runtime values: the single-value table, whole
 // dictionaries (nested, strict), dates and printed texts.
 #include "platform/corefoundation/CFType.h"
+#include "support/ScopedTimeZone.h"
 
 #include <QtCore/QTimeZone>
 #include <QtCore/QUrl>
@@ -14,22 +15,7 @@ using namespace kavio::OSLib;
 
 namespace {
 
-// Runs the test body in a given time zone and restores the old one.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* tz) : old_(qgetenv("TZ")), had_(qEnvironmentVariableIsSet("TZ")) {
-        qputenv("TZ", tz);
-        tzset();
-    }
-    ~ScopedTimeZone() {
-        if (had_) qputenv("TZ", old_); else qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    QByteArray old_;
-    bool had_;
-};
+using test::ScopedTimeZone;
 
 QVariant Entries(std::initializer_list<std::pair<QVariant, QVariant>> entries) {
     return QVariant::fromValue(CFDictionaryValue{QList<std::pair<QVariant, QVariant>>(entries)});
