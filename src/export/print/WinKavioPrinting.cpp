@@ -150,7 +150,8 @@ void WinKavioPrinting::PopupMenu1_Open() {
     const QSignalBlocker block(popupMenu1_);
     popupMenu1_->clear();
     for (const Layout& l : kLayouts) {
-        QString label = MC::FillMsg(MC::NImgPerPage(), {QString::number(l.columns * l.rows)});
+        const int count = l.columns * l.rows;
+        QString label = MC::FillMsg(count == 1 ? MC::OneImgPerPage() : MC::NImgPerPage(), {QString::number(count)});
         if (l.columns > 1 || l.rows > 1)
             label += QStringLiteral("(%1*%2)").arg(l.columns).arg(l.rows);
         popupMenu1_->addItem(label, Coordinates::GetSize(l.columns, l.rows).StringValue(true));

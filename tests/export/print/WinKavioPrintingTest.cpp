@@ -73,12 +73,26 @@ private:
 };
 
 TEST_F(WinKavioPrintingTest, SixLayoutsAndTheirLabels) {
+    struct Language {
+        const char* code;
+        QStringList labels;
+    };
+    const Language languages[] = {
+        {"ja",
+         {QStringLiteral("1画像/ページ"), QStringLiteral("4画像/ページ(2*2)"), QStringLiteral("6画像/ページ(2*3)"),
+          QStringLiteral("9画像/ページ(3*3)"), QStringLiteral("12画像/ページ(3*4)"), QStringLiteral("16画像/ページ(4*4)")}},
+        {"en",
+         {QStringLiteral("1 image/page"), QStringLiteral("4 images/page(2*2)"), QStringLiteral("6 images/page(2*3)"),
+          QStringLiteral("9 images/page(3*3)"), QStringLiteral("12 images/page(3*4)"),
+          QStringLiteral("16 images/page(4*4)")}},
+    };
+    for (const Language& language : languages) {
+        const test::ScopedLanguage texts{QString::fromLatin1(language.code)};
+        WinKavioPrinting labelled;
+        ASSERT_EQ(labelled.PopupMenu1()->count(), 6);
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(labelled.PopupMenu1()->itemText(i), language.labels[i]) << language.code;
+    }
     WinKavioPrinting w;
-    const QStringList expected = {QStringLiteral("1画像/ページ"),      QStringLiteral("4画像/ページ(2*2)"),
-                                  QStringLiteral("6画像/ページ(2*3)"), QStringLiteral("9画像/ページ(3*3)"),
-                                  QStringLiteral("12画像/ページ(3*4)"), QStringLiteral("16画像/ページ(4*4)")};
-    ASSERT_EQ(w.PopupMenu1()->count(), 6);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(w.PopupMenu1()->itemText(i), expected[i]);
     EXPECT_EQ(w.PopupMenu1()->currentIndex(), 0);
     w.PopupMenu1()->setCurrentIndex(2);
     EXPECT_EQ(w.XCount, 2);
