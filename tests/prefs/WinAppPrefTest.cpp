@@ -7,6 +7,7 @@
 #include "prefs/GradeList.h"
 #include "prefs/PrefHomeBox.h"
 #include "runtime/menus/MenuWindow.h"
+#include "support/QtPrinters.h"
 #include "support/ScopedTimeZone.h"
 
 #include <QtCore/QDateTime>
