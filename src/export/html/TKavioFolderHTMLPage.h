@@ -24,9 +24,8 @@
 // gallery/imgdb.js missing) or the run is cancelled (checked before each
 // picture; pictures written stay); 10000 when the destination was refused
 // (it existed when the task was made or when it ran, or nothing was given)
-// or a picture could not be saved. An
-// unreadable picture keeps its record and gets a 1 x 1 white stand-in, and a
-// log line.
+// or a picture could not be saved. An unreadable picture keeps its record
+// and gets a 1 x 1 white stand-in, and a log line.
 //
 // Threads: made on the main thread, run on a worker; the folder's items are
 // read through its thread-safe accessors; the site is opened on the main
