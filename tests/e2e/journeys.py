@@ -770,8 +770,7 @@ class Journey(unittest.TestCase):
         left = s.frame(viewer)
         tab = s.wait_probe("^Kavio b\\.png$", lambda w: w.find("tabitem", "^b\\.png$"), "the tab of b.png").find(
             "tabitem", "^b\\.png$")[0]
-        drop = (200, 230)
-        self.drag_tab(tab, drop)
+        drop = self.drag_tab(tab, (200, 230))
         torn = wait_until(lambda: [w for w in s.windows("^Kavio b\\.png$") if w != viewer], "the torn-off tab's window")[0]
         s.wait_window("^Kavio a\\.png$", "the picture window left with its first picture")
         new_tab = s.wait_probe("^Kavio b\\.png$", lambda w: w.find("tabitem", "^b\\.png$"), "the torn-off tab").find(
@@ -892,26 +891,36 @@ class Journey(unittest.TestCase):
         """Drags a tab of a tab bar (a probe's "tabitem") to a point of the
         screen and lets it go there: presses, pulls until the tab's drag
         window shows, moves to the end and releases once the drag window
-        holds the point (it follows the pointer)."""
+        holds the point (it follows the pointer). Answers where the pointer
+        was let go."""
         s = self.session
 
         def drag_windows():
             return [w for w in s.probe() if w.first("class") == "kavio::MivoTabDragging"]
+        pointer = [None]
+
+        def move(x, y):
+            # xdotool's --sync waits for a motion, which never comes for a
+            # move onto the point where the pointer stands.
+            if pointer[0] != (x, y):
+                s.x(["xdotool", "mousemove", "--sync", str(x), str(y)])
+                pointer[0] = (x, y)
         sx, sy = tab.centre()
-        s.x(["xdotool", "mousemove", "--sync", str(sx), str(sy)])
+        move(sx, sy)
         s.x(["xdotool", "mousedown", "1"])
         try:
             pulled = [0]
 
             def started():
-                pulled[0] = min(pulled[0] + 6, 30)
-                s.x(["xdotool", "mousemove", "--sync", str(sx + pulled[0]), str(sy + pulled[0])])
+                # A little farther each time, then to and fro.
+                pulled[0] = pulled[0] + 6 if pulled[0] < 30 else 61 - pulled[0]
+                move(sx + pulled[0], sy + pulled[0])
                 return drag_windows()
             wait_until(started, "the tab's drag to start")
-            x0, y0, (ex, ey) = sx + pulled[0], sy + pulled[0], end
+            (x0, y0), (ex, ey) = pointer[0], end
             steps = 8
             for k in range(1, steps + 1):
-                s.x(["xdotool", "mousemove", "--sync", str(x0 + (ex - x0) * k // steps), str(y0 + (ey - y0) * k // steps)])
+                move(x0 + (ex - x0) * k // steps, y0 + (ey - y0) * k // steps)
             wobble = [0]
 
             def there():
@@ -919,11 +928,13 @@ class Journey(unittest.TestCase):
                     gx, gy, gw, gh = map(int, w.first("geometry").split(","))
                     if gx <= ex < gx + gw and gy <= ey < gy + gh:
                         return True
+                # One more move near the point, in case the last one came
+                # before the drag window followed.
                 wobble[0] = 1 - wobble[0]
-                s.x(["xdotool", "mousemove", "--sync", str(ex + wobble[0]), str(ey)])
+                move(ex + wobble[0], ey)
                 return False
             wait_until(there, "the tab's drag window at the drop point")
-            s.x(["xdotool", "mousemove", "--sync", str(ex), str(ey)])
+            return pointer[0]
         finally:
             s.x(["xdotool", "mouseup", "1"], check=False)
 
