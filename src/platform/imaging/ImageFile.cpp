@@ -257,6 +257,10 @@ Picture OpenAsPictureAsStored(const QString& path, QString* whyNot) {
 
 Picture OpenAsPictureAsStored(const FolderItem& file, QString* whyNot) { return OpenUpright(file, {}, whyNot, true); }
 
+Picture OpenAsPicture(const FolderItem& file, PictureFileReading reading, QString* whyNot) {
+    return OpenUpright(file, {}, whyNot, reading == PictureFileReading::AsStored);
+}
+
 Picture OpenAsPictureByQuickLook(const QString& path) {
     try {
         const DictionaryRef props = GetImageSourceCopyProperties(path, false);

@@ -7,6 +7,7 @@
 #include "platform/cocoa/Foundation.h"
 #include "runtime/FolderItem.h"
 #include "runtime/Picture.h"
+#include "runtime/PictureFileReading.h"
 #include "runtime/Variant.h"
 
 #include <QtCore/QSize>
@@ -77,6 +78,9 @@ Picture OpenAsPictureByCoreGraphics(const FolderItem& file, QString* whyNot = nu
 // (no EXIF orientation applied), transparency kept. Nil and errors as above.
 Picture OpenAsPictureAsStored(const QString& path, QString* whyNot = nullptr);
 Picture OpenAsPictureAsStored(const FolderItem& file, QString* whyNot = nullptr);
+
+// The file read by one of the two readers above.
+Picture OpenAsPicture(const FolderItem& file, PictureFileReading reading, QString* whyNot = nullptr);
 
 // The properties of the file's first image: "PixelWidth", "PixelHeight",
 // "Orientation", "DPIWidth", "DPIHeight", "ColorModel", "Depth", "HasAlpha"
