@@ -88,6 +88,9 @@ Picture OpenAsPicture(const FolderItem& file, PictureFileReading reading, QStrin
 // Dictionaries, else the text "(Dictionary)". Nil when the path is empty, the
 // file does not exist or is no image that can be read.
 DictionaryRef GetImageSourceCopyProperties(const QString& path, bool nested);
+// The same for a file item, read by the bytes of its path (a name that is no
+// UTF-8 included).
+DictionaryRef GetImageSourceCopyProperties(const FolderItem& file, bool nested);
 
 // The file rendered at the pixel size its properties give, upright, in a new
 // 32-bit picture; Nil when the properties lack "PixelWidth" or "PixelHeight"
