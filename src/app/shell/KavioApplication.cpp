@@ -100,15 +100,10 @@ KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, 
     MivoTabDragging::Register();
     // The folder windows' toolbar store is the item store of the toolbar.
     ToolBarSetup::RegisterToolBarDBMaker();
-    // Menu commands and enabling go to the frontmost window that takes part
-    // in the menus; the enabling pass runs before shortcuts are matched; the
-    // viewer menus are the bar's submenus.
-    Menus::SetFrontWindowSource([] {
-        for (QWidget* window : WindowList::FrontToBack()) {
-            if (MenuWindow::Find(window)) return window;
-        }
-        return static_cast<QWidget*>(nullptr);
-    });
+    // Menu commands and enabling go to the window in front (see
+    // FrontCommandWindow); the enabling pass runs before shortcuts are
+    // matched; the viewer menus are the bar's submenus.
+    Menus::SetFrontWindowSource(&FrontCommandWindow);
     Menus::InstallShortcutPass();
     // The application's own share of every enabling pass.
     AppMenuEnabling::Install();
@@ -177,6 +172,13 @@ KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, 
     ViewerOFIHooks::SetExportSettingsHook([](KavioGraphicsExporter& exporter, const Picture& sample, QWidget* window) {
         return exporter.RequestSettings(sample, window);
     });
+}
+
+QWidget* KavioApplication::FrontCommandWindow() {
+    for (QWidget* window : WindowList::FrontToBack()) {
+        if (MenuWindow::Find(window) || window->windowType() != Qt::Tool) return window;
+    }
+    return nullptr;
 }
 
 KavioApplication::~KavioApplication() {
