@@ -11,6 +11,7 @@
 #include "core/prefs/AppPref.h"
 #include "core/util/AppVersion.h"
 #include "export/settings/WinKavioGraphicsExporterSettimgsWithResizer.h"
+#include "export/types/DefaultFileTypes.h"
 #include "export/types/FileTypeMng.h"
 #include "export/writer/KavioGraphicsExporter.h"
 #include "fileops/FNameEditor.h"
@@ -74,6 +75,8 @@ KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, 
     // The file operations' archivable tasks, and the copy-and-move service
     // through which the folders take the items dropped on them.
     FileOps::Init();
+    // The named file types that the choosers filter by ("PlanePref", ...).
+    DefaultFileTypes::_Initialize();
     // The file services below ask the type table whether a file is a picture.
     FileTypeMng::InstallImageFileTest();
     // The file model's background work goes to the application's manager.
