@@ -158,6 +158,9 @@ TEST_F(ContextTest, TheRuntimeContextWalksTheStatistics) {
     const char* walk = "Dim i As Integer\rDim s As String\rs = Str(ObjectCount) + \":\"\r"
                        "For i = 0 To ObjectCount - 1\r  s = s + ObjectClass(i) + \"/\" + Str(ObjectRefs(i)) + \"/\" + Str(ObjectID(i)) + \" \"\rNext\r"
                        "Print s + Str(MemoryUsed)";
+    // Without a source (start-up, which ScriptingSetup::Install stands for
+    // in other tests, sets the program's own).
+    KSRuntimeContext::SetStatsSource(nullptr);
     EXPECT_EQ(RunScript(QString::fromUtf8(walk), QStringLiteral("Runtime")).result, QStringLiteral("0:0"));
 
     auto stats = std::make_shared<KSRuntimeContext::StatsSource>();
