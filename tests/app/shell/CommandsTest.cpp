@@ -138,6 +138,7 @@ TEST_F(FolderWindowTest, TheCloseCommandClosesTheWindowInFront) {
     EXPECT_TRUE(prompter->Messages().empty());
 
     // The scripting window in front asks; Cancel keeps it and its text.
+    ASSERT_TRUE(script);
     ASSERT_TRUE(inFront(script));
     prompter->AnswerMessage(MessageButton::Cancel);
     close();
