@@ -33,7 +33,7 @@ class Journey(unittest.TestCase):
 
     # Journeys that click with Alt held (the window manager leaves such
     # clicks to the program).
-    ALT_CLICKS = {"test_8_scripts"}
+    ALT_CLICKS = {"test_8_scripts", "test_9_script_box_loop_and_sigterm"}
 
     def setUp(self):
         name = self.id().split(".")[-1]
@@ -701,6 +701,44 @@ class Journey(unittest.TestCase):
         s.click_widget(error.find("button", "^OK$")[0])
         wait_until(lambda: not any(w.find("label", "^line : ") for w in s.probe()), "the message closed")
         self.quit_program(window)
+
+    # ---------------------------------------------------------------- 9
+
+    def test_9_script_box_loop_and_sigterm(self):
+        """A script that loops on message boxes: its box offers a Stop
+        button; SIGTERM while a box is up ends the program, which saves its
+        settings as on any quit."""
+        s = self.session
+        folder = s.path("loop")
+        os.makedirs(folder)
+        s.start(folder)
+        window = self.folder_window("loop")
+        s.activate(window)
+        s.x(["xdotool", "keydown", "alt"])
+        try:
+            s.menu("^loop$", "Options", "Open Kavio Script Console")
+        finally:
+            s.x(["xdotool", "keyup", "alt"])
+        editor = s.wait_probe("^KavioZBScript$", lambda w: w.get("active") and w.find("button", "^Run$"),
+                              "the script window")
+        s.click_widget(editor.find("button", "^Clear$")[0])
+        s.wait_probe("^KavioZBScript$", lambda w: w.find("edit", "^$"), "the script cleared")
+        s.click_widget(editor.find("edit", "")[0])
+        for line in ["While True", 'KS_MsgBox("again")', "Wend"]:
+            s.type(line)
+            s.key("Return")
+        s.click_widget(editor.find("button", "^Run$")[0])
+        box = s.wait_probe("", lambda w: w.find("label", "^again$") and w.find("button", "^OK$"), "the script's box")
+        self.assertTrue(box.find("button", "^Stop Script$"), box)
+        # OK brings the next box.
+        s.click_widget(box.find("button", "^OK$")[0])
+        s.wait_probe("", lambda w: w.find("label", "^again$") and w.find("button", "^OK$"), "the next box")
+        s.screenshot("box")
+        settings = os.path.join(s.home, "config", "kavio", "kavio5.pref")
+        before = os.stat(settings).st_mtime_ns if os.path.exists(settings) else 0
+        s.kavio.send_signal(signal.SIGTERM)
+        self.assertEqual(s.wait_exit("kavio to end on SIGTERM while the script's box is up"), 0)
+        self.assertGreater(os.stat(settings).st_mtime_ns, before)
 
 
 def main():

@@ -1,7 +1,11 @@
 #include "ShellFixture.h"
 
+#include "core/errors/ModMessage.h"
+#include "core/errors/ScriptedPrompter.h"
 #include "core/threads/MainThreadCallbackExecutor.h"
 #include "runtime/RuntimeException.h"
+#include "runtime/script/ScriptLimits.h"
+#include "scripting/KavioZBScript.h"
 #include "tasks/AppQuitLocker.h"
 
 #include <QtCore/QFileInfo>
@@ -168,6 +172,36 @@ TEST_F(ShellTest, TheQuitLockWaitLetsAWorkerHandWorkToTheMainThread) {
     EXPECT_TRUE(handedOver);
     EXPECT_EQ(CountOf(QStringLiteral("KavioApp|終了を妨げている処理が完了しないため、強制的に終了します")), 0);
     EXPECT_EQ(AppQuitLocker::Count(), 0);
+}
+
+// A quit that comes while a script waits in its box (SIGTERM, the session's
+// end): the box returns, the script ends there instead of showing the next
+// box, and the event loop is told to exit; a script started later ends at
+// once.
+TEST_F(ShellTest, AQuitEndsAScriptWaitingInItsBoxAndTheScriptsStartedAfterIt) {
+    auto prompter = std::make_shared<ScriptedPrompter>();
+    const ModMessage::ScopedPrompter scope(prompter);
+    prompter->AnswerMessage([](const MessageRequest&) {
+        EXPECT_TRUE(App()->RequestQuit());
+        return MessageButton::Cancel; // the box closed by the quit
+    });
+    // Bounded, so that a script the quit does not stop ends by itself.
+    script::ScriptLimits bounded;
+    bounded.steps = 10000;
+    KavioZBScript boxes;
+    boxes.SetLimits(bounded);
+    boxes.SetSource(QStringLiteral("While True\rKS_MsgBox(\"x\")\rWend"));
+    boxes.Run();
+    EXPECT_EQ(prompter->Messages().size(), 1u);
+    EXPECT_TRUE(boxes.Stopped());
+    EXPECT_EQ(exitCodes, QList<int>{0});
+
+    KavioZBScript later;
+    later.SetLimits(bounded);
+    later.SetSource(QStringLiteral("Print \"started\"\rWhile True\rWend"));
+    later.Run();
+    EXPECT_TRUE(later.Stopped());
+    EXPECT_EQ(prompter->Messages().size(), 1u);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "scripting/KSRuntimeContext.h"
 #include "scripting/KavioScriptMng.h"
+#include "scripting/ScriptRuns.h"
 #include "support/TestSupport.h"
 
 #include <atomic>
@@ -66,6 +67,39 @@ TEST_F(WorkerRun, WindowContextsRefuseThere) {
     MainThreadCallbackExecutor::ProcessPending();
     ASSERT_FALSE(prompter->Messages().empty());
     EXPECT_TRUE(prompter->Messages()[0].message.contains(QStringLiteral("runs on the main thread only")));
+}
+
+// Quitting stops a plug-in's script on a worker: the run ends as stopped,
+// with no report; a run that starts afterwards ends at once.
+TEST_F(WorkerRun, QuittingStopsTheRunsOnWorkers) {
+    struct Reopen {
+        ~Reopen() { ScriptRuns::ResetForTesting(); }
+    } reopen;
+    const auto runOnWorker = [](const QString& source, bool& stopped) {
+        std::thread worker([source, &stopped] {
+            KavioZBScript runner;
+            // Ends by itself after a while should the stop not reach it.
+            script::ScriptLimits bounded;
+            bounded.steps = 200000000;
+            runner.SetLimits(bounded);
+            runner.SetSource(source);
+            runner.Run();
+            stopped = runner.Stopped();
+        });
+        return worker;
+    };
+    bool stopped = false;
+    std::thread looping = runOnWorker(QStringLiteral("KS_SetPref(\"looping\", \"yes\")\rWhile True\rWend"), stopped);
+    ASSERT_TRUE(WaitUntil([] { return KavioScriptMng::GetPref(QStringLiteral("looping")).ToBytes() == "yes"; }));
+    ScriptRuns::EndAll();
+    looping.join();
+    EXPECT_TRUE(stopped);
+
+    bool laterStopped = false;
+    runOnWorker(QStringLiteral("While True\rWend"), laterStopped).join();
+    EXPECT_TRUE(laterStopped);
+    MainThreadCallbackExecutor::ProcessPending();
+    EXPECT_TRUE(prompter->Messages().empty());
 }
 
 // Scripts on four threads fill and read the store; each thread's target
