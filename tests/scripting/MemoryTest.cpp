@@ -24,8 +24,8 @@ TEST_F(ScriptMemoryCap, PicturesPastTheBoundEndTheRunWithItsBox) {
     const KavioScriptMng::ScopedTargetPicture scope(target);
     KavioZBScript runner(QStringLiteral("Graphics"));
     runner.SetMemoryLimit(int64_t(64) << 20);
-    runner.SetSource("Dim i As Integer\rDim ok As Boolean\rWhile True\ri = i + 1\rok = Graphics_NewPicture(\"p\" + Str(i), 1000, 1000)\r"
-                     "Print Str(i)\rWend");
+    runner.SetSource("Dim i As Integer\rDim ok As Boolean\rFor i = 1 To 40\rok = Graphics_NewPicture(\"p\" + Str(i), 1000, 1000)\r"
+                     "Print Str(i)\rNext");
     runner.Run();
     EXPECT_TRUE(runner.Failed());
     EXPECT_FALSE(runner.Stopped());

@@ -197,8 +197,7 @@ TEST_F(ShellTest, AQuitEndsAScriptWaitingInItsBoxAndTheScriptsStartedAfterIt) {
     EXPECT_EQ(exitCodes, QList<int>{0});
 
     KavioZBScript later;
-    later.SetLimits(bounded);
-    later.SetSource(QStringLiteral("Print \"started\"\rWhile True\rWend"));
+    later.SetSource(QStringLiteral("Dim i As Integer\rFor i = 1 To 100000000\rNext"));
     later.Run();
     EXPECT_TRUE(later.Stopped());
     EXPECT_EQ(prompter->Messages().size(), 1u);

@@ -36,7 +36,7 @@ TEST_F(ScriptMemory, ARunPastItsBoundEndsWithItsError) {
         QString source;
         int line;
     } cases[] = {
-        {"texts kept in an array", k64KB + "Dim a() As String\rWhile True\rAppend(a, s + \"x\")\rWend", 8},
+        {"texts kept in an array", k64KB + "Dim a() As String\rFor i = 1 To 100\rAppend(a, s + Str(i))\rNext", 8},
         {"texts kept in an array's elements", k64KB + "Dim a(100) As String\rFor i = 0 To 100\ra(i) = s + Str(i)\rNext", 8},
         {"a large array", "Dim a(40000) As Integer", 0},
         {"a text grown in place", "Dim s As String\rs = \"x\"\rWhile True\rs = s + s\rWend", 3},

@@ -78,25 +78,24 @@ TEST_F(WorkerRun, QuittingStopsTheRunsOnWorkers) {
     const auto runOnWorker = [](const QString& source, bool& stopped) {
         std::thread worker([source, &stopped] {
             KavioZBScript runner;
-            // Ends by itself after a while should the stop not reach it.
-            script::ScriptLimits bounded;
-            bounded.steps = 200000000;
-            runner.SetLimits(bounded);
             runner.SetSource(source);
             runner.Run();
             stopped = runner.Stopped();
         });
         return worker;
     };
+    // Loops that end by themselves after a while should the stop not reach
+    // them.
+    const QString loop = QStringLiteral("Dim i As Integer\rFor i = 1 To 100000000\rNext");
     bool stopped = false;
-    std::thread looping = runOnWorker(QStringLiteral("KS_SetPref(\"looping\", \"yes\")\rWhile True\rWend"), stopped);
+    std::thread looping = runOnWorker(QStringLiteral("KS_SetPref(\"looping\", \"yes\")\r") + loop, stopped);
     ASSERT_TRUE(WaitUntil([] { return KavioScriptMng::GetPref(QStringLiteral("looping")).ToBytes() == "yes"; }));
     ScriptRuns::EndAll();
     looping.join();
     EXPECT_TRUE(stopped);
 
     bool laterStopped = false;
-    runOnWorker(QStringLiteral("While True\rWend"), laterStopped).join();
+    runOnWorker(loop, laterStopped).join();
     EXPECT_TRUE(laterStopped);
     MainThreadCallbackExecutor::ProcessPending();
     EXPECT_TRUE(prompter->Messages().empty());

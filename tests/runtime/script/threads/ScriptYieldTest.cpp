@@ -6,6 +6,7 @@
 #include "../ScriptTestSupport.h"
 #include "../fakes/FakeRunnerContext.h"
 #include "../fakes/FakeViewerContexts.h"
+#include "runtime/script/ScriptLimits.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
@@ -33,6 +34,10 @@ protected:
     void SetUp() override {
         kavio::test::RegisterFakeContexts();
         host.SetContext(std::make_shared<FakeRunnerContext>());
+        // Loops end by themselves after a while should no yield stop them.
+        kavio::script::ScriptLimits bounded;
+        bounded.steps = 100000000;
+        host.SetLimits(bounded);
     }
     // Runs the source while another thread asks for yields, one at a time:
     // the next once the last was taken.
@@ -73,7 +78,7 @@ TEST_F(ScriptYield, TheHostStopsAnEndlessLoopFromItsYield) {
 // A request made while a member sleeps is taken at the check that follows it.
 TEST_F(ScriptYield, ARequestDuringASlowMemberIsTakenAfterIt) {
     host.stopAt = 2;
-    RunAsked("Dim i As Integer\rFor i = 1 To 1000\rSleep(20)\rNext\rPrint i");
+    RunAsked("Dim i As Integer\rFor i = 1 To 200\rSleep(20)\rNext\rPrint i");
     EXPECT_EQ(host.yields.load(), 2);
     EXPECT_EQ(host.runtimeErrorTypes, QStringList({"InterruptedException"}));
 }
