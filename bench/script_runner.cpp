@@ -13,14 +13,15 @@
 // Goal: the script within 2 x of python3.
 // The runs are on the main thread, as the scripting window's are, so they
 // yield to the event loop every 50 ms. Beside them, how soon Escape stops an
-// endless loop on the main thread: from the key's arrival (queued from
-// another thread, as the window system's would be) to the end of the run.
+// endless loop on the main thread: from the key's arrival to the end of the
+// run.
 // Goal: within 0.5 s; the yields make it about 25 ms on average.
 #include "BenchMain.h"
 #include "scripting/KavioZBScript.h"
 #include "scripting/ScriptingSetup.h"
 
 #include <QtCore/QProcess>
+#include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
@@ -96,6 +97,10 @@ void BM_CallsPython(benchmark::State& state) {
               QStringLiteral("1000001"));
 }
 
+// The key arrives at a moment another thread chooses (the window system's
+// queue as the main thread finds it at its next turn): a timer of the main
+// thread sends it once that moment has passed, as soon as the main thread
+// handles its events again.
 void BM_EscapeStopsALoop(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     kavio::ScriptingSetup::RegisterClasses();
@@ -111,8 +116,15 @@ void BM_EscapeStopsALoop(benchmark::State& state) {
         std::thread presser([&] {
             std::this_thread::sleep_for(after);
             pressed = Clock::now().time_since_epoch().count();
-            QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
         });
+        QTimer queue;
+        QObject::connect(&queue, &QTimer::timeout, [&] {
+            if (pressed.load() == 0) return;
+            queue.stop();
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(&target, &escape);
+        });
+        queue.start(1);
         runner.Run();
         const int64_t ended = Clock::now().time_since_epoch().count();
         presser.join();
