@@ -91,6 +91,28 @@ class Journey(unittest.TestCase):
                           ([e for e in w.widgets if e.kind == "edit" and e.rect[1] > 0] or [None])[-1], text,
                           "the Go to Folder field")
 
+    def script_in_console(self, window, title, lines):
+        """Opens the script console from the folder window titled `title`
+        (the Options menu opened with Alt held shows it; the journey needs
+        ALT_CLICKS), types the lines in place of its text and answers the
+        console as probed."""
+        s = self.session
+        s.activate(window)
+        s.x(["xdotool", "keydown", "alt"])
+        try:
+            s.menu("^%s$" % title, "Options", "Open Kavio Script Console")
+        finally:
+            s.x(["xdotool", "keyup", "alt"])
+        editor = s.wait_probe("^KavioZBScript$", lambda w: w.get("active") and w.find("button", "^Run$"),
+                              "the script window")
+        s.click_widget(editor.find("button", "^Clear$")[0])
+        s.wait_probe("^KavioZBScript$", lambda w: w.find("edit", "^$"), "the script cleared")
+        s.click_widget(editor.find("edit", "")[0])
+        for line in lines:
+            s.type(line)
+            s.key("Return")
+        return editor
+
     def quit_program(self, window):
         self.session.key("ctrl+q", window=window)
         self.assertEqual(self.session.wait_exit("kavio to quit after Ctrl+Q"), 0)
@@ -676,23 +698,10 @@ class Journey(unittest.TestCase):
                     "the grid showing the large pictures selected")
         self.assertEqual({name: read_bytes(os.path.join(folder, name)) for name in os.listdir(folder)}, before)
 
-        # The script console (the Options menu opened with Alt held shows
-        # it): a script broken on its third line is refused with the
-        # compiler's message and that line (the engine counts from 0).
-        s.activate(window)
-        s.x(["xdotool", "keydown", "alt"])
-        try:
-            s.menu("^scripts$", "Options", "Open Kavio Script Console")
-        finally:
-            s.x(["xdotool", "keyup", "alt"])
-        editor = s.wait_probe("^KavioZBScript$", lambda w: w.get("active") and w.find("button", "^Run$"),
-                              "the script window")
-        s.click_widget(editor.find("button", "^Clear$")[0])
-        s.wait_probe("^KavioZBScript$", lambda w: w.find("edit", "^$"), "the script cleared")
-        s.click_widget(editor.find("edit", "")[0])
-        for line in ["Dim a As Integer", "a = 1", "a = = 2"]:
-            s.type(line)
-            s.key("Return")
+        # The script console: a script broken on its third line is refused
+        # with the compiler's message and that line (the engine counts from
+        # 0).
+        editor = self.script_in_console(window, "scripts", ["Dim a As Integer", "a = 1", "a = = 2"])
         s.wait_probe("^KavioZBScript$", lambda w: w.find("edit", "^Dim a As Integer a = 1 a = = 2 $"),
                      "the broken script in the window")
         s.click_widget(editor.find("button", "^Run$")[0])
@@ -713,20 +722,7 @@ class Journey(unittest.TestCase):
         os.makedirs(folder)
         s.start(folder)
         window = self.folder_window("loop")
-        s.activate(window)
-        s.x(["xdotool", "keydown", "alt"])
-        try:
-            s.menu("^loop$", "Options", "Open Kavio Script Console")
-        finally:
-            s.x(["xdotool", "keyup", "alt"])
-        editor = s.wait_probe("^KavioZBScript$", lambda w: w.get("active") and w.find("button", "^Run$"),
-                              "the script window")
-        s.click_widget(editor.find("button", "^Clear$")[0])
-        s.wait_probe("^KavioZBScript$", lambda w: w.find("edit", "^$"), "the script cleared")
-        s.click_widget(editor.find("edit", "")[0])
-        for line in ["While True", 'KS_MsgBox("again")', "Wend"]:
-            s.type(line)
-            s.key("Return")
+        editor = self.script_in_console(window, "loop", ["While True", 'KS_MsgBox("again")', "Wend"])
         s.click_widget(editor.find("button", "^Run$")[0])
         box = s.wait_probe("", lambda w: w.find("label", "^again$") and w.find("button", "^OK$"), "the script's box")
         self.assertTrue(box.find("button", "^Stop Script$"), box)
