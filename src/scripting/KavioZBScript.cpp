@@ -161,6 +161,8 @@ void KavioZBScript::RunEngine() {
     timeOverShown_ = false;
     {
         const ScriptRuns::Registration registered(*this);
+        std::optional<ScriptYield::QuitKeyWatch> quitKey;
+        if (onMainThread_) quitKey.emplace();
         ScriptEngine::Run();
     }
     ownsWatch_ = false;

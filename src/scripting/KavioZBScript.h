@@ -30,9 +30,10 @@
 // on the main thread (Escape, a Stop button) and quitting stops them all. A
 // run on the main thread lets the program's events through every 50 ms
 // (ScriptRuns asks it to yield; ScriptYield handles the events), where Escape
-// is seen. A run that ends by a
-// stop (the user's, the quit's, or its caller's RequestInterrupt) shows no
-// box: Stopped() and Failed() tell it.
+// is seen; the quit shortcut stops it and quits, also from the script's own
+// box (ScriptYield::QuitKeyWatch). A run that ends by a stop (the user's,
+// the quit's, or its caller's RequestInterrupt) shows no box: Stopped() and
+// Failed() tell it.
 //
 // Memory: a run may hold the bytes of the setting "KavioZBScript:MemoryLimitMB"
 // (whole megabytes; read on the main thread, runs on workers take the value

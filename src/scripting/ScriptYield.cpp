@@ -86,6 +86,7 @@ protected:
         if (QApplication::activeModalWidget() != modal_) return QObject::eventFilter(watched, event);
         if (IsMouse(type) && InStopControl(watched, *static_cast<QMouseEvent*>(event))) return false;
         if (type == QEvent::ShortcutOverride) {
+            if (IsQuitKey(*static_cast<QKeyEvent*>(event))) return false;
             // Taken here, so that no shortcut starts a command: the key
             // press follows.
             event->accept();
@@ -93,12 +94,9 @@ protected:
         }
         if (type == QEvent::KeyPress) {
             const auto& key = *static_cast<QKeyEvent*>(event);
-            if (key.key() == Qt::Key_Escape) {
-                ScriptRuns::StopMainThreadRuns();
-            } else if (IsQuitKey(key)) {
-                ScriptRuns::StopMainThreadRuns();
-                Menus::Dispatch(Menus::Item(QStringLiteral("FileQuit")));
-            }
+            // The quit key goes on to the run's QuitKeyWatch.
+            if (IsQuitKey(key)) return false;
+            if (key.key() == Qt::Key_Escape) ScriptRuns::StopMainThreadRuns();
         }
         if (closing) event->ignore();
         return true;
@@ -108,7 +106,34 @@ private:
     QPointer<QWidget> modal_; // the modal window when the script yielded
 };
 
+// Installed on the application for a run on the main thread.
+class QuitKeyFilter : public QObject {
+public:
+    QuitKeyFilter() { qApp->installEventFilter(this); }
+    ~QuitKeyFilter() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+        if (!IsQuitKey(*static_cast<QKeyEvent*>(event))) return QObject::eventFilter(watched, event);
+        // The key press follows an accepted override: the quit runs once.
+        event->accept();
+        if (type == QEvent::KeyPress) {
+            ScriptRuns::StopMainThreadRuns();
+            Menus::Dispatch(Menus::Item(QStringLiteral("FileQuit")));
+        }
+        return true;
+    }
+};
+
 } // namespace
+
+QuitKeyWatch::QuitKeyWatch() {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) filter_ = std::make_unique<QuitKeyFilter>();
+}
+
+QuitKeyWatch::~QuitKeyWatch() = default;
 
 void HandleEvents() {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;

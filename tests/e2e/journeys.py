@@ -33,7 +33,8 @@ class Journey(unittest.TestCase):
 
     # Journeys that click with Alt held (the window manager leaves such
     # clicks to the program).
-    ALT_CLICKS = {"test_8_scripts", "test_9_script_box_loop_and_sigterm"}
+    ALT_CLICKS = {"test_8_scripts", "test_9_script_box_loop_and_sigterm",
+                   "test_9_script_box_loop_stopped_then_ctrl_q"}
 
     def setUp(self):
         name = self.id().split(".")[-1]
@@ -734,6 +735,35 @@ class Journey(unittest.TestCase):
         before = os.stat(settings).st_mtime_ns if os.path.exists(settings) else 0
         s.kavio.send_signal(signal.SIGTERM)
         self.assertEqual(s.wait_exit("kavio to end on SIGTERM while the script's box is up"), 0)
+        self.assertGreater(os.stat(settings).st_mtime_ns, before)
+
+    def test_9_script_box_loop_stopped_then_ctrl_q(self):
+        """A script that loops on message boxes, stopped by the user from its
+        box: the boxes end and the console's button is Run again. Run again,
+        Ctrl+Q while a box is up ends the script and the program, which
+        saves its settings as on any quit."""
+        s = self.session
+        folder = s.path("loop")
+        os.makedirs(folder)
+        s.start(folder)
+        window = self.folder_window("loop")
+        editor = self.script_in_console(window, "loop", ["While True", 'KS_MsgBox("again")', "Wend"])
+        shown = lambda w: w.find("label", "^again$") and w.find("button", "^OK$")
+        s.click_widget(editor.find("button", "^Run$")[0])
+        box = s.wait_probe("", shown, "the script's box")
+        s.click_widget(box.find("button", "^OK$")[0])
+        box = s.wait_probe("", shown, "the next box")
+        s.click_widget(box.find("button", "^Stop Script$")[0])
+        wait_until(lambda: not any(w.find("label", "^again$") for w in s.probe()), "the boxes to end")
+        editor = s.wait_probe("^KavioZBScript$", lambda w: w.find("button", "^Run$"), "the console's Run button back")
+        s.screenshot("stopped")
+
+        s.click_widget(editor.find("button", "^Run$")[0])
+        s.wait_probe("", shown, "the box of the second run")
+        settings = os.path.join(s.home, "config", "kavio", "kavio5.pref")
+        before = os.stat(settings).st_mtime_ns if os.path.exists(settings) else 0
+        s.key("ctrl+q")
+        self.assertEqual(s.wait_exit("kavio to quit after Ctrl+Q in the script's box"), 0)
         self.assertGreater(os.stat(settings).st_mtime_ns, before)
 
 
