@@ -235,9 +235,9 @@ TEST_F(ShellTest, AQuitEndsAScriptWaitingInItsBoxAndTheScriptsStartedAfterIt) {
 }
 
 // Ctrl+Q pressed in a script's real box, which the menus' shortcuts do not
-// reach (the box is modal): the script ends and the program quits with its
-// settings saved.
-TEST_F(ShellTest, CtrlQInAScriptsBoxEndsTheScriptAndQuits) {
+// reach (the box is modal), or in a window while an endless loop runs: the
+// script ends and the program quits with its settings saved.
+TEST_F(ShellTest, CtrlQEndsARunningScriptAndQuitsAlsoFromItsBox) {
     const ModMessage::ScopedPrompter real(nullptr);
     Menus::ResetForTesting();
     Menu menu;
@@ -283,6 +283,25 @@ TEST_F(ShellTest, CtrlQInAScriptsBoxEndsTheScriptAndQuits) {
     driver.stop();
     EXPECT_EQ(boxesSeen, 1);
     EXPECT_TRUE(boxes.Stopped());
+    EXPECT_EQ(exitCodes, QList<int>{0});
+    EXPECT_TRUE(Ran().contains(QStringLiteral("SaveAppPref")));
+
+    // An endless loop, the key pressed in a window while it runs.
+    App()->ResetForTesting();
+    App()->SetExit([this](int code) { exitCodes << code; });
+    exitCodes.clear();
+    ClearLog();
+    App()->PrIsInited = true;
+    QWidget window;
+    window.show();
+    bounded.steps = 100000000;
+    KavioZBScript loop;
+    loop.SetLimits(bounded);
+    loop.SetTimeBudget(std::chrono::milliseconds(0));
+    loop.SetSource(QStringLiteral("While True\rWend"));
+    QTimer::singleShot(20, [&] { QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier); });
+    loop.Run();
+    EXPECT_TRUE(loop.Stopped());
     EXPECT_EQ(exitCodes, QList<int>{0});
     EXPECT_TRUE(Ran().contains(QStringLiteral("SaveAppPref")));
     Menus::ResetForTesting();
