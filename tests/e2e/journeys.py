@@ -714,10 +714,11 @@ class Journey(unittest.TestCase):
 
     # ---------------------------------------------------------------- 9
 
-    def test_9_script_box_loop_and_sigterm(self):
-        """A script that loops on message boxes: its box offers a Stop
-        button; SIGTERM while a box is up ends the program, which saves its
-        settings as on any quit."""
+    BOX_SHOWN = staticmethod(lambda w: w.find("label", "^again$") and w.find("button", "^OK$"))
+
+    def start_box_loop(self):
+        """Starts kavio on a folder, runs a script that loops on message boxes
+        from the script console; the console and the first box."""
         s = self.session
         folder = s.path("loop")
         os.makedirs(folder)
@@ -725,17 +726,28 @@ class Journey(unittest.TestCase):
         window = self.folder_window("loop")
         editor = self.script_in_console(window, "loop", ["While True", 'KS_MsgBox("again")', "Wend"])
         s.click_widget(editor.find("button", "^Run$")[0])
-        box = s.wait_probe("", lambda w: w.find("label", "^again$") and w.find("button", "^OK$"), "the script's box")
+        return editor, s.wait_probe("", self.BOX_SHOWN, "the script's box")
+
+    def settings_time(self):
+        """When the settings file was last written (0: not yet)."""
+        settings = os.path.join(self.session.home, "config", "kavio", "kavio5.pref")
+        return os.stat(settings).st_mtime_ns if os.path.exists(settings) else 0
+
+    def test_9_script_box_loop_and_sigterm(self):
+        """A script that loops on message boxes: its box offers a Stop
+        button; SIGTERM while a box is up ends the program, which saves its
+        settings as on any quit."""
+        s = self.session
+        _, box = self.start_box_loop()
         self.assertTrue(box.find("button", "^Stop Script$"), box)
         # OK brings the next box.
         s.click_widget(box.find("button", "^OK$")[0])
-        s.wait_probe("", lambda w: w.find("label", "^again$") and w.find("button", "^OK$"), "the next box")
+        s.wait_probe("", self.BOX_SHOWN, "the next box")
         s.screenshot("box")
-        settings = os.path.join(s.home, "config", "kavio", "kavio5.pref")
-        before = os.stat(settings).st_mtime_ns if os.path.exists(settings) else 0
+        before = self.settings_time()
         s.kavio.send_signal(signal.SIGTERM)
         self.assertEqual(s.wait_exit("kavio to end on SIGTERM while the script's box is up"), 0)
-        self.assertGreater(os.stat(settings).st_mtime_ns, before)
+        self.assertGreater(self.settings_time(), before)
 
     def test_9_script_box_loop_stopped_then_ctrl_q(self):
         """A script that loops on message boxes, stopped by the user from its
@@ -743,29 +755,20 @@ class Journey(unittest.TestCase):
         Ctrl+Q while a box is up ends the script and the program, which
         saves its settings as on any quit."""
         s = self.session
-        folder = s.path("loop")
-        os.makedirs(folder)
-        s.start(folder)
-        window = self.folder_window("loop")
-        editor = self.script_in_console(window, "loop", ["While True", 'KS_MsgBox("again")', "Wend"])
-        shown = lambda w: w.find("label", "^again$") and w.find("button", "^OK$")
-        s.click_widget(editor.find("button", "^Run$")[0])
-        box = s.wait_probe("", shown, "the script's box")
+        _, box = self.start_box_loop()
         s.click_widget(box.find("button", "^OK$")[0])
-        box = s.wait_probe("", shown, "the next box")
+        box = s.wait_probe("", self.BOX_SHOWN, "the next box")
         s.click_widget(box.find("button", "^Stop Script$")[0])
         wait_until(lambda: not any(w.find("label", "^again$") for w in s.probe()), "the boxes to end")
         editor = s.wait_probe("^KavioZBScript$", lambda w: w.find("button", "^Run$"), "the console's Run button back")
         s.screenshot("stopped")
 
         s.click_widget(editor.find("button", "^Run$")[0])
-        s.wait_probe("", shown, "the box of the second run")
-        settings = os.path.join(s.home, "config", "kavio", "kavio5.pref")
-        before = os.stat(settings).st_mtime_ns if os.path.exists(settings) else 0
+        s.wait_probe("", self.BOX_SHOWN, "the box of the second run")
+        before = self.settings_time()
         s.key("ctrl+q")
         self.assertEqual(s.wait_exit("kavio to quit after Ctrl+Q in the script's box"), 0)
-        self.assertGreater(os.stat(settings).st_mtime_ns, before)
-
+        self.assertGreater(self.settings_time(), before)
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
