@@ -11,14 +11,25 @@
 // - 1,000,000 calls of KS_Log with the developer log off, beside the same
 //   loop without the call (the cost of a context member call).
 // Goal: the script within 2 x of python3.
+// The runs are on the main thread, as the scripting window's are, so they
+// yield to the event loop every 50 ms. Beside them, how soon Escape stops an
+// endless loop on the main thread: from the key's arrival to the end of the
+// run.
+// Goal: within 0.5 s; the yields make it about 25 ms on average.
 #include "BenchMain.h"
 #include "scripting/KavioZBScript.h"
 #include "scripting/ScriptingSetup.h"
 
 #include <QtCore/QProcess>
+#include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
+#include <atomic>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -86,6 +97,42 @@ void BM_CallsPython(benchmark::State& state) {
               QStringLiteral("1000001"));
 }
 
+// The key arrives at a moment another thread chooses (the window system's
+// queue as the main thread finds it at its next turn): a timer of the main
+// thread sends it once that moment has passed, as soon as the main thread
+// handles its events again.
+void BM_EscapeStopsALoop(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    kavio::ScriptingSetup::RegisterClasses();
+    QWidget target;
+    int round = 0;
+    for (auto _ : state) {
+        kavio::KavioZBScript runner;
+        runner.SetTimeBudget(std::chrono::milliseconds(0));
+        runner.SetSource(QStringLiteral("While True\rWend"));
+        std::atomic<int64_t> pressed{0};
+        // At a different moment of the yields' cycle each round.
+        const auto after = std::chrono::milliseconds(60 + (round++ * 37) % 100);
+        std::thread presser([&] {
+            std::this_thread::sleep_for(after);
+            pressed = Clock::now().time_since_epoch().count();
+        });
+        QTimer queue;
+        QObject::connect(&queue, &QTimer::timeout, [&] {
+            if (pressed.load() == 0) return;
+            queue.stop();
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(&target, &escape);
+        });
+        queue.start(1);
+        runner.Run();
+        const int64_t ended = Clock::now().time_since_epoch().count();
+        presser.join();
+        if (!runner.Stopped()) std::abort();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::duration(ended - pressed.load())).count());
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_SumScript)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -95,6 +142,7 @@ BENCHMARK(BM_JoinPython)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManua
 BENCHMARK(BM_LogCallsScript)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BareLoopScript)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CallsPython)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_EscapeStopsALoop)->Unit(benchmark::kMillisecond)->Iterations(20)->UseManualTime();
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -7,6 +7,7 @@
 #include "scripting/KSGraphicsTestWindow.h"
 #include "scripting/KavioScriptMng.h"
 
+#include <QtCore/QSet>
 #include <cmath>
 
 namespace kavio {
@@ -463,18 +464,34 @@ void KSGraphicsContext::MakeCurrent(const QString& name, const Picture& picture)
     SetPropFromGraphisc();
 }
 
+int64_t KSGraphicsContext::ScriptHeldBytes() const {
+    int64_t bytes = 0;
+    QSet<const PictureObject*> counted;
+    for (const Picture& picture : DicImg) {
+        if (!picture || picture == initial_ || counted.contains(picture.get())) continue;
+        counted.insert(picture.get());
+        bytes += picture->Image().sizeInBytes();
+        if (const Picture mask = PictureDrawing::Mask(picture, false)) bytes += mask->Image().sizeInBytes();
+    }
+    return bytes;
+}
+
 bool KSGraphicsContext::Graphics_OpenImgFile(const QByteArray& path, const QString& name) {
     if (name.isEmpty()) return false;
     const FolderItem item = Protected_GetFolderItem(path);
     if (item.IsNull() || !item.Exists()) return false;
     const Picture picture = OSLib::OpenAsPictureByCoreGraphics(item);
     if (!picture) return false;
+    // Its size is known once it is read.
+    script::ReserveRunMemory(picture->Image().sizeInBytes());
     MakeCurrent(name, picture);
     return true;
 }
 
 bool KSGraphicsContext::Graphics_NewPicture(const QString& name, int64_t width, int64_t height) {
     if (name.isEmpty()) return false;
+    if (width > 0 && height > 0 && width <= PictureObject::kMaxSide && height <= PictureObject::kMaxSide)
+        script::ReserveRunMemory(width * height * 4);
     const Picture picture = MPicMng::NewMPicture(width, height, 32, 1, 1);
     if (!picture) return false;
     MakeCurrent(name, picture);

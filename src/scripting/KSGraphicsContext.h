@@ -29,6 +29,11 @@
 // keep the low 8 bits of the value; HSV writers clamp to 0-1 (NaN as 0); the
 // colours they build are opaque.
 //
+// Memory: the pictures a script makes or opens count towards what its run
+// may hold (RunMemory.h); a picture past the run's bound is refused with its
+// run-time error. The picture the context was built on is the caller's and
+// does not count.
+//
 // Threads: one context serves one run on one thread and takes no locks.
 // Graphics_OpenTestWindow (also the construction without any picture) is a
 // user-interface function: off the main thread it raises
@@ -41,6 +46,7 @@
 #include "runtime/Picture.h"
 #include "runtime/RGBSurface.h"
 #include "runtime/Variant.h"
+#include "runtime/script/RunMemory.h"
 #include "runtime/script/ScriptValue.h"
 #include "scripting/KavioScriptGlobalContext.h"
 
@@ -52,12 +58,15 @@
 
 namespace kavio {
 
-class KSGraphicsContext : public KavioScriptGlobalContext {
+class KSGraphicsContext : public KavioScriptGlobalContext, public script::HeldMemory {
 public:
     KSGraphicsContext();
     ~KSGraphicsContext() override;
     QString FullTypeName() const override { return QStringLiteral("KSGraphicsContext"); }
     static const script::HostClass& ScriptClass();
+
+    // The bytes of the pictures (and their masks) the script made or opened.
+    int64_t ScriptHeldBytes() const override;
 
     // The table key of the initial picture.
     static constexpr const char* kInitialName = "_Inital";

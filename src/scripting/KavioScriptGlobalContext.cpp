@@ -4,13 +4,16 @@
 #include "core/errors/LogMng.h"
 #include "core/errors/ModMessage.h"
 #include "core/threads/MainThreadCallbackExecutor.h"
+#include "messages/MC.h"
 #include "platform/files/FileAction.h"
 #include "runtime/OpenDialog.h"
 #include "runtime/SelectFolderDialog.h"
 #include "runtime/script/HostBinding.h"
+#include "runtime/script/RunErrors.h"
 #include "runtime/script/ScriptLimits.h"
 #include "scripting/KavioScriptMng.h"
 #include "scripting/KavioZBScript.h"
+#include "scripting/ScriptRuns.h"
 #include "scripting/ScriptWatchdog.h"
 
 #include <sys/stat.h>
@@ -51,22 +54,36 @@ void KavioScriptGlobalContext::RequireMainThread(const char* function) {
                                         QStringLiteral(": a user-interface function runs on the main thread only"));
 }
 
+MessageButton KavioScriptGlobalContext::AskOrStop(MessageRequest box) {
+    box.alternate = MC::Msg_Script_StopButton();
+    MessageButton answer = MessageButton::None;
+    {
+        const ScriptWatchdog::PauseScope waiting;
+        answer = ModMessage::Msg_ShowRequest(box);
+    }
+    if (answer != MessageButton::Alternate) return answer;
+    ScriptRuns::StopMainThreadRuns();
+    throw script::InterruptedException(QStringLiteral("interrupted"));
+}
+
 void KavioScriptGlobalContext::KS_MsgBox(const QString& text) {
     RequireMainThread("KS_MsgBox");
-    const ScriptWatchdog::PauseScope waiting;
-    ModMessage::Msg_ShowMessage(text, QString(), QStringLiteral("OK"), QString(), 0);
+    MessageRequest box;
+    box.message = text;
+    box.action = QStringLiteral("OK");
+    box.escape = MessageButton::Alternate;
+    AskOrStop(box);
 }
 
 bool KavioScriptGlobalContext::KS_YesNoBox(const QString& text) {
     RequireMainThread("KS_YesNoBox");
-    const ScriptWatchdog::PauseScope waiting;
     MessageRequest box;
     box.title = QStringLiteral("KavioScript");
     box.message = text;
     box.action = QStringLiteral("はい");
     box.cancel = QStringLiteral("いいえ");
     box.kind = 4;
-    return ModMessage::Msg_ShowRequest(box) == MessageButton::Action;
+    return AskOrStop(box) == MessageButton::Action;
 }
 
 // Decoded only while the log is on: a script may log in a tight loop.

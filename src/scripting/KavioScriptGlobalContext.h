@@ -26,11 +26,17 @@
 // UnsupportedOperationException (a plug-in task's worker). The time a script
 // waits for the user there is not counted by the runner's watchdog.
 //
+// Stopping: KS_MsgBox and KS_YesNoBox have a "Stop Script" button besides
+// their own; it stops the script (ScriptRuns::StopMainThreadRuns) and ends
+// the run at once. In KS_MsgBox's box Escape and the window's close button
+// stop it too; in KS_YesNoBox's they answer No.
+//
 // Ownership: a context keeps what it needs of its opener (the source
 // directory), never the runner itself, so a context a script stored outlives
 // its runner without keeping it.
 #pragma once
 
+#include "core/errors/Prompter.h"
 #include "runtime/FolderItem.h"
 #include "runtime/Object.h"
 
@@ -89,6 +95,10 @@ protected:
     virtual FolderItem Protected_GetFolderItem(const QByteArray& path);
     // Raises UnsupportedOperationException off the main thread.
     static void RequireMainThread(const char* function);
+    // Shows the box with a "Stop Script" button added: the button pressed,
+    // unless it was that one, which stops the script (the run ends with the
+    // engine's InterruptedException).
+    static MessageButton AskOrStop(MessageRequest box);
 
 private:
     std::shared_ptr<const ScriptOpener> opener_;

@@ -5,6 +5,8 @@
 #include "runtime/menus/MenuWindow.h"
 #include "runtime/menus/Menus.h"
 #include "scripting/KavioZBScript.h"
+#include "scripting/ScriptRuns.h"
+#include "scripting/ScriptYield.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QCloseEvent>
@@ -217,6 +219,22 @@ void KavioScriptWindow::AddMenuHandlers() {
 
 // Run: a new runner per press, the chosen entry as the context name.
 void KavioScriptWindow::PushButton1_Action() {
+    if (running_) {
+        ScriptRuns::StopMainThreadRuns();
+        return;
+    }
+    // The button is Stop for the run, whatever ends it.
+    struct Running {
+        QPointer<KavioScriptWindow> window;
+        explicit Running(KavioScriptWindow* w) : window(w) { Show(true); }
+        ~Running() { Show(false); }
+        void Show(bool running) const {
+            if (!window) return;
+            window->running_ = running;
+            window->run_->setText(running ? QStringLiteral("Stop") : QStringLiteral("Run"));
+            ScriptYield::SetStopControl(window->run_, running);
+        }
+    } running(this);
     KavioZBScript runner(popup_->currentText());
     runner.SetSource(edit_->toPlainText());
     runner.Run();

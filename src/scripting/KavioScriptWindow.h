@@ -10,7 +10,8 @@
 //
 // Run makes a new runner with the chosen entry as the context name, hands it
 // the whole text and runs it on the main thread; nothing is read back, the
-// runner reports errors itself. Choosing an entry replaces the text (a sample
+// runner reports errors itself. While the script runs the button reads
+// "Stop" and is a stop control (ScriptYield): pressing it stops the script. Choosing an entry replaces the text (a sample
 // for FolderViewer and Graphics, else empty) without asking; Clear empties
 // it. The window binds the menu's close and select-all commands while it is
 // in front. Closing it (the close command, its close button, a script's
@@ -47,7 +48,7 @@ public:
     static QString GraphicsSample();
 
     // The control handlers.
-    void PushButton1_Action(); // Run
+    void PushButton1_Action(); // Run, or Stop while the script runs
     void PushButton2_Action(); // Clear
     void PopupMenu1_Change(int index);
     // The menu commands bound while the window is in front.
@@ -76,6 +77,7 @@ private:
     QPlainTextEdit* edit_ = nullptr;
     QPushButton* clear_ = nullptr;
     QPushButton* run_ = nullptr;
+    bool running_ = false;
 };
 
 } // namespace kavio

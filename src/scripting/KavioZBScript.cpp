@@ -2,10 +2,12 @@
 
 #include "core/errors/ErrMng.h"
 #include "core/errors/ModMessage.h"
+#include "core/prefs/AppPref.h"
 #include "core/threads/MainThreadCallbackExecutor.h"
 #include "messages/MC.h"
 #include "runtime/RuntimeException.h"
 #include "runtime/script/RunErrors.h"
+#include "runtime/script/RunMemory.h"
 #include "scripting/KSErrListWindow.h"
 #include "scripting/KSFolderViewerContext.h"
 #include "scripting/KSGraphicsContext.h"
@@ -14,11 +16,15 @@
 #include "scripting/KSWindowContext.h"
 #include "scripting/KavioScriptGlobalContext.h"
 #include "scripting/KavioScriptMng.h"
+#include "scripting/ScriptRuns.h"
 #include "scripting/ScriptWatchdog.h"
+#include "scripting/ScriptYield.h"
 #include "scripting/ScriptingSetup.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QSet>
+#include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <optional>
 
@@ -67,6 +73,20 @@ void PostOnce(const QString& key, std::function<void()> show) {
         const std::lock_guard lock(Posted().mutex);
         Posted().pending.remove(key);
     });
+}
+
+// The memory a run may hold: the setting in whole megabytes when it holds
+// a positive number, else the engine's default. Read on the main thread;
+// runs on workers take the value read last.
+int64_t MemoryLimitSetting(bool onMainThread) {
+    static std::atomic<int64_t> limit{script::DefaultMemoryBytes()};
+    if (onMainThread) {
+        constexpr int64_t kMostMB = int64_t(1) << 40;
+        bool ok = false;
+        const int64_t mb = AppPref::AppPref_GetPref(QStringLiteral("KavioZBScript:MemoryLimitMB")).trimmed().toLongLong(&ok);
+        limit.store(ok && mb > 0 ? std::min(mb, kMostMB) << 20 : script::DefaultMemoryBytes());
+    }
+    return limit.load();
 }
 
 } // namespace
@@ -129,13 +149,22 @@ void KavioZBScript::Run() {
 
 void KavioZBScript::RunEngine() {
     failed_ = false;
+    stopped_ = false;
     onMainThread_ = MainThreadCallbackExecutor::IsMainThread();
     workerErrors_.clear();
+    script::ScriptLimits limits = Limits();
+    limits.memoryBytes = memoryLimit_ > 0 ? memoryLimit_ : MemoryLimitSetting(onMainThread_);
+    SetLimits(limits);
     std::optional<ScriptWatchdog::Watch> watch;
     if (onMainThread_ && budget_.count() > 0) watch.emplace(*this, budget_);
     ownsWatch_ = watch && watch->Owns();
     timeOverShown_ = false;
-    ScriptEngine::Run();
+    {
+        const ScriptRuns::Registration registered(*this);
+        std::optional<ScriptYield::QuitKeyWatch> quitKey;
+        if (onMainThread_) quitKey.emplace();
+        ScriptEngine::Run();
+    }
     ownsWatch_ = false;
     if (!workerErrors_.empty()) PostCompileReport();
     // Stopped in a nested run, whose interruption the outer run outlived.
@@ -184,16 +213,27 @@ void KavioZBScript::PostCompileReport() {
 }
 
 void KavioZBScript::RuntimeError(int, const RuntimeException& error) {
-    const bool timedOut = dynamic_cast<const script::InterruptedException*>(&error) && ScriptWatchdog::FiredOnThisThread();
-    if (!timedOut) {
+    if (!dynamic_cast<const script::InterruptedException*>(&error)) {
         ShowRuntimeError(error.Message());
         return;
     }
     failed_ = true;
+    if (!ScriptWatchdog::FiredOnThisThread()) {
+        // Stopped: nothing to report.
+        stopped_ = true;
+        return;
+    }
     // A run nested in a run the watchdog stopped: the outer run reports.
     if (!ownsWatch_) return;
     timeOverShown_ = true;
     ShowRuntimeError(TimeOverText());
+}
+
+// The watchdog counts the script's own time only.
+void KavioZBScript::YieldToHost() {
+    if (!onMainThread_) return;
+    const ScriptWatchdog::PauseScope handling;
+    ScriptYield::HandleEvents();
 }
 
 void KavioZBScript::ShowRuntimeError(const QString& what) {

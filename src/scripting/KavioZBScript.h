@@ -26,6 +26,20 @@
 // its box says why. Runs on workers are stopped by their task's cancel
 // (RequestInterrupt), not by time.
 //
+// Stops: every run is registered with ScriptRuns, so the user can stop a run
+// on the main thread (Escape, a Stop button) and quitting stops them all. A
+// run on the main thread lets the program's events through every 50 ms
+// (ScriptRuns asks it to yield; ScriptYield handles the events), where Escape
+// is seen; the quit shortcut stops it and quits, also from the script's own
+// box (ScriptYield::QuitKeyWatch). A run that ends by a stop (the user's,
+// the quit's, or its caller's RequestInterrupt) shows no box: Stopped() and
+// Failed() tell it.
+//
+// Memory: a run may hold the bytes of the setting "KavioZBScript:MemoryLimitMB"
+// (whole megabytes; read on the main thread, runs on workers take the value
+// read last), else the engine's default (RunMemory.h); past it the run ends
+// with its run-time error box.
+//
 // Threads: a runner runs synchronously on its caller's thread, and belongs
 // to that thread. A failure escaping the engine is caught and reported
 // through ErrMng::Error; Run raises nothing.
@@ -75,14 +89,19 @@ public:
     void SetSourceDirectory(const FolderItem& folder) { opener_->sourceDirectory = folder; }
     std::shared_ptr<const ScriptOpener> Opener() const { return opener_; }
 
-    // Whether the last Run ended by a compile error, a run-time error (an
-    // interrupt included) or a failure of the runner.
+    // Whether the last Run did not finish: a compile error, a run-time error,
+    // a stop or a failure of the runner.
     bool Failed() const { return failed_; }
+    // Whether the last Run ended by a stop (no box was shown for it).
+    bool Stopped() const { return stopped_; }
     // The compile-error list this runner's runs opened; nullptr when none is
     // open.
     KSErrListWindow* ErrW() const;
     // The script time a main-thread run may take; 0 for no bound.
     void SetTimeBudget(std::chrono::milliseconds budget) { budget_ = budget; }
+    // The bytes a run may hold in place of the setting's; 0 restores the
+    // setting.
+    void SetMemoryLimit(int64_t bytes) { memoryLimit_ = bytes; }
 
     // The context object for a name (the context table).
     static ObjectRef MakeContext(const QString& name);
@@ -91,6 +110,7 @@ protected:
     void Print(const QString& text) override;
     void CompilerError(int line, int errorNumber, const QString& message) override;
     void RuntimeError(int line, const RuntimeException& error) override;
+    void YieldToHost() override;
 
 private:
     struct CompileReport {
@@ -107,10 +127,12 @@ private:
     QString result_;
     QPointer<KSErrListWindow> errW_;
     bool failed_ = false;
+    bool stopped_ = false;
     bool onMainThread_ = true;  // of the run under way
     bool ownsWatch_ = false;    // the run under way is watched by this runner
     bool timeOverShown_ = false; // its stop by the watchdog was reported
     std::chrono::milliseconds budget_ = kDefaultTimeBudget;
+    int64_t memoryLimit_ = 0; // 0: the setting
     std::vector<CompileReport> workerErrors_; // a worker's run, until posted
 };
 

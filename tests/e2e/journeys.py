@@ -33,7 +33,8 @@ class Journey(unittest.TestCase):
 
     # Journeys that click with Alt held (the window manager leaves such
     # clicks to the program).
-    ALT_CLICKS = {"test_8_scripts"}
+    ALT_CLICKS = {"test_8_scripts", "test_9_script_box_loop_and_sigterm",
+                   "test_9_script_box_loop_stopped_then_ctrl_q"}
 
     def setUp(self):
         name = self.id().split(".")[-1]
@@ -90,6 +91,28 @@ class Journey(unittest.TestCase):
         self.session.fill(".", lambda w: w.find("button", "^Move$") and w.get("active") and
                           ([e for e in w.widgets if e.kind == "edit" and e.rect[1] > 0] or [None])[-1], text,
                           "the Go to Folder field")
+
+    def script_in_console(self, window, title, lines):
+        """Opens the script console from the folder window titled `title`
+        (the Options menu opened with Alt held shows it; the journey needs
+        ALT_CLICKS), types the lines in place of its text and answers the
+        console as probed."""
+        s = self.session
+        s.activate(window)
+        s.x(["xdotool", "keydown", "alt"])
+        try:
+            s.menu("^%s$" % title, "Options", "Open Kavio Script Console")
+        finally:
+            s.x(["xdotool", "keyup", "alt"])
+        editor = s.wait_probe("^KavioZBScript$", lambda w: w.get("active") and w.find("button", "^Run$"),
+                              "the script window")
+        s.click_widget(editor.find("button", "^Clear$")[0])
+        s.wait_probe("^KavioZBScript$", lambda w: w.find("edit", "^$"), "the script cleared")
+        s.click_widget(editor.find("edit", "")[0])
+        for line in lines:
+            s.type(line)
+            s.key("Return")
+        return editor
 
     def quit_program(self, window):
         self.session.key("ctrl+q", window=window)
@@ -682,23 +705,10 @@ class Journey(unittest.TestCase):
                     "the grid showing the large pictures selected")
         self.assertEqual({name: read_bytes(os.path.join(folder, name)) for name in os.listdir(folder)}, before)
 
-        # The script console (the Options menu opened with Alt held shows
-        # it): a script broken on its third line is refused with the
-        # compiler's message and that line (the engine counts from 0).
-        s.activate(window)
-        s.x(["xdotool", "keydown", "alt"])
-        try:
-            s.menu("^scripts$", "Options", "Open Kavio Script Console")
-        finally:
-            s.x(["xdotool", "keyup", "alt"])
-        editor = s.wait_probe("^KavioZBScript$", lambda w: w.get("active") and w.find("button", "^Run$"),
-                              "the script window")
-        s.click_widget(editor.find("button", "^Clear$")[0])
-        s.wait_probe("^KavioZBScript$", lambda w: w.find("edit", "^$"), "the script cleared")
-        s.click_widget(editor.find("edit", "")[0])
-        for line in ["Dim a As Integer", "a = 1", "a = = 2"]:
-            s.type(line)
-            s.key("Return")
+        # The script console: a script broken on its third line is refused
+        # with the compiler's message and that line (the engine counts from
+        # 0).
+        editor = self.script_in_console(window, "scripts", ["Dim a As Integer", "a = 1", "a = = 2"])
         s.wait_probe("^KavioZBScript$", lambda w: w.find("edit", "^Dim a As Integer a = 1 a = = 2 $"),
                      "the broken script in the window")
         s.click_widget(editor.find("button", "^Run$")[0])
@@ -938,6 +948,63 @@ class Journey(unittest.TestCase):
         finally:
             s.x(["xdotool", "mouseup", "1"], check=False)
 
+    # ---------------------------------------------------------------- 12
+
+    BOX_SHOWN = staticmethod(lambda w: w.find("label", "^again$") and w.find("button", "^OK$"))
+
+    def start_box_loop(self):
+        """Starts kavio on a folder, runs a script that loops on message boxes
+        from the script console; the console and the first box."""
+        s = self.session
+        folder = s.path("loop")
+        os.makedirs(folder)
+        s.start(folder)
+        window = self.folder_window("loop")
+        editor = self.script_in_console(window, "loop", ["While True", 'KS_MsgBox("again")', "Wend"])
+        s.click_widget(editor.find("button", "^Run$")[0])
+        return editor, s.wait_probe("", self.BOX_SHOWN, "the script's box")
+
+    def settings_time(self):
+        """When the settings file was last written (0: not yet)."""
+        settings = os.path.join(self.session.home, "config", "kavio", "kavio5.pref")
+        return os.stat(settings).st_mtime_ns if os.path.exists(settings) else 0
+
+    def test_12_script_box_loop_and_sigterm(self):
+        """A script that loops on message boxes: its box offers a Stop
+        button; SIGTERM while a box is up ends the program, which saves its
+        settings as on any quit."""
+        s = self.session
+        _, box = self.start_box_loop()
+        self.assertTrue(box.find("button", "^Stop Script$"), box)
+        # OK brings the next box.
+        s.click_widget(box.find("button", "^OK$")[0])
+        s.wait_probe("", self.BOX_SHOWN, "the next box")
+        s.screenshot("box")
+        before = self.settings_time()
+        s.kavio.send_signal(signal.SIGTERM)
+        self.assertEqual(s.wait_exit("kavio to end on SIGTERM while the script's box is up"), 0)
+        self.assertGreater(self.settings_time(), before)
+
+    def test_12_script_box_loop_stopped_then_ctrl_q(self):
+        """A script that loops on message boxes, stopped by the user from its
+        box: the boxes end and the console's button is Run again. Run again,
+        Ctrl+Q while a box is up ends the script and the program, which
+        saves its settings as on any quit."""
+        s = self.session
+        _, box = self.start_box_loop()
+        s.click_widget(box.find("button", "^OK$")[0])
+        box = s.wait_probe("", self.BOX_SHOWN, "the next box")
+        s.click_widget(box.find("button", "^Stop Script$")[0])
+        wait_until(lambda: not any(w.find("label", "^again$") for w in s.probe()), "the boxes to end")
+        editor = s.wait_probe("^KavioZBScript$", lambda w: w.find("button", "^Run$"), "the console's Run button back")
+        s.screenshot("stopped")
+
+        s.click_widget(editor.find("button", "^Run$")[0])
+        s.wait_probe("", self.BOX_SHOWN, "the box of the second run")
+        before = self.settings_time()
+        s.key("ctrl+q")
+        self.assertEqual(s.wait_exit("kavio to quit after Ctrl+Q in the script's box"), 0)
+        self.assertGreater(self.settings_time(), before)
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)

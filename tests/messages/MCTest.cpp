@@ -55,10 +55,11 @@ TEST(MC, EnglishTableReplacesDefaultsAndMissingKeysFallBack) {
 
 TEST(MC, CatalogueFollowsItsNamingConventions) {
     const auto& entries = MC::Entries();
-    EXPECT_EQ(entries.size(), 520u); // 506 texts, the names of the eight file labels, the full-disk text,
+    EXPECT_EQ(entries.size(), 521u); // 506 texts, the names of the eight file labels, the full-disk text,
                                      // the picture types a save can write, the conversion's unwritten copies,
                                      // a script stopped by its time budget, a source a move left behind,
                                      // the print layout of one picture a page
+                                     // the Stop button of a script's boxes
     QSet<QString> keys;
     const QRegularExpression placeholder(QStringLiteral("<(\\d*):[^>]*>"));
     for (const auto& e : entries) {

@@ -6,6 +6,7 @@
 #include "core/errors/ErrMng.h"
 #include "core/errors/LogMng.h"
 #include "folderview/window/ViewerBaseWindow.h"
+#include "scripting/ScriptRuns.h"
 #include "tasks/AppQuitLocker.h"
 #include "viewers/FolderViewerMng.h"
 #include "viewers/PictureViewerAccess.h"
@@ -67,6 +68,10 @@ void KavioApplication::SaveKavio() {
 void KavioApplication::Event_Close() { QuitKavio(); }
 
 void KavioApplication::QuitKavio() {
+    // Scripts end first: one waiting in a box or running on the main thread
+    // (the quit may come from inside it), a plug-in's on a worker whose task
+    // holds a quit lock.
+    ScriptRuns::EndAll();
     if (!PrIsInited) return;
     LogMng::AddToLog(kSenderQuit, QStringLiteral("終了手続きを開始します"));
     AppManagers::Run(QStringLiteral("TerminateKavioQuickLookMng"));

@@ -32,6 +32,7 @@
 #include "slideshow/MivoSlideshowMng.h"
 #include "runtime/menus/Menus.h"
 #include "scripting/KavioScriptWindow.h"
+#include "scripting/ScriptRuns.h"
 #include "scripting/ScriptingSetup.h"
 #include "scripting/plugins/KSGraphicsPluginMng.h"
 #include "scripting/plugins/PluginsSetup.h"
@@ -255,6 +256,7 @@ void KavioApplication::ResetForTesting() {
     clock_ = nullptr;
     waitStep_ = nullptr;
     exit_ = nullptr;
+    ScriptRuns::ResetForTesting();
 }
 
 bool KavioApplication::notify(QObject* receiver, QEvent* event) {

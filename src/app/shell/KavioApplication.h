@@ -14,9 +14,10 @@
 // time, whether its close button or File > Close closed it; tool, progress
 // and developer windows do not keep the program running), the session's end
 // and SIGTERM / SIGINT all run Event_CancelClose (the picture viewers close,
-// the managers save) and Event_Close (the end of the managers, the wait for
-// quit locks, which work in progress holds), then leave the event loop with
-// exit code 0. Before PrIsInited nothing is saved and nothing is waited for.
+// the managers save) and Event_Close (running scripts stopped, the end of
+// the managers, the wait for quit locks, which work in progress holds), then
+// leave the event loop with exit code 0. Before PrIsInited nothing is saved
+// and nothing is waited for.
 //
 // No exception escapes an event handler into the event loop: notify hands it
 // to the error report (Event_UnhandledException) and the program goes on or
@@ -92,7 +93,8 @@ public:
     void InitLabelMenu();
     // The managers' saves, each guarded, then the preference file.
     void SaveKavio();
-    // The end of the managers, then the wait for quit locks: at most 8000 ms,
+    // Running scripts stopped (ScriptRuns::EndAll), the end of the
+    // managers, then the wait for quit locks: at most 8000 ms,
     // polled every 10 ms through a local event loop (work handed to the main
     // thread goes on meanwhile).
     void QuitKavio();
@@ -168,7 +170,8 @@ public:
     // The exit of the event loop after a quit; empty restores QApplication::exit.
     void SetExit(std::function<void(int code)> exit);
     // Back to a new object's state: not initialised, no quit running, no
-    // start-up options, the system's key state, clock, wait and exit.
+    // start-up options, the system's key state, clock, wait and exit; scripts
+    // may run again.
     void ResetForTesting();
 
     // Set when InitKavio ends, also when an exception escaped from it.

@@ -11,6 +11,10 @@ class QWidget;
 
 namespace kavio {
 
+// The button that closed a message dialog. None: no answer (the dialog could
+// not be shown, or the program is quitting).
+enum class MessageButton { None = 0, Action = 1, Cancel = 2, Alternate = 3 };
+
 // A message dialog with up to three buttons. An empty cancel or alternate
 // caption hides that button; the action button always shows.
 struct MessageRequest {
@@ -24,11 +28,10 @@ struct MessageRequest {
     int kind = 0;
     // The window's title; empty: the product name.
     QString title;
+    // What Escape and the window's close button answer: Cancel (the cancel
+    // button when shown) or Alternate (the alternate button when shown).
+    MessageButton escape = MessageButton::Cancel;
 };
-
-// The button that closed a message dialog. None: no answer (the dialog could
-// not be shown, or the program is quitting).
-enum class MessageButton { None = 0, Action = 1, Cancel = 2, Alternate = 3 };
 
 // A one-line text input with a prompt and a unit label.
 struct InputRequest {

@@ -42,7 +42,10 @@ public:
         if (!request.cancel.isEmpty()) cancel = box.addButton(request.cancel, QMessageBox::RejectRole);
         if (!request.alternate.isEmpty()) alternate = box.addButton(request.alternate, QMessageBox::DestructiveRole);
         box.setDefaultButton(action);
-        if (cancel) box.setEscapeButton(cancel);
+        if (request.escape == MessageButton::Alternate && alternate)
+            box.setEscapeButton(alternate);
+        else if (cancel)
+            box.setEscapeButton(cancel);
         box.setWindowModality(Qt::ApplicationModal);
         box.exec();
         const QAbstractButton* clicked = box.clickedButton();

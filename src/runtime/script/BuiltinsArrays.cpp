@@ -1,6 +1,9 @@
 #include "runtime/script/BuiltinsParts.h"
 
 #include "runtime/script/RunErrors.h"
+#include "runtime/script/RunMemory.h"
+
+#include <algorithm>
 
 namespace kavio::script {
 
@@ -14,6 +17,8 @@ template <TypeKind K, class V> void Append(BuiltinScope& scope, ScriptArray<K> a
     if (!a.array) return;
     std::vector<Value>& items = a.array->Items();
     CheckArraySize(int64_t(items.size()) + 1, scope.Limits());
+    // The elements move to a block twice as large when this one is full.
+    if (items.size() == items.capacity()) ReserveRunMemory(int64_t(std::max<size_t>(items.capacity(), 1) * sizeof(Value)));
     items.push_back(Marshal<V>::Out(std::move(value)));
 }
 

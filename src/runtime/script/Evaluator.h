@@ -17,9 +17,10 @@
 //
 // Limits (ScriptLimits.h): procedure depth; the stack left on the thread
 // (checked at calls, so no script can overflow it); runs nested on the
-// thread; array and text sizes; steps. The engine's interrupt flag, and that
-// of every run the current one is nested in on this thread, is read at loop
-// back-edges and calls.
+// thread; array and text sizes; steps; the memory the run holds (RunMemory.h).
+// The engine's interrupt flag, and that of every run the current one is
+// nested in on this thread, is read at loop back-edges and calls ("checks");
+// so is the engine's yield flag, which raises its YieldToHost hook.
 //
 // One thread: the evaluator's own. Runs on one thread nest strictly (a
 // member running another script waits for it), and each evaluator keeps the
@@ -58,7 +59,7 @@ public:
     static std::optional<StackOverflowException> Refusal(const ScriptLimits& limits);
 
     Evaluator(ScriptEngine& engine, const CompiledScript& script, ObjectRef context, const ScriptLimits& limits,
-              std::atomic<bool>& interrupt);
+              std::atomic<bool>& interrupt, std::atomic<bool>& yield);
     ~Evaluator();
     Evaluator(const Evaluator&) = delete;
     Evaluator& operator=(const Evaluator&) = delete;
@@ -66,7 +67,14 @@ public:
     // Runs the main code; see above for failures.
     void Run();
 
+    // The innermost run under way on this thread; nullptr when none is.
+    static Evaluator* Current();
+    // Charges bytes the run has just made or is about to hold (RunMemory.h);
+    // throws OutOfMemoryException past the bound.
+    void Charge(int64_t bytes);
+
 private:
+    struct Tally;
     // How a statement ends: on to the next, or leaving a construct.
     enum class Flow : uint8_t { Normal, ExitFor, ExitWhile, ExitDo, Return };
 
@@ -135,6 +143,11 @@ private:
     void Write(const Place& p, Value v);
     void EnterCall();
     void Tick();
+    void Yield();
+    // Memory (RunMemory.cpp): what the runs on this thread hold now; a
+    // text's share of its bytes.
+    int64_t HeldBytes() const;
+    static int64_t TextBytes(const QByteArray& text);
     [[noreturn]] void Interrupted();
     bool AncestorInterrupted() const;
 
@@ -144,6 +157,7 @@ private:
     const ObjectRef context_; // held for the run
     const ScriptLimits limits_;
     std::atomic<bool>& interrupt_;
+    std::atomic<bool>& yield_;
     Evaluator* const parent_; // the run this one is nested in on this thread
     std::unique_ptr<BuiltinScope> scope_; // a Scope
 
@@ -154,6 +168,10 @@ private:
     int depth_ = 0;            // active procedures
     uint64_t steps_ = 0;       // left before the budget is used up
     uintptr_t stackLimit_ = 0; // the lowest frame address a call may start at
+
+    // Memory
+    int64_t counted_ = 0; // what the last count found
+    int64_t charged_ = 0; // made since
 };
 
 } // namespace kavio::script

@@ -48,6 +48,7 @@ Value Evaluator::Fetch(const Expr& e, const NodeFacts& f) {
         if (b.member->kind == MemberKind::Field) {
             Value value;
             CallHost(b.member->invoke, Context(e), nullptr, value);
+            Charge(TextBytes(value.String()));
             return value;
         }
         return InvokeMember(*b.member, Context(e), args, nullptr);
@@ -128,6 +129,8 @@ Value Evaluator::InvokeMember(const HostMember& m, Object* self, std::span<const
     CallHost(m.invoke, self, stack_.data() + base, result);
     WriteBack(byRef, base);
     stack_.resize(base);
+    // A text the member made: a shared one counts its share.
+    Charge(TextBytes(result.String()));
     return result;
 }
 

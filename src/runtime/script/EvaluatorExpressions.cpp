@@ -136,7 +136,9 @@ QByteArray Evaluator::Join(const BinaryExpr& e) {
     QByteArray left = Text(*e.left);
     const QByteArray right = Text(*e.right);
     CheckTextSize(int64_t(left.size()) + right.size(), limits_);
-    return left.append(right);
+    left.append(right);
+    Charge(TextBytes(left));
+    return left;
 }
 
 // Numbers by value (a NaN equals nothing), texts ignoring case, Booleans,

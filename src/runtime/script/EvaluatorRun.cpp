@@ -72,9 +72,9 @@ std::optional<StackOverflowException> Evaluator::Refusal(const ScriptLimits& lim
 }
 
 Evaluator::Evaluator(ScriptEngine& engine, const CompiledScript& script, ObjectRef context, const ScriptLimits& limits,
-                     std::atomic<bool>& interrupt)
+                     std::atomic<bool>& interrupt, std::atomic<bool>& yield)
     : engine_(engine), program_(*script.program), checked_(script.checked), context_(std::move(context)),
-      limits_(limits), interrupt_(interrupt), parent_(tInnermost), scope_(std::make_unique<Scope>(engine, limits_)),
+      limits_(limits), interrupt_(interrupt), yield_(yield), parent_(tInnermost), scope_(std::make_unique<Scope>(engine, limits_)),
       steps_(limits.steps ? limits.steps : UINT64_MAX), stackLimit_(StackBottom() + kStackReserve) {
     tInnermost = this;
     ++tRuns;
@@ -84,6 +84,8 @@ Evaluator::~Evaluator() {
     tInnermost = parent_;
     --tRuns;
 }
+
+Evaluator* Evaluator::Current() { return tInnermost; }
 
 void Evaluator::Run() {
     try {
@@ -109,7 +111,17 @@ void Evaluator::EnterCall() {
 
 void Evaluator::Tick() {
     if (--steps_ == 0) throw InterruptedException(QStringLiteral("step limit reached"));
+    if (yield_.load(std::memory_order_relaxed)) Yield();
     if (interrupt_.load(std::memory_order_relaxed) || (parent_ && AncestorInterrupted())) Interrupted();
+}
+
+void Evaluator::Yield() {
+    yield_.store(false, std::memory_order_relaxed);
+    try {
+        engine_.YieldToHost();
+    } catch (...) {
+        throw HookEscape{std::current_exception()};
+    }
 }
 
 // The request is taken: what the engine's RuntimeError hook runs meanwhile

@@ -52,6 +52,7 @@ void Evaluator::Dim(const DimStmt& s) {
             const int64_t bound = Int(*v.bounds.front());
             if (bound < -1) throw OutOfBoundsException(QStringLiteral("The array bound %1 is below -1").arg(bound));
             CheckArraySize(bound == INT64_MAX ? bound : bound + 1, limits_);
+            Charge((bound + 1) * int64_t(sizeof(Value)));
             value = Value::OfArray(std::make_shared<ArrayValue>(f.type.kind, size_t(bound + 1)));
         } else {
             value = Value::ZeroOf(f.type);
@@ -126,7 +127,9 @@ void Evaluator::AppendInPlace(const Binding& target, const BinaryExpr& join) {
         const QByteArray tail = Text(*join.right);
         CheckTextSize(int64_t(text.size()) + tail.size(), limits_);
         SlotOf(target) = Value();
+        const int64_t before = TextBytes(text);
         text.append(tail);
+        Charge(TextBytes(text) - before);
         SlotOf(target) = Value::OfString(std::move(text));
         return;
     }
@@ -143,7 +146,9 @@ void Evaluator::AppendInPlace(const Binding& target, const BinaryExpr& join) {
         CheckTextSize(size, limits_);
     }
     SlotOf(target) = Value();
+    const int64_t before = TextBytes(text);
     for (const QByteArray& part : parts) text.append(part);
+    Charge(TextBytes(text) - before);
     SlotOf(target) = Value::OfString(std::move(text));
 }
 

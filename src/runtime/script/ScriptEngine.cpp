@@ -38,24 +38,31 @@ void ScriptEngine::Run() {
         return;
     }
     // A request that comes after the run's last check is dropped with the
-    // run, so that it does not end the next one.
+    // run, so that it does not reach the next one.
     struct Running {
         ScriptEngine& engine;
         explicit Running(ScriptEngine& e) : engine(e) { ++engine.running_; }
         ~Running() {
-            if (--engine.running_ == 0) engine.interrupt_.store(false, std::memory_order_relaxed);
+            if (--engine.running_ != 0) return;
+            engine.interrupt_.store(false, std::memory_order_relaxed);
+            engine.yield_.store(false, std::memory_order_relaxed);
         }
     } running(*this);
-    script::Evaluator(*this, *compiled, context, limits_, interrupt_).Run();
+    script::Evaluator(*this, *compiled, context, limits_, interrupt_, yield_).Run();
 }
 
 void ScriptEngine::RequestInterrupt() {
     interrupt_.store(true, std::memory_order_relaxed);
 }
 
+void ScriptEngine::RequestYield() {
+    yield_.store(true, std::memory_order_relaxed);
+}
+
 void ScriptEngine::Print(const QString&) {}
 void ScriptEngine::CompilerError(int, int, const QString&) {}
 void ScriptEngine::RuntimeError(int, const RuntimeException&) {}
 QString ScriptEngine::Input() { return {}; }
+void ScriptEngine::YieldToHost() {}
 
 } // namespace kavio

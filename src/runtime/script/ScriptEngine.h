@@ -19,12 +19,17 @@
 // and the engine's own (RunErrors.h): Integer division by zero, an array
 // index out of bounds, the limits (ScriptLimits.h), an interrupt.
 //
+// Yields: RequestYield (any thread) makes the run under way raise its
+// YieldToHost hook at its next check of a loop pass or a call, so that a host
+// whose thread has an event loop can let it run meanwhile (a timer of the
+// host asks every so often).
+//
 // Threads: one thread runs an engine at a time, synchronously, and raises
 // the hooks there; several engines may run at once on different threads
 // (the compiled form, the host descriptors and the built-ins are shared
 // read-only). A context member may run another engine on the same thread,
 // even from an event loop of its own, up to ScriptLimits::nestedRuns at once.
-// RequestInterrupt may be called from any thread. Run throws nothing of its
+// RequestInterrupt and RequestYield may be called from any thread. Run throws nothing of its
 // own; what a hook throws goes to Run's caller.
 //
 // Ownership: the engine holds its Context (shared) until it is replaced or
@@ -69,9 +74,12 @@ public:
     // Made while the engine does not run, it ends the next run at its first
     // check. Any thread.
     void RequestInterrupt();
+    // The run under way raises YieldToHost at its next check. Any thread.
+    void RequestYield();
 
     const script::ScriptLimits& Limits() const { return limits_; }
     void SetLimits(const script::ScriptLimits& limits) { limits_ = limits; }
+
 
     // Events of a run, raised on the running thread. The defaults do nothing
     // (Input answers the empty text).
@@ -84,6 +92,9 @@ public:
     virtual void RuntimeError(int line, const RuntimeException& error);
     // A text the script asks for (the Input function).
     virtual QString Input();
+    // At the first check after a RequestYield. A RequestInterrupt made here
+    // ends the run at once.
+    virtual void YieldToHost();
 
 private:
     std::shared_ptr<const script::CompiledScript> Compiled();
@@ -96,6 +107,7 @@ private:
     const script::HostClass* compiledFor_ = nullptr;
     script::ScriptLimits limits_;
     std::atomic<bool> interrupt_{false};
+    std::atomic<bool> yield_{false};
     int running_ = 0; // runs of this engine under way (nested on its thread)
 };
 

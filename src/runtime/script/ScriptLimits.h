@@ -10,6 +10,10 @@
 
 namespace kavio::script {
 
+// The memory a run may hold unless told otherwise: a quarter of the
+// machine's memory, at most 1 GiB.
+int64_t DefaultMemoryBytes();
+
 struct ScriptLimits {
     // Script procedures active at once (a Sub calling a Function calling ...).
     int callDepth = 1000;
@@ -24,6 +28,9 @@ struct ScriptLimits {
     // Loop passes and calls a run may take; 0 for no bound. A run past it
     // ends like an interrupted one.
     uint64_t steps = 0;
+    // Bytes a run may hold at once: its texts, arrays and what its context
+    // holds for it (RunMemory.h); 0 for no bound.
+    int64_t memoryBytes = DefaultMemoryBytes();
 };
 
 } // namespace kavio::script

@@ -1,10 +1,21 @@
 #include "ShellFixture.h"
 
+#include "app/menus/Menu.h"
+#include "core/errors/ModMessage.h"
+#include "core/errors/ScriptedPrompter.h"
 #include "core/threads/MainThreadCallbackExecutor.h"
 #include "runtime/RuntimeException.h"
+#include "runtime/menus/Menus.h"
+#include "runtime/script/ScriptLimits.h"
+#include "scripting/KavioZBScript.h"
 #include "tasks/AppQuitLocker.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
 #include <atomic>
 #include <thread>
 
@@ -168,6 +179,132 @@ TEST_F(ShellTest, TheQuitLockWaitLetsAWorkerHandWorkToTheMainThread) {
     EXPECT_TRUE(handedOver);
     EXPECT_EQ(CountOf(QStringLiteral("KavioApp|終了を妨げている処理が完了しないため、強制的に終了します")), 0);
     EXPECT_EQ(AppQuitLocker::Count(), 0);
+}
+
+// A quit that comes while a script waits in its box (SIGTERM, the session's
+// end; also when a picture viewer asks about its changes first and is told
+// "Don't Save"): the box returns, the script ends there instead of showing
+// the next box, the settings are saved and the event loop is told to exit; a
+// script started later ends at once.
+TEST_F(ShellTest, AQuitEndsAScriptWaitingInItsBoxAndTheScriptsStartedAfterIt) {
+    for (const bool viewerAsks : {false, true}) {
+        SCOPED_TRACE(viewerAsks ? "a viewer asks, Don't Save" : "no viewer");
+        App()->ResetForTesting();
+        App()->SetExit([this](int code) { exitCodes << code; });
+        exitCodes.clear();
+        ClearLog();
+        AppPref::InitAppPref();
+        App()->PrIsInited = true;
+        auto viewers = std::make_shared<FakeViewers>();
+        viewers->count = viewerAsks ? 1 : 0;
+        PictureViewerAccess::SetRegistry(viewers);
+        auto prompter = std::make_shared<ScriptedPrompter>();
+        const ModMessage::ScopedPrompter scope(prompter);
+        AppManagers::SetPictureViewerCloser([&](int64_t) {
+            MessageRequest save;
+            save.message = QStringLiteral("Save the changes?");
+            save.action = QStringLiteral("Save");
+            save.cancel = QStringLiteral("Cancel");
+            save.alternate = QStringLiteral("Don't Save");
+            return ModMessage::Msg_ShowRequest(save) == MessageButton::Alternate;
+        });
+        prompter->AnswerMessage([](const MessageRequest&) {
+            EXPECT_TRUE(App()->RequestQuit());
+            return MessageButton::Cancel; // the box closed by the quit
+        });
+        if (viewerAsks) prompter->AnswerMessage(MessageButton::Alternate);
+        // Bounded, so that a script the quit does not stop ends by itself.
+        script::ScriptLimits bounded;
+        bounded.steps = 10000;
+        KavioZBScript boxes;
+        boxes.SetLimits(bounded);
+        boxes.SetSource(QStringLiteral("While True\rKS_MsgBox(\"x\")\rWend"));
+        boxes.Run();
+        const size_t shown = viewerAsks ? 2u : 1u;
+        EXPECT_EQ(prompter->Messages().size(), shown);
+        EXPECT_TRUE(boxes.Stopped());
+        EXPECT_EQ(exitCodes, QList<int>{0});
+        EXPECT_TRUE(Ran().contains(QStringLiteral("SaveAppPref")));
+
+        KavioZBScript later;
+        later.SetSource(QStringLiteral("Dim i As Integer\rFor i = 1 To 100000000\rNext"));
+        later.Run();
+        EXPECT_TRUE(later.Stopped());
+        EXPECT_EQ(prompter->Messages().size(), shown);
+    }
+}
+
+// Ctrl+Q pressed in a script's real box, which the menus' shortcuts do not
+// reach (the box is modal), or in a window while an endless loop runs: the
+// script ends and the program quits with its settings saved.
+TEST_F(ShellTest, CtrlQEndsARunningScriptAndQuitsAlsoFromItsBox) {
+    const ModMessage::ScopedPrompter real(nullptr);
+    Menus::ResetForTesting();
+    Menu menu;
+    Menus::SetMenuBar(&menu);
+    App()->_ApplicationAddMenuHandlers();
+    AppPref::InitAppPref();
+    App()->PrIsInited = true;
+    // The program's exit ends the event loops, the box's among them.
+    App()->SetExit([this](int code) {
+        exitCodes << code;
+        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) box->done(0);
+    });
+    script::ScriptLimits bounded;
+    bounded.steps = 10000;
+    KavioZBScript boxes;
+    boxes.SetLimits(bounded);
+    boxes.SetSource(QStringLiteral("While True\rKS_MsgBox(\"x\")\rWend"));
+    // Ctrl+Q to the first box; a box still up a second later (the key did
+    // nothing), or a next one, is closed with the script stopped, so that the
+    // case ends.
+    int boxesSeen = 0;
+    int waited = 0;
+    QPointer<QMessageBox> pressed;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        if (box != pressed) {
+            ++boxesSeen;
+            if (!pressed) {
+                pressed = box;
+                QTest::keyClick(box, Qt::Key_Q, Qt::ControlModifier);
+                return;
+            }
+        } else if (++waited < 200) {
+            return;
+        }
+        boxes.RequestInterrupt();
+        box->done(0);
+    });
+    driver.start(5);
+    boxes.Run();
+    driver.stop();
+    EXPECT_EQ(boxesSeen, 1);
+    EXPECT_TRUE(boxes.Stopped());
+    EXPECT_EQ(exitCodes, QList<int>{0});
+    EXPECT_TRUE(Ran().contains(QStringLiteral("SaveAppPref")));
+
+    // An endless loop, the key pressed in a window while it runs.
+    App()->ResetForTesting();
+    App()->SetExit([this](int code) { exitCodes << code; });
+    exitCodes.clear();
+    ClearLog();
+    App()->PrIsInited = true;
+    QWidget window;
+    window.show();
+    bounded.steps = 100000000;
+    KavioZBScript loop;
+    loop.SetLimits(bounded);
+    loop.SetTimeBudget(std::chrono::milliseconds(0));
+    loop.SetSource(QStringLiteral("While True\rWend"));
+    QTimer::singleShot(20, [&] { QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier); });
+    loop.Run();
+    EXPECT_TRUE(loop.Stopped());
+    EXPECT_EQ(exitCodes, QList<int>{0});
+    EXPECT_TRUE(Ran().contains(QStringLiteral("SaveAppPref")));
+    Menus::ResetForTesting();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "scripting/KSRuntimeContext.h"
 #include "scripting/KavioScriptMng.h"
+#include "scripting/ScriptRuns.h"
 #include "support/TestSupport.h"
 
 #include <atomic>
@@ -66,6 +67,38 @@ TEST_F(WorkerRun, WindowContextsRefuseThere) {
     MainThreadCallbackExecutor::ProcessPending();
     ASSERT_FALSE(prompter->Messages().empty());
     EXPECT_TRUE(prompter->Messages()[0].message.contains(QStringLiteral("runs on the main thread only")));
+}
+
+// Quitting stops a plug-in's script on a worker: the run ends as stopped,
+// with no report; a run that starts afterwards ends at once.
+TEST_F(WorkerRun, QuittingStopsTheRunsOnWorkers) {
+    struct Reopen {
+        ~Reopen() { ScriptRuns::ResetForTesting(); }
+    } reopen;
+    const auto runOnWorker = [](const QString& source, bool& stopped) {
+        std::thread worker([source, &stopped] {
+            KavioZBScript runner;
+            runner.SetSource(source);
+            runner.Run();
+            stopped = runner.Stopped();
+        });
+        return worker;
+    };
+    // Loops that end by themselves after a while should the stop not reach
+    // them.
+    const QString loop = QStringLiteral("Dim i As Integer\rFor i = 1 To 100000000\rNext");
+    bool stopped = false;
+    std::thread looping = runOnWorker(QStringLiteral("KS_SetPref(\"looping\", \"yes\")\r") + loop, stopped);
+    ASSERT_TRUE(WaitUntil([] { return KavioScriptMng::GetPref(QStringLiteral("looping")).ToBytes() == "yes"; }));
+    ScriptRuns::EndAll();
+    looping.join();
+    EXPECT_TRUE(stopped);
+
+    bool laterStopped = false;
+    runOnWorker(loop, laterStopped).join();
+    EXPECT_TRUE(laterStopped);
+    MainThreadCallbackExecutor::ProcessPending();
+    EXPECT_TRUE(prompter->Messages().empty());
 }
 
 // Scripts on four threads fill and read the store; each thread's target

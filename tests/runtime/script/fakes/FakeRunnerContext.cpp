@@ -6,7 +6,9 @@
 
 #include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace kavio::test {
 
@@ -19,6 +21,7 @@ const script::HostClass& FakeRunnerContext::ScriptClass() {
             .Method<&C::Fail>(QStringLiteral("Fail"))
             .Method<&C::FailPlain>(QStringLiteral("FailPlain"))
             .Method<&C::Itself>(QStringLiteral("Itself"))
+            .Method<&C::Sleep>(QStringLiteral("Sleep"))
             .Build();
     return *c;
 }
@@ -58,5 +61,7 @@ void FakeRunnerContext::FailPlain(const QString& message) {
     Record("FailPlain", message);
     throw std::runtime_error(message.toStdString());
 }
+
+void FakeRunnerContext::Sleep(int64_t milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 } // namespace kavio::test

@@ -40,6 +40,8 @@ public:
     void FailPlain(const QString& message);
     // The context itself, an object of another class than SetOpener takes.
     ObjectRef Itself() { return shared_from_this(); }
+    // A member that takes its time.
+    void Sleep(int64_t milliseconds);
 
     std::shared_ptr<Log> log;
     QString source;
