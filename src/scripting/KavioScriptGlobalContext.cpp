@@ -4,6 +4,7 @@
 #include "core/errors/LogMng.h"
 #include "core/errors/ModMessage.h"
 #include "core/threads/MainThreadCallbackExecutor.h"
+#include "messages/MC.h"
 #include "platform/files/FileAction.h"
 #include "runtime/OpenDialog.h"
 #include "runtime/SelectFolderDialog.h"
@@ -63,8 +64,8 @@ bool KavioScriptGlobalContext::KS_YesNoBox(const QString& text) {
     MessageRequest box;
     box.title = QStringLiteral("KavioScript");
     box.message = text;
-    box.action = QStringLiteral("はい");
-    box.cancel = QStringLiteral("いいえ");
+    box.action = MC::Yes();
+    box.cancel = MC::No();
     box.kind = 4;
     return ModMessage::Msg_ShowRequest(box) == MessageButton::Action;
 }
