@@ -3,6 +3,8 @@
 // (a cut text cannot be read), and the English windows show no Japanese.
 // Windows whose texts change with what they show are also looked at in the
 // state with their longest texts.
+#include "core/errors/ModMessage.h"
+#include "core/errors/ScriptedPrompter.h"
 #include "core/errors/WinAsk.h"
 #include "core/errors/WinKavioLog.h"
 #include "core/prefs/AppPref.h"
@@ -60,6 +62,7 @@
 #include "picture/dialogs/WinPicEdit_HSV.h"
 #include "picture/dialogs/WinPicEdit_Resizer.h"
 #include "picture/dialogs/WinPicEdit_Turn.h"
+#include "picture/viewer/WinClipboard.h"
 #include "picture/viewer/WinSelectionSize.h"
 #include "prefs/WinAppPref.h"
 #include "renamer/ui/RenamerUI_Editor.h"
@@ -73,7 +76,9 @@
 #include "reports/WinVerCheckChecking.h"
 #include "reports/WinVerCheckResp.h"
 #include "scripting/KSErrListWindow.h"
+#include "scripting/KSGraphicsTestWindow.h"
 #include "scripting/KavioScriptWindow.h"
+#include "scripting/plugins/KSGraphicsPluginCodeEditor.h"
 #include "scripting/plugins/KSGraphicsPluginSettingEditor.h"
 #include "scripting/plugins/KSGraphicsPluginTypeSelector.h"
 #include "scripting/plugins/KSGraphicsPluginWindow.h"
@@ -158,6 +163,7 @@ const std::vector<WindowCase>& Windows() {
         Made<WinPicEdit_Resizer>("resize"),
         Made<WinPicEdit_Turn>("rotate"),
         Made<WinSelectionSize>("selection size"),
+        Shared<WinClipboard>("clipboard"),
         Made<WinCIBloom>("bloom"),
         Made<WinCICHueAdjust>("hue adjust"),
         Made<WinCIColorControls>("colour controls"),
@@ -184,6 +190,8 @@ const std::vector<WindowCase>& Windows() {
         Shared<KSErrListWindow>("compile errors"),
         Made<KSGraphicsPluginWindow>("plug-in"),
         Made<KSGraphicsPluginSettingEditor>("plug-in settings editor"),
+        Child<KSGraphicsPluginCodeEditor>("plug-in code editor"),
+        Made<KSGraphicsTestWindow>("script graphics window"),
         Child<KSGraphicsPluginTypeSelector>("plug-in item type"),
         // The renamer: the Japanese interface only.
         {"renamer file list",
@@ -267,6 +275,9 @@ protected:
     void TearDown() override { SpFolders::ResetForTesting(); }
 
     test::ScopedXdgHome xdg;
+    // A window that asks something as it closes (the plug-in code editor
+    // about its unsaved script) gets Cancel instead of a box nobody answers.
+    ModMessage::ScopedPrompter prompter{std::make_shared<ScriptedPrompter>()};
 };
 
 TEST_P(WindowTexts, EveryTextFitsItsControl) {
