@@ -4,6 +4,7 @@
 // one in Japanese fails here with its file and line).
 #include "messages/MC.h"
 #include "runtime/DataPaths.h"
+#include "support/TestSupport.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
@@ -15,14 +16,6 @@
 using namespace kavio;
 
 namespace {
-
-bool HasJapanese(QStringView text) {
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if ((u >= 0x3000 && u <= 0x30FF) || (u >= 0x4E00 && u <= 0x9FFF) || (u >= 0xFF00 && u <= 0xFFEF)) return true;
-    }
-    return false;
-}
 
 struct TableRow {
     QString text;
@@ -62,7 +55,7 @@ TEST(EnglishInterface, EveryKeyTheEnglishInterfaceCanShowHasAnEnglishText) {
         const bool shownInEnglish = !it->subsystems.isEmpty() && !(it->subsystems - kJapaneseOnlySubsystems).isEmpty();
         if (!shownInEnglish) continue;
         const QString text = english.value(it.key()).text;
-        if (text.isEmpty() || (HasJapanese(text) && !kKeywordKeys.contains(it.key())))
+        if (text.isEmpty() || (test::HasJapanese(text) && !kKeywordKeys.contains(it.key())))
             missing << it.key() + QStringLiteral(": ") + text;
     }
     EXPECT_TRUE(missing.isEmpty()) << "keys without an English text:\n" << missing.join('\n').toStdString();
@@ -160,7 +153,7 @@ TEST(EnglishInterface, NoJapaneseUserTextIsWrittenIntoTheProgram) {
         const QString src = QString::fromUtf8(f.readAll());
         const ScannedSource scanned = Scan(src);
         for (const auto& [literal, at] : scanned.literals) {
-            if (!HasJapanese(literal)) continue;
+            if (!test::HasJapanese(literal)) continue;
             // The statement the literal belongs to.
             qsizetype start = at;
             while (start > 0 && !QStringLiteral(";{}").contains(scanned.code[start - 1])) --start;

@@ -246,23 +246,15 @@ const std::vector<WindowCase>& Windows() {
     return windows;
 }
 
-bool HasJapanese(QStringView text) {
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if ((u >= 0x3000 && u <= 0x30FF) || (u >= 0x4E00 && u <= 0x9FFF) || (u >= 0xFF00 && u <= 0xFFEF)) return true;
-    }
-    return false;
-}
-
 // The window's title and the texts of its shown labels and buttons that
 // hold Japanese.
 QStringList JapaneseTexts(QWidget* window) {
     QStringList found;
-    if (HasJapanese(window->windowTitle())) found << QStringLiteral("title \"%1\"").arg(window->windowTitle());
+    if (test::HasJapanese(window->windowTitle())) found << QStringLiteral("title \"%1\"").arg(window->windowTitle());
     for (QLabel* label : window->findChildren<QLabel*>())
-        if (label->isVisibleTo(window) && HasJapanese(label->text())) found << label->text();
+        if (label->isVisibleTo(window) && test::HasJapanese(label->text())) found << label->text();
     for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
-        if (button->isVisibleTo(window) && HasJapanese(button->text())) found << button->text();
+        if (button->isVisibleTo(window) && test::HasJapanese(button->text())) found << button->text();
     return found;
 }
 
