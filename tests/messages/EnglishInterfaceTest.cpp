@@ -4,7 +4,7 @@
 // one in Japanese fails here with its file and line).
 #include "messages/MC.h"
 #include "runtime/DataPaths.h"
-#include "support/TestSupport.h"
+#include "support/JapaneseText.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>

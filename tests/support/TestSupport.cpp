@@ -136,12 +136,4 @@ ChildRun RunChildInPrivateXdg(const QString& root, const char* variable, const Q
     return run;
 }
 
-bool HasJapanese(QStringView text) {
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if ((u >= 0x3000 && u <= 0x30FF) || (u >= 0x4E00 && u <= 0x9FFF) || (u >= 0xFF00 && u <= 0xFFEF)) return true;
-    }
-    return false;
-}
-
 } // namespace kavio::test

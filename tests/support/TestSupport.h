@@ -4,7 +4,6 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QProcessEnvironment>
 #include <QtCore/QString>
-#include <QtCore/QStringView>
 #include <QtCore/QTemporaryDir>
 #include <cstdint>
 #include <functional>
@@ -67,9 +66,5 @@ ChildRun RunChildInPrivateXdg(const QString& root, const char* variable, const Q
 // a sanitizer build on a busy machine can take seconds for what is instant
 // otherwise.
 bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 20000);
-
-// True when the text holds Japanese (kana, kanji, full-width forms or
-// Japanese punctuation).
-bool HasJapanese(QStringView text);
 
 } // namespace kavio::test

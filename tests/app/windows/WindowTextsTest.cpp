@@ -86,6 +86,7 @@
 #include "search/WinHisSearchSheet.h"
 #include "slideshow/WinMivoSlideSetting.h"
 #include "slideshow/WinMivoSlideshowController.h"
+#include "support/JapaneseText.h"
 #include "support/ScopedLanguage.h"
 #include "support/TestSupport.h"
 #include "support/TextFit.h"
