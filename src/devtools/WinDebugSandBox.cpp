@@ -3,6 +3,7 @@
 #include "core/errors/ModMessage.h"
 #include "core/input/KeyTranslator.h"
 #include "core/util/DebugStopwatch.h"
+#include "messages/MC.h"
 #include "model/KFList.h"
 #include "model/KavioFile.h"
 #include "model/KavioFolder.h"
@@ -50,7 +51,7 @@ WinDebugSandBox* WinDebugSandBox::Instance() { return ImplicitInstance<WinDebugS
 WinDebugSandBox::WinDebugSandBox()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
-    setWindowTitle(QStringLiteral("デバッグメニュー"));
+    setWindowTitle(MC::Bench_DebugMenu());
     setFixedSize(408, 533);
     CreateControls();
     RefreshOpeners();

@@ -1,6 +1,8 @@
 #include "devtools/WinMemChecker.h"
 
+#include "core/geometry/TextRoom.h"
 #include "core/util/NumberFormat.h"
+#include "messages/MC.h"
 #include "runtime/ImplicitInstance.h"
 #include "runtime/RuntimeStats.h"
 #include "runtime/script/ScriptText.h"
@@ -77,7 +79,7 @@ QWidget* WinMemChecker::Canvas1() const { return canvas1_; }
 WinMemChecker::WinMemChecker()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
-    setWindowTitle(QStringLiteral("メモリ監視"));
+    setWindowTitle(MC::Bench_MemoryMonitor());
     setMinimumSize(kMemBaseW, kMemBaseH);
     setMaximumSize(32000, 32000);
     CreateControls();
@@ -90,15 +92,15 @@ void WinMemChecker::CreateControls() {
     connect(timer1_, &QTimer::timeout, this, &WinMemChecker::Update);
 
     canvas1_ = new GraphCanvas(this);
-    staticText1_ = new QLabel(QStringLiteral("オブジェクト総数の推移："), this);
-    staticText2_ = new QLabel(QStringLiteral("最新の情報："), this);
-    pushButton1_ = new QPushButton(QStringLiteral("今すぐ更新"), this);
+    staticText1_ = new QLabel(MC::Bench_ObjectTotals_c(), this);
+    staticText2_ = new QLabel(MC::Bench_Latest_c(), this);
+    pushButton1_ = new QPushButton(MC::Bench_UpdateNow(), this);
     connect(pushButton1_, &QPushButton::clicked, this, &WinMemChecker::Update);
-    checkBox1_ = new QCheckBox(QStringLiteral("自動更新："), this);
+    checkBox1_ = new QCheckBox(MC::Bench_AutoUpdate_c(), this);
     connect(checkBox1_, &QCheckBox::clicked, this, &WinMemChecker::CheckBox1_Action);
     editField1_ = new QLineEdit(QStringLiteral("5"), this);
     connect(editField1_, &QLineEdit::textChanged, this, &WinMemChecker::EditField1_TextChange);
-    staticText3_ = new QLabel(QStringLiteral("秒毎"), this);
+    staticText3_ = new QLabel(MC::Bench_Seconds(), this);
     separator1_ = new QFrame(this);
     separator1_->setFrameShape(QFrame::HLine);
     separator1_->setFrameShadow(QFrame::Sunken);
@@ -106,7 +108,7 @@ void WinMemChecker::CreateControls() {
     listBox1_ = new QTreeWidget(this);
     listBox1_->setRootIsDecorated(false);
     listBox1_->setColumnCount(3);
-    listBox1_->setHeaderLabels({QStringLiteral("クラス名"), QStringLiteral("数"), QStringLiteral("増減")});
+    listBox1_->setHeaderLabels({MC::Bench_ClassName(), MC::Bench_Count(), MC::Bench_Change()});
     listBox1_->setSelectionMode(QAbstractItemView::SingleSelection);
     listBox1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     listBox1_->header()->setSectionsClickable(true);
@@ -125,6 +127,10 @@ void WinMemChecker::resizeEvent(QResizeEvent* event) {
     checkBox1_->setGeometry(218 + dw, 255 + dh, 80, 20);
     editField1_->setGeometry(299 + dw, 254 + dh, 36, 21);
     staticText3_->setGeometry(342 + dw, 255 + dh, 43, 20);
+    // Longer captions than the layout's: the box grows to the left, the unit
+    // to the right, up to their neighbours.
+    TextRoom::WidenLeft(checkBox1_, 23);
+    TextRoom::WidenRight(staticText3_, 392 + dw);
     separator1_->setGeometry(0, 238 + dh, 520 + dw, 4);
     listBox1_->setGeometry(235, 26, 265 + dw, 200 + dh);
     // The columns share the list's inner width, beside its scroll bar.

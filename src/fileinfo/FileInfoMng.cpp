@@ -5,6 +5,7 @@
 #include "core/util/ShiftJis.h"
 #include "fileinfo/KavioScriptFInfo.h"
 #include "fileinfo/KavioScriptFInfoCodeReader.h"
+#include "messages/MC.h"
 
 namespace kavio::FileInfoMng {
 
@@ -28,13 +29,7 @@ void FInfoMngInstallCoded(const QByteArray& coded) {
 
 } // namespace
 
-QString DefaultTemplate() {
-    return QStringLiteral("「種類：」[ファイルの種類][改行]"
-                          "「ファイルサイズ：」[サイズ]「(」[サイズ]を詳しく.「)」[改行]"
-                          "「画像サイズ：」[画像サイズ][改行]"
-                          "「作成日：」[作成日][改行]"
-                          "「修正日：」[修正日][改行]");
-}
+QString DefaultTemplate() { return MC::FInfo_DefaultTemplate(); }
 
 void InitFileInfoMng() {
     const QString key = QString::fromLatin1(AppPref::Keys::FileInfoDefaultScript);

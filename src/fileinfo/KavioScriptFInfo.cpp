@@ -5,6 +5,7 @@
 #include "core/util/MacSysInfoMng.h"
 #include "core/util/ShiftJis.h"
 #include "export/types/FileTypeMng.h"
+#include "messages/MC.h"
 #include "platform/files/BasicFileInfo.h"
 #include "platform/imaging/ImageFile.h"
 #include "platform/imaging/Spotlight.h"
@@ -59,7 +60,7 @@ int64_t ScrFInfoLeadingNumber(const QByteArray& text) {
 
 QByteArray ScrFInfoSjis(const QString& text) { return ShiftJis::FromUnicode(text); }
 
-const QByteArray kScrFInfoUnset = ScrFInfoSjis(QStringLiteral("未設定"));
+QByteArray ScrFInfoUnset() { return ScrFInfoSjis(MC::FInfo_Unset()); }
 
 } // namespace
 
@@ -203,11 +204,11 @@ QByteArray KavioScriptFInfo::ResolveItem(const QByteArray& code, const QByteArra
         const DictionaryRef found = OSLib::GetFileMetaDataProps(file.NativePath(), QStringList{kind}, false);
         return found && found->HasKey(kind) ? ScrFInfoSjis(found->Value(kind).StringValue()) : QByteArray();
     }
-    if (code == "TYPE") return kScrFInfoUnset;
+    if (code == "TYPE") return ScrFInfoUnset();
     if (code == "CRAT" || code == "EXTE") {
         const QString extension = FileTypeMng::GetFileExtension(file.NativePath());
         if (code == "EXTE") return ScrFInfoSjis(extension);
-        return extension.isEmpty() || extension.startsWith(QChar(0)) ? kScrFInfoUnset : ScrFInfoSjis(extension);
+        return extension.isEmpty() || extension.startsWith(QChar(0)) ? ScrFInfoUnset() : ScrFInfoSjis(extension);
     }
     if (code == "LABE") return ScrFInfoSjis(MacSysInfoMng::MacSys_GetLabelStrAtIndex(BasicFileInfo::FInfo_GetFileLabel(file)));
     if (code == "SIZE") {
@@ -241,7 +242,8 @@ QByteArray KavioScriptFInfo::ResolveDate(const QDateTime& date, const QByteArray
 
 // The picture's pixel size from its image properties: "width*height";
 // detailed "横<width>dot*縦<height>dot"; without a size (a folder, no
-// picture) "不明", detailed "サイズ不明", simple "-".
+// picture) "不明", detailed "サイズ不明", simple "-" (the words in the
+// user's language).
 QByteArray KavioScriptFInfo::ResolvePictureSize(const QByteArray& mode) const {
     int64_t width = 0, height = 0;
     if (!TargetFile_.IsFolder()) {
@@ -253,10 +255,11 @@ QByteArray KavioScriptFInfo::ResolvePictureSize(const QByteArray& mode) const {
     }
     const bool known = width > 0 && height > 0;
     if (mode == "COMP") {
-        return ScrFInfoSjis(known ? QStringLiteral("横%1dot*縦%2dot").arg(width).arg(height) : QStringLiteral("サイズ不明"));
+        return ScrFInfoSjis(known ? MC::FillMsg(MC::FInfo_SizeDetailed(), QString::number(width), QString::number(height))
+                                  : MC::FInfo_SizeUnknownDetailed());
     }
     if (mode == "SIMP") return known ? QByteArray::number(width) + '*' + QByteArray::number(height) : QByteArray("-");
-    return known ? QByteArray::number(width) + '*' + QByteArray::number(height) : ScrFInfoSjis(QStringLiteral("不明"));
+    return known ? QByteArray::number(width) + '*' + QByteArray::number(height) : ScrFInfoSjis(MC::FInfo_Unknown());
 }
 
 } // namespace kavio

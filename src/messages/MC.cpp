@@ -129,6 +129,16 @@ const std::vector<CatalogueEntry>& Entries() {
     return entries;
 }
 
+QString TextOf(const QString& key, const QString& language) {
+    static const QHash<QString, const CatalogueEntry*> byKey = [] {
+        QHash<QString, const CatalogueEntry*> index;
+        for (const CatalogueEntry& e : Entries()) index.insert(QString::fromLatin1(e.key), &e);
+        return index;
+    }();
+    const CatalogueEntry* entry = byKey.value(key);
+    return entry ? Lookup(entry->key, entry->defaultText, language) : QString();
+}
+
 QString FillMsg(const QString& text, const QStringList& args) {
     QString out;
     out.reserve(text.size());

@@ -20,6 +20,10 @@ struct CatalogueEntry {
 // Every entry in catalogue order.
 const std::vector<CatalogueEntry>& Entries();
 
+// The text of a key named at run time ("ScriptErrList_12"), as its function
+// gives it; empty when the catalogue has no such key.
+QString TextOf(const QString& key, const QString& language = QString());
+
 // Looks up "MC." + key in the active language's table; the default when the
 // table has no text for it. Never fails.
 QString Lookup(const char* key, const char* defaultText, const QString& language = QString());

@@ -9,7 +9,7 @@ namespace kavio {
 
 TReloadKavioFolder::TReloadKavioFolder(const KavioFolderRef& folder, KavioFolderLoaderRef loader)
     : paramFolder_(folder), paramLoader_(loader ? std::move(loader) : KavioFolderLoader::CreateDefault()) {
-    SetTaskName(MC::FillMsg(QStringLiteral("<1:target>の更新"), MC::Folder()));
+    SetTaskName(MC::FillMsg(MC::Task_Update(), MC::Folder()));
     if (!folder) throw NilObjectException(QStringLiteral("TReloadKavioFolder: no folder"));
     folderContents_ = folder->GetContentsCopy();
 }

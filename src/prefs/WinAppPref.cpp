@@ -106,6 +106,7 @@ void WinAppPref::OpenControls() {
     CBCheckUpdate_Open();
     EFVerCheckInterval_Open();
     STLastVerCheck_Open();
+    ServerFields_Open();
     HiddenChecks_Open();
 }
 

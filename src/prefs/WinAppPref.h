@@ -5,6 +5,9 @@
 // setting in when the window is built and writes it back the moment it
 // changes; the modules save at quit.
 //
+// The advanced page also holds the addresses of the servers that reports and
+// the version check go to (by default none: those features then say so).
+//
 // Controls follow one pattern. Their change handlers hang on Qt's
 // value-changed signals, which fire for a change from code too; a guarded
 // control is disabled while its value is copied in, and its handler does
@@ -60,7 +63,8 @@ class PrefHomeBox;
     X(QCheckBox, CBUseCGDMinSize) X(QLabel, STUseGCDSize) X(QLabel, StaticText311) X(QSlider, SlMaxThread)     \
     X(QLabel, STMaxThread) X(QLabel, StaticText301) X(QCheckBox, CBCheckUpdate)                                \
     X(QLineEdit, EFVerCheckInterval) X(QPushButton, PushButton4) X(QLabel, StaticText32)                       \
-    X(QLabel, StaticText31) X(QLabel, STLastVerCheck)                                                          \
+    X(QLabel, StaticText31) X(QLabel, STLastVerCheck) X(QLabel, StaticText33) X(QLineEdit, EFReportServer)   \
+    X(QLabel, StaticText34) X(QLineEdit, EFVerCheckServer)                                                     \
     X(QLabel, StaticText11) X(QCheckBox, CheckBox7) X(QLabel, PageHigh_STThumbSize) X(QCheckBox, CheckBox1)   \
     X(QComboBox, PopupMenu1) X(QCheckBox, CheckBox3) X(QCheckBox, PagePict_Edit_SavePhoto)                     \
     X(QLabel, StaticText29) X(QCheckBox, PagePict_Edit_ModifExif) X(QSlider, Slider2) X(QCheckBox, CheckBox8) \
@@ -144,6 +148,8 @@ private:
     void EFVerCheckInterval_TextChange();
     void PushButton4_Action();
     void STLastVerCheck_Open();
+    // The two server addresses (written as typed; empty: none stored).
+    void ServerFields_Open();
     // Below the visible area.
     void HiddenChecks_Open();
     void CheckBox8_Action();

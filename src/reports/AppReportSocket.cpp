@@ -3,10 +3,10 @@
 #include "core/errors/ModMessage.h"
 #include "core/errors/Prompter.h"
 #include "messages/MC.h"
+#include "reports/ServerAddress.h"
 
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
-#include <QtNetwork/QHostAddress>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
@@ -34,14 +34,7 @@ QByteArray AppReportSocket::FormBody() const {
     return body;
 }
 
-bool AppReportSocket::IsAllowedAddress(const QString& url) {
-    const QUrl address(url);
-    if (!address.isValid() || address.host().isEmpty()) return false;
-    if (address.scheme() == QLatin1String("https")) return true;
-    if (address.scheme() != QLatin1String("http")) return false;
-    const QHostAddress host(address.host());
-    return address.host() == QLatin1String("localhost") || (!host.isNull() && host.isLoopback());
-}
+bool AppReportSocket::IsAllowedAddress(const QString& url) { return ServerAddress::Usable(url).isValid(); }
 
 bool AppReportSocket::SendReport() {
     if (isPosted_ || finished_) return false;

@@ -43,7 +43,7 @@ public:
 
     // The form body: the four fields percent-encoded, joined by "&".
     QByteArray FormBody() const;
-    // Whether the address may be used: https, or http to the loopback host.
+    // Whether the address may be used (ServerAddress::Usable).
     static bool IsAllowedAddress(const QString& url);
 
 private:

@@ -2,7 +2,9 @@
 
 #include "core/errors/ModMessage.h"
 #include "core/errors/Prompter.h"
+#include "messages/MC.h"
 #include "reports/AppVerCheckerSockert.h"
+#include "reports/ServerAddress.h"
 #include "reports/VerCheckMng.h"
 #include "reports/WinVerCheckResp.h"
 
@@ -26,18 +28,13 @@ QString VerCheckChopLeading(const QString& text) {
     return text.mid(start);
 }
 
-const QString kVerCheckNoUpdate = QStringLiteral("利用可能なアップデートはありません。");
-const QString kVerCheckFailed = QStringLiteral("最新バージョンの情報を取得できませんでした。");
-const QString kVerCheckFailedDetail =
-    QStringLiteral("通信中にエラーが発生しました。インターネットに接続していないか、セキュリティソフト等によってhttp通信がブロックされている"
-                   "可能性があります。(エラーコード=");
 // How much of a reply the error box quotes.
 constexpr int kVerCheckQuotedChars = 200;
 
 void VerCheckShowBox(const QString& text) {
     MessageRequest request;
     request.message = text;
-    request.action = QStringLiteral("OK");
+    request.action = MC::OK();
     if (const auto prompter = ModMessage::CurrentPrompter()) prompter->ShowMessage(request);
 }
 
@@ -121,7 +118,8 @@ QString Printable(const QString& text, int limit) {
 
 } // namespace VerCheckReply
 
-AppVerChecker::AppVerChecker(bool interactive) : showCheckingUI_(interactive) {
+AppVerChecker::AppVerChecker(bool interactive)
+    : serverProblem_(ServerAddress::ProblemText(ServerAddress::Service::VersionCheck)), showCheckingUI_(interactive) {
     socket_ = new AppVerCheckerSockert(this, VerCheckMng::ServerAddress(), AppVerCode(), interactive);
 }
 
@@ -182,12 +180,17 @@ void AppVerCheckerUI::Event_Complete() {
         return;
     }
     if (!ShowCheckingUI()) return;
-    if (RespIsErr()) {
-        VerCheckShowBox(kVerCheckFailed + QStringLiteral("\r\r") + kVerCheckFailedDetail +
-                        VerCheckReply::Printable(RespContent(), kVerCheckQuotedChars) + QStringLiteral(")"));
+    if (!ServerProblem().isEmpty()) {
+        VerCheckShowBox(ServerProblem());
         return;
     }
-    VerCheckShowBox(kVerCheckNoUpdate);
+    if (RespIsErr()) {
+        VerCheckShowBox(MC::Msg_VerCheck_Failed() + QStringLiteral("\r\r") +
+                        MC::FillMsg(MC::Msg_VerCheck_FailedDetail(),
+                                    VerCheckReply::Printable(RespContent(), kVerCheckQuotedChars)));
+        return;
+    }
+    VerCheckShowBox(MC::Msg_VerCheck_NoUpdate());
 }
 
 } // namespace kavio

@@ -18,8 +18,8 @@
 // blanks kept) run to a line "!end". Valid when code and address are set and
 // no block is open.
 //
-// AppVerCheckerUI shows the outcome (update window, "no update" or error
-// box) when Complete is raised.
+// AppVerCheckerUI shows the outcome (update window, "no update", the box
+// that no server is set, or the error box) when Complete is raised.
 //
 // Lifetime: the checker is a parentless QObject owned by its own request
 // while that runs; once the outcome was handled it deletes itself (later, on
@@ -61,7 +61,9 @@ class AppVerChecker : public QObject {
     Q_OBJECT
 public:
     // Sends the request (to VerCheckMng::ServerAddress); interactive shows
-    // the progress window while it runs.
+    // the progress window while it runs. Without a usable address nothing
+    // is sent and no progress window shows: the check fails from the event
+    // loop, with ServerProblem set.
     explicit AppVerChecker(bool interactive);
     ~AppVerChecker() override;
 
@@ -81,6 +83,9 @@ public:
     // The reply text, or after a request error the client's error code.
     QString RespContent() const { return respContent_; }
     AppVerCheckerSockert* CheckSocket() const { return socket_; }
+    // Why no request could be sent (no server set, or one that may not be
+    // used, and where to set it); empty when the address was usable.
+    QString ServerProblem() const { return serverProblem_; }
 
     // Records an outcome; called by the socket, once. whole false: the reply
     // was cut off at the size limit, and so is not valid.
@@ -99,6 +104,7 @@ protected:
 
 private:
     AppVerCheckerSockert* socket_ = nullptr;
+    QString serverProblem_;
     bool respIsErr_ = false;
     bool isComplete_ = false;
     QString respContent_;

@@ -15,14 +15,14 @@ namespace kavio {
 AppVerCheckerSockert::AppVerCheckerSockert(AppVerChecker* checker, const QString& address, const QString& code,
                                            bool interactive)
     : QObject(checker), parentChecker_(checker) {
-    if (interactive) checkingWindow_ = new WinVerCheckChecking;
     QUrl url = VerCheckMng::UsableAddress(address);
     if (!url.isValid()) {
-        // Nothing leaves the machine; the outcome still arrives from the
-        // event loop, as a network error would.
-        QTimer::singleShot(0, this, [this] { Event_Error(int(QNetworkReply::ProtocolUnknownError)); });
+        // Nothing leaves the machine and nothing is shown as asked; the
+        // outcome still arrives from the event loop, as any other does.
+        QTimer::singleShot(0, this, [this] { OnResp(true, QString(), true); });
         return;
     }
+    if (interactive) checkingWindow_ = new WinVerCheckChecking;
     QUrlQuery query(url);
     query.addQueryItem(QStringLiteral("ver"), code);
     url.setQuery(query);

@@ -6,8 +6,10 @@
 // decimal text) and then drops the checker, which releases itself unless
 // something took it; a later outcome is not passed on.
 //
-// A request error: no usable address (nothing is sent), no connection, or
-// no data for VerCheckMng::RequestTimeoutMs. A reply longer than
+// A request error: no connection, or no data for
+// VerCheckMng::RequestTimeoutMs. Without a usable address nothing is sent
+// and no progress window shows: an error outcome with no content arrives
+// from the event loop. A reply longer than
 // VerCheckMng::kMaxReplyBytes is cut off and counted invalid.
 //
 // Main thread only.

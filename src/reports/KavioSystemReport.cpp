@@ -2,11 +2,14 @@
 
 #include "core/archive/DictionaryServices.h"
 #include "core/errors/ErrMng.h"
+#include "core/errors/ModMessage.h"
 #include "core/prefs/AppPref.h"
 #include "core/threads/MainThreadCallbackExecutor.h"
 #include "core/util/AppVersion.h"
 #include "core/util/MacSysInfoMng.h"
+#include "messages/MC.h"
 #include "reports/AppReportSocket.h"
+#include "reports/ServerAddress.h"
 #include "reports/WinAppErrReport.h"
 #include "reports/WinCommentReport.h"
 #include "runtime/RuntimeException.h"
@@ -22,7 +25,6 @@ namespace {
 
 const QString kReportKey = QStringLiteral("KavioSystemReport");
 const QString kReportSendKey = QStringLiteral("ShouldSendErrAsDefault");
-const QString kReportAddressKey = QStringLiteral("KavioSystemReport:Address");
 const QString kReportTimeoutKey = QStringLiteral("KavioSystemReport:TimeoutSeconds");
 const QChar kCR(13);
 
@@ -40,34 +42,21 @@ QString HomePage() {
     return AppPref::AppPref_GetPref(QStringLiteral("App:HelpWebAddress")).trimmed();
 }
 
-QString ErrSuccessText() {
-    return QStringLiteral("エラー情報を作者宛に送信しました。") + kCR + kCR + QStringLiteral("ご協力ありがとうございます。") +
-           kCR +
-           QStringLiteral("送信された情報は入力頂いたコメントと「エラー詳細」の内容のみです。それ以外の情報を収集すること"
-                          "はありません。  ");
-}
-
-QString ErrFailureText() {
-    return QStringLiteral("エラー情報の送信に失敗しました。") + kCR + kCR +
-           QStringLiteral("接続できません。ネットワークに接続できないか、レポート送信先のシステムが正常に動作していない可能"
-                          "性があります。") +
-           kCR + QStringLiteral("作者に連絡を取る必要がある場合、恐れ入りますが直接、") + HomePage() +
-           QStringLiteral(" よりご連絡下さい。");
-}
-
-QString CommentSuccessText() {
-    return QStringLiteral("ご協力ありがとうございます。") + kCR + kCR + QStringLiteral("頂いたコメントを作者宛に送信しました。");
-}
-
-QString CommentFailureText() {
-    return QStringLiteral("コメント情報の送信に失敗しました。") + kCR + kCR +
-           QStringLiteral("送信に失敗しました。ネットワークに接続できないか、レポート送信先のシステムが正常に動作していない"
-                          "可能性があります。") +
-           kCR + QStringLiteral("恐れ入りますが直接、") + HomePage() + QStringLiteral(" よりご連絡下さい。");
+// A failure text, followed by where to write instead when a home page is
+// set; without one that sentence is left out.
+QString FailureText(const QString& failed, const QString& contact) {
+    const QString home = HomePage();
+    if (home.isEmpty()) return failed;
+    return failed + kCR + MC::FillMsg(contact, home);
 }
 
 bool StartUpload(const QString& type, const QString& title, const QString& message, const QString& onSuccess,
                  const QString& onErr) {
+    // No usable server: say so at once, and nothing leaves the machine.
+    if (const QString problem = ServerAddress::ProblemText(ServerAddress::Service::Reports); !problem.isEmpty()) {
+        ModMessage::Msg_ShowMessage(problem, QString(), MC::OK(), QString(), 0);
+        return false;
+    }
     // Released from the event loop: an outcome box may still be open on it
     // when the next report replaces it.
     std::shared_ptr<AppReportSocket> socket(
@@ -138,12 +127,9 @@ QString CommentMessage(const QString& appInfo, const QString& comment) {
     return QStringLiteral("*Report:") + kCR + appInfo + kCR + QStringLiteral("*Comment:") + kCR + comment + kCR;
 }
 
-QString ReportAddress() {
-    const QString stored = AppPref::AppPref_GetPref(kReportAddressKey).trimmed();
-    if (!stored.isEmpty()) return stored;
-    const QString host = AppVersion::MakerServer();
-    return host.isEmpty() ? QString() : QStringLiteral("https://") + host + QStringLiteral("/cgi/report.cgi");
-}
+QString ReportAddress() { return ServerAddress::Configured(ServerAddress::Service::Reports); }
+
+bool CanSend() { return ServerAddress::CheckConfigured(ServerAddress::Service::Reports) == ServerAddress::Problem::None; }
 
 int TimeoutMs() {
     bool ok = false;
@@ -152,13 +138,14 @@ int TimeoutMs() {
 }
 
 bool SendErrReport(const QString& message) {
-    return StartUpload(QStringLiteral("report"), QStringLiteral("ExceptionReport from Kavio"), message, ErrSuccessText(),
-                       ErrFailureText());
+    return StartUpload(QStringLiteral("report"), QStringLiteral("ExceptionReport from Kavio"), message,
+                       MC::Msg_Report_ErrSent(), FailureText(MC::Msg_Report_ErrSendFailed(), MC::Msg_Report_ErrContact()));
 }
 
 bool SendCommentReport(const QString& message) {
-    return StartUpload(QStringLiteral("comment"), QStringLiteral("Message from Kavio"), message, CommentSuccessText(),
-                       CommentFailureText());
+    return StartUpload(QStringLiteral("comment"), QStringLiteral("Message from Kavio"), message,
+                       MC::Msg_Report_CommentSent(),
+                       FailureText(MC::Msg_Report_CommentSendFailed(), MC::Msg_Report_CommentContact()));
 }
 
 bool OpenExceptionWindow(const RuntimeException& e) {

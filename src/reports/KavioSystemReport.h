@@ -6,9 +6,9 @@
 //
 // Stored in the preferences: the dictionary "KavioSystemReport" tagged
 // "sig:KavioSystemReport" with "ShouldSendErrAsDefault"; the plain entries
-// "KavioSystemReport:Address" (where reports go; default the maker's server
-// of the build, over HTTPS, "/cgi/report.cgi") and
-// "KavioSystemReport:TimeoutSeconds" (30).
+// "KavioSystemReport:Address" (where reports go: a user setting, see
+// ServerAddress; by default none) and "KavioSystemReport:TimeoutSeconds"
+// (30).
 //
 // Main thread only.
 #pragma once
@@ -46,8 +46,12 @@ QString CommentMessage(const QString& appInfo, const QString& comment);
 // Where reports go, and how long one may take.
 QString ReportAddress();
 int TimeoutMs();
+// True when a usable report server is set.
+bool CanSend();
 
-// Start one upload each and return at once.
+// Start one upload each and return at once; true when it was started.
+// Without a usable report server nothing is sent: the box that says so (and
+// where to set one) is shown at once, and the answer is false.
 bool SendErrReport(const QString& message);
 bool SendCommentReport(const QString& message);
 

@@ -2,15 +2,14 @@
 
 #include "core/prefs/AppPref.h"
 #include "core/prefs/PrefsText.h"
-#include "core/util/AppVersion.h"
 #include "reports/AppVerChecker.h"
+#include "reports/ServerAddress.h"
 #include "runtime/Variant.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
 #include <QtCore/QStringList>
 #include <QtCore/QTimer>
-#include <QtNetwork/QHostAddress>
 #include <cmath>
 
 namespace kavio::VerCheckMng {
@@ -93,23 +92,9 @@ void SaveVerCheckMng() {
     AppPref::AppPref_SetDict(VerCheckKey(AppPref::Keys::VerCheckMng), d);
 }
 
-QString ServerAddress() {
-    const QString stored = AppPref::AppPref_GetPref(VerCheckKey(kServerAddressKey)).trimmed();
-    if (!stored.isEmpty()) return stored;
-    const QString host = kavio::AppVersion::MakerServer();
-    if (host.isEmpty()) return {};
-    return QStringLiteral("https://") + host + QStringLiteral("/cgi/ver_kavio/vercheck.cgi");
-}
+QString ServerAddress() { return kavio::ServerAddress::Configured(kavio::ServerAddress::Service::VersionCheck); }
 
-QUrl UsableAddress(const QString& address) {
-    const QUrl url(address, QUrl::StrictMode);
-    if (address.isEmpty() || !url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty()) return {};
-    if (url.scheme() == QLatin1String("https")) return url;
-    if (url.scheme() != QLatin1String("http")) return {};
-    // Plain http only to a server on this machine (a test server).
-    if (url.host() == QLatin1String("localhost") || QHostAddress(url.host()).isLoopback()) return url;
-    return {};
-}
+QUrl UsableAddress(const QString& address) { return kavio::ServerAddress::Usable(address); }
 
 int RequestTimeoutMs() { return S().timeoutMs; }
 void SetRequestTimeoutMs(int ms) { S().timeoutMs = ms > 0 ? ms : kVerCheckDefaultTimeoutMs; }

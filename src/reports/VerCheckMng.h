@@ -6,11 +6,12 @@
 // 10 seconds after start-up when the interval has passed (CheckIfNeed, run
 // by the one-shot BackgroundVerChecker that InitVerCheckMng arms).
 //
-// The server's address is a text setting ("VerCheckMng:ServerAddress" in the
-// preferences; absent: the address the build was configured with, which may
-// be empty). Only an https address is used, or an http one on this machine's
-// loopback interface (a local test server); any other address, an empty one
-// included, fails the check at once and nothing leaves the machine.
+// The server's address is a user setting ("VerCheckMng:ServerAddress" in the
+// preferences; absent: the address the build was configured with, by
+// default none; see ServerAddress). Only an https address is used, or an
+// http one on this machine's loopback interface (a local test server); with
+// none set, or one that may not be used, the check fails at once, says so
+// when it is interactive, and nothing leaves the machine.
 //
 // Dates are kept as total seconds (runtime/TotalSeconds.h): seconds since
 // 1904-01-01 00:00 on the local wall clock, as a double, the form the
@@ -82,8 +83,8 @@ double Now();
 inline constexpr char kServerAddressKey[] = "VerCheckMng:ServerAddress";
 // The configured address: the setting when stored, else the build's default.
 QString ServerAddress();
-// The address a check may ask: https, or http on a loopback host. Anything
-// else gives an invalid URL.
+// The address a check may ask (ServerAddress::Usable); anything else gives
+// an invalid URL.
 QUrl UsableAddress(const QString& address);
 // How long a request may go without data before it fails (30 s; tests
 // shorten it).

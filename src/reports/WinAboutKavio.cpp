@@ -1,6 +1,7 @@
 #include "reports/WinAboutKavio.h"
 
 #include "core/geometry/ScreenSource.h"
+#include "core/geometry/TextRoom.h"
 #include "core/prefs/AppPref.h"
 #include "core/util/AppVersion.h"
 #include "folderview/tabs/DragableCanvas.h"
@@ -182,7 +183,7 @@ void WinAboutKavio::CreateControls() {
     canvas_->IsLockY = false;
     canvas_->ShouldMoveWindow = true;
 
-    name_ = AboutLabel(new QLabel(canvas_), QStringLiteral("鈴  舟"), 40, 131, 247, 61, 24, kAboutInk);
+    name_ = AboutLabel(new QLabel(canvas_), MC::AboutProductName(), 40, 131, 247, 61, 24, kAboutInk);
     QFont nameFont = name_->font();
     nameFont.setFamilies({QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Noto Sans CJK")});
     name_->setFont(nameFont);
@@ -201,7 +202,7 @@ void WinAboutKavio::CreateControls() {
         font.setUnderline(true);
         link->setFont(font);
         // A long address keeps its line and widens its label.
-        link->resize(std::max(link->width(), link->sizeHint().width()), link->height());
+        TextRoom::WidenRight(link);
     }
 
     sendErr_ = new QCheckBox(canvas_);
@@ -219,7 +220,7 @@ void WinAboutKavio::CreateControls() {
                        184, 74, 11, kAboutNoteInk);
     AboutFitHeight(note_);
 
-    wait_ = AboutLabel(new QLabel(canvas_), QStringLiteral("起動中..."), 20, 351, 223, 20, 13, kAboutInk);
+    wait_ = AboutLabel(new QLabel(canvas_), MC::Starting_r(), 20, 351, 223, 20, 13, kAboutInk);
     QFont waitFont = wait_->font();
     waitFont.setBold(true);
     wait_->setFont(waitFont);

@@ -1,5 +1,6 @@
 #include "reports/WinAppErrReport.h"
 
+#include "core/geometry/TextRoom.h"
 #include "messages/MC.h"
 #include "reports/KavioSystemReport.h"
 #include "reports/ReportIcon.h"
@@ -45,7 +46,10 @@ WinAppErrReport::WinAppErrReport(QWidget* parent) : QDialog(parent) {
     efComment_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // A click in the comment means the user wants to write one.
     efComment_->viewport()->installEventFilter(this);
-    ReportLabel(this, MC::Msg_ErrorReport_Replyto_c(), QRect(49, 224, 452, 16), 11);
+    // A longer caption than the layout's (English) takes the room up to the
+    // window's margin.
+    TextRoom::WidenRight(ReportLabel(this, MC::Msg_ErrorReport_Replyto_c(), QRect(49, 224, 452, 16), 11),
+                         kErrWidth - 12);
     tfReply_ = new QLineEdit(this);
     tfReply_->setGeometry(49, 244, 452, 22);
 
@@ -73,7 +77,8 @@ WinAppErrReport::WinAppErrReport(QWidget* parent) : QDialog(parent) {
     connect(pushButton1_, &QPushButton::clicked, this, [this] { CloseWithSelected(false); });
     connect(pushButton2_, &QPushButton::clicked, this, [this] { CloseWithSelected(true); });
 
-    cbSendReport_->setChecked(KavioSystemReport::ShouldSendErrAsDefault());
+    // Without a report server the offer starts unticked: it could not be kept.
+    cbSendReport_->setChecked(KavioSystemReport::ShouldSendErrAsDefault() && KavioSystemReport::CanSend());
     CBSendReport_Action();
 }
 
@@ -97,8 +102,11 @@ void WinAppErrReport::CloseWithSelected(bool quit) {
         // them back as line feeds.
         QString report = efReport_->toPlainText();
         report.replace(QLatin1Char('\n'), QChar(13));
-        KavioSystemReport::SendErrReport(
-            KavioSystemReport::ErrorReportMessage(efComment_->toPlainText(), tfReply_->text(), report));
+        // Not sent (no report server is set; the box said so): the window
+        // stays with what the user wrote, to untick the box or copy it.
+        if (!KavioSystemReport::SendErrReport(
+                KavioSystemReport::ErrorReportMessage(efComment_->toPlainText(), tfReply_->text(), report)))
+            return;
     }
     shouldQuit_ = quit;
     closing_ = true;

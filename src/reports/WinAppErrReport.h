@@ -2,7 +2,8 @@
 // caught. Offers to send an error report with a comment and a reply
 // address, shows the report on request (the triangle or its label), and ends
 // with the user's choice: continue, or quit the program. Only its two
-// buttons close it.
+// buttons close it. Without a report server the send box starts unticked;
+// ticked, either button says that no server is set and the window stays.
 #pragma once
 
 #include <QtWidgets/QDialog>

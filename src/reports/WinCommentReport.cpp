@@ -1,5 +1,6 @@
 #include "reports/WinCommentReport.h"
 
+#include "core/geometry/TextRoom.h"
 #include "messages/MC.h"
 #include "reports/KavioSystemReport.h"
 #include "reports/ReportIcon.h"
@@ -23,8 +24,9 @@ WinCommentReport::WinCommentReport(QWidget* parent) : QDialog(parent) {
     canvas2->setGeometry(31, 17, 64, 64);
     canvas2->setPixmap(QPixmap::fromImage(ReportIconPicture()));
     ReportLabel(this, MC::Msg_CommentReport_Please(), QRect(103, 17, 413, 19), 13, true);
-    ReportLabel(this, MC::Msg_CommentReport_PleaseDet(), QRect(103, 44, 409, 37), 11);
-    ReportLabel(this, MC::CommentReportRequest_c(), QRect(31, 93, 178, 20), 11);
+    // Texts longer than the layout's take the room below them and beside.
+    TextRoom::Deepen(ReportLabel(this, MC::Msg_CommentReport_PleaseDet(), QRect(103, 44, 409, 37), 11));
+    TextRoom::WidenRight(ReportLabel(this, MC::CommentReportRequest_c(), QRect(31, 93, 178, 20), 11), 501);
     efComment_ = new QPlainTextEdit(this);
     efComment_->setGeometry(31, 118, 470, 99);
     efComment_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -41,10 +43,11 @@ WinCommentReport::WinCommentReport(QWidget* parent) : QDialog(parent) {
 }
 
 void WinCommentReport::CloseWithSelected(bool send) {
-    if (send) {
-        KavioSystemReport::SendCommentReport(
-            KavioSystemReport::CommentMessage(KavioSystemReport::GetAppInfo(), efComment_->toPlainText()));
-    }
+    // Not sent (no report server is set; the box said so): the window stays
+    // open with what the user wrote.
+    if (send && !KavioSystemReport::SendCommentReport(KavioSystemReport::CommentMessage(
+                    KavioSystemReport::GetAppInfo(), efComment_->toPlainText())))
+        return;
     closing_ = true;
     hide();
     done(send ? 1 : 0);

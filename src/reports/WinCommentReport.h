@@ -14,7 +14,9 @@ class WinCommentReport : public QDialog {
 public:
     explicit WinCommentReport(QWidget* parent = nullptr);
 
-    // Sends the comment when send is true, then hides the window.
+    // Sends the comment when send is true, then hides the window. When the
+    // comment could not be sent (no report server is set) the window stays
+    // open with its text.
     void CloseWithSelected(bool send);
 
     QPlainTextEdit* EFComment() const { return efComment_; }

@@ -1,6 +1,7 @@
 #include "reports/WinVerCheckChecking.h"
 
 #include "core/geometry/ScreenSource.h"
+#include "messages/MC.h"
 #include "widgets/windows/WindowList.h"
 
 #include <QtWidgets/QLabel>
@@ -23,9 +24,9 @@ void CentreOnFrontScreen(QWidget* window) {
 
 WinVerCheckChecking::WinVerCheckChecking() : QWidget(nullptr, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("鈴舟"));
+    setWindowTitle(MC::Kavio());
     setFixedSize(393, 77);
-    text_ = new QLabel(QStringLiteral("最新バージョンを問い合わせています..."), this);
+    text_ = new QLabel(MC::Msg_VerCheck_Checking(), this);
     text_->setGeometry(20, 14, 253, 20);
     bar_ = new QProgressBar(this);
     bar_->setGeometry(70, 46, 252, 12);

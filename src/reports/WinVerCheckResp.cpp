@@ -2,15 +2,15 @@
 
 #include "core/geometry/ScreenSource.h"
 #include "folderview/tabs/ZbExWinMng.h"
+#include "messages/MC.h"
 #include "reports/AppVerChecker.h"
+#include "reports/ReportIcon.h"
 #include "reports/VerCheckMng.h"
 #include "reports/WinVerCheckChecking.h"
 
 #include <QtCore/QUrl>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QDesktopServices>
-#include <QtGui/QPainter>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QLabel>
@@ -33,18 +33,6 @@ QLabel* VerRespLabel(QWidget* parent, const QString& text, int x, int y, int w, 
     return label;
 }
 
-// A 64 x 64 square of #EEEEEE with the program's icon drawn over it.
-QPixmap VerRespIcon() {
-    QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
-    image.fill(QColor(0xEE, 0xEE, 0xEE));
-    const QIcon icon = QApplication::windowIcon();
-    if (!icon.isNull()) {
-        QPainter painter(&image);
-        icon.paint(&painter, QRect(0, 0, 64, 64));
-    }
-    return QPixmap::fromImage(image);
-}
-
 bool VerRespOpensInBrowser(const QString& address) {
     const QUrl url(address, QUrl::StrictMode);
     return url.isValid() && !url.host().isEmpty() &&
@@ -56,28 +44,28 @@ bool VerRespOpensInBrowser(const QString& address) {
 WinVerCheckResp::WinVerCheckResp()
     : QWidget(nullptr, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint) {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("新しいバージョンが見つかりました"));
+    setWindowTitle(MC::VerCheck_FoundTitle());
     resize(kVerRespWidth, kVerRespHeight);
     setMinimumSize(400, 339);
 
     canvas_ = VerRespLabel(this, QString(), 20, 14, 64, 64);
     canvas_->setFocusPolicy(Qt::NoFocus);
-    canvas_->setPixmap(VerRespIcon());
-    title_ = VerRespLabel(this, QStringLiteral("鈴舟の新しいバージョンが見つかりました。"), 103, 14, 363, 20);
+    canvas_->setPixmap(QPixmap::fromImage(ReportIconPicture()));
+    title_ = VerRespLabel(this, MC::Msg_VerCheck_Found(), 103, 14, 363, 20);
     QFont bold = title_->font();
     bold.setPixelSize(13);
     bold.setBold(true);
     title_->setFont(bold);
-    crVerCaption_ = VerRespLabel(this, QStringLiteral("現在のバージョン："), 103, 43, 127, 20);
+    crVerCaption_ = VerRespLabel(this, MC::VerCheck_CurrentVersion_c(), 103, 43, 127, 20);
     crVer_ = VerRespLabel(this, QStringLiteral("x.x.x"), 227, 43, 127, 20);
-    newVerCaption_ = VerRespLabel(this, QStringLiteral("最新バージョン　："), 103, 63, 127, 20);
+    newVerCaption_ = VerRespLabel(this, MC::VerCheck_LatestVersion_c(), 103, 63, 127, 20);
     newVer_ = VerRespLabel(this, QStringLiteral("y.y.y"), 227, 63, 127, 20);
     msg_ = new QPlainTextEdit(this);
     QFont small = msg_->font();
     small.setPixelSize(11);
     msg_->setFont(small);
     msg_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    urlCaption_ = VerRespLabel(this, QStringLiteral("ダウンロードURL："), 20, 293, 127, 20);
+    urlCaption_ = VerRespLabel(this, MC::VerCheck_DownloadUrl_c(), 20, 293, 127, 20);
     url_ = VerRespLabel(this, QString(), 149, 293, 312, 20);
     QFont underlined = url_->font();
     underlined.setUnderline(true);
@@ -88,10 +76,10 @@ WinVerCheckResp::WinVerCheckResp()
     separator_ = new QFrame(this);
     separator_->setFrameShape(QFrame::HLine);
     separator_->setFrameShadow(QFrame::Sunken);
-    ignore_ = new QCheckBox(QStringLiteral("このバージョンについて通知しない"), this);
-    close_ = new QPushButton(QStringLiteral("閉じる"), this);
+    ignore_ = new QCheckBox(MC::VerCheck_IgnoreThisVersion(), this);
+    close_ = new QPushButton(MC::Close(), this);
     close_->setShortcut(QKeySequence(Qt::Key_Escape));
-    openUrl_ = new QPushButton(QStringLiteral("ダウンロードURLを開く"), this);
+    openUrl_ = new QPushButton(MC::VerCheck_OpenDownloadUrl(), this);
     openUrl_->setDefault(true);
     openUrl_->setAutoDefault(true);
     connect(close_, &QPushButton::clicked, this, &QWidget::close);

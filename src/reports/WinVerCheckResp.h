@@ -1,8 +1,8 @@
 // WinVerCheckResp: the update window, shown when a version check found a
 // newer version: the program's icon, the running and the newest version, the
-// reply's message (plain text), the download page, the box
-// "このバージョンについて通知しない" and the buttons 閉じる (Escape) and
-// ダウンロードURLを開く (Return). It holds its checker (as its child) until it
+// reply's message (plain text), the download page, the box not to be told
+// about this version again and the buttons Close (Escape) and Open Download
+// URL (Return), in the user's language. It holds its checker (as its child) until it
 // closes; closing with the box ticked records the offered code as
 // VerCheckMng::IgnoreVer. The address opens in the web browser only when it
 // is an http or https address; otherwise the button is disabled.

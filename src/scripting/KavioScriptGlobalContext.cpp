@@ -80,8 +80,8 @@ bool KavioScriptGlobalContext::KS_YesNoBox(const QString& text) {
     MessageRequest box;
     box.title = QStringLiteral("KavioScript");
     box.message = text;
-    box.action = QStringLiteral("はい");
-    box.cancel = QStringLiteral("いいえ");
+    box.action = MC::Yes();
+    box.cancel = MC::No();
     box.kind = 4;
     return AskOrStop(box) == MessageButton::Action;
 }

@@ -1,13 +1,16 @@
 #include "scripting/KavioScriptWindow.h"
 
+#include "core/errors/LogMng.h"
 #include "core/errors/ModMessage.h"
 #include "messages/MC.h"
+#include "runtime/DataPaths.h"
 #include "runtime/menus/MenuWindow.h"
 #include "runtime/menus/Menus.h"
 #include "scripting/KavioZBScript.h"
 #include "scripting/ScriptRuns.h"
 #include "scripting/ScriptYield.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QPointer>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QFontDatabase>
@@ -32,87 +35,19 @@ constexpr QRect kScriptEditRect{20, 72, 567, 385};
 constexpr QRect kScriptClearRect{437, 474, 69, 20};
 constexpr QRect kScriptRunRect{518, 474, 69, 20};
 
-const QString& FolderViewerSampleText() {
-    static const QStringList lines = {
-        QStringLiteral("//このウインドウは鈴舟の簡易スクリプティング環境である"),
-        QStringLiteral("//KavioZBScriptのスクリプトを入力し、テストするために"),
-        QStringLiteral("//使用します。"),
-        QStringLiteral(""),
-        QStringLiteral("//KavioZBScriptはツールバー項目等で使用されます"),
-        QStringLiteral("//KavioZBScriptの詳細は付属のドキュメントを参照して下さい"),
-        QStringLiteral(""),
-        QStringLiteral("//          Sample Code           //"),
-        QStringLiteral(""),
-        QStringLiteral("Dim Path as String"),
-        QStringLiteral("Path = KS_SelectFolder"),
-        QStringLiteral(""),
-        QStringLiteral("If NOT(Path = \"\") Then"),
-        QStringLiteral("     Viewer_OpenNewViewer(Path)"),
-        QStringLiteral("     KS_MsgBox(\"フォルダ「\" + Path + \"」を開きました\")"),
-        QStringLiteral("End If"),
-    };
-    static const QString text = lines.join(QLatin1Char('\r'));
-    return text;
-}
-const QString& GraphicsSampleText() {
-    static const QStringList lines = {
-        QStringLiteral("//グラデーションを描画するサブルーチン"),
-        QStringLiteral("Sub Grad()"),
-        QStringLiteral("Dim X,Y,W,H as Integer"),
-        QStringLiteral(""),
-        QStringLiteral("W = Width"),
-        QStringLiteral("H = Height"),
-        QStringLiteral("For Y = 0 to H - 1"),
-        QStringLiteral("  For X = 0 to W - 1"),
-        QStringLiteral(""),
-        QStringLiteral("    Rof(X,Y) = (X / W) * 255"),
-        QStringLiteral("    Gof(X,Y) = (Y / H) * 255"),
-        QStringLiteral(""),
-        QStringLiteral("  Next"),
-        QStringLiteral("Next"),
-        QStringLiteral("End Sub"),
-        QStringLiteral(""),
-        QStringLiteral("//メイン（処理はここから始まります）"),
-        QStringLiteral("Dim Re as Boolean"),
-        QStringLiteral("Dim Path as String"),
-        QStringLiteral(""),
-        QStringLiteral("KS_MsgBox \"KavioZBScriptのサンプルを実行します。\" + Chr(13)+Chr(13) + \"画像ファイルを選択して下さい...\""),
-        QStringLiteral(""),
-        QStringLiteral("//ファイルを取得"),
-        QStringLiteral("Path = KS_GetOpenFolderItem"),
-        QStringLiteral("If Path = \"\" Then //ユーザーがキャンセルを押した"),
-        QStringLiteral("    Return"),
-        QStringLiteral("End If"),
-        QStringLiteral(""),
-        QStringLiteral("//取得したファイルを展開。\"bg\"という名前をつける。"),
-        QStringLiteral("//展開に成功した場合True"),
-        QStringLiteral("Re = Graphics_OpenImgFile(Path,\"bg\")"),
-        QStringLiteral("If Re Then"),
-        QStringLiteral("  //デフォルトの画像に戻る"),
-        QStringLiteral("  Graphics_SelectPicture \"\""),
-        QStringLiteral("  //画像\"bg\"を描画"),
-        QStringLiteral("  DrawPicture \"bg\",0,0"),
-        QStringLiteral("End If"),
-        QStringLiteral(""),
-        QStringLiteral("//\"kavio\"という名前で400*300の画像を作る"),
-        QStringLiteral("//成功した場合True。描画対象は\"kavio\"になる"),
-        QStringLiteral("Re = Graphics_NewPicture(\"kavio\",400,300)"),
-        QStringLiteral("If Re Then"),
-        QStringLiteral("  Grad   //上で定義したサブルーチンを呼ぶ"),
-        QStringLiteral("  //描画先を現在の画像のマスクに変更"),
-        QStringLiteral("  Graphics_FocusMask"),
-        QStringLiteral("  ClearRect 0,0,400,300"),
-        QStringLiteral("  TextSize  = 160"),
-        QStringLiteral("  ForeColor = RGB(120,120,120)"),
-        QStringLiteral("  DrawString \"鈴舟\",20,200,400"),
-        QStringLiteral("  //デフォルトの画像に戻る"),
-        QStringLiteral("  Graphics_SelectPicture \"\""),
-        QStringLiteral("  //画像\"kavio\"を描画"),
-        QStringLiteral("  DrawPicture \"kavio\",0,0"),
-        QStringLiteral("End If"),
-    };
-    static const QString text = lines.join(QLatin1Char('\r'));
-    return text;
+// A sample script in the user's language (Japanese, else English), from the
+// shipped data; its lines end in CR, as the editor's text does. Empty, with
+// a line in the log, when the file cannot be read.
+QString SampleText(const QString& name) {
+    const QString language = MC::ActiveLanguage() == QLatin1String("ja") ? QStringLiteral("ja") : QStringLiteral("en");
+    QFile file(DataPaths::SharedDataPath(QStringLiteral("script/samples/%1.%2.zbs").arg(name, language)));
+    if (!file.open(QIODevice::ReadOnly)) {
+        LogMng::AddToLog(QStringLiteral("KavioScriptWindow"), QStringLiteral("No sample script: ") + file.fileName());
+        return {};
+    }
+    QString text = QString::fromUtf8(file.readAll());
+    if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
+    return text.replace(QLatin1Char('\n'), QLatin1Char('\r'));
 }
 
 } // namespace
@@ -135,8 +70,8 @@ const QStringList& KavioScriptWindow::ContextNames() {
     return names;
 }
 
-QString KavioScriptWindow::FolderViewerSample() { return FolderViewerSampleText(); }
-QString KavioScriptWindow::GraphicsSample() { return GraphicsSampleText(); }
+QString KavioScriptWindow::FolderViewerSample() { return SampleText(QStringLiteral("FolderViewer")); }
+QString KavioScriptWindow::GraphicsSample() { return SampleText(QStringLiteral("Graphics")); }
 
 KavioScriptWindow::KavioScriptWindow() : QWidget(nullptr, Qt::Window) {
     // Closing ends the shared instance; the window goes by deleteLater, so a
@@ -265,8 +200,8 @@ bool KavioScriptWindow::_FileClose_Action() {
 // Clear leave nothing to lose.
 void KavioScriptWindow::closeEvent(QCloseEvent* event) {
     if (edit_->document()->isModified() &&
-        !ModMessage::Msg_ShowMessage(QStringLiteral("スクリプトは編集されています。ウインドウを閉じてよろしいですか？"),
-                                     QStringLiteral("入力したスクリプトは失われます。"), MC::Close(), MC::Cancel(), 2)) {
+        !ModMessage::Msg_ShowMessage(MC::Msg_Script_CloseEdited_q(), MC::Msg_Script_TypedLost(), MC::Close(),
+                                     MC::Cancel(), 2)) {
         event->ignore();
         return;
     }

@@ -43,7 +43,8 @@ public:
 
     // The entries of the context pop-up, in order.
     static const QStringList& ContextNames();
-    // The samples, lines separated by carriage returns.
+    // The samples in the user's language (from the shipped data), lines
+    // separated by carriage returns.
     static QString FolderViewerSample();
     static QString GraphicsSample();
 

@@ -6,6 +6,7 @@
 #include "core/threads/MainThreadCallbackExecutor.h"
 #include "messages/MC.h"
 #include "runtime/RuntimeException.h"
+#include "runtime/script/CompileError.h"
 #include "runtime/script/RunErrors.h"
 #include "runtime/script/RunMemory.h"
 #include "scripting/KSErrListWindow.h"
@@ -32,14 +33,26 @@ namespace kavio {
 
 namespace {
 
-const QString kCompileMessage = QStringLiteral("スクリプトのコンパイル中にエラーが発生しました");
-const QString kRuntimeMessage = QStringLiteral("スクリプトの実行中にエラーが発生しました");
+
+// The engine's message of a compile error in the user's language: the
+// meaning from the error list, and the token (the words for a line's or the
+// source's end translated). A message of another form stays as it is.
+QString CompileMessageShown(int number, const QString& message) {
+    const std::optional<QString> token = script::TokenOfMessage(number, message);
+    const QString meaning = KSErrListWindow::MessageFor(number).section(QStringLiteral(" : "), 1).trimmed();
+    if (!token || meaning.isEmpty()) return message;
+    QString shown = *token;
+    if (shown == script::EndOfLineToken()) shown = MC::ScriptToken_EndOfLine();
+    if (shown == script::EndOfSourceToken()) shown = MC::ScriptToken_EndOfSource();
+    return MC::FillMsg(MC::Msg_Script_ErrorAt(), meaning, shown);
+}
 
 MessageRequest CompileBox(int line, int number, const QString& message) {
     MessageRequest box;
-    box.message = kCompileMessage;
-    box.explanation = QStringLiteral("line : %1\rmsg : %2(%3)").arg(line).arg(message).arg(number);
-    box.action = QStringLiteral("OK");
+    box.message = MC::Msg_Script_CompileError();
+    box.explanation =
+        QStringLiteral("line : %1\rmsg : %2(%3)").arg(line).arg(CompileMessageShown(number, message)).arg(number);
+    box.action = MC::OK();
     box.kind = 3;
     return box;
 }
@@ -143,7 +156,7 @@ void KavioZBScript::Run() {
     } catch (...) {
         failed_ = true;
         SetContext(nullptr);
-        ErrMng::Error(QStringLiteral("KavioZBScript:Run\r\r") + kRuntimeMessage);
+        ErrMng::Error(QStringLiteral("KavioZBScript:Run\r\r") + MC::Msg_Script_RuntimeError());
     }
 }
 
@@ -240,8 +253,8 @@ void KavioZBScript::ShowRuntimeError(const QString& what) {
     failed_ = true;
     MessageRequest box;
     box.title = QStringLiteral("KavioZBScriptRunTime");
-    box.message = kRuntimeMessage + QStringLiteral("\r\r内容：") + what;
-    box.action = QStringLiteral("OK");
+    box.message = MC::Msg_Script_RuntimeError() + QStringLiteral("\r\r") + MC::Details_c() + what;
+    box.action = MC::OK();
     box.kind = 3;
     if (onMainThread_) {
         const ScriptWatchdog::PauseScope waiting;

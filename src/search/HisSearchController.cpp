@@ -30,6 +30,13 @@ void AnchorSet::SetDesignedWidth(QWidget* control, int width) {
         if (item.control == control) item.designed.setWidth(width);
 }
 
+void AnchorSet::MakeRoom(int x, int dx) {
+    if (dx <= 0) return;
+    for (Item& item : items_)
+        if (item.designed.left() >= x) item.designed.moveLeft(item.designed.left() + dx);
+    designed_.setWidth(designed_.width() + dx);
+}
+
 void AnchorSet::Apply(QSize now) const {
     const int dw = now.width() - designed_.width();
     const int dh = now.height() - designed_.height();

@@ -47,6 +47,12 @@ public:
     // A new designed width for the control (its rectangle at the designed
     // window size); applied at the next Apply.
     void SetDesignedWidth(QWidget* control, int width);
+    // Makes room for a wider control at the left: every control designed at
+    // or right of x moves dx to the right, and the designed window grows by
+    // as much.
+    void MakeRoom(int x, int dx);
+    // The window's size as designed.
+    QSize Designed() const { return designed_; }
     // Places every control for the window's present size.
     void Apply(QSize now) const;
 

@@ -1,5 +1,6 @@
 #include "search/WinHisSearch.h"
 
+#include "core/geometry/TextRoom.h"
 #include "folderview/panels/KavioFileView.h"
 #include "messages/MC.h"
 #include "model/KavioFolder.h"
@@ -54,8 +55,17 @@ WinHisSearch::WinHisSearch(QWidget* parent)
     anchors_.Add(listBox1_, QRect(87, 35, 206, 103), A::Left | A::Top | A::Right | A::Bottom);
     anchors_.Add(canvas1_, QRect(300, 15, 128, 123), A::Right);
     anchors_.Add(pbOK_, QRect(358, 158, 69, 20), A::Right | A::Bottom);
-    anchors_.Add(pbCan_, QRect(266, 158, 80, 20), A::Right | A::Bottom);
+    anchors_.Add(pbCan_, TextRoom::GrownLeft(pbCan_, QRect(266, 158, 80, 20)), A::Right | A::Bottom);
     anchors_.Add(pbBr_, QRect(87, 158, 69, 20), A::Bottom);
+    // A caption longer than the layout's widens the window by what its text
+    // needs beyond the field's left edge; the field and the rest keep their
+    // sizes beside it.
+    anchors_.SetDesignedWidth(staticText1_, std::max(68, TextRoom::NeededWidth(staticText1_)));
+    staticText1_->resize(std::max(68, TextRoom::NeededWidth(staticText1_)), 20);
+    const int grown = TextRoom::Overlap(staticText1_, editField1_);
+    anchors_.MakeRoom(87, grown);
+    resize(anchors_.Designed());
+    anchors_.Apply(size());
     setTabOrder(editField1_, listBox1_);
     setTabOrder(listBox1_, pbOK_);
     setTabOrder(pbOK_, pbCan_);

@@ -1,6 +1,7 @@
 #include "search/WinHisSearchSheet.h"
 
 #include "core/geometry/Coordinates.h"
+#include "core/geometry/TextRoom.h"
 #include "messages/MC.h"
 #include "model/KavioFile.h"
 #include "search/HisSearchWidgets.h"
@@ -21,7 +22,7 @@ WinHisSearchSheet::WinHisSearchSheet(QWidget* parent)
     : QDialog(parent, Qt::Sheet | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint),
       anchors_(QSize(457, 196)) {
     setObjectName(QStringLiteral("WinHisSearchSheet"));
-    setWindowTitle(QStringLiteral("移動"));
+    setWindowTitle(MC::Go());
     setWindowModality(Qt::WindowModal);
     setMinimumSize(64, 64);
     setMaximumSize(32000, 32000);
@@ -46,7 +47,7 @@ WinHisSearchSheet::WinHisSearchSheet(QWidget* parent)
     anchors_.Add(listBox1_, QRect(20, 35, 417, 103), A::Left | A::Top | A::Right | A::Bottom);
     anchors_.Add(canvas1_, QRect(309, -145, 128, 123), A::Right);
     anchors_.Add(pbOK_, QRect(368, 158, 69, 20), A::Right | A::Bottom);
-    anchors_.Add(pbCan_, QRect(276, 158, 80, 20), A::Right | A::Bottom);
+    anchors_.Add(pbCan_, TextRoom::GrownLeft(pbCan_, QRect(276, 158, 80, 20)), A::Right | A::Bottom);
     anchors_.Add(pbBr_, QRect(20, 156, 69, 20), A::Bottom);
     setTabOrder(editField1_, listBox1_);
     setTabOrder(listBox1_, pbOK_);

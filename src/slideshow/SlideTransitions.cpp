@@ -21,7 +21,7 @@ ZbCIModTransition::ZbCIModTransition()
     : ZbCITransition(kFullTypeName, QStringLiteral("CIModTransition"), MC::Act_Mod()) {}
 
 ZbCIPageCurlTransition::ZbCIPageCurlTransition()
-    : ZbCITransition(kFullTypeName, QStringLiteral("CIPageCurlTransition"), QStringLiteral("ページカール")) {}
+    : ZbCITransition(kFullTypeName, QStringLiteral("CIPageCurlTransition"), MC::Act_PageCurl()) {}
 
 ZbCIFlashTransition::ZbCIFlashTransition()
     : ZbCITransition(kFullTypeName, QStringLiteral("CIFlashTransition"), MC::Act_Flash()) {}

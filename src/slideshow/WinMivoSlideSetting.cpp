@@ -1,5 +1,6 @@
 #include "slideshow/WinMivoSlideSetting.h"
 
+#include "core/geometry/TextRoom.h"
 #include "core/prefs/SpFolders.h"
 #include "folderview/tabs/ColorWell.h"
 #include "messages/MC.h"
@@ -81,7 +82,10 @@ WinMivoSlideSetting::WinMivoSlideSetting(QWidget* parent) : QDialog(parent) {
 WinMivoSlideSetting::~WinMivoSlideSetting() = default;
 
 void WinMivoSlideSetting::CreateControls() {
-    Label(this, MC::NextImgMethod_c(), 12, true, QRect(20, 16, 123, 15))->adjustSize();
+    // The headings as wide as their texts and as high as their letters reach.
+    QLabel* next = Label(this, MC::NextImgMethod_c(), 12, true, QRect(20, 16, 123, 15));
+    next->adjustSize();
+    TextRoom::Deepen(next);
     rbNext_ = new QButtonGroup(this);
     rbManual_ = new QRadioButton(MC::Manual_ByKey(), this);
     rbManual_->setGeometry(26, 42, 164, 20);
@@ -103,7 +107,7 @@ void WinMivoSlideSetting::CreateControls() {
     cwBackColor_->setGeometry(287, 99, 54, 20);
     QLabel* background = Label(this, MC::Background_c(), 12, false, QRect(240, 101, 43, 19), Qt::AlignRight | Qt::AlignVCenter);
     // A longer caption grows to the left, keeping clear of the colour well.
-    if (const int wide = background->sizeHint().width(); wide > 43) background->setGeometry(283 - wide, 101, wide, 19);
+    TextRoom::WidenLeft(background);
     cbFullScreen_ = new QCheckBox(MC::FullScreen(), this);
     cbFullScreen_->setChecked(true);
     cbFullScreen_->setGeometry(240, 42, 109, 20);
@@ -111,7 +115,9 @@ void WinMivoSlideSetting::CreateControls() {
     separator1_->setFrameShape(QFrame::HLine);
     separator1_->setFrameShadow(QFrame::Sunken);
     separator1_->setGeometry(0, 152, kWidth, 4);
-    Label(this, MC::Effect_c(), 12, true, QRect(20, 166, 106, 20))->adjustSize();
+    QLabel* effect = Label(this, MC::Effect_c(), 12, true, QRect(20, 166, 106, 20));
+    effect->adjustSize();
+    TextRoom::Deepen(effect);
     lbTransition_ = new QListWidget(this);
     lbTransition_->setSelectionMode(QAbstractItemView::SingleSelection);
     lbTransition_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -123,7 +129,15 @@ void WinMivoSlideSetting::CreateControls() {
                               1500, QRect(259, 194, 131, 18));
     connect(slTransitionLen_, &QSlider::valueChanged, this, [this] { SlTransitionLen_ValueChanged(); });
     slTransitionLen_->installEventFilter(this);
-    Label(this, MC::ChangeSpeed_c(), 12, false, QRect(167, 191, 100, 20));
+    // The speed's caption ends before its slider: a longer one than the
+    // layout's takes its room from the slider's left end (the slider keeps
+    // its right edge, its value stays centred under it).
+    QLabel* speed = Label(this, MC::ChangeSpeed_c(), 12, false, QRect(167, 191, 100, 20));
+    speed->resize(TextRoom::NeededWidth(speed), speed->height());
+    if (const int overlap = TextRoom::Overlap(speed, slTransitionLen_)) {
+        slTransitionLen_->setGeometry(slTransitionLen_->geometry().adjusted(overlap, 0, 0, 0));
+        TextRoom::ShiftRight({stTransitionLen_}, overlap / 2);
+    }
     canPreview_ = new MivoSlideView(this);
     canPreview_->TransitionLength = 3;
     canPreview_->BackgroundColor = QColor(0x80, 0x80, 0x80);
@@ -136,10 +150,13 @@ void WinMivoSlideSetting::CreateControls() {
     pushButton3_ = new QPushButton(MC::Cancel(), this);
     pushButton3_->setGeometry(228, 426, 80, 20);
     connect(pushButton3_, &QPushButton::clicked, this, [this] { PushButton3_Action(); });
+    // The value labels show seconds from the start, never the bare template.
+    SlInterval_ValueChanged();
+    SlTransitionLen_ValueChanged();
     // Captions in other languages than the layout's may be longer: the
     // buttons grow to the right, where the layout leaves room.
     for (QWidget* w : std::initializer_list<QWidget*>{rbManual_, rbAuto_, cbRepeat_, cbFullScreen_})
-        w->resize(std::max(w->width(), w->sizeHint().width()), w->height());
+        TextRoom::WidenRight(w);
     setTabOrder(rbManual_, rbAuto_);
     setTabOrder(rbAuto_, slInterval_);
     setTabOrder(slInterval_, cbRepeat_);

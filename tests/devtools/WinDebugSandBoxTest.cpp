@@ -11,6 +11,7 @@
 #include "runtime/ImplicitInstance.h"
 #include "runtime/OpenDialog.h"
 #include "runtime/RuntimeStats.h"
+#include "support/ScopedLanguage.h"
 #include "support/TestSupport.h"
 
 #include <QtCore/QRegularExpression>
@@ -30,6 +31,8 @@ struct SandBoxCounted : private CountedObject<SandBoxCounted> {};
 
 class SandBoxTest : public ::testing::Test {
 protected:
+    // The texts compared are the Japanese ones.
+    test::ScopedLanguage japanese;
     void TearDown() override {
         for (const char* caption : {"Rect", "Tween"}) WinDebugSandBox::SetOpener(QString::fromLatin1(caption), nullptr);
         delete WinDebugSandBox::Instance();

@@ -4,6 +4,7 @@
 #include "devtools/WinMemChecker.h"
 
 #include "runtime/RuntimeStats.h"
+#include "support/ScopedLanguage.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
@@ -24,6 +25,8 @@ using Classes = std::vector<RuntimeStats::ClassCount>;
 
 class MemCheckerTest : public ::testing::Test {
 protected:
+    // The texts compared are the Japanese ones.
+    test::ScopedLanguage japanese;
     void TearDown() override { delete WinMemChecker::Instance(); }
 
     QStringList Rows() const {

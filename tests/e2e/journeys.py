@@ -1006,6 +1006,35 @@ class Journey(unittest.TestCase):
         self.assertEqual(s.wait_exit("kavio to quit after Ctrl+Q in the script's box"), 0)
         self.assertGreater(self.settings_time(), before)
 
+    # ---------------------------------------------------------------- 13
+
+    def test_13_feedback_without_server(self):
+        # No server is set (the default): Help > Send Feedback... says so
+        # when asked to send, sends nothing, and keeps the window with what
+        # was typed.
+        s = self.session
+        folder = s.path("feedback")
+        os.makedirs(folder)
+        s.start(folder)
+        window = self.folder_window("feedback")
+        s.menu("^feedback$", "Help", r"Send Feedback\.\.\.")
+        feedback = s.wait_probe("^Send Feedback$", lambda w: w.find("button", "^Send$") and w.find("edit", ""),
+                                "the feedback window")
+        text = "The grid could scroll faster"
+        s.fill("^Send Feedback$", lambda w: (w.find("edit", "") or [None])[0], text, "the feedback field")
+        s.click_widget(feedback.find("button", "^Send$")[0])
+        box = s.wait_probe("", lambda w: w.find("label", "^No report server is set"), "the no-server box")
+        self.assertTrue(box.find("label", "Report server"), box)
+        s.click_widget(box.find("button", "^OK$")[0])
+        wait_until(lambda: not any(w.find("label", "^No report server is set") for w in s.probe()), "the box closed")
+        kept = s.wait_probe("^Send Feedback$", lambda w: w.find("edit", "^%s$" % re.escape(text)),
+                            "the feedback window still open with the typed text")
+        # Cancel closes it; the program goes on.
+        s.click_widget(kept.find("button", "^Cancel$")[0])
+        s.wait_no_window("^Send Feedback$", "the feedback window to close")
+        self.quit_program(window)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--program", required=True)

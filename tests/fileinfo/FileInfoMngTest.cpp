@@ -4,6 +4,7 @@
 
 #include "core/prefs/AppPref.h"
 #include "core/util/ShiftJis.h"
+#include "support/ScopedLanguage.h"
 #include "support/SyslogCapture.h"
 #include "support/TestSupport.h"
 
@@ -18,6 +19,8 @@ const QString kFInfoMngTestKey = QStringLiteral("FileInfoMng:DefaultScript");
 
 class FileInfoMngTest : public ::testing::Test {
 protected:
+    // The texts compared are the Japanese ones.
+    test::ScopedLanguage japanese;
     void SetUp() override { AppPref::InitAppPref(); }
     void TearDown() override { FileInfoMng::Reset(); }
 
@@ -25,6 +28,20 @@ protected:
 };
 
 } // namespace
+
+// The default template's captions are in the user's language around the
+// template language's own keywords; in either language it reads without an
+// error and gives its five lines.
+TEST_F(FileInfoMngTest, TheDefaultTemplateReadsInBothLanguages) {
+    for (const char* language : {"ja", "en"}) {
+        test::ScopedLanguage scope{QString::fromLatin1(language)};
+        const KavioScriptFInfoCodeReader reader(FileInfoMng::DefaultTemplate());
+        EXPECT_EQ(reader.GetErrorString(), QString()) << language;
+        EXPECT_EQ(FileInfoMng::DefaultTemplate().count(QStringLiteral("[改行]")), 5) << language;
+    }
+    test::ScopedLanguage english{QStringLiteral("en")};
+    EXPECT_TRUE(FileInfoMng::DefaultTemplate().startsWith(QStringLiteral("「Kind: 」")));
+}
 
 TEST_F(FileInfoMngTest, EmptyPreferenceStoresAndInstallsTheDefault) {
     FileInfoMng::InitFileInfoMng();

@@ -5,6 +5,7 @@
 #include "core/util/MacSysInfoMng.h"
 #include "core/util/ShiftJis.h"
 #include "platform/files/BasicFileInfo.h"
+#include "support/ScopedLanguage.h"
 #include "support/TestSupport.h"
 
 #include <QtCore/QDateTime>
@@ -21,6 +22,8 @@ namespace {
 
 class FileInfoTemplateRunTest : public ::testing::Test {
 protected:
+    // The texts compared are the Japanese ones.
+    test::ScopedLanguage japanese;
     FolderItem Write(const QString& name, qsizetype bytes) {
         const FolderItem item = root.Child(name);
         EXPECT_TRUE(test::WriteAll(item.NativePath(), QByteArray(bytes, 'x')));

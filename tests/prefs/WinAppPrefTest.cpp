@@ -4,8 +4,10 @@
 // states, the home-folder box, the page list and the one window.
 #include "AppPrefFixture.h"
 
+#include "core/util/AppVersion.h"
 #include "prefs/GradeList.h"
 #include "prefs/PrefHomeBox.h"
+#include "reports/ServerAddress.h"
 #include "runtime/menus/MenuWindow.h"
 #include "support/QtPrinters.h"
 #include "support/ScopedTimeZone.h"
@@ -437,6 +439,34 @@ TEST_F(AppPrefTest, TheLastCheckShowsTheClockTimeItWasMadeAtInEveryTimeZone) {
         EXPECT_EQ(WinAppPref::LastCheckText(CheckedAtNoon()), ShownAtNoon());
     }
     EXPECT_EQ(WinAppPref::LastCheckText(0), MC::LastUpdate()) << "no check yet";
+}
+
+// The servers of reports and of the version check are the user's to set:
+// each field shows the stored address (none: a note that nothing is sent),
+// and what is typed is stored at once, an emptied field removing it.
+TEST_F(AppPrefTest, TheServerFieldsShowAndStoreTheAddresses) {
+    const QString reportKey = QStringLiteral("KavioSystemReport:Address");
+    const QString checkKey = QStringLiteral("VerCheckMng:ServerAddress");
+    AppPref::AppPref_SetPref(checkKey, QStringLiteral("https://updates.example/v.cgi"));
+    WinAppPref* w = Open();
+    QLineEdit* reports = w->EFReportServer();
+    QLineEdit* check = w->EFVerCheckServer();
+    EXPECT_EQ(reports->text(), QString());
+    if (AppVersion::MakerServer().isEmpty()) {
+        EXPECT_EQ(reports->placeholderText(), MC::ServerNotSet());
+    }
+    EXPECT_EQ(check->text(), QStringLiteral("https://updates.example/v.cgi"));
+    EXPECT_EQ(w->StaticText33()->text(), MC::ReportServer_c());
+    EXPECT_EQ(w->StaticText34()->text(), MC::VerCheckServer_c());
+
+    reports->setText(QStringLiteral(" https://reports.example/cgi/report.cgi "));
+    EXPECT_EQ(AppPref::AppPref_GetPref(reportKey), QStringLiteral("https://reports.example/cgi/report.cgi"));
+    EXPECT_EQ(ServerAddress::Configured(ServerAddress::Service::Reports),
+              QStringLiteral("https://reports.example/cgi/report.cgi"));
+    check->clear();
+    EXPECT_EQ(AppPref::AppPref_GetPref(checkKey), QString());
+    EXPECT_EQ(ServerAddress::Configured(ServerAddress::Service::VersionCheck),
+              ServerAddress::BuildDefault(ServerAddress::Service::VersionCheck));
 }
 
 TEST_F(AppPrefTest, ThumbnailSliderLabel) {

@@ -1,5 +1,6 @@
 #include "WindowFixture.h"
 #include "renamer/ui/RenamerUI_Editor.h"
+#include "support/TextFit.h"
 #include "tasks/Task.h"
 
 #include <QtGui/QTextCursor>
@@ -28,7 +29,11 @@ TEST_F(RenamerEditorTest, TheStatusLineFollowsTheScript) {
     job->SetScript("[ファイル名]");
     Edit(job, [](Editor* e) {
         EXPECT_EQ(e->windowTitle(), "ファイル名を編集");
-        EXPECT_EQ(e->size(), QSize(646, 372));
+        // As laid out, widened by what the palettes' longest rows need; every
+        // text readable.
+        EXPECT_EQ(e->height(), 372);
+        EXPECT_GE(e->width(), 646);
+        EXPECT_EQ(test::Describe(QStringLiteral("editor"), test::TextsThatDoNotFit(e)), QString());
         EXPECT_EQ(e->EFScript()->toPlainText(), "[ファイル名]");
         const QString ok = "構文は適切です。「プレビュー」ボタンで適用結果をプレビューできます。";
         EXPECT_EQ(e->STErrMsg()->text(), ok);

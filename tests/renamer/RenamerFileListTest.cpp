@@ -5,6 +5,7 @@
 #include "renamer/ui/RenamerUI_Editor.h"
 #include "renamer/ui/RenamerUI_FileListWindow.h"
 #include "renamer/ui/RenamerUI_ScriptLibWindow.h"
+#include "support/TextFit.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -42,7 +43,11 @@ TEST_F(RenamerFileListTest, ListsTheLibraryAddsCustomAndShowsTheWorstProblem) {
     const RenamerRef job = Job({"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e\xff.jpg"});
     WhenModal<FileList>([&](FileList* w) {
         EXPECT_EQ(w->windowTitle(), "ファイル名の一括変更");
-        EXPECT_EQ(w->size(), QSize(543, 462));
+        // As laid out, taller by what two lines of the hint need; every text
+        // readable.
+        EXPECT_EQ(w->width(), 543);
+        EXPECT_GE(w->height(), 462);
+        EXPECT_EQ(test::Describe(QStringLiteral("file list"), test::TextsThatDoNotFit(w)), QString());
         EXPECT_EQ(Rows(w->PopScripts()), QStringList({"PB", "カスタム...", "", "リストを編集..."}));
         EXPECT_EQ(Script("カスタム..."), "[ファイル名]");
         EXPECT_EQ(w->STScript()->text(), "[ファイル名][ファイルサイズ:PB]「.png」");

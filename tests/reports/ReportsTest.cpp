@@ -219,19 +219,12 @@ TEST_F(Reports, OnlyASuccessStatusCountsAsDelivered) {
         {"a refused port", [] {
              AppPref::AppPref_SetPref(QStringLiteral("KavioSystemReport:Address"), QStringLiteral("http://127.0.0.1:1/cgi/report.cgi"));
          }, false},
-        {"plain http to another host", [] {
-             AppPref::AppPref_SetPref(QStringLiteral("KavioSystemReport:Address"), QStringLiteral("http://example.org/cgi/report.cgi"));
-         }, false},
-        {"no address at all", [] {
-             AppPref::AppPref_SetPref(QStringLiteral("KavioSystemReport:Address"), QString());
-         }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto p = std::make_shared<ScriptedPrompter>();
         ModMessage::ScopedPrompter inner(p);
         c.arrange();
-        if (QString(c.what) == "no address at all" && !AppVersion::MakerServer().isEmpty()) continue;
         KavioSystemReport::SendErrReport(QStringLiteral("m"));
         WaitForUpload();
         EXPECT_EQ(KavioSystemReport::Soc()->IsSent(), c.sent);
@@ -244,6 +237,94 @@ TEST_F(Reports, OnlyASuccessStatusCountsAsDelivered) {
         AppPref::AppPref_SetPref(QStringLiteral("KavioSystemReport:Address"), server.Url(QStringLiteral("/cgi/report.cgi")));
         AppPref::AppPref_SetPref(QStringLiteral("KavioSystemReport:TimeoutSeconds"), QString());
     }
+}
+
+// The failure box in the user's language, and without a home page set no
+// sentence points to an empty address.
+TEST_F(Reports, TheFailureBoxSpeaksTheUsersLanguageAndNamesOnlyASetHomePage) {
+    struct Case {
+        const char* language;
+        const char* home;
+        const char* start;
+        const char* contact; // empty: no sentence about where to write
+    };
+    const Case cases[] = {
+        {"en", "https://example.org/", "The error report could not be sent.",
+         "please contact them directly at https://example.org/."},
+        {"en", "", "The error report could not be sent.", ""},
+        {"ja", "https://example.org/", "エラー情報の送信に失敗しました。", "https://example.org/ よりご連絡下さい。"},
+        {"ja", "", "エラー情報の送信に失敗しました。", ""},
+    };
+    server.SetScript([](const test::HttpRequest&) { return test::HttpAnswer::Reply(500); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.home);
+        MC::SetLanguage(QString::fromLatin1(c.language));
+        AppPref::AppPref_SetPref(QStringLiteral("App:HelpWebAddress"), QString::fromLatin1(c.home));
+        auto p = std::make_shared<ScriptedPrompter>();
+        ModMessage::ScopedPrompter inner(p);
+        KavioSystemReport::SendErrReport(QStringLiteral("m"));
+        WaitForUpload();
+        ASSERT_EQ(p->Messages().size(), 1u);
+        const QString text = p->Messages()[0].message;
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.start))) << text.toStdString();
+        if (*c.contact) {
+            EXPECT_TRUE(text.endsWith(QString::fromUtf8(c.contact))) << text.toStdString();
+        } else {
+            EXPECT_FALSE(text.contains(QStringLiteral("直接"))) << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("directly"))) << text.toStdString();
+        }
+    }
+    MC::SetLanguage(QStringLiteral("ja"));
+}
+
+// No report server set (the default), or one that may not be used: both
+// kinds of report say so and where to set one, at once, and send nothing.
+TEST_F(Reports, WithoutAUsableServerNothingIsSentAndTheBoxSaysWhereToSetOne) {
+    if (!AppVersion::MakerServer().isEmpty()) GTEST_SKIP() << "this build names a server";
+    struct Case {
+        const char* what;
+        QString address;
+        QString start;
+    };
+    const Case cases[] = {
+        {"no address", QString(), QStringLiteral("レポートの送信先が設定されていないため、何も送信しませんでした。")},
+        {"plain http to another host", QStringLiteral("http://example.org/cgi/report.cgi"),
+         QStringLiteral("レポートの送信先「http://example.org/cgi/report.cgi」は使用できないため")},
+        {"not an address", QStringLiteral("report server"), QStringLiteral("レポートの送信先「report server」は使用できない")},
+    };
+    const auto before = KavioSystemReport::Soc();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppPref::AppPref_SetPref(QStringLiteral("KavioSystemReport:Address"), c.address);
+        EXPECT_FALSE(KavioSystemReport::CanSend());
+        for (const bool comment : {false, true}) {
+            auto p = std::make_shared<ScriptedPrompter>();
+            ModMessage::ScopedPrompter inner(p);
+            const bool started = comment ? KavioSystemReport::SendCommentReport(QStringLiteral("m"))
+                                         : KavioSystemReport::SendErrReport(QStringLiteral("m"));
+            EXPECT_FALSE(started);
+            ASSERT_EQ(p->Messages().size(), 1u) << "the box comes at once";
+            const QString text = p->Messages()[0].message;
+            EXPECT_TRUE(text.startsWith(c.start)) << text.toStdString();
+            EXPECT_TRUE(text.endsWith(QStringLiteral("「環境設定...」を開き、「高度な設定」の「レポートの送信先」で設定できます。")))
+                << text.toStdString();
+        }
+    }
+    QTest::qWait(50);
+    EXPECT_TRUE(server.Requests().isEmpty());
+    EXPECT_EQ(KavioSystemReport::Soc(), before) << "no upload was started";
+
+    // In English, the same in English.
+    MC::SetLanguage(QStringLiteral("en"));
+    AppPref::AppPref_SetPref(QStringLiteral("KavioSystemReport:Address"), QString());
+    auto p = std::make_shared<ScriptedPrompter>();
+    ModMessage::ScopedPrompter inner(p);
+    KavioSystemReport::SendCommentReport(QStringLiteral("m"));
+    ASSERT_EQ(p->Messages().size(), 1u);
+    EXPECT_EQ(p->Messages()[0].message,
+              QStringLiteral("No report server is set, so nothing was sent.\r\rYou can set the address in Edit > "
+                             "Preferences..., on the “Advanced Settings” page, under “Report server”."));
+    MC::SetLanguage(QStringLiteral("ja"));
 }
 
 TEST_F(Reports, EmptyTextsShowNoBox) {
@@ -375,6 +456,29 @@ TEST_F(ErrorWindow, QuitDeliversTheReportBeforeEndingWithNoBox) {
     EXPECT_TRUE(prompter->Messages().empty()) << "no box while quitting";
 }
 
+TEST_F(ErrorWindow, WithoutAServerTheOfferStartsUntickedAndTickedItStaysWithTheComment) {
+    KavioSystemReport::SetShouldSendErrAsDefault(true);
+    AppPref::AppPref_SetPref(QStringLiteral("KavioSystemReport:Address"), QString());
+    if (KavioSystemReport::CanSend()) GTEST_SKIP() << "this build names a server";
+    prompter->AnswerMessage(MessageButton::Action);
+    WhenReportModal<WinAppErrReport>([this](WinAppErrReport* w) {
+        EXPECT_FALSE(w->CBSendReport()->isChecked()) << "an offer that could not be kept";
+        w->CBSendReport()->click();
+        w->EFComment()->setPlainText(QStringLiteral("what I did"));
+        w->PushButton1()->click();
+        EXPECT_TRUE(w->isVisible()) << "the window stays with what was typed";
+        EXPECT_EQ(w->EFComment()->toPlainText(), QStringLiteral("what I did"));
+        ASSERT_EQ(prompter->Messages().size(), 1u);
+        EXPECT_TRUE(prompter->Messages()[0].message.startsWith(QStringLiteral("レポートの送信先が設定されていない")));
+        // Unticked, Continue goes on.
+        w->CBSendReport()->click();
+        w->PushButton1()->click();
+    });
+    ThrowInAnEvent();
+    EXPECT_TRUE(server.Requests().isEmpty());
+    EXPECT_TRUE(quits->empty());
+}
+
 // ---- the comment window -------------------------------------------------------
 
 TEST_F(Reports, TheCommentWindowSendsItsLayoutAndCancelSendsNothing) {
@@ -399,6 +503,24 @@ TEST_F(Reports, TheCommentWindowSendsItsLayoutAndCancelSendsNothing) {
     QTest::qWait(50);
     EXPECT_EQ(server.Requests().size(), 1);
     EXPECT_EQ(KavioSystemReport::Soc(), before);
+}
+
+TEST_F(Reports, WithoutAServerTheCommentWindowSaysSoAndKeepsTheComment) {
+    AppPref::AppPref_SetPref(QStringLiteral("KavioSystemReport:Address"), QString());
+    if (KavioSystemReport::CanSend()) GTEST_SKIP() << "this build names a server";
+    prompter->AnswerMessage(MessageButton::Action);
+    WhenReportModal<WinCommentReport>([this](WinCommentReport* w) {
+        w->EFComment()->setPlainText(QStringLiteral("a long comment"));
+        w->PushButton1()->click();
+        EXPECT_TRUE(w->isVisible()) << "not sent: the window stays open";
+        EXPECT_EQ(w->EFComment()->toPlainText(), QStringLiteral("a long comment"));
+        ASSERT_EQ(prompter->Messages().size(), 1u);
+        EXPECT_TRUE(prompter->Messages()[0].message.startsWith(QStringLiteral("レポートの送信先が設定されていない")));
+        w->PushButton2()->click();
+    });
+    KavioSystemReport::OpenCommentWindow();
+    QTest::qWait(50);
+    EXPECT_TRUE(server.Requests().isEmpty());
 }
 
 } // namespace

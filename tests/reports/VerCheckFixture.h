@@ -1,5 +1,5 @@
 // The version check's test fixture: private settings folders with the
-// preferences open, the program at 5.0.6, a scripted prompter, one fixed
+// preferences open, the program at 5.0.6 in Japanese, a scripted prompter, one fixed
 // screen, and a local HTTP server set as the check's address. Windows the
 // checks opened are closed and the module reset afterwards.
 #pragma once
@@ -14,6 +14,7 @@
 #include "reports/WinVerCheckChecking.h"
 #include "reports/WinVerCheckResp.h"
 #include "support/HttpResponder.h"
+#include "support/ScopedLanguage.h"
 #include "support/ScopedScreens.h"
 #include "support/TestSupport.h"
 
@@ -70,6 +71,7 @@ protected:
     }
 
     ScopedXdgHome xdg;
+    ScopedLanguage japanese; // the texts compared are the Japanese ones
     ScopedScreens screens;
     std::shared_ptr<ScriptedPrompter> prompter = std::make_shared<ScriptedPrompter>();
     ModMessage::ScopedPrompter prompterScope{prompter};

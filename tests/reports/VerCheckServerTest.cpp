@@ -3,6 +3,8 @@
 #include "reports/AppVerCheckerSockert.h"
 
 #include "VerCheckFixture.h"
+#include "core/util/AppVersion.h"
+#include "support/ScopedLanguage.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
@@ -20,6 +22,27 @@ protected:
         VerCheckFixture::SetUp();
         VC::LoadSettings();
         VC::SetClock([] { return 3789504000.0; });
+    }
+
+    // What an interactive check that ends in a box showed.
+    struct Boxed {
+        int status = 0;
+        QString text;
+        bool progress = false; // a progress window came while it ran
+        QString problem;       // the checker's ServerProblem
+    };
+    Boxed CheckToBox(const char* label) {
+        Boxed out;
+        const size_t before = prompter->Messages().size();
+        prompter->AnswerMessage(MessageButton::Action);
+        QPointer<AppVerChecker> checker = VC::CheckNow(true, true);
+        out.progress = checker->CheckSocket()->CheckingWindow() != nullptr;
+        out.problem = checker->ServerProblem();
+        QObject::connect(checker, &AppVerChecker::Complete, [&out, checker] { out.status = checker->GetStatus(); });
+        EXPECT_TRUE(test::WaitUntil([&] { return prompter->Messages().size() == before + 1; })) << label;
+        EXPECT_TRUE(WaitDone(checker)) << label;
+        if (prompter->Messages().size() == before + 1) out.text = prompter->Messages().back().message;
+        return out;
     }
 };
 
@@ -98,23 +121,14 @@ TEST_F(VerCheckServerTest, FailuresShowTheErrorBoxAndChangeNothing) {
          [&] { SetAddress(test::HttpResponder::ClosedPortUrl(QStringLiteral("/v.cgi"))); },
          QStringLiteral("(エラーコード=1)")},
         {"dropped connection", [&] { server.Drop(); }, QString()},
-        {"plain http elsewhere", [&] { SetAddress(QStringLiteral("http://downloads.example/v.cgi")); },
-         QStringLiteral("(エラーコード=301)")},
-        {"no address", [&] { SetAddress(QString()); }, QStringLiteral("(エラーコード=301)")},
     };
     for (Case& c : cases) {
         SetAddress(server.Url(QStringLiteral("/v.cgi")));
         VC::SetRequestTimeoutMs(0); // back to the default
         c.arrange();
-        const size_t before = prompter->Messages().size();
-        prompter->AnswerMessage(MessageButton::Action);
-        QPointer<AppVerChecker> checker = VC::CheckNow(true, true);
-        int status = 0;
-        QObject::connect(checker, &AppVerChecker::Complete, [&status, checker] { status = checker->GetStatus(); });
-        ASSERT_TRUE(test::WaitUntil([&] { return prompter->Messages().size() == before + 1; })) << c.label;
-        EXPECT_TRUE(WaitDone(checker)) << c.label;
-        EXPECT_EQ(status, 4) << c.label;
-        const QString text = prompter->Messages().back().message;
+        const Boxed shown = CheckToBox(c.label);
+        EXPECT_EQ(shown.status, 4) << c.label;
+        const QString text = shown.text;
         EXPECT_TRUE(text.startsWith(QStringLiteral("最新バージョンの情報を取得できませんでした。\r\r通信中にエラーが発生しました。")))
             << c.label;
         if (!c.quoted.isEmpty()) {
@@ -123,6 +137,51 @@ TEST_F(VerCheckServerTest, FailuresShowTheErrorBoxAndChangeNothing) {
         EXPECT_EQ(VC::LastCheckDate(), 0.0) << c.label;
         EXPECT_TRUE(Windows<WinVerCheckResp>().isEmpty()) << c.label;
     }
+}
+
+// No server set (the default), or one that may not be used: an interactive
+// check says so and where to set one, shows no progress, asks nothing; an
+// automatic one shows nothing.
+TEST_F(VerCheckServerTest, WithoutAUsableServerTheCheckSaysWhereToSetOneAndAsksNothing) {
+    if (!kavio::AppVersion::MakerServer().isEmpty()) GTEST_SKIP() << "this build names a server";
+    struct Case {
+        const char* label;
+        QString address;
+        QString start;
+    } cases[] = {
+        {"no address", QString(), QStringLiteral("バージョン確認先が設定されていないため、確認できませんでした。")},
+        {"plain http elsewhere", QStringLiteral("http://downloads.example/v.cgi"),
+         QStringLiteral("バージョン確認先「http://downloads.example/v.cgi」は使用できないため、確認できませんでした。")},
+    };
+    for (Case& c : cases) {
+        SetAddress(c.address);
+        const Boxed shown = CheckToBox(c.label);
+        EXPECT_FALSE(shown.progress) << c.label << ": nothing is being asked";
+        EXPECT_FALSE(shown.problem.isEmpty()) << c.label;
+        EXPECT_EQ(shown.status, 4) << c.label;
+        const QString text = shown.text;
+        EXPECT_TRUE(text.startsWith(c.start)) << c.label << " " << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QStringLiteral("「高度な設定」の「バージョン確認先」で設定できます。"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("エラーコード"))) << "no network error is blamed";
+        EXPECT_TRUE(Windows<WinVerCheckChecking>().isEmpty()) << c.label;
+        EXPECT_EQ(VC::LastCheckDate(), 0.0) << c.label;
+    }
+    // The automatic check: not a word.
+    SetAddress(QString());
+    const size_t before = prompter->Messages().size();
+    QPointer<AppVerChecker> checker = VC::CheckNow(false, true);
+    EXPECT_TRUE(WaitDone(checker));
+    QTest::qWait(20);
+    EXPECT_EQ(prompter->Messages().size(), before);
+    EXPECT_TRUE(server.Requests().isEmpty()) << "nothing left the machine";
+    // English.
+    test::ScopedLanguage english(QStringLiteral("en"));
+    prompter->AnswerMessage(MessageButton::Action);
+    VC::CheckNow(true, true);
+    ASSERT_TRUE(test::WaitUntil([&] { return prompter->Messages().size() == before + 1; }));
+    EXPECT_EQ(prompter->Messages().back().message,
+              QStringLiteral("No version check server is set, so no check was made.\r\rYou can set the address in "
+                             "Edit > Preferences..., on the “Advanced Settings” page, under “Version check server”."));
 }
 
 TEST_F(VerCheckServerTest, AnOverlongReplyIsCutAndQuotedShort) {
@@ -195,6 +254,18 @@ TEST_F(VerCheckServerTest, IgnoringAVersionSilencesOnlyThatOffer) {
     VC::CheckNow(true, true);
     ASSERT_TRUE(test::WaitUntil([&] { return prompter->Messages().size() == 2; }));
     EXPECT_EQ(prompter->Messages()[1].message, kNoUpdateText);
+}
+
+// The square at the top left holds the program's icon, not only its
+// background.
+TEST_F(VerCheckServerTest, TheUpdateWindowShowsTheProgramsIcon) {
+    WinVerCheckResp window;
+    const QImage icon = window.Canvas1()->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(icon.size(), QSize(64, 64));
+    int drawn = 0;
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x) drawn += icon.pixel(x, y) != qRgb(0xEE, 0xEE, 0xEE);
+    EXPECT_GT(drawn, 64 * 64 / 4);
 }
 
 TEST_F(VerCheckServerTest, OnlyWebAddressesOpenAndResizingMovesTheBottomRows) {

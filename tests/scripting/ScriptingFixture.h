@@ -9,6 +9,7 @@
 #include "scripting/KSErrListWindow.h"
 #include "scripting/KavioZBScript.h"
 #include "scripting/ScriptingSetup.h"
+#include "support/ScopedLanguage.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QStringList>
@@ -50,6 +51,8 @@ inline void CloseErrList() {
 
 class ScriptingTest : public ::testing::Test {
 protected:
+    // The texts compared are the Japanese ones.
+    test::ScopedLanguage japanese;
     void SetUp() override {
         ScriptingSetup::RegisterClasses();
         prompter = std::make_shared<ScriptedPrompter>();

@@ -54,9 +54,11 @@ TEST(TransitionCatalogueTest, ThePageCurlIsBuiltThoughNotListedAndOtherNamesBuil
     ASSERT_TRUE(std::dynamic_pointer_cast<ZbCIPageCurlTransition>(curl));
     EXPECT_EQ(MivoSlideshowMng::NameForTransition(curl), QStringLiteral("CIPageCurlTransition"));
     EXPECT_FALSE(MivoSlideshowMng::TransitionNames().contains(QStringLiteral("CIPageCurlTransition")));
-    for (const char* language : {"ja", "en"}) {
+    // Its name in the user's language, as the others'.
+    const std::pair<const char*, QString> names[] = {{"ja", QStringLiteral("ページカール")}, {"en", QStringLiteral("Page Curl")}};
+    for (const auto& [language, name] : names) {
         test::ScopedLanguage scope(QString::fromLatin1(language));
-        EXPECT_EQ(ZbCIPageCurlTransition().GetDisplayName(), QStringLiteral("ページカール")) << language;
+        EXPECT_EQ(ZbCIPageCurlTransition().GetDisplayName(), name) << language;
     }
     for (const char* name : {"", "CIDissolve", "CIGloom", "CIPixellateX", " CIBloom"})
         EXPECT_EQ(MivoSlideshowMng::TransitionForName(QString::fromLatin1(name)), nullptr) << name;

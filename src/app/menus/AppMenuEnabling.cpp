@@ -45,7 +45,9 @@ void Event_EnableMenuItems() {
     m.Need(N("FileInfo")).SetChecked(ViewerOFIHooks::IsInfoWindowVisible());
     m.Enable(N("EditClipBoard"));
     HideAll(m, {"ViewCustomiseToolBar", "MPicColorHSV", "MPicFilter", "MPicCIMotionBlur"});
-    if (MC::ActiveLanguage() == QLatin1String("en")) HideAll(m, {"OptionRenamer", "OptionSep2"});
+    // The renamer's rule language and windows are Japanese: a language
+    // without its own table reads English, so only Japanese shows it.
+    if (MC::ActiveLanguage() != QLatin1String("ja")) HideAll(m, {"OptionRenamer", "OptionSep2"});
     EnableAll(m, {"ViewGoHome", "ViewGoFolder", "ViewPickupFolder", "ViewFavoriteFolder", "ViewDesktop",
                   "ViewComputer", "ViewGoTrash", "SlidePrefe"});
     m.SetEnabled(N("WindowShowAll"), !WindowList::FrontToBack().isEmpty());

@@ -217,7 +217,7 @@ const Table& PictureMenu() {
         In("MPicFilter", {
             Indexed(Literal("MPicFilterItem", "(Filter)", false, C::Filter), 0),
             Separator("UntitledMenu5", true),
-            Literal("MPicFilterEdit", "カスタムフィルタ...", true)}),
+            Item("MPicFilterEdit", &MC::CustomFilter_r, "", true)}),
         {Submenu("MPicPlugin", &MC::Plugin, C::Plain, true)},
         In("MPicPlugin", {
             Indexed(Literal("MPicPluginItem", "(Plugin)", true, C::Plugin), 0),

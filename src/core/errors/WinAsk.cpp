@@ -23,7 +23,7 @@ WinAsk* WinAsk::Shared() {
 }
 
 WinAsk::WinAsk() : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
-    setWindowTitle(QStringLiteral("値の入力"));
+    setWindowTitle(MC::EnterValue());
     setFixedSize(308, 123);
 
     stMsg1_ = new QLabel(QStringLiteral("Prompt:"), this);

@@ -122,7 +122,7 @@ WinKavioLog::WinKavioLog() : QWidget(nullptr, Qt::Window) {
 
     listBox1_ = new QTreeWidget(this);
     listBox1_->setColumnCount(3);
-    listBox1_->setHeaderLabels({QStringLiteral("時間"), QStringLiteral("送信者"), QStringLiteral("内容")});
+    listBox1_->setHeaderLabels({MC::LogTime(), MC::LogSender(), MC::LogMessage()});
     listBox1_->setRootIsDecorated(false);
     listBox1_->setUniformRowHeights(true);
     listBox1_->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -1,6 +1,7 @@
 #include "core/prefs/PlanePrefsViewer.h"
 
 #include "core/prefs/PlanePrefs.h"
+#include "messages/MC.h"
 
 #include <QtCore/QFileInfo>
 #include <QtWidgets/QHeaderView>
@@ -9,7 +10,7 @@
 namespace kavio {
 
 PlanePrefsViewer::PlanePrefsViewer(QWidget* parent) : QWidget(parent, Qt::Window), list_(new QTableWidget(this)) {
-    setWindowTitle(QStringLiteral("名称未設定.ppref"));
+    setWindowTitle(MC::UntitledPpref());
     resize(439, 311);
     setMinimumSize(64, 64);
     setMaximumSize(32000, 32000);

@@ -39,8 +39,7 @@ namespace {
 constexpr double kPi = 3.141592;
 
 QString CaptionText(const Control& c) {
-    if (c.caption) return c.caption(QString());
-    return c.fixedText ? QString::fromUtf8(c.fixedText) : QString();
+    return c.caption ? c.caption(QString()) : QString();
 }
 
 // A caption longer than its label (some translations are) gets a smaller

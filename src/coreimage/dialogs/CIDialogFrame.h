@@ -65,8 +65,7 @@ struct Control {
     const char* name; // object name and accessor name
     QRect rect;
     int tabIndex;
-    TextKey caption = nullptr;     // captions, the check box and buttons
-    const char* fixedText = nullptr; // a caption that has no key
+    TextKey caption = nullptr; // captions, the check box and buttons
 };
 
 struct WindowSpec {

@@ -21,7 +21,7 @@ const WindowSpec& ColorControlsWindow() {
             {"SlSat", "LbSat", 0, 300, 100, "0.00", 100},
         },
         {
-            {ControlKind::Caption, "Label1", {379, 17, 55, 20}, 0, nullptr, "彩度："},
+            Caption("Label1", {379, 17, 55, 20}, 0, &MC::Sat_c),
             SliderAt("SlSat", {484, 14, 220, 23}, 1),
             ValueAt("LbSat", {484, 41, 220, 20}, 6),
             Caption("Label2", {20, 32, 93, 20}, 7, &MC::Brightness_c),

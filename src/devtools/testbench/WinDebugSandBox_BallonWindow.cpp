@@ -1,6 +1,7 @@
 #include "devtools/testbench/WinDebugSandBox_BallonWindow.h"
 
 #include "core/geometry/ScreenSource.h"
+#include "messages/MC.h"
 #include "model/KavioFile.h"
 #include "runtime/ImplicitInstance.h"
 #include "runtime/SelectFolderDialog.h"
@@ -42,7 +43,7 @@ WinDebugSandBox_BallonWindow::WinDebugSandBox_BallonWindow(ViewerMaker maker)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       maker_(maker ? std::move(maker) : ViewerMaker(&MakeBenchBalloon)) {
-    setWindowTitle(QStringLiteral("名称未設定"));
+    setWindowTitle(MC::DefaultFileName());
     setMinimumSize(64, 64);
     setMaximumSize(32000, 32000);
     resize(324, 226);

@@ -2,6 +2,7 @@
 
 #include "core/input/KeyTranslator.h"
 #include "core/threads/MivoCallback.h"
+#include "messages/MC.h"
 #include "runtime/ImplicitInstance.h"
 #include "runtime/SelectFolderDialog.h"
 #include "search/IncrementalFileSearch.h"
@@ -38,7 +39,7 @@ WinDebugSandBox_HisSearch* WinDebugSandBox_HisSearch::Instance() {
 }
 
 WinDebugSandBox_HisSearch::WinDebugSandBox_HisSearch(ClockFn listClock) : listClock_(std::move(listClock)) {
-    platformbench::SetUpBenchWindow(this, QStringLiteral("名称未設定"), 600, 400);
+    platformbench::SetUpBenchWindow(this, MC::DefaultFileName(), 600, 400);
 
     tfQuery_ = new QLineEdit(this);
     tfQuery_->setObjectName(QStringLiteral("TFQuery"));
@@ -59,7 +60,7 @@ WinDebugSandBox_HisSearch::WinDebugSandBox_HisSearch(ClockFn listClock) : listCl
     pushButton1_->setAutoDefault(false);
     connect(pushButton1_, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
 
-    lbFocus_ = new QLabel(QStringLiteral("名称未設定"), this);
+    lbFocus_ = new QLabel(MC::DefaultFileName(), this);
     lbFocus_->setObjectName(QStringLiteral("LbFocus"));
     lbFocus_->setGeometry(321, 136, 199, 20);
     lbFocus_->setAutoFillBackground(true);

@@ -2,6 +2,7 @@
 
 #include "devtools/testbench/BenchFieldNumber.h"
 #include "devtools/testbench/PlatformBenchSupport.h"
+#include "messages/MC.h"
 #include "runtime/ImplicitInstance.h"
 #include "runtime/RuntimeException.h"
 
@@ -18,7 +19,7 @@ WinDebugSandBox_NSWindow* WinDebugSandBox_NSWindow::Instance() {
 }
 
 WinDebugSandBox_NSWindow::WinDebugSandBox_NSWindow() {
-    platformbench::SetUpBenchWindow(this, QStringLiteral("名称未設定"), 600, 400);
+    platformbench::SetUpBenchWindow(this, MC::DefaultFileName(), 600, 400);
     auto field = [this](const char* name, int x, int y) {
         auto* f = new QLineEdit(this);
         f->setObjectName(QString::fromLatin1(name));

@@ -33,7 +33,7 @@ WinDebugSandBox_OpenPicture* WinDebugSandBox_OpenPicture::Instance() {
 
 WinDebugSandBox_OpenPicture::WinDebugSandBox_OpenPicture() {
     using PictureBench::Anchors;
-    PictureBench::SetUpWindow(this, QStringLiteral("名称未設定"), 600, 400, true);
+    PictureBench::SetUpWindow(this, MC::DefaultFileName(), 600, 400, true);
 
     view_ = new MivoImgView(this);
     view_->setGeometry(20, 14, 560, 327);

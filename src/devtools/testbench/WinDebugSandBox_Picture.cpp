@@ -1,6 +1,7 @@
 #include "devtools/testbench/WinDebugSandBox_Picture.h"
 
 #include "folderview/panels/imageview/MivoImgView.h"
+#include "messages/MC.h"
 #include "platform/imaging/ImageFile.h"
 #include "runtime/ImplicitInstance.h"
 #include "runtime/OpenDialog.h"
@@ -46,7 +47,7 @@ WinDebugSandBox_Picture* WinDebugSandBox_Picture::Instance() {
 
 WinDebugSandBox_Picture::WinDebugSandBox_Picture() {
     using PictureBench::Anchors;
-    PictureBench::SetUpWindow(this, QStringLiteral("名称未設定"), 552, 462, true);
+    PictureBench::SetUpWindow(this, MC::DefaultFileName(), 552, 462, true);
 
     imgView_ = new MivoImgView(this);
     imgView_->setGeometry(20, 19, 494, 374);

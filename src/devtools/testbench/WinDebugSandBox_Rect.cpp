@@ -1,5 +1,7 @@
 #include "devtools/testbench/WinDebugSandBox_Rect.h"
 
+#include "core/geometry/TextRoom.h"
+#include "messages/MC.h"
 #include "picture/edit/MPicMng.h"
 #include "runtime/ImplicitInstance.h"
 
@@ -29,10 +31,10 @@ WinDebugSandBox_Rect* WinDebugSandBox_Rect::Instance() { return ImplicitInstance
 WinDebugSandBox_Rect::WinDebugSandBox_Rect() {
     PictureBench::SetUpWindow(this, QStringLiteral("Debuging"), 644, 497, false);
 
-    auto* text7 = new QLabel(QStringLiteral("r1（青）からr2（緑）を引いた残りを矩形分割詰ます。\n"
-                                            "r1とr2はドラッグで移動できます。"),
+    auto* text7 = new QLabel(MC::Bench_RectHint(),
                              this);
     text7->setGeometry(20, 14, 378, 41);
+    TextRoom::WidenRight(text7, 624);
 
     canvas1_ = new PictureBench::Canvas(this);
     canvas1_->setGeometry(20, 67, 594, 335);

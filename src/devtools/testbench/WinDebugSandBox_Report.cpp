@@ -1,6 +1,7 @@
 #include "devtools/testbench/WinDebugSandBox_Report.h"
 
 #include "devtools/testbench/PlatformBenchSupport.h"
+#include "messages/MC.h"
 #include "runtime/ImplicitInstance.h"
 #include "runtime/RuntimeException.h"
 
@@ -28,7 +29,7 @@ WinDebugSandBox_Report* WinDebugSandBox_Report::Shared() { return ImplicitInstan
 WinDebugSandBox_Report* WinDebugSandBox_Report::Instance() { return ImplicitInstance<WinDebugSandBox_Report>::Open(); }
 
 WinDebugSandBox_Report::WinDebugSandBox_Report() {
-    platformbench::SetUpBenchWindow(this, QStringLiteral("エラーレポート"), 300, 300);
+    platformbench::SetUpBenchWindow(this, MC::Bench_ErrorReport(), 300, 300);
     setFixedSize(300, 300);
     pushButton1_ = new QPushButton(QStringLiteral("Exception"), this);
     pushButton1_->setObjectName(QStringLiteral("PushButton1"));

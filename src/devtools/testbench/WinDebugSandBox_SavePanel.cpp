@@ -1,13 +1,14 @@
 #include "devtools/testbench/WinDebugSandBox_SavePanel.h"
 
 #include "devtools/testbench/PlatformBenchSupport.h"
+#include "export/types/FileTypeMng.h"
+#include "messages/MC.h"
 #include "model/bundle/BundlePictures.h"
 #include "picture/edit/PicEditServices.h"
 #include "platform/cocoa/ImageKit.h"
 #include "platform/cocoa/Panels.h"
 #include "platform/files/BasicFileInfo.h"
 #include "platform/imaging/ImageFile.h"
-#include "export/types/FileTypeMng.h"
 #include "runtime/ImplicitInstance.h"
 #include "runtime/RuntimeException.h"
 
@@ -23,7 +24,7 @@ WinDebugSandBox_SavePanel* WinDebugSandBox_SavePanel::Instance() {
 }
 
 WinDebugSandBox_SavePanel::WinDebugSandBox_SavePanel() {
-    platformbench::SetUpBenchWindow(this, QStringLiteral("名称未設定"), 419, 372);
+    platformbench::SetUpBenchWindow(this, MC::DefaultFileName(), 419, 372);
     auto button = [this](const QString& caption, const char* name, int x, int y, int w) {
         auto* b = new QPushButton(caption, this);
         b->setObjectName(QString::fromLatin1(name));
@@ -90,7 +91,7 @@ void WinDebugSandBox_SavePanel::BReleaseURL_Action() {
 
 void WinDebugSandBox_SavePanel::PushButton1_Action() {
     using namespace CocoaLibMod;
-    NSAlert alert(QStringLiteral("IKSaveOptions.addSaveOptionsToVieのテストです。"), QStringLiteral("OK"),
+    NSAlert alert(MC::Bench_SaveOptionsTest(), QStringLiteral("OK"),
                   QStringLiteral("Cancel"), QString(), QString());
     NSView view(NSRect{0, 0, 400, 180});
     alert.setAccessoryView(view.Widget());

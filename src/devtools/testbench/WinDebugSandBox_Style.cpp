@@ -1,5 +1,6 @@
 #include "devtools/testbench/WinDebugSandBox_Style.h"
 
+#include "messages/MC.h"
 #include "runtime/ImplicitInstance.h"
 #include "runtime/SelectFolderDialog.h"
 #include "style/KavioStyleMng.h"
@@ -62,10 +63,10 @@ void WinDebugSandBox_Style::PBOpenStyle_Action() {
     if (folder.IsNull()) return;
     const FolderItem doc = folder.Child(QStringLiteral("style.ppref"));
     if (doc.IsNull() || !doc.Exists()) {
-        platformbench::ShowBenchMessage(QStringLiteral("style.pprefが見つかりません"));
+        platformbench::ShowBenchMessage(MC::Bench_NoStylePpref());
         return;
     }
-    if (KavioStyleMng::LoadStyle(doc)) platformbench::ShowBenchMessage(QStringLiteral("スタイルが変更されました"));
+    if (KavioStyleMng::LoadStyle(doc)) platformbench::ShowBenchMessage(MC::Bench_StyleChanged());
     const QString name = KavioStyleMng::GetStyleName();
     stStyleName_->setText(name.isEmpty() ? QStringLiteral("(none)") : name);
 }

@@ -1,5 +1,7 @@
 #include "devtools/testbench/WinDebugSandBox_Tween.h"
 
+#include "core/geometry/TextRoom.h"
+#include "messages/MC.h"
 #include "runtime/ImplicitInstance.h"
 
 #include <QtCore/QPointer>
@@ -9,6 +11,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSlider>
+#include <algorithm>
 
 namespace kavio {
 
@@ -22,7 +25,7 @@ constexpr Qt::WindowFlags kTweenBenchFlags = Qt::Window | Qt::CustomizeWindowHin
 QComboBox* MakeTweenEaseMenu(QWidget* parent, const QRect& rect) {
     auto* menu = new QComboBox(parent);
     // The row is the tween type: linear, ease in, ease out.
-    menu->addItems({QStringLiteral("なし"), QStringLiteral("イーズイン"), QStringLiteral("イーズアウト")});
+    menu->addItems({MC::None(), MC::Bench_EaseIn(), MC::Bench_EaseOut()});
     menu->setCurrentIndex(0);
     menu->setGeometry(rect);
     return menu;
@@ -39,9 +42,16 @@ QSlider* MakeTweenSlider(QWidget* parent, const QRect& rect, int minimum, int ma
     return slider;
 }
 
-void MakeTweenLabel(QWidget* parent, const QString& text, const QRect& rect) {
+QLabel* MakeTweenLabel(QWidget* parent, const QString& text, const QRect& rect) {
     auto* label = new QLabel(text, parent);
     label->setGeometry(rect);
+    return label;
+}
+
+// A caption as wide as its text; the control after it moves clear of it.
+void KeepClear(QLabel* caption, QWidget* next) {
+    caption->resize(TextRoom::NeededWidth(caption), caption->height());
+    TextRoom::ShiftRight({next}, TextRoom::Overlap(caption, next, 2));
 }
 
 // The Tween2 canvas: painted whole by its window, clicks go to Run.
@@ -77,9 +87,10 @@ WinDebugSandBox_Tween::WinDebugSandBox_Tween(ClockFn clock)
     : QWidget(nullptr, kTweenBenchFlags), clock_(clock ? std::move(clock) : SystemClock()) {
     setWindowTitle(QStringLiteral("Tween"));
     setFixedSize(636, 360);
-    MakeTweenLabel(this, QStringLiteral("イージング："), QRect(13, 14, 100, 20));
+    QLabel* easing = MakeTweenLabel(this, MC::Bench_Easing_c(), QRect(13, 14, 100, 20));
     pmEase_ = MakeTweenEaseMenu(this, QRect(83, 14, 170, 20));
-    MakeTweenLabel(this, QStringLiteral("継続時間："), QRect(277, 16, 100, 20));
+    KeepClear(easing, pmEase_);
+    MakeTweenLabel(this, MC::Bench_Duration_c(), QRect(277, 16, 100, 20));
     slDuration_ = MakeTweenSlider(this, QRect(347, 18, 170, 16), 20, 3000, 1000);
     button1_ = new QPushButton(QStringLiteral("click in window"), this);
     button1_->setGeometry(238, 189, 160, 22);
@@ -119,12 +130,14 @@ WinDebugSandBox_Tween2::WinDebugSandBox_Tween2(ClockFn clock, RandomFn random)
     setMinimumSize(64, 64);
     setMaximumSize(32000, 32000);
     resize(636, 464);
-    MakeTweenLabel(this, QStringLiteral("イージング："), QRect(13, 14, 100, 20));
+    QLabel* easing = MakeTweenLabel(this, MC::Bench_Easing_c(), QRect(13, 14, 100, 20));
     pmEase_ = MakeTweenEaseMenu(this, QRect(83, 14, 126, 20));
-    MakeTweenLabel(this, QStringLiteral("継続時間："), QRect(221, 14, 100, 20));
+    KeepClear(easing, pmEase_);
+    MakeTweenLabel(this, MC::Bench_Duration_c(), QRect(221, 14, 100, 20));
     slDuration_ = MakeTweenSlider(this, QRect(291, 16, 95, 16), 20, 3000, 1000);
-    MakeTweenLabel(this, QStringLiteral("数："), QRect(407, 14, 36, 20));
+    QLabel* count = MakeTweenLabel(this, MC::Bench_Count_c(), QRect(407, 14, 36, 20));
     slCount_ = MakeTweenSlider(this, QRect(441, 16, 95, 16), 3, 300, 20);
+    KeepClear(count, slCount_);
     canStage_ = new TweenStage(this);
     canStage_->setGeometry(20, 48, 596, 396);
 

@@ -2,6 +2,7 @@
 
 #include "devtools/testbench/BenchFieldNumber.h"
 #include "devtools/testbench/PlatformBenchSupport.h"
+#include "messages/MC.h"
 #include "reports/VerCheckMng.h"
 #include "runtime/ImplicitInstance.h"
 #include "runtime/TotalSeconds.h"
@@ -19,7 +20,7 @@ WinDebugSandBox_VerCheck* WinDebugSandBox_VerCheck::Instance() {
 }
 
 WinDebugSandBox_VerCheck::WinDebugSandBox_VerCheck() {
-    platformbench::SetUpBenchWindow(this, QStringLiteral("名称未設定"), 329, 235);
+    platformbench::SetUpBenchWindow(this, MC::DefaultFileName(), 329, 235);
     setFixedSize(329, 235);
     auto label = [this](const QString& text, int x, int y) {
         auto* l = new QLabel(text, this);

@@ -1,6 +1,7 @@
 #include "devtools/testbench/WinDebugSandbox_PicResizer.h"
 
 #include "folderview/panels/imageview/MivoImgView.h"
+#include "messages/MC.h"
 #include "picture/edit/MPicMng.h"
 #include "platform/imaging/ImageFile.h"
 #include "runtime/ImplicitInstance.h"
@@ -65,7 +66,7 @@ WinDebugSandbox_PicResizer* WinDebugSandbox_PicResizer::Instance() {
 }
 
 WinDebugSandbox_PicResizer::WinDebugSandbox_PicResizer() {
-    PictureBench::SetUpWindow(this, QStringLiteral("リサイズ"), 540, 649, false);
+    PictureBench::SetUpWindow(this, MC::Bench_Resize(), 540, 649, false);
     CreateControls();
     Event_Open();
 }

@@ -1,6 +1,7 @@
 #include "export/settings/WinKavioGraphicsExporterSettimgsWithResizer.h"
 
 #include "core/errors/ErrMng.h"
+#include "core/geometry/TextRoom.h"
 #include "core/util/Helpers.h"
 #include "export/writer/KavioGraphicsExporter.h"
 #include "folderview/panels/imageview/MivoImgView.h"
@@ -81,6 +82,7 @@ void WinKavioGraphicsExporterSettimgsWithResizer::CreateControls() {
     pmFormat_->setGeometry(92, 27, 108, 20);
     cbMaxSize_ = new QCheckBox(MC::MaxSize_c(), this);
     cbMaxSize_->setGeometry(235, 28, 99, 20);
+    TextRoom::WidenRight(cbMaxSize_, kWindowWidth - 20);
     lbQuality_ = NewLabel(this, MC::Quality_c(), 20, 61, 60, 20, Qt::AlignRight | Qt::AlignVCenter);
     slQuality_ = new QSlider(Qt::Horizontal, this);
     slQuality_->setGeometry(92, 60, 108, 23);
@@ -89,7 +91,8 @@ void WinKavioGraphicsExporterSettimgsWithResizer::CreateControls() {
     slQuality_->setSingleStep(1);
     slQuality_->setPageStep(20);
     slQuality_->setTracking(true);
-    lbQualityValue_ = NewLabel(this, QStringLiteral("0"), 92, 74, 108, 20, Qt::AlignCenter);
+    // The value under the slider, clear of its knob.
+    lbQualityValue_ = NewLabel(this, QStringLiteral("0"), 92, 80, 108, 20, Qt::AlignCenter);
     lbQualityValue_->setFont(SmallFont(this));
     tfMaxSizePx_ = new QLineEdit(QStringLiteral("800"), this);
     tfMaxSizePx_->setGeometry(283, 60, 80, 22);

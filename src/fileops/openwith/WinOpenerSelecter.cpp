@@ -1,5 +1,6 @@
 #include "fileops/openwith/WinOpenerSelecter.h"
 
+#include "core/geometry/TextRoom.h"
 #include "fileops/openwith/AppIcon.h"
 #include "fileops/openwith/AppRegistry.h"
 #include "messages/MC.h"
@@ -21,6 +22,7 @@ WinOpenerSelecter::WinOpenerSelecter(QWidget* parent) : QDialog(parent) {
 
     auto* label = new QLabel(MC::Msg_SelectApp_c(), this);
     label->setObjectName(QStringLiteral("StaticText1"));
+    label->setMinimumHeight(TextRoom::NeededHeight(label));
     list_ = new QListWidget(this);
     list_->setObjectName(QStringLiteral("LBApps"));
     list_->setSelectionMode(QAbstractItemView::SingleSelection);

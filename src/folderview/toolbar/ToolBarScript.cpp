@@ -58,21 +58,18 @@ QString ToolBarScript::RefusalMessage() const {
     QString reason;
     switch (ErrState) {
     case kWrongKind:
-        reason = QStringLiteral("ファイルの種類（DocumentName属性）が不適切です。\n"
-                                "ツールバーで使用するスクリプトの.pprefファイルのDocumentNameは"
-                                "[Class:ToolBarScript]でなくてはいけません。");
+        reason = MC::Msg_ToolBar_ScriptWrongKind();
         break;
     case kTooNew:
-        reason = QStringLiteral("ファイルのバージョンが不適切です。\n"
-                                "この鈴舟で実行可能なのはCompVerが[100]以下のものです。");
+        reason = MC::Msg_ToolBar_ScriptTooNew();
         break;
     case kMissing:
-        reason = QStringLiteral("ファイルが見つかりません。");
+        reason = MC::Msg_ToolBar_ScriptMissing();
         break;
     default:
         break;
     }
-    return QStringLiteral("スクリプト「") + ScriptName + QStringLiteral("」は実行できません\n\n") + reason;
+    return MC::FillMsg(MC::Msg_ToolBar_ScriptCannotRun(), ScriptName) + QStringLiteral("\n\n") + reason;
 }
 
 void ToolBarScript::Execute() const {

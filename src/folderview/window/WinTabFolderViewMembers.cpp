@@ -41,7 +41,7 @@ QString CaptionOf(const QString& name) {
     if (name == QLatin1String("StaticText21")) return MC::View();
     if (name == QLatin1String("StaticText1")) return MC::Back();
     if (name == QLatin1String("STSize")) return QStringLiteral("100");
-    if (name == QLatin1String("StaticText11")) return QStringLiteral("上へ");
+    if (name == QLatin1String("StaticText11")) return MC::Up();
     return QString();
 }
 

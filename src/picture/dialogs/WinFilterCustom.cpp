@@ -1,5 +1,6 @@
 #include "picture/dialogs/WinFilterCustom.h"
 
+#include "messages/MC.h"
 #include "picture/dialogs/DialogCanvas.h"
 #include "picture/edit/MPicMng.h"
 #include "picture/edit/PicEditOutLink.h"
@@ -67,7 +68,7 @@ QPushButton* PlainButton(QWidget* parent, const char* name, const QString& capti
 
 WinFilterCustom::WinFilterCustom(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("WinFilterCustom"));
-    setWindowTitle(QStringLiteral("カスタムフィルタ"));
+    setWindowTitle(MC::CustomFilter());
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowMaximizeButtonHint);
     setMinimumSize(64, 64);
@@ -95,7 +96,7 @@ void WinFilterCustom::CreateControls() {
     after_->setObjectName(QStringLiteral("Canvas2"));
     after_->setGeometry(14, 158, kPreviewSide, kPreviewSide);
 
-    group_ = new QGroupBox(QStringLiteral("フィルタ"), this);
+    group_ = new QGroupBox(MC::Filter(), this);
     group_->setObjectName(QStringLiteral("GroupBox1"));
     group_->setGeometry(150, 8, 339, 206);
     for (int i = 0; i < kCells; ++i) {
@@ -108,7 +109,7 @@ void WinFilterCustom::CreateControls() {
         connect(cell, &QLineEdit::textChanged, this, [this] { EFCell_TextChange(); });
         cells_[i] = cell;
     }
-    weightLabel_ = new QLabel(QStringLiteral("重み係数："), group_);
+    weightLabel_ = new QLabel(MC::FilterWeight_c(), group_);
     weightLabel_->setObjectName(QStringLiteral("StaticText3"));
     weightLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     weightLabel_->setGeometry(10, 172, 80, 22);
@@ -117,22 +118,22 @@ void WinFilterCustom::CreateControls() {
     weight_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     weight_->setGeometry(94, 172, 50, 22);
     weight_->setEnabled(false);
-    automatic_ = new QCheckBox(QStringLiteral("自動設定"), group_);
+    automatic_ = new QCheckBox(MC::FilterAutoWeight(), group_);
     automatic_->setObjectName(QStringLiteral("CheckBox1"));
     automatic_->setChecked(true);
     automatic_->setGeometry(152, 172, 90, 22);
-    clear_ = PlainButton(group_, "PushButton5", QStringLiteral("クリア"), QRect(246, 170, 80, 26));
+    clear_ = PlainButton(group_, "PushButton5", MC::FilterClear(), QRect(246, 170, 80, 26));
 
-    modeLabel_ = new QLabel(QStringLiteral("合成法："), this);
+    modeLabel_ = new QLabel(MC::FilterBlend_c(), this);
     modeLabel_->setObjectName(QStringLiteral("StaticText4"));
     modeLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     modeLabel_->setGeometry(150, 222, 70, 24);
     modes_ = new QComboBox(this);
     modes_->setObjectName(QStringLiteral("PopMode"));
-    modes_->addItems({QStringLiteral("上書き"), QStringLiteral("乗算"), QStringLiteral("比較（明）"),
-                      QStringLiteral("比較（暗）"), QStringLiteral("差の絶対値")});
+    modes_->addItems({MC::FilterBlend_Replace(), MC::FilterBlend_Multiply(), MC::FilterBlend_Lighten(),
+                      MC::FilterBlend_Darken(), MC::FilterBlend_Difference()});
     modes_->setGeometry(224, 222, 160, 24);
-    amountLabel_ = new QLabel(QStringLiteral("適用量："), this);
+    amountLabel_ = new QLabel(MC::FilterAmount_c(), this);
     amountLabel_->setObjectName(QStringLiteral("StaticText5"));
     amountLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     amountLabel_->setGeometry(150, 254, 70, 22);
@@ -150,10 +151,10 @@ void WinFilterCustom::CreateControls() {
     separator_->setFrameShape(QFrame::HLine);
     separator_->setFrameShadow(QFrame::Sunken);
     separator_->setGeometry(14, 292, 475, 2);
-    load_ = PlainButton(this, "PushButton4", QStringLiteral("読み込み..."), QRect(14, 306, 96, 28));
-    save_ = PlainButton(this, "PushButton3", QStringLiteral("保存..."), QRect(114, 306, 96, 28));
-    cancel_ = PlainButton(this, "PushButton2", QStringLiteral("中止"), QRect(293, 306, 96, 28));
-    apply_ = PlainButton(this, "PushButton1", QStringLiteral("適用"), QRect(393, 306, 96, 28));
+    load_ = PlainButton(this, "PushButton4", MC::FilterLoad_r(), QRect(14, 306, 96, 28));
+    save_ = PlainButton(this, "PushButton3", MC::FilterSave_r(), QRect(114, 306, 96, 28));
+    cancel_ = PlainButton(this, "PushButton2", MC::CancelStop(), QRect(293, 306, 96, 28));
+    apply_ = PlainButton(this, "PushButton1", MC::Apply(), QRect(393, 306, 96, 28));
 
     connect(weight_, &QLineEdit::textChanged, this, [this] { EFWeight_TextChange(); });
     connect(automatic_, &QCheckBox::toggled, this, [this] { CheckBox1_Action(); });

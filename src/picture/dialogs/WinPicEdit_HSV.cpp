@@ -1,6 +1,7 @@
 #include "picture/dialogs/WinPicEdit_HSV.h"
 
 #include "folderview/panels/imageview/MivoImgView.h"
+#include "messages/MC.h"
 #include "picture/edit/PicEditOutLink.h"
 #include "picture/edit/PicEditPrefCenter.h"
 #include "picture/edit/PicEditServices.h"
@@ -30,6 +31,9 @@ const QString kRgbKeys[3] = {QStringLiteral("R"), QStringLiteral("G"), QStringLi
 
 // The window as laid out; controls on the right follow the right edge.
 constexpr int kWidth = 526, kHeight = 281;
+// The slider captions: 70 wide, right-aligned before the sliders; the most
+// they may take before the window widens (up to the preview's right edge).
+constexpr int kTagWidth = 70, kTagRoom = 80;
 
 // "+###": the sign always written, no leading zeros; zero as "0".
 QString SignedText(int value) { return value > 0 ? QStringLiteral("+%1").arg(value) : QString::number(value); }
@@ -59,12 +63,14 @@ QLabel* RightLabel(QWidget* parent, const char* name, const QString& text, int p
 
 WinPicEdit_HSV::WinPicEdit_HSV(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("WinPicEdit_HSV"));
-    setWindowTitle(QStringLiteral("色調の変更"));
+    setWindowTitle(MC::AdjustColorTitle());
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowMaximizeButtonHint);
     setMinimumSize(64, 64);
-    resize(kWidth, kHeight);
     CreateControls();
+    // Longer slider captions than the layout's (English) widen the window by
+    // what they take beyond the room between the preview and the sliders.
+    resize(kWidth + std::max(0, tagWidth_ - kTagRoom), kHeight);
     Relayout();
 }
 
@@ -83,11 +89,11 @@ void WinPicEdit_HSV::CreateControls() {
     preview_->GuideY = -1;
     preview_->setGeometry(14, 21, 200, 190);
 
-    modeLabel_ = RightLabel(this, "StaticText4", QStringLiteral("変更の方法："), 12);
+    modeLabel_ = RightLabel(this, "StaticText4", MC::ColorMethod_c(), 12);
     mode_ = new QComboBox(this);
     mode_->setObjectName(QStringLiteral("PopupMenu1"));
-    mode_->addItem(QStringLiteral("HSV(色相彩度明度)\t\t\t"));
-    mode_->addItem(QStringLiteral("RGB(赤緑青)"));
+    mode_->addItem(MC::ColorMethod_HSV() + QStringLiteral("\t\t\t"));
+    mode_->addItem(MC::ColorMethod_RGB());
 
     const auto slider = [this](const char* name, int low, int high, int value) {
         auto* s = new QSlider(Qt::Horizontal, this);
@@ -103,9 +109,14 @@ void WinPicEdit_HSV::CreateControls() {
     slH_ = slider("SlH", -50, 50, 0);
     slS_ = slider("SlS", 0, 200, 100);
     slV_ = slider("SlV", 0, 200, 100);
-    tagH_ = RightLabel(this, "STTagH", QStringLiteral("色相："), 12);
-    tagS_ = RightLabel(this, "STTagS", QStringLiteral("彩度："), 12);
-    tagV_ = RightLabel(this, "STTagV", QStringLiteral("明度："), 12);
+    tagH_ = RightLabel(this, "STTagH", MC::Hue_c(), 12);
+    tagS_ = RightLabel(this, "STTagS", MC::Sat_c(), 12);
+    tagV_ = RightLabel(this, "STTagV", MC::Value_c(), 12);
+    // Wide enough for the captions of both modes.
+    const QFontMetrics tagMetrics(tagS_->font());
+    tagWidth_ = kTagWidth;
+    for (const QString& caption : {MC::Hue_c(), MC::Sat_c(), MC::Value_c(), MC::Red_c(), MC::Green_c(), MC::Blue_c()})
+        tagWidth_ = std::max(tagWidth_, tagMetrics.horizontalAdvance(caption) + 1);
     stH_ = RightLabel(this, "STH", QStringLiteral("0"), 10);
     stS_ = RightLabel(this, "STS", QStringLiteral("100%"), 10);
     stV_ = RightLabel(this, "STV", QStringLiteral("100%"), 10);
@@ -120,10 +131,10 @@ void WinPicEdit_HSV::CreateControls() {
     rule_->setFrameShape(QFrame::HLine);
     rule_->setFrameShadow(QFrame::Sunken);
 
-    reset_ = new QPushButton(QStringLiteral("リセット"), this);
+    reset_ = new QPushButton(MC::Reset(), this);
     reset_->setObjectName(QStringLiteral("PushButton3"));
     reset_->setAutoDefault(false);
-    cancel_ = new QPushButton(QStringLiteral("キャンセル"), this);
+    cancel_ = new QPushButton(MC::Cancel(), this);
     cancel_->setObjectName(QStringLiteral("PushButton2"));
     cancel_->setAutoDefault(false);
     ok_ = new QPushButton(QStringLiteral("OK"), this);
@@ -153,7 +164,7 @@ void WinPicEdit_HSV::Relayout() {
     QLabel* values[3] = {stH_, stS_, stV_};
     for (int i = 0; i < 3; ++i) {
         const int top = 62 + i * 50;
-        tags[i]->setGeometry(226 + dx, top, 70, 22);
+        tags[i]->setGeometry(226 + kTagWidth - tagWidth_ + dx, top, tagWidth_, 22);
         sliders[i]->setGeometry(301 + dx, top, 211, 22);
         ticks_[i]->setGeometry(301 + 105 + dx, top + 22, 2, 8);
         values[i]->setGeometry(452 + dx, top + 24, 60, 16);
@@ -218,9 +229,9 @@ void WinPicEdit_HSV::SetExchangeType(const QString& mode) {
         sliders[i]->setMaximum(ranges[i].high);
         sliders[i]->setValue(ranges[i].value);
     }
-    tagH_->setText(hsv ? QStringLiteral("色相：") : QStringLiteral("赤："));
-    tagS_->setText(hsv ? QStringLiteral("彩度：") : QStringLiteral("緑："));
-    tagV_->setText(hsv ? QStringLiteral("明度：") : QStringLiteral("青："));
+    tagH_->setText(hsv ? MC::Hue_c() : MC::Red_c());
+    tagS_->setText(hsv ? MC::Sat_c() : MC::Green_c());
+    tagV_->setText(hsv ? MC::Value_c() : MC::Blue_c());
     stH_->setText(QStringLiteral("0"));
     stS_->setText(hsv ? QStringLiteral("100%") : QStringLiteral("0"));
     stV_->setText(hsv ? QStringLiteral("100%") : QStringLiteral("0"));

@@ -105,6 +105,7 @@ private:
     QSlider* slH_ = nullptr;
     QSlider* slS_ = nullptr;
     QSlider* slV_ = nullptr;
+    int tagWidth_ = 0; // the slider captions' width, for the longest of them
     QLabel* tagH_ = nullptr;
     QLabel* tagS_ = nullptr;
     QLabel* tagV_ = nullptr;

@@ -1,16 +1,21 @@
 #include "renamer/ui/RenamerUI_Editor.h"
 
+#include "core/geometry/TextRoom.h"
 #include "renamer/rules/RenamerStatement.h"
 #include "renamer/ui/RenamerIcons.h"
 #include "renamer/ui/RenamerPalette.h"
 
 #include <QtCore/QMimeData>
+#include <QtCore/QtMath>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QTextCursor>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStyle>
 
 namespace kavio {
 
@@ -135,6 +140,8 @@ void RenamerUI_Editor::CreateControls() {
     stErrMsg_ = Label(this, "STErrMsg", QString(), QRect(140, 64, 483, 20));
     stErrMsg_->setFont(SystemFont(11));
 
+    FitPalettes();
+
     QWidget* order[] = {efScript_, listBox1_, listBox2_, listBox3_, pushButton1_, pushButton3_, efDesc_, pushButton2_};
     for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
@@ -142,6 +149,37 @@ void RenamerUI_Editor::CreateControls() {
     connect(pushButton1_, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
     connect(pushButton3_, &QPushButton::clicked, this, [this] { PushButton3_Action(); });
     connect(pushButton2_, &QPushButton::clicked, this, [this] { PushButton2_Action(); });
+}
+
+// Each palette as wide as its longest row (the rows cannot scroll sideways);
+// the palettes after it, their captions and the description move along, and
+// the window, its script field, status line, separators and right-hand
+// buttons widen by what the palettes took.
+void RenamerUI_Editor::FitPalettes() {
+    int grown = 0;
+    for (RenamerPaletteList* list : {listBox1_, listBox2_, listBox3_}) {
+        // Rows are laid out in fractions of a point: the widest rounded up,
+        // and a point to spare, or the list draws it cut with an ellipsis.
+        const QFontMetricsF fm(list->font());
+        qreal widest = 0;
+        for (int i = 0; i < list->count(); ++i) widest = std::max(widest, fm.horizontalAdvance(list->item(i)->text()));
+        const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+        const int needed =
+            qCeil(widest) + 1 + margins + 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width();
+        // This palette and its caption move by what the ones before took.
+        QLabel* caption = list == listBox1_ ? nullptr : findChild<QLabel*>(list == listBox2_ ? QStringLiteral("StaticText3") : QStringLiteral("StaticText4"));
+        TextRoom::ShiftRight({list}, grown);
+        if (caption) TextRoom::ShiftRight({caption}, grown);
+        const int more = std::max(0, needed - list->width());
+        list->resize(list->width() + more, list->height());
+        grown += more;
+    }
+    if (grown == 0) return;
+    TextRoom::ShiftRight({efDesc_, pushButton1_, pushButton3_}, grown);
+    for (QWidget* w : std::initializer_list<QWidget*>{efScript_, stErrMsg_, findChild<QFrame*>(QStringLiteral("Separator1")),
+                                                      findChild<QFrame*>(QStringLiteral("Separator2"))})
+        w->resize(w->width() + grown, w->height());
+    setFixedSize(width() + grown, height());
 }
 
 void RenamerUI_Editor::InitWithRenamer(const RenamerRef& renamer) {

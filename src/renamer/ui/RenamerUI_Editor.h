@@ -72,6 +72,7 @@ protected:
 
 private:
     void CreateControls();
+    void FitPalettes();
     RenamerPaletteList* Palette(int left);
     void CloseThroughJob();
 

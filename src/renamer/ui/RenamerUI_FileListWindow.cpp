@@ -2,6 +2,7 @@
 
 #include "core/errors/ErrMng.h"
 #include "core/errors/ModMessage.h"
+#include "core/geometry/TextRoom.h"
 #include "picture/edit/PicUtil.h"
 #include "renamer/store/RenamerMng.h"
 #include "renamer/ui/RenamerEntryModel.h"
@@ -9,6 +10,7 @@
 #include "renamer/ui/RenamerUI_ScriptLibWindow.h"
 
 #include <QtCore/QSignalBlocker>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -33,20 +35,6 @@ QFont RenamerUIFileListWindowSystemFont(int points) {
     return font;
 }
 
-// The summary after a refresh, by the overall severity; n entries have
-// problems.
-QString Summary(int64_t type, int64_t n) {
-    const QString count = QString::number(n);
-    switch (type) {
-    case 1: return count + QStringLiteral("項目が補足情報を出力しました。念のためリストを確認してください。");
-    case 2:
-        return count + QStringLiteral("項目でエラーが検出されました。そのまま実行して問題がないか、リストを確認してください。");
-    case 3:
-        return count + QStringLiteral("項目でエラーが検出されました。×アイコンの項目にはスクリプトの適用ができません。");
-    default: return QStringLiteral("エラーはありません");
-    }
-}
-
 } // namespace
 
 RenamerUI_FileListWindow::RenamerUI_FileListWindow(QWidget* parent) : QDialog(parent) {
@@ -59,6 +47,18 @@ RenamerUI_FileListWindow::RenamerUI_FileListWindow(QWidget* parent) : QDialog(pa
 }
 
 RenamerUI_FileListWindow::~RenamerUI_FileListWindow() = default;
+
+QString RenamerUI_FileListWindow::Summary(int64_t type, int64_t n) {
+    const QString count = QString::number(n);
+    switch (type) {
+    case 1: return count + QStringLiteral("項目が補足情報を出力しました。念のためリストを確認してください。");
+    case 2:
+        return count + QStringLiteral("項目でエラーが検出されました。そのまま実行して問題がないか、リストを確認してください。");
+    case 3:
+        return count + QStringLiteral("項目でエラーが検出されました。×アイコンの項目にはスクリプトの適用ができません。");
+    default: return QStringLiteral("エラーはありません");
+    }
+}
 
 void RenamerUI_FileListWindow::CreateControls() {
     auto* staticText1 = new QLabel(QStringLiteral("スクリプト："), this);
@@ -144,6 +144,7 @@ void RenamerUI_FileListWindow::CreateControls() {
     pushButton3_->setGeometry(427, 417, 96, 20);
     pushButton3_->setDefault(true);
     for (QPushButton* b : {pushButton1_, pbSave_}) b->setAutoDefault(false);
+    FitTexts(staticText1, separator1);
 
     setTabOrder(popScripts_, pushButton1_);
     setTabOrder(pushButton1_, lbFiles_);
@@ -159,6 +160,35 @@ void RenamerUI_FileListWindow::CreateControls() {
     connect(pushButton4_, &QPushButton::clicked, this, [this] { PushButton4_Action(); });
     connect(cbShouldSaveExtension_, &QCheckBox::clicked, this, [this] { CBShouldSaveExtension_Action(); });
     connect(lbFiles_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { LBFiles_Change(); });
+}
+
+// The layout's room in the texts' font: the caption before the script pop-up
+// as wide as its text (the pop-up and the script line start after it), two
+// lines for the script and for the hint after a run. The script takes its
+// second line from the list's top; the hint from the space above the
+// separator, and what that cannot give moves the rows below down and makes
+// the window taller.
+void RenamerUI_FileListWindow::FitTexts(QLabel* caption, QFrame* separator) {
+    TextRoom::WidenRight(caption);
+    if (const int overlap = TextRoom::Overlap(caption, popScripts_)) {
+        for (QWidget* w : std::initializer_list<QWidget*>{popScripts_, stScript_})
+            w->setGeometry(w->geometry().adjusted(overlap, 0, 0, 0));
+    }
+    const auto twoLines = [](const QLabel* label) {
+        return QFontMetrics(label->font())
+            .boundingRect(QRect(0, 0, label->width(), 1 << 20), Qt::TextWordWrap, QStringLiteral("Ag国\nAg国"))
+            .height();
+    };
+    if (const int more = twoLines(stScript_) - stScript_->height(); more > 0) {
+        stScript_->resize(stScript_->width(), stScript_->height() + more);
+        lbFiles_->setGeometry(lbFiles_->geometry().adjusted(0, more, 0, 0));
+    }
+    if (const int more = twoLines(stErr_) - stErr_->height(); more > 0) {
+        stErr_->resize(stErr_->width(), stErr_->height() + more);
+        const int below = std::max(0, stErr_->geometry().bottom() + 8 - separator->y());
+        TextRoom::ShiftDown({separator, cbShouldSaveExtension_, pushButton4_, pushButton3_}, below);
+        setFixedSize(width(), height() + below);
+    }
 }
 
 void RenamerUI_FileListWindow::InitWithRenamer(const RenamerRef& renamer) {

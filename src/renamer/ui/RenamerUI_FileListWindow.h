@@ -24,6 +24,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFrame;
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -40,6 +41,9 @@ public:
     // Binds the job, loads the library (applying its first script) and shows
     // the window modally; a nil job closes it.
     void InitWithRenamer(const RenamerRef& renamer) override;
+    // The summary after a refresh, by the overall severity (0 to 3); n
+    // entries have problems.
+    static QString Summary(int64_t type, int64_t n);
     // Rebuilds the pop-up from the library and applies its first script.
     void LoadScriptLibrary();
     // Shows the script and makes it the job's.
@@ -87,6 +91,7 @@ protected:
 
 private:
     void CreateControls();
+    void FitTexts(QLabel* caption, QFrame* separator);
     // Selects the row as a user would, from code.
     void SelectRow(int row);
 

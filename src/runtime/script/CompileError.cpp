@@ -56,4 +56,13 @@ CompileError MakeCompileError(int line, int number, const QString& token) {
     return CompileError{line, number, token, CompileErrorMessage(number, token)};
 }
 
+QString EndOfLineToken() { return QStringLiteral("行末"); }
+QString EndOfSourceToken() { return QStringLiteral("ソースの末尾"); }
+
+std::optional<QString> TokenOfMessage(int number, const QString& message) {
+    const QString meaning = CompileErrorMeaning(number);
+    if (meaning.isEmpty() || !message.startsWith(meaning + u'「') || !message.endsWith(u'」')) return std::nullopt;
+    return message.mid(meaning.size() + 1, message.size() - meaning.size() - 2);
+}
+
 } // namespace kavio::script

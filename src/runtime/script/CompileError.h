@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QtCore/QString>
+#include <optional>
 #include <vector>
 
 namespace kavio::script {
@@ -57,5 +58,14 @@ QString CompileErrorMeaning(int number);
 QString CompileErrorMessage(int number, const QString& token);
 
 CompileError MakeCompileError(int line, int number, const QString& token);
+
+// The tokens shown where a line or the source ended ("行末", "ソースの
+// 末尾"). The engine's messages are its own, in Japanese; a program shows
+// them in its user's language by their number and token.
+QString EndOfLineToken();
+QString EndOfSourceToken();
+// The token inside a message made by CompileErrorMessage; nullopt when the
+// message is not one of those.
+std::optional<QString> TokenOfMessage(int number, const QString& message);
 
 } // namespace kavio::script

@@ -183,8 +183,8 @@ void Parser::FailAt(const Token& at) const {
 }
 
 QString Parser::Shown(const Token& t) {
-    if (t.kind == TokenKind::EndOfLine) return QStringLiteral("行末");
-    if (t.kind == TokenKind::EndOfSource) return QStringLiteral("ソースの末尾");
+    if (t.kind == TokenKind::EndOfLine) return EndOfLineToken();
+    if (t.kind == TokenKind::EndOfSource) return EndOfSourceToken();
     return t.text;
 }
 

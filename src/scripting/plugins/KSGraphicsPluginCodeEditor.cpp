@@ -1,7 +1,9 @@
 #include "scripting/plugins/KSGraphicsPluginCodeEditor.h"
 
 #include "core/errors/ModMessage.h"
+#include "core/geometry/TextRoom.h"
 #include "folderview/tabs/DragableCanvas.h"
+#include "messages/MC.h"
 #include "model/bundle/BundlePictures.h"
 #include "platform/files/FileAction.h"
 #include "runtime/menus/MenuWindow.h"
@@ -34,7 +36,6 @@ constexpr int kCodeEdBottomGap = 56;   // below the script area
 constexpr int kCodeEdButtonsUp = 40;   // the buttons' top above the bottom edge
 constexpr int kCodeEdSplitterLimit = 100;
 
-constexpr const char* kCodeEdHeading = "//設定ウインドウによりセットされたプロパティ：";
 
 QFont CodeEdFixedFont() {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -53,7 +54,7 @@ QString CodeEdLineFeeds(QString text) {
 void CodeEdAlert(const QString& message) {
     MessageRequest request;
     request.message = message;
-    request.action = QStringLiteral("OK");
+    request.action = MC::OK();
     request.kind = 3;
     ModMessage::Msg_ShowRequest(request);
 }
@@ -84,7 +85,7 @@ protected:
 
 KSGraphicsPluginCodeEditor::KSGraphicsPluginCodeEditor(QWidget* parent) : QWidget(parent, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("スクリプトエディタ"));
+    setWindowTitle(MC::Plugin_ScriptEditor());
     resize(kWidth, kHeight);
     setMinimumSize(64, 64);
     setMaximumSize(32000, 32000);
@@ -93,7 +94,8 @@ KSGraphicsPluginCodeEditor::KSGraphicsPluginCodeEditor(QWidget* parent) : QWidge
     QFont systemFont = label_->font();
     systemFont.setPointSize(12);
     label_->setFont(systemFont);
-    label_->setGeometry(kCodeEdLeft, 14, std::max(256, label_->sizeHint().width()), 20);
+    label_->setGeometry(kCodeEdLeft, 14, 256, 20);
+    TextRoom::WidenRight(label_);
 
     const QFont fixed = CodeEdFixedFont();
     def_ = new QPlainTextEdit(this);
@@ -106,7 +108,7 @@ KSGraphicsPluginCodeEditor::KSGraphicsPluginCodeEditor(QWidget* parent) : QWidge
     def_->setLineWidth(1);
     def_->document()->setDocumentMargin(0);
     def_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: white; color: black; }"));
-    def_->setPlainText(QString::fromUtf8("//設定ウインドウによりセットされたプロパティ"));
+    def_->setPlainText(MC::Plugin_PropsHeadingEmpty());
     def_->setGeometry(kCodeEdLeft, kCodeEdDefTop, kCodeEdFieldWidth, 116);
 
     auto* splitter = new CodeEdSplitter(this);
@@ -132,11 +134,11 @@ KSGraphicsPluginCodeEditor::KSGraphicsPluginCodeEditor(QWidget* parent) : QWidge
     imp_->setGeometry(kCodeEdLeft, 174, kCodeEdFieldWidth, 222);
     connect(imp_, &QPlainTextEdit::textChanged, this, [this] { EFImp_TextChange(); });
 
-    revert_ = new QPushButton(QStringLiteral("元に戻す..."), this);
+    revert_ = new QPushButton(MC::Plugin_Revert_r(), this);
     revert_->setAutoDefault(false);
-    save_ = new QPushButton(QStringLiteral("保存"), this);
+    save_ = new QPushButton(MC::Save(), this);
     save_->setAutoDefault(false);
-    apply_ = new QPushButton(QStringLiteral("適用"), this);
+    apply_ = new QPushButton(MC::Apply(), this);
     apply_->setDefault(true);
     connect(revert_, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
     connect(save_, &QPushButton::clicked, this, [this] { PBSave_Action(); });
@@ -202,7 +204,7 @@ void KSGraphicsPluginCodeEditor::SyncFromSettingWin() {
         return;
     }
     const int oldHeight = def_->height();
-    const QString text = QString::fromUtf8(kCodeEdHeading) + QChar(13) + SW->CreateParamStr(true);
+    const QString text = MC::Plugin_PropsHeading() + QChar(13) + SW->CreateParamStr(true);
     def_->setPlainText(CodeEdLineFeeds(text));
     const int lines = int(text.count(QChar(13))) + 1;
     const int newHeight = int(std::trunc(double(lines) * LineHeight()));
@@ -260,9 +262,9 @@ void KSGraphicsPluginCodeEditor::PBApply_Action() {
 
 void KSGraphicsPluginCodeEditor::PBSave_Action() {
     if (!SW) return;
-    const QString cannotSave = QStringLiteral("ファイルを保存できません\r\r");
+    const QString cannotSave = MC::Plugin_CannotSave() + QStringLiteral("\r\r");
     if (SW->ScrFile.IsNull()) {
-        CodeEdAlert(cannotSave + QStringLiteral("保存先のファイルが見つかりません"));
+        CodeEdAlert(cannotSave + MC::Plugin_SaveTargetMissing());
         return;
     }
     const std::unique_ptr<FileAction::TextOutputStream> stream = FileAction::CreateTextFile(SW->ScrFile);
@@ -270,7 +272,7 @@ void KSGraphicsPluginCodeEditor::PBSave_Action() {
     // when Close put it in place.
     const bool written = stream && stream->Write(ScriptText());
     if (!stream || !stream->Close() || !written) {
-        CodeEdAlert(cannotSave + QStringLiteral("ファイルを作成する事ができませんでした"));
+        CodeEdAlert(cannotSave + MC::Plugin_CannotCreateFile());
         return;
     }
     save_->setEnabled(false);
@@ -278,17 +280,17 @@ void KSGraphicsPluginCodeEditor::PBSave_Action() {
 
 void KSGraphicsPluginCodeEditor::PushButton1_Action() {
     if (!SW) return;
-    if (!ModMessage::Msg_ShowMessage(QStringLiteral("スクリプトを最後に保存した時の状態に戻します。よろしいですか？"),
-                                     QString(), QStringLiteral("OK"), QStringLiteral("キャンセル"), 2))
+    if (!ModMessage::Msg_ShowMessage(MC::Msg_Plugin_RevertScript_q(),
+                                     QString(), MC::OK(), MC::Cancel(), 2))
         return;
-    const QString cannotOpen = QStringLiteral("ファイルを展開できません\r\r");
+    const QString cannotOpen = MC::Plugin_CannotOpen() + QStringLiteral("\r\r");
     if (SW->ScrFile.IsNull()) {
-        CodeEdAlert(cannotOpen + QStringLiteral("展開対象のファイルが見つかりません"));
+        CodeEdAlert(cannotOpen + MC::Plugin_OpenTargetMissing());
         return;
     }
     const std::unique_ptr<FileAction::TextInputStream> stream = FileAction::OpenTextFile(SW->ScrFile);
     if (!stream) {
-        CodeEdAlert(cannotOpen + QStringLiteral("ファイルを展開する事ができませんでした"));
+        CodeEdAlert(cannotOpen + MC::Plugin_CannotReadFile());
         return;
     }
     const QString text = QString::fromUtf8(stream->ReadAll());
@@ -306,9 +308,9 @@ void KSGraphicsPluginCodeEditor::PushButton1_Action() {
 bool KSGraphicsPluginCodeEditor::Event_CancelClose() {
     if (!save_->isEnabled()) return false;
     const MessageButton answer = ModMessage::Msg_ShowMessage_3_Button(
-        QStringLiteral("このスクリプトは編集されています。閉じる前に保存しますか？"),
-        QStringLiteral("保存しない場合、変更は今回のプラグイン実行に限り適用されます。"), QStringLiteral("保存"),
-        QStringLiteral("保存しない"), QStringLiteral("キャンセル"), 2);
+        MC::Msg_Plugin_SaveBeforeClose_q(),
+        MC::Msg_Plugin_UnsavedAppliesOnce(), MC::Save(),
+        MC::DontSave(), MC::Cancel(), 2);
     switch (answer) {
     case MessageButton::Alternate:
         return true;

@@ -3,6 +3,7 @@
 #include "core/errors/ModMessage.h"
 #include "core/prefs/PlanePrefs.h"
 #include "core/prefs/SpFolders.h"
+#include "messages/MC.h"
 #include "model/bundle/BundlePictures.h"
 #include "picture/edit/MPicMng.h"
 #include "platform/files/FileAction.h"
@@ -46,14 +47,14 @@ QStringList TemplateSettingLines() {
 }
 
 QString TemplateScriptLine() {
-    return QStringLiteral("DrawString \"新規プラグインを作成しました。スクリプトを編集ボタンを押してプラグインの処理を"
-                          "実装してください\",10,30,180");
+    // The text has no double quote: it goes into the script literal as it is.
+    return QStringLiteral("DrawString \"") + MC::Plugin_TemplateMessage() + QStringLiteral("\",10,30,180");
 }
 
 void CreateNewPlugin() {
     SaveAsDialog dialog;
     dialog.InitialDirectory = PluginMngLibraryFolder();
-    dialog.SuggestedFileName = QStringLiteral("新規プラグイン");
+    dialog.SuggestedFileName = MC::Plugin_NewName();
     const FolderItem folder = dialog.ShowModal();
     if (folder.IsNull()) return;
     const FolderItem settings = folder.Child(QString::fromLatin1(GraphicsPlugin::kSettingFileName));
@@ -64,11 +65,11 @@ void CreateNewPlugin() {
         if (folder.Exists()) return;
     }
     if (folder.CreateAsFolder() != 0) {
-        PluginMngStop(QStringLiteral("プラグインのフォルダを作成できませんでした"), folder);
+        PluginMngStop(MC::Msg_Plugin_CannotCreateFolder(), folder);
         return;
     }
     if (!PluginMngWriteLines(settings, TemplateSettingLines())) {
-        PluginMngStop(QStringLiteral("プラグインの設定ファイルを作成できませんでした"), settings);
+        PluginMngStop(MC::Msg_Plugin_CannotCreateSettings(), settings);
         return;
     }
     // Without its script the plug-in is not valid: the editing below then
@@ -87,7 +88,7 @@ void OpenPlugInToEdit(const FolderItem& settingsFile) {
         OpenDialog dialog;
         dialog.InitialDirectory = PluginMngLibraryFolder();
         dialog.Filter = QStringLiteral("PlanePref");
-        dialog.PromptText = QStringLiteral("編集するプラグインの設定ファイル(pluginsetting.ppref)を選択してください");
+        dialog.PromptText = MC::Msg_Plugin_ChooseSettingsFile();
         file = dialog.ShowModal();
         if (file.IsNull()) return;
     }

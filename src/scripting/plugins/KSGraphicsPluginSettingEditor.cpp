@@ -1,6 +1,8 @@
 #include "scripting/plugins/KSGraphicsPluginSettingEditor.h"
 
 #include "core/errors/ModMessage.h"
+#include "core/geometry/TextRoom.h"
+#include "messages/MC.h"
 #include "runtime/script/Lexer.h"
 #include "scripting/plugins/KSGraphicsPluginTypeSelector.h"
 #include "scripting/plugins/PluginDialogLabel.h"
@@ -24,7 +26,7 @@ bool SettingEditorIs(const QString& a, const char* b) {
 // The properties a type has besides Name and Type, with a new element's
 // values; empty for a type that is none of the five.
 QList<QPair<QString, QString>> SettingEditorTypeProperties(const QString& type) {
-    const QString caption = QStringLiteral("キャプション");
+    const QString caption = MC::Plugin_DefaultCaption();
     if (SettingEditorIs(type, "Slider"))
         return {{QStringLiteral("Caption"), caption}, {QStringLiteral("Value"), QStringLiteral("0")},
                 {QStringLiteral("Maximum"), QStringLiteral("100")}, {QStringLiteral("Minimum"), QStringLiteral("0")}};
@@ -99,29 +101,30 @@ void PluginSettingElement::Set(const QString& property, const QString& value) {
 
 KSGraphicsPluginSettingEditor::KSGraphicsPluginSettingEditor(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint);
-    setWindowTitle(QStringLiteral("プラグインの設定項目を編集"));
+    setWindowTitle(MC::Plugin_EditSettings());
     setModal(true);
     setFixedSize(531, 373);
 
-    PluginDialogLabel(this, QStringLiteral("設定項目："), QRect(21, 14, 100, 20), 0);
-    elems_ = SettingEditorList(this, QStringLiteral("項目名"), QStringLiteral("種類"), QRect(21, 35, 257, 163));
-    elemName_ = PluginDialogLabel(this, QStringLiteral("選択項目のプロパティ："), QRect(290, 35, 187, 20), 0);
-    props_ = SettingEditorList(this, QStringLiteral("プロパティ名"), QStringLiteral("値"), QRect(290, 56, 221, 130));
+    PluginDialogLabel(this, MC::Plugin_Items_c(), QRect(21, 14, 100, 20), 0);
+    elems_ = SettingEditorList(this, MC::Plugin_ItemName(), MC::Plugin_ItemType(), QRect(21, 35, 257, 163));
+    elemName_ = PluginDialogLabel(this, MC::Plugin_SelectedItemProps_c(), QRect(290, 35, 187, 20), 0);
+    TextRoom::WidenRight(elemName_, 511);
+    props_ = SettingEditorList(this, MC::Plugin_PropertyName(), MC::Plugin_PropertyValue(), QRect(290, 56, 221, 130));
     props_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
-    QLabel* hint = PluginDialogLabel(this, QStringLiteral("値をダブルクリックして編集します"),
+    QLabel* hint = PluginDialogLabel(this, MC::Plugin_DoubleClickToEdit(),
                                       QRect(319, 186, 187, 20), 10);
     hint->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    add_ = SettingEditorButton(this, QStringLiteral("項目を追加"), QRect(20, 218, 100, 20));
-    delete_ = SettingEditorButton(this, QStringLiteral("項目を削除"), QRect(132, 218, 100, 20));
-    up_ = SettingEditorButton(this, QStringLiteral("上へ"), QRect(244, 218, 60, 20));
-    down_ = SettingEditorButton(this, QStringLiteral("下へ"), QRect(316, 218, 60, 20));
+    add_ = SettingEditorButton(this, MC::Plugin_AddItem(), QRect(20, 218, 100, 20));
+    delete_ = SettingEditorButton(this, MC::Plugin_RemoveItem(), QRect(132, 218, 100, 20));
+    up_ = SettingEditorButton(this, MC::Up(), QRect(244, 218, 60, 20));
+    down_ = SettingEditorButton(this, MC::Down(), QRect(316, 218, 60, 20));
     SettingEditorSeparator(this, QRect(21, 259, 490, 4));
-    PluginDialogLabel(this, QStringLiteral("プラグイン情報："), QRect(21, 275, 100, 20), 0);
+    PluginDialogLabel(this, MC::Plugin_Info_c(), QRect(21, 275, 100, 20), 0);
     info_ = new QLineEdit(this);
     info_->setGeometry(120, 274, 391, 22);
     SettingEditorSeparator(this, QRect(21, 307, 490, 4));
-    cancel_ = SettingEditorButton(this, QStringLiteral("キャンセル"), QRect(242, 333, 80, 20));
-    create_ = SettingEditorButton(this, QStringLiteral("この設定でプラグインを生成"), QRect(331, 333, 180, 20));
+    cancel_ = SettingEditorButton(this, MC::Cancel(), QRect(242, 333, 80, 20));
+    create_ = SettingEditorButton(this, MC::Plugin_CreateWithSettings(), QRect(331, 333, 180, 20));
 
     connect(elems_, &QTableWidget::itemSelectionChanged, this, [this] { LBElem_Change(); });
     connect(props_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
@@ -199,7 +202,7 @@ void KSGraphicsPluginSettingEditor::LBElem_Change() {
             props_->setItem(row, 0, SettingEditorCell(property.first, false));
             props_->setItem(row, 1, SettingEditorCell(property.second, true));
         }
-        elemName_->setText(element.Get(QStringLiteral("Name")) + QStringLiteral("のプロパティ"));
+        elemName_->setText(MC::FillMsg(MC::Plugin_PropertiesOf(), element.Get(QStringLiteral("Name"))));
     }
     filling_ = false;
 }
@@ -214,8 +217,8 @@ void KSGraphicsPluginSettingEditor::LBProp_CellTextChange(int row, int column) {
     QString value = valueCell->text();
     if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n'))) {
         // One document line per value: the cell goes back to the stored text.
-        ModMessage::Msg_ShowMessage(QStringLiteral("値に改行を含めることはできません"), QString(),
-                                    QStringLiteral("OK"), QString(), 3);
+        ModMessage::Msg_ShowMessage(MC::Msg_Plugin_NoLineBreaks(), QString(),
+                                    MC::OK(), QString(), 3);
         filling_ = true;
         valueCell->setText(element.Get(nameCell->text()));
         filling_ = false;
@@ -239,10 +242,9 @@ bool KSGraphicsPluginSettingEditor::AcceptsNewName(const QString& name) const {
         if (element.Get(QStringLiteral("Name")).compare(name, Qt::CaseInsensitive) == 0) taken = true;
     if (plain && !taken) return true;
     ModMessage::Msg_ShowMessage(
-        taken ? QStringLiteral("「%1」という名前の項目は既にあります").arg(name)
-              : QStringLiteral("「%1」は項目名に使えません").arg(name),
-        QStringLiteral("Nameには変数名として利用可能な英文字列を、項目ごとに別の名前で指定します"),
-        QStringLiteral("OK"), QString(), 3);
+        MC::FillMsg(taken ? MC::Msg_Plugin_NameTaken() : MC::Msg_Plugin_NameNotUsable(), name),
+        MC::Msg_Plugin_NameRule(),
+        MC::OK(), QString(), 3);
     return false;
 }
 
@@ -311,8 +313,8 @@ bool KSGraphicsPluginSettingEditor::Save() {
 
 void KSGraphicsPluginSettingEditor::PushButton3_Action() {
     if (!Save()) {
-        ModMessage::Msg_ShowMessage(QStringLiteral("プラグインの設定ファイルを保存できませんでした"),
-                                    PPref ? PPref->PrefFile() : QString(), QStringLiteral("OK"), QString(), 3);
+        ModMessage::Msg_ShowMessage(MC::Msg_Plugin_CannotSaveSettings(),
+                                    PPref ? PPref->PrefFile() : QString(), MC::OK(), QString(), 3);
         return;
     }
     UserSelectOk = true;

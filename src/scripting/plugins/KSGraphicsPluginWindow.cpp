@@ -2,6 +2,7 @@
 
 #include "core/errors/ModMessage.h"
 #include "folderview/tabs/ColorWell.h"
+#include "messages/MC.h"
 #include "picture/edit/MPicMng.h"
 #include "runtime/Graphics.h"
 #include "runtime/OpenDialog.h"
@@ -28,8 +29,6 @@ constexpr int kPluginValueLeft = 324;
 constexpr int kPluginRowSlider = 45;
 constexpr int kPluginRowField = 36;
 constexpr int kPluginRowFile = 46;
-constexpr const char* kPluginLockedMessage =
-    "このプラグインのスクリプトは編集中です。先に編集ウインドウを閉じてください";
 
 QFont PluginSystemFont(int points) {
     QFont font;
@@ -94,12 +93,12 @@ KSGraphicsPluginWindow::KSGraphicsPluginWindow(QWidget* parent) : QDialog(parent
     canvas_ = new PluginPreviewCanvas(this);
     canvas_->setGeometry(20, 50, 200, 200);
 
-    ok_ = new QPushButton(QStringLiteral("実行"), this);
+    ok_ = new QPushButton(MC::Execute(), this);
     ok_->setDefault(true);
     ok_->setAutoDefault(true);
-    cancel_ = new QPushButton(QStringLiteral("キャンセル"), this);
+    cancel_ = new QPushButton(MC::Cancel(), this);
     cancel_->setAutoDefault(false);
-    edit_ = new QPushButton(QStringLiteral("スクリプトを編集"), this);
+    edit_ = new QPushButton(MC::Plugin_EditScript(), this);
     edit_->setAutoDefault(false);
     connect(ok_, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
     connect(cancel_, &QPushButton::clicked, this, [this] { PushButton2_Action(); });
@@ -119,8 +118,8 @@ KSGraphicsPluginWindow::KSGraphicsPluginWindow(QWidget* parent) : QDialog(parent
     editFields_.push_back(static_cast<QLineEdit*>(hidden(new QLineEdit(this))));
     popups_.push_back(static_cast<QComboBox*>(hidden(new QComboBox(this))));
     colorWells_.push_back(static_cast<ColorWell*>(hidden(new ColorWell(this))));
-    files_.push_back(static_cast<QLabel*>(hidden(new QLabel(QStringLiteral("選択されていません"), this))));
-    fileButtons_.push_back(static_cast<QPushButton*>(hidden(new QPushButton(QStringLiteral("選択"), this))));
+    files_.push_back(static_cast<QLabel*>(hidden(new QLabel(MC::Plugin_NoneChosen(), this))));
+    fileButtons_.push_back(static_cast<QPushButton*>(hidden(new QPushButton(MC::mSelect(), this))));
     // The template file button's creation sets the first row's top.
     LastElement_X = 50;
 
@@ -237,7 +236,7 @@ void KSGraphicsPluginWindow::CreateElement_FileSelector(const QString& name, con
     AddCaption(caption);
     const int y = int(LastElement_X);
     auto* path = PluginSetMember(files_, new QLabel(value, this));
-    auto* button = PluginSetMember(fileButtons_, new QPushButton(QStringLiteral("選択"), this));
+    auto* button = PluginSetMember(fileButtons_, new QPushButton(MC::mSelect(), this));
     const int index = int(files_.size()) - 1;
     path->setGeometry(kPluginValueLeft, y, 130, 20);
     path->setFont(PluginSystemFont(12));
@@ -358,7 +357,7 @@ void KSGraphicsPluginWindow::InitWithScript(const QString& script, const QString
 }
 
 void KSGraphicsPluginWindow::ShowLockedMessage() {
-    ModMessage::Msg_ShowMessage(QString::fromUtf8(kPluginLockedMessage), QString(), QStringLiteral("OK"), QString(), 2);
+    ModMessage::Msg_ShowMessage(MC::Msg_Plugin_ScriptBeingEdited(), QString(), MC::OK(), QString(), 2);
 }
 
 void KSGraphicsPluginWindow::PushButton1_Action() {

@@ -89,9 +89,11 @@ TEST_F(AppMenuEnablingTest, LanguageWindowsInformationWindowAndOptionDecide) {
         for (const char* name : kAppCommands) EXPECT_TRUE(At(name).isEnabled()) << name;
         EXPECT_EQ(At("WindowShowAll").isEnabled(), c.window);
         EXPECT_EQ(At("FileInfo").Checked(), c.infoOpen);
-        const bool english = qstrcmp(c.language, "en") == 0;
-        EXPECT_EQ(At("OptionRenamer").isVisible(), !english);
-        EXPECT_EQ(At("OptionSep2").isVisible(), !english);
+        // The Japanese renamer shows in Japanese only (German has no table:
+        // its interface is English).
+        const bool japanese = qstrcmp(c.language, "ja") == 0;
+        EXPECT_EQ(At("OptionRenamer").isVisible(), japanese);
+        EXPECT_EQ(At("OptionSep2").isVisible(), japanese);
         for (const char* name : kNeverShown) EXPECT_FALSE(At(name).isVisible()) << name;
         EXPECT_EQ(At("OptionDebugMenutitle").isVisible(), c.option);
         EXPECT_FALSE(At("OptionDebugMenutitle").isEnabled()) << "the heading is never enabled";

@@ -141,7 +141,8 @@ TEST(Menu, LiteralCaptionsStayInEveryLanguage) {
     Menus::ResetForTesting();
     Menu menu;
     EXPECT_EQ(menu.Item(7)->Caption(), QStringLiteral("Help"));
-    EXPECT_EQ(menu.Find(QStringLiteral("MPicFilterEdit"))->Caption(), QStringLiteral("カスタムフィルタ..."));
+    // The custom filter's item is a text of the table: English here.
+    EXPECT_EQ(menu.Find(QStringLiteral("MPicFilterEdit"))->Caption(), QStringLiteral("Custom Filter..."));
     EXPECT_EQ(menu.Find(QStringLiteral("MPicFilterItem"), 0)->Caption(), QStringLiteral("(Filter)"));
     EXPECT_NE(menu.Item(3)->Caption(), QStringLiteral("移動"));
 }

@@ -6,6 +6,7 @@
 #include "core/errors/ScriptedPrompter.h"
 #include "reports/VerCheckMng.h"
 #include "runtime/menus/Menus.h"
+#include "support/ScopedLanguage.h"
 
 #include <QtNetwork/QTcpServer>
 #include <QtWidgets/QApplication>
@@ -33,6 +34,7 @@ TEST_F(ShellTest, CheckForUpdatesAsksTheConfiguredServerAndShowsTheOutcome) {
                              QStringLiteral("http://127.0.0.1:%1/cgi/ver_kavio/vercheck.cgi").arg(port));
     auto prompter = std::make_shared<ScriptedPrompter>();
     ModMessage::ScopedPrompter scope(prompter);
+    test::ScopedLanguage japanese; // the text compared is the Japanese one
     prompter->AnswerMessage(MessageButton::Action);
     EXPECT_EQ(handlers.Run(QStringLiteral("AppleVerCheck"), 0), std::optional<bool>(true));
     ASSERT_TRUE(test::WaitUntil([&] { return prompter->Messages().size() == 1; }));

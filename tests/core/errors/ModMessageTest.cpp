@@ -238,7 +238,7 @@ TEST_F(QtDialogTest, InputDialogOkAndCancel) {
         EXPECT_EQ(ModMessage::Msg_GetUserInputValue("128", "幅", "", nullptr), c.result) << c.name;
         EXPECT_EQ(prompt, "幅");
         EXPECT_EQ(unit, ""); // the layout's "%" never shows
-        EXPECT_EQ(title, "値の入力");
+        EXPECT_EQ(title, MC::EnterValue());
         EXPECT_EQ(selected, "128");
         EXPECT_EQ(modality, Qt::ApplicationModal);
     }

@@ -201,7 +201,7 @@ TEST(PlanePrefsViewer, ShowsNameVersionAndEverySetting) {
     EXPECT_NE(PlanePrefDebugMng::OpenPlanePrefViewer(&doc), viewer); // a window per call
 
     PlanePrefsViewer* empty = PlanePrefDebugMng::OpenPlanePrefViewer(nullptr);
-    EXPECT_EQ(empty->windowTitle(), QString::fromUtf8("名称未設定.ppref"));
+    EXPECT_EQ(empty->windowTitle(), MC::UntitledPpref());
     EXPECT_EQ(empty->ListBox1()->rowCount(), 0);
     for (QWidget* w : QApplication::topLevelWidgets()) w->close();
 }

@@ -17,6 +17,7 @@
 #include "coreimage/filters/ZbCustomCIHSVAdjust.h"
 #include "folderview/panels/single/MivoImgViewEdit.h"
 #include "folderview/commands/ofi/ViewerOFIOperations.h"
+#include "messages/MC.h"
 #include "runtime/RuntimeException.h"
 
 #include <QtCore/QLocale>
@@ -92,7 +93,7 @@ TEST(ToneSettingWindows, ColorControlsHiddenSaturationRowAlwaysGivesOne) {
         EXPECT_FALSE(window.intersects(w->geometry())) << name;
         EXPECT_TRUE(w->visibleRegion().isEmpty()) << name;
     }
-    EXPECT_EQ(dialog.Label1()->text(), QString::fromUtf8("彩度："));
+    EXPECT_EQ(dialog.Label1()->text(), MC::Sat_c());
     for (QWidget* w : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (w->objectName() == "Label1" || w->objectName() == "SlSat" || w->objectName() == "LbSat") continue;
         EXPECT_TRUE(window.contains(w->geometry())) << w->objectName().toStdString();

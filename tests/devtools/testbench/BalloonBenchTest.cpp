@@ -5,6 +5,7 @@
 #include "devtools/testbench/WinDebugSandBox_BallonWindow.h"
 
 #include "runtime/SelectFolderDialog.h"
+#include "support/ScopedLanguage.h"
 #include "support/ScopedScreens.h"
 #include "support/TestSupport.h"
 #include "widgets/balloon/BallonViewer.h"
@@ -24,6 +25,8 @@ using Coordinates::sRect;
 
 class BalloonBenchTest : public ::testing::Test {
 protected:
+    // The texts compared are the Japanese ones.
+    test::ScopedLanguage japanese;
     void SetUp() override { ASSERT_TRUE(folder.isValid()); }
     // A balloon outlives its bench by design: none may outlive the case.
     void TearDown() override {

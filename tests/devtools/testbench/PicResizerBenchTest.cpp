@@ -6,6 +6,7 @@
 #include "PictureBenchFixture.h"
 #include "folderview/panels/imageview/MivoImgView.h"
 #include "support/Pixels.h"
+#include "support/ScopedLanguage.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -21,6 +22,8 @@ const QColor kResizerTestGrey(0x80, 0x80, 0x80);
 
 class PicResizerBenchTest : public ::testing::Test {
 protected:
+    // The texts compared are the Japanese ones.
+    test::ScopedLanguage japanese;
     void SetUp() override {
         delete WinDebugSandbox_PicResizer::Instance();
         bench = WinDebugSandbox_PicResizer::Shared();

@@ -8,6 +8,7 @@
 #include "devtools/testbench/WinDebugSandBox_Picture.h"
 #include "devtools/testbench/WinDebugSandBox_Rect.h"
 #include "devtools/testbench/WinDebugSandbox_PicResizer.h"
+#include "support/ScopedLanguage.h"
 
 #include <QtWidgets/QPushButton>
 #include <functional>
@@ -28,6 +29,8 @@ void DropPictureBenches() {
 
 class PictureBenchesTest : public ::testing::Test {
 protected:
+    // The texts compared are the Japanese ones.
+    test::ScopedLanguage japanese;
     void SetUp() override { TestBenches::InstallPictureBenches(); }
     void TearDown() override {
         for (const char* caption : kPictureBenchCaptions) WinDebugSandBox::SetOpener(QString::fromLatin1(caption), nullptr);

@@ -5,6 +5,7 @@
 
 #include "PictureBenchFixture.h"
 #include "folderview/panels/imageview/MivoImgView.h"
+#include "support/ScopedLanguage.h"
 
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
@@ -25,6 +26,8 @@ void PrintTo(const BarState& s, std::ostream* os) { *os << s.minimum << ".." << 
 
 class PictureViewBenchTest : public ::testing::Test {
 protected:
+    // The texts compared are the Japanese ones.
+    test::ScopedLanguage japanese;
     void SetUp() override {
         delete WinDebugSandBox_Picture::Instance();
         bench = WinDebugSandBox_Picture::Shared();

@@ -9,6 +9,7 @@
 #include "devtools/testbench/WinDebugSandBox_NSWindow.h"
 #include "devtools/testbench/WinDebugSandBox_SavePanel.h"
 #include "devtools/testbench/WinDebugSandBox_Style.h"
+#include "support/ScopedLanguage.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,8 @@ const char* const kPlatformBenchCaptions[] = {"Style", "Attr", "Alias", "SavePan
 
 class PlatformBenchesTest : public ::testing::Test {
 protected:
+    // The texts compared are the Japanese ones.
+    test::ScopedLanguage japanese;
     void SetUp() override { TestBenches::InstallPlatformBenches(); }
     void TearDown() override {
         for (const char* caption : kPlatformBenchCaptions) WinDebugSandBox::SetOpener(QString::fromLatin1(caption), nullptr);

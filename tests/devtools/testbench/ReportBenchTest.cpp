@@ -12,6 +12,7 @@
 #include "reports/KavioSystemReport.h"
 #include "reports/WinAppErrReport.h"
 #include "runtime/RuntimeException.h"
+#include "support/ScopedLanguage.h"
 #include "support/SyslogCapture.h"
 #include "support/TestSupport.h"
 
@@ -64,6 +65,7 @@ protected:
         });
     }
 
+    test::ScopedLanguage japanese; // before the bench is made: its texts are Japanese
     test::ScopedXdgHome xdg;
     test::SyslogCapture syslog;
     std::shared_ptr<ScriptedPrompter> prompter = std::make_shared<ScriptedPrompter>();

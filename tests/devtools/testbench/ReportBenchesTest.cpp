@@ -7,6 +7,7 @@
 #include "devtools/testbench/WinDebugSandBox_HisSearch.h"
 #include "devtools/testbench/WinDebugSandBox_Report.h"
 #include "devtools/testbench/WinDebugSandBox_VerCheck.h"
+#include "support/ScopedLanguage.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,8 @@ const char* const kReportBenchCaptions[] = {"Report", "VersionCheck", "HisSearch
 
 class ReportBenchesTest : public ::testing::Test {
 protected:
+    // The texts compared are the Japanese ones.
+    test::ScopedLanguage japanese;
     void SetUp() override { TestBenches::InstallReportBenches(); }
     void TearDown() override {
         for (const char* caption : kReportBenchCaptions) WinDebugSandBox::SetOpener(QString::fromLatin1(caption), nullptr);

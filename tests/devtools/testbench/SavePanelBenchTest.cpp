@@ -8,6 +8,7 @@
 #include "model/bundle/BundlePictures.h"
 #include "platform/cocoa/Panels.h"
 #include "runtime/RuntimeException.h"
+#include "support/ScopedLanguage.h"
 #include "support/TestSupport.h"
 
 #include <QtCore/QDir>
@@ -31,6 +32,8 @@ QComboBox* SavePanelBenchFormat() {
 
 class SavePanelBenchTest : public ::testing::Test {
 protected:
+    // The texts compared are the Japanese ones.
+    test::ScopedLanguage japanese;
     void TearDown() override {
         CocoaLibMod::NSSavePanel::SetRunner(nullptr);
         delete WinDebugSandBox_SavePanel::Instance();

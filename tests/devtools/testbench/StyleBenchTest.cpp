@@ -7,6 +7,7 @@
 #include "runtime/SelectFolderDialog.h"
 #include "style/KavioStyleMng.h"
 #include "style/StyleTestSupport.h"
+#include "support/ScopedLanguage.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,8 @@ QRgb StylePixel(QWidget* canvas, int x, int y) {
 
 class StyleBenchTest : public ::testing::Test {
 protected:
+    // The texts compared are the Japanese ones.
+    test::ScopedLanguage japanese;
     void SetUp() override { KavioStyleMng::ResetForTesting(); }
     void TearDown() override {
         delete WinDebugSandBox_Style::Instance();

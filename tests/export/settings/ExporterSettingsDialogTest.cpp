@@ -75,9 +75,9 @@ TEST_F(ExporterSettingsDialogTest, LayoutFollowsTheWritersFlags) {
         int panelTop, height;
     };
     const Row rows[] = {
-        {"fixed format, no size", false, false, false, false, {205, 28}, {277, 27}, {277, 41}, 71, 352},
-        {"both changeable", true, true, true, true, {20, 61}, {92, 60}, {92, 74}, 107, 388},
-        {"size only", false, true, false, true, {20, 61}, {92, 60}, {92, 74}, 107, 388},
+        {"fixed format, no size", false, false, false, false, {205, 28}, {277, 27}, {277, 47}, 71, 352},
+        {"both changeable", true, true, true, true, {20, 61}, {92, 60}, {92, 80}, 107, 388},
+        {"size only", false, true, false, true, {20, 61}, {92, 60}, {92, 80}, 107, 388},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.label);

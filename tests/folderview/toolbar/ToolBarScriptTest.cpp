@@ -5,6 +5,7 @@
 
 #include "core/errors/ModMessage.h"
 #include "core/errors/ScriptedPrompter.h"
+#include "support/ScopedLanguage.h"
 #include "support/SyslogCapture.h"
 #include "support/TestSupport.h"
 
@@ -31,6 +32,8 @@ struct ScriptRun {
 
 class ToolBarScriptTest : public ::testing::Test {
 protected:
+    // The texts compared are the Japanese ones.
+    test::ScopedLanguage japanese;
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
         KavioZBScriptRunner::SetRunner([this](const QString& context, const QString& source) {

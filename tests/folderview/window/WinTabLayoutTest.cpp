@@ -107,7 +107,7 @@ TEST_F(LayoutTest, MembersStartHiddenDisabledAndPressedAsDesigned) {
     EXPECT_EQ(window.STSize1()->text(), MC::ViewSize_c());
     EXPECT_EQ(window.StaticText21()->text(), MC::View());
     EXPECT_EQ(window.StaticText1()->text(), MC::Back());
-    EXPECT_EQ(window.StaticText11()->text(), QStringLiteral("上へ"));
+    EXPECT_EQ(window.StaticText11()->text(), MC::Up());
 
     QTimer* timer = window.TimerContInitChecker();
     EXPECT_TRUE(timer->isActive());

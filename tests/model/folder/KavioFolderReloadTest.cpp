@@ -50,7 +50,7 @@ TEST_F(FolderReloadTest, AFileAddedOnDiskArrivesInTheBackgroundReusingTheOthers)
     EXPECT_EQ(folder->GetFocusedNum(), 3); // the focus followed d
     EXPECT_EQ(changed.Count(), 1);
     EXPECT_EQ(folder->changed.load(), 2); // the re-sort and the hand-over
-    EXPECT_EQ(folder->Updater()->TaskName(), MC::FillMsg(QStringLiteral("<1:target>の更新"), MC::Folder()));
+    EXPECT_EQ(folder->Updater()->TaskName(), MC::FillMsg(MC::Task_Update(), MC::Folder()));
 }
 
 TEST_F(FolderReloadTest, TheReloadComesBackInTheFoldersOwnOrder) {

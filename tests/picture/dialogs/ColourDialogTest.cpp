@@ -8,6 +8,7 @@
 #include "folderview/panels/imageview/MivoImgView.h"
 #include "picture/edit/TPicEditChangeColor.h"
 #include "support/Pixels.h"
+#include "support/ScopedLanguage.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -65,6 +66,8 @@ void ExpectHsvDefaults(const WinPicEdit_HSV& d) {
 
 class ColourDialog : public test::DialogFixture {
 protected:
+    // The texts compared are the Japanese ones.
+    test::ScopedLanguage japanese;
     // Opens the dialog through the colour edit; `act` runs in its modal run.
     bool Open(TPicEditChangeColor& task, const std::function<void(WinPicEdit_HSV&)>& act,
               const Picture& picture = test::SolidPicture(40, 30, kRed)) {

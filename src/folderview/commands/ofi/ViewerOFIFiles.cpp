@@ -41,7 +41,7 @@ bool IsVolumeRoot(const FolderItem& item, const QList<FolderItem>& volumes) {
 
 void ReportNotTrashed(const QList<FolderItem>& stayed) {
     QStringList names;
-    for (const FolderItem& item : stayed) names << QStringLiteral("「%1」").arg(item.DisplayName());
+    for (const FolderItem& item : stayed) names << MC::FillMsg(MC::QuotedName(), item.DisplayName());
     ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_MoveToTrash()), names.join(QLatin1Char('\n')),
                                 MC::OK(), QString(), 3);
 }
