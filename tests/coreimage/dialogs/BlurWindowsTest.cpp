@@ -15,6 +15,7 @@
 #include "coreimage/filters/WinCIFilterPreview.h"
 #include "coreimage/filters/ZbCIFilterApplier.h"
 #include "folderview/commands/ofi/ViewerOFIOperations.h"
+#include "folderview/panels/single/MivoImgViewEdit.h"
 #include "picture/edit/MPicMng.h"
 #include "platform/imaging/AreaReduce.h"
 #include "runtime/RuntimeException.h"
@@ -141,6 +142,47 @@ TEST(BlurSettingWindows, ScaledPreviewInAViewMatchesTheFullRenderReduced) {
         EXPECT_LT(test::MeanDifference(shown, expected), 2.0);
         EXPECT_GT(test::MeanDifference(shown, plain), c.farther) << "the preview shows the filter";
         EXPECT_EQ(test::Recorded(*c.filter, "inputRadius"), 20.0) << "the edit keeps the chosen radius";
+    }
+}
+
+// In the picture view itself (as the viewer runs the edit): a 2000 × 1500
+// picture fitted into a 400 × 300 view is previewed into a picture of the
+// 400 × 300 it shows, not of the picture's size, and that preview stays
+// within a level or two of the full render reduced to it.
+TEST(BlurSettingWindows, PreviewInThePictureViewIsMadeAtTheSizeItShows) {
+    RegisterCoreImageDialogs();
+    struct Case {
+        const char* what;
+        ZbCIFilterRef filter;
+        const char* slider;
+        int v;
+        double within;
+    };
+    const Case cases[] = {
+        {"Gaussian blur at 20", std::make_shared<ZbCIGaussianBlur>(), "SlRad", 2000, 2},
+        {"zoom blur at 20", std::make_shared<ZbCIZoomBlur>(), "SlAmt", 2000, 2},
+    };
+    const Picture picture = test::Scene(2000, 1500);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MivoImgViewEdit view;
+        view.setGeometry(0, 0, 400, 300);
+        view.SetImage(picture);
+        view.SetScalAuto(1);
+        const auto task = ViewerOFIOperations::Current().NewCoreImageFilterTask(&view, c.filter);
+        QSize size;
+        QImage shown;
+        test::WhenModal([&](CIDialogFrame& d) {
+            d.Slider(c.slider)->setValue(c.v);
+            test::HandleWaitingEvents();
+            size = d.PreviewOut()->Image().size();
+            shown = d.PreviewOut()->Image().copy();
+            d.PushButton1()->click();
+        });
+        EXPECT_TRUE(std::static_pointer_cast<TPicEditCoreImageFilter>(task)->OpenSettingWindow(picture));
+        EXPECT_EQ(size, QSize(400, 300));
+        const QImage expected = imaging::AreaReduce(test::FullRender(c.filter, picture), {400, 300});
+        EXPECT_LT(test::MeanDifference(shown, expected), c.within);
     }
 }
 
