@@ -366,11 +366,12 @@ void KSGraphicsPluginWindow::UpdatePreview() {
     requestedSource_ = source;
     const FolderItem folder = ScrFile.IsNull() ? pluginDir_ : ScrFile.Parent();
     // The start picture is made before the first run and never changed.
-    const uint64_t asked = previews_->Request([this, start = Preview, source, folder](PreviewStop& stop) -> PreviewWorker::Show {
+    auto run = [this, start = Preview, source, folder](PreviewStop& stop) -> PreviewWorker::Show {
         Picture drawn = RunPluginPreview(start, source, folder, stop);
         if (stop.Requested()) return nullptr;
         return [this, drawn = std::move(drawn)] { canvas_->SetBackdrop(drawn); };
-    });
+    };
+    const uint64_t asked = previews_->Request(std::move(run));
     if (asked) ++previewRuns_;
 }
 

@@ -24,7 +24,8 @@ TEST_F(PluginPreview, ARunawayPreviewLeavesTheDialogFreeAndItsStopsAreNoErrors) 
     KSGraphicsPluginWindow w;
     w.CreateElement_Slider(QStringLiteral("Level"), QStringLiteral("Level"), 10, 0, 255);
     const auto looping = [](int level) {
-        return KavioScriptMng::GetPref(QStringLiteral("kvtest.looping")).StringValue().trimmed() == QString::number(level);
+        const Variant said = KavioScriptMng::GetPref(QStringLiteral("kvtest.looping"));
+        return said.StringValue().trimmed() == QString::number(level);
     };
     KavioScriptMng::SetPref(QStringLiteral("kvtest.looping"), Variant());
     QRgb shown = 0;
