@@ -3,14 +3,18 @@
 #include "core/errors/ErrMng.h"
 #include "core/threads/MainThreadCallbackExecutor.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <thread>
+#include <vector>
 
 namespace kavio {
 
 namespace {
 const QString kSender = QStringLiteral("PreviewWorker");
+// How long Close waits for the computation under way to end.
+constexpr std::chrono::milliseconds kCloseWait{50};
 } // namespace
 
 void PreviewStop::OnStop(std::function<void()> hook) {
@@ -39,6 +43,8 @@ struct PreviewWorker::State {
     Job waiting;
     uint64_t waitingGeneration = 0;
     std::shared_ptr<PreviewStop> running;
+    bool ended = false; // the thread's loop has returned
+    std::condition_variable endedWake;
 
     // The main thread's own.
     std::thread thread;
@@ -46,8 +52,12 @@ struct PreviewWorker::State {
     uint64_t requested = 0; // the latest generation asked for
     uint64_t settled = 0;   // the latest generation shown or dropped
 
+    // The worker thread's body: the loop, then `ended`.
+    static void Run(const std::shared_ptr<State>& self);
     // The worker thread's loop; `self` is this state.
     void Loop(const std::shared_ptr<State>& self);
+    // Waits up to `limit` for the loop to return.
+    bool WaitEnded(std::chrono::milliseconds limit);
     // Runs a computation; what it throws is logged.
     static Show Compute(Job& job, PreviewStop& stop);
     // Hands a finished computation to the main thread.
@@ -109,6 +119,55 @@ void PreviewWorker::State::Loop(const std::shared_ptr<State>& self) {
     }
 }
 
+void PreviewWorker::State::Run(const std::shared_ptr<State>& self) {
+    self->Loop(self);
+    {
+        const std::lock_guard lock(self->mutex);
+        self->ended = true;
+    }
+    self->endedWake.notify_all();
+}
+
+bool PreviewWorker::State::WaitEnded(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex);
+    return endedWake.wait_for(lock, limit, [this] { return ended; });
+}
+
+namespace {
+
+// The threads of closed workers whose computation outlived the close: each
+// is joined once it has ended (looked at whenever another comes) and, at
+// the latest, when the program ends.
+class RetiredThreads {
+public:
+    static RetiredThreads& Instance() {
+        static RetiredThreads retired;
+        return retired;
+    }
+    void Add(std::thread thread, std::shared_ptr<PreviewWorker::State> state) {
+        const std::lock_guard lock(mutex_);
+        std::erase_if(threads_, [](Entry& e) {
+            if (!e.state->WaitEnded(std::chrono::milliseconds(0))) return false;
+            e.thread.join();
+            return true;
+        });
+        threads_.push_back({std::move(thread), std::move(state)});
+    }
+    ~RetiredThreads() {
+        for (Entry& e : threads_) e.thread.join();
+    }
+
+private:
+    struct Entry {
+        std::thread thread;
+        std::shared_ptr<PreviewWorker::State> state;
+    };
+    std::mutex mutex_;
+    std::vector<Entry> threads_;
+};
+
+} // namespace
+
 PreviewWorker::PreviewWorker() : state_(std::make_shared<State>()) {}
 
 PreviewWorker::~PreviewWorker() { Close(); }
@@ -130,7 +189,7 @@ uint64_t PreviewWorker::Request(Job job) {
     if (stop) stop->Raise();
     s.wake.notify_one();
     s.requested = generation;
-    if (!s.thread.joinable()) s.thread = std::thread([state = state_] { state->Loop(state); });
+    if (!s.thread.joinable()) s.thread = std::thread([state = state_] { State::Run(state); });
     return generation;
 }
 
@@ -148,7 +207,13 @@ void PreviewWorker::Close() {
     }
     if (stop) stop->Raise();
     s.wake.notify_all();
-    if (s.thread.joinable()) s.thread.join();
+    if (!s.thread.joinable()) return;
+    // A stopped computation mostly ends at once; one that does not (a tile
+    // or a script call under way) ends on its own, not on the main thread.
+    if (s.WaitEnded(kCloseWait))
+        s.thread.join();
+    else
+        RetiredThreads::Instance().Add(std::move(s.thread), state_);
 }
 
 bool PreviewWorker::Busy() const { return !state_->closedMain && state_->requested != state_->settled; }

@@ -20,8 +20,11 @@
 // thread. Data crosses only through the worker's mutex-guarded slots and the
 // executor's queue. Ownership: the worker owns its thread; Close (also the
 // destructor) stops the computation under way, drops the waiting one and
-// every show not yet run, and waits for the thread to end, so a computation
-// may use what its window owns until Close returns.
+// every show not yet run, and waits a moment (50 ms at most) for the thread
+// to end; one still busy then (a tile or a script call under way) ends on
+// its own and is joined later, at the latest when the program ends. So a
+// computation holds what it uses (copies, shared pointers) and never its
+// window, which only its show may touch.
 #pragma once
 
 #include <atomic>
@@ -66,8 +69,7 @@ public:
     // Starts `job` as the latest computation (see above); nothing after
     // Close. Answers its generation (from 1; 0 after Close: not started).
     uint64_t Request(Job job);
-    // Stops everything and waits for the worker's thread to end; nothing is
-    // shown after. Again: nothing.
+    // Stops everything (see above); nothing is shown after. Again: nothing.
     void Close();
     // A request whose computation has not yet been shown or dropped.
     bool Busy() const;

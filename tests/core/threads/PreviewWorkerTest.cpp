@@ -1,7 +1,8 @@
 // The preview worker: the latest request only (a running computation is
 // stopped and its result dropped, waiting ones are replaced, never queued),
 // shows on the main thread, a stop that ends a computation early, failures
-// logged, and nothing shown after Close.
+// logged, nothing shown after Close, and Close never held up by a
+// computation that goes on.
 #include "core/threads/MainThreadCallbackExecutor.h"
 #include "core/threads/PreviewWorker.h"
 #include "support/DevLogCapture.h"
@@ -150,6 +151,31 @@ TEST(PreviewWorker, CloseStopsTheRunningOneAndShowsNothingAfter) {
     EXPECT_FALSE(lateShown);
     EXPECT_TRUE(gate.shown.empty());
     EXPECT_EQ(gate.Started(), std::vector<int>({1}));
+}
+
+// A computation that does not look at its stop does not hold the main
+// thread: Close returns while it still runs, and it ends on its own.
+TEST(PreviewWorker, CloseDoesNotWaitForAComputationThatGoesOn) {
+    std::atomic<bool> open{false};
+    std::atomic<bool> ended{false};
+    bool shown = false;
+    {
+        PreviewWorker worker;
+        std::atomic<bool> started{false};
+        worker.Request([&open, &ended, &started, &shown](PreviewStop&) -> PreviewWorker::Show {
+            started = true;
+            while (!open.load()) std::this_thread::yield();
+            ended = true;
+            return [&shown] { shown = true; };
+        });
+        while (!started.load()) std::this_thread::yield();
+        worker.Close();
+        EXPECT_FALSE(ended.load()) << "Close returned while the computation ran";
+    }
+    open = true;
+    EXPECT_TRUE(WaitUntil([&] { return ended.load(); }));
+    WaitUntil([] { return false; }, 50);
+    EXPECT_FALSE(shown);
 }
 
 } // namespace
