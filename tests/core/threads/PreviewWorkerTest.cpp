@@ -19,8 +19,9 @@
 namespace kavio::test {
 namespace {
 
-// A computation that records that it started, then waits until it is
-// stopped or let go, and shows its number unless it was stopped.
+// A computation that records that it started, then waits until it is let
+// go (or, when it heeds its stop, stopped), and shows its number unless it
+// was stopped.
 struct Gate {
     std::atomic<bool> open{false};
     std::mutex mutex;
@@ -28,13 +29,13 @@ struct Gate {
     std::vector<int> shown;   // main thread
     std::atomic<int> onMainThread{0};
 
-    PreviewWorker::Job Job(int number) {
-        return [this, number](PreviewStop& stop) -> PreviewWorker::Show {
+    PreviewWorker::Job Job(int number, bool heedStop = true) {
+        return [this, number, heedStop](PreviewStop& stop) -> PreviewWorker::Show {
             {
                 const std::lock_guard lock(mutex);
                 started.push_back(number);
             }
-            while (!open.load() && !stop.Requested()) std::this_thread::yield();
+            while (!open.load() && !(heedStop && stop.Requested())) std::this_thread::yield();
             if (stop.Requested()) return nullptr;
             return [this, number] {
                 if (MainThreadCallbackExecutor::IsMainThread()) ++onMainThread;
@@ -51,14 +52,14 @@ struct Gate {
 TEST(PreviewWorker, ARequestStopsTheRunningOneAndReplacesTheWaitingOne) {
     PreviewWorker worker;
     Gate gate;
-    EXPECT_EQ(worker.Request(gate.Job(1)), 1u);
+    // 1 is in a step that does not look at its stop (a tile under way).
+    EXPECT_EQ(worker.Request(gate.Job(1, false)), 1u);
     ASSERT_TRUE(WaitUntil([&] { return gate.Started().size() == 1; }));
     // While 1 runs (the main thread is free: these return at once), 2 and 3
     // come; 1 is stopped, 2 never runs, 3 runs and is shown.
     EXPECT_EQ(worker.Request(gate.Job(2)), 2u);
     EXPECT_EQ(worker.Request(gate.Job(3)), 3u);
     EXPECT_TRUE(worker.Busy());
-    ASSERT_TRUE(WaitUntil([&] { return gate.Started().size() == 2; }));
     gate.open = true;
     ASSERT_TRUE(WaitUntil([&] { return !worker.Busy(); }));
     EXPECT_EQ(gate.Started(), std::vector<int>({1, 3}));
