@@ -6,7 +6,9 @@
 // Per window and photo, on the main thread only (the pixel pool as the
 // program has it; pin the run with taskset):
 // - Open: from the settings request until the window's modal loop runs
-//   (the view's preview pictures, the window, its first preview request).
+//   (the window made, the view's preview pictures, the first preview
+//   request); five passes each, as the window's end waits for the first
+//   preview's reduction of the photo.
 // - Step: one slider step's main-thread time: the sliders written into the
 //   filter and the preview asked for, then, once the preview is ready, its
 //   showing in the view. The counter "ready_ms" is the wait from the step
@@ -122,14 +124,13 @@ void BM_Open(benchmark::State& state) {
     FittedView fitted(PhotoOf(state.range(0)));
     MivoImgViewEdit& view = fitted.view;
     for (auto _ : state) {
-        W window;
-        Clock::time_point start;
+        const auto start = Clock::now();
         double opened = 0;
+        W window;
         QTimer::singleShot(0, &window, [&] {
             opened = Seconds(Clock::now() - start);
             window.hide();
         });
-        start = Clock::now();
         const Picture in = view.GetPreviewSource();
         const Picture out = view.GetPreviewOut();
         window.ShowModalWithFilter(std::make_shared<F>(), in, out, [&] { view.OnPreviewUpdate(false); }, false);
@@ -170,7 +171,8 @@ void BM_Step(benchmark::State& state) {
 }
 
 #define DIALOG(W, F)                                                                                              \
-    BENCHMARK_TEMPLATE(BM_Open, W, F)->Arg(24)->Arg(18)->Unit(benchmark::kMillisecond)->UseManualTime();        \
+    BENCHMARK_TEMPLATE(BM_Open, W, F)->Arg(24)->Arg(18)->Unit(benchmark::kMillisecond)->UseManualTime()         \
+        ->Iterations(5);                                                                                        \
     BENCHMARK_TEMPLATE(BM_Step, W, F)->Arg(24)->Arg(18)->Unit(benchmark::kMillisecond)->UseManualTime()
 DIALOG(WinCICHueAdjust, ZbCIHueAdjust);
 DIALOG(WinCICrystallize, ZbCICrystallize);
