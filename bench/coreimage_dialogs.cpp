@@ -19,40 +19,11 @@
 // Gaussian window's σ scaled alike, sharpen with the unsharp mask's, sobel
 // for the edges), each as the command's time minus a plain `vips copy`.
 #include "core/threads/MainThreadCallbackExecutor.h"
-#include "coreimage/dialogs/WinCIBloom.h"
-#include "coreimage/dialogs/WinCICHueAdjust.h"
-#include "coreimage/dialogs/WinCIColorControls.h"
-#include "coreimage/dialogs/WinCIColorPosterize.h"
-#include "coreimage/dialogs/WinCICrystallize.h"
-#include "coreimage/dialogs/WinCIEdgeWork.h"
-#include "coreimage/dialogs/WinCIEdges.h"
-#include "coreimage/dialogs/WinCIExposureAdjust.h"
-#include "coreimage/dialogs/WinCIGammaAdjust.h"
-#include "coreimage/dialogs/WinCIGaussianBlur.h"
-#include "coreimage/dialogs/WinCIGloom.h"
-#include "coreimage/dialogs/WinCIKaleidoscope.h"
-#include "coreimage/dialogs/WinCIMotionBlur.h"
-#include "coreimage/dialogs/WinCINoiseReduction.h"
-#include "coreimage/dialogs/WinCIPixellate.h"
-#include "coreimage/dialogs/WinCIPointillize.h"
-#include "coreimage/dialogs/WinCISepiaTone.h"
-#include "coreimage/dialogs/WinCITriangleTile.h"
-#include "coreimage/dialogs/WinCIUnsharpMask.h"
-#include "coreimage/dialogs/WinCIZoomBlur.h"
-#include "coreimage/dialogs/WinCustomCIHSVAdjust.h"
-#include "coreimage/filters/CellFilters.h"
-#include "coreimage/filters/ColorFilters.h"
-#include "coreimage/filters/EdgeFilters.h"
-#include "coreimage/filters/GaussianFilters.h"
-#include "coreimage/filters/MotionFilters.h"
-#include "coreimage/filters/TileFilters.h"
-#include "coreimage/filters/ZbCustomCIHSVAdjust.h"
-#include "folderview/panels/single/MivoImgViewEdit.h"
 #include "platform/imaging/AreaReduce.h"
 #include "platform/imaging/PixelPool.h"
 
 #include "BenchMain.h"
-#include "PhotoBench.h"
+#include "FilterDialogBench.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
@@ -63,35 +34,16 @@ namespace {
 
 using namespace kavio;
 using namespace kavio::ZbCoreImage;
+using bench::FittedView;
+using bench::kPreview;
+using bench::PhotoOf;
 
-const QSize kPreview(1024, 683);
 const imaging::PixelPool::Limits kOneThread{1};
 
 // The preview's scale for the 24 MP photo fitted into the view.
 double Scale() {
     return std::max(double(kPreview.width()) / bench::kW, double(kPreview.height()) / bench::kH);
 }
-
-// The photo of about that many megapixels: 24 (6000 × 4000) or 18 (the same
-// scaled to 5184 × 3456, 17.9 MP).
-const Picture& PhotoOf(int64_t megapixels) {
-    if (megapixels != 18) return bench::Photo().photo;
-    static const Picture scaled = PictureObject::FromImage(
-        bench::Photo().photo->Image().scaled(5184, 3456, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), 72, 72,
-        32, false);
-    return scaled;
-}
-
-// The picture view of the viewer, shown, with the photo fitted.
-struct FittedView {
-    MivoImgViewEdit view;
-    explicit FittedView(const Picture& photo) {
-        view.setGeometry(0, 0, kPreview.width(), kPreview.height());
-        view.show();
-        view.SetImage(photo);
-        view.SetScalAuto(1);
-    }
-};
 
 // Reaches the window's protected preview request.
 struct PreviewStep : ZbCoreImageSettingDialog {
@@ -173,28 +125,8 @@ void BM_Step(benchmark::State& state) {
 #define DIALOG(W, F)                                                                                              \
     BENCHMARK_TEMPLATE(BM_Open, W, F)->Arg(24)->Arg(18)->Unit(benchmark::kMillisecond)->UseManualTime()         \
         ->Iterations(5);                                                                                        \
-    BENCHMARK_TEMPLATE(BM_Step, W, F)->Arg(24)->Arg(18)->Unit(benchmark::kMillisecond)->UseManualTime()
-DIALOG(WinCICHueAdjust, ZbCIHueAdjust);
-DIALOG(WinCICrystallize, ZbCICrystallize);
-DIALOG(WinCIColorControls, ZbCIColorControls);
-DIALOG(WinCIExposureAdjust, ZbCIExposureAdjust);
-DIALOG(WinCIGammaAdjust, ZbCIGammaAdjust);
-DIALOG(WinCustomCIHSVAdjust, ZbCustomCIHSVAdjust);
-DIALOG(WinCIBloom, ZbCIBloom);
-DIALOG(WinCIGloom, ZbCIGloom);
-DIALOG(WinCIEdgeWork, ZbCIEdgeWork);
-DIALOG(WinCIEdges, ZbCIEdges);
-DIALOG(WinCIPixellate, ZbCIPixellate);
-DIALOG(WinCIPointillize, ZbCIPointillize);
-DIALOG(WinCISepiaTone, ZbCISepiaTone);
-DIALOG(WinCIColorPosterize, ZbCIColorPosterize);
-DIALOG(WinCIKaleidoscope, ZbCIKaleidoscope);
-DIALOG(WinCITriangleTile, ZbCITriangleTile);
-DIALOG(WinCIUnsharpMask, ZbCIUnsharpMask);
-DIALOG(WinCIGaussianBlur, ZbCIGaussianBlur);
-DIALOG(WinCIMotionBlur, ZbCIMotionBlur);
-DIALOG(WinCINoiseReduction, ZbCINoiseReduction);
-DIALOG(WinCIZoomBlur, ZbCIZoomBlur);
+    BENCHMARK_TEMPLATE(BM_Step, W, F)->Arg(24)->Arg(18)->Unit(benchmark::kMillisecond)->UseManualTime();
+KAVIO_CORE_IMAGE_DIALOGS(DIALOG)
 
 // ---- the one-time reduction
 
