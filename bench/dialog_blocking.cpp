@@ -10,6 +10,8 @@
 // - a graphics plug-in's settings window whose preview takes longer as its
 //   slider grows (up to about a second a run): the same drag.
 // The counter "longest_block_ms" is the figure; the time is the drag's.
+#include "core/errors/ModMessage.h"
+#include "core/errors/ScriptedPrompter.h"
 #include "devtools/UIBlockingRecorder.h"
 #include "scripting/ScriptingSetup.h"
 #include "scripting/plugins/KSGraphicsPluginWindow.h"
@@ -117,6 +119,9 @@ KAVIO_CORE_IMAGE_DIALOGS(DRAG)
 // A plug-in whose preview fills its square Level × 20 times.
 void BM_DragPluginPreview(benchmark::State& state) {
     ScriptingSetup::RegisterClasses();
+    // A box (a compile or run-time error) is recorded, not shown.
+    const auto prompter = std::make_shared<ScriptedPrompter>();
+    const ModMessage::ScopedPrompter scope(prompter);
     for (auto _ : state) {
         KSGraphicsPluginWindow window;
         window.CreateElement_Slider(QStringLiteral("Level"), QStringLiteral("Level"), 10, 0, 255);
@@ -131,14 +136,16 @@ void BM_DragPluginPreview(benchmark::State& state) {
             clock.start();
             drags->Start();
         });
-        window.InitWithScript(QStringLiteral("For i = 1 To Level * 20\r"
-                                             "ForeColor = RGB(i Mod 256, Level, 0)\r"
+        window.InitWithScript(QStringLiteral("Dim i As Integer\r"
+                                             "For i = 1 To Level * 20\r"
+                                             "ForeColor = RGB(Level, i Mod 256, 0)\r"
                                              "FillRect 0, 0, 200, 200\r"
                                              "Next"),
                               QStringLiteral("slow"), QString(), bench::Photo().photo, FolderItem());
         state.SetIterationTime(clock.elapsed() / 1000.0);
         state.counters["longest_block_ms"] = longest;
     }
+    if (!prompter->Messages().empty()) state.SkipWithError(qPrintable(prompter->Messages().front().message));
 }
 BENCHMARK(BM_DragPluginPreview)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
