@@ -1,68 +1,51 @@
-// deps: kavio_coreimage_dialogs
-// One preview step of the Core Image setting windows, as a slider move makes
-// it: the window's sliders written into its filter, then the preview
-// rendered from the photo's scaled copy (the generated 6000 × 4000 photo into
-// a 1024 × 683 preview, scale 0.17075) through the filter's preview copy.
-// Each window's filter at the window's initial values, the pixel pool on one
-// thread. Beside them, in the same run: the same step as it was before the
-// scaled copy (the filter rendered at full size, then scaled) for the blur and
-// the bloom; vips on the same scaled copy with VIPS_CONCURRENCY=1 (gaussblur
-// with the Gaussian window's σ scaled alike, sharpen with the unsharp mask's,
-// sobel for the edges), each as the command's time minus a plain `vips copy`;
-// and the one-time reduction of the photo (area averaging, on one thread and
-// on the whole pool) beside `vips resize` to the same scale.
-#include "coreimage/dialogs/WinCIBloom.h"
-#include "coreimage/dialogs/WinCICHueAdjust.h"
-#include "coreimage/dialogs/WinCIColorControls.h"
-#include "coreimage/dialogs/WinCIColorPosterize.h"
-#include "coreimage/dialogs/WinCICrystallize.h"
-#include "coreimage/dialogs/WinCIEdgeWork.h"
-#include "coreimage/dialogs/WinCIEdges.h"
-#include "coreimage/dialogs/WinCIExposureAdjust.h"
-#include "coreimage/dialogs/WinCIGammaAdjust.h"
-#include "coreimage/dialogs/WinCIGaussianBlur.h"
-#include "coreimage/dialogs/WinCIGloom.h"
-#include "coreimage/dialogs/WinCIKaleidoscope.h"
-#include "coreimage/dialogs/WinCIMotionBlur.h"
-#include "coreimage/dialogs/WinCINoiseReduction.h"
-#include "coreimage/dialogs/WinCIPixellate.h"
-#include "coreimage/dialogs/WinCIPointillize.h"
-#include "coreimage/dialogs/WinCISepiaTone.h"
-#include "coreimage/dialogs/WinCITriangleTile.h"
-#include "coreimage/dialogs/WinCIUnsharpMask.h"
-#include "coreimage/dialogs/WinCIZoomBlur.h"
-#include "coreimage/dialogs/WinCustomCIHSVAdjust.h"
-#include "coreimage/filters/CellFilters.h"
-#include "coreimage/filters/ColorFilters.h"
-#include "coreimage/filters/EdgeFilters.h"
-#include "coreimage/filters/GaussianFilters.h"
-#include "coreimage/filters/MotionFilters.h"
-#include "coreimage/filters/TileFilters.h"
-#include "coreimage/filters/ZbCIFilterApplier.h"
-#include "coreimage/filters/ZbCustomCIHSVAdjust.h"
+// deps: kavio_coreimage_dialogs kavio_folderview_panels
+// The Core Image setting windows as the picture viewer runs them: a
+// 1024 × 683 picture view shows the generated photo fitted (the 6000 × 4000
+// photo, 24 MP, or the same scaled to 5184 × 3456, 17.9 MP), and the window
+// previews into it through the view's preview source and preview picture.
+// Per window and photo, on the main thread only (the pixel pool as the
+// program has it; pin the run with taskset):
+// - Open: from the settings request until the window's modal loop runs
+//   (the window made, the view's preview pictures, the first preview
+//   request); five passes each, as the window's end waits for the first
+//   preview's reduction of the photo.
+// - Step: one slider step's main-thread time: the sliders written into the
+//   filter and the preview asked for, then, once the preview is ready, its
+//   showing in the view. The counter "ready_ms" is the wait from the step
+//   to the shown preview (work done off the main thread, when it is).
+// Beside them: the one-time reduction of the photo (area averaging, on one
+// thread and on the whole pool) beside `vips resize` to the same scale; and
+// vips on the reduced copy with VIPS_CONCURRENCY=1 (gaussblur with the
+// Gaussian window's σ scaled alike, sharpen with the unsharp mask's, sobel
+// for the edges), each as the command's time minus a plain `vips copy`.
+#include "core/threads/MainThreadCallbackExecutor.h"
 #include "platform/imaging/AreaReduce.h"
 #include "platform/imaging/PixelPool.h"
 
 #include "BenchMain.h"
-#include "PhotoBench.h"
+#include "FilterDialogBench.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
+#include <chrono>
+#include <thread>
 
 namespace {
 
 using namespace kavio;
 using namespace kavio::ZbCoreImage;
+using bench::FittedView;
+using bench::kPreview;
+using bench::PhotoOf;
 
-const QSize kPreview(1024, 683);
 const imaging::PixelPool::Limits kOneThread{1};
 
-// The preview's scale, as the window computes it.
+// The preview's scale for the 24 MP photo fitted into the view.
 double Scale() {
     return std::max(double(kPreview.width()) / bench::kW, double(kPreview.height()) / bench::kH);
 }
 
-// Reaches the window's protected preview step.
+// Reaches the window's protected preview request.
 struct PreviewStep : ZbCoreImageSettingDialog {
     static void Run(ZbCoreImageSettingDialog& dialog) {
         void (ZbCoreImageSettingDialog::*update)() = &PreviewStep::UpdatePreview;
@@ -70,53 +53,80 @@ struct PreviewStep : ZbCoreImageSettingDialog {
     }
 };
 
-// The window's modal run over the photo (its first preview makes the scaled
-// copy: not timed), and inside it one step per pass.
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Handles the main thread's hand-offs until `shown` passes `before`; the
+// main-thread time this takes (the waits between are not counted).
+double MainTimeUntilShown(const int& shown, int before) {
+    double main = 0;
+    while (shown == before) {
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        const auto t = Clock::now();
+        MainThreadCallbackExecutor::ProcessPending();
+        main += Seconds(Clock::now() - t);
+    }
+    return main;
+}
+
+// The settings request up to the running modal loop, as the edit task makes
+// it with the view.
+template <class W, class F>
+void BM_Open(benchmark::State& state) {
+    FittedView fitted(PhotoOf(state.range(0)));
+    MivoImgViewEdit& view = fitted.view;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        double opened = 0;
+        W window;
+        QTimer::singleShot(0, &window, [&] {
+            opened = Seconds(Clock::now() - start);
+            window.hide();
+        });
+        const Picture in = view.GetPreviewSource();
+        const Picture out = view.GetPreviewOut();
+        window.ShowModalWithFilter(std::make_shared<F>(), in, out, [&] { view.OnPreviewUpdate(false); }, false);
+        state.SetIterationTime(opened);
+        view.OnPreviewEnd();
+    }
+}
+
+// Steps inside the modal run, each waited for until its preview shows.
 template <class W, class F>
 void BM_Step(benchmark::State& state) {
-    const imaging::PixelPool::ScopedLimits oneThread(kOneThread);
-    const Picture out = PictureObject::Create(kPreview.width(), kPreview.height());
+    FittedView fitted(PhotoOf(state.range(0)));
+    MivoImgViewEdit& view = fitted.view;
     W window;
+    int shown = 0;
+    double ready = 0;
     QTimer::singleShot(0, &window, [&] {
-        for (auto _ : state) PreviewStep::Run(window);
+        MainTimeUntilShown(shown, 0); // the first preview: not counted
+        for (auto _ : state) {
+            const int before = shown;
+            const auto start = Clock::now();
+            PreviewStep::Run(window);
+            const double request = Seconds(Clock::now() - start);
+            const double show = MainTimeUntilShown(shown, before);
+            ready += Seconds(Clock::now() - start);
+            state.SetIterationTime(request + show);
+        }
         window.hide();
     });
-    window.ShowModalWithFilter(std::make_shared<F>(), bench::Photo().photo, out, nullptr, false);
+    window.ShowModalWithFilter(std::make_shared<F>(), view.GetPreviewSource(), view.GetPreviewOut(),
+                               [&] {
+                                   ++shown;
+                                   view.OnPreviewUpdate(false);
+                               },
+                               false);
+    view.OnPreviewEnd();
+    state.counters["ready_ms"] = benchmark::Counter(ready * 1000, benchmark::Counter::kAvgIterations);
 }
 
-// The step as it was: the filter at full size, then scaled into the preview.
-template <class F>
-void BM_StepAtFullSize(benchmark::State& state) {
-    const imaging::PixelPool::ScopedLimits oneThread(kOneThread);
-    const Picture out = PictureObject::Create(kPreview.width(), kPreview.height());
-    ZbCIFilterApplier applier(bench::Photo().photo, std::make_shared<F>());
-    for (auto _ : state) benchmark::DoNotOptimize(applier.ExecuteFilter(float(Scale()), out, true));
-}
-
-#define STEP(W, F) BENCHMARK_TEMPLATE(BM_Step, W, F)->Unit(benchmark::kMillisecond)->UseRealTime()
-STEP(WinCICHueAdjust, ZbCIHueAdjust);
-STEP(WinCICrystallize, ZbCICrystallize);
-STEP(WinCIColorControls, ZbCIColorControls);
-STEP(WinCIExposureAdjust, ZbCIExposureAdjust);
-STEP(WinCIGammaAdjust, ZbCIGammaAdjust);
-STEP(WinCustomCIHSVAdjust, ZbCustomCIHSVAdjust);
-STEP(WinCIBloom, ZbCIBloom);
-STEP(WinCIGloom, ZbCIGloom);
-STEP(WinCIEdgeWork, ZbCIEdgeWork);
-STEP(WinCIEdges, ZbCIEdges);
-STEP(WinCIPixellate, ZbCIPixellate);
-STEP(WinCIPointillize, ZbCIPointillize);
-STEP(WinCISepiaTone, ZbCISepiaTone);
-STEP(WinCIColorPosterize, ZbCIColorPosterize);
-STEP(WinCIKaleidoscope, ZbCIKaleidoscope);
-STEP(WinCITriangleTile, ZbCITriangleTile);
-STEP(WinCIUnsharpMask, ZbCIUnsharpMask);
-STEP(WinCIGaussianBlur, ZbCIGaussianBlur);
-STEP(WinCIMotionBlur, ZbCIMotionBlur);
-STEP(WinCINoiseReduction, ZbCINoiseReduction);
-STEP(WinCIZoomBlur, ZbCIZoomBlur);
-BENCHMARK_TEMPLATE(BM_StepAtFullSize, ZbCIGaussianBlur)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK_TEMPLATE(BM_StepAtFullSize, ZbCIBloom)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+#define DIALOG(W, F)                                                                                              \
+    BENCHMARK_TEMPLATE(BM_Open, W, F)->Arg(24)->Arg(18)->Unit(benchmark::kMillisecond)->UseManualTime()         \
+        ->Iterations(5);                                                                                        \
+    BENCHMARK_TEMPLATE(BM_Step, W, F)->Arg(24)->Arg(18)->Unit(benchmark::kMillisecond)->UseManualTime();
+KAVIO_CORE_IMAGE_DIALOGS(DIALOG)
 
 // ---- the one-time reduction
 

@@ -4,6 +4,7 @@
 #include "runtime/RuntimeException.h"
 
 #include <QtGui/QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace kavio {
@@ -53,6 +54,23 @@ void UIBlockingRecorder::RecValue(double value) {
     const size_t index = size_t(RecIndex_ % int64_t(Rec_.size()));
     Rec_[index] = value;
     ++RecIndex_;
+}
+
+double UIBlockingRecorder::LongestMs() const {
+    const int64_t n = int64_t(Rec_.size());
+    const int64_t held = std::min(RecIndex_, n);
+    double longest = 0;
+    double pending = 0;
+    for (int64_t s = RecIndex_ - held; s < RecIndex_; ++s) {
+        const double v = Rec_[size_t(s % n)];
+        if (v < 0) {
+            pending += Interval_;
+            continue;
+        }
+        longest = std::max(longest, pending + v);
+        pending = 0;
+    }
+    return longest;
 }
 
 QColor UIBlockingRecorder::ValueColor(double value, double periodMs) {

@@ -49,6 +49,10 @@ public:
     void Event_Action();
     // Stores a value at the next index of the ring; nothing with an empty ring.
     void RecValue(double value);
+    // The longest wait between two ticks among the values the ring still
+    // holds, in ms: a run of -1 and the value after it are one wait (a
+    // period per -1 plus that value); 0 before the first tick of a run.
+    double LongestMs() const;
     // Draws the ring onto a surface of width x height; nothing for no painter.
     void Plot(QPainter* g, int width, int height) const;
 

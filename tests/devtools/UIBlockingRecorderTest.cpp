@@ -115,6 +115,34 @@ TEST(UIBlockingRecorderTest, TheRingWrapsAndStopAndStartKeepOldValuesButRestartT
     EXPECT_EQ(recorder.RecIndex(), 1);
 }
 
+// The longest wait joins a run of late periods with the remainder after it,
+// counts only what the ring still holds, and starts afresh with a run.
+TEST(UIBlockingRecorderTest, TheLongestWaitJoinsLatePeriodsWithTheirRemainderOverTheValuesHeld) {
+    RecorderFakeClock clock;
+    UIBlockingRecorder recorder(nullptr, clock.Fn());
+    EXPECT_EQ(recorder.LongestMs(), 0); // never started
+    recorder.Start(10, 20);
+    EXPECT_EQ(recorder.LongestMs(), 0); // no tick yet
+    for (double waitMs : {10.0, 12.0, 95.0, 9.0}) {
+        clock.AdvanceMs(waitMs);
+        recorder.Event_Action();
+    }
+    EXPECT_DOUBLE_EQ(recorder.LongestMs(), 95); // recorded as eight -1 and 15
+    // Twenty on-time ticks and the 9 fill the ring of 21 past the long wait.
+    for (int i = 0; i < 20; ++i) {
+        clock.AdvanceMs(11);
+        recorder.Event_Action();
+    }
+    EXPECT_DOUBLE_EQ(recorder.LongestMs(), 11);
+    clock.AdvanceMs(40);
+    recorder.Event_Action();
+    EXPECT_DOUBLE_EQ(recorder.LongestMs(), 40);
+    recorder.Start(10, 20);
+    clock.AdvanceMs(10);
+    recorder.Event_Action();
+    EXPECT_DOUBLE_EQ(recorder.LongestMs(), 10);
+}
+
 TEST(UIBlockingRecorderTest, ThePlotPutsTheNewestAtTheRightEdgeAndItsTickMarksScrollLeft) {
     RecorderFakeClock clock;
     UIBlockingRecorder recorder(nullptr, clock.Fn());

@@ -17,7 +17,9 @@ import random
 import re
 import shutil
 import signal
+import subprocess
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -67,13 +69,17 @@ class Journey(unittest.TestCase):
         """Waits for the folder window titled by the folder's name; closes
         the welcome window of a first start when it shows."""
         window = self.session.wait_window("^%s$" % name, "the folder window of %s" % name)
+        self.close_welcome()
+        return window
+
+    def close_welcome(self):
+        """Closes the welcome window of a first start when it shows."""
         # The about window, by its class: its title is in the interface's
         # language.
         welcome = next((w for w in self.session.probe() if w.first("class") == "kavio::WinAboutKavio"), None)
         if welcome and welcome.find("button", "^OK$"):
             self.session.click_widget(welcome.find("button", "^OK$")[0])
             self.session.wait_no_window("^%s$" % re.escape(welcome.title), "the welcome window to close")
-        return window
 
     def selected(self, title):
         window = self.session.probe_window("^%s$" % title)
@@ -520,6 +526,55 @@ class Journey(unittest.TestCase):
         s.wait_no_window("^Slideshow$", "the slideshow to end")
         wait_until(lambda: s.active() == window, "the folder window in front again")
         self.quit_program(window)
+
+    # ------------------------------------------------ a filter dialog's drag
+
+    def longest_block(self):
+        """The longest the program kept its event loop waiting since its
+        previous probe answer (ms), as the answer's first line gives it."""
+        self.session.probe()
+        with open(self.session.probe_path, encoding="utf-8") as answer:
+            first = answer.readline()
+        self.assertTrue(first.startswith("longest_block="), first)
+        return int(first.split("=", 1)[1])
+
+    def test_14_filter_dialog_drag(self):
+        s = self.session
+        folder = s.path("filter")
+        os.makedirs(folder)
+        picture = os.path.join(folder, "large.jpg")
+        # A 24 MP picture (a checkerboard of 300-pixel squares): the Zoom
+        # Blur dialog previews it while its slider is dragged.
+        subprocess.run(["convert", "-size", "600x400", "pattern:checkerboard", "-scale", "1000%", "-quality", "90",
+                        picture], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        s.start(picture)
+        s.wait_window("^Kavio large.jpg$", "the picture window")
+        self.close_welcome()
+        s.menu("^Kavio large.jpg$", "Image", re.escape("Zoom Blur..."))
+        dialog = s.wait_probe("^Zoom Blur$", lambda w: w.find("slider", "^2000 of 0..10000$") and w.get("active"),
+                              "the Zoom Blur dialog")
+        x, y, width, height = dialog.find("slider", "of 0..10000$")[0].rect
+        self.longest_block()  # from here on
+        # The handle sits a fifth along the groove; drag it to nine tenths
+        # in 40 moves, about 25 a second, as a hand does.
+        start, end = x + width // 5, x + width * 9 // 10
+        s.x(["xdotool", "mousemove", "--sync", str(start), str(y + height // 2)])
+        s.x(["xdotool", "mousedown", "1"])
+        try:
+            for k in range(1, 41):
+                s.x(["xdotool", "mousemove", "--sync", str(start + (end - start) * k // 40), str(y + height // 2)])
+                time.sleep(0.04)
+        finally:
+            s.x(["xdotool", "mouseup", "1"], check=False)
+        moved = s.wait_probe("^Zoom Blur$", lambda w: w.find("slider", "^([89]\\d\\d\\d|10000) of 0..10000$"),
+                             "the Zoom slider dragged")
+        longest = self.longest_block()
+        sys.stderr.write("\n%s: the longest block while dragging: %d ms\n" % (self.id(), longest))
+        self.assertLessEqual(longest, 100, "the program stopped answering for %d ms during the drag" % longest)
+        s.screenshot("dragged")
+        s.click_widget(moved.find("button", "^Cancel$")[0])
+        s.wait_no_window("^Zoom Blur$", "the dialog to close")
+        self.quit_program(s.wait_window("^Kavio large.jpg$", "the picture window"))
 
     # ---------------------------------------------------------------- 6
 

@@ -1,5 +1,6 @@
 #include "app/shell/TestGrab.h"
 
+#include "devtools/UIBlockingRecorder.h"
 #include "folderview/panels/KavioFileView.h"
 #include "folderview/panels/grid/KavioFileViewPanel.h"
 #include "folderview/panels/single/MivoImgViewEdit.h"
@@ -50,6 +51,10 @@ namespace kavio::TestGrab {
 namespace {
 
 constexpr int kTickMs = 100;
+// The probe's account of the main thread: a tick every 10 ms, a minute of
+// them between two answers.
+constexpr int kBlockingPeriodMs = 10;
+constexpr int kBlockingCount = 6000;
 constexpr int kLimitMs = 60000;
 // Ticks the window must stay complete before the picture: the last cells'
 // repaints come after their previews.
@@ -401,15 +406,19 @@ void StartProbeIfAsked() {
     const QString path = qEnvironmentVariable("KAVIO_TEST_PROBE");
     if (path.isEmpty()) return;
     Watcher();
+    auto* blocking = new UIBlockingRecorder(QCoreApplication::instance());
+    blocking->Start(kBlockingPeriodMs, kBlockingCount);
     auto* timer = new QTimer(QCoreApplication::instance());
-    QObject::connect(timer, &QTimer::timeout, timer, [path] {
+    QObject::connect(timer, &QTimer::timeout, timer, [path, blocking] {
         const QString ask = path + QStringLiteral(".ask");
         if (!QFile::exists(ask)) return;
         QSaveFile out(path);
         if (out.open(QIODevice::WriteOnly)) {
+            out.write(QStringLiteral("longest_block=%1\n").arg(qRound(blocking->LongestMs())).toUtf8());
             out.write(ProbeWindows().toUtf8());
             out.commit();
         }
+        blocking->Start(kBlockingPeriodMs, kBlockingCount);
         QFile::remove(ask);
     });
     timer->start(kProbeTickMs);

@@ -21,7 +21,11 @@ void StartIfAsked(std::function<void()> quit);
 // The end-to-end journeys' look at the windows: when KAVIO_TEST_PROBE names a
 // file, the program looks for that name + ".ask" ten times a second; once it
 // is there, it writes the file (whole, through a temporary) with what every
-// visible top-level window shows, then removes the ".ask" file. One block a
+// visible top-level window shows, then removes the ".ask" file. The first
+// line, "longest_block=<ms>", is the longest the main thread kept its event
+// loop waiting since the previous answer (or the start), as a
+// UIBlockingRecorder ticking every 10 ms saw it (over at most the last
+// minute); the recorder starts afresh with each answer. Then one block a
 // window: "window=<title>", then indented lines "class=", "geometry=x,y,w,h"
 // (the screen's coordinates), "active=1", "dragging=1" while a drag started
 // in it has not ended, "dragover=<class>" for the widget in it that a drag is

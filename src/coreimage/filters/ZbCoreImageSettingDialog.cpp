@@ -1,6 +1,7 @@
 #include "coreimage/filters/ZbCoreImageSettingDialog.h"
 
 #include "core/errors/ErrMng.h"
+#include "core/threads/PreviewWorker.h"
 #include "coreimage/filters/CellFilters.h"
 #include "coreimage/filters/ColorFilters.h"
 #include "coreimage/filters/EdgeFilters.h"
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <exception>
 #include <map>
+#include <utility>
 
 namespace kavio {
 
@@ -43,6 +45,46 @@ std::map<QString, ZbCoreImageSettingDialog::Factory>& Registry() {
 }
 
 } // namespace
+
+// The worker's side of a dialog's previews. Made on the main thread before
+// the first request; then used by the worker's computations only, one at a
+// time.
+struct ZbCoreImageSettingDialog::Renderer {
+    Picture in;
+    float scale = 1;
+    QSize outSize;
+    ZbCIFilterApplierRef applier; // over `in`, reduced below a scale of 1
+
+    // The preview copy's result over the input, in a new transparent picture
+    // of the output's size; incomplete once the stop is raised.
+    QImage Render(const ZbCIFilterRef& copy, const PreviewStop& stop) {
+        if (!applier) {
+            applier = std::make_shared<ZbCIFilterApplier>(scale < 1 ? Reduced() : in, copy);
+        } else {
+            applier->Filters() = {copy};
+        }
+        const Picture out = PictureObject::CreateWithAlpha(outSize.width(), outSize.height());
+        applier->SetCancelFlag(&stop.Flag());
+        struct Unset {
+            ZbCIFilterApplier& applier;
+            ~Unset() { applier.SetCancelFlag(nullptr); }
+        } unset{*applier};
+        if (scale < 1)
+            applier->ExecuteFilter(out, true);
+        else
+            applier->ExecuteFilter(scale, out, true);
+        return out->Image();
+    }
+
+    // The input reduced to the size the full render would have once scaled
+    // (a hair of float error is not a pixel more).
+    Picture Reduced() const {
+        const double s = scale;
+        const QSize size(std::max(1, int(std::ceil(double(in->Width()) * s - 1e-3))),
+                         std::max(1, int(std::ceil(double(in->Height()) * s - 1e-3))));
+        return PictureObject::FromImage(imaging::AreaReduce(in->Image(), size));
+    }
+};
 
 const std::vector<ZbCoreImageSettingDialog::TableRow>& ZbCoreImageSettingDialog::DialogTable() {
     static const std::vector<TableRow> table{
@@ -93,19 +135,27 @@ ZbCoreImageSettingDialog::DialogRef ZbCoreImageSettingDialog::NewDialogForFilter
 }
 
 ZbCoreImageSettingDialog::ZbCoreImageSettingDialog(QWidget* parent)
-    : QDialog(parent), previewTimer_(new QTimer(this)) {
+    : QDialog(parent), previewTimer_(new QTimer(this)), previewWorker_(std::make_unique<PreviewWorker>()) {
     previewTimer_->setSingleShot(true);
     previewTimer_->setInterval(0);
     connect(previewTimer_, &QTimer::timeout, this, [this] { UpdatePreview(); });
 }
 
-ZbCoreImageSettingDialog::~ZbCoreImageSettingDialog() = default;
+// No preview is shown into a dialog that goes, and none runs on.
+ZbCoreImageSettingDialog::~ZbCoreImageSettingDialog() { previewWorker_->Close(); }
+
+bool ZbCoreImageSettingDialog::PreviewPending() const {
+    return previewTimer_->isActive() || previewWorker_->Busy();
+}
 
 ZbCIFilterApplierRef ZbCoreImageSettingDialog::ShowModalWithFilter(const ZbCIFilterRef& filter, const Picture& in,
                                                                    const Picture& out,
                                                                    std::function<void()> previewCallback,
                                                                    bool openPreviewWindow) {
     filterApp_ = std::make_shared<ZbCIFilterApplier>(in, std::vector<ZbCIFilterRef>{filter});
+    // Each run previews its own input on a worker of its own.
+    renderer_.reset();
+    previewWorker_ = std::make_unique<PreviewWorker>();
     previewIn_ = in;
     previewOut_ = out;
     previewCb_ = std::move(previewCallback);
@@ -115,11 +165,16 @@ ZbCIFilterApplierRef ZbCoreImageSettingDialog::ShowModalWithFilter(const ZbCIFil
         previewScale_ = float(std::max(double(previewOut_->Width()) / double(previewIn_->Width()),
                                        double(previewOut_->Height()) / double(previewIn_->Height())));
     }
+    // Until the first preview is ready the picture under it shows.
+    if (previewOut_) previewOut_->Image().fill(Qt::transparent);
     Init(filter);
     isInitted_ = true;
     UpdatePreview();
     setModal(true);
     exec();
+    // No preview after the run: the caller ends the view's.
+    previewTimer_->stop();
+    previewWorker_->Close();
     return isOk_ ? filterApp_ : nullptr;
 }
 
@@ -130,12 +185,45 @@ void ZbCoreImageSettingDialog::RaiseUpdateFilter() {
 void ZbCoreImageSettingDialog::UpdatePreview() {
     if (!isInitted_ || !previewIn_ || !previewOut_ || !filterApp_) return;
     RaiseUpdateFilter();
+    if (!RequestRender()) RenderHere();
+}
+
+void ZbCoreImageSettingDialog::RequestPreview() {
+    if (!previewTimer_->isActive()) previewTimer_->start();
+}
+
+bool ZbCoreImageSettingDialog::RequestRender() {
+    if (filterApp_->Filters().empty()) return false;
+    const ZbCIFilterRef copy =
+        ZbCoreImage::PreviewCopy(*filterApp_->Filters().front(), std::min(previewScale_, 1.0f));
+    if (!copy) return false;
+    if (!renderer_) {
+        renderer_ = std::make_shared<Renderer>();
+        renderer_->in = previewIn_;
+        renderer_->scale = previewScale_;
+        renderer_->outSize = previewOut_->Image().size();
+    }
+    // The show runs only while the worker is open, which ends before the
+    // dialog does.
+    previewWorker_->Request([this, renderer = renderer_, copy](PreviewStop& stop) -> PreviewWorker::Show {
+        QImage pixels = renderer->Render(copy, stop);
+        if (stop.Requested()) return nullptr;
+        return [this, pixels = std::move(pixels)]() mutable {
+            previewOut_->Image() = std::move(pixels);
+            PreviewShown();
+        };
+    });
+    return true;
+}
+
+void ZbCoreImageSettingDialog::RenderHere() {
     // The render draws over what the picture holds: an earlier preview's
     // translucent edges would show through a blur's.
     previewOut_->Image().fill(Qt::transparent);
-    std::optional<Picture> result = RenderFromScaledCopy();
-    if (!result) result = filterApp_->ExecuteFilter(previewScale_, previewOut_, true);
-    if (*result != previewOut_) return;
+    if (filterApp_->ExecuteFilter(previewScale_, previewOut_, true) == previewOut_) PreviewShown();
+}
+
+void ZbCoreImageSettingDialog::PreviewShown() {
     if (previewCb_) {
         try {
             previewCb_();
@@ -144,28 +232,6 @@ void ZbCoreImageSettingDialog::UpdatePreview() {
         }
     }
     if (previewBox_) previewBox_->RedrawPreview();
-}
-
-void ZbCoreImageSettingDialog::RequestPreview() {
-    if (!previewTimer_->isActive()) previewTimer_->start();
-}
-
-std::optional<Picture> ZbCoreImageSettingDialog::RenderFromScaledCopy() {
-    if (!(previewScale_ < 1.0f) || filterApp_->Filters().empty()) return std::nullopt;
-    const ZbCIFilterRef copy = ZbCoreImage::PreviewCopy(*filterApp_->Filters().front(), previewScale_);
-    if (!copy) return std::nullopt;
-    if (!scaledApp_) {
-        // The size the full render would have once scaled (a hair of float
-        // error is not a pixel more).
-        const double scale = previewScale_;
-        const QSize size(std::max(1, int(std::ceil(double(previewIn_->Width()) * scale - 1e-3))),
-                         std::max(1, int(std::ceil(double(previewIn_->Height()) * scale - 1e-3))));
-        scaledIn_ = PictureObject::FromImage(imaging::AreaReduce(previewIn_->Image(), size));
-        scaledApp_ = std::make_shared<ZbCIFilterApplier>(scaledIn_, copy);
-    } else {
-        scaledApp_->Filters() = {copy};
-    }
-    return scaledApp_->ExecuteFilter(previewOut_, true);
 }
 
 Picture ZbCoreImageSettingDialog::OpenPreviewOutput(const Picture& picture) {

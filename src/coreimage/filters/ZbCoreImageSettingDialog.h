@@ -14,34 +14,40 @@
 // A subclass: lays out its controls; overrides UpdateFilter to write its
 // controls into the filter (cast to its class); calls RequestPreview (or
 // UpdatePreview, at once) when a control changes while its preview box is
-// ticked; its OK writes the
-// controls into the filter (RaiseUpdateFilter: also moves made with the
-// preview off reach the edit), calls SetAnswer(true) and hides the dialog,
-// its Cancel only hides it. Hiding ends the modal run. On showing, the first push button captioned with MC::Cancel
-// becomes the cancel button, which Escape clicks.
+// ticked; its OK writes the controls into the filter (RaiseUpdateFilter:
+// also moves made with the preview off reach the edit), calls
+// SetAnswer(true) and hides the dialog, its Cancel only hides it. Hiding
+// ends the modal run. On showing, the first push button captioned with
+// MC::Cancel becomes the cancel button, which Escape clicks.
 //
 // The preview: the filter's result on the input picture, scaled by
-// PreviewScale, drawn into the output picture (cleared first, so translucent
-// edges never pile up over earlier previews); then the caller's preview
+// PreviewScale, shown in the output picture; then the caller's preview
 // callback runs and the dialog's own preview window, if it opened one,
-// repaints. When PreviewScale is below 1 the input is reduced by it once
-// (area averaging) and each preview is rendered from that copy through a
-// preview copy of the filter whose lengths are scaled alike (PreviewCopy.h):
-// a step then costs what the preview's size costs, not the photo's. The
-// filter itself keeps the dialog's values. A filter that cannot be copied
-// is rendered at full size and scaled, as at a scale of 1 or above. Without
-// an output picture the dialog opens that window when asked to, else shows
-// no preview. Closing the dialog closes its preview window.
+// repaints. It is computed off the main thread (PreviewWorker): each request
+// renders a preview copy of the filter (PreviewCopy.h; below a scale of 1
+// its lengths scaled alike) over the input reduced once by PreviewScale
+// (area averaging, made by the first request's computation), so a step
+// costs what the preview's size costs, not the photo's; the filter itself
+// keeps the dialog's values. Meanwhile the output picture keeps the last
+// finished preview (at first nothing: it is cleared when the run starts, so
+// the picture under it shows); a request made while one renders stops that
+// one, whose result is never shown. A filter that cannot be copied is
+// rendered here, at full size and scaled, at once. Without an output picture
+// the dialog opens that window when asked to, else shows no preview. Closing
+// the dialog closes its preview window.
 //
-// RequestPreview renders once the events waiting now are handled (a
-// zero-delay timer): control changes that arrive while a render runs make
-// one render with the values they leave, never one per change. Hiding the
-// dialog drops a requested preview.
+// RequestPreview asks for a preview once the events waiting now are handled
+// (a zero-delay timer): control changes that arrive in one go make one
+// request with the values they leave. The end of the modal run drops every
+// preview not yet shown and stops the one under way.
 //
-// Main thread only. Nothing is caught here except the preview callback's
-// errors (logged): errors of the applier, the filter or a subclass reach the
-// caller. The dialog owns its preview window (a child) and holds the applier,
-// the pictures and the callback; the filter is shared with the caller.
+// Main thread only (the previews' computations run on the dialog's preview
+// worker and touch only their own copies). Nothing is caught here except
+// the preview callback's errors and the failures of a preview's computation
+// (logged; the last preview stays): errors of the applier's set-up, the
+// filter or a subclass reach the caller. The dialog owns its preview window
+// (a child) and its preview worker, and holds the applier, the pictures and
+// the callback; the filter is shared with the caller.
 #pragma once
 
 #include "coreimage/filters/WinCIFilterPreview.h"
@@ -55,12 +61,13 @@
 #include <QtWidgets/QPushButton>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 class QTimer;
 
 namespace kavio {
+
+class PreviewWorker;
 
 class ZbCoreImageSettingDialog : public QDialog {
     Q_OBJECT
@@ -105,6 +112,8 @@ public:
     WinCIFilterPreview* PreviewBox() const { return previewBox_; }
     // The button Escape clicks; nullptr until shown, or when none has the caption.
     QPushButton* CancelButton() const { return cancelButton_; }
+    // A preview asked for and not yet shown (or dropped).
+    bool PreviewPending() const;
 
 protected:
     explicit ZbCoreImageSettingDialog(QWidget* parent = nullptr);
@@ -114,11 +123,12 @@ protected:
     // Writes the controls into the filter (the applier's first filter).
     virtual void UpdateFilter(const ZbCoreImage::ZbCIFilterRef& filter) { (void)filter; }
 
-    // Renders the preview from the current control values; nothing before
-    // ShowModalWithFilter has set up, or without input or output picture.
+    // Writes the controls into the filter and asks for the preview of the
+    // current values; nothing before ShowModalWithFilter has set up, or
+    // without input or output picture.
     void UpdatePreview();
     // UpdatePreview once the events waiting now are handled; requests made
-    // before then make that one render.
+    // before then make that one request.
     void RequestPreview();
     // UpdateFilter on the filter being edited, without rendering; nothing
     // before ShowModalWithFilter.
@@ -134,10 +144,13 @@ private:
     // Opens the preview window for the picture; the picture to draw into.
     Picture OpenPreviewOutput(const Picture& picture);
     void ChooseCancelButton();
-    // The preview rendered from the reduced input through a preview copy of
-    // the filter; nullopt at a scale of 1 or above or for a filter that
-    // cannot be copied.
-    std::optional<Picture> RenderFromScaledCopy();
+    // Hands the preview of the filter as it stands to the worker; false for
+    // a filter that cannot be copied.
+    bool RequestRender();
+    // The filter rendered here at full size and scaled into the output.
+    void RenderHere();
+    // The output picture holds a new preview: the callback, the window.
+    void PreviewShown();
 
     ZbCoreImage::ZbCIFilterApplierRef filterApp_;
     float previewScale_ = 1.0f;
@@ -149,8 +162,11 @@ private:
     QPointer<WinCIFilterPreview> previewBox_;
     QPointer<QPushButton> cancelButton_;
     QTimer* previewTimer_ = nullptr; // child
-    Picture scaledIn_;                                // PreviewIn reduced by PreviewScale, made once
-    ZbCoreImage::ZbCIFilterApplierRef scaledApp_;     // renders the preview copies over it
+    // The worker's side of the previews (the input, reduced once, and the
+    // applier over it); used by the worker's computations only.
+    struct Renderer;
+    std::shared_ptr<Renderer> renderer_;
+    std::unique_ptr<PreviewWorker> previewWorker_;
 };
 
 } // namespace kavio

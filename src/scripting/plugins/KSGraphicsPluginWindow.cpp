@@ -1,11 +1,13 @@
 #include "scripting/plugins/KSGraphicsPluginWindow.h"
 
 #include "core/errors/ModMessage.h"
+#include "core/threads/PreviewWorker.h"
 #include "folderview/tabs/ColorWell.h"
 #include "messages/MC.h"
 #include "picture/edit/MPicMng.h"
 #include "runtime/Graphics.h"
 #include "runtime/OpenDialog.h"
+#include "runtime/script/RunErrors.h"
 #include "scripting/KavioScriptMng.h"
 #include "scripting/KavioZBScript.h"
 #include "scripting/plugins/KSGraphicsPluginCodeEditor.h"
@@ -20,6 +22,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSlider>
 #include <algorithm>
+#include <atomic>
 
 namespace kavio {
 
@@ -54,6 +57,50 @@ QString PluginLiteral(const QString& text) {
     return out;
 }
 
+// The preview's runner: an interrupt asked for through Stop (the run is
+// superseded or the dialog closes) ends the run without a report.
+class PreviewRunner : public KavioZBScript {
+public:
+    using KavioZBScript::KavioZBScript;
+    // Any thread.
+    void Stop() {
+        stopped_.store(true);
+        RequestInterrupt();
+    }
+
+protected:
+    void RuntimeError(int line, const RuntimeException& error) override {
+        if (stopped_.load() && dynamic_cast<const script::InterruptedException*>(&error)) return;
+        KavioZBScript::RuntimeError(line, error);
+    }
+
+private:
+    std::atomic<bool> stopped_{false};
+};
+
+// One preview run on the preview worker: the script drawn on a fresh copy
+// of the start picture, which it answers (as far as the script got).
+Picture RunPluginPreview(const Picture& start, const QString& source, const FolderItem& folder, PreviewStop& stop) {
+    const Picture copy = MPicMng::NewMPicture(200, 200, 32, 1, 1);
+    {
+        QPainter p(&copy->Image());
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(QPointF(0, 0), start->Image());
+    }
+    // The context takes this thread's target picture when the runner is made.
+    const KavioScriptMng::ScopedTargetPicture target(copy);
+    PreviewRunner runner(QStringLiteral("Graphics"));
+    runner.SetSource(source);
+    runner.SetSourceDirectory(folder);
+    stop.OnStop([&runner] { runner.Stop(); });
+    struct Unhook {
+        PreviewStop& stop;
+        ~Unhook() { stop.OnStop(nullptr); }
+    } unhook{stop};
+    runner.Run();
+    return copy;
+}
+
 // A member of a control set: the template's properties, hidden until used.
 template <class T> T* PluginSetMember(std::vector<T*>& set, T* member) {
     set.push_back(member);
@@ -78,7 +125,8 @@ void PluginPreviewCanvas::paintEvent(QPaintEvent*) {
 
 // ---- the window ----
 
-KSGraphicsPluginWindow::KSGraphicsPluginWindow(QWidget* parent) : QDialog(parent) {
+KSGraphicsPluginWindow::KSGraphicsPluginWindow(QWidget* parent)
+    : QDialog(parent), previews_(std::make_unique<PreviewWorker>()) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint);
     setWindowTitle(QStringLiteral("Plugin Window"));
     setModal(true);
@@ -130,7 +178,10 @@ KSGraphicsPluginWindow::KSGraphicsPluginWindow(QWidget* parent) : QDialog(parent
     timer_->start();
 }
 
-KSGraphicsPluginWindow::~KSGraphicsPluginWindow() = default;
+// No run goes on for a dialog that has gone.
+KSGraphicsPluginWindow::~KSGraphicsPluginWindow() { previews_->Close(); }
+
+bool KSGraphicsPluginWindow::PreviewPending() const { return previews_->Busy(); }
 
 void KSGraphicsPluginWindow::PlaceButtons() {
     const int top = height() - 40;
@@ -308,37 +359,19 @@ void KSGraphicsPluginWindow::MakePreviewStart(const Picture& picture) {
 
 void KSGraphicsPluginWindow::UpdatePreview() {
     if (!initialised_ || !Preview || OrgSource.isEmpty()) return;
-    if (previewRunning_) {
-        // A run's box spins the event loop: this change is shown after it.
-        previewPending_ = true;
-        return;
-    }
-    previewRunning_ = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{previewRunning_};
-    do {
-        previewPending_ = false;
-        RunPreviewOnce();
-    } while (previewPending_);
-}
-
-void KSGraphicsPluginWindow::RunPreviewOnce() {
-    const Picture copy = MPicMng::NewMPicture(200, 200, 32, 1, 1);
-    {
-        QPainter p(&copy->Image());
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(QPointF(0, 0), Preview->Image());
-    }
-    const KavioScriptMng::ScopedTargetPicture target(copy);
-    canvas_->SetBackdrop(nullptr);
-    ++previewRuns_;
-    KavioZBScript runner(QStringLiteral("Graphics"));
-    runner.SetSource(GetScriptForPreview());
-    runner.SetSourceDirectory(ScrFile.IsNull() ? pluginDir_ : ScrFile.Parent());
-    runner.Run();
-    canvas_->SetBackdrop(KavioScriptMng::TargetPicture());
+    const QString source = GetScriptForPreview();
+    // The same run is under way: its outcome is what this one would show.
+    if (previews_->Busy() && source == requestedSource_) return;
+    requestedSource_ = source;
+    const FolderItem folder = ScrFile.IsNull() ? pluginDir_ : ScrFile.Parent();
+    // The start picture is made before the first run and never changed.
+    auto run = [this, start = Preview, source, folder](PreviewStop& stop) -> PreviewWorker::Show {
+        Picture drawn = RunPluginPreview(start, source, folder, stop);
+        if (stop.Requested()) return nullptr;
+        return [this, drawn = std::move(drawn)] { canvas_->SetBackdrop(drawn); };
+    };
+    const uint64_t asked = previews_->Request(std::move(run));
+    if (asked) ++previewRuns_;
 }
 
 // ---- showing and the buttons ----
@@ -354,6 +387,8 @@ void KSGraphicsPluginWindow::InitWithScript(const QString& script, const QString
     initialised_ = true;
     UpdatePreview();
     ModalHook::ShowModal(*this);
+    // The answer is in: the run under way stops, nothing more is shown.
+    previews_->Close();
 }
 
 void KSGraphicsPluginWindow::ShowLockedMessage() {

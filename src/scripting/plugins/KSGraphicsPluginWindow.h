@@ -23,8 +23,15 @@
 // script runs on a fresh copy of it (IsPreviewRun True) in the plug-in's
 // folder after every change of a value (an edit field 700 ms after its last
 // key stroke, or when it loses the focus) and the canvas shows the outcome.
-// A change while a preview runs (its boxes run the event loop) refreshes
-// once more after it.
+// The runs go to the dialog's preview worker (PreviewWorker), never on the
+// main thread, so a slow or endless script holds nothing still: the canvas
+// keeps the last finished outcome meanwhile; a change while a run is under
+// way stops that run (it is dropped, and its stop is no error) and runs the
+// new values; asking again for the script already under way changes
+// nothing. A run's errors are reported as the script runner reports a
+// worker's (after the run, on the main thread); a user-interface function
+// fails there as in the applied run. Closing the dialog (OK, Cancel) stops
+// the run under way.
 //
 // "スクリプトを編集" (shown when the plug-in has a script file) opens a
 // further script editor beside the dialog each time it is pressed. OK,
@@ -44,6 +51,7 @@
 #include <QtGui/QColor>
 #include <QtWidgets/QDialog>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QComboBox;
@@ -56,6 +64,7 @@ class QTimer;
 namespace kavio {
 
 class ColorWell;
+class PreviewWorker;
 
 // The preview canvas: shows its backdrop at its own size from the top-left.
 class PluginPreviewCanvas : public QWidget {
@@ -135,8 +144,10 @@ public:
     // How many script editors are open on the dialog.
     int IsLocked = 0;
 
-    // How many preview runs have run (tests).
+    // How many preview runs were asked for (tests).
     int PreviewRuns() const { return previewRuns_; }
+    // A preview run asked for whose outcome is not yet shown (or dropped).
+    bool PreviewPending() const;
 
 protected:
     void reject() override;
@@ -150,7 +161,6 @@ private:
     QLabel* AddCaption(const QString& caption);
     void AddRow(const QString& name, QWidget* valueControl, int rowHeight);
     void MakePreviewStart(const Picture& picture);
-    void RunPreviewOnce();
     void ShowLockedMessage();
     void PlaceButtons();
 
@@ -170,8 +180,8 @@ private:
     std::vector<QPushButton*> fileButtons_;
     FolderItem pluginDir_;
     bool initialised_ = false;
-    bool previewRunning_ = false;
-    bool previewPending_ = false;
+    std::unique_ptr<PreviewWorker> previews_;
+    QString requestedSource_; // the script of the latest run asked for
     int previewRuns_ = 0;
 };
 

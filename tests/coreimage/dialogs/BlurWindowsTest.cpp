@@ -15,6 +15,7 @@
 #include "coreimage/filters/WinCIFilterPreview.h"
 #include "coreimage/filters/ZbCIFilterApplier.h"
 #include "folderview/commands/ofi/ViewerOFIOperations.h"
+#include "folderview/panels/single/MivoImgViewEdit.h"
 #include "picture/edit/MPicMng.h"
 #include "platform/imaging/AreaReduce.h"
 #include "runtime/RuntimeException.h"
@@ -95,16 +96,12 @@ ZbCIFilterRef Blur(float radius) {
     return f;
 }
 
-ZbCIFilterRef Bloom(float radius, float intensity) {
-    auto f = std::make_shared<ZbCIBloom>();
-    f->inputRadius(radius);
-    f->inputIntensity(intensity);
-    return f;
-}
-
-// 2000 × 1500 previewed into 400 × 300 (a fifth): rendered from the reduced
-// picture with the radius scaled, the preview stays within a level or two
-// of the full render reduced, and far from the picture unfiltered.
+// 2000 × 1500 previewed into 400 × 300 (a fifth), through a view whose
+// preview picture is 400 × 300 and through the picture view itself fitting
+// the picture into 400 × 300 (its preview picture is the size the picture
+// shows, not the picture's): rendered from the reduced picture with the
+// lengths scaled, the preview stays within a level or two of the full render
+// reduced, and far from the picture unfiltered.
 TEST(BlurSettingWindows, ScaledPreviewInAViewMatchesTheFullRenderReduced) {
     RegisterCoreImageDialogs();
     struct Case {
@@ -112,35 +109,46 @@ TEST(BlurSettingWindows, ScaledPreviewInAViewMatchesTheFullRenderReduced) {
         ZbCIFilterRef filter;
         const char* slider;
         int v;
-        ZbCIFilterRef full; // the same values, for the full render
-        double farther;     // the least difference from the unfiltered picture
+        bool pictureView;
+        const char* input; // recorded as 20
+        double farther;    // the least difference from the unfiltered picture
     };
     const Case cases[] = {
-        {"Gaussian blur at 20", std::make_shared<ZbCIGaussianBlur>(), "SlRad", 2000, Blur(20), 8},
-        {"bloom at 20", std::make_shared<ZbCIBloom>(), "SlRad", 2000, Bloom(20, 1), 5},
+        {"Gaussian blur at 20", std::make_shared<ZbCIGaussianBlur>(), "SlRad", 2000, false, "inputRadius", 8},
+        {"bloom at 20", std::make_shared<ZbCIBloom>(), "SlRad", 2000, false, "inputRadius", 5},
+        {"Gaussian blur at 20 in the picture view", std::make_shared<ZbCIGaussianBlur>(), "SlRad", 2000, true,
+         "inputRadius", 8},
+        {"zoom blur at 20 in the picture view", std::make_shared<ZbCIZoomBlur>(), "SlAmt", 2000, true, "inputAmount",
+         5},
     };
     const Picture picture = test::Scene(2000, 1500);
     const QImage plain = imaging::AreaReduce(picture->Image(), {400, 300});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SmallView view;
-        view.picture = picture;
-        const auto task = ViewerOFIOperations::Current().NewCoreImageFilterTask(&view, c.filter);
+        SmallView small;
+        small.picture = picture;
+        MivoImgViewEdit fitted;
+        fitted.setGeometry(0, 0, 400, 300);
+        fitted.SetImage(picture);
+        fitted.SetScalAuto(1);
+        MivoImgEditor* view = c.pictureView ? static_cast<MivoImgEditor*>(&fitted) : &small;
+        const auto task = ViewerOFIOperations::Current().NewCoreImageFilterTask(view, c.filter);
         float scale = 0;
         QImage shown;
         test::WhenModal([&](CIDialogFrame& d) {
             scale = d.PreviewScale();
             d.Slider(c.slider)->setValue(c.v);
             test::HandleWaitingEvents();
-            shown = view.previewOut->Image().copy();
+            shown = d.PreviewOut()->Image().copy();
             d.PushButton1()->click();
         });
         EXPECT_TRUE(std::static_pointer_cast<TPicEditCoreImageFilter>(task)->OpenSettingWindow(picture));
         EXPECT_FLOAT_EQ(scale, 0.2f);
-        const QImage expected = imaging::AreaReduce(test::FullRender(c.full, picture), {400, 300});
+        EXPECT_EQ(shown.size(), QSize(400, 300));
+        const QImage expected = imaging::AreaReduce(test::FullRender(c.filter, picture), {400, 300});
         EXPECT_LT(test::MeanDifference(shown, expected), 2.0);
         EXPECT_GT(test::MeanDifference(shown, plain), c.farther) << "the preview shows the filter";
-        EXPECT_EQ(test::Recorded(*c.filter, "inputRadius"), 20.0) << "the edit keeps the chosen radius";
+        EXPECT_EQ(test::Recorded(*c.filter, c.input), 20.0) << "the edit keeps the chosen value";
     }
 }
 

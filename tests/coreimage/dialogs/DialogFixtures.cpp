@@ -3,6 +3,7 @@
 #include "coreimage/filters/ZbCICustom.h"
 #include "coreimage/filters/ZbCIFilterApplier.h"
 #include "runtime/RuntimeException.h"
+#include "support/TestSupport.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QPointer>
@@ -124,7 +125,13 @@ double MeanDifference(const QImage& a, const QImage& b) {
     return sum / (double(x.width()) * x.height() * 4);
 }
 
-void HandleWaitingEvents() { QCoreApplication::processEvents(); }
+void HandleWaitingEvents() {
+    QCoreApplication::processEvents();
+    // A preview asked for shows once its computation has ended.
+    if (auto* dialog = qobject_cast<ZbCoreImageSettingDialog*>(QApplication::activeModalWidget())) {
+        EXPECT_TRUE(WaitUntil([dialog] { return !dialog->PreviewPending(); }));
+    }
+}
 
 double Recorded(const ZbCoreImage::ZbCIFilter& filter, const QString& key) {
     const Variant v = filter.GetSettings()->Lookup(key, Variant());

@@ -55,7 +55,8 @@ void RaiseUpdate(ZbCoreImageSettingDialog& dialog, const ZbCoreImage::ZbCIFilter
 
 // Runs `action` once on the modal setting window as soon as it shows.
 void WhenModal(std::function<void(CIDialogFrame&)> action);
-// Handles the events waiting now (among them a requested preview).
+// Handles the events waiting now (among them a requested preview), then
+// waits until the modal window's preview has been shown.
 void HandleWaitingEvents();
 
 // The filter's recorded number under `key`; NaN when it has none.

@@ -4,6 +4,7 @@
 #include "../ScriptingFixture.h"
 
 #include "folderview/tabs/ColorWell.h"
+#include "scripting/KavioScriptMng.h"
 #include "scripting/plugins/GraphicsPlugin.h"
 #include "scripting/plugins/KSGraphicsPluginWindow.h"
 #include "scripting/plugins/PicturePluginMenu.h"
@@ -158,18 +159,22 @@ TEST_F(GraphicsPluginDoc, AnInlineScriptPreviewsInItsPluginFolder) {
     const FolderItem file = WritePlugin(
         dir, QStringLiteral("Stamp"), kPluginHeader,
         {"HasSetting=[True]",
-         "Script=[If Graphics_OpenImgFile(\"mark.png\", \"m\") Then KS_MsgBox \"found \" + Str(Width)]"});
+         "Script=[If Graphics_OpenImgFile(\"mark.png\", \"m\") Then KS_SetPref(\"kvtest.stamp\", \"found \" + Str(Width))]"});
     QImage mark(10, 10, QImage::Format_RGB32);
     mark.fill(qRgb(255, 0, 0));
     ASSERT_TRUE(mark.save(dir.path() + QStringLiteral("/Stamp/mark.png")));
     GraphicsPlugin plugin(file);
     ASSERT_TRUE(plugin.IsValid());
     EXPECT_TRUE(plugin.GetScriptFile().IsNull());
-    prompter->AnswerMessage(MessageButton::Action);
-    const KSGraphicsPluginWindow::ScopedModalRunner runner([](KSGraphicsPluginWindow& w) { w.PushButton2_Action(); });
+    KavioScriptMng::SetPref(QStringLiteral("kvtest.stamp"), Variant());
+    const KSGraphicsPluginWindow::ScopedModalRunner runner([](KSGraphicsPluginWindow& w) {
+        EXPECT_TRUE(WaitUntil([&] { return !w.PreviewPending(); }));
+        w.PushButton2_Action();
+    });
     plugin.OpenSettingWindow(nullptr);
     // The preview found the file named without a folder beside the document.
-    EXPECT_EQ(Boxes(), QStringList{QStringLiteral("found 10")});
+    EXPECT_EQ(KavioScriptMng::GetPref(QStringLiteral("kvtest.stamp")).StringValue(), QStringLiteral("found 10"));
+    EXPECT_EQ(Boxes(), QStringList());
 }
 
 TEST_F(GraphicsPluginDoc, MenuItemsBindFoldersAndDocumentsAndTheTemplateNeverShows) {

@@ -347,6 +347,7 @@ TEST_F(PluginAuthoring, TheDialogOnTheSampleAndDocumentsOfOtherKinds) {
         QString title;
         bool editable = false;
         const KSGraphicsPluginWindow::ScopedModalRunner dialog([&](KSGraphicsPluginWindow& w) {
+            EXPECT_TRUE(WaitUntil([&] { return !w.PreviewPending(); }));
             grab = w.Canvas1()->grab().toImage();
             title = w.windowTitle();
             editable = w.PBEdit()->isVisibleTo(&w);

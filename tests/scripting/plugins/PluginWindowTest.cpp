@@ -165,6 +165,7 @@ TEST_F(PluginWindow, ThePreviewFitsThePictureAndShowsWhatTheScriptDrew) {
         KSGraphicsPluginWindow w;
         Picture shown;
         const KSGraphicsPluginWindow::ScopedModalRunner runner([&](KSGraphicsPluginWindow& d) {
+            EXPECT_TRUE(WaitUntil([&] { return !d.PreviewPending(); }));
             shown = d.Canvas1()->Backdrop();
             d.PushButton2_Action();
         });
@@ -196,6 +197,7 @@ TEST_F(PluginWindow, ThePreviewFitsThePictureAndShowsWhatTheScriptDrew) {
         const int before = d.PreviewRuns();
         d.Item_Slider(1)->setValue(255);
         runsAfterMove = d.PreviewRuns() - before;
+        EXPECT_TRUE(WaitUntil([&] { return !d.PreviewPending(); }));
         grab = d.Canvas1()->grab().toImage().convertToFormat(QImage::Format_RGB32);
         d.PushButton1_Action();
     });

@@ -3,6 +3,8 @@
 #include "picture/edit/MPicMng.h"
 
 #include <QtGui/QPainter>
+#include <algorithm>
+#include <cmath>
 
 namespace kavio {
 
@@ -27,12 +29,17 @@ Picture MivoImgViewEdit::GetPreviewSource() {
     if (!Image()) return nullptr;
     const sRect area = GetPreviewSourceArea();
     if (area.w < 1 || area.h < 1) return nullptr;
+    const QImage& image = Image()->Image();
+    const QRect part(int(area.x), int(area.y), int(area.w), int(area.h));
+    // Pixel for pixel, whatever the picture's pixel ratio: the whole picture
+    // shares its pixels (nothing is copied until one side changes), a part
+    // is copied out.
+    if (image.devicePixelRatio() == 1.0 && image.format() == QImage::Format_ARGB32_Premultiplied)
+        return PictureObject::FromImage(part == image.rect() ? image : image.copy(part));
     Picture out = MPicMng::NewMPicture(area.w, area.h, 32, 1, 1);
     QPainter p(&out->Image());
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    // Pixel for pixel, whatever the picture's pixel ratio.
-    p.drawImage(QRectF(0, 0, double(area.w), double(area.h)), Image()->Image(),
-                QRectF(double(area.x), double(area.y), double(area.w), double(area.h)));
+    p.drawImage(QRectF(0, 0, double(area.w), double(area.h)), image, QRectF(part));
     return out;
 }
 
@@ -42,7 +49,16 @@ Picture MivoImgViewEdit::GetPreviewOut() {
         previewImg_ = nullptr;
         return nullptr;
     }
-    previewImg_ = MPicMng::NewMPicture(area.w, area.h, 32, 1, 1);
+    // The size the part takes on the screen, in device pixels, but never
+    // more than the picture's own pixels: a preview of a reduced picture
+    // costs what its size costs, and one of a zoomed-in part is drawn
+    // enlarged.
+    const sRect v = ToViewRect(area);
+    const double ratio = devicePixelRatioF();
+    const auto fit = [ratio](int64_t view, int64_t picture) {
+        return std::clamp<int64_t>(int64_t(std::ceil(double(view) * ratio)), 1, picture);
+    };
+    previewImg_ = MPicMng::NewMPicture(fit(v.w, area.w), fit(v.h, area.h), 32, 1, 1);
     return previewImg_;
 }
 

@@ -1,9 +1,11 @@
 // MivoImgViewEdit: the picture view made editable from outside through
 // MivoImgEditor. The preview covers the visible part of the selection, or
 // of the whole picture when nothing is selected: GetPreviewSource copies that
-// part out of the picture, GetPreviewOut makes the picture of the same size
-// the edit renders into, and every paint draws it scaled over exactly the
-// view rectangle that part occupies at the current zoom and scroll position.
+// part out of the picture (the whole picture only shares its pixels),
+// GetPreviewOut makes the picture the edit renders into, as large as that
+// part shows on the screen (device pixels) but never larger than the part
+// itself, and every paint draws it scaled over exactly the view rectangle
+// that part occupies at the current zoom and scroll position.
 // After the picture, the selection, the guides and the preview, a paint
 // calls PaintOver (then the view's Paint signal), where a subclass draws on
 // top of everything.

@@ -3,10 +3,12 @@
 #include "coreimage/filters/ZbCIFilter.h"
 #include "messages/MC.h"
 #include "picture/edit/MPicMng.h"
+#include "support/TestSupport.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace kavio::test {
@@ -64,6 +66,10 @@ void WhenModal(std::function<void(TestSettingDialog&)> action) {
         action(*dialog);
     });
     timer->start();
+}
+
+void WaitForPreview(const ZbCoreImageSettingDialog& dialog) {
+    EXPECT_TRUE(WaitUntil([&dialog] { return !dialog.PreviewPending(); }));
 }
 
 Picture FakeEditor::GetPreviewOut() {

@@ -51,6 +51,8 @@ public:
 
 // Runs `action` on the modal dialog as soon as it is shown (polling), once.
 void WhenModal(std::function<void(TestSettingDialog&)> action);
+// Handles events until the preview the dialog asked for has been shown.
+void WaitForPreview(const ZbCoreImageSettingDialog& dialog);
 
 // A picture view as the edit sees it: a picture, a selection and counters.
 class FakeEditor : public QObject, public MivoImgEditor {

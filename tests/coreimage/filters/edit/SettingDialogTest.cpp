@@ -198,7 +198,11 @@ TEST(CoreImageSettingDialog, BlurPreviewsDoNotPileUp) {
         dialog->slider->setValue(radii.front());
         QImage shot;
         test::WhenModal([&](test::TestSettingDialog& d) {
-            for (size_t i = 1; i < radii.size(); ++i) d.slider->setValue(radii[i]);
+            for (size_t i = 1; i < radii.size(); ++i) {
+                test::WaitForPreview(d);
+                d.slider->setValue(radii[i]);
+            }
+            test::WaitForPreview(d);
             shot = d.PreviewOut()->Image().copy();
             d.ok->click();
         });

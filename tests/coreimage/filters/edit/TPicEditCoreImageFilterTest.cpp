@@ -260,7 +260,9 @@ TEST(CoreImageEditSettings, WithViewThePreviewGoesToTheViewAndEndsWithTheDialog)
     auto task = std::make_shared<TPicEditCoreImageFilter>(&view, blur);
     int updatesWhileOpen = -1;
     test::WhenModal([&](test::TestSettingDialog& d) {
+        test::WaitForPreview(d);
         d.slider->setValue(42);
+        test::WaitForPreview(d);
         updatesWhileOpen = view.previewUpdates;
         d.ok->click();
     });

@@ -62,7 +62,7 @@ TEST_F(ImgViewEditTest, WithoutPictureThereIsNothingToPreview) {
 
 // Which part of the picture the preview stands for: the visible part of the
 // selection, or of the whole picture without one. The source picture holds
-// exactly those pixels; the output picture has its size.
+// exactly those pixels; at 100 % the output picture has their size.
 TEST_F(ImgViewEditTest, PreviewCoversTheVisiblePartOfTheSelection) {
     struct Case {
         const char* what;
@@ -103,24 +103,41 @@ TEST_F(ImgViewEditTest, PreviewCoversTheVisiblePartOfTheSelection) {
     }
 }
 
-// At zoom 0.5 a preview of 400 x 300 picture pixels covers exactly the
-// 200 x 150 points the selection occupies, and the picture shows around it.
+// The preview picture is as large as its part shows on the screen, but
+// never larger than the part's own pixels (a filter then previews at the
+// cost of what shows), and it covers exactly the view rectangle of its part,
+// with the picture showing around it.
 TEST_F(ImgViewEditTest, PreviewIsDrawnOverTheAreaItStandsForAtAnyZoom) {
-    Show(500, 400, OpaquePicture(800, 600, QColor(0, 200, 0)), 0.5);
-    view.SelectRect({200, 100, 400, 300});
-    const Picture out = view.GetPreviewOut();
-    ASSERT_NE(out, nullptr);
-    ASSERT_EQ(out->Image().size(), QSize(400, 300));
-    out->Image().fill(QColor(255, 0, 0));
-    view.OnPreviewUpdate(false);
+    struct Case {
+        double zoom;
+        imgViewEditTestSRect selection;
+        QSize out;  // the preview picture
+        QSize shown; // the part on the screen
+    };
+    const Case cases[] = {
+        {0.5, {200, 100, 400, 300}, {200, 150}, {200, 150}},
+        {1.0, {200, 100, 300, 200}, {300, 200}, {300, 200}},
+        // 800 x 600 at 200 % in 500 x 400, centred: pixels 275-525, 200-400 show.
+        {2.0, {300, 220, 100, 75}, {100, 75}, {200, 150}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zoom);
+        Show(500, 400, OpaquePicture(800, 600, QColor(0, 200, 0)), c.zoom);
+        view.SelectRect(c.selection);
+        const Picture out = view.GetPreviewOut();
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(out->Image().size(), c.out);
+        out->Image().fill(QColor(255, 0, 0));
+        view.OnPreviewUpdate(false);
 
-    const QImage shot = Grab();
-    const Found red = FindColour(shot, qRgb(255, 0, 0));
-    const imgViewEditTestSRect v = view.ToViewRect({200, 100, 400, 300});
-    EXPECT_EQ(v.w, 200);
-    EXPECT_EQ(v.h, 150);
-    EXPECT_EQ(red.box, QRect(int(v.x), int(v.y), 200, 150));
-    EXPECT_EQ(red.count, 200 * 150);
+        const QImage shot = Grab();
+        const Found red = FindColour(shot, qRgb(255, 0, 0));
+        const imgViewEditTestSRect v = view.ToViewRect(c.selection);
+        EXPECT_EQ(QSize(int(v.w), int(v.h)), c.shown);
+        EXPECT_EQ(red.box, QRect(int(v.x), int(v.y), int(v.w), int(v.h)));
+        EXPECT_EQ(red.count, v.w * v.h);
+        view.OnPreviewEnd();
+    }
 }
 
 TEST_F(ImgViewEditTest, SecondPreviewReplacesTheFirstAndEndingKeepsThePicture) {
