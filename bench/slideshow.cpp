@@ -1,13 +1,16 @@
 // deps: kavio_slideshow
-// One 1920 × 1080 frame of each slideshow transition at t = 0.5, drawn as
-// the slide view draws it (the transition applier's ExecuteFilter into a
-// painter on a picture of the view's size): the nine listed transitions and
-// the page curl, each on one pixel-pool thread and on all of them, beside a
-// bare QPainter opacity blend of the two pictures (one thread: Qt's raster
-// engine draws on the calling thread). Goal: a frame under 8 ms on one
-// core; a transition through a heavy filter (zoom blur, bloom) under a
-// 25 ms tick on all cores. Frames allocate no picture (the applier keeps its
-// frame; the transitions read pictures in place).
+// One 1920 × 1080 frame of each slideshow transition, drawn as the slide view
+// draws it (the transition applier's ExecuteFilter into a painter on a picture
+// of the view's size): the nine listed transitions and the page curl, each on
+// one pixel-pool thread and on the default threads (one per usable core),
+// with the machine idle and busy (a second process spinning on the last core
+// this one may use), beside a bare QPainter opacity blend of the two pictures
+// (one thread: Qt's raster engine draws on the calling thread). The frame at
+// t = 0.5 (the sub-filters' peak) is timed; the counter worst_ms is the
+// slowest of the frames at t = 0.1, 0.2, .., 0.9, each the fastest of three
+// draws. Goal: every frame of every transition within the view's 25 ms tick on
+// the default threads, also with the machine busy; a dissolve under 8 ms on
+// one thread. Measure pinned to two cores: taskset -c 0,1.
 //
 // A change of slide for a 24-megapixel JPEG (6000 × 4000), from ChangeImage
 // to its first frame drawn, on a 1920 × 1080 slide view: with the slide
@@ -22,11 +25,18 @@
 #include "platform/imaging/PixelPool.h"
 #include "slideshow/MivoSlideshowMng.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QPainter>
 #include <benchmark/benchmark.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -50,23 +60,78 @@ const QStringList& Names() {
     return names;
 }
 
-// Argument 0: the transition's index in Names(); argument 1: threads (0: one per core).
+// One turn of the spinning process's loop, which the compiler may not remove.
+void SpinOnce() {
+    static volatile unsigned turns = 0;
+    turns = turns + 1;
+}
+
+// A second process spinning on the last core this one may use, while it lives.
+class BusyCore {
+public:
+    BusyCore() {
+        cpu_set_t mine;
+        CPU_ZERO(&mine);
+        int last = -1;
+        if (sched_getaffinity(0, sizeof mine, &mine) == 0)
+            for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+                if (CPU_ISSET(cpu, &mine)) last = cpu;
+        child_ = fork();
+        if (child_ == 0) {
+            if (last >= 0) {
+                cpu_set_t one;
+                CPU_ZERO(&one);
+                CPU_SET(last, &one);
+                sched_setaffinity(0, sizeof one, &one);
+            }
+            for (;;) SpinOnce();
+        }
+    }
+    ~BusyCore() {
+        if (child_ <= 0) return;
+        kill(child_, SIGKILL);
+        waitpid(child_, nullptr, 0);
+    }
+    BusyCore(const BusyCore&) = delete;
+    BusyCore& operator=(const BusyCore&) = delete;
+
+private:
+    pid_t child_ = -1;
+};
+
+// Arguments: the transition's index in Names(); threads (0: the default, one
+// per usable core); busy (1: a second process spins on a core meanwhile).
 void BM_TransitionFrame(benchmark::State& state) {
     const QString name = Names().at(int(state.range(0)));
     state.SetLabel(name.toStdString());
     PixelPool::ScopedLimits limits(PixelPool::Limits{int(state.range(1)), PixelPool::Limits().parallelFrom, 0});
+    std::optional<BusyCore> busy;
+    if (state.range(2) != 0) busy.emplace();
     ZbCoreImage::ZbCITransitionApplier applier(S().a, S().b, MivoSlideshowMng::TransitionForName(name), false);
     QImage surface(kW, kH, QImage::Format_ARGB32_Premultiplied);
     QPainter g(&surface);
     applier.ExecuteFilter(&g, 0.5); // warm-up
+    // The slowest frame of the transition, each frame the fastest of three.
+    double worst = 0;
+    for (int step = 1; step <= 9; ++step) {
+        double best = 1e9;
+        for (int round = 0; round < 3; ++round) {
+            QElapsedTimer timer;
+            timer.start();
+            applier.ExecuteFilter(&g, step / 10.0);
+            best = std::min(best, double(timer.nsecsElapsed()) * 1e-6);
+        }
+        worst = std::max(worst, best);
+    }
     for (auto _ : state) {
         applier.ExecuteFilter(&g, 0.5);
         benchmark::ClobberMemory();
     }
+    state.counters["worst_ms"] = worst;
 }
 BENCHMARK(BM_TransitionFrame)
-    ->ArgsProduct({benchmark::CreateDenseRange(0, 9, 1), {1, 0}})
-    ->ArgNames({"transition", "threads"})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 9, 1), {1, 0}, {0, 1}})
+    ->ArgNames({"transition", "threads", "busy"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
