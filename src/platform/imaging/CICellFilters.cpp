@@ -83,49 +83,126 @@ QPointF JitteredPoint(int64_t i, int64_t j, QPointF origin, double size, double 
 
 // The points of the cells that the pixels of one tile search, worked out
 // once per tile: the cells within `reach` cells of any cell the tile's
-// pixel centres fall in.
+// pixel centres fall in, each point with the input's colour there. For each
+// cell a pixel centre falls in, the points that can be nearest to some
+// place of that cell are listed once (those no farther from the cell than
+// its own point is from the cell's farthest corner: the own point is at
+// least that near to every place of the cell); the pixels of the cell then
+// search only those, in the order of the whole search (rows j upwards, then
+// i rightwards), which gives the same point.
 class CellPoints {
 public:
-    struct Nearest {
-        QPointF point;
-        double distance2 = std::numeric_limits<double>::infinity();
-    };
-
-    CellPoints(const QRect& region, QPointF origin, double size, double low, double span, int reach)
+    CellPoints(const QRect& region, QPointF origin, double size, double low, double span, int reach,
+               const Sampler& source)
         : origin_(origin), size_(size), reach_(reach) {
         i0_ = CellIndex(region.x() + 0.5, origin.x(), size) - reach;
         j0_ = CellIndex(region.y() + 0.5, origin.y(), size) - reach;
         cols_ = int(CellIndex(region.right() + 0.5, origin.x(), size) + reach - i0_ + 1);
         rows_ = int(CellIndex(region.bottom() + 0.5, origin.y(), size) + reach - j0_ + 1);
-        points_.reserve(size_t(cols_) * size_t(rows_));
+        const size_t cells = size_t(cols_) * size_t(rows_);
+        x_.reserve(cells), y_.reserve(cells), colours_.reserve(cells);
         for (int64_t j = j0_; j < j0_ + rows_; ++j)
-            for (int64_t i = i0_; i < i0_ + cols_; ++i) points_.push_back(JitteredPoint(i, j, origin, size, low, span));
+            for (int64_t i = i0_; i < i0_ + cols_; ++i) {
+                const QPointF p = JitteredPoint(i, j, origin, size, low, span);
+                x_.push_back(p.x()), y_.push_back(p.y());
+                colours_.push_back(source.AtPlace(p.x(), p.y()));
+            }
+        listed_.assign(cells, -1);
     }
 
-    // The nearest of the points within `reach` cells of the cell holding
-    // (x, y), a pixel centre of the tile (the first found on a tie, rows j
-    // upwards, then i rightwards), and its squared distance.
-    Nearest Find(double x, double y) const {
-        const int ci = int(CellIndex(x, origin_.x(), size_) - i0_);
+    // Writes the pixels x0..x1 of the row whose centres lie at height y
+    // (out[0] is pixel x0): each the colour of the nearest of the points
+    // within `reach` cells of the cell holding its centre (the first found on
+    // a tie, rows j upwards, then i rightwards); with `dotRadius2`, white
+    // where that point lies farther than its root. Along a row a point stays
+    // the nearest until another overtakes it, which happens where their
+    // distances cross: the pixels before that are written without a search.
+    void FillRow(double y, int x0, int x1, uint32_t* out, double dotRadius2) {
         const int cj = int(CellIndex(y, origin_.y(), size_) - j0_);
-        Nearest best;
-        for (int j = cj - reach_; j <= cj + reach_; ++j) {
-            const QPointF* row = points_.data() + size_t(j) * size_t(cols_);
-            for (int i = ci - reach_; i <= ci + reach_; ++i) {
-                const double dx = row[i].x() - x, dy = row[i].y() - y, d2 = dx * dx + dy * dy;
-                if (d2 < best.distance2) best = {row[i], d2};
+        int x = x0;
+        while (x <= x1) {
+            const int64_t cell = CellIndex(x + 0.5, origin_.x(), size_);
+            // The last pixel of the row whose centre lies in this cell.
+            int last = std::clamp(int(std::ceil(origin_.x() + double(cell + 1) * size_ - 0.5)) - 1, x, x1);
+            while (last < x1 && CellIndex(last + 1.5, origin_.x(), size_) == cell) ++last;
+            while (last > x && CellIndex(last + 0.5, origin_.x(), size_) != cell) --last;
+            const int ci = int(cell - i0_);
+            const size_t index = size_t(cj) * size_t(cols_) + size_t(ci);
+            if (listed_[index] < 0) List(ci, cj, index);
+            const int* list = candidates_.data() + listed_[index];
+            while (x <= last) {
+                const double xc = x + 0.5;
+                int best = -1;
+                double best2 = std::numeric_limits<double>::infinity();
+                for (int n = 1; n <= list[0]; ++n) {
+                    const size_t k = size_t(list[n]);
+                    const double dx = x_[k] - xc, dy = y_[k] - y, d2 = dx * dx + dy * dy;
+                    if (d2 < best2) best = list[n], best2 = d2;
+                }
+                // Where the first other point to the right of it overtakes it.
+                double until = std::numeric_limits<double>::infinity();
+                const size_t b = size_t(best);
+                for (int n = 1; n <= list[0]; ++n) {
+                    const size_t k = size_t(list[n]);
+                    const double ahead = x_[k] - x_[b];
+                    if (k == b || !(ahead > 0)) continue;
+                    const double dx = x_[k] - xc, dy = y_[k] - y, d2 = dx * dx + dy * dy;
+                    // Short of the crossing by more than its rounding can move it.
+                    const double margin = 1e-9 + (d2 + best2) * 1e-12 / ahead;
+                    until = std::min(until, xc + (d2 - best2) / (2 * ahead) - margin);
+                }
+                const uint32_t colour = colours_[b];
+                const double by = y_[b] - y;
+                for (double place = xc; x <= last && (place == xc || place < until); place = ++x + 0.5) {
+                    const double bx = x_[b] - place;
+                    out[x - x0] = dotRadius2 >= 0 && bx * bx + by * by > dotRadius2 ? 0xffffffffu : colour;
+                }
             }
         }
-        return best;
     }
 
 private:
+    // Lists the candidates of cell (ci, cj): their count, then the
+    // candidates, from listed_[cell] on in candidates_.
+    void List(int ci, int cj, size_t cell) {
+        const double x0 = origin_.x() + double(i0_ + ci) * size_, x1 = x0 + size_;
+        const double y0 = origin_.y() + double(j0_ + cj) * size_, y1 = y0 + size_;
+        // A pixel centre may fall in the cell by rounding while just outside
+        // it: the cell grows by a hair.
+        const double hair = 1e-6 * size_;
+        auto far2 = [&](double px, double py) {
+            const double dx = std::max(px - (x0 - hair), (x1 + hair) - px), dy = std::max(py - (y0 - hair), (y1 + hair) - py);
+            return dx * dx + dy * dy;
+        };
+        auto near2 = [&](double px, double py) {
+            const double dx = std::max({0.0, (x0 - hair) - px, px - (x1 + hair)});
+            const double dy = std::max({0.0, (y0 - hair) - py, py - (y1 + hair)});
+            return dx * dx + dy * dy;
+        };
+        const size_t own = cell;
+        const double bound = far2(x_[own], y_[own]) * (1 + 1e-9);
+        const int at = int(candidates_.size());
+        candidates_.push_back(0);
+        int count = 0;
+        for (int j = cj - reach_; j <= cj + reach_; ++j)
+            for (int i = ci - reach_; i <= ci + reach_; ++i) {
+                const size_t k = size_t(j) * size_t(cols_) + size_t(i);
+                if (near2(x_[k], y_[k]) <= bound) candidates_.push_back(int(k)), ++count;
+            }
+        candidates_[size_t(at)] = count;
+        listed_[cell] = at;
+    }
+
     QPointF origin_;
     double size_;
     int reach_;
     int64_t i0_ = 0, j0_ = 0;
     int cols_ = 0, rows_ = 0;
-    std::vector<QPointF> points_;
+    std::vector<double> x_, y_;
+    std::vector<uint32_t> colours_;
+    // Per cell: where its list starts in candidates_, −1 until listed.
+    std::vector<int> listed_;
+    std::vector<int> candidates_;
 };
 
 // How a scattered-cell filter places its points: cells of side
@@ -151,12 +228,10 @@ CIFilterDefinition ScatteredCells(const QString& name, Scatter s) {
             // The points searched lie within reach + 1 cells of a pixel.
             const int grow = int(std::ceil((s.reach + 1) * size)) + 1;
             const Sampler source(*input, region.adjusted(-grow, -grow, grow, grow), Edge::Clamp);
-            const CellPoints points(region, c, size, s.low, s.span, s.reach);
-            CIKernel::ForEachPlace(region, into, [&](double x, double y) -> uint32_t {
-                const CellPoints::Nearest n = points.Find(x, y);
-                if (s.dots && n.distance2 > r * r) return 0xffffffffu;
-                return source.AtPlace(n.point.x(), n.point.y());
-            });
+            CellPoints points(region, c, size, s.low, s.span, s.reach, source);
+            for (int row = 0; row < region.height(); ++row)
+                points.FillRow(region.y() + region.height() - 1 - row + 0.5, region.left(), region.right(),
+                               reinterpret_cast<uint32_t*>(into.scanLine(row)), s.dots ? r * r : -1);
         };
         return CIImage::imageWithTileRenderer(input->extent(), std::move(renderer));
     };
