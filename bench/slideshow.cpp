@@ -7,8 +7,9 @@
 // this one may use), beside a bare QPainter opacity blend of the two pictures
 // (one thread: Qt's raster engine draws on the calling thread). The frame at
 // t = 0.5 (the sub-filters' peak) is timed; the counter worst_ms is the
-// slowest of the frames at t = 0.1, 0.2, .., 0.9, each the fastest of three
-// draws. Goal: every frame of every transition within the view's 25 ms tick on
+// slowest of the frames at t = 0.01, 0.03, 0.1, 0.2, .., 0.9, 0.97 and 0.99
+// (the sub-filters' small values come first and last), each the fastest of
+// three draws. Goal: every frame of every transition within the view's 25 ms tick on
 // the default threads, also with the machine busy; a dissolve under 8 ms on
 // one thread. Measure pinned to two cores: taskset -c 0,1.
 //
@@ -113,12 +114,12 @@ void BM_TransitionFrame(benchmark::State& state) {
     applier.ExecuteFilter(&g, 0.5); // warm-up
     // The slowest frame of the transition, each frame the fastest of three.
     double worst = 0;
-    for (int step = 1; step <= 9; ++step) {
+    for (const double t : {0.01, 0.03, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 0.97, 0.99}) {
         double best = 1e9;
         for (int round = 0; round < 3; ++round) {
             QElapsedTimer timer;
             timer.start();
-            applier.ExecuteFilter(&g, step / 10.0);
+            applier.ExecuteFilter(&g, t);
             best = std::min(best, double(timer.nsecsElapsed()) * 1e-6);
         }
         worst = std::max(worst, best);
