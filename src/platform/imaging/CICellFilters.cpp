@@ -94,20 +94,67 @@ class CellPoints {
 public:
     CellPoints(const QRect& region, QPointF origin, double size, double low, double span, int reach,
                const Sampler& source)
-        : origin_(origin), size_(size), reach_(reach) {
+        : origin_(origin), size_(size), reach_(reach), store_(Store()), x_(store_.x), y_(store_.y),
+          colours_(store_.colours), listed_(store_.listed), candidates_(store_.candidates) {
         i0_ = CellIndex(region.x() + 0.5, origin.x(), size) - reach;
         j0_ = CellIndex(region.y() + 0.5, origin.y(), size) - reach;
         cols_ = int(CellIndex(region.right() + 0.5, origin.x(), size) + reach - i0_ + 1);
         rows_ = int(CellIndex(region.bottom() + 0.5, origin.y(), size) + reach - j0_ + 1);
         const size_t cells = size_t(cols_) * size_t(rows_);
-        x_.reserve(cells), y_.reserve(cells), colours_.reserve(cells);
+        x_.resize(cells), y_.resize(cells), colours_.resize(cells);
+        size_t k = 0;
         for (int64_t j = j0_; j < j0_ + rows_; ++j)
-            for (int64_t i = i0_; i < i0_ + cols_; ++i) {
+            for (int64_t i = i0_; i < i0_ + cols_; ++i, ++k) {
                 const QPointF p = JitteredPoint(i, j, origin, size, low, span);
-                x_.push_back(p.x()), y_.push_back(p.y());
-                colours_.push_back(source.AtPlace(p.x(), p.y()));
+                x_[k] = p.x(), y_[k] = p.y();
+                colours_[k] = source.AtPlace(p.x(), p.y());
             }
-        listed_.assign(cells, -1);
+        listed_.clear();
+        candidates_.clear();
+    }
+    CellPoints(const CellPoints&) = delete;
+    CellPoints& operator=(const CellPoints&) = delete;
+
+    // Cells of at most this many pixels a side are searched pixel by pixel:
+    // listing a cell's candidates costs more than its few pixels' searches.
+    static constexpr double kListFrom = 6.0;
+
+    // As FillRow, for small cells: each pixel searches the cells next to its
+    // own first, and the farther ones only when no point of those is nearer
+    // than the farther cells' edge (then none of theirs can be nearest).
+    void FillRowSmall(double y, int x0, int x1, uint32_t* out, double dotRadius2) {
+        const int cj = int(CellIndex(y, origin_.y(), size_) - j0_);
+        const int near = std::min(1, reach_);
+        const double below = y - (origin_.y() + double(j0_ + cj - near) * size_);
+        const double above = origin_.y() + double(j0_ + cj + near + 1) * size_ - y;
+        for (int x = x0; x <= x1; ++x) {
+            const double xc = x + 0.5;
+            const int ci = int(CellIndex(xc, origin_.x(), size_) - i0_);
+            int best = -1;
+            double best2 = std::numeric_limits<double>::infinity();
+            auto search = [&](int j0, int j1, int i0, int i1) {
+                for (int j = j0; j <= j1; ++j) {
+                    const size_t row = size_t(j) * size_t(cols_);
+                    for (int i = i0; i <= i1; ++i) {
+                        const size_t k = row + size_t(i);
+                        const double dx = x_[k] - xc, dy = y_[k] - y, d2 = dx * dx + dy * dy;
+                        if (d2 < best2) best = int(k), best2 = d2;
+                    }
+                }
+            };
+            search(cj - near, cj + near, ci - near, ci + near);
+            if (near < reach_) {
+                const double left = xc - (origin_.x() + double(i0_ + ci - near) * size_);
+                const double right = origin_.x() + double(i0_ + ci + near + 1) * size_ - xc;
+                const double edge = std::min({left, right, below, above});
+                if (!(best2 < edge * edge * (1 - 1e-9))) {
+                    // In the order of the whole search, for the same point on a tie.
+                    best = -1, best2 = std::numeric_limits<double>::infinity();
+                    search(cj - reach_, cj + reach_, ci - reach_, ci + reach_);
+                }
+            }
+            out[x - x0] = dotRadius2 >= 0 && best2 > dotRadius2 ? 0xffffffffu : colours_[size_t(best)];
+        }
     }
 
     // Writes the pixels x0..x1 of the row whose centres lie at height y
@@ -118,6 +165,7 @@ public:
     // the nearest until another overtakes it, which happens where their
     // distances cross: the pixels before that are written without a search.
     void FillRow(double y, int x0, int x1, uint32_t* out, double dotRadius2) {
+        if (listed_.empty()) listed_.assign(size_t(cols_) * size_t(rows_), -1);
         const int cj = int(CellIndex(y, origin_.y(), size_) - j0_);
         int x = x0;
         while (x <= x1) {
@@ -193,16 +241,31 @@ private:
         listed_[cell] = at;
     }
 
+    // The tables, kept by each thread from tile to tile, so that frame after
+    // frame reuses their memory. A tile takes them once its input is
+    // rendered (an input that is itself a cell filter has done with them).
+    struct Tables {
+        std::vector<double> x, y;
+        std::vector<uint32_t> colours;
+        std::vector<int> listed, candidates;
+    };
+    static Tables& Store() {
+        thread_local Tables tables;
+        return tables;
+    }
+
     QPointF origin_;
     double size_;
     int reach_;
     int64_t i0_ = 0, j0_ = 0;
     int cols_ = 0, rows_ = 0;
-    std::vector<double> x_, y_;
-    std::vector<uint32_t> colours_;
+    Tables& store_;
+    std::vector<double>& x_;
+    std::vector<double>& y_;
+    std::vector<uint32_t>& colours_;
     // Per cell: where its list starts in candidates_, −1 until listed.
-    std::vector<int> listed_;
-    std::vector<int> candidates_;
+    std::vector<int>& listed_;
+    std::vector<int>& candidates_;
 };
 
 // How a scattered-cell filter places its points: cells of side
@@ -229,9 +292,15 @@ CIFilterDefinition ScatteredCells(const QString& name, Scatter s) {
             const int grow = int(std::ceil((s.reach + 1) * size)) + 1;
             const Sampler source(*input, region.adjusted(-grow, -grow, grow, grow), Edge::Clamp);
             CellPoints points(region, c, size, s.low, s.span, s.reach, source);
-            for (int row = 0; row < region.height(); ++row)
-                points.FillRow(region.y() + region.height() - 1 - row + 0.5, region.left(), region.right(),
-                               reinterpret_cast<uint32_t*>(into.scanLine(row)), s.dots ? r * r : -1);
+            const bool small = size <= CellPoints::kListFrom;
+            for (int row = 0; row < region.height(); ++row) {
+                const double y = region.y() + region.height() - 1 - row + 0.5;
+                auto* out = reinterpret_cast<uint32_t*>(into.scanLine(row));
+                if (small)
+                    points.FillRowSmall(y, region.left(), region.right(), out, s.dots ? r * r : -1);
+                else
+                    points.FillRow(y, region.left(), region.right(), out, s.dots ? r * r : -1);
+            }
         };
         return CIImage::imageWithTileRenderer(input->extent(), std::move(renderer));
     };
