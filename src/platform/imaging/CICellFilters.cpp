@@ -42,6 +42,17 @@ QPointF Center(const CIFilterArguments& a) { return CIKernel::Place(a, kCenter, 
 // The index of the cell of side `size` (anchored at `origin`) holding v.
 int64_t CellIndex(double v, double origin, double size) { return int64_t(std::floor((v - origin) / size)); }
 
+// The last pixel from x on (at most x1) whose centre lies in the same cell
+// as x's: worked out from the cell's edge, then checked as CellIndex puts
+// the pixels near it.
+int LastInCell(int x, int x1, double origin, double size) {
+    const int64_t cell = CellIndex(x + 0.5, origin, size);
+    int last = std::clamp(int(std::ceil(origin + double(cell + 1) * size - 0.5)) - 1, x, x1);
+    while (last < x1 && CellIndex(last + 1.5, origin, size) == cell) ++last;
+    while (last > x && CellIndex(last + 0.5, origin, size) != cell) --last;
+    return last;
+}
+
 // CIPixellate: cells of side s = inputScale centred on c + (i·s, j·s) for
 // c = inputCenter; the pixel whose centre is p belongs to the cell
 // i = floor((p.x − c.x) / s + 0.5), j likewise, and every pixel of a cell is
@@ -59,14 +70,22 @@ CIFilterDefinition Pixellate() {
         auto cellCentre = [s](double v, double origin) {
             return origin + double(CellIndex(v, origin - s / 2, s)) * s;
         };
-        auto renderer = [input, c, cellCentre](const QRect& region, QImage& into) {
+        auto renderer = [input, c, s, cellCentre](const QRect& region, QImage& into) {
             // The cells' centres of the tile lie within its region grown by s / 2.
             const QRectF centres(QPointF(cellCentre(region.x() + 0.5, c.x()), cellCentre(region.y() + 0.5, c.y())),
                                  QPointF(cellCentre(region.right() + 0.5, c.x()), cellCentre(region.bottom() + 0.5, c.y())));
             const Sampler source(*input, CIImage::IntegralRect(centres).adjusted(-1, -1, 1, 1), Edge::Clamp);
-            CIKernel::ForEachPlace(region, into, [&](double x, double y) {
-                return source.AtPlace(cellCentre(x, c.x()), cellCentre(y, c.y()));
-            });
+            // Along a row, the pixels of one cell at a time.
+            for (int row = 0; row < region.height(); ++row) {
+                auto* out = reinterpret_cast<uint32_t*>(into.scanLine(row));
+                const double y = cellCentre(region.y() + region.height() - 1 - row + 0.5, c.y());
+                for (int x = region.left(); x <= region.right();) {
+                    const int last = LastInCell(x, region.right(), c.x() - s / 2, s);
+                    std::fill(out + (x - region.left()), out + (last + 1 - region.left()),
+                              source.AtPlace(cellCentre(x + 0.5, c.x()), y));
+                    x = last + 1;
+                }
+            }
         };
         return CIImage::imageWithTileRenderer(input->extent(), std::move(renderer));
     };
@@ -170,10 +189,7 @@ public:
         int x = x0;
         while (x <= x1) {
             const int64_t cell = CellIndex(x + 0.5, origin_.x(), size_);
-            // The last pixel of the row whose centre lies in this cell.
-            int last = std::clamp(int(std::ceil(origin_.x() + double(cell + 1) * size_ - 0.5)) - 1, x, x1);
-            while (last < x1 && CellIndex(last + 1.5, origin_.x(), size_) == cell) ++last;
-            while (last > x && CellIndex(last + 0.5, origin_.x(), size_) != cell) --last;
+            const int last = LastInCell(x, x1, origin_.x(), size_);
             const int ci = int(cell - i0_);
             const size_t index = size_t(cj) * size_t(cols_) + size_t(ci);
             if (listed_[index] < 0) List(ci, cj, index);
