@@ -1,4 +1,4 @@
-// deps: kavio_slideshow
+// deps: kavio_slideshow kavio_devtools
 // One 1920 × 1080 frame of each slideshow transition, drawn as the slide view
 // draws it (the transition applier's ExecuteFilter into a painter on a picture
 // of the view's size): the nine listed transitions and the page curl, each on
@@ -19,7 +19,19 @@
 // the slideshow window prefetches it on the preview service while the
 // previous slide rests); beside vipsthumbnail making a 1920 × 1080 thumbnail
 // of the same file (one process per iteration, one thread).
+//
+// The main thread while a transition plays on a shown 1920 × 1080 slide view:
+// UIBlockingRecorder ticks every 5 ms while the view changes to the 24 MP
+// JPEG and plays a one-second transition to its end (ImageChanged), with the
+// slide made beforehand (as the slideshow window prefetches it) and, for the
+// dissolve, decoded at the change. The counter longest_gap_ms is the longest
+// interval between two ticks over the iterations: the main thread's longest
+// block plus at most one period; slowest_paint_ms is the view's slowest frame
+// and slowest_paint_at its time in the transition (0..1). Goal: no block over
+// 100 ms. A report, not a timing of its own (the transition's length is
+// fixed).
 #include "BenchSupport.h"
+#include "devtools/UIBlockingRecorder.h"
 #include "coreimage/filters/ZbCITransitionApplier.h"
 #include "model/KavioFile.h"
 #include "slideshow/MivoSlideView.h"
@@ -27,6 +39,7 @@
 #include "slideshow/MivoSlideshowMng.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
@@ -213,6 +226,82 @@ void BM_VipsThumbnailOfTheSlide(benchmark::State& state) {
         p.waitForFinished(-1);
     }
 }
+// The longest interval between two of the recorder's ticks in its ring: a
+// run of k values −1 followed by v stands for k periods and v.
+double LongestGap(const UIBlockingRecorder& recorder) {
+    const std::vector<double>& ring = recorder.Rec();
+    const int64_t count = std::min<int64_t>(recorder.RecIndex(), int64_t(ring.size()));
+    double longest = 0, pending = 0;
+    for (int64_t i = 0; i < count; ++i) {
+        const double v = ring[size_t(i)];
+        if (v < 0) {
+            pending += recorder.Interval();
+            continue;
+        }
+        longest = std::max(longest, pending + v);
+        pending = 0;
+    }
+    return longest;
+}
+
+// The slide view, noting its slowest paint and the time of the frame it drew.
+class TimedSlideView : public MivoSlideView {
+public:
+    double slowestMs = 0, slowestAt = 0;
+
+protected:
+    void Event_Paint(QPainter& g) override {
+        QElapsedTimer timer;
+        timer.start();
+        MivoSlideView::Event_Paint(g);
+        const double ms = double(timer.nsecsElapsed()) * 1e-6;
+        if (ms > slowestMs) {
+            slowestMs = ms;
+            slowestAt = GetTime();
+        }
+    }
+};
+
+// Arguments: the transition's index in Names(); prefetched (1: the slide
+// offered before the change).
+void BM_TransitionMainThreadBlock(benchmark::State& state) {
+    const QString name = Names().at(int(state.range(0)));
+    const bool prefetched = state.range(1) != 0;
+    state.SetLabel((name + (prefetched ? QStringLiteral(", prefetched") : QStringLiteral(", decoded at the change")))
+                       .toStdString());
+    TimedSlideView view;
+    view.resize(kW, kH);
+    view.TransitionLength = 1;
+    view.Transition = MivoSlideshowMng::TransitionForName(name);
+    view.show();
+    const FolderItem item(BigJpeg());
+    UIBlockingRecorder recorder;
+    double longest = 0;
+    for (auto _ : state) {
+        const KavioFileRef file = KavioFile::New(item);
+        if (prefetched) view.OfferSlide(file, PrefetchedSlide(file, view.size(), view.BackgroundColor));
+        QEventLoop loop;
+        const QMetaObject::Connection ended = QObject::connect(&view, &MivoSlideView::ImageChanged, &loop, &QEventLoop::quit);
+        // 4000 ticks of 5 ms (20 s): the ring outlasts the change and its transition.
+        recorder.Start(5, 4000);
+        view.ChangeImage(file);
+        loop.exec();
+        recorder.Stop();
+        QObject::disconnect(ended);
+        longest = std::max(longest, LongestGap(recorder));
+    }
+    state.counters["longest_gap_ms"] = longest;
+    state.counters["slowest_paint_ms"] = view.slowestMs;
+    state.counters["slowest_paint_at"] = view.slowestAt;
+}
+BENCHMARK(BM_TransitionMainThreadBlock)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 9, 1), {1}})
+    ->Args({0, 0})
+    ->ArgNames({"transition", "prefetched"})
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 BENCHMARK(BM_VipsThumbnailOfTheSlide)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
