@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace kavio::CocoaLibMod {
 
@@ -70,21 +71,22 @@ CIFilterDefinition Pixellate() {
         auto cellCentre = [s](double v, double origin) {
             return origin + double(CellIndex(v, origin - s / 2, s)) * s;
         };
-        auto renderer = [input, c, s, cellCentre](const QRect& region, QImage& into) {
+        auto renderer = [input, c, cellCentre](const QRect& region, QImage& into) {
             // The cells' centres of the tile lie within its region grown by s / 2.
             const QRectF centres(QPointF(cellCentre(region.x() + 0.5, c.x()), cellCentre(region.y() + 0.5, c.y())),
                                  QPointF(cellCentre(region.right() + 0.5, c.x()), cellCentre(region.bottom() + 0.5, c.y())));
             const Sampler source(*input, CIImage::IntegralRect(centres).adjusted(-1, -1, 1, 1), Edge::Clamp);
-            // Along a row, the pixels of one cell at a time.
+            // The input column of each of the tile's columns, worked out once
+            // (as AtPlace floors the place); each row then reads its
+            // pixels from them, whatever the cells' size.
+            thread_local std::vector<int> columns;
+            columns.resize(size_t(region.width()));
+            for (int i = 0; i < region.width(); ++i)
+                columns[size_t(i)] = int(std::floor(cellCentre(region.left() + i + 0.5, c.x())));
             for (int row = 0; row < region.height(); ++row) {
                 auto* out = reinterpret_cast<uint32_t*>(into.scanLine(row));
-                const double y = cellCentre(region.y() + region.height() - 1 - row + 0.5, c.y());
-                for (int x = region.left(); x <= region.right();) {
-                    const int last = LastInCell(x, region.right(), c.x() - s / 2, s);
-                    std::fill(out + (x - region.left()), out + (last + 1 - region.left()),
-                              source.AtPlace(cellCentre(x + 0.5, c.x()), y));
-                    x = last + 1;
-                }
+                const int y = int(std::floor(cellCentre(region.y() + region.height() - 1 - row + 0.5, c.y())));
+                for (int i = 0; i < region.width(); ++i) out[i] = source.At(columns[size_t(i)], y);
             }
         };
         return CIImage::imageWithTileRenderer(input->extent(), std::move(renderer));
