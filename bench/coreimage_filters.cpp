@@ -12,12 +12,22 @@
 // 0.2 of the peak, about 1.8σ; ours reaches 3σ), the unsharp mask at its
 // defaults beside `vips sharpen` with the same σ, and edges beside
 // `vips sobel`.
+// The streak blurs beside `vips conv` with the same line: the motion blur at
+// its defaults (radius 20, angle 0: the mean of 41 pixels of a row) and at an
+// angle of 0.5 beside a 1 × 41 mask of ones, and the zoom blur at its default
+// amount (20) about the middle (streaks of up to 721 pixels, each the mean of
+// up to 64 samples) beside a 1 × 64 mask of ones, the nearest vips has to it.
+// Each applied on the default threads and on one (the pixel pool's threads
+// argument, 0 for the default). Goal: the applied zoom and motion blurs within
+// 2× their vips line.
 #include "coreimage/filters/ColorFilters.h"
 #include "coreimage/filters/EdgeFilters.h"
 #include "coreimage/filters/GaussianFilters.h"
 #include "coreimage/filters/GeometryFilters.h"
+#include "coreimage/filters/MotionFilters.h"
 #include "coreimage/filters/ZbCIFilterApplier.h"
 #include "platform/imaging/CoreImage.h"
+#include "platform/imaging/PixelPool.h"
 
 #include "PhotoBench.h"
 
@@ -157,6 +167,59 @@ BENCHMARK(BM_VipsGaussblur10)->Unit(benchmark::kMillisecond)->UseManualTime()->I
 BENCHMARK(BM_VipsGaussblur50)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_VipsSharpen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_VipsSobel)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// ---- the streak blurs
+
+ZbCIFilterRef Motion(float angle) {
+    auto f = std::make_shared<ZbCIMotionBlur>();
+    f->inputAngle(angle);
+    return f;
+}
+
+ZbCIFilterRef Zoom() {
+    auto f = std::make_shared<ZbCIZoomBlur>();
+    f->inputCenter(0.5f, 0.5f, true);
+    return f;
+}
+
+// Argument: the pixel pool's threads (0: one per usable core).
+void OnThreads(benchmark::State& s, const ZbCIFilterRef& filter) {
+    imaging::PixelPool::ScopedLimits limits(
+        imaging::PixelPool::Limits{int(s.range(0)), imaging::PixelPool::Limits().parallelFrom, 0});
+    Applied(s, filter);
+}
+
+void BM_MotionBlurDefaults(benchmark::State& s) { OnThreads(s, Motion(0)); }
+void BM_MotionBlurAngled(benchmark::State& s) { OnThreads(s, Motion(0.5f)); }
+void BM_MotionBlurRenderOnly(benchmark::State& s) { Rendered(s, Motion(0)); }
+void BM_ZoomBlurDefaults(benchmark::State& s) { OnThreads(s, Zoom()); }
+void BM_ZoomBlurRenderOnly(benchmark::State& s) { Rendered(s, Zoom()); }
+
+BENCHMARK(BM_MotionBlurDefaults)->ArgName("threads")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MotionBlurAngled)->ArgName("threads")->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MotionBlurRenderOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ZoomBlurDefaults)->ArgName("threads")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ZoomBlurRenderOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A horizontal line of `taps` ones as a vips matrix file, scaled by their sum.
+QString LineMaskFile(int taps) {
+    QString text = QStringLiteral("%1 1 %1 0\n").arg(taps);
+    for (int i = 0; i < taps; ++i) text += QStringLiteral("1 ");
+    const QString path = F().dir.filePath(QStringLiteral("line%1.mat").arg(taps));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) file.write((text + QLatin1Char('\n')).toUtf8());
+    return path;
+}
+
+void BM_VipsConvLine41(benchmark::State& s) {
+    Vips(s, {QStringLiteral("conv"), LineMaskFile(41), QStringLiteral("--precision"), QStringLiteral("integer")});
+}
+void BM_VipsConvLine64(benchmark::State& s) {
+    Vips(s, {QStringLiteral("conv"), LineMaskFile(64), QStringLiteral("--precision"), QStringLiteral("integer")});
+}
+
+BENCHMARK(BM_VipsConvLine41)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_VipsConvLine64)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 } // namespace
 

@@ -1,13 +1,17 @@
-// deps: kavio_slideshow
-// One 1920 × 1080 frame of each slideshow transition at t = 0.5, drawn as
-// the slide view draws it (the transition applier's ExecuteFilter into a
-// painter on a picture of the view's size): the nine listed transitions and
-// the page curl, each on one pixel-pool thread and on all of them, beside a
-// bare QPainter opacity blend of the two pictures (one thread: Qt's raster
-// engine draws on the calling thread). Goal: a frame under 8 ms on one
-// core; a transition through a heavy filter (zoom blur, bloom) under a
-// 25 ms tick on all cores. Frames allocate no picture (the applier keeps its
-// frame; the transitions read pictures in place).
+// deps: kavio_slideshow kavio_devtools
+// One 1920 × 1080 frame of each slideshow transition, drawn as the slide view
+// draws it (the transition applier's ExecuteFilter into a painter on a picture
+// of the view's size): the nine listed transitions and the page curl, each on
+// one pixel-pool thread and on the default threads (one per usable core),
+// with the machine idle and busy (a second process spinning on the last core
+// this one may use), beside a bare QPainter opacity blend of the two pictures
+// (one thread: Qt's raster engine draws on the calling thread). The frame at
+// t = 0.5 (the sub-filters' peak) is timed; the counter worst_ms is the
+// slowest of the frames at t = 0.01, 0.03, 0.1, 0.2, .., 0.9, 0.97 and 0.99
+// (the sub-filters' small values come first and last), each the fastest of
+// three draws. Goal: every frame of every transition within the view's 25 ms tick on
+// the default threads, also with the machine busy; a dissolve under 8 ms on
+// one thread. Measure pinned to two cores: taskset -c 0,1.
 //
 // A change of slide for a 24-megapixel JPEG (6000 × 4000), from ChangeImage
 // to its first frame drawn, on a 1920 × 1080 slide view: with the slide
@@ -15,18 +19,38 @@
 // the slideshow window prefetches it on the preview service while the
 // previous slide rests); beside vipsthumbnail making a 1920 × 1080 thumbnail
 // of the same file (one process per iteration, one thread).
+//
+// The main thread while a transition plays on a shown 1920 × 1080 slide view:
+// UIBlockingRecorder ticks every 5 ms while the view changes to the 24 MP
+// JPEG and plays a one-second transition to its end (ImageChanged), with the
+// slide made beforehand (as the slideshow window prefetches it) and, for the
+// dissolve, decoded at the change. The counter longest_gap_ms is the longest
+// interval between two ticks over the iterations: the main thread's longest
+// block plus at most one period; slowest_paint_ms is the view's slowest frame
+// and slowest_paint_at its time in the transition (0..1). Goal: no block over
+// 100 ms. A report, not a timing of its own (the transition's length is
+// fixed).
 #include "BenchSupport.h"
+#include "devtools/UIBlockingRecorder.h"
 #include "coreimage/filters/ZbCITransitionApplier.h"
 #include "model/KavioFile.h"
 #include "slideshow/MivoSlideView.h"
 #include "platform/imaging/PixelPool.h"
 #include "slideshow/MivoSlideshowMng.h"
 
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QPainter>
 #include <benchmark/benchmark.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -50,23 +74,78 @@ const QStringList& Names() {
     return names;
 }
 
-// Argument 0: the transition's index in Names(); argument 1: threads (0: one per core).
+// One turn of the spinning process's loop, which the compiler may not remove.
+void SpinOnce() {
+    static volatile unsigned turns = 0;
+    turns = turns + 1;
+}
+
+// A second process spinning on the last core this one may use, while it lives.
+class BusyCore {
+public:
+    BusyCore() {
+        cpu_set_t mine;
+        CPU_ZERO(&mine);
+        int last = -1;
+        if (sched_getaffinity(0, sizeof mine, &mine) == 0)
+            for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+                if (CPU_ISSET(cpu, &mine)) last = cpu;
+        child_ = fork();
+        if (child_ == 0) {
+            if (last >= 0) {
+                cpu_set_t one;
+                CPU_ZERO(&one);
+                CPU_SET(last, &one);
+                sched_setaffinity(0, sizeof one, &one);
+            }
+            for (;;) SpinOnce();
+        }
+    }
+    ~BusyCore() {
+        if (child_ <= 0) return;
+        kill(child_, SIGKILL);
+        waitpid(child_, nullptr, 0);
+    }
+    BusyCore(const BusyCore&) = delete;
+    BusyCore& operator=(const BusyCore&) = delete;
+
+private:
+    pid_t child_ = -1;
+};
+
+// Arguments: the transition's index in Names(); threads (0: the default, one
+// per usable core); busy (1: a second process spins on a core meanwhile).
 void BM_TransitionFrame(benchmark::State& state) {
     const QString name = Names().at(int(state.range(0)));
     state.SetLabel(name.toStdString());
     PixelPool::ScopedLimits limits(PixelPool::Limits{int(state.range(1)), PixelPool::Limits().parallelFrom, 0});
+    std::optional<BusyCore> busy;
+    if (state.range(2) != 0) busy.emplace();
     ZbCoreImage::ZbCITransitionApplier applier(S().a, S().b, MivoSlideshowMng::TransitionForName(name), false);
     QImage surface(kW, kH, QImage::Format_ARGB32_Premultiplied);
     QPainter g(&surface);
     applier.ExecuteFilter(&g, 0.5); // warm-up
+    // The slowest frame of the transition, each frame the fastest of three.
+    double worst = 0;
+    for (const double t : {0.01, 0.03, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 0.97, 0.99}) {
+        double best = 1e9;
+        for (int round = 0; round < 3; ++round) {
+            QElapsedTimer timer;
+            timer.start();
+            applier.ExecuteFilter(&g, t);
+            best = std::min(best, double(timer.nsecsElapsed()) * 1e-6);
+        }
+        worst = std::max(worst, best);
+    }
     for (auto _ : state) {
         applier.ExecuteFilter(&g, 0.5);
         benchmark::ClobberMemory();
     }
+    state.counters["worst_ms"] = worst;
 }
 BENCHMARK(BM_TransitionFrame)
-    ->ArgsProduct({benchmark::CreateDenseRange(0, 9, 1), {1, 0}})
-    ->ArgNames({"transition", "threads"})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 9, 1), {1, 0}, {0, 1}})
+    ->ArgNames({"transition", "threads", "busy"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -147,6 +226,82 @@ void BM_VipsThumbnailOfTheSlide(benchmark::State& state) {
         p.waitForFinished(-1);
     }
 }
+// The longest interval between two of the recorder's ticks in its ring: a
+// run of k values −1 followed by v stands for k periods and v.
+double LongestGap(const UIBlockingRecorder& recorder) {
+    const std::vector<double>& ring = recorder.Rec();
+    const int64_t count = std::min<int64_t>(recorder.RecIndex(), int64_t(ring.size()));
+    double longest = 0, pending = 0;
+    for (int64_t i = 0; i < count; ++i) {
+        const double v = ring[size_t(i)];
+        if (v < 0) {
+            pending += recorder.Interval();
+            continue;
+        }
+        longest = std::max(longest, pending + v);
+        pending = 0;
+    }
+    return longest;
+}
+
+// The slide view, noting its slowest paint and the time of the frame it drew.
+class TimedSlideView : public MivoSlideView {
+public:
+    double slowestMs = 0, slowestAt = 0;
+
+protected:
+    void Event_Paint(QPainter& g) override {
+        QElapsedTimer timer;
+        timer.start();
+        MivoSlideView::Event_Paint(g);
+        const double ms = double(timer.nsecsElapsed()) * 1e-6;
+        if (ms > slowestMs) {
+            slowestMs = ms;
+            slowestAt = GetTime();
+        }
+    }
+};
+
+// Arguments: the transition's index in Names(); prefetched (1: the slide
+// offered before the change).
+void BM_TransitionMainThreadBlock(benchmark::State& state) {
+    const QString name = Names().at(int(state.range(0)));
+    const bool prefetched = state.range(1) != 0;
+    state.SetLabel((name + (prefetched ? QStringLiteral(", prefetched") : QStringLiteral(", decoded at the change")))
+                       .toStdString());
+    TimedSlideView view;
+    view.resize(kW, kH);
+    view.TransitionLength = 1;
+    view.Transition = MivoSlideshowMng::TransitionForName(name);
+    view.show();
+    const FolderItem item(BigJpeg());
+    UIBlockingRecorder recorder;
+    double longest = 0;
+    for (auto _ : state) {
+        const KavioFileRef file = KavioFile::New(item);
+        if (prefetched) view.OfferSlide(file, PrefetchedSlide(file, view.size(), view.BackgroundColor));
+        QEventLoop loop;
+        const QMetaObject::Connection ended = QObject::connect(&view, &MivoSlideView::ImageChanged, &loop, &QEventLoop::quit);
+        // 4000 ticks of 5 ms (20 s): the ring outlasts the change and its transition.
+        recorder.Start(5, 4000);
+        view.ChangeImage(file);
+        loop.exec();
+        recorder.Stop();
+        QObject::disconnect(ended);
+        longest = std::max(longest, LongestGap(recorder));
+    }
+    state.counters["longest_gap_ms"] = longest;
+    state.counters["slowest_paint_ms"] = view.slowestMs;
+    state.counters["slowest_paint_at"] = view.slowestAt;
+}
+BENCHMARK(BM_TransitionMainThreadBlock)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 9, 1), {1}})
+    ->Args({0, 0})
+    ->ArgNames({"transition", "prefetched"})
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 BENCHMARK(BM_VipsThumbnailOfTheSlide)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

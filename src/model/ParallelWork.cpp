@@ -1,5 +1,7 @@
 #include "model/ParallelWork.h"
 
+#include "core/threads/UsableCores.h"
+
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -33,9 +35,10 @@ void OnThreads(size_t threads, const std::function<void(size_t t)>& body) {
 
 } // namespace
 
+size_t Threads() { return std::clamp<size_t>(size_t(UsableCores()), 1, 8); }
+
 void ForRanges(size_t count, const std::function<void(size_t from, size_t to)>& work) {
-    const size_t threads =
-        count < kParallelFrom ? 1 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    const size_t threads = count < kParallelFrom ? 1 : Threads();
     if (threads <= 1) {
         if (count > 0) work(0, count);
         return;

@@ -14,9 +14,13 @@ namespace kavio::ParallelWork {
 // Lists shorter than this are done on the calling thread.
 constexpr size_t kParallelFrom = 2048;
 
-// Calls work(from, to) over consecutive ranges covering 0..count, on up to
-// eight threads for long lists (the calling thread among them), and returns
-// when all are done. Ranges are handed out in turn, so one thread may do
+// The threads a long list is split over: one per core this process may use
+// (UsableCores), at most eight.
+size_t Threads();
+
+// Calls work(from, to) over consecutive ranges covering 0..count, on
+// Threads() threads for long lists (the calling thread among them), and
+// returns when all are done. Ranges are handed out in turn, so one thread may do
 // several. After a range throws no further range starts; the exception is
 // raised again here once the ranges under way have finished.
 void ForRanges(size_t count, const std::function<void(size_t from, size_t to)>& work);
@@ -26,8 +30,8 @@ void ForRanges(size_t count, const std::function<void(size_t from, size_t to)>& 
 // An exception of a block is raised again here once every block finished.
 void ForBlocks(size_t blocks, const std::function<void(size_t block)>& work);
 
-// std::stable_sort, for long lists on several threads: blocks are sorted side
-// by side, then merged pairwise (the merges of one round side by side too).
+// std::stable_sort, for long lists on Threads() threads: blocks are sorted
+// side by side, then merged pairwise (the merges of one round side by side too).
 // Equal elements keep their order, as with std::stable_sort.
 template <class T, class Less>
 void StableSort(std::vector<T>& list, Less less) {
@@ -36,14 +40,14 @@ void StableSort(std::vector<T>& list, Less less) {
         std::stable_sort(list.begin(), list.end(), less);
         return;
     }
-    constexpr size_t kBlocks = 8;
-    const size_t per = (n + kBlocks - 1) / kBlocks;
+    const size_t blocks = Threads();
+    const size_t per = (n + blocks - 1) / blocks;
     const auto at = [&](size_t block) { return list.begin() + std::ptrdiff_t(std::min(n, block * per)); };
-    ForBlocks(kBlocks, [&](size_t b) { std::stable_sort(at(b), at(b + 1), less); });
-    for (size_t width = 1; width < kBlocks; width *= 2) {
-        ForBlocks((kBlocks + 2 * width - 1) / (2 * width), [&](size_t m) {
+    ForBlocks(blocks, [&](size_t b) { std::stable_sort(at(b), at(b + 1), less); });
+    for (size_t width = 1; width < blocks; width *= 2) {
+        ForBlocks((blocks + 2 * width - 1) / (2 * width), [&](size_t m) {
             const size_t lo = m * 2 * width;
-            std::inplace_merge(at(lo), at(std::min(kBlocks, lo + width)), at(std::min(kBlocks, lo + 2 * width)), less);
+            std::inplace_merge(at(lo), at(std::min(blocks, lo + width)), at(std::min(blocks, lo + 2 * width)), less);
         });
     }
 }

@@ -8,7 +8,7 @@
 #include "coreimage/filters/ZbCoreImageSettingDialog.h"
 #include "folderview/panels/single/MivoImgEditor.h"
 #include "messages/MC.h"
-#include "picture/edit/MPicMng.h"
+#include "platform/imaging/PictureFactory.h"
 #include "runtime/RuntimeException.h"
 
 #include <QtCore/QObject>
@@ -29,13 +29,15 @@ const QString kRectKeys[4] = {QStringLiteral("ParamR.x"), QStringLiteral("ParamR
 
 QString TaskNameFor(const ZbCIFilter& filter) { return MC::Act_ApplyFilter() + QStringLiteral(":") + filter.DisplayName; }
 
-// A new 32-bit picture of the size with the source's part `from` drawn at
-// (0, 0) at its own size.
+// A new 32-bit picture of the size with the source's part `from` laid at
+// (0, 0) at its own size over white, in one pass over the pixel pool.
 Picture CopyOf(const Picture& source, const Coordinates::sRect& from) {
-    Picture out = MPicMng::NewMPicture(from.w, from.h, 32, 1, 1);
-    QPainter p(&out->Image());
-    p.drawImage(QRectF(0, 0, double(from.w), double(from.h)), source->Image(),
-                QRectF(double(from.x), double(from.y), double(from.w), double(from.h)));
+    using namespace CocoaLibMod;
+    Picture out = imaging::NewPictureToFill(from.w, from.h);
+    // The part in Core Image places (origin at the lower left).
+    const QRectF part(double(from.x), double(source->Height() - from.y - from.h), double(from.w), double(from.h));
+    CIContext::context()->RenderOver(CIImage::ImageWithZbPicture(source), part, out->Image(), QPoint(0, 0),
+                                     {nullptr, 0xffffffffu});
     return out;
 }
 
@@ -215,7 +217,7 @@ Picture TPicEditCoreImageFilter::FilterWhole(const Picture& source, const ZbCIFi
     const Picture working = CopyOf(source, {0, 0, source->Width(), source->Height()});
     ZbCIFilterApplier applier(working, std::vector<ZbCIFilterRef>{filter});
     applier.SetCancelFlag(&CancelFlag());
-    return applier.ExecuteFilter(working, true);
+    return applier.ExecuteFilterOnto(working, true);
 }
 
 Picture TPicEditCoreImageFilter::FilterPart(const Picture& source, const sRect& area, const ZbCIFilterRef& filter) {
@@ -223,7 +225,7 @@ Picture TPicEditCoreImageFilter::FilterPart(const Picture& source, const sRect& 
     const Picture part = CopyOf(source, area);
     ZbCIFilterApplier applier(part, std::vector<ZbCIFilterRef>{filter});
     applier.SetCancelFlag(&CancelFlag());
-    const Picture filtered = applier.ExecuteFilter(part, true);
+    const Picture filtered = applier.ExecuteFilterOnto(part, true);
     if (!filtered) throw NilObjectException(kSender + QStringLiteral(": the filter gave no picture"));
     QPainter p(&full->Image());
     p.drawImage(QPointF(double(area.x), double(area.y)), filtered->Image());

@@ -1,8 +1,8 @@
 #include "coreimage/filters/ZbCIFilterApplier.h"
 
 #include "coreimage/filters/GeometryFilters.h"
-#include "picture/edit/MPicMng.h"
 #include "platform/imaging/CoreGraphics.h"
+#include "platform/imaging/PictureFactory.h"
 #include "runtime/RuntimeException.h"
 
 #include <QtGui/QPainter>
@@ -49,37 +49,44 @@ CIImageRef ZbCIFilterApplier::UpdateFilterChain() {
     return _filters.back()->GetOutputCIImage();
 }
 
-ZbCIFilterApplier::Rendered ZbCIFilterApplier::Render(bool update) {
+CIImageRef ZbCIFilterApplier::Output(bool update) {
     if (update) UpdateFilterChain();
-    if (!_inImg || _filters.empty()) return {};
-    const CIImageRef out = _filters.back()->GetOutputCIImage();
+    if (!_inImg || _filters.empty()) return nullptr;
+    CIImageRef out = _filters.back()->GetOutputCIImage();
     if (!out)
         throw NilObjectException(QStringLiteral("ZbCoreImage.ZbCIFilterApplier: %1 gave no output image")
                                      .arg(_filters.back()->FullTypeName()));
+    return out;
+}
+
+void ZbCIFilterApplier::DrawOver(const CIImageRef& out, QImage& target, const CIContext::Under& under) {
     const QRectF extent = out->extent();
-    return {ctx->createCGImageFromRect(out, extent), CIImage::IntegralRect(extent)};
-}
-
-namespace {
-
-// Draws the rendered pixels at their Core Image place `at` of the target.
-void DrawAt(QImage& target, const QImage& pixels, const QRect& at, double targetHeight) {
+    const QRect at = CIImage::IntegralRect(extent);
     const OSLib::CGRect place{double(at.x()), double(at.y()), double(at.width()), double(at.height())};
-    const QRectF topDown = OSLib::FlipRect(place, targetHeight);
-    OSLib::DrawImageOver(target, pixels, QPoint(int(topDown.x()), int(topDown.y())));
+    const QRectF topDown = OSLib::FlipRect(place, target.height());
+    ctx->RenderOver(out, extent, target, QPoint(int(topDown.x()), int(topDown.y())), under);
 }
-
-} // namespace
 
 Picture ZbCIFilterApplier::ExecuteFilter(const Picture& picture, bool update) {
-    const Rendered r = Render(update);
-    if (!_inImg || _filters.empty()) return nullptr;
-    Picture target = picture;
-    if (!target) {
-        const QRectF input = _inImg->extent();
-        target = MPicMng::NewMPicture(int64_t(std::trunc(input.width())), int64_t(std::trunc(input.height())), 32, 1, 1);
+    const CIImageRef out = Output(update);
+    if (!out) return nullptr;
+    if (picture) {
+        DrawOver(out, picture->Image(), {});
+        return picture;
     }
-    if (!r.pixels.isNull()) DrawAt(target->Image(), r.pixels, r.at, target->Height());
+    // A new picture of the input's size: the result over white.
+    const QRectF input = _inImg->extent();
+    const Picture target = imaging::NewPictureToFill(int64_t(std::trunc(input.width())), int64_t(std::trunc(input.height())));
+    DrawOver(out, target->Image(), {nullptr, 0xffffffffu});
+    return target;
+}
+
+Picture ZbCIFilterApplier::ExecuteFilterOnto(const Picture& under, bool update) {
+    if (!under) throw NilObjectException(QStringLiteral("ZbCoreImage.ZbCIFilterApplier: nothing to draw onto"));
+    const CIImageRef out = Output(update);
+    if (!out) return nullptr;
+    const Picture target = imaging::NewPictureToFill(under->Width(), under->Height());
+    DrawOver(out, target->Image(), {&under->Image(), std::nullopt});
     return target;
 }
 
@@ -102,7 +109,10 @@ Picture ZbCIFilterApplier::ExecuteFilter(float scale, const Picture& picture, bo
 
 void ZbCIFilterApplier::ExecuteFilter(QPainter* g, bool update) {
     if (!g || !g->device()) return;
-    const Rendered r = Render(update);
+    const CIImageRef out = Output(update);
+    if (!out) return;
+    const QRectF extent = out->extent();
+    const Rendered r{ctx->createCGImageFromRect(out, extent), CIImage::IntegralRect(extent)};
     if (r.pixels.isNull()) return;
     // Lower-left corner at (x, H − height): the result's top at the top.
     const double height = g->device()->height();

@@ -64,8 +64,17 @@ public:
 
     // Renders the chain at full size into `picture`, or into a new picture
     // of the input's size (32 bits, 72 dpi, white) when nullptr. nullptr
-    // without input or filters (a given picture is left as it was).
+    // without input or filters (a given picture is left as it was). The
+    // result is laid over the picture tile by tile as it renders (no picture
+    // of the whole result in between); after an error or a cancel a given
+    // picture is drawn in part.
     Picture ExecuteFilter(const Picture& picture, bool update);
+    // The chain rendered at full size over `under` (which stays as it is)
+    // into a new picture of its size: for an edit whose input is its own
+    // copy of the picture, so that the render writes into new pixels while
+    // it reads the copy. NilObjectException for nullptr; nullptr without
+    // input or filters.
+    Picture ExecuteFilterOnto(const Picture& under, bool update);
     // The same with the result scaled by `scale` (drawn at the scaled extent,
     // the lower-left corner of the picture); a picture made here still has the
     // input's full size. nullptr without input or filters.
@@ -86,13 +95,17 @@ protected:
     CocoaLibMod::CIImageRef _inImg;
 
 private:
-    // The last member's output rendered over its extent, and that extent
-    // widened to whole pixels; a null image when there is nothing to render.
+    // The last member's output (relinked first with `update`); nullptr
+    // without input or filters. NilObjectException when it gives none.
+    CocoaLibMod::CIImageRef Output(bool update);
+    // Renders `out` over its extent into `target`, placed as Core Image
+    // places it (origin at the lower left), over `under`.
+    void DrawOver(const CocoaLibMod::CIImageRef& out, QImage& target, const CocoaLibMod::CIContext::Under& under);
+    // A render over its extent, and that extent widened to whole pixels.
     struct Rendered {
         QImage pixels;
         QRect at;
     };
-    Rendered Render(bool update);
 };
 
 using ZbCIFilterApplierRef = std::shared_ptr<ZbCIFilterApplier>;

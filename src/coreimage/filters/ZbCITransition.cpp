@@ -30,9 +30,19 @@ CIImageRef ZbCITransition::GetOutputCIImage() {
     if (_SubFilter && LastInputTime > 0 && LastInputTime < 1) {
         const ZbCIFilterRef filter = _SubFilter->Filter();
         if (!filter) throw NilObjectException(QStringLiteral("%1: the sub-filter has no filter").arg(FullTypeName()));
-        image = _SubFilter->Apply(image);
+        image = _SubFilter->Apply(Drawn(image));
     }
     return image;
+}
+
+CIImageRef ZbCITransition::Drawn(const CIImageRef& image) {
+    const QRectF extent = image->extent();
+    if (extent.x() != 0 || extent.y() != 0 || CIImage::IntegralRect(extent).size() != extent.size().toSize())
+        return image;
+    QImage& pixels = _Drawn[_NextDrawn];
+    _NextDrawn = 1 - _NextDrawn;
+    CIContext::context()->RenderIntoImage(image, extent, pixels);
+    return CIImage::imageWithCGImage(pixels);
 }
 
 QString ZbCITransition::GetDisplayName() const {

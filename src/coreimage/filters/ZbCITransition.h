@@ -34,6 +34,11 @@ public:
 
     // The base's output, passed through the sub-filter's filter while a
     // sub-filter is set and the last time set lies strictly between 0 and 1.
+    // The sub-filter then reads the base's output drawn once into pixels the
+    // transition keeps (two, used in turn, as the sub-filter's filter holds
+    // on to the last frame's), not a render of its own for every tile: a
+    // blur's tiles would each draw the part they share with their
+    // neighbours again.
     CocoaLibMod::CIImageRef GetOutputCIImage() override;
 
     // Gives "inputTargetImage" and keeps the image; not recorded in the
@@ -62,8 +67,14 @@ protected:
     CocoaLibMod::CIImageRef InputTargetCIImage;
 
 private:
+    // The image drawn into the next of _Drawn, as an image of those pixels;
+    // the image itself when its extent does not start at the origin.
+    CocoaLibMod::CIImageRef Drawn(const CocoaLibMod::CIImageRef& image);
+
     ZbCITransitionSubFilterRef _SubFilter;
     double LastInputTime = 0;
+    QImage _Drawn[2];
+    int _NextDrawn = 0;
 };
 
 using ZbCITransitionRef = std::shared_ptr<ZbCITransition>;

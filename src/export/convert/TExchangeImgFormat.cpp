@@ -1,6 +1,7 @@
 #include "export/convert/TExchangeImgFormat.h"
 
 #include "core/errors/ErrMng.h"
+#include "core/threads/UsableCores.h"
 #include "export/writer/KavioGraphicsExporter.h"
 #include "messages/MC.h"
 #include "picture/edit/OpenPictureSetting.h"
@@ -13,7 +14,6 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QRandomGenerator>
-#include <QtCore/QThread>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -140,7 +140,7 @@ Variant TExchangeImgFormat::RunTask(const Variant&) {
         SetErrorCode(ErrorNoInput);
         return Variant();
     }
-    const int workers = std::clamp(workers_ > 0 ? workers_ : QThread::idealThreadCount(), 1, n);
+    const int workers = std::clamp(workers_ > 0 ? workers_ : UsableCores(), 1, n);
 
     std::atomic<int> next{0};
     std::mutex turnMutex;

@@ -58,7 +58,7 @@ public:
     int NotWritten() const { return notWritten_->load(); }
     // The same count, shared with whoever reports it after the task.
     std::shared_ptr<const std::atomic<int>> NotWrittenCounter() const { return notWritten_; }
-    // How many files are decoded and encoded at once (default: one per core).
+    // How many files are decoded and encoded at once (default: one per core this process may use).
     void SetWorkerCount(int workers) { workers_ = workers; }
     // The system calls of the final rename (tests); null for the kernel's.
     void SetFileSys(FileSys* sys) { sys_ = sys; }

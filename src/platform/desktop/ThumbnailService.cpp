@@ -1,6 +1,7 @@
 #include "platform/desktop/ThumbnailService.h"
 
 #include "core/errors/ErrMng.h"
+#include "core/threads/UsableCores.h"
 #include "platform/desktop/ThumbnailCache.h"
 
 #include <QtCore/QFile>
@@ -54,7 +55,7 @@ ThumbnailService::ThumbnailService() : ThumbnailService(Options{}) {}
 
 ThumbnailService::ThumbnailService(Options options) : options_(options), pool_(std::make_unique<Pool>()) {
     int n = options_.threads;
-    if (n <= 0) n = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
+    if (n <= 0) n = std::clamp(UsableCores(), 1, 8);
     pool_->threads.reserve(size_t(n));
     for (int i = 0; i < n; ++i) pool_->threads.emplace_back([this] { pool_->Run(*this); });
 }

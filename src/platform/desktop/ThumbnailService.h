@@ -40,7 +40,7 @@ public:
     using Callback = std::function<void(int64_t requestId, const QImage& image)>;
 
     struct Options {
-        int threads = 0;         // 0: one per core, at most 8
+        int threads = 0;         // 0: one per usable core, at most 8
         bool useCache = true;    // read and write the freedesktop cache and the failure cache
         size_t maxQueued = 4096; // requests beyond this are refused (null image at once)
     };

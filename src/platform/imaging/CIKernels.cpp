@@ -85,7 +85,9 @@ CIImageRef PointImage(const CIImageRef& input, RowKernel kernel) {
             RunRows(rows, 0, to - from, kernel);
         }
     };
-    return CIImage::imageWithTileRenderer(input->extent(), std::move(renderer));
+    const QRectF extent = input->extent();
+    if (input->RendersLocally()) return CIImage::imageWithLocalTileRenderer(extent, std::move(renderer));
+    return CIImage::imageWithTileRenderer(extent, std::move(renderer));
 }
 
 ColorMatrix ColorMatrix::Then(const ColorMatrix& next) const {

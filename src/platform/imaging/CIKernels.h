@@ -51,7 +51,8 @@ Inner InnerPart(const CIImage& input, const QRect& region, QImage& into);
 using RowKernel = std::function<void(uint32_t* pixels, int count)>;
 
 // An image over the input's extent whose every pixel is `kernel` applied to
-// the input's pixel at the same place. nullptr for a null input.
+// the input's pixel at the same place; it renders locally when the input
+// does (CIImage::RendersLocally). nullptr for a null input.
 CIImageRef PointImage(const CIImageRef& input, RowKernel kernel);
 
 // out = m · in + offset on un-premultiplied red, green and blue from 0 to 1,

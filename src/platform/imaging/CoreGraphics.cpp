@@ -1,6 +1,5 @@
 #include "platform/imaging/CoreGraphics.h"
 
-#include "platform/imaging/PixelPool.h"
 
 #include "core/geometry/GraphicsUtil.h"
 
@@ -102,24 +101,6 @@ CGRect FittedRect(double w, double h, double targetWidth, double targetHeight) {
     return {std::trunc((gw - s * w) * 0.5), std::trunc((gh - s * h) * 0.5), s * w, s * h};
 }
 
-namespace {
-
-// s + d · (255 − alpha of s) / 255 per channel, premultiplied.
-inline uint32_t SourceOver(uint32_t s, uint32_t d) {
-    const uint32_t a = s >> 24;
-    if (a == 255) return s;
-    if (a == 0) return d;
-    const uint32_t k = 255 - a;
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const uint32_t x = ((d >> shift) & 0xff) * k + 128;
-        out |= (((s >> shift) & 0xff) + ((x + (x >> 8)) >> 8)) << shift;
-    }
-    return out;
-}
-
-} // namespace
-
 QRectF FlipRect(const CGRect& rect, double targetHeight) {
     return QRectF(rect.x, targetHeight - rect.y - rect.height, rect.width, rect.height);
 }
@@ -132,25 +113,6 @@ void DrawImage(QPainter& painter, const QImage& image, const QRectF& topDownRect
     painter.drawImage(topDownRect, image, QRectF(image.rect()));
     painter.setRenderHints(hints, true);
     painter.setRenderHints(~hints, false);
-}
-
-void DrawImageOver(QImage& target, const QImage& image, const QPoint& topLeft) {
-    if (image.isNull() || target.isNull()) return;
-    const QRect area = QRect(topLeft, image.size()).intersected(target.rect());
-    if (area.isEmpty()) return;
-    if (target.format() != QImage::Format_ARGB32_Premultiplied) target.convertTo(QImage::Format_ARGB32_Premultiplied);
-    const QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    uchar* bits = target.bits();
-    const qsizetype bytesPerLine = target.bytesPerLine();
-    imaging::ForEachTile(area.height(), area.width(), [&](int from, int to) {
-        for (int row = from; row < to; ++row) {
-            const int y = area.y() + row;
-            auto* d = reinterpret_cast<uint32_t*>(bits + bytesPerLine * y) + area.x();
-            const auto* s = reinterpret_cast<const uint32_t*>(source.constScanLine(y - topLeft.y())) +
-                            (area.x() - topLeft.x());
-            for (int i = 0; i < area.width(); ++i) d[i] = SourceOver(s[i], d[i]);
-        }
-    });
 }
 
 void DrawImageFitted(QPainter& painter, const QImage& image, const QSizeF& target) {

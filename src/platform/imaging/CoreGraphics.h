@@ -15,6 +15,7 @@
 #include <QtGui/QColor>
 #include <QtGui/QImage>
 #include <QtGui/QTransform>
+#include <cstdint>
 
 class QPainter;
 
@@ -83,14 +84,21 @@ QRectF FlipRect(const CGRect& rect, double targetHeight);
 // antialiasing or smoothing (as Core Graphics draws with antialiasing off).
 // The painter's own render hints are restored afterwards.
 void DrawImage(QPainter& painter, const QImage& image, const QRectF& topDownRect);
-// Draws the whole image unscaled over `target` (both
-// Format_ARGB32_Premultiplied) with its top-left corner at `topLeft`
-// (top-down), as Core Graphics draws with antialiasing off: each pixel laid
-// over the target's (source over, rounded to the nearest 8-bit value), cut
-// off at the target's edges. Worked in tiles of rows on the shared pixel
-// pool, the same byte for byte as on one thread. Any thread; the target must
-// not be used elsewhere meanwhile. Nothing for a null image or target.
-void DrawImageOver(QImage& target, const QImage& image, const QPoint& topLeft);
+// s + d · (255 − alpha of s) / 255 per channel, premultiplied, rounded to
+// the nearest 8-bit value: s laid over d, as Core Graphics draws with
+// antialiasing off.
+inline uint32_t SourceOver(uint32_t s, uint32_t d) {
+    const uint32_t a = s >> 24;
+    if (a == 255) return s;
+    if (a == 0) return d;
+    const uint32_t k = 255 - a;
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t x = ((d >> shift) & 0xff) * k + 128;
+        out |= (((s >> shift) & 0xff) + ((x + (x >> 8)) >> 8)) << shift;
+    }
+    return out;
+}
 // Draws the image fitted into the whole target (see FittedRect), converted
 // to top-down coordinates.
 void DrawImageFitted(QPainter& painter, const QImage& image, const QSizeF& target);

@@ -99,6 +99,7 @@ CIImageRef CIImage::imageWithCGImage(const QImage& image) {
     };
     std::shared_ptr<CIImage> made(new CIImage(QRectF(0, 0, w, h), std::move(renderer)));
     made->bitmap_ = pixels;
+    made->local_ = true;
     return made;
 }
 
@@ -128,6 +129,13 @@ CIImageRef CIImage::imageWithRenderer(const QRectF& extent, RegionRenderer rende
 CIImageRef CIImage::imageWithTileRenderer(const QRectF& extent, TileRenderer renderer) {
     if (!renderer) throw InvalidArgumentException(QStringLiteral("CIImage.imageWithTileRenderer: no renderer"));
     return CIImageRef(new CIImage(extent, std::move(renderer)));
+}
+
+CIImageRef CIImage::imageWithLocalTileRenderer(const QRectF& extent, TileRenderer renderer) {
+    if (!renderer) throw InvalidArgumentException(QStringLiteral("CIImage.imageWithLocalTileRenderer: no renderer"));
+    std::shared_ptr<CIImage> made(new CIImage(extent, std::move(renderer)));
+    made->local_ = true;
+    return made;
 }
 
 QRect CIImage::IntegralRect(const QRectF& rect) {
@@ -220,6 +228,118 @@ void CIContext::RenderIntoImage(const CIImageRef& image, const QRectF& rect, QIm
         if (cancel_ && cancel_->load(std::memory_order_acquire)) return;
         QImage rows = Rows(bits, bytesPerLine, region.width(), from, to);
         image->RenderRegionInto(QRect(region.x(), region.y() + region.height() - to, region.width(), to - from), rows);
+    });
+}
+
+namespace {
+
+// Each pixel of the row laid over the pixel under it. Opaque pixels stay as
+// they are: sixteen at a time are tested at once.
+void LayRowOver(uint32_t* row, int count, const uint32_t* under, std::optional<uint32_t> colour) {
+    using Quad = uint32_t __attribute__((vector_size(16)));
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        Quad q[4];
+        std::memcpy(q, row + i, sizeof q);
+        const Quad all = q[0] & q[1] & q[2] & q[3];
+        if ((all[0] & all[1] & all[2] & all[3]) >> 24 == 255) continue;
+        for (int k = i; k < i + 16; ++k) row[k] = OSLib::SourceOver(row[k], under ? under[k] : *colour);
+    }
+    for (; i < count; ++i) row[i] = OSLib::SourceOver(row[i], under ? under[i] : *colour);
+}
+
+// The pixels of a band RenderOver draws of an image that renders locally.
+constexpr int64_t kOverBandPixels = int64_t(1) << 15;
+
+// A render's scratch rows, kept by each thread from render to render.
+QImage ScratchRows(int width, int height) {
+    thread_local QImage scratch;
+    if (scratch.width() < width || scratch.height() < height)
+        scratch = QImage(std::max(width, scratch.width()), std::max(height, scratch.height()),
+                         QImage::Format_ARGB32_Premultiplied);
+    if (scratch.isNull()) throw RuntimeException(QStringLiteral("CIContext: no memory for %1 × %2 pixels").arg(width).arg(height));
+    return QImage(scratch.bits(), width, height, scratch.bytesPerLine(), QImage::Format_ARGB32_Premultiplied);
+}
+
+} // namespace
+
+void CIContext::RenderOver(const CIImageRef& image, const QRectF& rect, QImage& target, QPoint topLeft,
+                           const Under& under) const {
+    if (!image) throw NilObjectException(QStringLiteral("CIContext.RenderOver: no image"));
+    if (target.isNull()) return;
+    if (under.picture && (under.picture->size() != target.size() ||
+                          under.picture->format() != QImage::Format_ARGB32_Premultiplied))
+        throw InvalidArgumentException(QStringLiteral("CIContext.RenderOver: the picture under is not the target's size"));
+    if (target.format() != QImage::Format_ARGB32_Premultiplied) target.convertTo(QImage::Format_ARGB32_Premultiplied);
+    const QRect region = CIImage::IntegralRect(rect);
+    if (!region.isEmpty()) CheckRegionSize(region);
+    const QRect area = region.isEmpty() ? QRect() : QRect(topLeft, region.size()).intersected(target.rect());
+    const bool own = !under.picture && !under.colour;
+    if (own && area.isEmpty()) return;
+    uchar* bits = target.bits();
+    const qsizetype bytesPerLine = target.bytesPerLine();
+    auto row = [&](int y) { return reinterpret_cast<uint32_t*>(bits + bytesPerLine * y); };
+    auto underRow = [&](int y) {
+        return under.picture ? reinterpret_cast<const uint32_t*>(under.picture->constScanLine(y)) : nullptr;
+    };
+    // Over the target's own pixels only the area's rows change.
+    const int firstRow = own ? area.top() : 0;
+    const int rows = own ? area.height() : target.height();
+    imaging::ForEachTile(rows, target.width(), [&](int from, int to) {
+        if (cancel_ && cancel_->load(std::memory_order_acquire)) return;
+        const int top = firstRow + from, bottom = firstRow + to;
+        const int renderTop = area.isEmpty() ? top : std::max(top, area.top());
+        const int renderBottom = area.isEmpty() ? top : std::min(bottom, area.bottom() + 1);
+        if (!own) {
+            // What the render does not reach: the picture or the colour.
+            for (int y = top; y < bottom; ++y) {
+                const bool rendered = y >= renderTop && y < renderBottom;
+                auto fill = [&](int x0, int x1) {
+                    if (x1 <= x0) return;
+                    if (under.picture)
+                        std::memcpy(row(y) + x0, underRow(y) + x0, size_t(x1 - x0) * 4);
+                    else
+                        std::fill(row(y) + x0, row(y) + x1, *under.colour);
+                };
+                if (!rendered) {
+                    fill(0, target.width());
+                } else {
+                    fill(0, area.left());
+                    fill(area.right() + 1, target.width());
+                }
+            }
+        }
+        if (renderTop >= renderBottom) return;
+        // Target rows [renderTop, renderBottom) show the Core Image rows from
+        // this one up.
+        const QRect part(region.x() + (area.left() - topLeft.x()),
+                         region.y() + region.height() - (renderBottom - topLeft.y()), area.width(),
+                         renderBottom - renderTop);
+        if (own) {
+            QImage pixels = ScratchRows(part.width(), part.height());
+            image->RenderRegionInto(part, pixels);
+            for (int y = renderTop; y < renderBottom; ++y) {
+                const auto* s = reinterpret_cast<const uint32_t*>(pixels.constScanLine(y - renderTop));
+                uint32_t* d = row(y) + area.left();
+                for (int i = 0; i < area.width(); ++i) d[i] = OSLib::SourceOver(s[i], d[i]);
+            }
+            return;
+        }
+        // An image that renders locally is drawn in bands of rows that are
+        // laid over while they are in the cache; others in one piece.
+        const int band = image->RendersLocally() ? int(std::max<int64_t>(1, kOverBandPixels / area.width()))
+                                                 : renderBottom - renderTop;
+        for (int first = renderTop; first < renderBottom; first += band) {
+            const int last = std::min(renderBottom, first + band);
+            QImage rowsView(reinterpret_cast<uchar*>(row(first) + area.left()), part.width(), last - first,
+                            bytesPerLine, QImage::Format_ARGB32_Premultiplied);
+            image->RenderRegionInto(QRect(part.x(), part.y() + (renderBottom - last), part.width(), last - first),
+                                    rowsView);
+            for (int y = first; y < last; ++y) {
+                const uint32_t* u = underRow(y);
+                LayRowOver(row(y) + area.left(), area.width(), u ? u + area.left() : nullptr, under.colour);
+            }
+        }
     });
 }
 

@@ -148,6 +148,12 @@ public:
     // The same for a renderer that writes into the caller's pixels (no copy
     // of each region): the filters' kernels make their outputs this way.
     static CIImageRef imageWithTileRenderer(const QRectF& extent, TileRenderer renderer);
+    // The same for a renderer whose every pixel comes from the pixels at its
+    // own place of images made from pixels, so that a band of a few rows
+    // costs no more than its own pixels: renders that work row by row (see
+    // CIContext::RenderOver) draw such images in bands that stay in the
+    // cache.
+    static CIImageRef imageWithLocalTileRenderer(const QRectF& extent, TileRenderer renderer);
 
     // The rectangle the image covers (may be fractional, may start below 0).
     QRectF extent() const { return extent_; }
@@ -164,6 +170,8 @@ public:
     // first, covering (0, 0, width, height); nullptr for a computed image.
     // Kernels read them directly instead of rendering a copy.
     const QImage* Bitmap() const { return bitmap_ ? &*bitmap_ : nullptr; }
+    // True for images made from pixels and by imageWithLocalTileRenderer.
+    bool RendersLocally() const { return local_; }
 
     // The smallest rectangle of whole pixels that covers `rect`.
     static QRect IntegralRect(const QRectF& rect);
@@ -174,6 +182,7 @@ private:
     QRectF extent_;
     TileRenderer renderer_;
     std::optional<QImage> bitmap_;
+    bool local_ = false;
 };
 
 class CIContext;
@@ -206,6 +215,26 @@ public:
     // has not the region's size or format, so that frame after frame of one
     // size renders without allocating. A null `into` for an empty rectangle.
     void RenderIntoImage(const CIImageRef& image, const QRectF& rect, QImage& into) const;
+
+    // What RenderOver lays a render over: a picture of the target's size
+    // (top-left corners together), else one premultiplied colour, else the
+    // target's own pixels.
+    struct Under {
+        const QImage* picture = nullptr;
+        std::optional<uint32_t> colour;
+    };
+    // Renders the part `rect` of the image (widened to whole pixels) and lays
+    // it, source over (as OSLib::SourceOver), with its top-left corner at
+    // `topLeft` of `target` (top-down; cut off at the target's edges) over
+    // what `under` says, into `target` (Format_ARGB32_Premultiplied; made so
+    // if it is not). Under a picture or a colour the target's own pixels are
+    // not read, and those the render does not reach become the picture's or
+    // the colour. No picture of the whole render is made in between: each tile
+    // of the target's rows is rendered into its rows and laid over at once, on
+    // the shared pixel pool. Raises as createCGImageFromRect; after an error
+    // or a cancel the target is drawn in part.
+    void RenderOver(const CIImageRef& image, const QRectF& rect, QImage& target, QPoint topLeft,
+                    const Under& under) const;
 
     // The flag renders look at between tiles (nullptr: none). The flag must
     // outlive the renders; it may be raised from any thread.

@@ -1,5 +1,7 @@
 #include "platform/imaging/PixelPool.h"
 
+#include "core/threads/UsableCores.h"
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -18,7 +20,7 @@ thread_local PixelPool::Limits tLimits;
 // Set while the thread runs a tile: a job given from inside one runs inline.
 thread_local bool tInTile = false;
 
-int Cores() { return std::max(1, int(std::thread::hardware_concurrency())); }
+int Cores() { return UsableCores(); }
 
 // One ForEachTile call: its tiles are claimed by number.
 struct Job {

@@ -1,6 +1,6 @@
 // PixelPool: the one pool of threads that pixel work runs on (picture edits,
 // the Core Image stand-in's renderer, scripts' picture access): one thread per
-// core, shared by every caller in the process.
+// core this process may use (UsableCores), shared by every caller in the process.
 //
 // Work is handed over as a number of lines (rows of a picture, or columns for
 // a column pass) and a function that does the lines [from, to). The pool cuts
@@ -33,7 +33,7 @@ class PixelPool {
 public:
     // How the lines of a job are shared out.
     struct Limits {
-        // The most threads one job uses (the caller included); 0 = one per core.
+        // The most threads one job uses (the caller included); 0 = one per usable core.
         int maxThreads = 0;
         // Jobs of fewer pixels run as one tile on the calling thread.
         int64_t parallelFrom = int64_t(1) << 18;
@@ -45,7 +45,7 @@ public:
 
     using Work = std::function<void(int from, int to)>;
 
-    // The shared pool: one thread per core, made on first use, joined at exit.
+    // The shared pool: one thread per usable core, made on first use, joined at exit.
     static PixelPool& Shared();
     // A pool of its own with `threads` threads (tests, benchmarks).
     explicit PixelPool(int threads);

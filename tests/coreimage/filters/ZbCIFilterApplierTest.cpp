@@ -151,6 +151,25 @@ TEST(ZbCIFilterApplierTest, HalfTransparentResultsAreLaidOverTheGivenPicture) {
     EXPECT_EQ(blue->Image().pixel(1, 0), qRgb(0, 0, 255));
 }
 
+// An edit renders onto its own copy of the picture: a new picture holds
+// the result laid over that copy, and the copy is read, never written (a
+// blur's tiles read pixels around their own).
+TEST(ZbCIFilterApplierTest, RenderingOntoAPictureLeavesItAsItWas) {
+    const Picture copy = test::NoisyPicture(120, 90, 3, true);
+    const QImage before = copy->Image().copy();
+    auto blur = std::make_shared<ZbCIGaussianBlur>();
+    blur->inputRadius(4);
+    ZbCIFilterApplier applier(copy, blur);
+    const Picture out = applier.ExecuteFilterOnto(copy, true);
+    ASSERT_TRUE(out);
+    EXPECT_NE(out, copy);
+    EXPECT_EQ(copy->Image(), before);
+    // As laying the result over a picture of the copy's pixels gives.
+    const Picture over = PictureObject::FromImage(before.copy());
+    EXPECT_EQ(out->Image(), applier.ExecuteFilter(over, true)->Image());
+    EXPECT_THROW(applier.ExecuteFilterOnto(Picture(), true), RuntimeException);
+}
+
 TEST(ZbCIFilterApplierTest, ABlurredDotStaysCentredOnTheInput) {
     // A white dot of 5 × 5 at the centre of a black 400 × 300 picture: the
     // blur's grown result is drawn at its own extent, so the light stays

@@ -154,8 +154,10 @@ TEST(CIStylizeFiltersTest, ZoomBlurStreaksTowardsTheCentreAndKeepsTheCentre) {
     const Pixels out = CIStylizeFiltersTestApply(QStringLiteral("CIZoomBlur"), {{"inputAmount", 20}}, {{"inputCenter", {100.5, 100.5}}}, input);
     ASSERT_EQ(out.extent, QRect(0, 0, 201, 201));
     EXPECT_EQ(out.At(100, 100), in.At(100, 100));
-    // A pixel d away along a row or a column: a streak of 0.2·d pixels, its
-    // 0.2·d + 1 samples on pixel centres (d a multiple of 5).
+    // A pixel d away along a row or a column: a streak of 0.2·d pixels, the
+    // mean of its 0.2·d + 1 pixels (d a multiple of 5). The passes read their
+    // own results bilinearly, which on noise this fine softens the pixels of
+    // the streak by up to a few levels.
     struct Case {
         int dx, dy;
     } cases[] = {{50, 0}, {-25, 0}, {0, 100}, {0, -75}, {100, 0}};
@@ -164,7 +166,7 @@ TEST(CIStylizeFiltersTest, ZoomBlurStreaksTowardsTheCentreAndKeepsTheCentre) {
         std::vector<QRgb> streak;
         for (int k = 0; k <= steps; ++k)
             streak.push_back(in.At(100 + c.dx - k * (c.dx / d), 100 + c.dy - k * (c.dy / d)));
-        EXPECT_TRUE(test::NearPixel(out.At(100 + c.dx, 100 + c.dy), Mean(streak), 2)) << c.dx << ", " << c.dy;
+        EXPECT_TRUE(test::NearPixel(out.At(100 + c.dx, 100 + c.dy), Mean(streak), 6)) << c.dx << ", " << c.dy;
     }
 }
 

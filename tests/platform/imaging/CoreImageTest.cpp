@@ -3,7 +3,9 @@
 #include "core/errors/ModMessage.h"
 #include "core/errors/ScriptedPrompter.h"
 #include "platform/cocoa/ZbCocoaUtil.h"
+#include "platform/imaging/CoreGraphics.h"
 #include "platform/imaging/CoreImage.h"
+#include "platform/imaging/PixelPool.h"
 #include "runtime/RuntimeException.h"
 
 #include <QtGui/QPainter>
@@ -130,6 +132,68 @@ TEST(CoreImageTest, ContextRendersRegionsAndDrawsWithTheOriginAtTheBottom) {
     EXPECT_EQ(target.pixel(2, 7), qRgb(255, 255, 255));
     EXPECT_EQ(target.pixel(0, 9), qRgb(0, 0, 255));
     EXPECT_THROW(CIContext::contextWithCGContext(nullptr), NilObjectException);
+}
+
+// Laying a render over pixels tile by tile gives what rendering the whole
+// region and laying it over afterwards gives: over the target's own pixels,
+// a colour or a picture; cut off at the target's edges; half-transparent
+// pixels mixed, opaque ones replacing; for images drawn in bands (a local
+// renderer) and in one piece, on one thread and in tiles of single rows.
+TEST(CoreImageTest, RenderOverEqualsTheWholeRenderLaidOver) {
+    // 40 × 30 of noise with a half-transparent band and a clear corner.
+    QImage pixels(40, 30, QImage::Format_ARGB32_Premultiplied);
+    uint32_t seed = 5;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int alpha = y < 8 ? 128 : (x < 5 && y > 25 ? 0 : 255);
+            pixels.setPixel(x, y, qPremultiply(qRgba(int(seed >> 24), int((seed >> 16) & 0xff), int((seed >> 8) & 0xff), alpha)));
+        }
+    const CIImageRef bitmap = CIImage::imageWithCGImage(pixels);
+    auto copy = [&](const QRect& region, QImage& into) { bitmap->RenderRegionInto(region, into); };
+    const CIImageRef pieces = CIImage::imageWithTileRenderer(bitmap->extent(), copy);
+    const CIImageRef bands = CIImage::imageWithLocalTileRenderer(bitmap->extent(), copy);
+    QImage backdrop(32, 24, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 32; ++x) backdrop.setPixel(x, y, qRgb(10 * (x % 7), 200 - 5 * y, 90));
+
+    struct Case {
+        const char* label;
+        QRectF rect;
+        QPoint topLeft;
+    } cases[] = {{"inside", QRectF(4, 2, 20, 15), QPoint(3, 5)},
+                 {"cut off at the edges", QRectF(0, 0, 40, 30), QPoint(-6, -2)},
+                 {"fractional rectangle", QRectF(2.5, 1.2, 10.1, 9.7), QPoint(20, 16)},
+                 {"beside the target", QRectF(0, 0, 10, 10), QPoint(40, 0)}};
+    const CIContextRef ctx = CIContext::context();
+    for (const Case& c : cases) {
+        const QImage whole = ctx->createCGImageFromRect(bitmap, c.rect);
+        for (int mode = 0; mode < 3; ++mode) {
+            CIContext::Under under;
+            if (mode == 1) under.colour = 0xffffffffu;
+            if (mode == 2) under.picture = &backdrop;
+            // Expected: the backdrop (own pixels, white or the picture) with
+            // the whole render laid over it pixel by pixel.
+            QImage expected = mode == 1 ? QImage(backdrop.size(), backdrop.format()) : backdrop.copy();
+            if (mode == 1) expected.fill(0xffffffffu);
+            for (int y = 0; y < whole.height(); ++y)
+                for (int x = 0; x < whole.width(); ++x) {
+                    const QPoint at = c.topLeft + QPoint(x, y);
+                    if (expected.rect().contains(at))
+                        expected.setPixel(at, OSLib::SourceOver(whole.pixel(x, y), expected.pixel(at)));
+                }
+            for (const CIImageRef& image : {pieces, bands}) {
+                for (const int tileRows : {0, 1}) {
+                    SCOPED_TRACE(testing::Message() << c.label << ", under " << mode << ", local " << image->RendersLocally()
+                                                    << ", tile rows " << tileRows);
+                    imaging::PixelPool::ScopedLimits limits(imaging::PixelPool::Limits{tileRows ? 8 : 1, 0, tileRows});
+                    QImage target = mode == 0 ? backdrop.copy() : QImage(backdrop.size(), backdrop.format());
+                    ctx->RenderOver(image, c.rect, target, c.topLeft, under);
+                    EXPECT_EQ(target, expected);
+                }
+            }
+        }
+    }
 }
 
 TEST(CoreImageTest, RenderingErrorsWhileDrawingAreShownAndSkipped) {

@@ -3,7 +3,11 @@
 // callers at once each get their own lines.
 #include "platform/imaging/PixelPool.h"
 
+#include "support/NarrowAffinity.h"
+#include "core/threads/UsableCores.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <mutex>
@@ -138,8 +142,18 @@ TEST(PixelPoolTest, ManyCallersAtOnce) {
     EXPECT_EQ(bad.load(), 0);
 }
 
-TEST(PixelPoolTest, SharedPoolHasOneThreadPerCore) {
-    EXPECT_EQ(PixelPool::Shared().ThreadCount(), std::max(1, int(std::thread::hardware_concurrency())));
+TEST(PixelPoolTest, SharedPoolHasOneThreadPerUsableCore) {
+    // A process allowed two cores of many (taskset, a container's limit)
+    // runs two threads, not one per core of the machine. (The child runs
+    // this test from its start: nothing before this may make the pool.)
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const int kept = test::NarrowAffinity(2);
+            _exit(kept >= 1 && PixelPool::Shared().ThreadCount() == kept ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(PixelPool::Shared().ThreadCount(), UsableCores());
 }
 
 } // namespace
