@@ -7,8 +7,8 @@ Usage: journeys.py --program build/relwithdebinfo/src/app/kavio
                    --output build/relwithdebinfo/e2e [unittest arguments]
 
 A failing journey leaves its screenshots and the program's output in
-<output>/<journey>/, and runs once more (its evidence then in
-<output>/second-try/<journey>/); it fails the run only if it fails again.
+<output>/<journey>/ and fails the run: a journey is not run again, so a fault
+that shows only now and then fails the stage too.
 """
 
 import argparse
@@ -724,22 +724,7 @@ def main():
     suite = loader.loadTestsFromNames(rest, module) if rest else loader.loadTestsFromTestCase(Journey)
     runner = unittest.TextTestRunner(verbosity=2)
     result = runner.run(suite)
-    failed = list(dict.fromkeys(test.id().split(".")[-1] for test, _ in result.failures + result.errors))
-    if not failed:
-        sys.exit(0)
-    # A journey that failed runs once more, in a new X server, home and
-    # program: a journey that fails twice fails the stage; one that passes
-    # the second time is named, with where its first failure left its evidence.
-    first = OPTIONS.output
-    OPTIONS.output = os.path.join(first, "second-try")
-    os.makedirs(OPTIONS.output, exist_ok=True)
-    print("journeys.py: running again: " + ", ".join(failed), flush=True)
-    again = runner.run(unittest.TestSuite(Journey(name) for name in failed))
-    if not again.wasSuccessful():
-        sys.exit(1)
-    print("journeys.py: passed on the second try: %s (the first failure's screenshots and log are in %s)"
-          % (", ".join(failed), ", ".join(os.path.join(first, name) for name in failed)), flush=True)
-    sys.exit(0)
+    sys.exit(0 if result.wasSuccessful() else 1)
 
 
 if __name__ == "__main__":
