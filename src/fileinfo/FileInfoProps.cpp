@@ -41,7 +41,7 @@ DictionaryRef MetadataOf(const FolderItem& item) {
 
 DictionaryRef ImagePropertiesOf(const FolderItem& item) {
     if (item.IsNull() || item.IsFolder()) return nullptr;
-    return OSLib::GetImageSourceCopyProperties(item.NativePath(), true);
+    return OSLib::GetImageSourceCopyProperties(item, true);
 }
 
 QString ValueText(const Variant& value) {

@@ -245,7 +245,7 @@ QByteArray KavioScriptFInfo::ResolveDate(const QDateTime& date, const QByteArray
 QByteArray KavioScriptFInfo::ResolvePictureSize(const QByteArray& mode) const {
     int64_t width = 0, height = 0;
     if (!TargetFile_.IsFolder()) {
-        const DictionaryRef props = OSLib::GetImageSourceCopyProperties(TargetFile_.NativePath(), false);
+        const DictionaryRef props = OSLib::GetImageSourceCopyProperties(TargetFile_, false);
         if (props) {
             width = props->Lookup(QStringLiteral("PixelWidth"), 0).IntegerValue();
             height = props->Lookup(QStringLiteral("PixelHeight"), 0).IntegerValue();

@@ -11,6 +11,7 @@
 #include "platform/files/FileAction.h"
 #include "platform/imaging/PictureFactory.h"
 #include "runtime/AppQuitting.h"
+#include "runtime/FloatingWindow.h"
 
 #include <QtCore/QStringDecoder>
 #include <QtGui/QCloseEvent>
@@ -107,8 +108,9 @@ WinInfoViewer::WinInfoViewer() : QWidget(nullptr, Qt::Tool) {
     resize(kLayoutWidth, kLayoutHeight);
     setWindowTitle(QString());
     // A palette beside the folder windows: showing it leaves the keyboard
-    // where it was.
+    // where it was, and it stays above them.
     setAttribute(Qt::WA_ShowWithoutActivating);
+    FloatingWindow::Keep(this);
     CreateControls();
     LayoutControls();
 }

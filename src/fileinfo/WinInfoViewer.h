@@ -7,9 +7,11 @@
 //
 // FileInfoViewerMng owns it: it is created hidden, placed by Init, given
 // files by SetInfo, shown, hidden and closed there. A tool window
-// (Qt::Tool): it never keeps the program running. The user's close request
-// becomes FileInfoViewerMng::FInfoViewer_SetVisible(false), which forgets the
-// window and stores "False"; while the application quits it simply closes.
+// (Qt::Tool): it never keeps the program running. A floating window
+// (FloatingWindow): it stays above the folder and picture windows. The
+// user's close request becomes FileInfoViewerMng::FInfoViewer_SetVisible
+// (false), which forgets the window and stores "False"; while the
+// application quits it simply closes.
 // Closing stores the comment typed and the geometry. A closed window is not
 // reused; it deletes itself.
 //

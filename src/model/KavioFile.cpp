@@ -199,7 +199,7 @@ Variant KavioFile::MetaInfo(const QString& key) {
             std::lock_guard lock(mutex_);
             generation = generation_;
         }
-        dict = OSLib::GetImageSourceCopyProperties(item.NativePath(), true);
+        dict = OSLib::GetImageSourceCopyProperties(item, true);
         if (!dict) return Variant();
         std::lock_guard lock(mutex_);
         if (generation == generation_ && !metaInfo_) metaInfo_ = dict;

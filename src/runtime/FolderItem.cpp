@@ -1,6 +1,7 @@
 #include "runtime/FolderItem.h"
 
 #include "runtime/files/CopyEngine.h"
+#include "runtime/files/ShellForm.h"
 
 #include <QtCore/QFile>
 
@@ -177,19 +178,7 @@ FolderItem FolderItem::FromURLPath(const QString& urlText) { return FromURL(QUrl
 
 QString FolderItem::NativePath() const { return QFile::decodeName(path_); }
 
-QString FolderItem::ShellPath() const {
-    static const char kPlain[] = "/._-+,:@%=^";
-    QByteArray out;
-    out.reserve(path_.size() + 8);
-    for (char c : path_) {
-        unsigned char u = static_cast<unsigned char>(c);
-        bool plain = u >= 0x80 || (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') ||
-                     strchr(kPlain, c) != nullptr;
-        if (!plain) out += '\\';
-        out += c;
-    }
-    return QFile::decodeName(out);
-}
+QString FolderItem::ShellPath() const { return ShellForm::Write(path_); }
 
 QString FolderItem::URLPath() const {
     if (IsNull()) return {};

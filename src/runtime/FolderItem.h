@@ -93,7 +93,7 @@ public:
     // --- names and paths
     const QByteArray& PathBytes() const { return path_; }
     QString NativePath() const;           // decoded for display and for Qt calls
-    QString ShellPath() const;            // characters special to a shell escaped with "\"
+    QString ShellPath() const;            // exact, as a shell reads it (ShellForm)
     QString URLPath() const;              // "file:///..." with percent escapes
     QUrl URL() const;
     QByteArray NameBytes() const;         // "" for the nil item, "/" for the root

@@ -1,5 +1,7 @@
 #include "scripting/KSRuntimeContext.h"
 
+#include "core/threads/MainThreadCallbackExecutor.h"
+#include "runtime/RuntimeStats.h"
 #include "runtime/script/HostBinding.h"
 
 #include <mutex>
@@ -26,7 +28,38 @@ std::shared_ptr<const KSRuntimeContext::StatsSource> CurrentStats() {
     return Stats().source;
 }
 
+// The live classes now: every one on the main thread, the counted ones
+// elsewhere.
+std::vector<RuntimeStats::ClassCount> ClassesNow() {
+    return MainThreadCallbackExecutor::IsMainThread() ? RuntimeStats::LiveClasses() : RuntimeStats::CountedClasses();
+}
+
+// The class of the object at the index of the class-by-class list; empty
+// outside it.
+QString ClassAt(int64_t index) {
+    if (index < 0) return {};
+    for (const RuntimeStats::ClassCount& c : ClassesNow()) {
+        if (index < c.count) return c.name;
+        index -= c.count;
+    }
+    return {};
+}
+
 } // namespace
+
+std::shared_ptr<const KSRuntimeContext::StatsSource> KSRuntimeContext::ProgramStats() {
+    auto stats = std::make_shared<StatsSource>();
+    stats->count = [] {
+        int64_t total = 0;
+        for (const RuntimeStats::ClassCount& c : ClassesNow()) total += c.count;
+        return total;
+    };
+    stats->className = &ClassAt;
+    stats->references = [](int64_t index) { return ClassAt(index).isEmpty() ? int64_t(0) : int64_t(1); };
+    stats->identifier = [](int64_t) { return int64_t(0); };
+    stats->memoryUsed = [] { return int64_t(RuntimeStats::MemoryInUse()); };
+    return stats;
+}
 
 void KSRuntimeContext::SetStatsSource(std::shared_ptr<const StatsSource> source) {
     const std::lock_guard lock(Stats().mutex);

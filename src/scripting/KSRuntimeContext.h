@@ -4,11 +4,20 @@
 // use, the figures the developer tools' memory monitor shows.
 //
 // The figures come from a statistics source the program sets at start-up
-// (SetStatsSource); without one there are no objects and the memory in use is
-// 0. Objects are numbered from 0 to ObjectCount - 1 in the source's order at
-// the moment of the call; an index outside gives the empty text or 0. The
-// list changes as objects come and go: a script walking it reads a snapshot
-// per call.
+// (SetStatsSource, with ProgramStats); without one there are no objects and
+// the memory in use is 0. Objects are numbered from 0 to ObjectCount - 1 in
+// the source's order at the moment of the call; an index outside gives the
+// empty text or 0. The list changes as objects come and go: a script walking
+// it reads a snapshot per call.
+//
+// ProgramStats answers from RuntimeStats, as the memory monitor shows it:
+// the objects class by class in LiveClasses' order (every object of a class
+// under its class's name), the memory in use from MemoryInUse. The program
+// keeps no reference counts or identifiers of its objects: a listed object
+// has 1 reference (it is alive) and the identifier 0. On the main thread
+// every counted object is listed; a script on a worker (a plug-in run) sees
+// the self-counting classes only, as the main thread's objects are read on
+// the main thread alone.
 //
 // Threads: any thread; the source answers from its own snapshot and never
 // reads a live object off its thread.
@@ -33,6 +42,8 @@ public:
     };
     // Replaces the source (nullptr: none). Any thread.
     static void SetStatsSource(std::shared_ptr<const StatsSource> source);
+    // The program's own statistics (see above).
+    static std::shared_ptr<const StatsSource> ProgramStats();
 
     QString FullTypeName() const override { return QStringLiteral("KSRuntimeContext"); }
     static const script::HostClass& ScriptClass();

@@ -1,10 +1,13 @@
 #include "scripting/KavioScriptWindow.h"
 
+#include "core/errors/ModMessage.h"
+#include "messages/MC.h"
 #include "runtime/menus/MenuWindow.h"
 #include "runtime/menus/Menus.h"
 #include "scripting/KavioZBScript.h"
 
 #include <QtCore/QPointer>
+#include <QtGui/QCloseEvent>
 #include <QtGui/QFontDatabase>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -238,6 +241,18 @@ void KavioScriptWindow::PopupMenu1_Change(int index) {
 bool KavioScriptWindow::_FileClose_Action() {
     close();
     return true;
+}
+
+// Text the user typed has no other copy: closing asks first. The samples and
+// Clear leave nothing to lose.
+void KavioScriptWindow::closeEvent(QCloseEvent* event) {
+    if (edit_->document()->isModified() &&
+        !ModMessage::Msg_ShowMessage(QStringLiteral("スクリプトは編集されています。ウインドウを閉じてよろしいですか？"),
+                                     QStringLiteral("入力したスクリプトは失われます。"), MC::Close(), MC::Cancel(), 2)) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 bool KavioScriptWindow::_EditSelectAll_Action() {

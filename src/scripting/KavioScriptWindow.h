@@ -13,7 +13,9 @@
 // runner reports errors itself. Choosing an entry replaces the text (a sample
 // for FolderViewer and Graphics, else empty) without asking; Clear empties
 // it. The window binds the menu's close and select-all commands while it is
-// in front.
+// in front. Closing it (the close command, its close button, a script's
+// Close) asks first when the user has typed in the text area since the
+// program last set the text; Cancel keeps it open.
 //
 // A script may close this very window (the Window context's Close): the
 // window then goes by deleteLater, after the Run handler has returned.
@@ -61,6 +63,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     KavioScriptWindow();

@@ -29,6 +29,8 @@ void RegisterClasses() {
 
 void Install() {
     RegisterClasses();
+    // Scripts run as "Runtime" read the program's own statistics.
+    KSRuntimeContext::SetStatsSource(KSRuntimeContext::ProgramStats());
     Graphics::PrepareSystemIcons();
     KavioZBScriptRunner::SetRunner([](const QString& contextName, const QString& source) {
         KavioZBScript runner(contextName);

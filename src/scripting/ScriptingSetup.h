@@ -1,6 +1,6 @@
 // ScriptingSetup: what the scripting part registers at start-up: the script
-// context classes with the engine's registry, and the toolbar's script
-// runner. Called from the application object's constructor, before the menu
+// context classes with the engine's registry, the program's statistics for
+// the Runtime context, and the toolbar's script runner. Called from the application object's constructor, before the menu
 // handlers are bound. Idempotent. Main thread.
 #pragma once
 
@@ -10,7 +10,8 @@ namespace kavio::ScriptingSetup {
 // too, so a script run before start-up (a test) finds its context's members.
 void RegisterClasses();
 
-// The classes, and the runner of toolbar script items.
+// The classes, the Runtime context's statistics, and the runner of toolbar
+// script items.
 void Install();
 
 } // namespace kavio::ScriptingSetup

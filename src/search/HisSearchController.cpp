@@ -15,6 +15,11 @@
 
 namespace kavio {
 
+namespace {
+// Column 1's data under this role: the exact bytes of the row's path.
+constexpr int kPathBytesRole = Qt::UserRole;
+} // namespace
+
 void AnchorSet::Add(QWidget* control, QRect designed, int edges) {
     items_.push_back({control, designed, edges});
     control->setGeometry(designed);
@@ -53,6 +58,8 @@ HisSearchController::HisSearchController(Kind kind, Controls controls) : kind_(k
 
 FolderItem HisSearchController::RowItem(const QTreeWidgetItem* row) {
     if (!row) return {};
+    const QVariant bytes = row->data(1, kPathBytesRole);
+    if (bytes.typeId() == QMetaType::QByteArray) return FolderItem::FromNativeBytes(bytes.toByteArray());
     return FolderItem::FromNativeBytes(BasicFileInfo::UnescapeShellPath(QFile::encodeName(row->text(1))));
 }
 
@@ -75,9 +82,7 @@ void HisSearchController::HideList() {
 QList<FolderItem> HisSearchController::Found(const QString& text) const {
     QList<FolderItem> items;
     if (kind_ == Kind::Sheet && text.contains(QLatin1Char('/'))) {
-        for (const QString& shellPath : PathUtil::SearchRelativePath(BaseDir, text))
-            items.append(
-                FolderItem::FromNativeBytes(BasicFileInfo::UnescapeShellPath(QFile::encodeName(shellPath))));
+        items = PathUtil::SearchRelativeItems(BaseDir, text);
     } else {
         for (const QByteArray& path : HistorySearch::Search(text, QStringLiteral("auto")))
             items.append(FolderItem::FromNativeBytes(path));
@@ -103,6 +108,7 @@ void HisSearchController::EditField1_TextChange() {
         auto* row = new QTreeWidgetItem(list);
         row->setText(0, item.DisplayName());
         row->setText(1, item.ShellPath());
+        row->setData(1, kPathBytesRole, item.PathBytes());
     }
     ShowList();
     if (list->topLevelItemCount() > 0) SelectRow(0);

@@ -7,8 +7,10 @@
 // controller tells them through PreviewRow and ClearPreview.
 //
 // List rows: column 0 the folder's display name, column 1 its path in the
-// shell form (FolderItem::ShellPath), read back with
-// BasicFileInfo::UnescapeShellPath. Only rows of existing items are listed.
+// shell form (FolderItem::ShellPath, exact when read back). Each row also
+// keeps the bytes of its folder's path, and RowItem answers by them: a name
+// that is no UTF-8 reaches the right folder. Only rows of existing items are
+// listed.
 //
 // AnchorSet keeps each control at its distance to the window edges it is
 // anchored to, as the window is resized (or collapsed to the field and the
@@ -106,7 +108,8 @@ public:
     void PBcan_Action();
     void PBBr_Action();
 
-    // The item that a row's column 1 names; nil for no row.
+    // The item of a row: by the bytes it keeps, else column 1 read in the
+    // shell form; nil for no row.
     static FolderItem RowItem(const QTreeWidgetItem* row);
 
 protected:

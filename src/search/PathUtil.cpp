@@ -8,8 +8,8 @@
 
 namespace kavio::PathUtil {
 
-QStringList SearchRelativePath(const FolderItem& base, const QString& text) {
-    QStringList result;
+QList<FolderItem> SearchRelativeItems(const FolderItem& base, const QString& text) {
+    QList<FolderItem> result;
     QString full;
     if (!text.startsWith(QLatin1Char('/'))) {
         if (base.IsNull()) return result;
@@ -26,15 +26,21 @@ QStringList SearchRelativePath(const FolderItem& base, const QString& text) {
     const FolderItem folder = FolderItem::FromNativeBytes(folderPath);
     if (folder.IsNull() || !folder.Stat(StatLinks::Follow).isFolder) return result;
 
-    if (partial.isEmpty()) result.append(folder.ShellPath());
+    if (partial.isEmpty()) result.append(folder);
     const QString foldedPartial = HistorySearch::Fold(partial);
     for (const ListedChild& child : BasicFileInfo::FInfo_GetChildrenWithFacts(folder, StatLinks::Follow)) {
         if (!child.facts.isFolder || !child.item.IsVisible()) continue;
         if (!partial.isEmpty() && !HistorySearch::Fold(child.item.Name()).startsWith(foldedPartial) &&
             !HistorySearch::Fold(child.item.DisplayName()).startsWith(foldedPartial))
             continue;
-        result.append(child.item.ShellPath());
+        result.append(child.item);
     }
+    return result;
+}
+
+QStringList SearchRelativePath(const FolderItem& base, const QString& text) {
+    QStringList result;
+    for (const FolderItem& item : SearchRelativeItems(base, text)) result.append(item.ShellPath());
     return result;
 }
 

@@ -5,6 +5,9 @@
 #include "slideshow/MivoSlideshowMng.h"
 #include "slideshow/SlideTransitions.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace kavio {
 
 namespace {
@@ -16,6 +19,11 @@ const QString kIsRepeat = QStringLiteral("IsRepeat");
 const QString kIsFullScreen = QStringLiteral("IsFullScreen");
 const QString kTransition = QStringLiteral("Transition");
 const QString kBackgroundColor = QStringLiteral("BackgroundColor");
+
+// A stored length of time held to the dialog's range; NaN gives the default.
+double Held(double seconds, double low, double high, double fallback) {
+    return std::isnan(seconds) ? fallback : std::clamp(seconds, low, high);
+}
 
 } // namespace
 
@@ -35,8 +43,9 @@ void MivoSlideshowSettings::InitWithArchive(const QByteArray& archive) {
     using DictionaryServices::GetValue;
     const DictionaryRef d = DictionaryServices::CreateWithDescription(archive);
     if (!DictionaryServices::CheckSignedDict(d, *this)) return;
-    EffectLength = GetValue(d, kEffectLength, EffectLength).DoubleValue();
-    Interval = GetValue(d, kInterval, Interval).DoubleValue();
+    EffectLength = Held(GetValue(d, kEffectLength, EffectLength).DoubleValue(), kMinEffectLength, kMaxEffectLength,
+                        kDefaultEffectLength);
+    Interval = Held(GetValue(d, kInterval, Interval).DoubleValue(), kMinInterval, kMaxInterval, kDefaultInterval);
     IsAutoPlay = GetValue(d, kIsAutoPlay, IsAutoPlay).BooleanValue();
     IsRepeat = GetValue(d, kIsRepeat, IsRepeat).BooleanValue();
     IsFullScreen = GetValue(d, kIsFullScreen, IsFullScreen).BooleanValue();

@@ -55,7 +55,8 @@ public:
 
     QByteArray Archive() const override;
     // Takes over the settings of an archive. An archive of another class
-    // changes nothing; a missing entry keeps its value; an empty
+    // changes nothing; a missing entry keeps its value; Interval and
+    // EffectLength are held to their ranges (NaN: the default); an empty
     // "Transition" keeps the transition, an unknown one drops it (the next
     // read of Transition makes a flash).
     void InitWithArchive(const QByteArray& archive) override;
@@ -79,8 +80,18 @@ public:
     ZbCoreImage::ZbCITransitionRef Transition() const;
     void SetTransition(ZbCoreImage::ZbCITransitionRef transition) { _Transition = std::move(transition); }
 
-    double Interval = 4;     // seconds a picture stays before auto-play moves on
-    double EffectLength = 2; // seconds of one transition
+    // The ranges of the settings dialog's sliders, in seconds. Stored values
+    // are held to them as they are read (one that is no number gives the
+    // default), so the timers never get a length out of range.
+    static constexpr double kDefaultInterval = 4;
+    static constexpr double kMinInterval = 0.1;
+    static constexpr double kMaxInterval = 13;
+    static constexpr double kDefaultEffectLength = 2;
+    static constexpr double kMinEffectLength = 0.1;
+    static constexpr double kMaxEffectLength = 10;
+
+    double Interval = kDefaultInterval;         // seconds a picture stays before auto-play moves on
+    double EffectLength = kDefaultEffectLength; // seconds of one transition
     bool IsRepeat = false;
     int64_t ImageIndex = 0;  // 0-based position in Files
     bool IsAutoPlay = true;

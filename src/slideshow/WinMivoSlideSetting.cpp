@@ -52,6 +52,9 @@ QSlider* Slider(QWidget* parent, int minimum, int maximum, int value, QRect plac
     return slider;
 }
 
+// A slider's value for a length in seconds.
+constexpr int Milliseconds(double seconds) { return int(seconds * 1000 + 0.5); }
+
 // A sample picture: the user's library first, else the shipped one.
 KavioFileRef Sample(const QString& name) {
     const QString relative = QStringLiteral("Data/") + name;
@@ -86,7 +89,9 @@ void WinMivoSlideSetting::CreateControls() {
     rbAuto_->setGeometry(26, 65, 70, 20);
     rbNext_->addButton(rbManual_, 0);
     rbNext_->addButton(rbAuto_, 1);
-    slInterval_ = Slider(this, 100, 13000, 100, QRect(41, 94, 149, 18));
+    using Settings = MivoSlideshowSettings;
+    slInterval_ = Slider(this, Milliseconds(Settings::kMinInterval), Milliseconds(Settings::kMaxInterval), 100,
+                         QRect(41, 94, 149, 18));
     connect(slInterval_, &QSlider::valueChanged, this, [this] { SlInterval_ValueChanged(); });
     cbRepeat_ = new QCheckBox(MC::LoopPlay(), this);
     cbRepeat_->setGeometry(240, 69, 101, 20);
@@ -114,7 +119,8 @@ void WinMivoSlideSetting::CreateControls() {
     lbTransition_->setGeometry(26, 191, 129, 205);
     connect(lbTransition_, &QListWidget::itemSelectionChanged, this, [this] { LBTransition_Change(); });
     stTransitionLen_ = Label(this, MC::NSec(), 10, false, QRect(292, 216, 57, 20), Qt::AlignCenter);
-    slTransitionLen_ = Slider(this, 100, 10000, 1500, QRect(259, 194, 131, 18));
+    slTransitionLen_ = Slider(this, Milliseconds(Settings::kMinEffectLength), Milliseconds(Settings::kMaxEffectLength),
+                              1500, QRect(259, 194, 131, 18));
     connect(slTransitionLen_, &QSlider::valueChanged, this, [this] { SlTransitionLen_ValueChanged(); });
     slTransitionLen_->installEventFilter(this);
     Label(this, MC::ChangeSpeed_c(), 12, false, QRect(167, 191, 100, 20));

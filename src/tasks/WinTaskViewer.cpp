@@ -2,6 +2,7 @@
 
 #include "core/errors/ErrMng.h"
 #include "messages/MC.h"
+#include "runtime/FloatingWindow.h"
 
 #include <QtGui/QCloseEvent>
 #include <QtGui/QGuiApplication>
@@ -33,6 +34,7 @@ QFont PointFont(const QFont& base, int points, bool bold = false) {
 WinTaskViewer::WinTaskViewer(QWidget* parent) : QWidget(parent) {
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint);
     setAttribute(Qt::WA_ShowWithoutActivating);
+    FloatingWindow::Keep(this);
     setWindowTitle(MC::Kavio());
     setMinimumSize(64, 64);
     setMaximumSize(32000, 32000);

@@ -2,8 +2,10 @@
 // tasks its workers run: one row per running task (name, status text, progress
 // bar, Stop button) and below the rows a line with the number of tasks still
 // waiting. The manager makes, places, feeds and closes it; the window lays out
-// rows, writes texts and passes a press on Stop back to the task. Main thread
-// only: the manager feeds it from its own timer on the main thread.
+// rows, writes texts and passes a press on Stop back to the task. A floating
+// window (FloatingWindow): it stays above the folder and picture windows.
+// Main thread only: the manager feeds it from its own timer on the main
+// thread.
 //
 // Rows are 120 pixels apart, and the window is rows x 120 + 24 pixels high,
 // but never higher than its screen can hold: beyond that the rows scroll, and

@@ -21,6 +21,7 @@
 #include "model/KavioFile.h"
 #include "runtime/FolderItem.h"
 #include "runtime/Picture.h"
+#include "runtime/PictureFileReading.h"
 #include "tasks/Task.h"
 #include "viewers/PictureViewerAccess.h"
 #include "viewers/PictureViewerIF.h"
@@ -42,8 +43,13 @@ namespace kavio::PictureViewerMng {
 // reader), or as stored when PictureViewerSettings::ShouldUseDefaultOpenAsPicture
 // says so (read at each call). nullptr when the file is missing or cannot be
 // read (logged). Raises NilObjectException for the nil item, and what the
-// reader raises (a picture too large to make). Any thread; no lock.
+// reader raises (a picture too large to make). The file is read by its
+// item, so a name that is no UTF-8 opens too. Any thread; no lock.
 Picture OpenPicture(const FolderItem& item);
+// The same read the given way; PictureReading is the way the setting says
+// now, which a tab keeps to read its file again the same way.
+Picture OpenPicture(const FolderItem& item, PictureFileReading reading);
+PictureFileReading PictureReading();
 
 // ---- making viewers
 // Makes a new viewer showing the file (nullptr: one empty tab); the viewer

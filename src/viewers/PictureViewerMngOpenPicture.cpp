@@ -8,17 +8,21 @@
 
 namespace kavio::PictureViewerMng {
 
-Picture OpenPicture(const FolderItem& item) {
+PictureFileReading PictureReading() {
+    return PictureViewerSettings::ShouldUseDefaultOpenAsPicture() ? PictureFileReading::AsStored
+                                                                  : PictureFileReading::Upright;
+}
+
+Picture OpenPicture(const FolderItem& item) { return OpenPicture(item, PictureReading()); }
+
+Picture OpenPicture(const FolderItem& item, PictureFileReading reading) {
     if (item.IsNull()) throw NilObjectException(QStringLiteral("PictureViewerMng.OpenPicture: no file"));
-    const QString path = item.NativePath();
     QString whyNot;
-    const Picture picture = PictureViewerSettings::ShouldUseDefaultOpenAsPicture()
-                                ? OSLib::OpenAsPictureAsStored(path, &whyNot)
-                                : OSLib::OpenAsPictureByCoreGraphics(path, &whyNot);
+    const Picture picture = OSLib::OpenAsPicture(item, reading, &whyNot);
     if (!picture) {
         // A blank tab must leave a trace.
         LogMng::AddToLog(QStringLiteral("PictureViewerMng"),
-                         QStringLiteral("OpenPicture: no picture from ") + path +
+                         QStringLiteral("OpenPicture: no picture from ") + item.NativePath() +
                              (whyNot.isEmpty() ? QString() : QStringLiteral(": ") + whyNot));
     }
     return picture;

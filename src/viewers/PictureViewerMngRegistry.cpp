@@ -7,6 +7,7 @@
 #include "core/threads/MainThreadCallbackExecutor.h"
 #include "tasks/TaskMng.h"
 #include "viewers/PictureViewerSettings.h"
+#include "widgets/windows/WindowFront.h"
 #include "widgets/windows/WindowList.h"
 
 #include <QtWidgets/QWidget>
@@ -208,7 +209,7 @@ bool ActivateViewerForStatus(const ItemStatusRef& status) {
                     found = true;
                 }
             }
-            if (QWidget* window = viewer->ViewerWindow()) window->show();
+            WindowFront::ShowInFront(viewer->ViewerWindow());
             viewer->Redraw();
             if (found) return true;
         }
@@ -237,7 +238,7 @@ PictureViewerRef Open(const KavioFileRef& file) {
                 if (files[i] && files[i]->Equals(*file)) {
                     shown->Status()->StatusTable()->ChangeStack(int64_t(i));
                     shown->Redraw();
-                    if (QWidget* window = shown->ViewerWindow()) window->show();
+                    WindowFront::ShowInFront(shown->ViewerWindow());
                     break;
                 }
             }

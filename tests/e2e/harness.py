@@ -419,6 +419,46 @@ class Session:
         values = dict(line.split("=", 1) for line in out.split() if "=" in line)
         return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
+    # -- the window manager's view
+
+    def root_windows(self, prop):
+        """The window ids a property of the root window lists."""
+        out = self.x(["xprop", "-root", prop], check=False).decode()
+        return [int(w, 16) for w in re.findall(r"0x[0-9a-fA-F]+", out.split("#", 1)[1])] if "#" in out else []
+
+    def stacking(self):
+        """The managed windows from the bottom to the top, as the window
+        manager stacks them (_NET_CLIENT_LIST_STACKING)."""
+        return self.root_windows("_NET_CLIENT_LIST_STACKING")
+
+    def above(self, upper, lower):
+        """Whether the window manager stacks `upper` above `lower` (both
+        managed)."""
+        order = self.stacking()
+        return upper in order and lower in order and order.index(upper) > order.index(lower)
+
+    def frame(self, window):
+        """(x, y, width, height) of the window with the window manager's
+        frame around it (title bar, borders), on the screen."""
+        info = self.x(["xwininfo", "-id", str(window)]).decode()
+
+        def value(label):
+            return int(re.search(label + r":\s+(-?\d+)", info).group(1))
+        x, y = value("Absolute upper-left X"), value("Absolute upper-left Y")
+        width, height = value("Width"), value("Height")
+        extents = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)",
+                            self.x(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"], check=False).decode())
+        left, right, top, bottom = map(int, extents.groups()) if extents else (0, 0, 0, 0)
+        return x - left, y - top, width + left + right, height + top + bottom
+
+    def on_screen(self, window, whole=False):
+        """Whether the window's frame starts on the screen (its title bar
+        there, to be dragged by), or with `whole` lies wholly on it."""
+        x, y, width, height = self.frame(window)
+        if whole:
+            return x >= 0 and y >= 0 and x + width <= SCREEN_WIDTH and y + height <= SCREEN_HEIGHT
+        return 0 <= x < SCREEN_WIDTH and 0 <= y < SCREEN_HEIGHT
+
     # -- the program's own account of its windows
 
     def probe(self):

@@ -592,6 +592,12 @@ class Journey(unittest.TestCase):
                                         (left, wy, wx + ww - left, wh), least=10)
             return block[1]
 
+        # The pointer off the folder tree (the menu left it there), whose
+        # balloon would show a folder's pictures over the grid.
+        wx, wy, ww, wh = s.frame(window)
+        s.x(["xdotool", "mousemove", "--sync", str(wx + ww - 80), str(wy + wh - 80)])
+        wait_until(lambda: not any(w.first("class") == "kavio::BallonViewer" for w in s.probe()),
+                   "no balloon over the grid")
         before = wait_until(lambda: thumbnail_width("thumbnail"), "the thumbnail")
         size_label = s.probe_window("^info$").find("label", "^\\d+$")[0].text
         slider = s.probe_window("^info$").find("slider", "")[0]
@@ -702,6 +708,236 @@ class Journey(unittest.TestCase):
         wait_until(lambda: not any(w.find("label", "^line : ") for w in s.probe()), "the message closed")
         self.quit_program(window)
 
+    # ---------------------------------------------------------------- 9
+
+    def test_9_picture_windows(self):
+        s = self.session
+        folder = s.path("pictures")
+        os.makedirs(folder)
+        for i, name in enumerate(["a.png", "b.png"]):
+            write_png(os.path.join(folder, name), 320, 240, solid(COLOURS[i]))
+        s.start(folder)
+        window = self.folder_window("pictures")
+        self.thumbnails_shown(window, COLOURS[:2], 40)
+
+        def behind(viewer):
+            """Brings the folder window forward, over the picture window."""
+            s.activate(window)
+            wait_until(lambda: s.above(window, viewer), "the folder window over the picture window")
+
+        def open_picture(name):
+            shown = s.wait_probe("^pictures$", lambda w: w.find("cell", "^%s$" % re.escape(name)), "the cell of " + name)
+            s.click_widget(shown.find("cell", "^%s$" % re.escape(name))[0], double=True)
+
+        def in_front(viewer, title, what):
+            """The window manager shows the picture window in front: active,
+            above the folder window, titled by the picture shown."""
+            wait_until(lambda: s.title(viewer) == title and s.active() == viewer and s.above(viewer, window), what)
+
+        # A new picture window, whose status has no position, is placed by
+        # the window manager: its frame starts on the screen, its title bar
+        # there to be dragged by. So does the folder window's.
+        s.activate(window)
+        open_picture("a.png")
+        viewer = s.wait_window("^Kavio a\\.png$", "the picture window")
+        box = s.geometry(viewer)
+        s.wait_shot("picture-window", lambda shot: shot.count_near(COLOURS[0], box) > 5000, "the picture in its window")
+        self.assertTrue(s.on_screen(viewer), "the picture window's frame %s is off the screen" % (s.frame(viewer),))
+        self.assertTrue(s.on_screen(window), "the folder window's frame %s is off the screen" % (s.frame(window),))
+
+        # A second picture opened from the folder window goes into the
+        # picture window behind it, which comes forward with it.
+        behind(viewer)
+        open_picture("b.png")
+        in_front(viewer, "Kavio b.png", "the picture window in front with the second picture")
+        # A picture it shows already: its tab, in front again.
+        behind(viewer)
+        open_picture("a.png")
+        in_front(viewer, "Kavio a.png", "the picture window in front with the first picture again")
+        # A tab chosen in the Window menu: in front as well.
+        behind(viewer)
+        s.menu("^pictures$", "Window", "\\s*b\\.png")
+        in_front(viewer, "Kavio b.png", "the picture window in front after the Window menu")
+        s.screenshot("window-menu")
+
+        # A tab torn off the picture window opens a window where it was
+        # dropped: its first tab under the pointer, its frame on the screen,
+        # the window it left where it was. (The picture window goes to the
+        # lower right first, so that the drop lies clear of it.)
+        placed = s.frame(viewer)
+        s.x(["xdotool", "windowmove", "--sync", str(viewer), "520", "360"])
+        wait_until(lambda: s.frame(viewer) != placed, "the picture window moved")
+        left = s.frame(viewer)
+        tab = s.wait_probe("^Kavio b\\.png$", lambda w: w.find("tabitem", "^b\\.png$"), "the tab of b.png").find(
+            "tabitem", "^b\\.png$")[0]
+        drop = self.drag_tab(tab, (200, 230))
+        torn = wait_until(lambda: [w for w in s.windows("^Kavio b\\.png$") if w != viewer], "the torn-off tab's window")[0]
+        s.wait_window("^Kavio a\\.png$", "the picture window left with its first picture")
+        new_tab = s.wait_probe("^Kavio b\\.png$", lambda w: w.find("tabitem", "^b\\.png$"), "the torn-off tab").find(
+            "tabitem", "^b\\.png$")[0]
+        x, y, w, h = new_tab.rect
+        s.screenshot("torn-off")
+        self.assertTrue(x <= drop[0] < x + w and y <= drop[1] < y + h, "the tab %s is not under the drop %s" % (new_tab.rect, drop))
+        self.assertTrue(s.on_screen(torn, whole=True), "the new window's frame %s is off the screen" % (s.frame(torn),))
+        self.assertEqual(s.frame(viewer), left)
+        self.quit_program(window)
+
+    # ---------------------------------------------------------------- 10
+
+    def test_10_single_view_keys(self):
+        s = self.session
+        folder = s.path("keys")
+        os.makedirs(folder)
+        names = ["p%d.png" % i for i in range(5)]
+        for i, name in enumerate(names):
+            write_png(os.path.join(folder, name), 320, 240, solid(COLOURS[i]))
+        s.start(folder)
+        window = self.folder_window("keys")
+        self.thumbnails_shown(window, COLOURS[:5], 40)
+
+        # A click on a picture (the grid takes the keys), then the toolbar's
+        # single-view button: the single view shows it and has the keys.
+        shown = s.wait_probe("^keys$", lambda w: w.find("cell", "^p0\\.png$") and w.find("button", "^#BBViewModeS$"),
+                             "the first picture and the single-view button")
+        s.click_widget(shown.find("cell", "^p0\\.png$")[0])
+        self.wait_selected("keys", ["p0.png"], "the first picture selected by a click")
+        s.click_widget(shown.find("button", "^#BBViewModeS$")[0])
+        # The panel's area, right of the side bar (whose preview shows the
+        # selected picture as well).
+        tree = shown.find("list", "FolderViewerDirTree")[0]
+        wx, wy, ww, wh = s.frame(window)
+        left = tree.rect[0] + tree.rect[2] + 8
+        box = (left, wy, wx + ww - left, wh)
+        s.wait_shot("single-view", lambda shot: shot.count_near(COLOURS[0], box) > 10000, "the picture in the single view")
+
+        # Right twice steps two pictures on; a letter typed then does not
+        # land in the search field (the Right after it is served after it).
+        s.key("Right", "Right")
+        self.wait_selected("keys", ["p2.png"], "the third picture after Right Right")
+        s.wait_shot("stepped", lambda shot: shot.count_near(COLOURS[2], box) > 10000, "the third picture shown")
+        s.type("q")
+        s.key("Right")
+        self.wait_selected("keys", ["p3.png"], "the fourth picture after another Right")
+
+        def search_field(w):
+            fields = [e for e in w.find("edit", "") if e.rect[2] > 60 and e.rect[0] >= 0 and e.rect[1] >= 0]
+            return fields[0] if fields else None
+        field = search_field(s.probe_window("^keys$"))
+        self.assertEqual(field.text, "", "the letter went into the search field")
+
+        # Back to the grid (its button): the grid has the keys.
+        s.click_widget(s.probe_window("^keys$").find("button", "^#BBViewModeM$")[0])
+        s.wait_probe("^keys$", lambda w: w.find("cell", "^p3\\.png$"), "the grid again")
+        s.key("Right")
+        self.wait_selected("keys", ["p4.png"], "the next picture selected by Right in the grid")
+        self.quit_program(window)
+
+    # ---------------------------------------------------------------- 11
+
+    def test_11_floating_information(self):
+        s = self.session
+        folder = s.path("floating")
+        os.makedirs(folder)
+        write_jpeg(os.path.join(folder, "shot.jpg"), 300, 200, gradient(300))
+        s.start(folder)
+        window = self.folder_window("floating")
+
+        # File > Show Info: the information window floats above the folder
+        # window, and a click in the folder window (where the information
+        # window does not cover it) leaves it there.
+        s.key("Left", window=window)
+        self.wait_selected("floating", ["shot.jpg"], "the picture selected")
+        s.key("ctrl+i")
+        info = s.wait_window("^shot\\.jpg Info$", "the information window")
+        wait_until(lambda: s.above(info, window), "the information window above the folder window")
+        s.click_at(*self.uncovered_point(window, info))
+        wait_until(lambda: s.active() == window, "the folder window active after the click")
+        self.assertTrue(s.above(info, window), "the click put the folder window over the information window")
+        s.screenshot("info-after-click")
+
+        # A modal question (Go to Folder) stands above it.
+        s.key("ctrl+shift+g")
+        self.wait_go_dialog()
+        dialog = s.active()
+        wait_until(lambda: s.above(dialog, info), "the dialog above the information window")
+        s.key("Escape")
+        s.wait_probe("^floating$", lambda w: w.get("active"), "the folder window in front again")
+        wait_until(lambda: s.above(info, window), "the information window above the folder window again")
+
+        # At the next start, the window is shown again above the restored
+        # folder window.
+        self.quit_program(window)
+        s.start()
+        window = s.wait_window("^floating$", "the folder window at the next start")
+        info = s.wait_window(" Info$", "the information window at the next start")
+        wait_until(lambda: s.above(info, window), "the information window above the restored folder window")
+        self.assertTrue(s.on_screen(info), "the information window's frame %s is off the screen" % (s.frame(info),))
+        s.screenshot("info-after-restart")
+        self.quit_program(window)
+
+    def uncovered_point(self, window, cover):
+        """A point in the window's content, clear of the covering window's
+        frame and of the window's edges."""
+        wx, wy, ww, wh = self.session.frame(window)
+        cx, cy, cw, ch = self.session.frame(cover)
+        for fx in (0.75, 0.5, 0.25):
+            for fy in (0.75, 0.5, 0.9):
+                x, y = wx + int(ww * fx), wy + int(wh * fy)
+                if not (cx <= x < cx + cw and cy <= y < cy + ch):
+                    return x, y
+        raise AssertionError("the window %s is covered by %s" % ((wx, wy, ww, wh), (cx, cy, cw, ch)))
+
+    def drag_tab(self, tab, end):
+        """Drags a tab of a tab bar (a probe's "tabitem") to a point of the
+        screen and lets it go there: presses, pulls until the tab's drag
+        window shows, moves to the end and releases once the drag window
+        holds the point (it follows the pointer). Answers where the pointer
+        was let go."""
+        s = self.session
+
+        def drag_windows():
+            return [w for w in s.probe() if w.first("class") == "kavio::MivoTabDragging"]
+        pointer = [None]
+
+        def move(x, y):
+            # xdotool's --sync waits for a motion, which never comes for a
+            # move onto the point where the pointer stands.
+            if pointer[0] != (x, y):
+                s.x(["xdotool", "mousemove", "--sync", str(x), str(y)])
+                pointer[0] = (x, y)
+        sx, sy = tab.centre()
+        move(sx, sy)
+        s.x(["xdotool", "mousedown", "1"])
+        try:
+            pulled = [0]
+
+            def started():
+                # A little farther each time, then to and fro.
+                pulled[0] = pulled[0] + 6 if pulled[0] < 30 else 61 - pulled[0]
+                move(sx + pulled[0], sy + pulled[0])
+                return drag_windows()
+            wait_until(started, "the tab's drag to start")
+            (x0, y0), (ex, ey) = pointer[0], end
+            steps = 8
+            for k in range(1, steps + 1):
+                move(x0 + (ex - x0) * k // steps, y0 + (ey - y0) * k // steps)
+            wobble = [0]
+
+            def there():
+                for w in drag_windows():
+                    gx, gy, gw, gh = map(int, w.first("geometry").split(","))
+                    if gx <= ex < gx + gw and gy <= ey < gy + gh:
+                        return True
+                # One more move near the point, in case the last one came
+                # before the drag window followed.
+                wobble[0] = 1 - wobble[0]
+                move(ex + wobble[0], ey)
+                return False
+            wait_until(there, "the tab's drag window at the drop point")
+            return pointer[0]
+        finally:
+            s.x(["xdotool", "mouseup", "1"], check=False)
+
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -710,7 +946,7 @@ def main():
     known, rest = parser.parse_known_args()
     OPTIONS.program = os.path.abspath(known.program)
     OPTIONS.output = os.path.abspath(known.output)
-    missing = [tool for tool in ("Xvfb", "openbox", "xdotool", "xprop", "import", "convert") if not shutil.which(tool)]
+    missing = [tool for tool in ("Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "import", "convert") if not shutil.which(tool)]
     if missing:
         sys.exit("journeys.py: missing %s (scripts/install-deps.sh installs them)" % ", ".join(missing))
     if not os.access(OPTIONS.program, os.X_OK):

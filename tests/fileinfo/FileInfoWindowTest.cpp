@@ -9,6 +9,7 @@
 #include "platform/files/BasicFileInfoExtension.h"
 #include "platform/imaging/Spotlight.h"
 #include "runtime/AppQuitting.h"
+#include "runtime/FloatingWindow.h"
 #include "support/ScopedLanguage.h"
 #include "support/ScopedScreens.h"
 #include "support/TestSupport.h"
@@ -106,6 +107,7 @@ TEST_F(FileInfoWindowTest, StartUpOpensOnlyWhenStoredTrueAndShowsAtTheFirstExist
     ASSERT_TRUE(window);
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(window->windowFlags() & Qt::Tool);
+    EXPECT_TRUE(FloatingWindow::IsFloating(window)); // above the document windows
 
     const FolderItem photo = Jpeg(QStringLiteral("photo.jpg"));
     FIM::FInfoViewer_SetTarget(KavioFile::New(photo));

@@ -12,11 +12,13 @@
 
 #include <QtCore/QPointer>
 #include <QtGui/QFontMetrics>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <functional>
 
 namespace kavio::test {
 namespace {
@@ -156,6 +158,9 @@ TEST_F(ContextTest, TheRuntimeContextWalksTheStatistics) {
     const char* walk = "Dim i As Integer\rDim s As String\rs = Str(ObjectCount) + \":\"\r"
                        "For i = 0 To ObjectCount - 1\r  s = s + ObjectClass(i) + \"/\" + Str(ObjectRefs(i)) + \"/\" + Str(ObjectID(i)) + \" \"\rNext\r"
                        "Print s + Str(MemoryUsed)";
+    // Without a source (start-up, which ScriptingSetup::Install stands for
+    // in other tests, sets the program's own).
+    KSRuntimeContext::SetStatsSource(nullptr);
     EXPECT_EQ(RunScript(QString::fromUtf8(walk), QStringLiteral("Runtime")).result, QStringLiteral("0:0"));
 
     auto stats = std::make_shared<KSRuntimeContext::StatsSource>();
@@ -221,6 +226,44 @@ TEST_F(ContextTest, TheScriptingWindow) {
     window = KavioScriptWindow::Shared();
     EXPECT_EQ(window->PopupMenu1()->currentIndex(), 0);
     EXPECT_EQ(text(), folderSample);
+}
+
+// What the user typed is lost when the window closes: it asks first, and
+// Cancel keeps it. A sample, an entry's text or Clear asks nothing.
+TEST_F(ContextTest, ClosingTheScriptingWindowAsksOnlyForTypedText) {
+    const auto closeNow = [](KavioScriptWindow* window) {
+        EXPECT_TRUE(MenuWindow::Find(window)->Handlers.Run(QStringLiteral("FileClose"), 0).value_or(false));
+        FlushDeletes();
+        return KavioScriptWindow::Instance() == nullptr;
+    };
+    const std::function<void(KavioScriptWindow*)> untyped[] = {
+        [](KavioScriptWindow*) {},
+        [](KavioScriptWindow* w) { w->PopupMenu1_Change(1); },
+        [](KavioScriptWindow* w) { w->PopupMenu1_Change(3); },
+        [](KavioScriptWindow* w) {
+            QTest::keyClicks(w->EditField1(), QStringLiteral("x"));
+            w->PushButton2_Action();
+        },
+    };
+    for (const auto& step : untyped) {
+        step(KavioScriptWindow::Shared());
+        EXPECT_TRUE(closeNow(KavioScriptWindow::Instance()));
+    }
+    EXPECT_TRUE(prompter->Messages().empty());
+
+    KavioScriptWindow* window = KavioScriptWindow::Shared();
+    QTest::keyClicks(window->EditField1(), QStringLiteral("Print 1"));
+    prompter->AnswerMessage(MessageButton::Cancel);
+    EXPECT_FALSE(closeNow(window));
+    ASSERT_EQ(prompter->Messages().size(), 1u);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->EditField1()->toPlainText().contains(QStringLiteral("Print 1")));
+    // The window's close button asks as well.
+    prompter->AnswerMessage(MessageButton::Action);
+    window->close();
+    FlushDeletes();
+    EXPECT_EQ(KavioScriptWindow::Instance(), nullptr);
+    EXPECT_EQ(prompter->Messages().size(), 2u);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace kavio;
@@ -183,6 +184,53 @@ TEST_F(HisSearchDialogTest, MatchesThatAreAllGoneExpandAnEmptyListWithNothingCho
         EXPECT_EQ(ctl.Result, alpha) << "kept until Cancel";
         field->clear();
     }
+
+// A folder whose name is no UTF-8 (Latin-1 "é") and one with a newline in
+// its name: each row reaches its very folder (the choice can be made), and
+// Tab completes into it.
+TEST_F(HisSearchDialogTest, NamesThatAreNotUtf8ReachTheirFolders) {
+    const FolderItem base = Folder("Base");
+    const FolderItem latin = base.ChildBytes("caf\xe9-trip"), twoLines = base.ChildBytes("cafe\nnotes");
+    for (const FolderItem& f : {latin, twoLines}) ASSERT_EQ(f.CreateAsFolder(), 0);
+    ASSERT_EQ(latin.ChildBytes("in\xff").CreateAsFolder(), 0);
+    Visit({latin});
+
+    // The modal dialog: the history's folder, chosen.
+    WinHisSearch modal;
+    modal.EditField1()->setText("caf");
+    ASSERT_EQ(modal.ListBox1()->topLevelItemCount(), 1);
+    EXPECT_TRUE(modal.PBOK()->isEnabled());
+    EXPECT_EQ(modal.Controller().Result, latin);
+
+    // The sheet: completed from the base, each row chosen in turn.
+    WinHisSearchSheet sheet(nullptr);
+    sheet.Controller().BaseDir = base;
+    QTreeWidget* list = sheet.ListBox1();
+    sheet.EditField1()->setText("./caf");
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    QList<FolderItem> reached;
+    for (int row = 0; row < 2; ++row) {
+        list->clearSelection();
+        list->topLevelItem(row)->setSelected(true);
+        EXPECT_TRUE(sheet.PBOK()->isEnabled()) << row;
+        reached << sheet.Controller().Result;
+    }
+    std::sort(reached.begin(), reached.end());
+    EXPECT_EQ(reached, (QList<FolderItem>{twoLines, latin}));
+
+    // Tab writes the exact path into the field, and the completion goes on
+    // inside that folder.
+    const int rowOfLatin = HisSearchController::RowItem(list->topLevelItem(0)) == latin ? 0 : 1;
+    list->clearSelection();
+    list->topLevelItem(rowOfLatin)->setSelected(true);
+    EXPECT_TRUE(sheet.Controller().EditField1_KeyDown(Qt::Key_Tab));
+    EXPECT_EQ(sheet.EditField1()->text(), latin.ShellPath() + "/");
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(HisSearchController::RowItem(list->topLevelItem(0)), latin);
+    EXPECT_EQ(HisSearchController::RowItem(list->topLevelItem(1)), latin.ChildBytes("in\xff"));
+    list->clearSelection();
+    list->topLevelItem(1)->setSelected(true);
+    EXPECT_TRUE(sheet.PBOK()->isEnabled());
 }
 
 TEST_F(HisSearchDialogTest, TheModalDialogSearchesASlashLikeAnyCharacter) {

@@ -11,6 +11,8 @@
 
 #include <QtCore/QTemporaryDir>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 using namespace kavio;
@@ -114,6 +116,39 @@ TEST(SlideshowSettingsTest, StoredArchivesChangeOnlyWhatTheyHold) {
     // A text that is no archive reaches the caller.
     MivoSlideshowSettings s;
     EXPECT_ANY_THROW(s.InitWithArchive(QByteArray("\x10\0\0\0\x07\0garbage", 14)));
+}
+
+// An edited settings file may hold any number: the lengths are held to the
+// dialog's ranges (0.1 to 13 and 0.1 to 10 seconds), and what is no number
+// gives the defaults, before a timer is given them.
+TEST(SlideshowSettingsTest, StoredLengthsAreHeldToTheDialogsRanges) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* label;
+        Variant stored;
+        double interval;
+        double length;
+    } cases[] = {
+        {"in range", 2.5, 2.5, 2.5},
+        {"the ends", 0.1, 0.1, 0.1},
+        {"huge", 1e300, 13, 10},
+        {"past the int range", 3e9, 13, 10},
+        {"infinite", inf, 13, 10},
+        {"negative", -5.0, 0.1, 0.1},
+        {"too short", 0.01, 0.1, 0.1},
+        {"negative infinity", -inf, 0.1, 0.1},
+        {"not a number", nan, 4, 2},
+    };
+    const QString tag = QStringLiteral("MivoSlideshowSettings");
+    for (const auto& c : cases) {
+        MivoSlideshowSettings s;
+        s.Interval = 7;
+        s.EffectLength = 3;
+        s.InitWithArchive(ArchiveOf(tag, {{"Interval", c.stored}, {"EffectLength", c.stored}}));
+        EXPECT_DOUBLE_EQ(s.Interval, c.interval) << c.label;
+        EXPECT_DOUBLE_EQ(s.EffectLength, c.length) << c.label;
+    }
 }
 
 TEST(SlideshowSettingsTest, ClonesShareNothingAndCarryNoListOrMarks) {

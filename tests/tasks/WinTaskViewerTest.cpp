@@ -3,6 +3,7 @@
 #include "TaskTestUtil.h"
 
 #include "messages/MC.h"
+#include "runtime/FloatingWindow.h"
 #include "tasks/WinTaskViewer.h"
 
 #include <QtGui/QGuiApplication>
@@ -40,6 +41,7 @@ protected:
 TEST_F(WinTaskViewerTest, StartsWithItsCreationContents) {
     EXPECT_EQ(viewer->windowTitle(), QStringLiteral("鈴舟"));
     EXPECT_EQ(viewer->size(), QSize(364, 149));
+    EXPECT_TRUE(FloatingWindow::IsFloating(viewer.get())); // above the document windows
     EXPECT_EQ(viewer->STTaskName(0)->text(), QStringLiteral("Task"));
     EXPECT_EQ(viewer->STTaskInfo(0)->text(), QStringLiteral("待機中..."));
     EXPECT_EQ(viewer->PBarTaskProgress(0)->maximum(), 0);

@@ -1,10 +1,13 @@
 // Reading a picture file for a picture tab: upright by its EXIF orientation,
-// or as stored when the setting says so.
+// or as stored when the setting says so; by the bytes of its name; and read
+// again the same way after the tab let it go.
+#include "picture/viewer/document/EditablePicture.h"
 #include "runtime/RuntimeException.h"
 #include "support/Pixels.h"
 #include "support/TestSupport.h"
 #include "viewers/PictureViewerMng.h"
 #include "viewers/PictureViewerSettings.h"
+#include "viewers/status/PictureViewerStatus.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -49,6 +52,40 @@ TEST_F(OpenPictureTest, UprightUnlessTheSettingAsksForThePictureAsStored) {
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->Image().size(), QSize(60, 30));
     EXPECT_TRUE(test::Near(stored->Image().pixelColor(10, 15), Qt::red, 40));
+}
+
+TEST_F(OpenPictureTest, ANameThatIsNotUtf8Opens) {
+    const FolderItem turned(TurnedJpeg(dir_));
+    const FolderItem odd = turned.Parent().ChildBytes("caf\xe9 \xff.jpg");
+    ASSERT_EQ(turned.Rename(odd.NameBytes()), 0);
+    for (bool asStored : {false, true}) {
+        PictureViewerSettings::SetShouldUseDefaultOpenAsPicture(asStored);
+        const Picture picture = PictureViewerMng::OpenPicture(odd);
+        ASSERT_TRUE(picture) << asStored;
+        EXPECT_EQ(picture->Image().size(), asStored ? QSize(60, 30) : QSize(30, 60));
+    }
+}
+
+// A tab's picture, dropped from memory unchanged (a tab switch), comes back
+// from its file the way the tab first read it, whatever the setting says by
+// then: the picture and the size line keep to each other.
+TEST_F(OpenPictureTest, ATabReadsItsFileAgainTheWayItFirstReadIt) {
+    const QString path = TurnedJpeg(dir_);
+    for (bool asStored : {false, true}) {
+        PictureViewerSettings::SetShouldUseDefaultOpenAsPicture(asStored);
+        PictureViewerStatus tab;
+        tab.File = KavioFile::New(FolderItem(path));
+        const EditablePictureRef img = tab.GetImg();
+        ASSERT_TRUE(img->Picture(false)) << asStored;
+        const QSize first = img->Picture(false)->Image().size();
+        EXPECT_EQ(first, asStored ? QSize(60, 30) : QSize(30, 60));
+        tab.ReleaseImg();
+        PictureViewerSettings::SetShouldUseDefaultOpenAsPicture(!asStored);
+        const Picture again = img->Picture(false);
+        ASSERT_TRUE(again) << asStored;
+        EXPECT_EQ(again->Image().size(), first) << asStored;
+        EXPECT_EQ(QSize(int(img->Width()), int(img->Height())), first) << asStored;
+    }
 }
 
 TEST_F(OpenPictureTest, NoFileRaisesAndAMissingOneGivesNothing) {

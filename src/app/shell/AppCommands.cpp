@@ -16,6 +16,7 @@
 #include "model/kinds/KavioPickUpFolder.h"
 #include "platform/desktop/Trash.h"
 #include "platform/files/FileAction.h"
+#include "runtime/menus/MenuWindow.h"
 #include "runtime/menus/Menus.h"
 #include "viewers/FolderViewerMng.h"
 #include "viewers/KavioViewersMng.h"
@@ -60,6 +61,18 @@ bool KavioApplication::_FileNew_Action() {
     const FolderItem home = FolderViewerMng::ViewerMng_HomeFolder();
     if (!home.IsNull()) KavioViewersMng::OpenFolderItem(home);
     return false;
+}
+
+// A window with a close command of its own has run it already (some answer
+// false after closing, and the window in front is then another one): only
+// a window without one is closed here.
+bool KavioApplication::_FileClose_Action() {
+    QWidget* front = Menus::CommandWindow();
+    if (!front) return false;
+    if (const MenuWindow* own = MenuWindow::Find(front); own && own->Handlers.Has(QStringLiteral("FileClose")))
+        return false;
+    front->close();
+    return true;
 }
 
 bool KavioApplication::_FileNewPick_Action() {
@@ -193,6 +206,7 @@ void KavioApplication::_ApplicationAddMenuHandlers() {
             handlers.Remove(item);
     };
     bind("FileNew", [this] { return _FileNew_Action(); });
+    bind("FileClose", [this] { return _FileClose_Action(); });
     bind("FileNewPick", [this] { return _FileNewPick_Action(); });
     bind("ViewGoHome", [this] { return _ViewGoHome_Action(); });
     bind("ViewPickupFolder", [this] { return _ViewPickupFolder_Action(); });

@@ -11,6 +11,7 @@
 #include "core/prefs/AppPref.h"
 #include "core/util/AppVersion.h"
 #include "export/settings/WinKavioGraphicsExporterSettimgsWithResizer.h"
+#include "export/types/DefaultFileTypes.h"
 #include "export/types/FileTypeMng.h"
 #include "export/writer/KavioGraphicsExporter.h"
 #include "fileops/FNameEditor.h"
@@ -74,6 +75,8 @@ KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, 
     // The file operations' archivable tasks, and the copy-and-move service
     // through which the folders take the items dropped on them.
     FileOps::Init();
+    // The named file types that the choosers filter by ("PlanePref", ...).
+    DefaultFileTypes::_Initialize();
     // The file services below ask the type table whether a file is a picture.
     FileTypeMng::InstallImageFileTest();
     // The file model's background work goes to the application's manager.
@@ -100,15 +103,10 @@ KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, 
     MivoTabDragging::Register();
     // The folder windows' toolbar store is the item store of the toolbar.
     ToolBarSetup::RegisterToolBarDBMaker();
-    // Menu commands and enabling go to the frontmost window that takes part
-    // in the menus; the enabling pass runs before shortcuts are matched; the
-    // viewer menus are the bar's submenus.
-    Menus::SetFrontWindowSource([] {
-        for (QWidget* window : WindowList::FrontToBack()) {
-            if (MenuWindow::Find(window)) return window;
-        }
-        return static_cast<QWidget*>(nullptr);
-    });
+    // Menu commands and enabling go to the window in front (see
+    // FrontCommandWindow); the enabling pass runs before shortcuts are
+    // matched; the viewer menus are the bar's submenus.
+    Menus::SetFrontWindowSource(&FrontCommandWindow);
     Menus::InstallShortcutPass();
     // The application's own share of every enabling pass.
     AppMenuEnabling::Install();
@@ -177,6 +175,13 @@ KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, 
     ViewerOFIHooks::SetExportSettingsHook([](KavioGraphicsExporter& exporter, const Picture& sample, QWidget* window) {
         return exporter.RequestSettings(sample, window);
     });
+}
+
+QWidget* KavioApplication::FrontCommandWindow() {
+    for (QWidget* window : WindowList::FrontToBack()) {
+        if (MenuWindow::Find(window) || window->windowType() != Qt::Tool) return window;
+    }
+    return nullptr;
 }
 
 KavioApplication::~KavioApplication() {

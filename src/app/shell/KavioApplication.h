@@ -97,6 +97,14 @@ public:
     // thread goes on meanwhile).
     void QuitKavio();
 
+    // The window that menu commands act on: the front window, floating
+    // windows (tool palettes, the information window, the slideshow's panel)
+    // passed over unless they take part in the menus. A window in front
+    // without commands of its own (the compile-error list, the graphics test
+    // window) is still the front window: its menu commands are the
+    // application's, and they never reach a window behind it.
+    static QWidget* FrontCommandWindow();
+
     // The front document window: the first window from the front that is
     // neither floating (a tool window, passed over) nor modal (a dialog or
     // box, which ends the search with nullptr).
@@ -110,6 +118,9 @@ public:
 
     // ---- the application's menu commands (bound by item name)
     bool _FileNew_Action();
+    // Closes the window in front when it has no close command of its own;
+    // false when there is none or it has one (which has already run).
+    bool _FileClose_Action();
     bool _FileNewPick_Action();
     bool _ViewGoHome_Action();
     bool _ViewPickupFolder_Action();

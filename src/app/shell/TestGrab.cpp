@@ -208,6 +208,20 @@ void ProbeToolBar(const ToolBarView* bar, QString& out) {
     }
 }
 
+// The tabs of a folder or picture window's tab bar by their titles, where
+// the bar lays them out ("tabitem=").
+void ProbeTabItems(const MivoTabBar& bar, QString& out) {
+    for (const MivoTabItemRef& tab : bar.GetTabArr()) {
+        const QPoint at = bar.mapToGlobal(QPoint(tab->Left, 0));
+        out += QStringLiteral("  tabitem=%1@%2,%3,%4,%5\n")
+                   .arg(ProbeFlat(tab->Title))
+                   .arg(at.x())
+                   .arg(at.y())
+                   .arg(tab->Width)
+                   .arg(tab->Height);
+    }
+}
+
 // The cells of a grid's last paint by their items' names ("cell=").
 void ProbeCells(KavioFileViewPanel& grid, QString& out) {
     const int64_t count = grid.Count();
@@ -256,7 +270,9 @@ void ProbeWidget(QWidget* widget, QString& out) {
     } else if (const auto* check = qobject_cast<const QCheckBox*>(widget)) {
         line("check", (check->isChecked() ? QStringLiteral("[x] ") : QStringLiteral("[ ] ")) + check->text());
     } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
-        line("button", button->text());
+        // A button that shows a picture only, by its name.
+        const QString name = button->objectName();
+        line("button", button->text().isEmpty() && !name.isEmpty() ? QLatin1Char('#') + name : button->text());
     } else if (const auto* combo = qobject_cast<const QComboBox*>(widget)) {
         line("combo", combo->currentText());
     } else if (const auto* slider = qobject_cast<const QAbstractSlider*>(widget)) {
@@ -281,6 +297,8 @@ void ProbeWidget(QWidget* widget, QString& out) {
         ProbeChosen(view, out);
     } else if (const auto* bar = qobject_cast<const ToolBarView*>(widget)) {
         ProbeToolBar(bar, out);
+    } else if (const auto* tabs = qobject_cast<const MivoTabBar*>(widget)) {
+        ProbeTabItems(*tabs, out);
     } else if (auto* grid = qobject_cast<KavioFileViewPanel*>(widget)) {
         ProbeCells(*grid, out);
     } else if (const auto* bar = qobject_cast<const QMenuBar*>(widget)) {

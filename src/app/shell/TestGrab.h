@@ -28,13 +28,15 @@ void StartIfAsked(std::function<void()> quit);
 // over (where the drag's last enter or move event went), for a folder window
 // "folder=", "tab=" and "selected=" (the selected items' names), and the
 // texts of its visible labels, fields, buttons and list or table rows
-// ("label=", "edit=", "button=", "check=", "combo=", "slider=" (value of
+// ("label=", "edit=", "button=" (a button without text by "#" and its
+// object's name), "check=", "combo=", "slider=" (value of
 // minimum..maximum), "list=" (a list or tree, by class), "item=" (its rows;
 // in a tree also the rows below expanded ones, in the order they show),
 // "chosen=" (its selected rows), "cell=" (a cell of a folder window's grid as
 // last painted, by its item's name), "toolbar=" (a folder window's toolbar,
 // by its number of items), "tool=" (an item of the toolbar, by the name of
-// what it stands for), "tabbar=", and the menus' "menu=", "action=",
+// what it stands for), "tabbar=", "tabitem=" (a tab of a folder or picture
+// window's tab bar, by its title), and the menus' "menu=", "action=",
 // "disabled="), each followed by "@x,y,w,h", where it lies on the screen. A
 // window's block holds its own widgets only, not those of a dialog parented
 // to it. Nothing happens without the variable.

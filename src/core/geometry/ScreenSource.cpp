@@ -4,6 +4,7 @@
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
+#include <algorithm>
 
 namespace kavio::Screens {
 
@@ -67,6 +68,13 @@ Screen Holding(const Coordinates::sRect& rect) {
         }
     }
     return *best;
+}
+
+Coordinates::sRect MoveInside(const Coordinates::sRect& content, const FrameMargins& frame,
+                              const Coordinates::sRect& area) {
+    const int64_t left = std::max(area.x + frame.left, std::min(content.x, area.x + area.w - frame.right - content.w));
+    const int64_t top = std::max(area.y + frame.top, std::min(content.y, area.y + area.h - frame.bottom - content.h));
+    return {left, top, content.w, content.h};
 }
 
 } // namespace kavio::Screens

@@ -55,4 +55,15 @@ Screen Main();
 // rectangle; the primary screen when the rectangle meets none.
 Screen Holding(const Coordinates::sRect& rect);
 
+// What a window's frame (the window manager's title bar and borders) adds
+// to its content on each side.
+struct FrameMargins {
+    int64_t left = 0, top = 0, right = 0, bottom = 0;
+};
+// The content rectangle moved, not resized, so that it lies in the area
+// with its frame around it; a window larger than the area keeps its left
+// and top edges (the title bar) inside it.
+Coordinates::sRect MoveInside(const Coordinates::sRect& content, const FrameMargins& frame,
+                              const Coordinates::sRect& area);
+
 } // namespace kavio::Screens

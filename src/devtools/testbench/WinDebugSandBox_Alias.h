@@ -14,6 +14,7 @@
 namespace kavio {
 
 class WinDebugSandBox_Alias : public QWidget {
+    Q_OBJECT
 public:
     static WinDebugSandBox_Alias* Shared();
     static WinDebugSandBox_Alias* Instance();

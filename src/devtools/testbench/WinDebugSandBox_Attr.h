@@ -10,6 +10,7 @@
 namespace kavio {
 
 class WinDebugSandBox_Attr : public QWidget {
+    Q_OBJECT
 public:
     static WinDebugSandBox_Attr* Shared();
     static WinDebugSandBox_Attr* Instance();

@@ -13,6 +13,7 @@
 namespace kavio {
 
 class WinDebugSandBox_NSWindow : public QWidget {
+    Q_OBJECT
 public:
     static WinDebugSandBox_NSWindow* Shared();
     static WinDebugSandBox_NSWindow* Instance();

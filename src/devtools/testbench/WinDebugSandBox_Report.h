@@ -15,6 +15,7 @@ class QPushButton;
 namespace kavio {
 
 class WinDebugSandBox_Report : public QWidget {
+    Q_OBJECT
 public:
     static WinDebugSandBox_Report* Shared();
     static WinDebugSandBox_Report* Instance();

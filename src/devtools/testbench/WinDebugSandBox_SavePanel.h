@@ -13,6 +13,7 @@
 namespace kavio {
 
 class WinDebugSandBox_SavePanel : public QWidget {
+    Q_OBJECT
 public:
     static WinDebugSandBox_SavePanel* Shared();
     static WinDebugSandBox_SavePanel* Instance();

@@ -16,6 +16,7 @@
 namespace kavio {
 
 class WinDebugSandBox_Style : public QWidget {
+    Q_OBJECT
 public:
     static WinDebugSandBox_Style* Shared();
     static WinDebugSandBox_Style* Instance();

@@ -27,6 +27,7 @@ class QPushButton;
 namespace kavio {
 
 class WinDebugSandBox_VerCheck : public QWidget {
+    Q_OBJECT
 public:
     static WinDebugSandBox_VerCheck* Shared();
     static WinDebugSandBox_VerCheck* Instance();

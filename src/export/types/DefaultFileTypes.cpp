@@ -45,17 +45,21 @@ FileTypeRef Get(Index i) {
 } // namespace
 
 void _Initialize() {
-    for (size_t i = 0; i < kRows.size(); ++i) {
-        const Row& row = kRows[i];
-        FileTypeRef t = FileType::CreateImported(QString::fromLatin1(row.name), QString::fromLatin1(row.extensions),
-                                                 QString::fromLatin1(row.macType), QString::fromLatin1(row.macCreator));
-        {
-            std::lock_guard lock(gMutex);
-            gTypes[i] = t;
-            gAll.push_back(t);
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (size_t i = 0; i < kRows.size(); ++i) {
+            const Row& row = kRows[i];
+            FileTypeRef t =
+                FileType::CreateImported(QString::fromLatin1(row.name), QString::fromLatin1(row.extensions),
+                                         QString::fromLatin1(row.macType), QString::fromLatin1(row.macCreator));
+            {
+                std::lock_guard lock(gMutex);
+                gTypes[i] = t;
+                gAll.push_back(t);
+            }
+            (void)Get(Index(i))->ToString(); // registers it
         }
-        (void)Get(Index(i))->ToString(); // registers it
-    }
+    });
 }
 
 FileTypeRef Folder() { return Get(kFolder); }

@@ -9,8 +9,9 @@
 
 namespace kavio::DefaultFileTypes {
 
-// Creates and registers the fourteen types in table order. Start-up calls it
-// once, before anything looks a type up by name.
+// Creates and registers the fourteen types in table order. The application
+// object calls it as it starts, before anything looks a type up by name; a
+// later call does nothing.
 void _Initialize();
 
 // Each type's object; nullptr before _Initialize has run.

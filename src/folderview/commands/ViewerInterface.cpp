@@ -10,6 +10,7 @@
 #include "runtime/RuntimeException.h"
 #include "tasks/TaskMng.h"
 #include "viewers/FolderViewerMng.h"
+#include "widgets/windows/WindowFront.h"
 #include "widgets/windows/WindowList.h"
 
 #include <QtGui/QPainter>
@@ -209,11 +210,7 @@ bool ViewerInterface::Close() {
 }
 
 bool ViewerInterface::Show() {
-    if (QWidget* window = viewWidget_.data()) {
-        window->show();
-        window->raise();
-        window->activateWindow();
-    }
+    WindowFront::ShowInFront(viewWidget_.data());
     return false;
 }
 

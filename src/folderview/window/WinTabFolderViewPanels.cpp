@@ -3,10 +3,7 @@
 #include "folderview/panels/grid/KavioFileViewPanel.h"
 #include "folderview/panels/single/KavioSingleViewPanel.h"
 #include "folderview/window/WinTabFolderView.h"
-#include "search/IncrementalFileSearch.h"
 #include "widgets/lists/KavioFolderListbox.h"
-
-#include <QtWidgets/QApplication>
 
 namespace kavio {
 
@@ -40,13 +37,10 @@ KavioPanelBaseIF* WinTabFolderView::GetMainPanel(const ViewerStatusRef& status) 
     QWidget* single = MPanelS();
     const bool wasSingle = single->isVisibleTo(single->parentWidget());
     KavioPanelBaseIF* panel = ShownFor<KavioPanelBaseIF>(status, MPanelM(), MPanelS());
-    // Into the single view: the arrow keys step through the pictures, so the
-    // search field gives the keys back to the window.
-    if (status && status->SingleView && !wasSingle) {
-        QWidget* focus = QApplication::focusWidget();
-        QWidget* search = TFSearch();
-        if (focus && search && (focus == search || search->isAncestorOf(focus))) setFocus(Qt::OtherFocusReason);
-    }
+    // A switch of panel gives the keys to the panel now shown: the arrow
+    // keys step through its items. Left alone, the focus of a hidden panel
+    // would pass on to the next control that takes it (the search field).
+    if (status && status->SingleView != wasSingle) panel->ViewObject()->setFocus(Qt::OtherFocusReason);
     return panel;
 }
 

@@ -18,6 +18,7 @@
 #include "platform/cocoa/Foundation.h"
 #include "runtime/RuntimeException.h"
 #include "style/KavioStyle.h"
+#include "widgets/windows/WindowPlacing.h"
 
 #include <QtWidgets/QScrollBar>
 
@@ -91,12 +92,10 @@ void WinTabFolderView::MBeforeUpdateWindow(const ViewerWindowStatusRef& status, 
     PrSetProxyIcon(*panel, *entry);
 
     const Coordinates::sRect frame = status->GetContainerRect();
-    QRect now = geometry();
-    if (frame.x >= 0 && frame.x != now.x()) now.moveLeft(int(frame.x));
-    if (frame.y >= 0 && frame.y != now.y()) now.moveTop(int(frame.y));
-    now.setWidth(int(frame.w));
-    now.setHeight(int(frame.h) + MenuBarHeight());
-    if (now != geometry()) setGeometry(now);
+    // A negative left or top: no position yet, the window manager places
+    // the window.
+    const auto given = [](int64_t v) { return v < 0 ? std::nullopt : std::optional<int>(int(v)); };
+    WindowPlacing::Place(this, given(frame.x), given(frame.y), QSize(int(frame.w), int(frame.h) + MenuBarHeight()));
 }
 
 void WinTabFolderView::PrSetProxyIcon(KavioPanelBaseIF& panel, const ViewerStatus& entry) {

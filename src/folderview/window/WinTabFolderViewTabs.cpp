@@ -6,6 +6,7 @@
 #include "core/errors/ErrMng.h"
 #include "folderview/commands/ViewerInterface.h"
 #include "folderview/tabs/FolderViewerTabBar.h"
+#include "folderview/tabs/TornOffPlace.h"
 #include "model/CopyMoveService.h"
 #include "viewers/FolderViewerMng.h"
 
@@ -105,7 +106,7 @@ void WinTabFolderView::MTabbar_DropObject(MivoTabBar*, const QMimeData* drag, in
     }
 }
 
-void WinTabFolderView::MTabbar_TabTearoff(MivoTabBar*, MivoTabItem*, int index, MivoTabBar* target, int targetIndex) {
+void WinTabFolderView::MTabbar_TabTearoff(MivoTabBar* bar, MivoTabItem*, int index, MivoTabBar* target, int targetIndex) {
     const auto vif = VIF();
     if (!vif) return;
     const ItemStatusStackRef history = vif->Status()->StatusTable()->GetAt(index);
@@ -122,6 +123,14 @@ void WinTabFolderView::MTabbar_TabTearoff(MivoTabBar*, MivoTabItem*, int index, 
     if (!history) return;
     const ViewerRef viewer = ViewerFactory::Make();
     if (!viewer) return;
+    // Where the tab was dropped, measured while this window still stands.
+    if (bar) {
+        const ViewerWindowStatusRef placed = viewer->Status();
+        const Coordinates::sPoint at = TornOffPlace::Position(
+            *bar, QSize(int(placed->ContainerWidth), int(placed->ContainerHeight) + MenuBarHeight()));
+        placed->ContainerLeft = at.x;
+        placed->ContainerTop = at.y;
+    }
     GiveUp(vif, index);
     viewer->Status()->StatusTable()->ReplaceStack(0, history);
     viewer->Redraw();

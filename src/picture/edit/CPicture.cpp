@@ -33,7 +33,8 @@ void CPicture::SetIDCounter(std::shared_ptr<SafeCounter> counter) {
     g_counter.Set(std::move(counter));
 }
 
-CPicture::CPicture(const kavio::Picture& picture, const FolderItem& file) {
+CPicture::CPicture(const kavio::Picture& picture, const FolderItem& file, PictureFileReading reading)
+    : sourceReading_(reading) {
     if (!picture && file.IsNull()) {
         ErrMng::LogError(kSender, QStringLiteral("画像とファイルが共に未指定のCPictureを生成しようとしました"));
     }
@@ -81,7 +82,7 @@ kavio::Picture CPicture::LoadFromSource(double t0) {
     }
     kavio::Picture picture;
     try {
-        picture = OSLib::OpenAsPictureByCoreGraphics(sourceFile_);
+        picture = OSLib::OpenAsPicture(sourceFile_, sourceReading_);
     } catch (const std::exception& e) {
         ErrMng::LogError(kSender, e);
     }

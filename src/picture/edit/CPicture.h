@@ -7,6 +7,10 @@
 // file second. The temporary file is a lossless PNG at 72 dpi in the private
 // folder of TempFolderItem ("cpicture"), deleted with the object.
 //
+// A step read back from its source file is read the way its picture was
+// first read (PictureFileReading, given at construction): a picture opened
+// as stored comes back as stored, one opened upright comes back upright.
+//
 // A step released to its source file notes the file's time, size and inode.
 // When the file has changed by the time the step is wanted again, Picture()
 // logs it and answers nothing: the step is lost, but another picture never
@@ -28,6 +32,7 @@
 #include "picture/edit/TempFolderItem.h"
 #include "runtime/FolderItem.h"
 #include "runtime/Picture.h"
+#include "runtime/PictureFileReading.h"
 
 #include <QtCore/QDateTime>
 #include <cstdint>
@@ -39,8 +44,10 @@ namespace kavio {
 class CPicture {
 public:
     // Either may be nil; both nil is logged and gives an object that never
-    // has a picture.
-    CPicture(const kavio::Picture& picture, const FolderItem& file);
+    // has a picture. `reading` is how the file is read when the picture is
+    // wanted again.
+    CPicture(const kavio::Picture& picture, const FolderItem& file,
+             PictureFileReading reading = PictureFileReading::Upright);
     // A new blank 32-bit picture of that size at 72 dpi, with no file.
     CPicture(int64_t width, int64_t height);
     ~CPicture();
@@ -110,6 +117,7 @@ private:
     void PrWriteTempFile(const QString& operation);
 
     FolderItem sourceFile_;
+    PictureFileReading sourceReading_ = PictureFileReading::Upright;
     int64_t memSize_ = 0;
     int64_t width_ = 0;
     int64_t height_ = 0;

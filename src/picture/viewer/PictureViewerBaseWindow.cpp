@@ -13,6 +13,7 @@
 #include "runtime/menus/MenuBar.h"
 #include "runtime/menus/MenuWindow.h"
 #include "runtime/menus/Menus.h"
+#include "widgets/windows/WindowPlacing.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QCloseEvent>
@@ -62,9 +63,11 @@ PictureViewerBaseWindow::PictureViewerBaseWindow(QWidget* parent) : EventProvide
 PictureViewerBaseWindow::~PictureViewerBaseWindow() { LogMng::AddToLog(kBaseSender, QStringLiteral("Closed")); }
 
 void PictureViewerBaseWindow::Init(const std::shared_ptr<PictureViewerInterface>& vif) {
-    // Shown first: the resize that showing delivers is the built-in size,
-    // not the user's, and must not become the status's (or the next
-    // window's) size.
+    // Placed before it shows, so that the window manager places a window
+    // without a position at the size it keeps. The facade is bound only
+    // then: these moves and resizes are not the user's and must not become
+    // the status's (or the next window's) frame.
+    if (vif && vif->Status()) PlaceFrame(vif->Status()->GetContainerRect());
     show();
     vif_ = vif;
     Event_ViewerOpen(vif);
@@ -95,14 +98,7 @@ void PictureViewerBaseWindow::ViewerRedrawRequired(const PictureWindowStatusRef&
 void PictureViewerBaseWindow::MUpdateWindow(const PictureWindowStatusRef& status) {
     if (!status) return;
     try {
-        const Coordinates::sRect frame = status->GetContainerRect();
-        QRect now = geometry();
-        // Only -1 means no position yet: 0 is the screen's edge.
-        if (frame.x != -1 && frame.x != now.x()) now.moveLeft(int(frame.x));
-        if (frame.y != -1 && frame.y != now.y()) now.moveTop(int(frame.y));
-        now.setWidth(int(frame.w));
-        now.setHeight(int(frame.h) + MenuBarHeight());
-        if (now != geometry()) setGeometry(now);
+        PlaceFrame(status->GetContainerRect());
 
         const PictureViewerStatusRef tab = CurrentStatus();
         if (!tab->File) {
@@ -123,6 +119,12 @@ void PictureViewerBaseWindow::MUpdateWindow(const PictureWindowStatusRef& status
     } catch (const std::exception& e) {
         ErrMng::LogError(kBaseSender, QStringLiteral("Err MUpdateWindow : ") + ErrMng::MessageOf(e));
     }
+}
+
+void PictureViewerBaseWindow::PlaceFrame(const Coordinates::sRect& frame) {
+    // Only -1 means no position yet: 0 is the screen's edge.
+    const auto given = [](int64_t v) { return v == -1 ? std::nullopt : std::optional<int>(int(v)); };
+    WindowPlacing::Place(this, given(frame.x), given(frame.y), QSize(int(frame.w), int(frame.h) + MenuBarHeight()));
 }
 
 PictureViewerStatusRef PictureViewerBaseWindow::CurrentStatus() const {

@@ -8,9 +8,11 @@
 // move and resize (the size also becomes the next new window's), and turns
 // the close box into the facade's closing questions.
 //
-// Placing: left and top are applied unless they are -1 (no position yet);
-// width and height always. A status application never writes back: while it
-// runs (IsUpdating) the window's own moves and resizes are not stored.
+// Placing: left and top are applied unless they are -1 (no position yet:
+// the window manager places the window); width and height always, and
+// already before the window first shows. A status application never
+// writes back: while it runs (IsUpdating) the window's own moves and
+// resizes are not stored.
 // Resizes: every resize event stores the frame and redraws from the status;
 // the resize is over ~150 ms after the last one (stored again, full redraw).
 //
@@ -190,6 +192,10 @@ protected:
     bool IsUpdating() const { return updating_; }
     // Places and titles the window from the status (see above).
     virtual void MUpdateWindow(const PictureWindowStatusRef& status);
+    // Sizes the window to a status's frame and moves it to the frame's
+    // position when it has one; without one (-1, -1) the window stays where
+    // the window manager put it.
+    void PlaceFrame(const Coordinates::sRect& frame);
 
     // ---- events for the subclass
     virtual void Event_ViewerOpen(const std::shared_ptr<PictureViewerInterface>& /*vif*/) {}

@@ -7,6 +7,7 @@
 #include "picture/viewer/WinPictureViewer.h"
 #include "viewers/FolderViewerMng.h"
 #include "viewers/PictureViewerMng.h"
+#include "widgets/windows/WindowFront.h"
 
 #include <cmath>
 #include <mutex>
@@ -164,7 +165,9 @@ void PictureViewerInterface::Redraw(bool full) {
 }
 
 bool PictureViewerInterface::Show() {
-    if (view_) view_->show();
+    // In front and active: a picture opened into a viewer behind another
+    // window would otherwise change nothing the user can see.
+    WindowFront::ShowInFront(view_);
     return false;
 }
 

@@ -73,7 +73,7 @@ QString SizeText(int64_t w, int64_t h) { return QString::number(w) + QLatin1Char
 Coordinates::sSize HeaderSizeOf(const PictureViewerStatus& tab) {
     if (!tab.File) return {};
     const DictionaryRef properties =
-        OSLib::GetImageSourceCopyProperties(tab.File->GetFolderItem().NativePath(), false);
+        OSLib::GetImageSourceCopyProperties(tab.File->GetFolderItem(), false);
     if (!properties) return {};
     Coordinates::sSize size{properties->Lookup(QStringLiteral("PixelWidth"), 0).IntegerValue(),
                             properties->Lookup(QStringLiteral("PixelHeight"), 0).IntegerValue()};

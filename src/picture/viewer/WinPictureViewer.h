@@ -106,6 +106,8 @@ public:
     // A key reaching the window; true = handled (every key while the window
     // has a facade). Left and right arrows switch tabs cyclically.
     bool Event_KeyDown(int key);
+    // A tab dropped on another picture window's bar moves there; dropped
+    // elsewhere it opens a new window where it was dropped (TornOffPlace).
     void MTab_TabTearoff(MivoTabItem* item, int index, MivoTabBar* target, int targetIndex);
     void MTab_TabDragStarted(MivoTabItem* item);
     void MView_MouseMove(int64_t x, int64_t y);

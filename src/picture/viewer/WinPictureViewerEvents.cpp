@@ -3,6 +3,7 @@
 
 #include "core/errors/ModMessage.h"
 #include "folderview/panels/single/MivoImgViewEdit.h"
+#include "folderview/tabs/TornOffPlace.h"
 #include "messages/MC.h"
 #include "picture/viewer/AdjustableSlider.h"
 #include "picture/viewer/PictureViewerInterface.h"
@@ -154,6 +155,14 @@ void WinPictureViewer::MTab_TabTearoff(MivoTabItem*, int index, MivoTabBar* targ
     if (!stack || !receiver) {
         if (isNew) receiver->Close(false);
         return;
+    }
+    // Where the tab was dropped, measured while this window still stands.
+    if (isNew) {
+        const PictureWindowStatusRef placed = receiver->Status();
+        const Coordinates::sPoint at = TornOffPlace::Position(
+            *mTab_, QSize(int(placed->ContainerWidth()), int(placed->ContainerHeight()) + MenuBarHeight()));
+        placed->ContainerLeft = at.x;
+        placed->ContainerTop = at.y;
     }
     if (table->StackCount() < 2) {
         // The window goes with its only tab. Refused (the user kept the

@@ -1,6 +1,7 @@
 #include "platform/cocoa/NSWindow.h"
 
 #include "runtime/RuntimeException.h"
+#include "runtime/WindowFlags.h"
 
 #include <QtCore/QVariant>
 #include <QtGui/QPalette>
@@ -84,15 +85,7 @@ Qt::WindowFlags NSWindow::Flags(const char* operation) const {
 
 void NSWindow::SetFlags(Qt::WindowFlags flags) {
     if (widget_) {
-        if (widget_->windowFlags() == flags) return;
-        if (QWindow* handle = widget_->windowHandle()) {
-            // Changing the widget's flags would hide a shown window; tell
-            // the widget and its native window separately instead.
-            widget_->overrideWindowFlags(flags);
-            handle->setFlags(flags);
-        } else {
-            widget_->setWindowFlags(flags);
-        }
+        WindowFlags::Change(widget_, flags);
     } else if (window_) {
         window_->setFlags(flags);
     }

@@ -4,6 +4,7 @@
 
 #include "core/errors/ErrMng.h"
 #include "platform/desktop/XdgAttributes.h"
+#include "runtime/files/ShellForm.h"
 
 #include <QtCore/QCollator>
 #include <QtCore/QFile>
@@ -188,21 +189,7 @@ int NameComp(const FolderItem& a, const FolderItem& b) {
 
 // ---------------------------------------------------------------- shell paths
 
-QByteArray UnescapeShellPath(const QByteArray& shellPath) {
-    if (!shellPath.contains('\\')) return shellPath;
-    QByteArray out;
-    out.reserve(shellPath.size());
-    bool escaped = false;
-    for (char c : shellPath) {
-        if (!escaped && c == '\\') {
-            escaped = true;
-            continue;
-        }
-        escaped = false;
-        out += c;
-    }
-    return out;
-}
+QByteArray UnescapeShellPath(const QByteArray& shellPath) { return ShellForm::Read(shellPath); }
 
 QString PrGetShellPathAsUTF8(const FolderItem& item) {
     if (item.IsNull()) return {};

@@ -69,6 +69,8 @@ QCollator& NameCollator();
 // The shell path of an item with its escapes removed: "\ " becomes " ",
 // "\\" becomes "\", a lone backslash at the end is dropped.
 QString PrGetShellPathAsUTF8(const FolderItem& item);
+// The bytes of a path in the shell form (ShellForm::Read): the exact path
+// that FolderItem::ShellPath wrote.
 QByteArray UnescapeShellPath(const QByteArray& shellPath);
 
 } // namespace kavio::BasicFileInfo

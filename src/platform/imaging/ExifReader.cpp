@@ -148,11 +148,13 @@ QString PrintedList(const QStringList& items) {
     return QStringLiteral("(\n    ") + items.join(QStringLiteral(",\n    ")) + QStringLiteral("\n)");
 }
 
-ExifSnapshot ReadExif(const QString& path) {
+ExifSnapshot ReadExif(const QString& path) { return ReadExifAt(QFile::encodeName(path)); }
+
+ExifSnapshot ReadExifAt(const QByteArray& pathBytes) {
     ExifSnapshot out;
-    if (path.isEmpty()) return out;
+    if (pathBytes.isEmpty()) return out;
     try {
-        std::unique_ptr<Exiv2::Image> image = OpenImage(QFile::encodeName(path));
+        std::unique_ptr<Exiv2::Image> image = OpenImage(pathBytes);
         if (!image) return out;
         image->readMetadata();
         out.opened = true;

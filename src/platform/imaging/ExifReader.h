@@ -27,6 +27,8 @@ struct ExifSnapshot {
 // Reads a file's EXIF metadata. Never raises: a file exiv2 cannot read gives
 // `opened` false and empty groups.
 ExifSnapshot ReadExif(const QString& path);
+// The same for a path given as its bytes (a name that is no UTF-8 included).
+ExifSnapshot ReadExifAt(const QByteArray& pathBytes);
 
 // Only the orientation (0 when there is none or the file cannot be read).
 int ReadExifOrientation(const QString& path);

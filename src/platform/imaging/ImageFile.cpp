@@ -1,7 +1,7 @@
 #include "platform/imaging/ImageFile.h"
 
 #include "core/errors/ErrMng.h"
-#include "platform/files/FdFile.h"
+#include "platform/imaging/BytesFile.h"
 #include "platform/imaging/ExifReader.h"
 #include "platform/imaging/ImageEncoder.h"
 
@@ -57,25 +57,6 @@ QImage ToPremultiplied(QImage image) {
     }
     return image;
 }
-
-// A file opened by the bytes of its path, for reading; closed with the object.
-class BytesFile {
-public:
-    explicit BytesFile(const QByteArray& pathBytes) {
-        const int fd = pathBytes.isEmpty() ? -1 : ::open(pathBytes.constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            error_ = QString::fromLocal8Bit(std::strerror(pathBytes.isEmpty() ? ENOENT : errno));
-            return;
-        }
-        if (!file_.OpenFd(fd, QIODevice::ReadOnly)) error_ = file_.errorString();
-    }
-    QFile* Device() { return file_.isOpen() ? &file_ : nullptr; }
-    QString Error() const { return error_; }
-
-private:
-    FdFile file_;
-    QString error_;
-};
 
 DecodedImage DecodeWith(QImageReader& reader, QSize maxSize);
 
@@ -256,6 +237,10 @@ Picture OpenAsPictureAsStored(const QString& path, QString* whyNot) {
 }
 
 Picture OpenAsPictureAsStored(const FolderItem& file, QString* whyNot) { return OpenUpright(file, {}, whyNot, true); }
+
+Picture OpenAsPicture(const FolderItem& file, PictureFileReading reading, QString* whyNot) {
+    return OpenUpright(file, {}, whyNot, reading == PictureFileReading::AsStored);
+}
 
 Picture OpenAsPictureByQuickLook(const QString& path) {
     try {

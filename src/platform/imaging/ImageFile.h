@@ -7,6 +7,7 @@
 #include "platform/cocoa/Foundation.h"
 #include "runtime/FolderItem.h"
 #include "runtime/Picture.h"
+#include "runtime/PictureFileReading.h"
 #include "runtime/Variant.h"
 
 #include <QtCore/QSize>
@@ -78,12 +79,18 @@ Picture OpenAsPictureByCoreGraphics(const FolderItem& file, QString* whyNot = nu
 Picture OpenAsPictureAsStored(const QString& path, QString* whyNot = nullptr);
 Picture OpenAsPictureAsStored(const FolderItem& file, QString* whyNot = nullptr);
 
+// The file read by one of the two readers above.
+Picture OpenAsPicture(const FolderItem& file, PictureFileReading reading, QString* whyNot = nullptr);
+
 // The properties of the file's first image: "PixelWidth", "PixelHeight",
 // "Orientation", "DPIWidth", "DPIHeight", "ColorModel", "Depth", "HasAlpha"
 // and the groups "{TIFF}", "{Exif}" and "{GPS}". With `nested` the groups are
 // Dictionaries, else the text "(Dictionary)". Nil when the path is empty, the
 // file does not exist or is no image that can be read.
 DictionaryRef GetImageSourceCopyProperties(const QString& path, bool nested);
+// The same for a file item, read by the bytes of its path (a name that is no
+// UTF-8 included).
+DictionaryRef GetImageSourceCopyProperties(const FolderItem& file, bool nested);
 
 // The file rendered at the pixel size its properties give, upright, in a new
 // 32-bit picture; Nil when the properties lack "PixelWidth" or "PixelHeight"

@@ -1,6 +1,7 @@
 // The properties dictionary of an image file: the size and pixel layout from
 // the image reader (read from the header, nothing decoded), the metadata from
 // exiv2.
+#include "platform/imaging/BytesFile.h"
 #include "platform/imaging/ExifReader.h"
 #include "platform/imaging/ImageFile.h"
 
@@ -44,16 +45,11 @@ DictionaryRef GroupOf(const std::map<QString, Variant>& values) {
     return d;
 }
 
-} // namespace
-
-DictionaryRef GetImageSourceCopyProperties(const QString& path, bool nested) {
-    if (path.isEmpty() || !QFileInfo(path).isFile()) return nullptr;
-
-    QImageReader reader(path);
+// The dictionary of the image the reader reads and of its metadata.
+DictionaryRef PropertiesOf(QImageReader& reader, const imaging::ExifSnapshot& exif, bool nested) {
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(false);
     const bool readable = reader.canRead();
-    const imaging::ExifSnapshot exif = imaging::ReadExif(path);
     if (!readable && !exif.opened) return nullptr;
 
     QSize size = readable ? reader.size() : QSize();
@@ -101,6 +97,22 @@ DictionaryRef GetImageSourceCopyProperties(const QString& path, bool nested) {
     addGroup(QStringLiteral("{GPS}"), exif.gps);
     addGroup(QStringLiteral("{TIFF}"), exif.tiff);
     return result;
+}
+
+} // namespace
+
+DictionaryRef GetImageSourceCopyProperties(const QString& path, bool nested) {
+    if (path.isEmpty() || !QFileInfo(path).isFile()) return nullptr;
+    QImageReader reader(path);
+    return PropertiesOf(reader, imaging::ReadExif(path), nested);
+}
+
+DictionaryRef GetImageSourceCopyProperties(const FolderItem& file, bool nested) {
+    if (file.IsNull() || !file.Stat(StatLinks::Follow).isRegular) return nullptr;
+    imaging::BytesFile opened(file.PathBytes());
+    if (!opened.Device()) return nullptr;
+    QImageReader reader(opened.Device());
+    return PropertiesOf(reader, imaging::ReadExifAt(file.PathBytes()), nested);
 }
 
 } // namespace kavio::OSLib

@@ -20,6 +20,9 @@ struct State {
     std::function<void()> enabler;
     FrontWindowSource frontWindow;
     bool inPass = false;
+    // The front window of the command being dispatched.
+    bool dispatching = false;
+    QPointer<QWidget> commandWindow;
 };
 
 State& TheState() {
@@ -116,10 +119,27 @@ bool Dispatch(MenuItem* item) {
     if (item->Action()) return true;
     // An item its own class took away, or one without a name, goes no further.
     if (!alive || name.isEmpty()) return false;
-    if (const MenuWindow* window = MenuWindow::Find(FrontWindow())) {
+    State& state = TheState();
+    QWidget* front = FrontWindow();
+    // A command run from inside a handler has its own front window.
+    struct Scope {
+        State& state;
+        bool wasDispatching;
+        QPointer<QWidget> outer;
+        ~Scope() {
+            state.dispatching = wasDispatching;
+            state.commandWindow = outer;
+        }
+    } scope{state, std::exchange(state.dispatching, true), std::exchange(state.commandWindow, front)};
+    if (const MenuWindow* window = MenuWindow::Find(front)) {
         if (window->Handlers.Run(name, index).value_or(false)) return true;
     }
-    return TheState().handlers.Run(name, index).value_or(false);
+    return state.handlers.Run(name, index).value_or(false);
+}
+
+QWidget* CommandWindow() {
+    const State& state = TheState();
+    return state.dispatching ? state.commandWindow.data() : FrontWindow();
 }
 
 void RunEnablingPass() {

@@ -78,6 +78,10 @@ QWidget* FrontWindow();
 
 // Runs the chosen item's command as above; true when something handled it.
 bool Dispatch(MenuItem* item);
+// The front window the command being dispatched went to, as it was when the
+// command was chosen (a window's handler may have closed it since: then
+// nullptr); outside a dispatch, the front window now.
+QWidget* CommandWindow();
 
 void RunEnablingPass();
 // Whether a key press could start one of the bar's shortcuts.

@@ -56,8 +56,10 @@ EditablePictureRef PictureViewerStatus::GetImg() {
     if (img_) return img_;
     if (!File) throw NilObjectException(QStringLiteral("PictureViewerStatus.GetImg: the tab has no file"));
     const FolderItem item = File->GetFolderItem();
-    const Picture picture = File->Exists() ? PictureViewerMng::OpenPicture(item) : nullptr;
-    img_ = std::make_shared<EditablePicture>(PictureViewerSettings::MaxUndoCount(), picture, item);
+    // Read again (after a release) the way it was read first.
+    const PictureFileReading reading = PictureViewerMng::PictureReading();
+    const Picture picture = File->Exists() ? PictureViewerMng::OpenPicture(item, reading) : nullptr;
+    img_ = std::make_shared<EditablePicture>(PictureViewerSettings::MaxUndoCount(), picture, item, reading);
     return img_;
 }
 

@@ -48,9 +48,7 @@ Coordinates::sRect KeepOnScreen(const Coordinates::sRect& content) {
     const Coordinates::sRect r{Near(content.x), Near(content.y), Near(content.w), Near(content.h)};
     const Coordinates::sRect area = Screens::Holding(r).available;
     const Size size = Fitted(r.w, r.h, area);
-    const int64_t left = std::max(area.x, std::min(r.x, area.x + area.w - size.w));
-    const int64_t top = std::max(area.y + kTitleSpace, std::min(r.y, area.y + area.h - size.h));
-    return {left, top, size.w, size.h};
+    return Screens::MoveInside({r.x, r.y, size.w, size.h}, {0, kTitleSpace, 0, 0}, area);
 }
 
 } // namespace WindowDefaults

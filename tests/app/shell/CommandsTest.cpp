@@ -8,14 +8,20 @@
 #include "model/kinds/KavioPickUpFolder.h"
 #include "picture/edit/PicEditDialogs.h"
 #include "runtime/menus/Menus.h"
+#include "scripting/KSErrListWindow.h"
+#include "scripting/KSGraphicsTestWindow.h"
+#include "scripting/KavioScriptWindow.h"
 #include "viewers/FolderViewerMng.h"
 #include "widgets/windows/WindowList.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
 #include <QtGui/QImage>
 #include <QtWidgets/QApplication>
+#include <QtTest/QTest>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QPlainTextEdit>
 
 namespace kavio {
 namespace {
@@ -88,6 +94,62 @@ TEST_F(FolderWindowTest, ActiveFilesAreTheFrontFolderWindowsSelectionPastToolWin
     const FListRef none = App()->GetActiveFiles();
     ASSERT_TRUE(none);
     EXPECT_EQ(none->Count(), 0);
+}
+
+// Ctrl+W with the compile-error list or the graphics test window in front
+// closes that window, not the scripting window behind it; the scripting
+// window asks before its typed text goes; the folder window stays.
+TEST_F(FolderWindowTest, TheCloseCommandClosesTheWindowInFront) {
+    auto prompter = std::make_shared<ScriptedPrompter>();
+    ModMessage::ScopedPrompter scope(prompter);
+    const ViewerRef viewer = OpenInFront(folder);
+    ASSERT_TRUE(viewer);
+    QPointer<QWidget> folderWindow = viewer->ViewerWindow();
+    const auto inFront = [](QWidget* window) {
+        window->show();
+        window->activateWindow();
+        WindowList::BringToFront(window);
+        return test::WaitUntil([window] { return WindowList::FrontWindow() == window; });
+    };
+    const auto close = [] {
+        EXPECT_TRUE(Menus::Dispatch(Menus::Item(QStringLiteral("FileClose"))));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    QPointer<KavioScriptWindow> script = KavioScriptWindow::Shared();
+    ASSERT_TRUE(inFront(script));
+    QTest::keyClicks(script->EditField1(), QStringLiteral("Dim typed As Integer"));
+
+    QPointer<KSErrListWindow> errors = KSErrListWindow::Shared();
+    ASSERT_TRUE(inFront(errors));
+    // A floating window in front is passed over.
+    QWidget palette(nullptr, Qt::Tool);
+    ASSERT_TRUE(inFront(&palette));
+    EXPECT_EQ(Menus::FrontWindow(), errors.data());
+    palette.hide();
+    close();
+    EXPECT_TRUE(errors.isNull() || !errors->isVisible());
+    EXPECT_TRUE(script && script->isVisible());
+
+    QPointer<KSGraphicsTestWindow> graphics = new KSGraphicsTestWindow();
+    graphics->setAttribute(Qt::WA_DeleteOnClose);
+    ASSERT_TRUE(inFront(graphics));
+    close();
+    EXPECT_TRUE(graphics.isNull() || !graphics->isVisible());
+    EXPECT_TRUE(prompter->Messages().empty());
+
+    // The scripting window in front asks; Cancel keeps it and its text.
+    ASSERT_TRUE(script);
+    ASSERT_TRUE(inFront(script));
+    prompter->AnswerMessage(MessageButton::Cancel);
+    close();
+    ASSERT_TRUE(script);
+    EXPECT_TRUE(script->isVisible());
+    EXPECT_EQ(prompter->Messages().size(), 1u);
+    prompter->AnswerMessage(MessageButton::Action);
+    close();
+    EXPECT_TRUE(script.isNull());
+    ASSERT_TRUE(folderWindow);
+    EXPECT_TRUE(folderWindow->isVisible());
 }
 
 TEST_F(FolderWindowTest, ANewPickUpListTakesTheFirstFreeNameAndOpensInItsOwnWindow) {

@@ -51,3 +51,22 @@ TEST_F(ScreenSourceTest, HoldingPicksTheScreenWithTheLargestSharedPart) {
     };
     for (const Case& c : cases) EXPECT_EQ(Screens::Holding(c.window), c.expected) << c.label;
 }
+
+// A window's content moved so that it and its frame (title bar 20, borders
+// 1, bottom edge 5) lie in the laptop's area; its size never changes.
+TEST_F(ScreenSourceTest, MoveInsideKeepsTheFrameInTheAreaTitleBarFirst) {
+    const Screens::FrameMargins frame{1, 20, 1, 5};
+    const sRect area = kLaptop.available; // 0, 23, 1440 x 877
+    struct Case {
+        const char* label;
+        sRect content;
+        sRect expected;
+    } const cases[] = {
+        {"inside", {100, 100, 600, 400}, {100, 100, 600, 400}},
+        {"title bar above the area", {100, 30, 600, 400}, {100, 43, 600, 400}},
+        {"at the corner", {0, 0, 600, 400}, {1, 43, 600, 400}},
+        {"past the right and bottom", {1200, 800, 600, 400}, {839, 495, 600, 400}},
+        {"wider and taller than the area", {-40, -40, 2000, 1200}, {1, 43, 2000, 1200}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Screens::MoveInside(c.content, frame, area), c.expected) << c.label;
+}

@@ -1,11 +1,13 @@
 // A bench behind a button of the developer launcher: the button is enabled
 // (its opener registered), the first press opens the bench's one window,
 // visible, with its title and size and without a maximise button, and a
-// second press brings up the same window.
+// second press brings up the same window. The window's class tells its own
+// name, which the memory monitor lists (not a Qt base class's).
 #pragma once
 
 #include "devtools/WinDebugSandBox.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QSize>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QWidget>
@@ -34,6 +36,8 @@ inline void ExpectOpensOnce(const LauncherBench& b) {
     EXPECT_EQ(window->windowTitle(), QString::fromUtf8(b.title));
     EXPECT_EQ(window->size(), b.size);
     EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(QByteArray(window->metaObject()->className()).startsWith("kavio::WinDebugSandBox"))
+        << window->metaObject()->className();
     button->click();
     EXPECT_EQ(b.open(), window);
 }

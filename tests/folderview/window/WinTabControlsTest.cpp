@@ -188,9 +188,10 @@ TEST_F(ControlsTest, SearchChoiceOpensAFolderOrHandsAPictureOn) {
     EXPECT_EQ(pictures->opened.size(), 1);
 }
 
-// Typing in the search field, then into the single view: the arrow keys
-// step through the pictures again, not through the field's text.
-TEST_F(ControlsTest, IntoTheSingleViewTheSearchFieldGivesTheKeysBack) {
+// Whatever had the keys before a switch of panel (the search field typed
+// in, the grid clicked), the panel shown after it has them: the arrow keys
+// step through its items, a typed letter does not land in the search field.
+TEST_F(ControlsTest, AfterASwitchOfPanelTheShownPanelHasTheKeys) {
     const KavioFolderRef folder = MakeFolder(QStringLiteral("Pictures"));
     for (const char* name : {"a.png", "b.png", "c.png"}) {
         QImage image(8, 8, QImage::Format_RGB32);
@@ -202,23 +203,30 @@ TEST_F(ControlsTest, IntoTheSingleViewTheSearchFieldGivesTheKeysBack) {
     window->show();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    window->TFSearch()->setFocus();
-    window->TFSearch()->setText(QStringLiteral("b"));
-    ASSERT_EQ(QApplication::focusWidget(), window->TFSearch());
+    QWidget* grid = window->MPanelM();
+    QWidget* single = window->MPanelS();
 
-    Current(viewer)->SingleView = true;
-    window->GetMainPanel(Current(viewer));
-    EXPECT_NE(QApplication::focusWidget(), window->TFSearch());
-    EXPECT_TRUE(window->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == window);
+    const struct {
+        const char* label;
+        QWidget* focused;
+    } cases[] = {
+        {"the search field", window->TFSearch()},
+        {"the grid", grid},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Current(viewer)->SingleView = false;
+        viewer->Redraw();
+        c.focused->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), c.focused);
 
-    // Back in the grid and into the single view again, the field not
-    // focused: the focus is left where it is.
-    Current(viewer)->SingleView = false;
-    window->GetMainPanel(Current(viewer));
-    QWidget* focus = QApplication::focusWidget();
-    Current(viewer)->SingleView = true;
-    window->GetMainPanel(Current(viewer));
-    EXPECT_EQ(QApplication::focusWidget(), focus);
+        Current(viewer)->SingleView = true;
+        viewer->Redraw();
+        EXPECT_EQ(QApplication::focusWidget(), single);
+        Current(viewer)->SingleView = false;
+        viewer->Redraw();
+        EXPECT_EQ(QApplication::focusWidget(), grid);
+    }
 }
 
 TEST_F(ControlsTest, TheStartUpCheckOpensHomeForAMissingFolderOnly) {

@@ -185,6 +185,12 @@ TEST_F(WindowRefreshTest, TheInfoLineTellsTheMessageTheSelectionOrThePictureSize
     }
     EXPECT_FALSE(tab->Img()) << "the size came from the file's header: the picture was not read";
     EXPECT_EQ(w->MakeStatusInfoText(nullptr), QString());
+    // The header of a file whose name is no UTF-8 is read as well.
+    const FolderItem plain = tab->File->GetFolderItem();
+    const FolderItem odd = plain.Parent().ChildBytes("p\xe9.png");
+    ASSERT_EQ(plain.Rename(odd.NameBytes()), 0);
+    tab->File = KavioFile::New(odd);
+    EXPECT_EQ(w->MakeStatusInfoText(tab), QStringLiteral("640*480"));
 }
 
 TEST_F(WindowRefreshTest, TheLineStepIsAboutFiveViewPixels) {

@@ -87,6 +87,34 @@ TEST_F(ImagePropertiesTest, FlatFormShowsGroupsAsText) {
     }
 }
 
+// By a file item the same dictionary, also under a name that is no UTF-8
+// (which its decoded path would not reach); nothing for a folder or a
+// missing file.
+TEST_F(ImagePropertiesTest, AFileItemReadsByTheBytesOfItsName) {
+    const DictionaryRef byPath = OSLib::GetImageSourceCopyProperties(path_, true);
+    ASSERT_TRUE(byPath);
+    const FolderItem photo(path_);
+    const FolderItem odd = photo.Parent().ChildBytes("caf\xe9.jpg");
+    ASSERT_EQ(photo.Rename(odd.NameBytes()), 0);
+    EXPECT_FALSE(OSLib::GetImageSourceCopyProperties(odd.NativePath(), true));
+    const DictionaryRef byItem = OSLib::GetImageSourceCopyProperties(odd, true);
+    ASSERT_TRUE(byItem);
+    ASSERT_EQ(byItem->Keys(), byPath->Keys());
+    for (const Variant& key : byPath->Keys()) {
+        const DictionaryRef group = byPath->Value(key).DictionaryValue();
+        if (!group) {
+            EXPECT_EQ(byItem->Value(key), byPath->Value(key)) << key.StringValue().toStdString();
+            continue;
+        }
+        const DictionaryRef other = byItem->Value(key).DictionaryValue();
+        ASSERT_TRUE(other);
+        EXPECT_EQ(other->Keys(), group->Keys());
+    }
+    EXPECT_FALSE(OSLib::GetImageSourceCopyProperties(odd.Parent(), true));
+    EXPECT_FALSE(OSLib::GetImageSourceCopyProperties(photo, true));
+    EXPECT_FALSE(OSLib::GetImageSourceCopyProperties(FolderItem(), true));
+}
+
 TEST_F(ImagePropertiesTest, PictureWithoutMetadata) {
     const QString plain = dir_.filePath(QStringLiteral("plain.png"));
     QImage img(7, 5, QImage::Format_ARGB32);

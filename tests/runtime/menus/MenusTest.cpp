@@ -104,6 +104,28 @@ TEST(MenuDispatch, FrontWindowFirstThenTheApplication) {
     EXPECT_FALSE(Menus::Dispatch(menus.Get("FileAddTab")));
 }
 
+// A window's handler that closed its window and answered false: the
+// application's handler still learns the window the command went to, not
+// the one in front by then.
+TEST(MenuDispatch, TheApplicationLearnsTheWindowTheCommandWentTo) {
+    MenuTestBar menus;
+    QWidget behind;
+    MenuWindow* window = menus.FrontWindow();
+    window->Handlers.Add(QStringLiteral("FileNew"), [&] {
+        menus.front = &behind;
+        return false;
+    });
+    QList<QWidget*> seen;
+    Menus::ApplicationHandlers().Add(QStringLiteral("FileNew"), [&] {
+        seen << Menus::CommandWindow();
+        return true;
+    });
+    EXPECT_TRUE(Menus::Dispatch(menus.Get("FileNew")));
+    EXPECT_EQ(seen, QList<QWidget*>{menus.window.get()});
+    // Outside a command: the window in front now.
+    EXPECT_EQ(Menus::CommandWindow(), &behind);
+}
+
 TEST(MenuDispatch, GroupHandlersGetTheIndexAndNamesMatchIgnoringCase) {
     MenuTestBar menus;
     MenuWindow* window = menus.FrontWindow();

@@ -38,17 +38,20 @@ bool SameFile(const FolderItem& a, const FolderItem& b, const FileStat& bFacts) 
 // edit left behind keeps its pixels, and once its swap file is written it is
 // released without being written again.
 struct EditablePicture::Step {
-    Step(const kavio::Picture& picture, const FolderItem& file) : pic(picture, file) {}
+    Step(const kavio::Picture& picture, const FolderItem& file,
+         PictureFileReading reading = PictureFileReading::Upright)
+        : pic(picture, file, reading) {}
     std::mutex io;
     CPicture pic;
     std::atomic<bool> changed{false};
 };
 
-EditablePicture::EditablePicture(int64_t undoDepth, const kavio::Picture& picture, const FolderItem& file) {
+EditablePicture::EditablePicture(int64_t undoDepth, const kavio::Picture& picture, const FolderItem& file,
+                                 PictureFileReading reading) {
     if (!picture && file.IsNull()) ErrMng::LogError(kEditSender, QStringLiteral("Inital error: P,Fが共に未指定です"));
     const int64_t depth = std::clamp<int64_t>(undoDepth, 0, kMaxDepth);
     slots_.resize(size_t(depth + 1));
-    slots_[0] = std::make_shared<Step>(picture, file);
+    slots_[0] = std::make_shared<Step>(picture, file, reading);
     lastSaved_ = slots_[0];
 }
 

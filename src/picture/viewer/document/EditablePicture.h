@@ -43,6 +43,7 @@
 #include "runtime/FolderItem.h"
 #include "runtime/Object.h"
 #include "runtime/Picture.h"
+#include "runtime/PictureFileReading.h"
 
 #include <cstdint>
 #include <functional>
@@ -65,9 +66,11 @@ public:
     static constexpr int64_t kMaxDepth = 100;
 
     // depth + 1 slots, the first holding a step of the picture read back from
-    // the file when released. Neither picture nor file: the line "Inital
-    // error: P,Fが共に未指定です" is logged under "EditablePicture".
-    EditablePicture(int64_t undoDepth, const kavio::Picture& picture, const FolderItem& file);
+    // the file when released, the way `reading` says (the way the picture
+    // was read). Neither picture nor file: the line "Inital error: P,Fが共に
+    // 未指定です" is logged under "EditablePicture".
+    EditablePicture(int64_t undoDepth, const kavio::Picture& picture, const FolderItem& file,
+                    PictureFileReading reading = PictureFileReading::Upright);
     ~EditablePicture() override;
     EditablePicture(const EditablePicture&) = delete;
     EditablePicture& operator=(const EditablePicture&) = delete;
