@@ -184,6 +184,7 @@ TEST_F(HisSearchDialogTest, MatchesThatAreAllGoneExpandAnEmptyListWithNothingCho
         EXPECT_EQ(ctl.Result, alpha) << "kept until Cancel";
         field->clear();
     }
+}
 
 // A folder whose name is no UTF-8 (Latin-1 "é") and one with a newline in
 // its name: each row reaches its very folder (the choice can be made), and
