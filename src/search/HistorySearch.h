@@ -44,7 +44,7 @@ public:
     // folder means the program's settings folder (SpFolders::AppPrefFolder),
     // asked for when the history is first used.
     explicit FolderHistory(QString settingsFolder = {});
-    ~FolderHistory();
+    virtual ~FolderHistory();
     FolderHistory(const FolderHistory&) = delete;
     FolderHistory& operator=(const FolderHistory&) = delete;
 
@@ -61,7 +61,9 @@ public:
     // name and, when no existing folder's name matched, path ("auto")
     // contains the query, oldest entry first. Empty for an empty query or
     // another mode. A limit above 0 stops the scan at that many hits.
-    QList<QByteArray> Search(const QString& query, const QString& mode, int64_t limit = 0);
+    // Virtual for the tests, whose histories see folders go between the
+    // search and its use.
+    virtual QList<QByteArray> Search(const QString& query, const QString& mode, int64_t limit = 0);
     int64_t Count();
     // The path of the entry (0 = newest); empty out of range.
     QByteArray GetPathAtIndex(int64_t index);

@@ -235,6 +235,22 @@ class Shot:
         return n, max(full_columns) - min(full_columns) + step, max(full_rows) - min(full_rows) + step
 
 
+def cell_drawn_selected(shot, rect):
+    """Whether the screenshot shows the grid's cell at rect (x, y, w, h, as
+    the probe's "cell=" gives it) selected: a selected cell has its name on a
+    dark label, some 300 dark pixels along the cell's bottom for a name as
+    short as "a.jpg", where a plain name has a few dozen."""
+    x, y, w, h = rect
+    return shot.count_near((20, 20, 20), (x, y + h - 30, w, 30), tolerance=45, step=1) > 150
+
+
+def inside(rect, box):
+    """Whether the rectangle (x, y, w, h) lies whole inside the box."""
+    x, y, w, h = rect
+    bx, by, bw, bh = box
+    return bx <= x and by <= y and x + w <= bx + bw and y + h <= by + bh
+
+
 # ----------------------------------------------------------------- session
 
 class Session:
@@ -545,6 +561,45 @@ class Session:
             if re.search(title_regex, window.title) and predicate(window):
                 return window
         return None
+
+    # -- the grid as it is drawn
+
+    def shown_cells(self, title_regex, label):
+        """(cells, shot): the grid's cells that lie whole inside the window
+        whose title matches and on the screen (the probe's "cell=" widgets,
+        where the last paint put them), and a screenshot taken after that
+        probe. None while no such window shows."""
+        window = self.probe_window(title_regex)
+        if window is None or not window.first("geometry"):
+            return None
+        frame = tuple(int(v) for v in window.first("geometry").split(","))
+        shot = self.shot(label)
+        screen = (0, 0, shot.width, shot.height)
+        return [cell for cell in window.find("cell", "") if inside(cell.rect, frame) and inside(cell.rect, screen)], shot
+
+    def drawn_selection(self, title_regex, label):
+        """The names of the cells the screen shows selected (sorted), or None
+        while the window does not show."""
+        shown = self.shown_cells(title_regex, label)
+        if shown is None:
+            return None
+        cells, shot = shown
+        return sorted(cell.text for cell in cells if cell_drawn_selected(shot, cell.rect))
+
+    def wait_drawn_selection(self, title_regex, test, what):
+        """Waits until the names of the cells drawn selected satisfy test
+        (a list of names, or a function of the sorted names); returns them."""
+        check = test if callable(test) else (lambda names: names == sorted(test))
+        seen = [None]
+
+        def attempt():
+            seen[0] = self.drawn_selection(title_regex, "selection")
+            return seen[0] is not None and check(seen[0])
+        try:
+            wait_until(attempt, what)
+        except JourneyError:
+            raise JourneyError("timed out waiting for %s; the cells drawn selected: %s" % (what, seen[0]))
+        return seen[0]
 
     # -- input
 

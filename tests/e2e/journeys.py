@@ -7,8 +7,8 @@ Usage: journeys.py --program build/relwithdebinfo/src/app/kavio
                    --output build/relwithdebinfo/e2e [unittest arguments]
 
 A failing journey leaves its screenshots and the program's output in
-<output>/<journey>/, and runs once more (its evidence then in
-<output>/second-try/<journey>/); it fails the run only if it fails again.
+<output>/<journey>/ and fails the run: a journey is not run again, so a fault
+that shows only now and then fails the stage too.
 """
 
 import argparse
@@ -17,6 +17,7 @@ import random
 import re
 import shutil
 import signal
+import stat
 import subprocess
 import sys
 import time
@@ -146,8 +147,11 @@ class Journey(unittest.TestCase):
             name = "pic %03d.png" % i
             names.append(name)
             write_png(os.path.join(browse, name), 64, 48, solid(COLOURS[i % len(COLOURS)]))
-        # A name that is no UTF-8 (Latin-1 bytes), among the others.
-        os.rename(os.path.join(browse, "pic 199.png").encode(), os.path.join(browse, "pic caf\xe9.png").encode("latin-1"))
+        # A name that is no UTF-8 (Latin-1 bytes), the last of the others, in
+        # a colour no other picture has.
+        os.unlink(os.path.join(browse, names.pop()))
+        latin = (230, 130, 20)
+        write_png(os.path.join(browse, "pic caf\xe9.png").encode("latin-1"), 64, 48, solid(latin))
         write_png(os.path.join(nested, "inner.png"), 64, 48, gradient(64))
 
         s.start(browse)
@@ -156,15 +160,15 @@ class Journey(unittest.TestCase):
         self.thumbnails_shown(window, COLOURS, 40)
 
         # Nothing selected: Left takes the first item shown, Right and Left
-        # walk from there.
+        # walk from there; the grid draws each step.
         s.key("Left", window=window)
-        self.wait_selected("browse", ["0 nested"], "the first item selected by Left")
+        s.wait_drawn_selection("^browse$", ["0 nested"], "the first item drawn selected by Left")
         s.key("Right", "Right")
-        self.wait_selected("browse", [names[1]], "the third item selected by Right Right")
+        s.wait_drawn_selection("^browse$", [names[1]], "the third item drawn selected by Right Right")
         s.key("Left")
-        self.wait_selected("browse", [names[0]], "the second item selected by Left")
+        s.wait_drawn_selection("^browse$", [names[0]], "the second item drawn selected by Left")
         s.key("Left")
-        self.wait_selected("browse", ["0 nested"], "the subfolder selected again")
+        s.wait_drawn_selection("^browse$", ["0 nested"], "the subfolder drawn selected again")
 
         # Ctrl+Down opens the subfolder (Return renames in this grid); Back
         # (Ctrl+[) returns.
@@ -172,6 +176,11 @@ class Journey(unittest.TestCase):
         s.wait_probe("^0 nested$", lambda w: w.first("folder") == nested, "the subfolder in the window")
         s.key("ctrl+bracketleft")
         s.wait_probe("^browse$", lambda w: w.first("folder") == browse, "the window back on its folder")
+
+        # The picture whose name is no UTF-8 is listed: at the end of the
+        # grid, scrolled to with the wheel, its cell is the last one drawn,
+        # with its picture in it and its name under it.
+        self.scroll_to_latin_name(window, latin)
 
         # A second tab, on the subfolder.
         s.key("ctrl+t")
@@ -195,6 +204,33 @@ class Journey(unittest.TestCase):
         self.assertEqual(restored.get("tab"), ["browse", "0 nested"])
         self.assertEqual(restored.first("folder"), nested)
         self.quit_program(window)
+
+    def scroll_to_latin_name(self, window, colour):
+        s = self.session
+        first = s.wait_probe("^browse$", lambda w: w.find("cell", ""), "the grid's cells").find("cell", "")[0]
+        s.x(["xdotool", "mousemove", "--sync", *map(str, first.centre())])
+        pattern = r"^pic caf.\.png$"
+
+        def shown():
+            cells, shot = s.shown_cells("^browse$", "scrolled")
+            found = [cell for cell in cells if re.match(pattern, cell.text)]
+            if not found:
+                s.x(["xdotool", "click", "--repeat", "5", "--delay", "30", "5"])
+                return None
+            # Drawn as the probe says: its colour fills its thumbnail.
+            return (found[0], cells, shot) if shot.count_near(colour, found[0].rect) > 300 else None
+        cell, cells, shot = wait_until(shown, "the picture named in Latin-1 drawn at the end of the grid")
+        last = max(cells, key=lambda c: (c.rect[1], c.rect[0]))
+        self.assertIs(cell, last, "not the last cell drawn: %s" % cells)
+        # Its colour nowhere else in the window.
+        self.assertLess(shot.count_near(colour, s.geometry(window)) - shot.count_near(colour, cell.rect), 20)
+        # Its name drawn under it, about as long as that of the cell before.
+        before = max((c for c in cells if c is not cell), key=lambda c: (c.rect[1], c.rect[0]))
+
+        def ink(c):
+            x, y, w, h = c.rect
+            return shot.count_near((20, 20, 20), (x, y + h - 30, w, 30), tolerance=90, step=1)
+        self.assertGreater(ink(cell), ink(before) * 0.6, (cell, before))
 
     # ---------------------------------------------------------------- 2
 
@@ -287,7 +323,7 @@ class Journey(unittest.TestCase):
         # in the window's folder tree, with Ctrl held: copied there, the
         # originals untouched.
         s.key("ctrl+a", window=window)
-        self.wait_selected("files", names, "the three pictures selected")
+        s.wait_drawn_selection("^files$", names, "the three pictures drawn selected")
 
         def drag_to_copies():
             shown = s.wait_probe("^files$", lambda w: w.find("cell", "^a\\.jpg$") and w.find("item", "^copies$"),
@@ -308,7 +344,7 @@ class Journey(unittest.TestCase):
         # Again: the names are taken there. The question comes; Keep Both,
         # for all three, keeps the earlier copies and adds the new ones: six
         # files, none overwritten.
-        self.wait_selected("files", names, "the three pictures still selected")
+        s.wait_drawn_selection("^files$", names, "the three pictures still drawn selected")
         drag_to_copies()
         question = s.wait_probe("", lambda w: w.find("combo", "") and w.find("check", "Apply to All"),
                                 "the question about the names taken")
@@ -333,10 +369,9 @@ class Journey(unittest.TestCase):
 
         # Into the trash: the first picture shown, through the File menu.
         s.menu("^files$", "Edit", "Deselect")
-        s.wait_probe("^files$", lambda w: not w.get("selected"), "nothing selected")
+        s.wait_drawn_selection("^files$", [], "nothing drawn selected")
         s.key("Left", window=window)
-        chosen = s.wait_probe("^files$", lambda w: len(w.get("selected")) == 1, "one picture selected")
-        trashed = chosen.first("selected")
+        trashed, = s.wait_drawn_selection("^files$", lambda chosen: len(chosen) == 1, "one picture drawn selected")
         s.menu("^files$", "File", "Move to Trash")
         wait_until(lambda: not os.path.exists(os.path.join(folder, trashed)), "the picture gone from its folder")
         self.assertEqual(s.trash_list(), [os.path.join(folder, trashed)])
@@ -345,8 +380,7 @@ class Journey(unittest.TestCase):
         # Renamed in place: Return edits the name of the one selected item.
         s.wait_probe("^files$", lambda w: len(w.get("tab")) == 1, "the window after trashing")
         s.key("Left", window=window)
-        chosen = s.wait_probe("^files$", lambda w: len(w.get("selected")) == 1, "a picture to rename")
-        old = chosen.first("selected")
+        old, = s.wait_drawn_selection("^files$", lambda chosen: len(chosen) == 1, "a picture to rename drawn selected")
         kept = contents()[old]
         s.key("Return")
         editor = s.wait_probe("", lambda w: w.find("edit", "^%s$" % re.escape(old)), "the name editor")
@@ -613,7 +647,9 @@ class Journey(unittest.TestCase):
         s.wait_probe("", lambda w: any("holiday photo 2024.png" in t for t in w.texts("item") + w.texts("label")),
                      "the picture in the search results")
         s.key("Return")
-        self.wait_selected("find", ["holiday photo 2024.png"], "the found picture selected")
+        # Seen in the window, brought over any picture window.
+        s.activate(window)
+        s.wait_drawn_selection("^find$", ["holiday photo 2024.png"], "the found picture drawn selected")
 
         # The Recent Folders menu lists the folders visited.
         s.menu("^find$", "Go", "Recent Folders")
@@ -1089,6 +1125,34 @@ class Journey(unittest.TestCase):
         s.wait_no_window("^Send Feedback$", "the feedback window to close")
         self.quit_program(window)
 
+    # ---------------------------------------------------------------- 15
+
+    def test_15_private_conversion(self):
+        s = self.session
+        folder = s.path("private")
+        os.makedirs(folder)
+        # A picture only its owner may read (0600); the program runs under a
+        # umask of 022, which would give a new file 0644.
+        self.addCleanup(os.umask, os.umask(0o022))
+        picture = os.path.join(folder, "secret.jpg")
+        write_jpeg(picture, 120, 90, solid(COLOURS[0]))
+        os.chmod(picture, 0o600)
+        s.start(folder)
+        window = self.folder_window("private")
+        self.thumbnails_shown(window, COLOURS[:1], 20)
+
+        # File > Save/Convert > Convert to PNG: the PNG that takes its place
+        # is as private as it was.
+        s.key("Left", window=window)
+        s.wait_drawn_selection("^private$", ["secret.jpg"], "the picture drawn selected")
+        s.menu("^private$", "File", "Save/Convert", r"Convert to PNG\.\.\.")
+        options = s.wait_probe("^Options$", lambda w: w.find("button", "^OK$"), "the PNG options")
+        s.click_widget(options.find("button", "^OK$")[0])
+        converted = os.path.join(folder, "secret.png")
+        wait_until(lambda: os.listdir(folder) == ["secret.png"], "the picture converted to PNG")
+        self.assertEqual(read_bytes(converted)[:8], b"\x89PNG\r\n\x1a\n")
+        self.assertEqual(stat.S_IMODE(os.stat(converted).st_mode), 0o600, "the converted picture's mode")
+        self.quit_program(window)
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -1111,22 +1175,7 @@ def main():
     suite = loader.loadTestsFromNames(rest, module) if rest else loader.loadTestsFromTestCase(Journey)
     runner = unittest.TextTestRunner(verbosity=2)
     result = runner.run(suite)
-    failed = list(dict.fromkeys(test.id().split(".")[-1] for test, _ in result.failures + result.errors))
-    if not failed:
-        sys.exit(0)
-    # A journey that failed runs once more, in a new X server, home and
-    # program: a journey that fails twice fails the stage; one that passes
-    # the second time is named, with where its first failure left its evidence.
-    first = OPTIONS.output
-    OPTIONS.output = os.path.join(first, "second-try")
-    os.makedirs(OPTIONS.output, exist_ok=True)
-    print("journeys.py: running again: " + ", ".join(failed), flush=True)
-    again = runner.run(unittest.TestSuite(Journey(name) for name in failed))
-    if not again.wasSuccessful():
-        sys.exit(1)
-    print("journeys.py: passed on the second try: %s (the first failure's screenshots and log are in %s)"
-          % (", ".join(failed), ", ".join(os.path.join(first, name) for name in failed)), flush=True)
-    sys.exit(0)
+    sys.exit(0 if result.wasSuccessful() else 1)
 
 
 if __name__ == "__main__":

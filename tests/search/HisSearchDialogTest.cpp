@@ -138,6 +138,54 @@ TEST_F(HisSearchDialogTest, TheSheetListsHistoryOrCompletion) {
     EXPECT_EQ(list->topLevelItemCount(), 2);
 }
 
+// A history whose matches are removed as soon as its search has found them,
+// as folders deleted while the user types.
+class VanishingHistory : public FolderHistory {
+public:
+    using FolderHistory::FolderHistory;
+    QList<QByteArray> Search(const QString& query, const QString& mode, int64_t limit) override {
+        const QList<QByteArray> found = FolderHistory::Search(query, mode, limit);
+        if (vanish) {
+            for (const QByteArray& path : found) EXPECT_TRUE(QDir(QFile::decodeName(path)).removeRecursively());
+        }
+        return found;
+    }
+    bool vanish = false;
+};
+
+TEST_F(HisSearchDialogTest, MatchesThatAreAllGoneExpandAnEmptyListWithNothingChosen) {
+    const auto vanishing = std::make_shared<VanishingHistory>(xdg.Root() + "/settings");
+    history = vanishing;
+    HistorySearch::SetShared(history);
+    const FolderItem alpha = Folder("Alpha");
+    WinHisSearchSheet sheet(nullptr);
+    WinHisSearch modal;
+    for (QDialog* dialog : {static_cast<QDialog*>(&sheet), static_cast<QDialog*>(&modal)}) {
+        const bool isSheet = dialog == &sheet;
+        SCOPED_TRACE(isSheet ? "sheet" : "modal");
+        HisSearchController& ctl = isSheet ? sheet.Controller() : modal.Controller();
+        QLineEdit* field = dialog->findChild<QLineEdit*>("EditField1");
+        QTreeWidget* list = dialog->findChild<QTreeWidget*>("ListBox1");
+        QPushButton* ok = isSheet ? sheet.PBOK() : modal.PBOK();
+        Visit({alpha, Folder("old one"), Folder("old two")});
+        field->setText("alp");
+        ASSERT_EQ(Selected(list), 0);
+        ASSERT_EQ(ctl.Result, alpha);
+
+        vanishing->vanish = true;
+        field->setText("old");
+        vanishing->vanish = false;
+        EXPECT_FALSE(QDir(root + "/old one").exists());
+        EXPECT_EQ(dialog->height(), 196) << "expanded";
+        EXPECT_TRUE(list->isVisibleTo(dialog));
+        EXPECT_EQ(list->topLevelItemCount(), 0);
+        EXPECT_EQ(Selected(list), -1);
+        EXPECT_FALSE(ok->isEnabled());
+        EXPECT_EQ(ctl.Result, alpha) << "kept until Cancel";
+        field->clear();
+    }
+}
+
 // A folder whose name is no UTF-8 (Latin-1 "é") and one with a newline in
 // its name: each row reaches its very folder (the choice can be made), and
 // Tab completes into it.

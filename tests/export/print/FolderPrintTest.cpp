@@ -1,21 +1,52 @@
-// Printing a folder as thumbnail cells into a PDF: the grid, the pages a
-// range gives, and the shared page setup.
+// Printing a folder as thumbnail cells into a PDF: the grid, the items each
+// page holds for a range, the thumbnail size it prints at, a failure midway,
+// and the shared page setup.
 #include "PrintFixture.h"
 
+#include "core/errors/LogMng.h"
+#include "core/errors/ModMessage.h"
+#include "core/errors/ScriptedPrompter.h"
 #include "folderview/panels/KavioFileView.h"
+#include "messages/MC.h"
 #include "model/KavioFolderMng.h"
+#include "runtime/RuntimeException.h"
 #include "support/QtPrinters.h"
+
+#include <vector>
 
 namespace kavio::print_test {
 namespace {
 
-// Whether anything but white lies in the area.
-bool Inked(const QImage& page, const QRect& area) {
-    for (int y = area.top(); y <= area.bottom() && y < page.height(); ++y)
-        for (int x = area.left(); x <= area.right() && x < page.width(); ++x)
-            if (qGray(page.pixel(x, y)) < 200) return true;
-    return false;
+// The cells of a page of columns x rows (72 dpi) whose thumbnail frame (a
+// grey line, where names are black) is drawn at their top left corner: the
+// items a page printed.
+int CellsDrawn(const QImage& page, int columns, int rows) {
+    const int w = page.width() / columns, h = page.height() / rows;
+    const auto framed = [&](int x0, int y0) {
+        for (int y = y0; y < y0 + 10; ++y)
+            for (int x = x0; x < x0 + 10; ++x)
+                if (const int g = qGray(page.pixel(x, y)); g >= 90 && g <= 200) return true;
+        return false;
+    };
+    int drawn = 0;
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column) drawn += framed(column * w, row * h);
+    return drawn;
 }
+
+// A folder whose item of one number cannot be handed out, as a folder kind
+// that fails to prepare an item would.
+class FailingFolder : public KavioFolder {
+public:
+    FailingFolder(const FolderItem& item, int failAt) : KavioFolder(item), failAt_(failAt) {}
+    KavioFileRef GetContentsAtNum(int num) override {
+        if (num == failAt_) throw RuntimeException(QStringLiteral("item %1 cannot be drawn").arg(num));
+        return KavioFolder::GetContentsAtNum(num);
+    }
+
+private:
+    int failAt_;
+};
 
 class FolderPrintTest : public ::testing::Test {
 protected:
@@ -74,34 +105,70 @@ TEST_F(FolderPrintTest, TheGridFillsThePageWithAtLeastOneCell) {
     EXPECT_EQ(cell.MinHeight(), 30);
 }
 
-TEST_F(FolderPrintTest, AllPagesPrintEveryItemAndNoBlankPage) {
+// The pages printed, each checked by how many cells it holds: 4 x 5 cells
+// a page.
+void ExpectCells(const QString& pdf, const std::vector<int>& cells, int columns, int rows) {
+    ASSERT_EQ(PdfPages(pdf), int(cells.size()));
+    for (size_t page = 0; page < cells.size(); ++page) {
+        const QImage image = PdfPageImage(pdf, int(page) + 1);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(CellsDrawn(image, columns, rows), cells[page]) << "page " << page + 1;
+    }
+}
+
+TEST_F(FolderPrintTest, EachPageHoldsItsOwnItemsAndNoBlankPageFollows) {
     if (!HavePoppler()) GTEST_SKIP() << "poppler-utils not installed";
     struct Row {
         const char* label;
         int items, from, to;
-        int pages;
-        int firstItem, lastItem;
+        // The cells drawn on each page printed.
+        std::vector<int> pages;
     };
+    // 30 items fill page 1 and half of page 2: page 2 alone is told from
+    // page 1 by the cells it holds.
     const Row rows[] = {
-        {"45 items on 20 cells", 45, 0, 0, 3, 1, 45},
-        {"40 items: no blank third page", 40, 0, 0, 2, 1, 40},
-        {"10 items: the partial page prints", 10, 0, 0, 1, 1, 10},
-        {"range 2 to 2", 45, 2, 2, 1, 21, 40},
-        {"range 3 to 4 of 30: nothing", 30, 3, 4, 0, 0, 0},
+        {"45 items on 20 cells", 45, 0, 0, {20, 20, 5}},
+        {"40 items: no blank third page", 40, 0, 0, {20, 20}},
+        {"10 items: the partial page prints", 10, 0, 0, {10}},
+        {"range 1 to 1 of 30", 30, 1, 1, {20}},
+        {"range 2 to 2 of 30", 30, 2, 2, {10}},
+        {"range 2 to 9 of 45", 45, 2, 9, {20, 5}},
+        {"range 3 to 4 of 30: nothing", 30, 3, 4, {}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.label);
         Print(Folder(r.items), r.from, r.to);
-        EXPECT_EQ(PdfPages(printing.Pdf()), r.pages);
-        if (r.pages == 0) continue;
-        // The last page printed holds lastItem - firstItem + 1 - (pages - 1) x 20
-        // cells, drawn from its top.
-        const int onLast = r.lastItem - r.firstItem + 1 - (r.pages - 1) * 20;
-        const QImage last = PdfPageImage(printing.Pdf(), r.pages);
-        ASSERT_FALSE(last.isNull());
-        const int rowsUsed = (onLast + 3) / 4;
-        EXPECT_TRUE(Inked(last, QRect(0, 0, 600, rowsUsed * 50))) << "cells of the last page";
+        ExpectCells(printing.Pdf(), r.pages, 4, 5);
     }
+}
+
+TEST_F(FolderPrintTest, AThumbnailSizeBelow24PrintsAsSize24) {
+    if (!HavePoppler()) GTEST_SKIP() << "poppler-utils not installed";
+    // Size 24 on 600 x 250: cells of 130 x 30 at the least, 4 x 8 a page.
+    // Size 16 as it stands would give 4 x 11: the 40 items on one page.
+    Print(Folder(40, 16));
+    EXPECT_EQ(PdfPages(printing.Pdf()), 2);
+}
+
+TEST_F(FolderPrintTest, AFailureMidwayIsLoggedAndToldAndThePagesDrawnStillPrint) {
+    if (!HavePoppler()) GTEST_SKIP() << "poppler-utils not installed";
+    auto prompter = std::make_shared<ScriptedPrompter>();
+    const ModMessage::ScopedPrompter told(prompter);
+    prompter->AnswerMessage(MessageButton::Action);
+    // Item 25 cannot be handed out: the print stops there, on page 2.
+    const KavioFolderRef folder = Folder(45);
+    const auto failing = KavioFile::Make<FailingFolder>(folder->GetFolderItem(), 25);
+    failing->GetContentsAtNum(1)->FileView()->SetImgSize(40);
+    Print(failing);
+
+    ExpectCells(printing.Pdf(), {20, 4}, 4, 5);
+    EXPECT_EQ(LogMng::LastErrLog(),
+              QStringLiteral("kavioPrintingMng.PrintKavioFolder,failed at item 25 : item 25 cannot be drawn"));
+    ASSERT_EQ(prompter->Messages().size(), 1u);
+    const MessageRequest m = prompter->Messages()[0];
+    EXPECT_EQ(m.message, MC::FillMsg(MC::Msg_Fail(), {MC::Act_PrintImg()}));
+    EXPECT_EQ(m.explanation, MC::ErrDetail_c() + QStringLiteral("item 25 cannot be drawn"));
+    EXPECT_EQ(m.action, MC::OK());
 }
 
 TEST_F(FolderPrintTest, NothingForAnEmptyFolderOrACancelledDialog) {

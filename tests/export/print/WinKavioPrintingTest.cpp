@@ -180,6 +180,26 @@ TEST_F(WinKavioPrintingTest, MinimumResolutionField) {
     EXPECT_FALSE(w.STInfo()->isHidden());
 }
 
+TEST_F(WinKavioPrintingTest, TheResolutionTypedWithTheBoxOffIsTheOnePrinted) {
+    if (!HavePoppler()) GTEST_SKIP() << "poppler-utils not installed";
+    // 60 x 80 pixels at 72 dpi, fitted to the 600 x 800 page: 7 dpi on paper.
+    const auto w = Window(List({Picture(QStringLiteral("a.png"))}));
+    // How high the picture prints: its rows down the middle of the page.
+    const auto printedHeight = [&] {
+        QFile::remove(printing.Pdf());
+        EXPECT_EQ(w->Print(), 0);
+        const QImage page = PdfPageImage(printing.Pdf(), 1);
+        int rows = 0;
+        for (int y = 0; y < page.height(); ++y) rows += test::Near(page.pixelColor(300, y), Qt::red, 60) ? 1 : 0;
+        return rows;
+    };
+    EXPECT_NEAR(printedHeight(), 78, 2) << "at 72 dpi at the least";
+    w->CheckBox3()->setChecked(false);
+    EXPECT_NEAR(printedHeight(), 800, 2) << "the box off: enlarged to the page";
+    w->EFMinRes()->setText(QStringLiteral("300"));
+    EXPECT_NEAR(printedHeight(), 18, 2) << "300 typed with the box off: at 300 dpi at the least";
+}
+
 TEST_F(WinKavioPrintingTest, PrintingReportsAndPicksUpWhatDidNotOpen) {
     if (!HavePoppler()) GTEST_SKIP() << "poppler-utils not installed";
     const auto list = List({Picture(QStringLiteral("1.png")), Broken(QStringLiteral("2.png")),
