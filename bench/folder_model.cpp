@@ -4,12 +4,15 @@
 // next to the least any program must do for the same facts, a bare
 // readdir + stat loop over the same folder, timed in every round just
 // before the folder's own load (so both meet the same load of a shared
-// machine): x_bare is the median of the rounds' ratios. Also the processor
-// time, the resident memory after loading (VmRSS) and its peak (VmHWM).
+// machine): x_bare is the median of the rounds' ratios of wall time,
+// x_bare_cpu of processor time. Also the processor time, the resident
+// memory after loading (VmRSS) and its peak (VmHWM). Goal: x_bare within
+// 1.3 on two cores (taskset -c 0,1), at 100,000 files and at 1,000,000.
 // With KAVIO_BENCH_MILLION=1 the same runs on 1,000,000 files as well (the
 // folder takes a while to make: a million empty files). With
 // KAVIO_BENCH_FOLDERS=<folder> the folders are made there once and kept for
 // later runs (and for profiling the load alone).
+#include "BenchFigures.h"
 #include "BenchMain.h"
 #include "model/KavioFolder.h"
 
@@ -104,20 +107,9 @@ double BareMilliseconds(const QString& folder) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
-double Median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using kavio::bench::Median;
 
-double StatusMegabytes(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0) return std::stod(line.substr(key.size())) / 1024.0; // kB
-    return 0;
-}
+using kavio::bench::StatusMegabytes;
 
 // Processor time of every thread of the program so far, in milliseconds:
 // what a load costs whatever else the machine is doing.
@@ -143,10 +135,12 @@ void LoadAndSort(benchmark::State& state, kavio::KavioFolderMng::KavioFolderSort
     BareReaddirStat(path);  // warm the caches as the rounds below find them
     double rss = 0;
     double total = 0, load = 0, cpu = 0;
-    std::vector<double> bares, ratios, loadRatios;
+    std::vector<double> bares, ratios, loadRatios, cpuRatios;
     for (auto _ : state) {
         state.PauseTiming();
+        const double bareCpu0 = ProcessCpuMilliseconds();
         const double bare = BareMilliseconds(path);
+        const double bareCpu = ProcessCpuMilliseconds() - bareCpu0;
         state.ResumeTiming();
         const double cpu0 = ProcessCpuMilliseconds();
         const auto t0 = std::chrono::steady_clock::now();
@@ -155,7 +149,9 @@ void LoadAndSort(benchmark::State& state, kavio::KavioFolderMng::KavioFolderSort
         const auto t1 = std::chrono::steady_clock::now();
         folder->Sort(key, kavio::KavioFolderMng::KavioFolderSortOrder::Asc);
         const auto t2 = std::chrono::steady_clock::now();
-        cpu += ProcessCpuMilliseconds() - cpu0;
+        const double roundCpu = ProcessCpuMilliseconds() - cpu0;
+        cpu += roundCpu;
+        cpuRatios.push_back(roundCpu / bareCpu);
         const double loadMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
         const double totalMs = std::chrono::duration<double, std::milli>(t2 - t0).count();
         load += loadMs;
@@ -175,6 +171,7 @@ void LoadAndSort(benchmark::State& state, kavio::KavioFolderMng::KavioFolderSort
     state.counters["sort_ms"] = (total - load) / rounds;
     state.counters["x_bare"] = Median(ratios);
     state.counters["x_bare_load"] = Median(loadRatios);
+    state.counters["x_bare_cpu"] = Median(cpuRatios);
     state.counters["rss_MB"] = rss;
     state.counters["peak_MB"] = StatusMegabytes("VmHWM");
     state.SetItemsProcessed(state.iterations() * files);

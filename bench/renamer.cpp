@@ -1,10 +1,16 @@
 // deps: kavio_renamer
-// The batch renamer on 100,000 files made in the build folder: the script
+// The batch renamer on 10,000 files made in the build folder: the script
 // "[連番:000001から]「_」[ファイル名]" set on a job (every name computed,
 // adjusted, looked up in the folder and tested) and then applied, beside a
 // bare C loop of rename(2) and python3's os.rename over the same names, in
 // the same run. "recompute" is setting the script alone. Every run starts
 // from the original names, put back outside the timing.
+//
+// Goal: the whole job within 1.5 x the C loop (BM_RenamerAgainstCLoop, the
+// two alternated round by round; x_c_loop is the median of the rounds'
+// ratios of wall time, x_c_loop_cpu of processor time, us_per_name the
+// script's cost per name).
+#include "BenchFigures.h"
 #include "renamer/job/Renamer.h"
 #include "runtime/FolderItem.h"
 
@@ -14,18 +20,22 @@
 #include <QtCore/QList>
 #include <QtCore/QProcess>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 using kavio::FolderItem;
 
-constexpr int kFiles = 100000;
+constexpr int kFiles = 10000;
 const QString kScript = QStringLiteral("[連番:000001から]「_」[ファイル名]");
 
 // Made once and never destroyed: the clean-up at exit still needs it.
@@ -120,6 +130,58 @@ void BM_RenamerExecuteOnly(benchmark::State& state) {
     PutBack();
 }
 BENCHMARK(BM_RenamerExecuteOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+double MsOf(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// This thread's processor time so far, in milliseconds: what a run costs
+// whatever else the machine is doing.
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+using kavio::bench::Median;
+
+void BM_RenamerAgainstCLoop(benchmark::State& state) {
+    MakeFiles();
+    const QList<FolderItem> files = Files();
+    const QByteArray dir = BenchFolder() + '/';
+    std::vector<QByteArray> from, to;
+    for (int i = 0; i < kFiles; ++i) from.push_back(dir + OldName(i)), to.push_back(dir + NewName(i));
+    std::vector<double> ratios, cpuRatios, scripts;
+    for (auto _ : state) {
+        PutBack();
+        const double cCpu0 = ThreadCpuMs();
+        const double c = MsOf([&] {
+            for (int i = 0; i < kFiles; ++i)
+                if (rename(from[size_t(i)].constData(), to[size_t(i)].constData()) != 0) std::abort();
+        });
+        const double cCpu = ThreadCpuMs() - cCpu0;
+        PutBack();
+        const kavio::RenamerRef job = kavio::Renamer::New(files);
+        double script = 0;
+        const double cpu0 = ThreadCpuMs();
+        const double ours = MsOf([&] {
+            script = MsOf([&] { job->SetScript(kScript); });
+            if (job->Execute().renamed != kFiles) state.SkipWithError("not every file was renamed");
+        });
+        const double cpu = ThreadCpuMs() - cpu0;
+        state.SetIterationTime(ours * 1e-3);
+        ratios.push_back(ours / c);
+        cpuRatios.push_back(cpu / cCpu);
+        scripts.push_back(script * 1000.0 / kFiles);
+    }
+    PutBack();
+    state.counters["x_c_loop"] = Median(ratios);
+    state.counters["x_c_loop_cpu"] = Median(cpuRatios);
+    state.counters["us_per_name"] = Median(scripts);
+}
+BENCHMARK(BM_RenamerAgainstCLoop)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
 
 void BM_CRenameLoop(benchmark::State& state) {
     MakeFiles();

@@ -9,6 +9,12 @@
 //
 // Every figure "ms_per_picture" is milliseconds per picture, and
 // "faults_per_picture" the page faults of this process per picture.
+//
+// Goals, each with its peer in the same run: a PNG thumbnail within 1.05 x
+// a bare full decode of the PNG (BM_PngAgainstBareDecode), and the whole
+// cold set on one thread within 0.5 x vipsthumbnail on one thread
+// (BM_ColdSetAgainstVips).
+#include "BenchFigures.h"
 #include "BenchSupport.h"
 #include "platform/desktop/ThumbnailCache.h"
 #include "platform/desktop/ThumbnailService.h"
@@ -19,14 +25,18 @@
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QImageReader>
 #include <QtGui/QImageWriter>
 #include <QtGui/QPainter>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <thread>
+#include <vector>
 #include <sys/resource.h>
 
 namespace {
@@ -174,6 +184,85 @@ BENCHMARK(BM_VipsThumbnailOneProcess)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(3);
+
+using kavio::bench::Median;
+
+double MsOf(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The files through vipsthumbnail in one process on one thread; 0 when it
+// is not installed.
+double VipsMs(const QStringList& files) {
+    const QString vips = QStandardPaths::findExecutable(QStringLiteral("vipsthumbnail"));
+    if (vips.isEmpty()) return 0;
+    QTemporaryDir out;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VIPS_CONCURRENCY"), QStringLiteral("1"));
+    p.setProcessEnvironment(env);
+    QStringList args{QStringLiteral("--size"), QString::number(kEdge), QStringLiteral("-o"),
+                     out.path() + QStringLiteral("/%s.jpg")};
+    args += files;
+    return MsOf([&] {
+        p.start(vips, args);
+        p.waitForFinished(-1);
+    });
+}
+
+double OursMs(const QStringList& files) {
+    return MsOf([&] {
+        for (const QString& file : files) benchmark::DoNotOptimize(kavio::MakeThumbnailImage(kavio::FolderItem(file), kEdge));
+    });
+}
+
+// The PNG thumbnails against a bare full decode of the same files, timed
+// just before them in every round: x_bare is the median of the rounds'
+// ratios (goal: 1.05 at the most).
+void BM_PngAgainstBareDecode(benchmark::State& state) {
+    const QStringList& files = fixture().files[kPng];
+    std::vector<double> ratios, bare, ours;
+    for (auto _ : state) {
+        const double b = MsOf([&] {
+            for (const QString& file : files) benchmark::DoNotOptimize(QImageReader(file).read());
+        });
+        const double o = OursMs(files);
+        state.SetIterationTime(o * 1e-3);
+        bare.push_back(b / double(files.size()));
+        ours.push_back(o / double(files.size()));
+        ratios.push_back(o / b);
+    }
+    state.counters["bare_ms_per_picture"] = Median(bare);
+    state.counters["ms_per_picture"] = Median(ours);
+    state.counters["x_bare"] = Median(ratios);
+}
+BENCHMARK(BM_PngAgainstBareDecode)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+
+// The whole cold set on one thread against vipsthumbnail on one thread, the
+// two alternated round by round: x_vips is the median of the rounds'
+// ratios (goal: 0.5 at the most).
+void BM_ColdSetAgainstVips(benchmark::State& state) {
+    const QStringList& files = fixture().all;
+    std::vector<double> ratios, vips, ours;
+    for (auto _ : state) {
+        const double o = OursMs(files);
+        const double v = VipsMs(files);
+        if (v <= 0) {
+            state.SkipWithError("vipsthumbnail not installed");
+            return;
+        }
+        state.SetIterationTime(o * 1e-3);
+        ours.push_back(o / double(files.size()));
+        vips.push_back(v / double(files.size()));
+        ratios.push_back(o / v);
+    }
+    state.counters["ms_per_picture"] = Median(ours);
+    state.counters["vips_ms_per_picture"] = Median(vips);
+    state.counters["x_vips"] = Median(ratios);
+}
+BENCHMARK(BM_ColdSetAgainstVips)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 void RunService(const QStringList& files, int threads, bool useCache) {
     kavio::ThumbnailService service(kavio::ThumbnailService::Options{threads, useCache, 100000});

@@ -86,12 +86,16 @@ QList<ListedChild> ChildrenWithFacts(const FolderItem& folder) {
     // they save (each heap grows a page at a time).
     std::vector<FileStat> facts(count);
     std::vector<std::optional<QCollatorSortKey>> keys(ascii ? 0 : count);
+    // Printable ASCII names: each name's ranks at the name's place in a
+    // buffer of their own, compared by memcmp.
+    std::vector<uint8_t> ranked(ascii ? bytes.size() : 0);
     ParallelWork::ForRanges(count, [&](size_t from, size_t to) {
         QCollator& collator = BasicFileInfo::NameCollator(); // one per thread
         for (size_t i = from; i < to; ++i) {
             const char* name = nameAt(i);
             facts[i] = FolderItem::StatAt(fd, name, StatLinks::Follow);
-            if (!ascii) keys[i].emplace(collator.sortKey(QString::fromLocal8Bit(QByteArrayView(name, qsizetype(sizeAt(i))))));
+            if (ascii) ascii->RankKey(name, sizeAt(i), ranked.data() + starts[i]);
+            else keys[i].emplace(collator.sortKey(QString::fromLocal8Bit(QByteArrayView(name, qsizetype(sizeAt(i))))));
         }
     });
     ::close(fd);
@@ -99,7 +103,9 @@ QList<ListedChild> ChildrenWithFacts(const FolderItem& folder) {
     for (size_t i = 0; i < count; ++i) order[i] = i;
     if (ascii) {
         ParallelWork::StableSort(order, [&](size_t a, size_t b) {
-            const int c = ascii->Compare(nameAt(a), sizeAt(a), nameAt(b), sizeAt(b));
+            const size_t na = sizeAt(a), nb = sizeAt(b);
+            int c = std::memcmp(ranked.data() + starts[a], ranked.data() + starts[b], std::min(na, nb));
+            if (c == 0 && na != nb) c = na < nb ? -1 : 1;
             return c != 0 ? c < 0 : std::strcmp(nameAt(a), nameAt(b)) < 0;
         });
     } else {

@@ -213,7 +213,13 @@ FolderItem FolderItem::Child(const QString& name) const { return ChildBytes(QFil
 
 FolderItem FolderItem::ChildBytes(const QByteArray& name) const {
     if (IsNull() || !ValidName(name)) return {};
-    return FolderItem(path_ == "/" ? QByteArray('/' + name) : QByteArray(path_ + '/' + name), 0);
+    // One allocation: a folder's listing makes a path per child.
+    const bool root = path_ == "/";
+    QByteArray path;
+    path.reserve((root ? 0 : path_.size()) + 1 + name.size());
+    if (!root) path.append(path_);
+    path.append('/').append(name);
+    return FolderItem(std::move(path), 0);
 }
 
 bool FolderItem::IsInside(const FolderItem& other) const {

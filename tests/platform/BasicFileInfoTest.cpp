@@ -8,6 +8,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -87,10 +88,21 @@ TEST(BasicFileInfoNames, AsciiOrderAnswersAsTheCollator) {
         for (int k = 0; k < length; ++k) random += QChar(char16_t(0x20 + ((x = x * 1103515245u + 12345u) >> 16) % 95));
         names << random;
     }
+    // The rank keys compare as the names do (memcmp, the shorter first).
+    const auto keyOf = [&](const QString& name) {
+        const QByteArray bytes = name.toLatin1();
+        std::vector<uint8_t> key(size_t(bytes.size()));
+        order->RankKey(bytes.constData(), key.size(), key.data());
+        return key;
+    };
     for (const QString& a : names) {
         ASSERT_TRUE(BasicFileInfo::AsciiNameOrder::Covers(a)) << a.toStdString();
-        for (const QString& b : names)
+        const std::vector<uint8_t> ka = keyOf(a);
+        for (const QString& b : names) {
             ASSERT_EQ(sign(order->Compare(a, b)), sign(collator.compare(a, b))) << a.toStdString() << " / " << b.toStdString();
+            const std::vector<uint8_t> kb = keyOf(b);
+            ASSERT_EQ(ka < kb, order->Compare(a, b) < 0) << a.toStdString() << " / " << b.toStdString();
+        }
     }
     const QByteArray bytes("caf\xe9");
     EXPECT_FALSE(BasicFileInfo::AsciiNameOrder::Covers(bytes.constData(), size_t(bytes.size())));

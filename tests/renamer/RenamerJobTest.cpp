@@ -318,6 +318,26 @@ TEST_F(RenamerJobTest, CaseOnlyRenameWhereCaseIsIgnoredGoesThroughATemporaryName
     close(fd);
 }
 
+TEST_F(RenamerJobTest, AListedFolderTellsFreeNamesWithoutALookup) {
+    Make("a.jpg", "a");
+    Make("B.txt", "b");
+    const int fd = ::open(root.PathBytes().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const RenamerNames::FolderNames names(fd);
+    // What the folder holds is never free; what it lacks is, when the file
+    // system tells names apart byte for byte (else every name is looked up).
+    for (const char* held : {"a.jpg", "B.txt", ".", ".."}) EXPECT_FALSE(names.SurelyFree(held)) << held;
+    const bool bytewise = names.SurelyFree("c.jpg");
+    for (const char* lacking : {"c.jpg", "A.JPG", "b.txt"}) EXPECT_EQ(names.SurelyFree(lacking), bytewise) << lacking;
+    // The name asked for when free, the next numbered one when taken.
+    const FolderItem self = root.Child("z.jpg");
+    EXPECT_EQ(RenamerNames::FreeNameFor(fd, &names, "c.jpg", "c", "jpg", self), "c.jpg");
+    EXPECT_EQ(RenamerNames::FreeNameFor(fd, &names, "a.jpg", "a", "jpg", self), "a_2.jpg");
+    EXPECT_EQ(RenamerNames::FreeNameFor(fd, nullptr, "a.jpg", "a", "jpg", self), "a_2.jpg");
+    ::close(fd);
+    EXPECT_FALSE(RenamerNames::FolderNames(-1).SurelyFree("c.jpg"));
+}
+
 TEST_F(RenamerJobTest, PresentNameNotUtf8IsStopped) {
     const RenamerRef job = Job({"bad\xff.txt", "good.txt"});
     job->SetScript("[ファイル名]「_x」");

@@ -4,6 +4,7 @@
 #include "core/threads/MainThreadCallbackExecutor.h"
 #include "model/KavioFolder.h"
 #include "model/KavioFolderMng.h"
+#include "platform/desktop/ThumbnailService.h"
 #include "tasks/Task.h"
 #include "tasks/TaskMng.h"
 
@@ -260,6 +261,9 @@ void PreviewService::Pump() {
         Finish(job, std::move(picture));
         job = Job();
     }
+    // The last pump of a burst gives back the heap kept for the next decode
+    // before the service counts as idle.
+    if (pumps_.load() == 1) ReleaseDecodeBuffers();
     --pumps_;
 }
 

@@ -113,7 +113,8 @@ public:
                                              int maxRunning = 2);
 
     // True when nothing is waiting or being made (finished pictures may still
-    // be on their way to the main thread).
+    // be on their way to the main thread). The heap kept free for decoding
+    // has been given back by then (ReleaseDecodeBuffers).
     bool IsIdle() const;
     // Requests made, and dropped before they started, since the start.
     int64_t MadeCount() const { return made_.load(); }

@@ -255,8 +255,40 @@ QString WinPictureViewer::MakeStatusInfoText(const PictureViewerStatusRef& tab) 
     return text;
 }
 
+double WinPictureViewer::StandInZoom(const PictureViewerStatusRef& tab) const {
+    const QSize full = tab->StandInFullSize();
+    if (!tab->StandIn() || full.isEmpty()) return 0;
+    return std::min(1.0, std::min(double(mView_->width()) / full.width(), double(mView_->height()) / full.height()));
+}
+
+bool WinPictureViewer::MUpdateStandIn(const PictureViewerStatusRef& tab, const PictureWindowStatusRef& status) {
+    if (tab->Scale > 0 || tab->Img()) return false;
+    const std::weak_ptr<PictureViewerInterface> vif = VIF();
+    const auto loaded = [vif] {
+        if (const auto viewer = vif.lock()) viewer->Redraw(true);
+    };
+    if (!tab->ShowStandIn(mView_->size(), loaded)) return false;
+    const Picture standIn = tab->StandIn();
+    bool redraw = false;
+    if (mView_->Image() != standIn) {
+        // At the zoom that fits the picture itself, scaled by the stand-in's
+        // reduction: both take the same place on screen.
+        mView_->SetResizeScale(StandInZoom(tab) * tab->StandInFullSize().width() / standIn->Width());
+        mView_->SetImage(standIn);
+        mView_->SetScrollXY(0, 0);
+        redraw = true;
+    }
+    if (status->GuideVisible() != mView_->ShowGuideAlways()) {
+        mView_->SetShowGuideAlways(status->GuideVisible());
+        redraw = true;
+    }
+    if (redraw) mView_->Redraw();
+    return true;
+}
+
 void WinPictureViewer::MUpdatePanel(const PictureViewerStatusRef& tab, const PictureWindowStatusRef& status) {
     Need(tab, "current tab status");
+    if (MUpdateStandIn(tab, status)) return;
     bool redraw = false;
     bool thumbnail = false;
     const Picture picture = tab->GetImg()->Picture(false);
@@ -329,9 +361,10 @@ void WinPictureViewer::MUpdateScroll(const PictureViewerStatusRef& tab) {
     if (sby_->value() != tab->ScrollPosition.y) sby_->setValue(int(tab->ScrollPosition.y));
 }
 
-void WinPictureViewer::MUpdateScaleSlider(const PictureViewerStatusRef&) {
+void WinPictureViewer::MUpdateScaleSlider(const PictureViewerStatusRef& tab) {
     if (VIF()) {
-        const double zoom = CurrentStatus()->Scale;
+        // While the stand-in shows, the zoom the picture will be shown at.
+        const double zoom = tab && tab->Scale <= 0 && tab->StandIn() ? StandInZoom(tab) : CurrentStatus()->Scale;
         if (std::abs(zoom - mScale_->AdjustedValue()) >= 0.01) mScale_->SetAdjustedValue(zoom);
     }
     const QString text = QString::number(std::llround(mScale_->AdjustedValue() * 100)) + QLatin1Char('%');

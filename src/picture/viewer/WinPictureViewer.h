@@ -135,6 +135,14 @@ private:
                                 bool& panelMoved);
     void MUpdateTab(const PictureWindowStatusRef& status);
     void MUpdatePanel(const PictureViewerStatusRef& tab, const PictureWindowStatusRef& status);
+    // A picture not read yet, at the zoom that fits: its stand-in shown while
+    // a worker reads it (PictureViewerStatus::ShowStandIn), swapped for the
+    // picture in the same place once read. False when the picture itself is
+    // to be shown.
+    bool MUpdateStandIn(const PictureViewerStatusRef& tab, const PictureWindowStatusRef& status);
+    // The zoom that fits the tab's picture in the view while its stand-in
+    // shows; 0 without a stand-in.
+    double StandInZoom(const PictureViewerStatusRef& tab) const;
     void MUpdateScroll(const PictureViewerStatusRef& tab);
     void MUpdateScaleSlider(const PictureViewerStatusRef& tab);
     // The tab being left: its thumbnail drawn from the view, its picture released.

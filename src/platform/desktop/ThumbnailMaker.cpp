@@ -1,10 +1,12 @@
 // The makers behind ThumbnailService: the embedded preview of a camera file,
-// a JPEG at an eighth of its size, or a decode scaled while reading.
+// a JPEG at an eighth of its size, a PNG reduced as its rows arrive, or a
+// decode scaled while reading.
 #include "platform/desktop/ThumbnailService.h"
 #include "platform/files/FdFile.h"
 
 #include "platform/imaging/Exiv2.h"
 #include "platform/imaging/JpegEighth.h"
+#include "platform/imaging/PngReduced.h"
 
 #include <QtCore/QFile>
 #include <QtGui/QImageReader>
@@ -139,6 +141,8 @@ QImage ApplyExifOrientation(const QImage& image, int orientation) {
     }
 }
 
+void ReleaseDecodeBuffers() { malloc_trim(0); }
+
 QImage MakeThumbnailImage(const FolderItem& file, int maxEdge) {
     if (maxEdge < 1 || file.IsNull()) return QImage();
     KeepDecodeBuffers();
@@ -150,6 +154,13 @@ QImage MakeThumbnailImage(const FolderItem& file, int maxEdge) {
     // general reader.
     const QImage eighth = imaging::DecodeJpegEighth(file.PathBytes(), maxEdge);
     if (!eighth.isNull()) return ApplyExifOrientation(eighth, orientation);
+    // A PNG larger than the box: reduced by area as its rows arrive, never
+    // held at full size.
+    const imaging::PngReduced png = imaging::DecodePngReduced(file.PathBytes(), [maxEdge](QSize stored) {
+        const QSize fitted = FitInside(stored, maxEdge);
+        return fitted == stored ? QSize() : fitted;
+    });
+    if (!png.image.isNull()) return ApplyExifOrientation(png.image, orientation);
     return ScaledDecode(file, maxEdge);
 }
 

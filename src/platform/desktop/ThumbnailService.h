@@ -1,7 +1,8 @@
 // Our thumbnail service: makes thumbnails of picture files by the cheapest
 // path that gives the size asked (the freedesktop cache, an embedded EXIF
-// preview, a JPEG decoded at an eighth of its size, or a decode scaled while
-// reading), on a bounded pool of threads. A file that cannot be thumbnailed
+// preview, a JPEG decoded at an eighth of its size, a PNG reduced as its
+// rows arrive, or a decode scaled while reading), on a bounded pool of
+// threads. A file that cannot be thumbnailed
 // is remembered in the failure cache and not decoded again until it changes.
 //
 // Files are named by FolderItem, whose path is the file system's bytes: a
@@ -30,6 +31,12 @@ namespace kavio {
 // thresholds for the process, so that decode buffers of some megabytes are
 // reused from one picture to the next instead of mapped afresh each time.
 QImage MakeThumbnailImage(const FolderItem& file, int maxEdge);
+
+// Gives the heap kept free for the decode buffers back to the system
+// (glibc's malloc_trim), for the moment no more thumbnails are coming: the
+// raised thresholds keep it while a folder's pictures are made one after
+// another. Any thread; takes a few milliseconds on a large heap.
+void ReleaseDecodeBuffers();
 
 // Turns an image stored with EXIF orientation 1-8 upright; other values are
 // treated as 1.

@@ -59,6 +59,12 @@ public:
     int Compare(QStringView a, QStringView b) const {
         return Compare(a.utf16(), size_t(a.size()), b.utf16(), size_t(b.size()));
     }
+    // The ranks of a covered name's characters, one byte each (never 0):
+    // two such keys compare as their names do, byte by byte (memcmp), the
+    // shorter first on a common start.
+    void RankKey(const char* bytes, size_t size, uint8_t* key) const {
+        for (size_t i = 0; i < size; ++i) key[i] = rank_[uint8_t(bytes[i]) & 0x7f];
+    }
 
 private:
     AsciiNameOrder() = default;

@@ -3,6 +3,7 @@
 #include "core/errors/ErrMng.h"
 #include "platform/imaging/BytesFile.h"
 #include "platform/imaging/ExifReader.h"
+#include "platform/imaging/HugePageImage.h"
 #include "platform/imaging/ImageEncoder.h"
 
 #include <QtCore/QFile>
@@ -106,7 +107,15 @@ DecodedImage DecodeWith(QImageReader& reader, QSize maxSize) {
             reader.setScaledSize(scaled);
         }
     }
-    QImage image = reader.read();
+    QImage image;
+    // A large JPEG or PNG at full size goes into memory of huge pages
+    // (HugePageImage). Their readers write every row of an image handed to
+    // them that has the size and format they decode to, and make their own
+    // when it has not; others may read what the image held before.
+    const QByteArray type = reader.format();
+    if (declared.isValid() && !reader.scaledSize().isValid() && (type == "jpeg" || type == "png"))
+        image = HugePageImage(declared, reader.imageFormat());
+    if (!reader.read(&image)) image = QImage();
     if (image.isNull()) {
         out.error = reader.errorString();
         return out;

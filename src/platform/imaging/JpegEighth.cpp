@@ -50,9 +50,16 @@ struct Decoded {
     bool grey = false;
 };
 
-// Decodes into Scratch(). Holds nothing but plain data while libjpeg may
+// Where the decoded rows go: a buffer of `stride` x `height` bytes.
+using RowsFor = uchar* (*)(const Decoded& size, void* context);
+
+// The reduction (8, 4 or 2) to decode a file of the stored size at; 0 refuses it.
+using ReductionFor = int (*)(int64_t w, int64_t h, const void* context);
+
+// Decodes at the reduction `reductionFor` answers for the stored size, into
+// the rows `rowsFor` gives. Holds nothing but plain data while libjpeg may
 // jump out of it.
-bool DecodeEighth(std::FILE* file, int box, Decoded* out) {
+bool DecodeScaled(std::FILE* file, ReductionFor reductionFor, RowsFor rowsFor, void* context, Decoded* out) {
     jpeg_decompress_struct cinfo;
     ErrorManager errors;
     cinfo.err = jpeg_std_error(&errors.pub);
@@ -72,7 +79,8 @@ bool DecodeEighth(std::FILE* file, int box, Decoded* out) {
         return false;
     }
     const int64_t w = cinfo.image_width, h = cinfo.image_height;
-    const bool fits = w * h <= PictureObject::kMaxPixels && std::max(w, h) >= 8 * int64_t(box);
+    const int denom = w * h <= PictureObject::kMaxPixels ? reductionFor(w, h, context) : 0;
+    const bool fits = denom == 2 || denom == 4 || denom == 8;
     const bool colours = cinfo.jpeg_color_space == JCS_GRAYSCALE || cinfo.jpeg_color_space == JCS_YCbCr ||
                          cinfo.jpeg_color_space == JCS_RGB;
     if (!fits || !colours) {
@@ -82,11 +90,12 @@ bool DecodeEighth(std::FILE* file, int box, Decoded* out) {
     out->grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
     cinfo.out_color_space = out->grey ? JCS_GRAYSCALE : JCS_EXT_BGRX; // QImage's RGB32 in memory
     cinfo.scale_num = 1;
-    cinfo.scale_denom = 8;
+    cinfo.scale_denom = unsigned(denom);
     cinfo.dct_method = JDCT_IFAST;
     cinfo.do_fancy_upsampling = FALSE;
     cinfo.do_block_smoothing = FALSE; // an eighth shows the DC values alone
-    const bool progressive = jpeg_has_multiple_scans(&cinfo);
+    // Only an eighth is whole from the DC values: a larger size reads every scan.
+    const bool progressive = denom == 8 && jpeg_has_multiple_scans(&cinfo);
     cinfo.buffered_image = progressive ? TRUE : FALSE;
     jpeg_start_decompress(&cinfo);
     if (progressive) {
@@ -104,11 +113,10 @@ bool DecodeEighth(std::FILE* file, int box, Decoded* out) {
     out->width = int(cinfo.output_width);
     out->height = int(cinfo.output_height);
     out->stride = (out->width * cinfo.output_components + 3) & ~3;
-    std::vector<uchar>& rows = Scratch();
-    const size_t bytes = size_t(out->stride) * size_t(out->height);
-    if (rows.size() < bytes) rows.resize(bytes);
+    uchar* const rows = rowsFor(*out, context);
+    if (!rows) longjmp(errors.jump, 1);
     while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = rows.data() + size_t(cinfo.output_scanline) * size_t(out->stride);
+        JSAMPROW row = rows + size_t(cinfo.output_scanline) * size_t(out->stride);
         jpeg_read_scanlines(&cinfo, &row, 1);
     }
     // Nothing more is wanted from the file: no finishing pass over the scans
@@ -125,14 +133,57 @@ QImage DecodeJpegEighth(const QByteArray& path, int box) {
     std::FILE* file = std::fopen(path.constData(), "rbe");
     if (!file) return QImage();
     Decoded decoded;
-    const bool ok = DecodeEighth(file, box, &decoded);
+    const auto eighth = [](int64_t w, int64_t h, const void* context) {
+        return std::max(w, h) >= 8 * int64_t(*static_cast<const int*>(context)) ? 8 : 0;
+    };
+    const auto rowsFor = [](const Decoded& size, void*) -> uchar* {
+        std::vector<uchar>& rows = Scratch();
+        const size_t bytes = size_t(size.stride) * size_t(size.height);
+        if (rows.size() < bytes) rows.resize(bytes);
+        return rows.data();
+    };
+    const bool ok = DecodeScaled(file, eighth, rowsFor, &box, &decoded);
     std::fclose(file);
     if (!ok) return QImage();
-    const QImage eighth(Scratch().data(), decoded.width, decoded.height, decoded.stride,
-                        decoded.grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
-    if (decoded.width <= box && decoded.height <= box) return eighth.copy(); // off the scratch
-    const QSize target = eighth.size().scaled(box, box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-    return eighth.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage image(Scratch().data(), decoded.width, decoded.height, decoded.stride,
+                       decoded.grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    if (decoded.width <= box && decoded.height <= box) return image.copy(); // off the scratch
+    const QSize target = image.size().scaled(box, box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+int JpegReductionFor(QSize stored, QSize atLeast) {
+    for (const int denom : {8, 4, 2}) {
+        // libjpeg rounds a reduced side up.
+        if ((stored.width() + denom - 1) / denom >= atLeast.width() &&
+            (stored.height() + denom - 1) / denom >= atLeast.height())
+            return denom;
+    }
+    return 1;
+}
+
+QImage DecodeJpegReduced(const QByteArray& path, QSize atLeast) {
+    if (atLeast.isEmpty() || path.isEmpty()) return QImage();
+    std::FILE* file = std::fopen(path.constData(), "rbe");
+    if (!file) return QImage();
+    struct Context {
+        QSize atLeast;
+        QImage image;
+    } context{atLeast, QImage()};
+    const auto reduction = [](int64_t w, int64_t h, const void* c) {
+        const int denom = JpegReductionFor(QSize(int(w), int(h)), static_cast<const Context*>(c)->atLeast);
+        return denom > 1 ? denom : 0; // the full size is the general reader's
+    };
+    const auto rowsFor = [](const Decoded& size, void* c) -> uchar* {
+        auto* ctx = static_cast<Context*>(c);
+        ctx->image = QImage(size.width, size.height, size.grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+        if (ctx->image.isNull() || ctx->image.bytesPerLine() != size.stride) return nullptr;
+        return ctx->image.bits();
+    };
+    Decoded decoded;
+    const bool ok = DecodeScaled(file, reduction, rowsFor, &context, &decoded);
+    std::fclose(file);
+    return ok ? context.image : QImage();
 }
 
 } // namespace kavio::imaging

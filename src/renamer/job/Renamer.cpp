@@ -7,8 +7,10 @@
 #include "runtime/files/FileSys.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QHash>
 #include <cerrno>
+#include <map>
+#include <string_view>
+#include <unordered_map>
 #include <fcntl.h>
 
 namespace kavio {
@@ -37,33 +39,68 @@ void RunHook(const TaskRef& hook, const Variant& param = Variant()) {
 
 // The pieces of a name split at its periods: the last one is the extension
 // when there are two or more.
-QByteArray ExtensionOf(const QByteArray& name) {
+QByteArrayView ExtensionOf(QByteArrayView name) {
     const qsizetype dot = name.lastIndexOf('.');
-    return dot < 0 ? QByteArray() : name.mid(dot + 1);
+    return dot < 0 ? QByteArrayView() : name.sliced(dot + 1);
 }
 
-// The folder of each entry, opened once, for the lookups and the renames.
+// The path of a file's folder (FolderItem::Parent), as a view of the
+// file's path: empty for the nil item and the root.
+QByteArrayView FolderOf(const FolderItem& file) {
+    const QByteArray& path = file.PathBytes();
+    if (path.isEmpty() || path == "/") return {};
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? QByteArrayView("/") : QByteArrayView(path).first(slash);
+}
+
+// The name of a file (FolderItem::NameBytes), as a view of its path.
+QByteArrayView NameOf(const FolderItem& file) {
+    const QByteArray& path = file.PathBytes();
+    return QByteArrayView(path).sliced(path.lastIndexOf('/') + 1);
+}
+
+// The folder of each entry, opened once, for the lookups and the renames
+// (and, with `listNames`, listed once for the lookups). The entries of a job
+// mostly share one folder: the last one asked for is answered without a
+// lookup.
 class OpenFolders {
 public:
-    explicit OpenFolders(FileSys& sys) : sys_(sys) {}
+    explicit OpenFolders(FileSys& sys, bool listNames = false) : sys_(sys), listNames_(listNames) {}
     ~OpenFolders() {
-        for (const int fd : fds_) sys_.Close(fd);
+        for (const auto& [path, opened] : fds_)
+            if (opened.fd >= 0) sys_.Close(opened.fd);
     }
-    // The open folder, or -1 with the error (also for the nil item).
-    int Get(const FolderItem& folder, int* error) {
-        if (folder.IsNull()) return *error = ENOENT, -1;
-        const auto it = fds_.constFind(folder.PathBytes());
-        if (it != fds_.constEnd()) return *it;
-        int fd = -1;
-        *error = sys_.OpenAt(AT_FDCWD, folder.PathBytes().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0, &fd);
-        if (*error) return -1;
-        fds_.insert(folder.PathBytes(), fd);
-        return fd;
+    // The open folder of the path, or -1 with the error (also for none).
+    int Get(QByteArrayView folder, int* error) {
+        if (folder.isEmpty()) return *error = ENOENT, -1;
+        if (last_ && last_->path == folder) return *error = last_->error, last_->fd;
+        const QByteArray path = folder.toByteArray();
+        auto it = fds_.find(path);
+        if (it == fds_.end()) {
+            Opened opened;
+            opened.path = path;
+            opened.error = sys_.OpenAt(AT_FDCWD, path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0, &opened.fd);
+            if (opened.error) opened.fd = -1;
+            if (listNames_ && opened.fd >= 0) opened.names = std::make_shared<RenamerNames::FolderNames>(opened.fd);
+            it = fds_.emplace(path, opened).first;
+        }
+        last_ = &it->second;
+        return *error = last_->error, last_->fd;
     }
+    // The listing of the folder Get answered last; null without one.
+    const RenamerNames::FolderNames* LastNames() const { return last_ ? last_->names.get() : nullptr; }
 
 private:
+    struct Opened {
+        QByteArray path;
+        int fd = -1;
+        int error = 0;
+        std::shared_ptr<const RenamerNames::FolderNames> names;
+    };
     FileSys& sys_;
-    QHash<QByteArray, int> fds_;
+    const bool listNames_;
+    std::map<QByteArray, Opened> fds_;
+    const Opened* last_ = nullptr; // stays valid: the map's nodes do not move
 };
 
 } // namespace
@@ -88,40 +125,62 @@ void Renamer::SetScript(const QString& script) {
     if (script == lastScript_) return;
     lastScript_ = script;
     if (script.isEmpty()) return;
-    for (const RenamerEntryRef& entry : entries_) entry->Update(nullptr);
     RenamerStatement statement(script);
+    // Every entry is reset first, so that a script that does not compile,
+    // or a recomputation that ends early, leaves none with its old name.
+    // Without a hook to look at the entries meanwhile, each one's update
+    // itself resets it, and the entries left by a recomputation that fails
+    // are reset then.
+    const bool resetFirst = statement.CompileErr || OnUpdate;
+    if (resetFirst)
+        for (const RenamerEntryRef& entry : entries_) entry->Update(nullptr);
     if (statement.CompileErr) {
         RunHook(OnCompileErr, Variant(std::const_pointer_cast<RenamerError>(statement.CompileErr)));
         RunHook(OnFinish);
         return;
     }
-    OpenFolders folders(FileSys::Real());
-    for (const RenamerEntryRef& entry : entries_) {
-        entry->Update(&statement);
-        if (!RenamerNames::IsUtf8(entry->GetOrgName()))
-            entry->ReportError(Stop(QStringLiteral("現在の名前がUTF-8ではないため変更できません")));
-        int error = 0;
-        PrSetValidFileName(*entry, folders.Get(entry->file_.Parent(), &error));
-        entry->ReportError(PrDoNamingValidation(entry->GetNewName()));
-        RunHook(OnUpdate, Variant(entry));
+    size_t done = 0;
+    try {
+        RecomputeEntries(statement, done);
+    } catch (...) {
+        if (!resetFirst)
+            for (size_t i = done + 1; i < entries_.size(); ++i) entries_[i]->Update(nullptr);
+        throw;
     }
     StopSharedNames();
     RunHook(OnFinish);
 }
 
-void Renamer::PrSetValidFileName(RenamerEntry& entry, int folderFd) {
+void Renamer::RecomputeEntries(RenamerStatement& statement, size_t& done) {
+    OpenFolders folders(FileSys::Real(), true);
+    for (; done < entries_.size(); ++done) {
+        const RenamerEntryRef& entry = entries_[done];
+        entry->Update(&statement);
+        if (!RenamerNames::IsUtf8(NameOf(entry->file_)))
+            entry->ReportError(Stop(QStringLiteral("現在の名前がUTF-8ではないため変更できません")));
+        int error = 0;
+        const int folderFd = folders.Get(FolderOf(entry->file_), &error);
+        PrSetValidFileName(*entry, folderFd, folders.LastNames());
+        entry->ReportError(PrDoNamingValidation(entry->GetNewName()));
+        RunHook(OnUpdate, Variant(entry));
+    }
+}
+
+void Renamer::PrSetValidFileName(RenamerEntry& entry, int folderFd, const RenamerNames::FolderNames* names) {
     const QByteArray name = entry.GetNewName();
     const FolderItem& file = entry.file_;
-    const QByteArray present = file.NameBytes();
-    QByteArray extension = ExtensionOf(name);
+    if (QByteArrayView(name) == NameOf(file)) return;
+    QByteArray extension = ExtensionOf(name).toByteArray();
     QByteArray body = name.left(name.size() - extension.size() - (name.contains('.') ? 1 : 0));
-    if (name == present) return;
+    // Whether the name asked for is still `name` as it stands.
+    bool asMade = !extension.isEmpty();
     QString note;
     if (ShouldSaveExtension) {
-        const QByteArray kept = ExtensionOf(present);
+        const QByteArray kept = ExtensionOf(NameOf(file)).toByteArray();
         if (!kept.isEmpty() && !RuleText::Equal(kept, extension)) {
             body = name;
             extension = kept;
+            asMade = false;
             note = QStringLiteral("オリジナルの拡張子を保護しました。");
         }
     }
@@ -129,12 +188,13 @@ void Renamer::PrSetValidFileName(RenamerEntry& entry, int folderFd) {
     for (QByteArray* part : {&body, &extension}) {
         if (!part->contains(':')) continue;
         part->replace(':', '_');
+        asMade = false;
         note = colonNote;
     }
-    const QByteArray asked = extension.isEmpty() ? body : body + '.' + extension;
+    const QByteArray asked = asMade ? name : (extension.isEmpty() ? body : body + '.' + extension);
     // A name no folder can hold is not looked up: the test stops it.
     const QByteArray found =
-        RenamerNames::Usable(asked) ? RenamerNames::FreeName(folderFd, body, extension, file) : asked;
+        RenamerNames::Usable(asked) ? RenamerNames::FreeNameFor(folderFd, names, asked, body, extension, file) : asked;
     if (found != asked) note = QStringLiteral("名前の重複を避けるため末尾に番号を付加しました。");
     entry.SetNameNew(found, note);
 }
@@ -144,16 +204,26 @@ RenamerErrorRef Renamer::PrDoNamingValidation(const QByteArray& name) const {
 }
 
 void Renamer::StopSharedNames() {
-    QHash<QByteArray, const RenamerEntry*> taken; // folder + "/" + name -> the entry that gets it
+    // Per folder, each name given so far and the entry that gets it (the
+    // names are views of the entries' own). The entries mostly share one
+    // folder: the last one is found without a lookup.
+    using Names = std::unordered_map<std::string_view, const RenamerEntry*>;
+    std::map<QByteArray, Names> folders;
+    QByteArrayView lastFolder;
+    Names* taken = nullptr;
     for (const RenamerEntryRef& entry : entries_) {
         if (entry->IsBlocked()) continue;
-        const QByteArray key = entry->file_.Parent().PathBytes() + '/' + entry->GetNewName();
-        const auto it = taken.constFind(key);
-        if (it == taken.constEnd()) {
-            taken.insert(key, entry.get());
-            continue;
+        const QByteArrayView folder = FolderOf(entry->file_);
+        if (!taken || folder != lastFolder) {
+            const bool first = folders.empty();
+            taken = &folders[folder.toByteArray()];
+            if (first) taken->reserve(entries_.size());
+            lastFolder = folder;
         }
-        entry->ReportError(Stop(QStringLiteral("「") + QFile::decodeName((*it)->GetOrgName()) +
+        const QByteArray& name = entry->GetNewName();
+        const auto [it, added] = taken->emplace(std::string_view(name.constData(), size_t(name.size())), entry.get());
+        if (added) continue;
+        entry->ReportError(Stop(QStringLiteral("「") + QFile::decodeName(it->second->GetOrgName()) +
                                 QStringLiteral("」も同じ名前になるため変更できません")));
     }
 }
@@ -168,16 +238,15 @@ Renamer::Outcome Renamer::Execute(bool) {
         const QByteArray name = entry->GetNewName();
         const QByteArray present = entry->file_.NameBytes();
         if (name == present) continue;
-        const FolderItem folder = entry->file_.Parent();
         int error = 0;
-        const int fd = folders.Get(folder, &error);
+        const int fd = folders.Get(FolderOf(entry->file_), &error);
         if (fd >= 0) error = RenamerNames::RenameInFolder(sys, fd, present, name);
         if (error) {
             entry->ReportError(Stop(RenamerNames::FailureText(error)));
             ++outcome.failed;
             continue;
         }
-        entry->file_ = folder.ChildBytes(name);
+        entry->file_ = entry->file_.Parent().ChildBytes(name);
         ++outcome.renamed;
     }
     return outcome;

@@ -45,6 +45,10 @@
 
 namespace kavio {
 
+namespace RenamerNames {
+class FolderNames;
+}
+
 class FileSys;
 class Renamer;
 using RenamerRef = std::shared_ptr<Renamer>;
@@ -110,8 +114,12 @@ public:
 
 private:
     Renamer() = default;
-    // folderFd: the entry's folder, open (-1 when it is none).
-    void PrSetValidFileName(RenamerEntry& entry, int folderFd);
+    // Updates, adjusts and tests every entry from `done` on; `done` counts
+    // the entries finished when it raises.
+    void RecomputeEntries(RenamerStatement& statement, size_t& done);
+    // folderFd: the entry's folder, open (-1 when it is none); names: its
+    // listing, when it was listed.
+    void PrSetValidFileName(RenamerEntry& entry, int folderFd, const RenamerNames::FolderNames* names);
     RenamerErrorRef PrDoNamingValidation(const QByteArray& name) const;
     // Stops every entry whose final name an earlier entry of its folder gets.
     void StopSharedNames();

@@ -6,10 +6,18 @@
 #include "runtime/files/FileSys.h"
 
 #include <QtCore/QByteArrayView>
+#include <QtCore/QHashFunctions>
 #include <QtCore/QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <dirent.h>
+#include <linux/fs.h>
+#include <linux/magic.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
 
 namespace kavio::RenamerNames {
 
@@ -62,8 +70,8 @@ bool Usable(const QByteArray& name) {
     return !name.isEmpty() && name.size() <= kMaxNameBytes && !name.contains('/') && !name.contains('\0');
 }
 
-bool IsUtf8(const QByteArray& bytes) {
-    return QByteArrayView(bytes).isValidUtf8();
+bool IsUtf8(QByteArrayView bytes) {
+    return bytes.isValidUtf8();
 }
 
 QByteArray FreeName(int folderFd, const QByteArray& body, const QByteArray& extension, const FolderItem& self) {
@@ -81,6 +89,62 @@ QByteArray FreeName(int folderFd, const QByteArray& body, const QByteArray& exte
             return candidate;
     }
     return {};
+}
+
+namespace {
+
+// Whether the open folder's file system tells names apart byte for byte.
+bool ComparesBytes(int folderFd) {
+    struct statfs fs {};
+    if (fstatfs(folderFd, &fs) != 0) return false;
+    switch (uint64_t(fs.f_type)) {
+    case EXT4_SUPER_MAGIC: // also ext2 and ext3
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case F2FS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+        break;
+    default:
+        return false;
+    }
+    // Folders of these can be set to fold case; a folder that cannot say is
+    // taken as one.
+    unsigned int flags = 0;
+    if (ioctl(folderFd, FS_IOC_GETFLAGS, &flags) != 0) return false;
+    return (flags & FS_CASEFOLD_FL) == 0;
+}
+
+size_t NameHash(QByteArrayView name) { return qHash(name, 0x2545f491u); }
+
+} // namespace
+
+FolderNames::FolderNames(int folderFd) {
+    if (folderFd < 0 || !ComparesBytes(folderFd)) return;
+    const int own = ::dup(folderFd); // the listing takes its own descriptor
+    if (own < 0) return;
+    DIR* dir = ::fdopendir(own);
+    if (!dir) {
+        ::close(own);
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) hashes_.push_back(NameHash(QByteArrayView(entry->d_name)));
+    ::closedir(dir);
+    std::sort(hashes_.begin(), hashes_.end());
+    listed_ = true;
+}
+
+bool FolderNames::SurelyFree(QByteArrayView name) const {
+    return listed_ && !std::binary_search(hashes_.begin(), hashes_.end(), NameHash(name));
+}
+
+QByteArray FreeNameFor(int folderFd, const FolderNames* names, const QByteArray& asked, const QByteArray& body,
+                       const QByteArray& extension, const FolderItem& self) {
+    // With an extension of its own the first candidate is the name asked
+    // for as it stands (it fits: the caller made sure).
+    if (folderFd >= 0 && !extension.isEmpty() && !extension.startsWith('.') &&
+        ((names && names->SurelyFree(asked)) || !FolderItem::StatAt(folderFd, asked.constData()).exists))
+        return asked;
+    return FreeName(folderFd, body, extension, self);
 }
 
 int RenameInFolder(FileSys& sys, int folderFd, const QByteArray& from, const QByteArray& to) {

@@ -42,12 +42,21 @@ RenamerOperand::RenamerOperand(const QByteArray& text, const FolderItem& file) :
 }
 
 QByteArray RenamerOperand::Source() const {
+    if (isWhole_) return whole_;
     return RuleText::FromUnits(text_);
 }
 
 void RenamerOperand::SetSource(const QByteArray& text) {
+    // A text of no more bytes than the limit has no more characters either.
+    if (text.size() <= kMaxChars) {
+        whole_ = text;
+        isWhole_ = true;
+        return;
+    }
+    isWhole_ = false;
+    whole_.clear();
     text_ = RuleText::ToUnits(text);
-    if (Length() > kMaxChars) text_.resize(size_t(kMaxChars));
+    if (int64_t(text_.size()) > kMaxChars) text_.resize(size_t(kMaxChars));
     hasFlags_ = false;
     flags_.clear();
     runTexts_.clear();
@@ -57,6 +66,40 @@ void RenamerOperand::SetSource(const QByteArray& text) {
     flags_.assign(text_.size(), 0);
     SelectAll();
     UpdateSelection();
+}
+
+void RenamerOperand::Expand() const {
+    if (!isWhole_) return;
+    isWhole_ = false;
+    text_ = RuleText::ToUnits(whole_);
+    whole_.clear();
+    hasFlags_ = !text_.empty();
+    flags_.assign(text_.size(), 1);
+    runTexts_.clear();
+    runOffsets_.clear();
+    if (!hasFlags_) return;
+    runTexts_.push_back(text_);
+    runOffsets_.push_back(0);
+}
+
+int64_t RenamerOperand::SelectionCount() const {
+    Expand();
+    return int64_t(runOffsets_.size());
+}
+
+const std::vector<uint8_t>& RenamerOperand::Flags() const {
+    Expand();
+    return flags_;
+}
+
+bool RenamerOperand::HasFlags() const {
+    Expand();
+    return hasFlags_;
+}
+
+int64_t RenamerOperand::Length() const {
+    Expand();
+    return int64_t(text_.size());
 }
 
 QByteArray RenamerOperand::Selection(int64_t run) const {
@@ -70,6 +113,7 @@ int64_t RenamerOperand::SelectionOffset(int64_t run) const {
 }
 
 void RenamerOperand::SetFlags(int64_t start, int64_t length, uint8_t value) {
+    Expand();
     if (!hasFlags_ || length <= 0) return;
     const int64_t size = int64_t(flags_.size());
     const int64_t first = std::max<int64_t>(0, start);
@@ -94,14 +138,17 @@ void RenamerOperand::DisselectRange(int64_t run, int64_t start, int64_t length) 
 }
 
 void RenamerOperand::SelectAll() {
+    Expand();
     SelectRange(0, int64_t(flags_.size()));
 }
 
 void RenamerOperand::SelectNone() {
+    Expand();
     DisselectRange(0, int64_t(flags_.size()));
 }
 
 void RenamerOperand::UpdateSelection() {
+    Expand();
     if (!hasFlags_) return;
     runTexts_.clear();
     runOffsets_.clear();
@@ -126,6 +173,7 @@ void RenamerOperand::SetSelection(int64_t run, const QByteArray& text) {
 }
 
 void RenamerOperand::ReplaceSelections(const std::function<QByteArray(const QByteArray&)>& replace) {
+    Expand();
     if (runOffsets_.empty()) return;
     const std::u32string_view old(text_);
     TextBuilder out;
@@ -162,12 +210,14 @@ void RenamerOperand::ReplaceSelections(const std::function<QByteArray(const QByt
 }
 
 bool RenamerOperand::IsWhollySelected() const {
+    if (isWhole_) return true;
     if (text_.empty()) return runOffsets_.empty();
     if (runOffsets_.size() != 1 || runOffsets_[0] != 0 || runTexts_[0].size() != text_.size()) return false;
     return std::all_of(flags_.begin(), flags_.end(), [](uint8_t f) { return f != 0; });
 }
 
 QByteArray RenamerOperand::ToString() const {
+    if (isWhole_) return whole_;
     Units joined;
     for (const Units& text : runTexts_) joined.append(text);
     return RuleText::FromUnits(joined);

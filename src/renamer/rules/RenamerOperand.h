@@ -19,6 +19,10 @@
 // Nothing reports errors: indexes outside the runs give neutral answers or
 // change nothing, ranges are clipped to the text. One operand belongs to one
 // execution of one statement: no lock.
+//
+// A text set by Source is kept as its bytes until something asks for its
+// characters, flags or runs: a rule that takes a source whole (the name, a
+// number) then costs no conversion to characters and back.
 #pragma once
 
 #include "renamer/rules/RuleText.h"
@@ -55,7 +59,7 @@ public:
     // SetSelection ran for each run from the first: one pass over the text.
     void ReplaceSelections(const std::function<QByteArray(const QByteArray&)>& replace);
 
-    int64_t SelectionCount() const { return int64_t(runOffsets_.size()); }
+    int64_t SelectionCount() const;
     // The run's first character; 0 outside the runs.
     int64_t SelectionOffset(int64_t run) const;
 
@@ -79,18 +83,24 @@ public:
     const FolderItem& File() const { return file_; }
 
     // The flags as they are (tests): one per character; empty without flags.
-    const std::vector<uint8_t>& Flags() const { return flags_; }
-    bool HasFlags() const { return hasFlags_; }
-    int64_t Length() const { return int64_t(text_.size()); }
+    const std::vector<uint8_t>& Flags() const;
+    bool HasFlags() const;
+    int64_t Length() const;
 
 private:
     void SetFlags(int64_t start, int64_t length, uint8_t value);
+    // Makes the characters, flags and runs of a text kept as its bytes.
+    void Expand() const;
 
-    RuleText::Units text_;
-    bool hasFlags_ = false;
-    std::vector<uint8_t> flags_;
-    std::vector<RuleText::Units> runTexts_;
-    std::vector<int64_t> runOffsets_;
+    // Filled by Expand while `whole` holds the text's bytes.
+    mutable RuleText::Units text_;
+    mutable bool hasFlags_ = false;
+    mutable std::vector<uint8_t> flags_;
+    mutable std::vector<RuleText::Units> runTexts_;
+    mutable std::vector<int64_t> runOffsets_;
+    // The text as set, every character selected as one run, until Expand.
+    mutable QByteArray whole_;
+    mutable bool isWhole_ = false;
     FolderItem file_;
 };
 

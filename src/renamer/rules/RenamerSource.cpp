@@ -117,7 +117,11 @@ void RenamerSource_Number::Reset() {
 QByteArray RenamerSource_Number::Request(const FolderItem&, const QByteArray& option) {
     constexpr int64_t kMaxWidth = 12;
     if (Num < 0) Reset();
-    const int64_t width = std::min(kMaxWidth, RuleText::Length(RuleText::ReplaceAll(option, "から", {})));
+    if (width_ < 0 || option != widthOption_) {
+        widthOption_ = option;
+        width_ = std::min(kMaxWidth, RuleText::Length(RuleText::ReplaceAll(option, "から", {})));
+    }
+    const int64_t width = width_;
     // Whole numbers written exactly: at least `width` digits, zeros in front.
     const QByteArray text = QByteArray::number(qlonglong(Num)).rightJustified(width, '0');
     if (Num < std::numeric_limits<int64_t>::max()) ++Num;

@@ -88,6 +88,11 @@ public:
 
 protected:
     QByteArray Request(const FolderItem& file, const QByteArray& option) override;
+
+private:
+    // The width the option asks for, worked out once per option.
+    QByteArray widthOption_;
+    int64_t width_ = -1;
 };
 
 } // namespace kavio

@@ -156,6 +156,7 @@ QByteArray RenamerStatement::Execute(const FolderItem& file, RenamerErrorReporta
     const Kind lastKind = KindOf(elems_.back().get());
     if (lastKind == Kind::Source || lastKind == Kind::Selector) Append(std::make_unique<RenamerAction_Get>());
     QByteArray result;
+    result.reserve(64); // a file name's room: one allocation, not one per piece
     RenamerOperandPtr operand;
     for (const RenamerElementPtr& element : elems_) {
         RenamerElement* e = element.get();

@@ -3,12 +3,16 @@
 #include "core/archive/DictionaryServices.h"
 #include "core/errors/ErrMng.h"
 #include "core/errors/LogMng.h"
+#include "core/threads/MainThreadCallbackExecutor.h"
 #include "messages/MC.h"
 #include "model/ModelClasses.h"
 #include "picture/edit/MPicMng.h"
 #include "runtime/RuntimeException.h"
+#include "tasks/Task.h"
+#include "tasks/TaskMng.h"
 #include "viewers/PictureViewerMng.h"
 #include "viewers/PictureViewerSettings.h"
+#include "viewers/status/PictureStandIn.h"
 #include "viewers/status/StoredValue.h"
 
 #include <mutex>
@@ -47,20 +51,65 @@ QString StoredText(const Variant& value) {
     return value.StringValue();
 }
 
+// The worker that reads the pictures shown first by their stand-ins.
+const std::shared_ptr<TaskMng>& LoadingWorker() {
+    static const std::shared_ptr<TaskMng> worker = TaskMng::Create(1, 5); // the user waits for it
+    return worker;
+}
+
 } // namespace
 
 PictureViewerStatus::~PictureViewerStatus() { LogMng::AddToLog(kPictureStatusSender, QStringLiteral("Closed")); }
 
 EditablePictureRef PictureViewerStatus::GetImg() {
-    std::lock_guard lock(imgMutex_);
-    if (img_) return img_;
+    if (EditablePictureRef made = Img()) return made;
+    std::lock_guard read(readMutex_);
+    if (EditablePictureRef made = Img()) return made; // read meanwhile on the other thread
     if (!File) throw NilObjectException(QStringLiteral("PictureViewerStatus.GetImg: the tab has no file"));
     const FolderItem item = File->GetFolderItem();
     // Read again (after a release) the way it was read first.
     const PictureFileReading reading = PictureViewerMng::PictureReading();
     const Picture picture = File->Exists() ? PictureViewerMng::OpenPicture(item, reading) : nullptr;
-    img_ = std::make_shared<EditablePicture>(PictureViewerSettings::MaxUndoCount(), picture, item, reading);
+    auto made = std::make_shared<EditablePicture>(PictureViewerSettings::MaxUndoCount(), picture, item, reading);
+    std::lock_guard lock(imgMutex_);
+    img_ = made;
     return img_;
+}
+
+bool PictureViewerStatus::ShowStandIn(QSize view, std::function<void()> loaded) {
+    if (read_.load() == Read::kRunning) return standIn_ != nullptr;
+    if (read_.load() == Read::kEnded || Img() || !File) return false;
+    const PictureStandInPlan plan = PlanPictureStandIn(File->GetFolderItem(), view);
+    if (plan.IsNull()) return false;
+    read_ = Read::kRunning;
+    // Weak until the read starts: a tab closed before it is not read.
+    const std::weak_ptr<PictureViewerStatus> weak = std::static_pointer_cast<PictureViewerStatus>(shared_from_this());
+    LoadingWorker()->AddTask(std::make_shared<TCall>(
+        [weak, loaded = std::move(loaded)] {
+            const auto self = weak.lock();
+            if (!self) return; // the tab is gone
+            try {
+                self->GetImg();
+            } catch (...) {
+                // The main thread's next GetImg tries again and reports it.
+                ErrMng::LogCaught(kPictureStatusSender, QStringLiteral("background read"));
+            }
+            // The status goes on the main thread, where its last holder may
+            // let it go.
+            MainThreadCallbackExecutor::Post([self, loaded] {
+                self->read_ = Read::kEnded;
+                self->standIn_ = nullptr;
+                if (loaded) loaded();
+            });
+        },
+        QString()));
+    // The full read has started; the stand-in is decoded meanwhile, on the
+    // other core. Without one (neither a JPEG nor a PNG, or unreadable) the
+    // caller's GetImg waits for that read.
+    const PictureStandIn standIn = ReadPictureStandIn(plan);
+    standIn_ = standIn.picture;
+    standInFullSize_ = standIn.fullSize;
+    return standIn_ != nullptr;
 }
 
 EditablePictureRef PictureViewerStatus::Img() const {

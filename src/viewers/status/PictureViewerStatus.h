@@ -18,8 +18,9 @@
 // stays), logged under "PictureViewerStatus" ("アーカイブの展開に失敗しました").
 //
 // Threads: the main thread owns the fields. GetImg is also called by the
-// tab's edits on the picture viewers' worker once the picture exists; it is
-// guarded, and a first call made on two threads reads the file once.
+// tab's edits on the picture viewers' worker once the picture exists, and
+// by the loading worker (LoadImgInBackground); it is guarded, a first call
+// made on two threads reads the file once, and Img never waits for a read.
 // GetEditor is guarded too.
 #pragma once
 
@@ -29,6 +30,10 @@
 #include "viewers/PictureViewerEditorIF.h"
 #include "viewers/status/ItemStatus.h"
 
+#include <QtCore/QSize>
+
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -60,8 +65,26 @@ public:
     // NilObjectException without a file, and what reading the file raises
     // (the next call tries again).
     EditablePictureRef GetImg();
-    // The editable picture when it was made; nullptr otherwise.
+    // The editable picture when it was made; nullptr otherwise. Never waits
+    // for a read under way.
     EditablePictureRef Img() const;
+
+    // A picture not read yet, first shown reduced (main thread). Reads the
+    // stand-in for a view of `view` pixels (ReadPictureStandIn) and starts
+    // GetImg on the loading worker; `loaded` runs on the main thread once
+    // that read ended, well or not (unless the status is gone by then). True
+    // while the stand-in is to be shown: from the call that made it until
+    // the read ended. The read starts as soon as the file's header tells
+    // that a stand-in is wanted (PlanPictureStandIn), before the stand-in
+    // is decoded. False when the picture was read or tried already, when no
+    // stand-in is wanted (nothing started: the caller reads the picture
+    // itself), and when the stand-in could not be decoded (the caller's
+    // GetImg then waits for the read under way).
+    bool ShowStandIn(QSize view, std::function<void()> loaded);
+    // The stand-in of ShowStandIn (main thread): its picture and the full
+    // picture's size; null once the picture was read.
+    Picture StandIn() const { return standIn_; }
+    QSize StandInFullSize() const { return standInFullSize_; }
     // Drops the current picture of the editable picture from memory; it is
     // read again when wanted.
     void ReleaseImg();
@@ -93,6 +116,11 @@ private:
     mutable Picture thumbnail_;
     mutable std::mutex imgMutex_; // guards img_
     EditablePictureRef img_;
+    std::mutex readMutex_; // held while the file is read: one read at a time
+    enum class Read { kNotStarted, kRunning, kEnded };
+    std::atomic<Read> read_{Read::kNotStarted}; // the background read
+    Picture standIn_; // main thread
+    QSize standInFullSize_;
     std::mutex editorMutex_; // guards editor_
     PictureViewerEditorRef editor_;
 };

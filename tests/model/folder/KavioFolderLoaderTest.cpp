@@ -1,5 +1,6 @@
 #include "FolderTestUtil.h"
 #include "model/KavioFolderLoader.h"
+#include "platform/files/BasicFileInfo.h"
 #include "platform/files/VolumeMng.h"
 
 #include <QtCore/QTemporaryDir>
@@ -31,6 +32,24 @@ TEST_F(LoaderTest, DefaultLoaderLeavesOutHiddenAndDotNames) {
     loader->IsRidDotFile = false;
     loader->IsRidInvisible = false;
     EXPECT_EQ(loader->Load(Root()).size(), 5);
+}
+
+TEST_F(LoaderTest, APlainListingIsInTheNameOrderOfTheFolderListing) {
+    // Letter case, digits, punctuation and prefixes, all printable ASCII
+    // (ordered by ranks), then the same with one name that is not (ordered
+    // by collation keys): the order FInfo_GetChildren gives either way.
+    QStringList names{"img_10.jpg", "IMG_9.jpg", "IMG_10.jpg", "a.jpg", "A.jpg", "ab", "a b", "a-b", "a_b",
+                      "B.JPG",      "b.jpg",     "~x",         "(1)",   "#1",    "Zeta", "zeta", "z"};
+    Files(names);
+    auto loader = KavioFolderLoader::CreateDefault();
+    const auto reference = [&] {
+        QStringList out;
+        for (const FolderItem& f : BasicFileInfo::FInfo_GetChildren(Root())) out << f.Name();
+        return out;
+    };
+    EXPECT_EQ(test::Names(loader->Load(Root())), reference());
+    Files({QStringLiteral("über.jpg")});
+    EXPECT_EQ(test::Names(loader->Load(Root())), reference());
 }
 
 TEST_F(LoaderTest, FiltersOfThePlainListing) {

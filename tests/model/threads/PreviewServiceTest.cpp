@@ -4,6 +4,7 @@
 
 #include "core/threads/MainThreadCallbackExecutor.h"
 #include "model/KavioFolder.h"
+#include "platform/desktop/ThumbnailService.h"
 #include "runtime/Picture.h"
 #include "support/CallGate.h"
 #include "support/TestSupport.h"
@@ -15,6 +16,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -197,6 +200,43 @@ TEST_F(PreviewServiceTest, TheDefaultMakerGivesTheFilesFittedPreview) {
     EXPECT_EQ(made->Width(), 24);
     EXPECT_EQ(made->Height(), 24);
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+double ResidentMegabytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0; // kB
+    return 0;
+}
+
+// Making thumbnails raises glibc's trim threshold so that one picture's
+// decode buffers serve the next; what a burst of previews freed must still
+// go back to the system once the service has nothing left to make (the
+// program held twice the memory it used after a folder's thumbnails).
+TEST_F(PreviewServiceTest, TheHeapABurstFreedIsGivenBackOnceTheServiceIsIdle) {
+    const KavioFileRef file = File("a");
+    const double before = ResidentMegabytes();
+    constexpr size_t kBlock = 4u << 20;
+    int made = 0;
+    auto client = PreviewService::Shared().NewClient(
+        [&](const PreviewDelivery&) { ++made; },
+        [&](const KavioFileRef& f, int edge) -> Picture {
+            MakeThumbnailImage(f->LastKnownItem(), edge); // no picture: only the thresholds raised
+            std::vector<std::unique_ptr<char[]>> buffers;
+            for (int i = 0; i < 16; ++i) {
+                buffers.push_back(std::make_unique_for_overwrite<char[]>(kBlock));
+                std::memset(buffers.back().get(), i + 1, kBlock);
+            }
+            return PictureObject::CreateWithAlpha(edge, edge);
+        },
+        1);
+    client->Request(0, file, 16);
+    ASSERT_TRUE(test::WaitUntil([&] { return made == 1; }, 10000));
+    Settle();
+    EXPECT_LT(ResidentMegabytes() - before, 24.0) << "64 MB were freed";
+}
+#endif
 
 // At program end the workers' queue is dropped: a pump that was queued never
 // runs, and the service must still go (the program hung in its exit).

@@ -1,5 +1,6 @@
 #include "platform/desktop/ThumbnailCache.h"
 #include "platform/desktop/ThumbnailService.h"
+#include "platform/imaging/AreaReduce.h"
 #include "support/FileTreeSupport.h"
 #include "support/Pixels.h"
 #include "support/TestSupport.h"
@@ -147,6 +148,23 @@ TEST(ThumbnailService, ScaledDecodeAndUprightByOrientation) {
     junk.close();
     EXPECT_TRUE(service.MakeNow(FolderItem(junk.fileName()), 100).isNull());
     EXPECT_TRUE(service.MakeNow(FolderItem(dir.filePath("missing.jpg")), 100).isNull());
+}
+
+TEST(ThumbnailService, APngIsReducedByAreaFromItsRows) {
+    // One-pixel stripes of two colours: an area reduction is their even mix
+    // everywhere, where scaling by samples shows bands.
+    QTemporaryDir dir;
+    QImage stripes(1000, 700, QImage::Format_RGB32);
+    for (int y = 0; y < stripes.height(); ++y)
+        for (int x = 0; x < stripes.width(); ++x) stripes.setPixel(x, y, x % 2 ? qRgb(250, 200, 20) : qRgb(10, 40, 160));
+    const QString path = dir.filePath(QStringLiteral("stripes.png"));
+    ASSERT_TRUE(stripes.save(path, "PNG"));
+    const QImage thumb = MakeThumbnailImage(FolderItem(path), 256);
+    ASSERT_EQ(thumb.size(), QSize(256, 179));
+    const QImage expected = imaging::AreaReduce(stripes, thumb.size());
+    for (int y = 0; y < thumb.height(); y += 7)
+        for (int x = 0; x < thumb.width(); x += 5)
+            ASSERT_TRUE(Near(thumb.pixelColor(x, y), expected.pixelColor(x, y), 2)) << x << ", " << y;
 }
 
 TEST(ThumbnailService, UsesALargeEnoughEmbeddedPreview) {

@@ -1,11 +1,14 @@
 // Reduction by area averaging: each result pixel the weighted mean of the
 // source it covers, taken on premultiplied components, the same bytes
-// however the rows are shared out.
+// however the rows are shared out; and the same reduction of rows that
+// arrive one by one.
 #include "platform/imaging/AreaReduce.h"
 #include "platform/imaging/PixelPool.h"
 
 #include <QtGui/QColor>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdlib>
 #include <random>
 
 namespace kavio::imaging {
@@ -17,6 +20,33 @@ QImage Row(std::initializer_list<QRgb> pixels) {
     int x = 0;
     for (QRgb p : pixels) image.setPixel(x++, 0, p);
     return image;
+}
+
+// Premultiplied noise, every alpha from 0 to 255.
+QImage TranslucentNoise(int w, int h, uint32_t seed) {
+    QImage noise(w, h, QImage::Format_ARGB32_Premultiplied);
+    std::mt19937 random(seed);
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(noise.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int a = int(random() % 256);
+            line[x] = qRgba(int(random() % 256) * a / 255, int(random() % 256) * a / 255,
+                            int(random() % 256) * a / 255, a);
+        }
+    }
+    return noise;
+}
+
+// The largest difference of any component of any pixel.
+int LargestDifference(const QImage& a, const QImage& b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return largest;
 }
 
 TEST(AreaReduce, EachPixelIsTheMeanOfWhatItCovers) {
@@ -59,16 +89,7 @@ TEST(AreaReduce, NothingToReduceGivesANullImage) {
 }
 
 TEST(AreaReduce, SameBytesOnOneThreadAndOnMany) {
-    QImage noise(1500, 1100, QImage::Format_ARGB32_Premultiplied);
-    std::mt19937 random(7);
-    for (int y = 0; y < noise.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(noise.scanLine(y));
-        for (int x = 0; x < noise.width(); ++x) {
-            const int a = int(random() % 256);
-            line[x] = qRgba(int(random() % 256) * a / 255, int(random() % 256) * a / 255,
-                            int(random() % 256) * a / 255, a);
-        }
-    }
+    const QImage noise = TranslucentNoise(1500, 1100, 7);
     const QSize size(377, 251);
     QImage one;
     {
@@ -77,6 +98,32 @@ TEST(AreaReduce, SameBytesOnOneThreadAndOnMany) {
     }
     const PixelPool::ScopedLimits many(PixelPool::Limits{8, 0, 3});
     EXPECT_EQ(AreaReduce(noise, size), one);
+}
+
+TEST(AreaRowReducer, RowsAsTheyArriveGiveTheAreaReduction) {
+    const QImage source = TranslucentNoise(1500, 1100, 11);
+    const struct {
+        const char* what;
+        QSize size;
+    } cases[] = {
+        {"a few rows to each (16-bit sums)", {377, 251}},
+        {"many rows to each (32-bit sums)", {40, 30}},
+        {"rows kept, columns halved", {750, 1100}},
+        {"the same size", {1500, 1100}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AreaRowReducer reducer(source.size(), c.size);
+        ASSERT_FALSE(reducer.IsNull());
+        for (int y = 0; y < source.height(); ++y) reducer.AddRow(reinterpret_cast<const uint32_t*>(source.constScanLine(y)));
+        reducer.AddRow(reinterpret_cast<const uint32_t*>(source.constScanLine(0))); // beyond the last: ignored
+        const QImage out = reducer.Result();
+        ASSERT_EQ(out.size(), c.size);
+        EXPECT_EQ(out.format(), QImage::Format_ARGB32_Premultiplied);
+        EXPECT_LE(LargestDifference(out, AreaReduce(source, c.size)), 2);
+    }
+    EXPECT_TRUE(AreaRowReducer(QSize(0, 10), QSize(5, 5)).IsNull());
+    EXPECT_TRUE(AreaRowReducer(QSize(10, 10), QSize()).Result().isNull());
 }
 
 } // namespace

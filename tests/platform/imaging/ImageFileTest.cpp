@@ -9,6 +9,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QImageReader>
 #include <gtest/gtest.h>
 
 namespace kavio {
@@ -223,6 +224,35 @@ TEST_F(ImageFileTest, HundredMegapixelJpegOpens) {
     EXPECT_EQ(pic->Width(), 10000);
     EXPECT_EQ(pic->Height(), 10000);
     EXPECT_TRUE(Near(pic->Image().pixelColor(9999, 9999), QColor(10, 120, 200), 6));
+}
+
+// Large JPEGs and PNGs are decoded into an image handed to the reader
+// (HugePageImage): the pixels are those of Qt's own read, in every format
+// the readers make, odd widths included.
+TEST_F(ImageFileTest, LargePicturesDecodeAsQtsOwnRead) {
+    const struct {
+        const char* name;
+        QImage::Format format;
+        QSize size;
+    } cases[] = {
+        {"rgb.jpg", QImage::Format_RGB32, {2001, 1203}},      {"grey.jpg", QImage::Format_Grayscale8, {3001, 3001}},
+        {"rgb.png", QImage::Format_RGB32, {2001, 1203}},      {"alpha.png", QImage::Format_ARGB32, {2001, 1203}},
+        {"deep.png", QImage::Format_RGBA64, {1501, 1001}},    {"small.jpg", QImage::Format_RGB32, {300, 200}},
+    };
+    for (const auto& c : cases) {
+        QImage written = test::QuadrantImage(c.size.width(), c.size.height()).convertToFormat(c.format);
+        if (written.hasAlphaChannel()) written.setPixelColor(7, 7, QColor(10, 20, 30, 40));
+        const QString path = Path(QString::fromLatin1(c.name));
+        ASSERT_TRUE(written.save(path, nullptr, 90)) << c.name;
+        const imaging::DecodedImage decoded = imaging::DecodeFirstImage(FolderItem(path));
+        QImageReader reader(path);
+        reader.setAutoTransform(false);
+        const QImage plain = reader.read();
+        ASSERT_FALSE(plain.isNull()) << c.name;
+        EXPECT_EQ(decoded.image.format(), plain.format()) << c.name;
+        EXPECT_TRUE(decoded.image == plain) << c.name;
+        EXPECT_EQ(decoded.storedSize, c.size) << c.name;
+    }
 }
 
 TEST_F(ImageFileTest, QuickLookRenderingIsUprightAtThePixelSize) {

@@ -3,6 +3,7 @@
 #include <QtCore/QStringList>
 #include <gtest/gtest.h>
 #include <functional>
+#include <vector>
 
 using namespace kavio;
 
@@ -184,6 +185,25 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "\xe3\x81\x82", "@2", "000"}),
     [](const ::testing::TestParamInfo<OperandCase>& info) { return std::string(info.param.label); });
+
+TEST(RenamerOperandTest, AWholeTextGivesItsBytesBackBeforeAndAfterItsCharactersAreRead) {
+    // A stray byte, a Japanese character and a letter: three characters.
+    const QByteArray text("\xff\xe3\x81\x82z");
+    RenamerOperand op(text, FolderItem());
+    EXPECT_TRUE(op.IsWhollySelected());
+    EXPECT_EQ(op.Source(), text);
+    EXPECT_EQ(op.ToString(), text);
+    EXPECT_EQ(op.Length(), 3);
+    EXPECT_EQ(op.SelectionCount(), 1);
+    EXPECT_EQ(op.Selection(0), text);
+    EXPECT_EQ(op.Source(), text);
+    EXPECT_TRUE(op.IsWhollySelected());
+    // Set again and changed at once: the characters are there to change.
+    op.SetSource(text);
+    op.SetSelection(0, "ab");
+    EXPECT_EQ(op.Source(), "ab");
+    EXPECT_EQ(op.Flags(), std::vector<uint8_t>({1, 1}));
+}
 
 TEST(RenamerOperandTest, KeepsItsFileAndCapsItsText) {
     const FolderItem file(QStringLiteral("/tmp/x.jpg"));

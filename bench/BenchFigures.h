@@ -1,0 +1,30 @@
+// Figures the benchmarks report: the median of the rounds' values and the
+// process's memory as the kernel counts it. Any thread.
+#pragma once
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace kavio::bench {
+
+// The median of the values (the upper one of an even count); 0 for none.
+inline double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// A memory field of /proc/self/status ("VmRSS", "VmHWM", ...) in megabytes;
+// 0 when it is missing.
+inline double StatusMegabytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0) return std::stod(line.substr(key.size())) / 1024.0; // kB
+    return 0;
+}
+
+} // namespace kavio::bench

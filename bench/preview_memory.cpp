@@ -1,0 +1,96 @@
+// deps: kavio_model kavio_platform
+// The thumbnails of a folder of 28 pictures (20 camera-sized JPEGs, 8 PNG
+// screenshots) made through the preview service, as a folder window asks
+// for them, from the files (no thumbnail cache): the time until the last
+// one is delivered, and the memory the program holds once the service has
+// gone idle: resident (VmRSS), the heap in use and the heap kept free
+// (glibc's mallinfo2). Goal: the free heap given back once no preview
+// waits, the time as before.
+#include "BenchFigures.h"
+#include "BenchSupport.h"
+#include "model/KavioFile.h"
+#include "model/previews/PreviewService.h"
+#include "platform/desktop/ThumbnailCache.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+#include <QtGui/QImageWriter>
+#include <QtGui/QPainter>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <malloc.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace kavio;
+
+constexpr int kEdge = 256;
+
+struct Pictures {
+    QTemporaryDir dir;
+    std::vector<FolderItem> files;
+    Pictures() {
+        for (int i = 0; i < 28; ++i) {
+            const bool png = i % 7 == 6;
+            const QString path = dir.filePath(QStringLiteral("pic%1.%2").arg(i).arg(png ? "png" : "jpg"));
+            QImageWriter writer(path, png ? "png" : "jpeg");
+            if (!png) writer.setQuality(90);
+            writer.write(png ? bench::PhotoLike(2560, 1440, i) : bench::PhotoLike(4000, 3000, i));
+            files.emplace_back(path);
+        }
+    }
+};
+
+Pictures& Fixture() {
+    static Pictures pictures;
+    return pictures;
+}
+
+using kavio::bench::StatusMegabytes;
+
+using kavio::bench::Median;
+
+void BM_FolderThumbnailsThenMemory(benchmark::State& state) {
+    const std::vector<FolderItem>& files = Fixture().files;
+    PreviewService service(2);
+    std::vector<double> ms, rss, used, kept;
+    for (auto _ : state) {
+        QDir(ThumbnailCache::CacheRoot()).removeRecursively(); // made from the files each round
+        std::vector<KavioFileRef> objects;
+        for (const FolderItem& f : files) objects.push_back(KavioFile::New(f));
+        int delivered = 0;
+        const auto client = service.NewClient([&](const PreviewDelivery&) { ++delivered; });
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int key = 0; key < int(objects.size()); ++key) client->Request(key, objects[size_t(key)], kEdge);
+        while (delivered < int(objects.size())) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        state.SetIterationTime(took * 1e-3);
+        // The thumbnails stay with their files, as in a folder window.
+        while (!service.IsIdle()) QThread::msleep(1);
+        QThread::msleep(20); // the last worker's closing steps
+        const struct mallinfo2 heap = mallinfo2();
+        ms.push_back(took);
+        rss.push_back(StatusMegabytes("VmRSS"));
+        used.push_back(double(heap.uordblks + heap.hblkhd) / 1048576.0);
+        kept.push_back(double(heap.fordblks) / 1048576.0);
+    }
+    state.counters["ms"] = Median(ms);
+    state.counters["rss_MB"] = Median(rss);
+    state.counters["heap_used_MB"] = Median(used);
+    state.counters["heap_free_kept_MB"] = Median(kept);
+}
+BENCHMARK(BM_FolderThumbnailsThenMemory)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Fixture(); // written before anything is measured
+    return kavio::bench::RunInScratchHome(argc, argv);
+}

@@ -1,0 +1,41 @@
+// A PNG file decoded straight to a smaller size: libpng hands over the rows
+// one after another and each is reduced by area (AreaRowReducer) as it
+// arrives, so the picture is never held at full size. An interlaced file is
+// the exception: its rows come in seven passes and are gathered whole first.
+// For thumbnails and for the first, reduced view of a large PNG; the full
+// picture is still read by the general reader.
+//
+// Colours as the general reader gives them: 8 bits a component (16-bit
+// components are rounded to 8), palettes, grey and transparency keys
+// expanded, transparency kept and premultiplied. No EXIF orientation is
+// applied here.
+//
+// Any thread; each call has its own decoder. Never raises: any refusal or
+// error gives a null image with `error` set, and the caller reads the file
+// another way.
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QSize>
+#include <QtCore/QString>
+#include <QtGui/QImage>
+
+#include <functional>
+
+namespace kavio::imaging {
+
+struct PngReduced {
+    QImage image;     // ARGB32 premultiplied at the size asked; null on failure
+    QSize storedSize; // the size the file declares, once its header was read
+    bool hasAlpha = false; // the file's pixels can be transparent
+    QString error;
+};
+
+// The PNG file at `path` (the file system's bytes) reduced to the size that
+// `sizeFor` answers for its stored size. Refused (null image) when the file
+// is no PNG, when it declares more pixels than a picture may hold, when
+// `sizeFor` answers an empty size or one larger than the stored size, and
+// on any decoding error.
+PngReduced DecodePngReduced(const QByteArray& path, const std::function<QSize(QSize stored)>& sizeFor);
+
+} // namespace kavio::imaging
