@@ -88,7 +88,7 @@ TEST_F(ShellTest, CheckNowInThePreferencesAsksTheServerAndTheIntervalOutlivesARe
     EXPECT_EQ(VerCheckMng::CheckIntervalDay(), 3);
     window->PushButton4()->click();
     ASSERT_TRUE(test::WaitUntil([&] { return prompter->Messages().size() == 1; }));
-    EXPECT_EQ(prompter->Messages()[0].message, QStringLiteral("利用可能なアップデートはありません。"));
+    EXPECT_EQ(prompter->Messages()[0].message, MC::TextOf(QStringLiteral("Msg_VerCheck_NoUpdate")));
     EXPECT_EQ(server.Targets(), QList<QByteArray>{"/cgi/ver_kavio/vercheck.cgi?ver=506"});
     EXPECT_EQ(VerCheckMng::LastCheckDate(), kNoon);
     closeWindows();

@@ -130,10 +130,12 @@ TEST(ToneSettingWindows, GammaEditPreviewsInTheViewAndRunsWithTheShownPower) {
     QImage atOpen, afterMove;
     int updatesAtOpen = 0;
     test::WhenModal([&](CIDialogFrame& d) {
+        // The previews are computed off the main thread: each is waited for.
+        test::WaitForPreview(d);
         atOpen = view.previewOut->Image().copy();
         updatesAtOpen = view.previewUpdates;
         d.Slider("SlPow")->setValue(150);
-        test::HandleWaitingEvents();
+        test::WaitForPreview(d);
         afterMove = view.previewOut->Image().copy();
         d.PushButton1()->click();
     });
@@ -169,7 +171,7 @@ TEST(ToneSettingWindows, HsvEditWithoutViewPreviewsInItsOwnWindow) {
     test::WhenModal([&](CIDialogFrame& d) {
         box = d.PreviewBox();
         d.Slider("SlHue")->setValue(180);
-        QTest::qWait(50);
+        test::WaitForPreview(d);
         if (box) {
             const QImage shown = box->MainView()->PreviewImg()->Image();
             blueShown = shown.pixel(shown.width() - 5, 5);
