@@ -36,8 +36,8 @@ class Journey(unittest.TestCase):
 
     # Journeys that click with Alt held (the window manager leaves such
     # clicks to the program).
-    ALT_CLICKS = {"test_8_scripts", "test_9_script_box_loop_and_sigterm",
-                   "test_9_script_box_loop_stopped_then_ctrl_q"}
+    ALT_CLICKS = {"test_8_scripts", "test_12_script_box_loop_and_sigterm",
+                   "test_12_script_box_loop_stopped_then_ctrl_q"}
 
     def setUp(self):
         name = self.id().split(".")[-1]
