@@ -8,6 +8,7 @@
 #include "messages/MC.h"
 #include "model/bundle/BundlePictures.h"
 #include "reports/KavioSystemReport.h"
+#include "reports/ServerAddress.h"
 #include "runtime/menus/MenuWindow.h"
 
 #include <QtCore/QPointer>
@@ -141,6 +142,14 @@ QString AboutWrapped(const QString& text, const QFontMetrics& metrics, int width
     return lines.join(QLatin1Char('\n'));
 }
 
+// The note under the report box names the host reports go to; with no
+// server that may be used it says that nothing is sent, and where to set one.
+QString AboutReportNote() {
+    const QUrl server = ServerAddress::Usable(ServerAddress::Configured(ServerAddress::Service::Reports));
+    if (server.isValid()) return MC::FillMsg(MC::SendErrReportNote(), server.host());
+    return MC::FillMsg(MC::Msg_About_NoReportServer(), MC::OptionalSetting());
+}
+
 QString AboutShown(QString text) { return text.replace(kAboutCR, QLatin1Char('\n')); }
 
 } // namespace
@@ -216,7 +225,7 @@ void WinAboutKavio::CreateControls() {
     sendErr_->setText(AboutWrapped(MC::SendErrReport(), QFontMetrics(bold), 199 - indicator - 4));
     sendErr_->resize(199, std::max(20, sendErr_->sizeHint().height()));
 
-    note_ = AboutLabel(new QLabel(canvas_), MC::SendErrReportNote(), 291, std::max(281, sendErr_->geometry().bottom() + 8),
+    note_ = AboutLabel(new QLabel(canvas_), AboutReportNote(), 291, std::max(281, sendErr_->geometry().bottom() + 8),
                        184, 74, 11, kAboutNoteInk);
     AboutFitHeight(note_);
 

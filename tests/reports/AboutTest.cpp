@@ -8,6 +8,7 @@
 #include "folderview/tabs/DragableCanvas.h"
 #include "messages/MC.h"
 #include "reports/KavioSystemReport.h"
+#include "reports/ServerAddress.h"
 #include "reports/WinAboutKavio.h"
 #include "reports/WinKavioOpeningOption.h"
 #include "support/TestSupport.h"
@@ -132,6 +133,36 @@ TEST_F(AboutBox, NoCaptionIsCutOffInEitherLanguage) {
         EXPECT_GT(note->y(), box->geometry().bottom());
         about->_FileClose_Action();
     }
+}
+
+// The note under the report box never names a server reports do not go to.
+TEST_F(AboutBox, TheReportNoteNamesTheServerSetOrSaysNoneIs) {
+    struct Case {
+        QString address;
+        QString shown; // in the note; empty: the no-server note
+    };
+    const Case cases[] = {
+        {QString(), QString()},
+        {QStringLiteral("ftp://reports.example.org/up"), QString()},
+        {QStringLiteral("https://reports.example.org/cgi/report"), QStringLiteral("(reports.example.org)")},
+    };
+    for (const char* language : {"ja", "en"}) {
+        MC::SetLanguage(QString::fromLatin1(language));
+        for (const Case& c : cases) {
+            SCOPED_TRACE((QString::fromLatin1(language) + QLatin1Char(' ') + c.address).toStdString());
+            ServerAddress::SetStored(ServerAddress::Service::Reports, c.address);
+            WinAboutKavio* about = WinAboutKavio::Shared();
+            const QString note = about->Label1()->text().remove(QLatin1Char('\n'));
+            EXPECT_FALSE(note.contains(QStringLiteral("kavio.example"))) << note.toStdString();
+            if (c.shown.isEmpty())
+                EXPECT_EQ(note, MC::FillMsg(MC::Msg_About_NoReportServer(), MC::OptionalSetting()));
+            else
+                EXPECT_TRUE(note.contains(c.shown)) << note.toStdString();
+            about->_FileClose_Action();
+            delete WinAboutKavio::Live();
+        }
+    }
+    ServerAddress::SetStored(ServerAddress::Service::Reports, QString());
 }
 
 TEST_F(AboutBox, DuringTheSplashTheBoxWaitsDisabledUntilStartUpEnds) {
