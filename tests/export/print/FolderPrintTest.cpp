@@ -192,6 +192,9 @@ std::vector<NameCell> ExpectedNameCells(const KavioFolderRef& folder, double pag
     cell.Width = grid.cellWidth;
     cell.Height = grid.cellHeight;
     const QFont font = StyleSnapshot::Take(cell.StyleGraphics().Style()).textFont;
+    // A name font sized in points (the application's, with no theme) is the
+    // one a printer's resolution acts on; a theme's pixel size is not.
+    EXPECT_GT(font.pointSizeF(), 0) << "the names are not in a point-sized font";
     std::vector<NameCell> cells;
     for (int i = 0; i < folder->Count() && i < grid.perPage; ++i) {
         const QString name = folder->GetContentsAtNum(i + 1)->DisplayName();
