@@ -284,23 +284,23 @@ void KavioFileView::DrawPicture(QPainter& g, const Picture& picture, const Areas
     g.restore();
 }
 
-void KavioFileView::DrawNameLine(QPainter& g, const QString& name, const Areas& a, int64_t baseline) {
+void KavioFileView::DrawNameLine(QPainter& g, const QString& name, const QFont& font, const Areas& a,
+                                 int64_t baseline) {
     // Shaping the name is most of a cell's drawing time: the glyphs are
-    // kept and drawn again as long as nothing they depend on changes; they
-    // come out exactly as drawText draws them.
+    // kept and drawn again as long as nothing they depend on changes.
+    // They are laid out in the cell's units, as the name area was measured,
+    // not at the device's resolution: a painter scaled to points on a
+    // 1200 dpi printer would otherwise show them 16 times too large.
     NameLayout& l = nameLayout_;
-    const QFont font = g.font();
-    const int dpi = g.device() ? g.device()->logicalDpiY() : 0;
-    if (l.width != a.tw || l.dpi != dpi || l.name != name || l.font != font) {
+    if (l.width != a.tw || l.name != name || l.font != font) {
         PlacedText placed(font);
         GraphicsUtil::DrawStringLine(placed, name, 0, 0, int(a.tw), 1);
-        QTextLayout layout(placed.shown, font, g.device());
+        QTextLayout layout(placed.shown, font);
         layout.beginLayout();
         const QTextLine line = layout.createLine();
         layout.endLayout();
         l.name = name;
         l.font = font;
-        l.dpi = dpi;
         l.width = a.tw;
         l.offset = placed.left;
         l.ascent = line.isValid() ? line.ascent() : 0;
@@ -321,7 +321,11 @@ void KavioFileView::DrawFrame(QPainter& g, const Areas& a, bool selected, const 
 void KavioFileView::DrawName(QPainter& g, const QString& name, const Areas& a, bool selected,
                              const StyleSnapshot& style) {
     if (a.tw < 1 || a.th < 1) return;
-    const double ascent = QFontMetricsF(g.font()).ascent();
+    // The style's font as the name area was measured with it: the painter's
+    // own font is resolved for its device (a printer's 1200 dpi).
+    QFont font = style.textFont;
+    font.setItalic(ShouldDrawAsPickup.load());
+    const double ascent = QFontMetricsF(font).ascent();
     const int64_t baseline = Trunc(ascent + double(a.ty) - 1);
     g.save();
     g.setRenderHint(QPainter::Antialiasing, true);
@@ -330,21 +334,11 @@ void KavioFileView::DrawName(QPainter& g, const QString& name, const Areas& a, b
     const double radius = double(a.th) / 2.0;
     g.drawRoundedRect(QRectF(double(a.tx - 6), double(a.ty), double(a.tw + 12), double(a.th)), radius, radius);
     g.restore();
-    QFont font = g.font();
-    font.setItalic(ShouldDrawAsPickup.load());
     g.setFont(font);
     QPen pen = g.pen();
-    if (selected) {
-        pen.setColor(style.fillColor);
-    } else {
-        // As the style draws its text: its font, with the italic kept, and colour.
-        QFont styled = style.textFont;
-        styled.setItalic(font.italic());
-        g.setFont(styled);
-        pen.setColor(style.textColor);
-    }
+    pen.setColor(selected ? style.fillColor : style.textColor);
     g.setPen(pen);
-    DrawNameLine(g, name, a, baseline);
+    DrawNameLine(g, name, font, a, baseline);
 }
 
 void KavioFileView::ReleaseImg() {

@@ -112,7 +112,7 @@ private:
     void DrawPicture(QPainter& g, const Picture& picture, const Areas& a, const StyleSnapshot& style);
     void DrawFrame(QPainter& g, const Areas& a, bool selected, const StyleSnapshot& style);
     void DrawName(QPainter& g, const QString& name, const Areas& a, bool selected, const StyleSnapshot& style);
-    void DrawNameLine(QPainter& g, const QString& name, const Areas& a, int64_t baseline);
+    void DrawNameLine(QPainter& g, const QString& name, const QFont& font, const Areas& a, int64_t baseline);
     bool HitArea(int64_t x, int64_t y, int spaces, bool withPicture);
 
     Picture bg_;
@@ -129,11 +129,10 @@ private:
     // The icon placeholder, kept until its size or icon changes.
     Picture placeholder_;
     // The name as last laid out: shaped glyphs and where they go, kept while
-    // the name, font, device resolution and width stay the same.
+    // the name, font and width stay the same.
     struct NameLayout {
         QString name;
         QFont font;
-        int dpi = 0;
         int64_t width = -1;
         double offset = 0; // from the area's left edge
         double ascent = 0;

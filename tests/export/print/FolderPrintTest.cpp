@@ -9,6 +9,7 @@
 #include "folderview/panels/KavioFileView.h"
 #include "messages/MC.h"
 #include "model/KavioFolderMng.h"
+#include "style/StyleSnapshot.h"
 #include "runtime/RuntimeException.h"
 #include "support/QtPrinters.h"
 
@@ -54,11 +55,17 @@ protected:
 
     // A folder of n text files "f01.txt" ..., its first cell's thumbnail size set.
     KavioFolderRef Folder(int n, int thumbSize = 40) {
+        QStringList names;
+        for (int i = 1; i <= n; ++i) names << QStringLiteral("f%1.txt").arg(i, 2, 10, QLatin1Char('0'));
+        return Folder(names, thumbSize);
+    }
+    // A folder of text files of these names.
+    KavioFolderRef Folder(const QStringList& names, int thumbSize) {
         const QString path = dir_.filePath(QStringLiteral("folder%1").arg(++made_));
         QDir().mkpath(path);
-        for (int i = 1; i <= n; ++i) test::WriteAll(path + QStringLiteral("/f%1.txt").arg(i, 2, 10, QLatin1Char('0')));
+        for (const QString& name : names) test::WriteAll(path + QLatin1Char('/') + name);
         KavioFolderRef folder = KavioFolderMng::NewKavioFolder(FolderItem(path));
-        if (n > 0) folder->GetContentsAtNum(1)->FileView()->SetImgSize(thumbSize);
+        if (!names.isEmpty()) folder->GetContentsAtNum(1)->FileView()->SetImgSize(thumbSize);
         return folder;
     }
     // Prints the folder on pages that hold 4 x 5 cells of size 40.
@@ -169,6 +176,85 @@ TEST_F(FolderPrintTest, AFailureMidwayIsLoggedAndToldAndThePagesDrawnStillPrint)
     EXPECT_EQ(m.message, MC::FillMsg(MC::Msg_Fail(), {MC::Act_PrintImg()}));
     EXPECT_EQ(m.explanation, MC::ErrDetail_c() + QStringLiteral("item 25 cannot be drawn"));
     EXPECT_EQ(m.action, MC::OK());
+}
+
+// Where each item of a folder print should show: the cells of the grid the
+// print lays out, with each cell's picture frame and name area as the cell
+// measures them for its name.
+struct NameCell {
+    QString name;
+    QRect frame, text;
+};
+std::vector<NameCell> ExpectedNameCells(const KavioFolderRef& folder, double pageW, double pageH) {
+    KavioFileView cell;
+    cell.SetImgSize(int(folder->GetContentsAtNum(1)->FileView()->ImgSize()));
+    const auto grid = kavioPrintingMng::FolderGridFor(pageW, pageH, cell.MinWidth(), cell.MinHeight());
+    cell.Width = grid.cellWidth;
+    cell.Height = grid.cellHeight;
+    const QFont font = StyleSnapshot::Take(cell.StyleGraphics().Style()).textFont;
+    // A name font sized in points (the application's, with no theme) is the
+    // one a printer's resolution acts on; a theme's pixel size is not.
+    EXPECT_GT(font.pointSizeF(), 0) << "the names are not in a point-sized font";
+    std::vector<NameCell> cells;
+    for (int i = 0; i < folder->Count() && i < grid.perPage; ++i) {
+        const QString name = folder->GetContentsAtNum(i + 1)->DisplayName();
+        const auto a = cell.GetAreas(font, name);
+        const QPoint at(int((i % grid.columns) * grid.cellWidth), int((i / grid.columns) * grid.cellHeight));
+        cells.push_back({name, QRect(int(a.ix), int(a.iy), int(a.iw) + 2, int(a.ih) + 2).translated(at),
+                         QRect(int(a.tx), int(a.ty), int(a.tw), int(a.th)).translated(at)});
+    }
+    return cells;
+}
+
+TEST_F(FolderPrintTest, EachNameIsDrawnWholeInItsCellUnderItsThumbnail) {
+    if (!HavePoppler()) GTEST_SKIP() << "poppler-utils not installed";
+    // Size 64: the names stand under the thumbnails. Short names that fit
+    // their cells, and one too long for its cell, shortened in the middle.
+    const QStringList names = {QStringLiteral("ab.txt"), QStringLiteral("cat.txt"), QStringLiteral("Hug.txt"),
+                               QStringLiteral("moon.txt"), QStringLiteral("zz.txt"),
+                               QStringLiteral("the-longest-name-of-all-these-files.txt")};
+    const KavioFolderRef folder = Folder(names, 64);
+    ASSERT_EQ(folder->Count(), names.size());
+    printing.dialogs->page = QSizeF(400, 250);
+    kavioPrintingMng::PrintKavioFolder(folder);
+    ASSERT_EQ(PdfPages(printing.Pdf()), 1);
+
+    // The text of the page reads each short name whole.
+    const QString text = PdfText(printing.Pdf()).value(0);
+    for (const QString& name : names) {
+        if (name.size() >= 10) continue;
+        EXPECT_TRUE(text.contains(name)) << name.toStdString() << " in: " << text.toStdString();
+    }
+
+    // On the page (72 dpi: a pixel a point), every dark pixel lies in a
+    // picture frame or in a name area (one pixel of anti-aliasing around
+    // it), and every name area holds dark pixels.
+    const QImage page = PdfPageImage(printing.Pdf(), 1);
+    ASSERT_FALSE(page.isNull());
+    const std::vector<NameCell> cells = ExpectedNameCells(folder, 400, 250);
+    ASSERT_EQ(cells.size(), size_t(names.size()));
+    std::vector<int> inName(cells.size(), 0);
+    int stray = 0;
+    QRect strayBox;
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            if (qGray(page.pixel(x, y)) >= 128) continue;
+            bool placed = false;
+            for (size_t i = 0; i < cells.size() && !placed; ++i) {
+                if (cells[i].frame.contains(x, y)) placed = true;
+                else if (cells[i].text.adjusted(-1, -1, 1, 1).contains(x, y)) placed = true, ++inName[i];
+            }
+            if (!placed) ++stray, strayBox |= QRect(x, y, 1, 1);
+        }
+    }
+    EXPECT_EQ(stray, 0) << "dark pixels outside the frames and name areas, within " << strayBox.x() << ","
+                        << strayBox.y() << " " << strayBox.width() << "x" << strayBox.height();
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const QRect& t = cells[i].text;
+        EXPECT_GE(inName[i], 3 * t.height()) << cells[i].name.toStdString() << " in its area " << t.x() << ","
+                                             << t.y() << " " << t.width() << "x" << t.height();
+        EXPECT_GE(t.top(), cells[i].frame.bottom()) << "the name under its thumbnail";
+    }
 }
 
 TEST_F(FolderPrintTest, NothingForAnEmptyFolderOrACancelledDialog) {
