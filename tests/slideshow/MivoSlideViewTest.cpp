@@ -4,6 +4,7 @@
 // view shows the blend of a transition half way and the slide itself at the
 // end, the Option key closes the holding window, and a dissolve is made once
 // when no transition is set.
+#include "SlideViewSettle.h"
 #include "core/input/KeyState.h"
 #include "slideshow/MivoSlideView.h"
 #include "slideshow/SlideTransitions.h"
@@ -102,6 +103,7 @@ TEST_F(SlideViewTest, SlidesAreTheViewsSizeWithAPreviewCentredAndNeverEnlarged) 
     const QString small = dir.filePath(QStringLiteral("small.png"));
     ASSERT_TRUE(test::Filled(20, 10, Qt::red).save(small));
     view.ChangeImage(KavioFile::New(FolderItem(small)));
+    ASSERT_TRUE(test::SettleSlideView(view));
     const Picture slide = view.NextImage();
     EXPECT_EQ(slide->Image().size(), QSize(100, 80));
     EXPECT_EQ(ColourOf(slide, 40, 35), QColor(Qt::red));
@@ -113,6 +115,7 @@ TEST_F(SlideViewTest, SlidesAreTheViewsSizeWithAPreviewCentredAndNeverEnlarged) 
     const QString text = dir.filePath(QStringLiteral("note.txt"));
     ASSERT_TRUE(test::WriteAll(text, "not a picture"));
     view.ChangeImage(KavioFile::New(FolderItem(text)));
+    ASSERT_TRUE(test::SettleSlideView(view));
     EXPECT_EQ(ColourOf(view.NextImage(), 50, 40), QColor(10, 20, 30));
 }
 
@@ -123,6 +126,7 @@ TEST_F(SlideViewTest, TheViewShowsTheBlendHalfWayAndTheSlideAtTheEnd) {
     view.BackgroundColor = Qt::blue;
     view.ChangeImage(nullptr);
     view.setProperty("Time", 0.5);
+    ASSERT_TRUE(test::SettleSlideView(view)); // the frame is drawn on the worker
     const QImage half = view.grab().toImage();
     for (const QPoint at : {QPoint(0, 0), QPoint(32, 24), QPoint(63, 47)})
         EXPECT_TRUE(test::Near(half.pixelColor(at), QColor(128, 0, 128), 1)) << half.pixelColor(at).name().toStdString();
@@ -139,11 +143,13 @@ TEST_F(SlideViewTest, TheViewShowsTheBlendHalfWayAndTheSlideAtTheEnd) {
     view.ChangeImage(file);
     EXPECT_EQ(view.NextImage(), upright);
     view.setProperty("Time", 1.0);
+    ASSERT_TRUE(test::SettleSlideView(view));
     const QImage end = view.grab().toImage();
     EXPECT_EQ(end.pixelColor(10, 5), QColor(Qt::white));
     EXPECT_EQ(end.pixelColor(10, 40), QColor(Qt::black));
     // An offered slide serves one change only.
     view.ChangeImage(file);
+    ASSERT_TRUE(test::SettleSlideView(view));
     EXPECT_NE(view.NextImage(), upright);
 }
 
