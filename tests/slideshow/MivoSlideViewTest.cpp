@@ -211,7 +211,8 @@ TEST_F(SlideViewTest, EveryTransitionStartsOnTheSlideOnScreenAndEndsOnTheNewOne)
     const QString path = dir.filePath(QStringLiteral("a.jpg"));
     ASSERT_TRUE(test::WriteAll(path, "not decoded: the slide is offered"));
     view.show();
-    for (const QString& name : MivoSlideshowMng::TransitionNames() << QStringLiteral("CIPageCurlTransition")) {
+    const QStringList names = MivoSlideshowMng::TransitionNames() << QStringLiteral("CIPageCurlTransition");
+    for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
         const Picture from = slide(30), to = slide(200);
         const KavioFileRef a = KavioFile::New(FolderItem(path)), b = KavioFile::New(FolderItem(path));
