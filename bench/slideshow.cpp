@@ -31,11 +31,10 @@
 // spinning on a core). The counter longest_gap_ms is the longest interval
 // between two ticks over the iterations: the main thread's longest block plus
 // at most one period; slowest_paint_ms is the view's slowest paint and
-// slowest_paint_at its time in the transition (0..1); frames_shown the
-// transition's frames the view showed per iteration (one a 25 ms tick at
-// most: 40 for the second; fewer when frames are skipped). Goal: no block
-// over 100 ms. A report, not a timing of its own (the transition's length is
-// fixed).
+// slowest_paint_at its time in the transition (0..1). The pictures decoded
+// at the change are copies under new names each iteration: nothing comes
+// from the thumbnail cache. Goal: no block over 100 ms. A report, not a
+// timing of its own (the transition's length is fixed).
 #include "BenchSupport.h"
 #include "devtools/UIBlockingRecorder.h"
 #include "slideshow/SlideViewSettle.h"
@@ -46,6 +45,7 @@
 #include "slideshow/MivoSlideshowMng.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
 #include <QtCore/QEventLoop>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
@@ -257,14 +257,12 @@ double LongestGap(const UIBlockingRecorder& recorder) {
 class TimedSlideView : public MivoSlideView {
 public:
     double slowestMs = 0, slowestAt = 0;
-    int paintsInTransition = 0;
 
 protected:
     void Event_Paint(QPainter& g) override {
         QElapsedTimer timer;
         timer.start();
         MivoSlideView::Event_Paint(g);
-        if (IsTransitioning()) ++paintsInTransition;
         const double ms = double(timer.nsecsElapsed()) * 1e-6;
         if (ms > slowestMs) {
             slowestMs = ms;
@@ -302,19 +300,36 @@ void BM_TransitionMainThreadBlock(benchmark::State& state) {
     view.TransitionLength = 1;
     view.Transition = MivoSlideshowMng::TransitionForName(name);
     view.show();
-    const FolderItem item(BigJpeg());
-    const FolderItem other(OtherBigJpeg());
+    QTemporaryDir copies;
+    int copied = 0;
+    // The picture under a name of its own: its slide is decoded, not read
+    // from the thumbnail cache.
+    auto fresh = [&](const QString& path) {
+        const QString copy = copies.filePath(QStringLiteral("%1.jpg").arg(++copied));
+        QFile::copy(path, copy);
+        return KavioFile::New(FolderItem(copy));
+    };
     UIBlockingRecorder recorder;
     double longest = 0;
     for (auto _ : state) {
-        const KavioFileRef file = KavioFile::New(item);
+        const KavioFileRef file = prefetched ? KavioFile::New(FolderItem(BigJpeg())) : fresh(BigJpeg());
+        const KavioFileRef other = how == 2 ? fresh(OtherBigJpeg()) : nullptr;
         if (prefetched) view.OfferSlide(file, PrefetchedSlide(file, view.size(), view.BackgroundColor));
         QEventLoop loop;
-        const QMetaObject::Connection ended = QObject::connect(&view, &MivoSlideView::ImageChanged, &loop, &QEventLoop::quit);
+        // Stepped on: the transition to the other picture ends the iteration.
+        bool stepped = how != 2;
+        const QMetaObject::Connection ended = QObject::connect(&view, &MivoSlideView::ImageChanged, &loop, [&] {
+            if (stepped) loop.quit();
+        });
         // 4000 ticks of 5 ms (20 s): the ring outlasts the change and its transition.
         recorder.Start(5, 4000);
         view.ChangeImage(file);
-        if (how == 2) QTimer::singleShot(100, &view, [&view, &other] { view.ChangeImage(KavioFile::New(other)); });
+        if (how == 2) {
+            QTimer::singleShot(100, &view, [&] {
+                view.ChangeImage(other);
+                stepped = true;
+            });
+        }
         loop.exec();
         recorder.Stop();
         QObject::disconnect(ended);
@@ -323,7 +338,6 @@ void BM_TransitionMainThreadBlock(benchmark::State& state) {
     state.counters["longest_gap_ms"] = longest;
     state.counters["slowest_paint_ms"] = view.slowestMs;
     state.counters["slowest_paint_at"] = view.slowestAt;
-    state.counters["frames_shown"] = double(view.paintsInTransition) / double(state.iterations());
 }
 BENCHMARK(BM_TransitionMainThreadBlock)
     ->ArgsProduct({benchmark::CreateDenseRange(0, 9, 1), {1}, {0, 1}})
