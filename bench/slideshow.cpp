@@ -15,7 +15,8 @@
 //
 // A change of slide for a 24-megapixel JPEG (6000 × 4000), from ChangeImage
 // to its first frame drawn, on a 1920 × 1080 slide view: with the slide
-// decoded at the time of the change, and with the slide made beforehand (as
+// decoded at the time of the change (on the preview service's workers, the
+// event loop turning until it has come), and with the slide made beforehand (as
 // the slideshow window prefetches it on the preview service while the
 // previous slide rests); beside vipsthumbnail making a 1920 × 1080 thumbnail
 // of the same file (one process per iteration, one thread).
@@ -24,14 +25,19 @@
 // UIBlockingRecorder ticks every 5 ms while the view changes to the 24 MP
 // JPEG and plays a one-second transition to its end (ImageChanged), with the
 // slide made beforehand (as the slideshow window prefetches it) and, for the
-// dissolve, decoded at the change. The counter longest_gap_ms is the longest
-// interval between two ticks over the iterations: the main thread's longest
-// block plus at most one period; slowest_paint_ms is the view's slowest frame
-// and slowest_paint_at its time in the transition (0..1). Goal: no block over
-// 100 ms. A report, not a timing of its own (the transition's length is
-// fixed).
+// dissolve, decoded at the change; the dissolve also with the user stepping
+// on to another undecoded 24 MP picture 100 ms after the change (the first
+// decode is dropped). Each with the machine idle and busy (a second process
+// spinning on a core). The counter longest_gap_ms is the longest interval
+// between two ticks over the iterations: the main thread's longest block plus
+// at most one period; slowest_paint_ms is the view's slowest paint and
+// slowest_paint_at its time in the transition (0..1). The pictures decoded
+// at the change are copies under new names each iteration: nothing comes
+// from the thumbnail cache. Goal: no block over 100 ms. A report, not a
+// timing of its own (the transition's length is fixed).
 #include "BenchSupport.h"
 #include "devtools/UIBlockingRecorder.h"
+#include "slideshow/SlideViewSettle.h"
 #include "coreimage/filters/ZbCITransitionApplier.h"
 #include "model/KavioFile.h"
 #include "slideshow/MivoSlideView.h"
@@ -39,10 +45,12 @@
 #include "slideshow/MivoSlideshowMng.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
 #include <QtCore/QEventLoop>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtGui/QPainter>
 #include <benchmark/benchmark.h>
 #include <sched.h>
@@ -200,6 +208,7 @@ void BM_ChangeToFirstFrame(benchmark::State& state) {
         if (prefetched) view.OfferSlide(file, PrefetchedSlide(file, view.size(), view.BackgroundColor));
         state.ResumeTiming();
         view.ChangeImage(file);
+        test::SettleSlideView(view);
         view.render(&surface);
         benchmark::ClobberMemory();
     }
@@ -262,29 +271,65 @@ protected:
     }
 };
 
+// The other 24-megapixel JPEG, written once.
+const QString& OtherBigJpeg() {
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString p = dir.path() + QStringLiteral("/other.jpg");
+        bench::PhotoLike(6000, 4000, 6).save(p, "JPEG", 90);
+        return p;
+    }();
+    return path;
+}
+
 // Arguments: the transition's index in Names(); prefetched (1: the slide
-// offered before the change).
+// offered before the change; 0: decoded at the change; 2: decoded at the
+// change, and 100 ms later a step on to another undecoded picture); busy (1:
+// a second process spins on a core meanwhile).
 void BM_TransitionMainThreadBlock(benchmark::State& state) {
     const QString name = Names().at(int(state.range(0)));
-    const bool prefetched = state.range(1) != 0;
-    state.SetLabel((name + (prefetched ? QStringLiteral(", prefetched") : QStringLiteral(", decoded at the change")))
+    const int64_t how = state.range(1);
+    const bool prefetched = how == 1;
+    const char* kHow[] = {", decoded at the change", ", prefetched", ", stepped on while decoding"};
+    state.SetLabel((name + QString::fromLatin1(kHow[how]) + (state.range(2) ? QStringLiteral(", busy") : QString()))
                        .toStdString());
+    std::optional<BusyCore> busy;
+    if (state.range(2) != 0) busy.emplace();
     TimedSlideView view;
     view.resize(kW, kH);
     view.TransitionLength = 1;
     view.Transition = MivoSlideshowMng::TransitionForName(name);
     view.show();
-    const FolderItem item(BigJpeg());
+    QTemporaryDir copies;
+    int copied = 0;
+    // The picture under a name of its own: its slide is decoded, not read
+    // from the thumbnail cache.
+    auto fresh = [&](const QString& path) {
+        const QString copy = copies.filePath(QStringLiteral("%1.jpg").arg(++copied));
+        QFile::copy(path, copy);
+        return KavioFile::New(FolderItem(copy));
+    };
     UIBlockingRecorder recorder;
     double longest = 0;
     for (auto _ : state) {
-        const KavioFileRef file = KavioFile::New(item);
+        const KavioFileRef file = prefetched ? KavioFile::New(FolderItem(BigJpeg())) : fresh(BigJpeg());
+        const KavioFileRef other = how == 2 ? fresh(OtherBigJpeg()) : nullptr;
         if (prefetched) view.OfferSlide(file, PrefetchedSlide(file, view.size(), view.BackgroundColor));
         QEventLoop loop;
-        const QMetaObject::Connection ended = QObject::connect(&view, &MivoSlideView::ImageChanged, &loop, &QEventLoop::quit);
+        // Stepped on: the transition to the other picture ends the iteration.
+        bool stepped = how != 2;
+        const QMetaObject::Connection ended = QObject::connect(&view, &MivoSlideView::ImageChanged, &loop, [&] {
+            if (stepped) loop.quit();
+        });
         // 4000 ticks of 5 ms (20 s): the ring outlasts the change and its transition.
         recorder.Start(5, 4000);
         view.ChangeImage(file);
+        if (how == 2) {
+            QTimer::singleShot(100, &view, [&] {
+                view.ChangeImage(other);
+                stepped = true;
+            });
+        }
         loop.exec();
         recorder.Stop();
         QObject::disconnect(ended);
@@ -295,9 +340,12 @@ void BM_TransitionMainThreadBlock(benchmark::State& state) {
     state.counters["slowest_paint_at"] = view.slowestAt;
 }
 BENCHMARK(BM_TransitionMainThreadBlock)
-    ->ArgsProduct({benchmark::CreateDenseRange(0, 9, 1), {1}})
-    ->Args({0, 0})
-    ->ArgNames({"transition", "prefetched"})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 9, 1), {1}, {0, 1}})
+    ->Args({0, 0, 0})
+    ->Args({0, 0, 1})
+    ->Args({0, 2, 0})
+    ->Args({0, 2, 1})
+    ->ArgNames({"transition", "prefetched", "busy"})
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

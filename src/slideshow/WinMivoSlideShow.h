@@ -12,7 +12,9 @@
 //
 // A change never waits for a decode: when a transition ends, the next
 // picture's slide is made at the view's size on the preview service's
-// workers and handed to the view, which uses it at the next change.
+// workers and handed to the view, which uses it at the next change; the
+// slide of any other picture (a step back, quick steps on) the view makes on
+// those workers itself, the window answering meanwhile.
 //
 // Closing (close box, Escape, the timer, the slideshow) asks the slideshow,
 // fades out over a second and then closes; the window is deleted once

@@ -7,6 +7,7 @@
 #include "core/errors/ScriptedPrompter.h"
 #include "folderview/tabs/WindowTransparentAnimater.h"
 #include "folderview/tabs/ZbExWinMng.h"
+#include "SlideViewSettle.h"
 #include "slideshow/MivoSlideshow.h"
 #include "slideshow/MivoSlideView.h"
 #include "slideshow/WinMivoSlideShow.h"
@@ -103,8 +104,17 @@ public:
         QCoreApplication::processEvents();
     }
 
-    // Moves the view's clock on and runs one tick of its animation.
+    // Lets the view make the slide it waits for (on a worker).
+    void SettleView() {
+        if (view) {
+            EXPECT_TRUE(SettleSlideView(*view->SlideView()));
+        }
+    }
+
+    // Moves the view's clock on and runs one tick of its animation, once the
+    // slide it waits for has been made.
     void TickView(double ms) {
+        SettleView();
         viewUs += ms * 1000;
         if (view)
             if (auto* t = view->SlideView()->findChild<MivoTweenContainer*>()) t->Event_Action();

@@ -131,6 +131,7 @@ TEST_F(SlideshowFixture, TheWindowShowsEachNewFileObjectOnce) {
     const MivoSlideshowRef s = Make(test::MadeUpFiles(3));
     s->Show();
     MivoSlideView* v = view->SlideView();
+    SettleView();
     EXPECT_TRUE(v->IsTransitioning());
     const Picture first = v->NextImage();
     // The same file object again, even with other settings: nothing.
@@ -140,6 +141,7 @@ TEST_F(SlideshowFixture, TheWindowShowsEachNewFileObjectOnce) {
     // The settings reach the view with the next file.
     s->Settings()->EffectLength = 0.5;
     s->GoNext();
+    SettleView();
     EXPECT_NE(v->NextImage(), first);
     EXPECT_DOUBLE_EQ(v->TransitionLength, 0.5);
     EXPECT_EQ(v->BackgroundColor, QColor(1, 2, 3));

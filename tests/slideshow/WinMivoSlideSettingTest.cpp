@@ -107,10 +107,11 @@ TEST_F(SlideSettingTest, OkWritesTheControlsBack) {
         EXPECT_EQ(d.STInterval()->text(), QStringLiteral("0.1秒"));
         EXPECT_EQ(d.STTransitionLen()->text(), QStringLiteral("1.5秒"));
         EXPECT_EQ(d.CWBackColor()->SelColor, QColor(0, 0, 0));
-        // The flash row is chosen and its preview runs already.
+        // The flash row is chosen and its preview runs already (its sample
+        // slide is made first).
         ASSERT_EQ(d.LBTransition()->selectedItems().size(), 1);
         EXPECT_EQ(d.LBTransition()->selectedItems().first()->text(), MC::Act_Flash());
-        EXPECT_TRUE(d.CanPreview()->IsTransitioning());
+        EXPECT_TRUE(d.CanPreview()->IsTransitioning() || d.CanPreview()->IsMakingSlide());
 
         d.RBNext(0)->setChecked(true);
         d.CBRepeat()->setChecked(true);

@@ -107,11 +107,15 @@ void WinDebugSandBox_CoreImage::PushButton1_Action() { Choose(kf1_, kfView1_); }
 void WinDebugSandBox_CoreImage::PushButton2_Action() { Choose(kf2_, kfView2_); }
 
 void WinDebugSandBox_CoreImage::PushButton3_Action() {
-    if (!sView_->Transition) sView_->Transition = std::make_shared<ZbCIDissolveTransition>();
-    if (cbSubFilter_->isChecked())
-        sView_->Transition->SetSubFilter(std::make_shared<ZbCICrystallizeSubFilter>(kCoreImageCrystalRadius));
-    else
-        sView_->Transition->SetSubFilter(nullptr);
+    // The view may still draw a frame of the last transition on its worker:
+    // a change of sub-filter goes to a new dissolve, never into that one.
+    if (cbSubFilter_->isChecked()) {
+        auto dissolve = std::make_shared<ZbCIDissolveTransition>();
+        dissolve->SetSubFilter(std::make_shared<ZbCICrystallizeSubFilter>(kCoreImageCrystalRadius));
+        sView_->Transition = std::move(dissolve);
+    } else if (!sView_->Transition || sView_->Transition->SubFilter()) {
+        sView_->Transition = std::make_shared<ZbCIDissolveTransition>();
+    }
     // With Alt held the change closes this window; Qt deletes it only once
     // this press has returned, so what follows still runs on a live window.
     if (imageIndex_ == 0) {

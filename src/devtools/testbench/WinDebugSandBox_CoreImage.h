@@ -5,8 +5,10 @@
 // files were chosen (no file: a plain slide in the view's grey). With
 // "SubFilter" checked a change dissolves through an animated crystallize
 // filter (radius 1 at both ends, 50 at half time); unchecked, it drops it.
-// The check box is read at each change only. The dissolve made by the first
-// change stays on the view for every later one.
+// The check box is read at each change only. A plain dissolve stays on the
+// view from one change to the next; a checked change, and the first unchecked
+// one after it, sets a new dissolve (the view may still be drawing a frame of
+// the last one on its worker).
 //
 // Holding Alt while pressing "Change" closes the window (the slide view's
 // own rule); the window goes after the press has returned.

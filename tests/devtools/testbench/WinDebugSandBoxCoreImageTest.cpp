@@ -10,6 +10,7 @@
 #include "devtools/testbench/TestBenches.h"
 #include "runtime/OpenDialog.h"
 #include "slideshow/MivoSlideView.h"
+#include "slideshow/SlideViewSettle.h"
 #include "support/Pixels.h"
 #include "support/TestSupport.h"
 #include "widgets/tween/MivoTweenContainer.h"
@@ -58,8 +59,10 @@ protected:
         });
         (which == 1 ? bench_->PushButton1() : bench_->PushButton2())->click();
     }
-    // Moves the clock on and runs one step of the view's animation.
+    // Moves the clock on and runs one step of the view's animation, once the
+    // slide the view waits for has been made (on a worker).
     void Tick(double ms) {
+        EXPECT_TRUE(test::SettleSlideView(*bench_->SView()));
         nowUs_ += ms * 1000;
         if (auto* tweener = bench_->SView()->findChild<MivoTweenContainer*>()) tweener->Event_Action();
     }
@@ -68,7 +71,11 @@ protected:
         bench_->PushButton3()->click();
         Tick(3000);
     }
-    QImage ViewShot() const { return bench_->SView()->grab().toImage(); }
+    // The view once its frame of the current time has been drawn (on a worker).
+    QImage ViewShot() const {
+        EXPECT_TRUE(test::SettleSlideView(*bench_->SView()));
+        return bench_->SView()->grab().toImage();
+    }
     QColor ViewCentre() const {
         const QImage shot = ViewShot();
         return shot.pixelColor(shot.width() / 2, shot.height() / 2);
