@@ -59,10 +59,12 @@ e2e_stage() {
   python3 tests/e2e/journeys.py --program build/relwithdebinfo/src/app/kavio --output build/relwithdebinfo/e2e
 }
 
-# The sanitizer builds build only the test programs they run.
+# The sanitizer builds build only the test programs they run, on shared
+# subsystem libraries: statically linked, each test program carried its own
+# copy of every library it uses and the ASan build folder alone took 8.7 GB.
 asan_stage() {
   BUILD_TARGET=kavio_tests ./scripts/build.sh build/asan Debug -DKAVIO_SANITIZE=address -DKAVIO_BUILD_TESTS=ON \
-      -DKAVIO_UNITY=ON "$shards" &&
+      -DKAVIO_UNITY=ON -DKAVIO_SHARED_LIBS=ON "$shards" &&
     (cd build/asan && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
        UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest -j "$jobs" --timeout 900)
 }
@@ -73,7 +75,7 @@ asan_stage() {
 # run in the same process.
 tsan_stage() {
   BUILD_TARGET=kavio_thread_tests ./scripts/build.sh build/tsan Debug -DKAVIO_SANITIZE=thread -DKAVIO_BUILD_TESTS=ON \
-      -DKAVIO_UNITY=ON -DKAVIO_TEST_SHARDS=0 &&
+      -DKAVIO_UNITY=ON -DKAVIO_SHARED_LIBS=ON -DKAVIO_TEST_SHARDS=0 &&
     (cd build/tsan && TSAN_OPTIONS="suppressions=$root/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
        ctest -j "$jobs" -L threads --timeout 900)
 }
@@ -93,6 +95,9 @@ total=$(( $(date +%s) - started ))
 echo "== Stage times (KAVIO_JOBS=$jobs)"
 printf '%s\n' "${times[@]}"
 printf '%-44s %-6s %3dm%02ds\n' "Total" "" $((total / 60)) $((total % 60))
+# What the builds hold on disk (a developer's machine may have little free).
+echo "== Disk:"
+du -sch build/*/ 2>/dev/null || true
 if [ $status -ne 0 ]; then
   # The failed cases again, at the end, where a cut log still shows them.
   for log in build/*/Testing/Temporary/LastTestsFailed.log; do

@@ -42,8 +42,13 @@ void MakeAndDrop(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * perThread);
 }
 
-BENCHMARK_TEMPLATE(MakeAndDrop, PlainItem)->Threads(1)->Threads(8)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(MakeAndDrop, CountedItem)->Threads(1)->Threads(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+// One thread first, plain and counted side by side, then eight: a one-thread
+// case right after an eight-thread one meets an allocator still busy with
+// the eight threads' arenas and reads tens of percent slow.
+BENCHMARK_TEMPLATE(MakeAndDrop, PlainItem)->Threads(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(MakeAndDrop, CountedItem)->Threads(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(MakeAndDrop, PlainItem)->Threads(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(MakeAndDrop, CountedItem)->Threads(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -41,6 +41,14 @@ elseif(KAVIO_SANITIZE STREQUAL "thread")
   add_link_options(-fsanitize=thread)
 endif()
 
+if(KAVIO_SHARED_LIBS)
+  set(KAVIO_LIBRARY_TYPE SHARED)
+else()
+  set(KAVIO_LIBRARY_TYPE STATIC)
+endif()
+# The debug sections of what we link are written compressed.
+add_link_options(-Wl,--compress-debug-sections=zlib)
+
 # Export our symbols to the dynamic table so the stacks written with errors
 # name their functions.
 add_link_options(-rdynamic)
@@ -83,7 +91,10 @@ function(kavio_library sub)
   endif()
   file(GLOB_RECURSE hdrs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${sub}/*.h)
   kavio_drop_nested_subsystems(hdrs ${sub} src)
-  add_library(${name} STATIC ${srcs} ${hdrs})
+  add_library(${name} ${KAVIO_LIBRARY_TYPE} ${srcs} ${hdrs})
+  # No <name>_EXPORTS macro: every target then compiles with the same macros
+  # and can use the shared precompiled header.
+  set_target_properties(${name} PROPERTIES DEFINE_SYMBOL "")
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${public} PRIVATE ${ARG_PRIVATE})
   kavio_target_options(${name})

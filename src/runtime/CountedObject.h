@@ -62,8 +62,20 @@ protected:
     ~CountedObject() { counted_detail::AddCount(Slot(), -1); }
 
 private:
+    // The slot is looked up once and kept in a constant-initialised atomic: a
+    // function-local static would cost a guard check on every count. Two
+    // threads that race on the first count get the same slot by name.
+    static constexpr int kNoSlotYet = -2;
+    static inline std::atomic<int> slot_{kNoSlotYet};
+
     static int Slot() {
-        static const int slot = counted_detail::RegisterCountedClass(typeid(T).name());
+        const int slot = slot_.load(std::memory_order_relaxed);
+        if (slot != kNoSlotYet) [[likely]] return slot;
+        return LookUpSlot();
+    }
+    [[gnu::noinline, gnu::cold]] static int LookUpSlot() {
+        const int slot = counted_detail::RegisterCountedClass(typeid(T).name());
+        slot_.store(slot, std::memory_order_relaxed);
         return slot;
     }
 };
