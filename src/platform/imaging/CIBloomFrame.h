@@ -3,7 +3,9 @@
 // kept) with the blur of a wide radius worked out on a reduced copy of the
 // input and read back bilinearly, for the slideshow's transitions, which
 // draw one frame a tick. A blur that wide holds no detail the reduction
-// loses. Radii under kBloomFrameReduceFrom are drawn by CIBloom itself.
+// loses. The reduced copy is made once, with the frame's image (on the pixel
+// pool), and each tile blurs the part of it its rows read. Radii under
+// kBloomFrameReduceFrom are drawn by CIBloom itself.
 // Edits keep using CIBloom.
 //
 // Threads: any; the output may render on several threads at once, and a

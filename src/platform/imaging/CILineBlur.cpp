@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace kavio::CocoaLibMod::CIKernel {
@@ -11,10 +12,15 @@ namespace {
 
 // Four channels (blue, green, red, alpha) of one pixel or of a sum of them.
 using LineLanes32 = uint32_t __attribute__((vector_size(16)));
-using LineLanes64 = int64_t __attribute__((vector_size(32)));
-using LineLanesD = double __attribute__((vector_size(32)));
+using LineLanesF = float __attribute__((vector_size(16)));
+using LineLanesI = int32_t __attribute__((vector_size(16)));
+using LineBytes = uint8_t __attribute__((vector_size(4)));
 
-inline LineLanes32 LineSpread(uint32_t p) { return LineLanes32{p & 0xffu, (p >> 8) & 0xffu, (p >> 16) & 0xffu, p >> 24}; }
+inline LineLanes32 LineSpread(uint32_t p) {
+    LineBytes b;
+    std::memcpy(&b, &p, sizeof b);
+    return __builtin_convertvector(b, LineLanes32);
+}
 
 // The line in the axes of its kernel: u the axis it runs closer to, v the
 // other; m the change of v per pixel of u.
@@ -47,12 +53,37 @@ LineAxes AxesOf(const BlurLine& line) {
 class LineIO {
 public:
     LineIO(const Sampler& source, const QRect& region, QImage& into, bool transposed)
-        : source_(source), region_(region), into_(into), transposed_(transposed) {}
+        : source_(source), region_(region), transposed_(transposed), bits_(into.bits()),
+          bytesPerLine_(into.bytesPerLine()) {
+        const QRect area = source.Area();
+        // The places read straight from the source's rows: (u, v) and
+        // (u, v + 1) both inside.
+        if (!area.isEmpty()) {
+            inU0_ = transposed ? area.top() : area.left(), inU1_ = transposed ? area.bottom() : area.right();
+            inV0_ = transposed ? area.left() : area.top(), inV1_ = transposed ? area.right() : area.bottom();
+        }
+    }
 
     uint32_t In(int u, int v) const { return transposed_ ? source_.At(v, u) : source_.At(u, v); }
+    // The pixels (u, v) and (u, v + 1) spread over lanes, weighed 256 − w
+    // and w.
+    [[gnu::always_inline]] LineLanes32 Across(int u, int v, uint32_t w) const {
+        uint32_t p0, p1;
+        if (u >= inU0_ && u <= inU1_ && v >= inV0_ && v < inV1_) {
+            if (transposed_) {
+                const uint32_t* row = source_.Row(u) + (v - inV0_);
+                p0 = row[0], p1 = row[1];
+            } else {
+                p0 = source_.Row(v)[u - inU0_], p1 = source_.Row(v + 1)[u - inU0_];
+            }
+        } else {
+            p0 = In(u, v), p1 = In(u, v + 1);
+        }
+        return LineSpread(p0) * (256 - w) + LineSpread(p1) * w;
+    }
     uint32_t& Out(int u, int v) {
         const int x = transposed_ ? v : u, y = transposed_ ? u : v;
-        return reinterpret_cast<uint32_t*>(into_.scanLine(region_.y() + region_.height() - 1 - y))[x - region_.x()];
+        return reinterpret_cast<uint32_t*>(bits_ + bytesPerLine_ * (region_.y() + region_.height() - 1 - y))[x - region_.x()];
     }
     // The region's range along u and v.
     int U0() const { return transposed_ ? region_.top() : region_.left(); }
@@ -63,34 +94,38 @@ public:
 private:
     const Sampler& source_;
     QRect region_;
-    QImage& into_;
     bool transposed_;
+    uchar* bits_;
+    qsizetype bytesPerLine_;
+    int inU0_ = 0, inU1_ = -1, inV0_ = 0, inV1_ = -1;
 };
 
 // The channels `sum` · scale as a pixel, each rounded and limited to 0..255
-// and to the alpha.
-inline uint32_t LinePack(LineLanes64 sum, double scale) {
-    const LineLanesD v = __builtin_convertvector(sum, LineLanesD) * scale + 0.5;
-    const int alpha = std::clamp(int(v[3]), 0, 255);
+// and to the alpha (the sums are never negative).
+[[gnu::always_inline]] inline uint32_t LinePack(LineLanesF sum, float scale) {
+    const LineLanesI v = __builtin_convertvector(sum * scale + 0.5f, LineLanesI);
+    const int alpha = std::min(v[3], 255);
     uint32_t out = uint32_t(alpha) << 24;
-    for (int c = 0; c < 3; ++c) out |= uint32_t(std::clamp(int(v[c]), 0, alpha)) << (8 * c);
+    for (int c = 0; c < 3; ++c) out |= uint32_t(std::min(v[c], alpha)) << (8 * c);
     return out;
 }
 
 // The running sums along one row of taps: g holds the taps' values from
 // u = first − F − 1 on; calls emit(u, H) for u = first..last with H the
-// weighted sum of the taps around u (in 1/256 of the weights).
+// weighted sum of the taps around u (in 1/256 of the weights). The sum of
+// the whole taps is kept exactly, so H does not depend on where the row
+// began.
 template <class Emit>
-void RunLine(const std::vector<LineLanes32>& g, int first, int last, const LineAxes& axes, Emit&& emit) {
+void RunLine(const LineLanes32* g, int first, int last, const LineAxes& axes, Emit&& emit) {
     const int F = axes.whole;
     // g[j] is the tap at u = first − F − 1 + j.
     auto at = [&](int u) -> const LineLanes32& { return g[size_t(u - first + F + 1)]; };
     LineLanes32 sum = {0, 0, 0, 0};
     for (int k = -F; k <= F; ++k) sum += at(first + k);
-    const LineLanes64 end = {axes.endWeight, axes.endWeight, axes.endWeight, axes.endWeight};
+    const uint32_t endWeight = axes.endWeight;
     for (int u = first; u <= last; ++u) {
-        LineLanes64 h = __builtin_convertvector(sum, LineLanes64) * 256;
-        if (axes.endWeight) h += end * __builtin_convertvector(at(u - F - 1) + at(u + F + 1), LineLanes64);
+        LineLanesF h = __builtin_convertvector(sum, LineLanesF) * 256.0f;
+        if (endWeight) h += __builtin_convertvector((at(u - F - 1) + at(u + F + 1)) * endWeight, LineLanesF);
         emit(u, h);
         sum += at(u + F + 1) - at(u - F);
     }
@@ -100,10 +135,10 @@ void RunLine(const std::vector<LineLanes32>& g, int first, int last, const LineA
 void StraightLines(LineIO& io, const LineAxes& axes) {
     const int F = axes.whole, u0 = io.U0(), u1 = io.U1();
     std::vector<LineLanes32> g(size_t(u1 - u0 + 2 * F + 3));
-    const double scale = 1.0 / double(axes.total256);
+    const float scale = float(1.0 / double(axes.total256));
     for (int v = io.V0(); v <= io.V1(); ++v) {
         for (int u = u0 - F - 1, j = 0; u <= u1 + F + 1; ++u, ++j) g[size_t(j)] = LineSpread(io.In(u, v));
-        RunLine(g, u0, u1, axes, [&](int u, const LineLanes64& h) { io.Out(u, v) = LinePack(h, scale); });
+        RunLine(g.data(), u0, u1, axes, [&](int u, const LineLanesF& h) { io.Out(u, v) = LinePack(h, scale); });
     }
 }
 
@@ -117,17 +152,31 @@ void SlantingLines(LineIO& io, const LineAxes& axes) {
     // phi(u) / 256 of the way up.
     const size_t width = size_t(u1 - u0 + 1);
     std::vector<int> a(width);
-    std::vector<uint32_t> phi(width);
+    std::vector<float> phi(width);
     for (int u = u0; u <= u1; ++u) {
         const double place = -u * m;
         const double low = std::floor(place);
         a[size_t(u - u0)] = int(low);
-        phi[size_t(u - u0)] = uint32_t(std::lround((place - low) * 256));
+        phi[size_t(u - u0)] = float(std::lround((place - low) * 256));
+    }
+    // Line R crosses column u between the pixels R + cross(u) and the one
+    // above, weight(u) / 256 of the way up (for every R alike: R is whole).
+    const int tapsFrom = u0 - F - 1;
+    const size_t taps = width + size_t(2 * F + 2);
+    std::vector<int> cross(taps);
+    std::vector<uint32_t> weight(taps);
+    for (size_t j = 0; j < taps; ++j) {
+        const double place = double(tapsFrom + int(j)) * m;
+        const double low = std::floor(place);
+        uint32_t w = uint32_t(std::lround((place - low) * 256));
+        cross[j] = int(low);
+        if (w == 256) ++cross[j], w = 0;
+        weight[j] = w;
     }
     const auto [lowest, highest] = std::minmax_element(a.begin(), a.end());
-    std::vector<LineLanes64> below(width);
-    std::vector<LineLanes32> g(width + size_t(2 * F + 2));
-    const double scale = 1.0 / (65536.0 * double(axes.total256));
+    std::vector<LineLanesF> below(width);
+    std::vector<LineLanes32> g(taps);
+    const float scale = float(1.0 / (65536.0 * double(axes.total256)));
     for (int R = *lowest + v0; R <= *highest + v1 + 1; ++R) {
         // The columns that need line R: R − v1 − 1 ≤ a(u) ≤ R − v0; a runs
         // one way, so they are consecutive.
@@ -144,19 +193,15 @@ void SlantingLines(LineIO& io, const LineAxes& axes) {
         first += u0, last += u0;
         // The taps of line R, each the input interpolated between the two
         // pixels of v around the line.
-        for (int u = first - F - 1, j = 0; u <= last + F + 1; ++u, ++j) {
-            const double place = R + u * m;
-            const double low = std::floor(place);
-            const uint32_t w = uint32_t(std::lround((place - low) * 256));
-            const int v = int(low);
-            g[size_t(j)] = LineSpread(io.In(u, v)) * (256 - w) + LineSpread(io.In(u, v + 1)) * w;
-        }
-        RunLine(g, first, last, axes, [&](int u, const LineLanes64& h) {
+        const int j0 = first - F - 1 - tapsFrom, j1 = last + F + 1 - tapsFrom;
+        for (int j = j0; j <= j1; ++j)
+            g[size_t(j - j0)] = io.Across(tapsFrom + j, R + cross[size_t(j)], weight[size_t(j)]);
+        RunLine(g.data(), first, last, axes, [&](int u, const LineLanesF& h) {
             const size_t i = size_t(u - u0);
             const int v = R - a[i] - 1; // the pixel whose line below is R − 1
             if (v >= v0 && v <= v1) {
-                const int64_t up = phi[i];
-                io.Out(u, v) = LinePack(below[i] * (256 - up) + h * up, scale);
+                const float up = phi[i];
+                io.Out(u, v) = LinePack(below[i] * (256.0f - up) + h * up, scale);
             }
             below[i] = h;
         });

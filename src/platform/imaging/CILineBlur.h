@@ -20,9 +20,10 @@
 // angle 0 and a whole radius the pixel is the plain mean of 2r + 1 pixels
 // of its row. Places outside the input read as transparent.
 //
-// Weights are fixed point (1/256) and sums integers, so a pixel comes out
-// the same in every tile that computes it; each channel is rounded once at
-// the end, limited to 0..255 and to the alpha.
+// Weights are fixed point (1/256) and the running sums integers; the last
+// weighing is in single precision, by the same steps for a pixel whichever
+// tile computes it, so a pixel comes out the same in every tile. Each
+// channel is rounded once at the end, limited to 0..255 and to the alpha.
 //
 // Threads: a pure function of its arguments; tiles may run at once.
 #pragma once

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -124,6 +125,11 @@ public:
         return ZoomLerp(lower, upper, wy_);
     }
 
+    int64_t Base() const { return base_; }
+    int64_t Slope() const { return slope_; }
+    int Row() const { return row_; }
+    uint64_t WeightY() const { return wy_; }
+
 private:
     const ZoomRows& src_;
     int srcScale_, dstScale_;
@@ -150,33 +156,188 @@ void ZoomResample(const ZoomRows& src, int srcScale, const QRect& dst, int dstSc
     }
 }
 
+// Two premultiplied pixels widened to 16-bit lanes (blue, green, red, alpha
+// of the first, then of the second): one vector multiply weighs both.
+using ZoomPair = uint16_t __attribute__((vector_size(16)));
+using ZoomPairBytes = uint8_t __attribute__((vector_size(8)));
+
+[[gnu::always_inline]] inline ZoomPair ZoomWiden(const uint32_t* two) {
+    ZoomPairBytes b;
+    std::memcpy(&b, two, sizeof b);
+    return __builtin_convertvector(b, ZoomPair);
+}
+[[gnu::always_inline]] inline void ZoomNarrow(ZoomPair p, uint32_t* two, int count) {
+    const ZoomPairBytes b = __builtin_convertvector(p, ZoomPairBytes);
+    if (count == 2)
+        std::memcpy(two, &b, 2 * sizeof(uint32_t));
+    else
+        std::memcpy(two, &b, sizeof(uint32_t));
+}
+[[gnu::always_inline]] inline ZoomPair ZoomSplat(uint32_t w) {
+    const uint16_t v = uint16_t(w);
+    return ZoomPair{v, v, v, v, v, v, v, v};
+}
+// (a·(256 − w) + b·w + 128) / 256 on each lane, as ZoomLerp rounds.
+[[gnu::always_inline]] inline ZoomPair ZoomMix(ZoomPair a, ZoomPair aWeight, ZoomPair b, ZoomPair bWeight) {
+    return (a * aWeight + b * bWeight + ZoomSplat(128)) >> 8;
+}
+
+// {256 − w four times, w four times} for w = 0..256: the weights of a pixel
+// and of its right-hand neighbour read as one pair.
+const ZoomPair* ZoomPairWeights() {
+    static const std::array<ZoomPair, 257> table = [] {
+        std::array<ZoomPair, 257> t{};
+        for (uint32_t w = 0; w <= 256; ++w) {
+            const uint16_t a = uint16_t(256 - w), b = uint16_t(w);
+            t[w] = ZoomPair{a, a, a, a, b, b, b, b};
+        }
+        return t;
+    }();
+    return table.data();
+}
+
+// Bilinear samples, as ZoomSampler takes them, of a buffer at the places
+// c + (p − c)·s of the pixels p of a buffer at the same resolution, a row
+// at a time: the row's two source rows are first mixed by their weight over
+// the columns the row reads (widened, in the calling thread's scratch slot),
+// and each sample is then one mix of two neighbours of that row. A sample
+// depends only on its pixel's column and row, never on the tile.
+class ZoomRowSampler {
+public:
+    ZoomRowSampler(const ZoomRows& src, int scale, QPointF c, double s, int x0, int x1, int slot)
+        : src_(src), rowPlace_(src, scale, scale, c, s) {
+        base_ = rowPlace_.Base(), slope_ = rowPlace_.Slope();
+        // Columns read by x0..x1 + 1 (the last pair may run one past x1).
+        first_ = Column(x0);
+        const int last = Column(x1 + 1) + 1;
+        thread_local std::array<std::unique_ptr<uint16_t[]>, 2> scratch;
+        thread_local std::array<size_t, 2> sizes{};
+        const size_t n = size_t(last - first_ + 2) * 4;
+        if (n > sizes[size_t(slot)]) scratch[size_t(slot)].reset(new uint16_t[n]), sizes[size_t(slot)] = n;
+        mixed_ = scratch[size_t(slot)].get();
+        count_ = last - first_ + 1;
+    }
+
+    void SetRow(int y) {
+        rowPlace_.SetRow(y);
+        const int row = rowPlace_.Row();
+        const uint32_t wy = uint32_t(rowPlace_.WeightY());
+        auto rowOf = [&](int r) { return r >= src_.bottom && r <= src_.top ? src_.Row(r) : nullptr; };
+        const uint32_t* low = rowOf(row);
+        const uint32_t* high = rowOf(row + 1);
+        // Columns outside the source read as transparent.
+        const int from = std::max(first_, src_.left), to = std::min(first_ + count_ - 1, src_.right);
+        if ((!low && !high) || from > to) {
+            std::memset(mixed_, 0, size_t(count_) * 4 * sizeof(uint16_t));
+            return;
+        }
+        if (from > first_) std::memset(mixed_, 0, size_t(from - first_) * 4 * sizeof(uint16_t));
+        if (to < first_ + count_ - 1)
+            std::memset(mixed_ + size_t(to + 1 - first_) * 4, 0, size_t(first_ + count_ - 1 - to) * 4 * sizeof(uint16_t));
+        const ZoomPair wLow = ZoomSplat(256 - wy), wHigh = ZoomSplat(wy);
+        uint16_t* out = mixed_ + size_t(from - first_) * 4;
+        const ptrdiff_t at = from - src_.left;
+        const uint32_t* l = low ? low + at : nullptr;
+        const uint32_t* h = high ? high + at : nullptr;
+        const int n = to - from + 1;
+        int k = 0;
+        for (; k + 2 <= n; k += 2) {
+            const ZoomPair a = l ? ZoomWiden(l + k) : ZoomPair{};
+            const ZoomPair b = h ? ZoomWiden(h + k) : ZoomPair{};
+            const ZoomPair m = ZoomMix(a, wLow, b, wHigh);
+            std::memcpy(out + size_t(k) * 4, &m, sizeof m);
+        }
+        if (k < n) {
+            const uint32_t one[2] = {l ? l[k] : 0u, 0u}, other[2] = {h ? h[k] : 0u, 0u};
+            const ZoomPair m = ZoomMix(ZoomWiden(one), wLow, ZoomWiden(other), wHigh);
+            std::memcpy(out + size_t(k) * 4, &m, 4 * sizeof(uint16_t));
+        }
+    }
+
+    // The samples for columns x and x + 1 of the row set.
+    [[gnu::always_inline]] ZoomPair Pair(int x) const {
+        static const ZoomPair* weights = ZoomPairWeights();
+        const int64_t u0 = base_ + slope_ * x, u1 = u0 + slope_;
+        ZoomPair a, b;
+        std::memcpy(&a, mixed_ + size_t(int(u0 >> 32) - first_) * 4, sizeof a);
+        std::memcpy(&b, mixed_ + size_t(int(u1 >> 32) - first_) * 4, sizeof b);
+        a *= weights[(u0 >> 24) & 0xFF];
+        b *= weights[(u1 >> 24) & 0xFF];
+        const ZoomPair left = __builtin_shufflevector(a, b, 0, 1, 2, 3, 8, 9, 10, 11);
+        const ZoomPair right = __builtin_shufflevector(a, b, 4, 5, 6, 7, 12, 13, 14, 15);
+        return (left + right + ZoomSplat(128)) >> 8;
+    }
+
+private:
+    int Column(int x) const { return int((base_ + slope_ * x) >> 32); }
+
+    const ZoomRows& src_;
+    ZoomSampler rowPlace_;
+    int64_t base_ = 0, slope_ = 0;
+    int first_ = 0, count_ = 0;
+    uint16_t* mixed_ = nullptr;
+};
+
+// Each pixel's own value in a row of `src` (transparent outside), as pairs.
+class ZoomOwnRow {
+public:
+    ZoomOwnRow(const ZoomRows& src, int x0, int x1) : src_(src), x0_(x0), x1_(x1) {
+        thread_local std::unique_ptr<uint32_t[]> scratch;
+        thread_local size_t size = 0;
+        const size_t n = size_t(x1 - x0 + 2);
+        if (n > size) scratch.reset(new uint32_t[n]), size = n;
+        copy_ = scratch.get();
+    }
+    void SetRow(int y) {
+        if (y >= src_.bottom && y <= src_.top && x0_ >= src_.left && x1_ <= src_.right) {
+            row_ = src_.Row(y) + (x0_ - src_.left);
+            return;
+        }
+        for (int x = x0_; x <= x1_; ++x) copy_[x - x0_] = src_.At(x, y);
+        row_ = copy_;
+    }
+    // Pixels i and i + 1 from x0 (`count` of them, 1 or 2).
+    [[gnu::always_inline]] ZoomPair Pair(int i, int count) const {
+        if (count == 2) return ZoomWiden(row_ + i);
+        const uint32_t one[2] = {row_[i], 0u};
+        return ZoomWiden(one);
+    }
+
+private:
+    const ZoomRows& src_;
+    int x0_, x1_;
+    uint32_t* copy_ = nullptr;
+    const uint32_t* row_ = nullptr;
+};
+
 // One pass at one resolution: each pixel of `dst` the mix of the samples at
 // its place scaled by nearScale and by farScale about c, the far one
 // weighing farWeight / 256 (a near scale of 1 reads the pixel itself).
 template <class RowOut>
 void ZoomPass(const ZoomRows& src, int scale, const QRect& dst, QPointF c, const ZoomPlan::Pass& pass,
               RowOut&& rowOut) {
-    ZoomSampler far(src, scale, scale, c, pass.farScale);
-    const uint64_t w = pass.farWeight;
+    const int x0 = dst.left(), x1 = dst.right();
+    ZoomRowSampler far(src, scale, c, pass.farScale, x0, x1, 0);
+    const ZoomPair wFar = ZoomSplat(pass.farWeight), wNear = ZoomSplat(256 - pass.farWeight);
     if (pass.nearScale != 1) {
-        ZoomSampler near(src, scale, scale, c, pass.nearScale);
+        ZoomRowSampler near(src, scale, c, pass.nearScale, x0, x1, 1);
         for (int y = dst.top(); y <= dst.bottom(); ++y) {
             uint32_t* out = rowOut(y);
             near.SetRow(y), far.SetRow(y);
-            for (int x = dst.left(), i = 0; x <= dst.right(); ++x, ++i) out[i] = ZoomGather(ZoomLerp(near.At(x), far.At(x), w));
+            for (int x = x0; x <= x1; x += 2) {
+                const int count = std::min(2, x1 - x + 1);
+                ZoomNarrow(ZoomMix(near.Pair(x), wNear, far.Pair(x), wFar), out + (x - x0), count);
+            }
         }
         return;
     }
+    ZoomOwnRow own(src, x0, x1);
     for (int y = dst.top(); y <= dst.bottom(); ++y) {
         uint32_t* out = rowOut(y);
-        far.SetRow(y);
-        if (y >= src.bottom && y <= src.top && dst.left() >= src.left && dst.right() <= src.right) {
-            const uint32_t* near = src.Row(y) + (dst.left() - src.left);
-            for (int x = dst.left(), i = 0; x <= dst.right(); ++x, ++i)
-                out[i] = ZoomGather(ZoomLerp(ZoomSpread(near[i]), far.At(x), w));
-        } else {
-            for (int x = dst.left(), i = 0; x <= dst.right(); ++x, ++i)
-                out[i] = ZoomGather(ZoomLerp(ZoomSpread(src.At(x, y)), far.At(x), w));
+        own.SetRow(y), far.SetRow(y);
+        for (int x = x0; x <= x1; x += 2) {
+            const int count = std::min(2, x1 - x + 1);
+            ZoomNarrow(ZoomMix(own.Pair(x - x0, count), wNear, far.Pair(x), wFar), out + (x - x0), count);
         }
     }
 }
@@ -186,17 +347,30 @@ void ZoomPass(const ZoomRows& src, int scale, const QRect& dst, QPointF c, const
 // input at its place and at the streak's far end.
 template <class RowOut>
 void ZoomEnds(const ZoomRows& input, const QRect& region, QPointF c, double f, RowOut&& rowOut) {
-    ZoomSampler end(input, 1, 1, c, 1 - f);
+    const int x0 = region.left(), x1 = region.right();
+    ZoomRowSampler end(input, 1, c, 1 - f, x0, x1, 0);
+    ZoomOwnRow own(input, x0, x1);
+    const double far2 = 63.0 * 63.0 / (f * f);
     for (int y = region.top(); y <= region.bottom(); ++y) {
         uint32_t* out = rowOut(y);
-        end.SetRow(y);
+        end.SetRow(y), own.SetRow(y);
         const double dy = c.y() - (y + 0.5);
-        for (int x = region.left(), i = 0; x <= region.right(); ++x, ++i) {
-            const double dx = c.x() - (x + 0.5);
-            const double n = std::min(64.0, std::ceil(f * std::sqrt(dx * dx + dy * dy)) + 1);
-            const uint64_t e = uint64_t(std::lround(128 / n));
-            const uint64_t sum = ZoomSpread(out[i]) * (256 - 2 * e) + (ZoomSpread(input.At(x, y)) + end.At(x)) * e;
-            out[i] = ZoomGather(((sum + kZoomLaneHalf) >> 8) & kZoomLaneMask);
+        // The weight of each end, in 1/256: 128 / n for n samples (streaks
+        // longer than 63 pixels take all 64, with no root to work out).
+        auto weight = [&](int x) -> uint16_t {
+            const double dx = c.x() - (x + 0.5), d2 = dx * dx + dy * dy;
+            if (d2 > far2) return 2;
+            const double n = std::min(64.0, std::ceil(f * std::sqrt(d2)) + 1);
+            return uint16_t(std::lround(128 / n));
+        };
+        for (int x = x0; x <= x1; x += 2) {
+            const int count = std::min(2, x1 - x + 1);
+            const uint16_t e0 = weight(x), e1 = count == 2 ? weight(x + 1) : uint16_t(0);
+            const ZoomPair e{e0, e0, e0, e0, e1, e1, e1, e1};
+            uint32_t* at = out + (x - x0);
+            const uint32_t mean[2] = {at[0], count == 2 ? at[1] : 0u};
+            const ZoomPair sum = ZoomWiden(mean) * (ZoomSplat(256) - e - e) + (own.Pair(x - x0, count) + end.Pair(x)) * e;
+            ZoomNarrow((sum + ZoomSplat(128)) >> 8, at, count);
         }
     }
 }
