@@ -194,7 +194,10 @@ TEST_F(GraphicsContext, TheSampleDrawsTranslucentGradientLettersOverTheChosenPic
     OpenDialog::ScopedRunner files([&](const OpenDialog&) { return FolderItem(jpeg); });
     CloseTestWindows();
 
-    const ScriptRunResult run = RunScript(KavioScriptWindow::GraphicsSample(), QStringLiteral("Graphics"));
+    // The sample draws its letters pixel by pixel: under the sanitizers on a
+    // busy machine that takes longer than a run's default budget.
+    const ScriptRunResult run = RunScript(KavioScriptWindow::GraphicsSample(), QStringLiteral("Graphics"), FolderItem(),
+                                          std::chrono::minutes(2));
     EXPECT_FALSE(run.failed) << Boxes().join(QLatin1Char('\n')).toStdString();
     const std::vector<KSGraphicsTestWindow*> windows = TestWindows();
     ASSERT_EQ(windows.size(), 1u);

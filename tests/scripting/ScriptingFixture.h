@@ -25,8 +25,10 @@ struct ScriptRunResult {
 };
 
 inline ScriptRunResult RunScript(const QString& source, const QString& contextName = QString(),
-                                 const FolderItem& sourceDirectory = FolderItem()) {
+                                 const FolderItem& sourceDirectory = FolderItem(),
+                                 std::chrono::milliseconds budget = KavioZBScript::kDefaultTimeBudget) {
     KavioZBScript runner(contextName);
+    runner.SetTimeBudget(budget);
     runner.SetSource(source);
     if (!sourceDirectory.IsNull()) runner.SetSourceDirectory(sourceDirectory);
     runner.Run();

@@ -4,6 +4,7 @@
 #include "DialogFixtures.h"
 
 #include "../filters/FilterFixtures.h"
+#include "../filters/edit/EditFixtures.h"
 #include "coreimage/dialogs/RegisterCoreImageDialogs.h"
 #include "coreimage/dialogs/WinCICHueAdjust.h"
 #include "coreimage/dialogs/WinCIGammaAdjust.h"
@@ -126,18 +127,24 @@ TEST(CoreImageSettingWindows, PreviewSwitchedOffThenOnThenOk) {
     };
     std::vector<Seen> seen;
     auto note = [&] { seen.push_back({renders, dialog.LbPow()->text(), test::Recorded(*filter, "inputPower")}); };
+    // The previews are rendered off the main thread: each step waits for
+    // what it asked to be shown.
     test::WhenModal([&](CIDialogFrame&) {
+        test::WaitForPreview(dialog);
         note();                          // opened: one render at 0.75
         dialog.CBPreview()->click();     // off
         dialog.SlPow()->setValue(150);
         test::HandleWaitingEvents();
+        test::WaitForPreview(dialog);
         note();                          // label only
         dialog.CBPreview()->click();     // on: one render at 1.5
         test::HandleWaitingEvents();
+        test::WaitForPreview(dialog);
         note();
         dialog.CBPreview()->click();     // off: nothing
         dialog.SlPow()->setValue(200);
         test::HandleWaitingEvents();
+        test::WaitForPreview(dialog);
         note();
         dialog.PushButton1()->click();
     });
