@@ -21,12 +21,59 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/vfs.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace kavio {
 
 namespace {
+
+// The stamp a listing is collecting on this thread, if any (set by
+// LoadAsKavioFileStamped around the kind's Listing, which may be overridden).
+thread_local ListingStamp* tStamp = nullptr;
+
+// File systems whose folders' status-change time moves with every change
+// of their entries, as every query sees it at once.
+bool StampableFileSystem(int fd) {
+    struct statfs fs;
+    if (::fstatfs(fd, &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case EXT4_SUPER_MAGIC: // ext2, ext3 and ext4 share it
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case F2FS_SUPER_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The open folder's identity and status-change time, read before its
+// entries: a stamp for `path`, or an invalid one.
+ListingStamp StampOf(int fd, const QByteArray& path) {
+    ListingStamp stamp;
+    struct statx stx;
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_CTIME, &stx) != 0) return stamp;
+    if ((stx.stx_mask & (STATX_INO | STATX_CTIME)) != (STATX_INO | STATX_CTIME)) return stamp;
+    if (!StampableFileSystem(fd)) return stamp;
+    struct timespec now;
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return stamp;
+    // A change within the same tick of the file system's clock as the
+    // listing could leave the time as it is: a time that recent says nothing.
+    if (int64_t(stx.stx_ctime.tv_sec) + 1 >= int64_t(now.tv_sec)) return stamp;
+    stamp.folder = path;
+    stamp.device = makedev(stx.stx_dev_major, stx.stx_dev_minor);
+    stamp.inode = stx.stx_ino;
+    stamp.changedSeconds = stx.stx_ctime.tv_sec;
+    stamp.changedNanoseconds = stx.stx_ctime.tv_nsec;
+    stamp.valid = true;
+    return stamp;
+}
 
 const QString kKavioFolderLoaderSender = QStringLiteral("KavioFolderLoader");
 
@@ -66,10 +113,14 @@ bool ReadNames(int fd, std::vector<char>& bytes, std::vector<size_t>& starts) {
     return true;
 }
 
-QList<ListedChild> ChildrenWithFacts(const FolderItem& folder) {
+// `stamp`, when given, gets what was seen of the folder before its entries
+// were read, for the items' parent path `itemsFolder`.
+QList<ListedChild> ChildrenWithFacts(const FolderItem& folder, ListingStamp* stamp = nullptr,
+                                     const QByteArray& itemsFolder = {}) {
     if (folder.IsNull()) return {};
     const int fd = ::open(folder.PathBytes().constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return {};
+    if (stamp) *stamp = StampOf(fd, itemsFolder);
     std::vector<char> bytes;
     std::vector<size_t> starts;
     if (!ReadNames(fd, bytes, starts)) starts.clear();
@@ -139,6 +190,22 @@ struct RecursiveWalk {
 
 } // namespace
 
+ListingStamp* KavioFolderLoader::SetListingStamp(ListingStamp* stamp) {
+    ListingStamp* const previous = tStamp;
+    tStamp = stamp;
+    return previous;
+}
+
+bool ListingStamp::StillHolds() const {
+    if (!valid) return false;
+    struct statx stx;
+    // Through a link, as the listing opened it: a link turned elsewhere fails.
+    if (::statx(AT_FDCWD, folder.constData(), AT_STATX_FORCE_SYNC, STATX_INO | STATX_CTIME, &stx) != 0) return false;
+    return (stx.stx_mask & (STATX_INO | STATX_CTIME)) == (STATX_INO | STATX_CTIME) &&
+           makedev(stx.stx_dev_major, stx.stx_dev_minor) == device && stx.stx_ino == inode &&
+           int64_t(stx.stx_ctime.tv_sec) == changedSeconds && int64_t(stx.stx_ctime.tv_nsec) == changedNanoseconds;
+}
+
 KavioFolderLoaderRef KavioFolderLoader::CreateDefault() { return std::make_shared<KavioFolderLoader>(); }
 
 void KavioFolderLoader::CopyFlags(const KavioFolderLoader* from) {
@@ -184,7 +251,8 @@ QList<ListedChild> KavioFolderLoader::GetChildren(const FolderItem& folder, cons
     double t2 = t1;
     qsizetype kept = 0;
     try {
-        result = ChildrenWithFacts(listed);
+        ListingStamp* const stamp = tStamp;
+        result = ChildrenWithFacts(listed, stamp, folder.PathBytes());
         t2 = Clock::Microseconds();
         const bool linked = listed != folder;
         // The accepted entries move to the front of the listing itself.
