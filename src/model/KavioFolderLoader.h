@@ -33,8 +33,9 @@ using KavioFolderLoaderRef = std::shared_ptr<KavioFolderLoader>;
 // listed items can tell that none of them went away without listing the
 // folder again: a folder's entries change only with its status-change time,
 // which nobody can set back. Kept only for local file systems, and only when
-// that time was at least a second old when the listing began (a change in
-// the same clock tick as the listing would otherwise leave it as it was).
+// that time was at least a quarter of a second old when the listing began (a
+// change in the same clock tick as the listing would otherwise leave it as
+// it was).
 struct ListingStamp {
     QByteArray folder; // the path the items were listed under
     uint64_t device = 0;

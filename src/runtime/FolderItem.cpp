@@ -99,7 +99,7 @@ FileStat FactsOf(const struct statx& stx) {
 
 int Err(int rc) { return rc == 0 ? 0 : (errno ? errno : EIO); }
 
-bool ValidName(const QByteArray& name) {
+bool ValidName(QByteArrayView name) {
     return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains('\0');
 }
 
@@ -211,7 +211,9 @@ FolderItem FolderItem::Parent() const {
 
 FolderItem FolderItem::Child(const QString& name) const { return ChildBytes(QFile::encodeName(name)); }
 
-FolderItem FolderItem::ChildBytes(const QByteArray& name) const {
+FolderItem FolderItem::ChildBytes(const QByteArray& name) const { return ChildNamed(QByteArrayView(name)); }
+
+FolderItem FolderItem::ChildNamed(QByteArrayView name) const {
     if (IsNull() || !ValidName(name)) return {};
     // One allocation: a folder's listing makes a path per child.
     const bool root = path_ == "/";
