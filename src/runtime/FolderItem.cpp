@@ -100,7 +100,9 @@ FileStat FactsOf(const struct statx& stx) {
 int Err(int rc) { return rc == 0 ? 0 : (errno ? errno : EIO); }
 
 bool ValidName(QByteArrayView name) {
-    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains('\0');
+    // memchr: a listing asks this of every child.
+    const size_t n = size_t(name.size());
+    return n != 0 && name != "." && name != ".." && !std::memchr(name.data(), '/', n) && !std::memchr(name.data(), 0, n);
 }
 
 // Removes the entry `name` of the open folder `dirfd` and everything inside
