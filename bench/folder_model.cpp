@@ -2,7 +2,7 @@
 // A folder window opening a big folder: the folder lists its 100,000 files
 // as KavioFile objects and sorts them by name, by date and by size. Reported
 // next to the least any program must do for the same facts, a bare
-// readdir + stat loop over the same folder, timed in every round just
+// readdir + statx loop over the same folder, timed in every round just
 // before the folder's own load (so both meet the same load of a shared
 // machine): x_bare is the median of the rounds' ratios of wall time,
 // x_bare_cpu of processor time. Also the processor time, the resident
@@ -85,7 +85,9 @@ const QString& BigFolder(int files = kFiles) {
     return m.path;
 }
 
-// What every listing needs at least: the names and one stat per entry.
+// What every listing needs at least: the names and one query per entry,
+// the same query a listing makes (statx of the basic facts and the birth
+// time, relative to the open folder).
 int64_t BareReaddirStat(const QString& folder) {
     DIR* d = ::opendir(QFile::encodeName(folder).constData());
     if (!d) return 0;
@@ -93,8 +95,9 @@ int64_t BareReaddirStat(const QString& folder) {
     int64_t total = 0;
     while (const dirent* e = ::readdir(d)) {
         if (e->d_name[0] == '.' && (e->d_name[1] == 0 || (e->d_name[1] == '.' && e->d_name[2] == 0))) continue;
-        struct stat st;
-        if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) total += st.st_size;
+        struct statx st;
+        if (::statx(fd, e->d_name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_BASIC_STATS | STATX_BTIME, &st) == 0)
+            total += int64_t(st.stx_size);
     }
     ::closedir(d);
     return total;
@@ -172,6 +175,7 @@ void LoadAndSort(benchmark::State& state, kavio::KavioFolderMng::KavioFolderSort
     state.counters["x_bare"] = Median(ratios);
     state.counters["x_bare_load"] = Median(loadRatios);
     state.counters["x_bare_cpu"] = Median(cpuRatios);
+    state.counters["x_goal"] = 1.3; // x_bare at most this
     state.counters["rss_MB"] = rss;
     state.counters["peak_MB"] = StatusMegabytes("VmHWM");
     state.SetItemsProcessed(state.iterations() * files);

@@ -103,11 +103,13 @@ uint64_t KavioFolder::ContentsGeneration() const {
     return generation_;
 }
 
-void KavioFolder::StoreLoadedContents(Contents contents, uint64_t generation) {
+void KavioFolder::StoreLoadedContents(Contents contents, uint64_t generation, std::shared_ptr<const ListingStamp> stamp) {
     contents.erase(std::remove(contents.begin(), contents.end(), nullptr), contents.end());
     auto fresh = std::make_shared<const Contents>(std::move(contents));
     std::lock_guard lock(mutex_);
     if (generation != generation_) return; // a newer list came in meanwhile
+    stamped_ = fresh;
+    stamp_ = stamp && stamp->valid ? std::move(stamp) : nullptr;
     contents_ = std::move(fresh);
     ++generation_;
     lastLoadTime_ = NowSeconds();
@@ -133,7 +135,9 @@ void KavioFolder::LoadContents() {
         LogMng::AddToLog(kKavioFolderSender, name + QStringLiteral(":Load"));
         KavioFolderLoaderRef loader = Loader();
         if (!loader) loader = KavioFolderLoader::CreateDefault();
-        StoreLoadedContents(loader->LoadAsKavioFile(item), generation);
+        auto stamp = std::make_shared<ListingStamp>();
+        std::vector<KavioFileRef> listed = loader->LoadAsKavioFileStamped(item, *stamp);
+        StoreLoadedContents(std::move(listed), generation, std::move(stamp));
         LogMng::AddToLog(kKavioFolderSender, name + QStringLiteral(":Load完了,count=") + QString::number(Snapshot()->size()));
     } catch (const std::exception&) {
         isItemLoaded_.store(false);
@@ -165,6 +169,15 @@ KavioFolder::ContentsRef KavioFolder::Snapshot() const {
 KavioFolder::ContentsRef KavioFolder::Items() {
     EnsureLoaded();
     return Snapshot();
+}
+
+KavioFolder::ContentsRef KavioFolder::ItemsAndStamp(std::shared_ptr<const ListingStamp>& stamp) {
+    EnsureLoaded();
+    std::lock_guard lock(mutex_);
+    // Owner comparison: an expired record never matches newer contents.
+    const bool same = !stamped_.owner_before(contents_) && !contents_.owner_before(stamped_);
+    stamp = same ? stamp_ : nullptr;
+    return contents_;
 }
 
 int KavioFolder::Count() { return int(Items()->size()); }
@@ -307,12 +320,16 @@ void KavioFolder::AddItem(const KFList* list) {
     contents_ = std::move(fresh);
 }
 
-void KavioFolder::SetContents(Contents contents, bool sort) {
+void KavioFolder::SetContents(Contents contents, bool sort) { ReplaceContents(std::move(contents), sort, nullptr); }
+
+void KavioFolder::ReplaceContents(Contents contents, bool sort, std::shared_ptr<const ListingStamp> stamp) {
     if (!MainThreadCallbackExecutor::IsMainThread()) throw ThreadOperationUnsupportedException();
     contents.erase(std::remove(contents.begin(), contents.end(), nullptr), contents.end());
     auto fresh = std::make_shared<const Contents>(std::move(contents));
     {
         std::lock_guard lock(mutex_);
+        stamped_ = fresh;
+        stamp_ = std::move(stamp);
         contents_ = std::move(fresh);
         ++generation_;
         lastLoadTime_ = NowSeconds();

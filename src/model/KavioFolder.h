@@ -195,7 +195,9 @@ protected:
     virtual void LoadContents();
     // Installs a listing made by LoadContents, unless a replacement came in
     // since `generation` (then the newer list stays). Stamps the load time.
-    void StoreLoadedContents(Contents contents, uint64_t generation);
+    // `stamp`: what the listing saw of the folder (see ListingStamp), kept for
+    // these contents only.
+    void StoreLoadedContents(Contents contents, uint64_t generation, std::shared_ptr<const ListingStamp> stamp = {});
     // The replacement count, read before a listing starts.
     uint64_t ContentsGeneration() const;
     void SetItemLoaded(bool loaded) { isItemLoaded_.store(loaded); }
@@ -215,10 +217,20 @@ private:
     void EnsureLoaded();
     KavioFileRef FocusedObject() const;
     static double NowSeconds();
+    // The contents (listed first if need be) and the stamp of the listing
+    // they come from; null when they were changed otherwise since.
+    ContentsRef ItemsAndStamp(std::shared_ptr<const ListingStamp>& stamp);
+    // SetContents, the stamp kept for the new contents (a sort's, which
+    // hold some of the stamped items).
+    void ReplaceContents(Contents contents, bool sort, std::shared_ptr<const ListingStamp> stamp);
 
     mutable std::mutex mutex_; // guards the members below
     ContentsRef contents_;
     uint64_t generation_ = 0;
+    // The stamp of the listing `stamped_` came from; used while those are
+    // still the contents.
+    std::shared_ptr<const ListingStamp> stamp_;
+    std::weak_ptr<const Contents> stamped_;
     double lastLoadTime_ = 0;
     std::weak_ptr<KavioFile> focused_;
     KavioFolderLoaderRef loader_;

@@ -21,12 +21,65 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/vfs.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace kavio {
 
 namespace {
+
+// The stamp a listing is collecting on this thread, if any (set by
+// LoadAsKavioFileStamped around the kind's Listing, which may be overridden).
+thread_local ListingStamp* tStamp = nullptr;
+
+// File systems whose folders' status-change time moves with every change
+// of their entries, as every query sees it at once.
+bool StampableFileSystem(int fd) {
+    struct statfs fs;
+    if (::fstatfs(fd, &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case EXT4_SUPER_MAGIC: // ext2, ext3 and ext4 share it
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case F2FS_SUPER_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// How old a folder's status-change time must be for a stamp, in nanoseconds.
+constexpr int64_t kStampMargin = 250000000;
+
+// The open folder's identity and status-change time, read before its
+// entries: a stamp for `path`, or an invalid one.
+ListingStamp StampOf(int fd, const QByteArray& path) {
+    ListingStamp stamp;
+    struct statx stx;
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_CTIME, &stx) != 0) return stamp;
+    if ((stx.stx_mask & (STATX_INO | STATX_CTIME)) != (STATX_INO | STATX_CTIME)) return stamp;
+    if (!StampableFileSystem(fd)) return stamp;
+    struct timespec now;
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return stamp;
+    // A change within the same tick of the file system's clock (a few
+    // milliseconds at most) as the listing could leave the time as it is: a
+    // time that recent says nothing.
+    const auto nanoseconds = [](int64_t s, int64_t ns) { return s * 1000000000 + ns; };
+    if (nanoseconds(stx.stx_ctime.tv_sec, stx.stx_ctime.tv_nsec) + kStampMargin >= nanoseconds(now.tv_sec, now.tv_nsec))
+        return stamp;
+    stamp.folder = path;
+    stamp.device = makedev(stx.stx_dev_major, stx.stx_dev_minor);
+    stamp.inode = stx.stx_ino;
+    stamp.changedSeconds = stx.stx_ctime.tv_sec;
+    stamp.changedNanoseconds = stx.stx_ctime.tv_nsec;
+    stamp.valid = true;
+    return stamp;
+}
 
 const QString kKavioFolderLoaderSender = QStringLiteral("KavioFolderLoader");
 
@@ -40,11 +93,6 @@ FolderItem FolderToList(const FolderItem& item, FileStat* stat = nullptr) {
     return st.isAlias ? item.ResolveAlias() : item;
 }
 
-// The folder's children in name order with their facts, asked relative to
-// the open folder. For big folders the facts and the names' sort keys are
-// read on several threads (a cold cache makes each query wait for the disk)
-// and the sort runs on several too. The order is the listing's own
-// (BasicFileInfo::FInfo_GetChildren): by NameComp, ties in listing order.
 // The entry names of the open folder but "." and "..", packed in one buffer
 // (no allocation per name: a folder can hold a hundred thousand); false
 // when it cannot be read. `fd` stays open.
@@ -66,61 +114,110 @@ bool ReadNames(int fd, std::vector<char>& bytes, std::vector<size_t>& starts) {
     return true;
 }
 
-QList<ListedChild> ChildrenWithFacts(const FolderItem& folder) {
+// One name of a listing: where its bytes start in the listing's buffer and
+// how many there are (a NUL follows them).
+struct NamePlace {
+    size_t start;
+    size_t size;
+};
+
+// The names (in `bytes`, each ending with a NUL, starting at `starts`) in
+// their name order: NameComp's, ties by the exact bytes. Names of printable
+// ASCII alone (most folders) are put in order by the collator's ranks of
+// their characters, without a collation key each: the first sixteen ranks
+// of each name packed in two numbers beside its place, the rest compared
+// only between names that share those. Others by their collation keys, made
+// on several threads.
+std::vector<NamePlace> NameOrder(const std::vector<char>& bytes, const std::vector<size_t>& starts) {
+    const size_t count = starts.size();
+    const auto sizeAt = [&](size_t i) { return (i + 1 < count ? starts[i + 1] : bytes.size()) - starts[i] - 1; };
+    std::vector<NamePlace> order(count);
+    const BasicFileInfo::AsciiNameOrder* ascii = BasicFileInfo::AsciiNameOrder::Get();
+    for (size_t i = 0; ascii && i < count; ++i)
+        if (!BasicFileInfo::AsciiNameOrder::Covers(bytes.data() + starts[i], sizeAt(i))) ascii = nullptr;
+    if (ascii) {
+        // Each name's ranks at the name's place in a buffer of their own
+        // (never 0: a shorter name's padding sorts it first).
+        std::vector<uint8_t> ranked(bytes.size());
+        struct Ranked {
+            uint64_t head; // ranks 0..7, the first in the top byte
+            uint64_t tail; // ranks 8..15
+            NamePlace name;
+        };
+        std::vector<Ranked> keyed(count);
+        for (size_t i = 0; i < count; ++i) {
+            const size_t n = sizeAt(i);
+            uint8_t* const r = ranked.data() + starts[i];
+            ascii->RankKey(bytes.data() + starts[i], n, r);
+            uint64_t words[2] = {0, 0};
+            for (size_t k = 0; k < n && k < 16; ++k) words[k / 8] |= uint64_t(r[k]) << (56 - 8 * (k % 8));
+            keyed[i] = Ranked{words[0], words[1], NamePlace{starts[i], n}};
+        }
+        ParallelWork::StableSort(keyed, [&](const Ranked& a, const Ranked& b) {
+            if (a.head != b.head) return a.head < b.head;
+            if (a.tail != b.tail) return a.tail < b.tail;
+            const size_t na = a.name.size, nb = b.name.size;
+            if (na > 16 && nb > 16) {
+                const int c = std::memcmp(ranked.data() + a.name.start + 16, ranked.data() + b.name.start + 16,
+                                          std::min(na, nb) - 16);
+                if (c != 0) return c < 0;
+            }
+            if (na != nb) return na < nb;
+            return std::strcmp(bytes.data() + a.name.start, bytes.data() + b.name.start) < 0;
+        });
+        for (size_t p = 0; p < count; ++p) order[p] = keyed[p].name;
+        return order;
+    }
+    std::vector<std::optional<QCollatorSortKey>> keys(count);
+    ParallelWork::ForRanges(count, [&](size_t from, size_t to) {
+        QCollator& collator = BasicFileInfo::NameCollator(); // one per thread
+        for (size_t i = from; i < to; ++i)
+            keys[i].emplace(collator.sortKey(QString::fromLocal8Bit(QByteArrayView(bytes.data() + starts[i], qsizetype(sizeAt(i))))));
+    });
+    std::vector<uint32_t> places(count);
+    for (size_t i = 0; i < count; ++i) places[i] = uint32_t(i);
+    ParallelWork::StableSort(places, [&](uint32_t a, uint32_t b) {
+        return BasicFileInfo::NameKeyLess(*keys[a], *keys[b],
+                                          [&] { return std::strcmp(bytes.data() + starts[a], bytes.data() + starts[b]) < 0; });
+    });
+    for (size_t p = 0; p < count; ++p) order[p] = NamePlace{starts[places[p]], sizeAt(places[p])};
+    return order;
+}
+
+// The folder's children in name order with their facts, asked relative to
+// the open folder. The names are put in order first, so that the facts land
+// in their final places; for big folders the facts are read on several
+// threads (a cold cache makes each query wait for the disk) and the sort
+// runs on several too. The order is the listing's own
+// (BasicFileInfo::FInfo_GetChildren): by NameComp, ties by the bytes.
+// `stamp`, when given, gets what was seen of the folder before its entries
+// were read, for the items' parent path `itemsFolder`.
+QList<ListedChild> ChildrenWithFacts(const FolderItem& folder, ListingStamp* stamp = nullptr,
+                                     const QByteArray& itemsFolder = {}) {
     if (folder.IsNull()) return {};
     const int fd = ::open(folder.PathBytes().constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return {};
+    if (stamp) *stamp = StampOf(fd, itemsFolder);
     std::vector<char> bytes;
     std::vector<size_t> starts;
     if (!ReadNames(fd, bytes, starts)) starts.clear();
-    const size_t count = starts.size();
-    const auto nameAt = [&](size_t i) { return bytes.data() + starts[i]; };
-    const auto sizeAt = [&](size_t i) { return (i + 1 < count ? starts[i + 1] : bytes.size()) - starts[i] - 1; };
-    // Names of printable ASCII alone (most folders) are put in order by the
-    // collator's ranks of their characters, without a collation key each.
-    const BasicFileInfo::AsciiNameOrder* ascii = BasicFileInfo::AsciiNameOrder::Get();
-    for (size_t i = 0; ascii && i < count; ++i)
-        if (!BasicFileInfo::AsciiNameOrder::Covers(nameAt(i), sizeAt(i))) ascii = nullptr;
-    // The threads ask the file system; the items are made below, on this
-    // thread: allocations spread over the threads' own heaps cost more than
-    // they save (each heap grows a page at a time).
-    std::vector<FileStat> facts(count);
-    std::vector<std::optional<QCollatorSortKey>> keys(ascii ? 0 : count);
-    // Printable ASCII names: each name's ranks at the name's place in a
-    // buffer of their own, compared by memcmp.
-    std::vector<uint8_t> ranked(ascii ? bytes.size() : 0);
+    const std::vector<NamePlace> order = NameOrder(bytes, starts);
+    const size_t count = order.size();
+    // The items in their order, made on this thread: allocations spread over
+    // the threads' own heaps cost more than they save (each heap grows a
+    // page at a time). The threads then ask the file system for the facts
+    // of each, in place.
+    QList<ListedChild> out(qsizetype(count), ListedChild{});
+    ListedChild* const entries = out.data();
+    for (size_t p = 0; p < count; ++p)
+        entries[p].item = folder.ChildNamed(QByteArrayView(bytes.data() + order[p].start, qsizetype(order[p].size)));
     ParallelWork::ForRanges(count, [&](size_t from, size_t to) {
-        QCollator& collator = BasicFileInfo::NameCollator(); // one per thread
-        for (size_t i = from; i < to; ++i) {
-            const char* name = nameAt(i);
-            facts[i] = FolderItem::StatAt(fd, name, StatLinks::Follow);
-            if (ascii) ascii->RankKey(name, sizeAt(i), ranked.data() + starts[i]);
-            else keys[i].emplace(collator.sortKey(QString::fromLocal8Bit(QByteArrayView(name, qsizetype(sizeAt(i))))));
-        }
+        for (size_t p = from; p < to; ++p)
+            entries[p].facts = FolderItem::StatAt(fd, bytes.data() + order[p].start, StatLinks::Follow);
     });
     ::close(fd);
-    std::vector<size_t> order(count);
-    for (size_t i = 0; i < count; ++i) order[i] = i;
-    if (ascii) {
-        ParallelWork::StableSort(order, [&](size_t a, size_t b) {
-            const size_t na = sizeAt(a), nb = sizeAt(b);
-            int c = std::memcmp(ranked.data() + starts[a], ranked.data() + starts[b], std::min(na, nb));
-            if (c == 0 && na != nb) c = na < nb ? -1 : 1;
-            return c != 0 ? c < 0 : std::strcmp(nameAt(a), nameAt(b)) < 0;
-        });
-    } else {
-        ParallelWork::StableSort(order, [&](size_t a, size_t b) {
-            return BasicFileInfo::NameKeyLess(*keys[a], *keys[b],
-                                              [&] { return std::strcmp(nameAt(a), nameAt(b)) < 0; });
-        });
-    }
-    keys.clear();
-    QList<ListedChild> out;
-    out.reserve(qsizetype(count));
-    for (size_t i : order) {
-        if (!facts[i].exists) continue; // gone since the listing
-        out.append(ListedChild{folder.ChildBytes(QByteArray(nameAt(i), qsizetype(sizeAt(i)))), facts[i]});
-    }
+    // Entries gone since the listing drop out.
+    out.removeIf([](const ListedChild& c) { return !c.facts.exists; });
     return out;
 }
 
@@ -139,6 +236,22 @@ struct RecursiveWalk {
 
 } // namespace
 
+ListingStamp* KavioFolderLoader::SetListingStamp(ListingStamp* stamp) {
+    ListingStamp* const previous = tStamp;
+    tStamp = stamp;
+    return previous;
+}
+
+bool ListingStamp::StillHolds() const {
+    if (!valid) return false;
+    struct statx stx;
+    // Through a link, as the listing opened it: a link turned elsewhere fails.
+    if (::statx(AT_FDCWD, folder.constData(), AT_STATX_FORCE_SYNC, STATX_INO | STATX_CTIME, &stx) != 0) return false;
+    return (stx.stx_mask & (STATX_INO | STATX_CTIME)) == (STATX_INO | STATX_CTIME) &&
+           makedev(stx.stx_dev_major, stx.stx_dev_minor) == device && stx.stx_ino == inode &&
+           int64_t(stx.stx_ctime.tv_sec) == changedSeconds && int64_t(stx.stx_ctime.tv_nsec) == changedNanoseconds;
+}
+
 KavioFolderLoaderRef KavioFolderLoader::CreateDefault() { return std::make_shared<KavioFolderLoader>(); }
 
 void KavioFolderLoader::CopyFlags(const KavioFolderLoader* from) {
@@ -152,8 +265,8 @@ void KavioFolderLoader::CopyFlags(const KavioFolderLoader* from) {
 
 bool KavioFolderLoader::PassesNameFilters(const FolderItem& child) const {
     if (child.IsNull()) return false;
-    if (IsRidInvisible && !child.IsVisible()) return false;
-    if (IsRidDotFile && !child.IsVisible()) return false; // a name starting with "."
+    // Invisible, and dot names: a name starting with "." either way.
+    if ((IsRidInvisible || IsRidDotFile) && !child.IsVisible()) return false;
     return true;
 }
 
@@ -184,7 +297,8 @@ QList<ListedChild> KavioFolderLoader::GetChildren(const FolderItem& folder, cons
     double t2 = t1;
     qsizetype kept = 0;
     try {
-        result = ChildrenWithFacts(listed);
+        ListingStamp* const stamp = tStamp;
+        result = ChildrenWithFacts(listed, stamp, folder.PathBytes());
         t2 = Clock::Microseconds();
         const bool linked = listed != folder;
         // The accepted entries move to the front of the listing itself.

@@ -29,6 +29,24 @@ using KavioFileRef = std::shared_ptr<KavioFile>;
 class KavioFolderLoader;
 using KavioFolderLoaderRef = std::shared_ptr<KavioFolderLoader>;
 
+// What a plain listing saw of its folder, so that a later walk over the
+// listed items can tell that none of them went away without listing the
+// folder again: a folder's entries change only with its status-change time,
+// which nobody can set back. Kept only for local file systems, and only when
+// that time was at least a quarter of a second old when the listing began (a
+// change in the same clock tick as the listing would otherwise leave it as
+// it was).
+struct ListingStamp {
+    QByteArray folder; // the path the items were listed under
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t changedSeconds = 0;
+    int64_t changedNanoseconds = 0;
+    bool valid = false;
+    // Whether the folder is still the one listed, unchanged since (one query).
+    bool StillHolds() const;
+};
+
 class KavioFolderLoader {
 public:
     // The recursive listing stops adding once a visit holds more entries than this.
@@ -57,6 +75,9 @@ public:
     // volumes included). An item that went away since the listing is left
     // out.
     virtual std::vector<KavioFileRef> LoadAsKavioFile(const FolderItem& folder) const;
+    // The same, and what the plain listing saw of the folder (left invalid
+    // for other listings).
+    std::vector<KavioFileRef> LoadAsKavioFileStamped(const FolderItem& folder, ListingStamp& stamp) const;
     // Listing, reusing the object of `previous` whose current path is the
     // listed item's path, byte for byte (each reused object is updated with
     // the listed facts); new objects for the others. The listing's order.
@@ -84,6 +105,9 @@ protected:
     // back up the tree or to a folder already walked are passed over).
     QList<ListedChild> GetRecursive(const FolderItem& listed, const FileStat& listedFacts) const;
 
+    // Where the plain listing on this thread puts its stamp (null: nowhere);
+    // answers the place set before.
+    static ListingStamp* SetListingStamp(ListingStamp* stamp);
     // Whether an entry of a listing passes the name filters.
     bool PassesNameFilters(const FolderItem& child) const;
 };

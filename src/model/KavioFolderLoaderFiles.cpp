@@ -26,7 +26,22 @@ KavioFileRef KavioFolderLoader::MakeFile(const ListedChild& child) const {
 }
 
 std::vector<KavioFileRef> KavioFolderLoader::LoadAsKavioFile(const FolderItem& folder) const {
-    const QList<ListedChild> items = Listing(folder);
+    ListingStamp unused;
+    return LoadAsKavioFileStamped(folder, unused);
+}
+
+std::vector<KavioFileRef> KavioFolderLoader::LoadAsKavioFileStamped(const FolderItem& folder, ListingStamp& stamp) const {
+    stamp = ListingStamp();
+    QList<ListedChild> items;
+    {
+        // The plain listing fills the stamp, whatever kind's Listing runs.
+        struct Collect {
+            ListingStamp* previous;
+            explicit Collect(ListingStamp* s) : previous(SetListingStamp(s)) {}
+            ~Collect() { SetListingStamp(previous); }
+        } collect(&stamp);
+        items = Listing(folder);
+    }
     // On this thread: the objects' memory comes from one heap, which grows
     // in large steps, rather than from every worker's, which grow a page at
     // a time (the making itself asks the file system nothing).

@@ -10,11 +10,13 @@
 #include "model/ObjectSort.h"
 #include "model/ParallelWork.h"
 #include "platform/files/BasicFileInfo.h"
+#include "platform/files/NameSort.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QSet>
 #include <algorithm>
+#include <atomic>
 #include <optional>
 
 #include <dirent.h>
@@ -254,30 +256,32 @@ Variant KeyFrom(const FolderItem& item, const FileStat& facts, KavioFolderSortKe
     return Variant();
 }
 
-// The key of one item, asking the file system for its facts; nil for an
-// item whose file is gone (it drops out). An item gone from where it was
-// last seen is looked for through its bookmark (or, for a file set to
-// resolve aliases, its alias's target) before it drops out.
-Variant KeyOf(const KavioFileRef& file, KavioFolderSortKey key, FolderCursor* folders = nullptr) {
-    if (!file) return Variant();
-    FolderItem item = file->ShouldResolveAlias.load() ? FolderItem() : file->LastKnownItem();
-    FileStat facts;
+// Where an item is and its facts, asking the file system; false for an item
+// whose file is gone (it drops out). An item gone from where it was last
+// seen is looked for through its bookmark (or, for a file set to resolve
+// aliases, its alias's target) before it drops out.
+bool Locate(const KavioFileRef& file, FolderCursor* folders, FolderItem& item, FileStat& facts) {
+    if (!file) return false;
+    item = file->ShouldResolveAlias.load() ? FolderItem() : file->LastKnownItem();
     if (!item.IsNull()) facts = folders ? folders->Stat(item) : item.Stat();
     if (!facts.exists) {
         item = file->GetFolderItem();
-        if (item.IsNull()) return Variant();
+        if (item.IsNull()) return false;
         facts = item.Stat();
-        if (!facts.exists) return Variant();
+        if (!facts.exists) return false;
     }
-    return KeyFrom(item, facts, key);
+    return true;
 }
 
-// Every item's key in the one array its kind uses (numbers, or texts),
-// and whether the item is still there; filled on several threads for big
-// lists, so that no per-item value passes through the calling thread.
+// Every item's key in the one array its kind uses (numbers, texts, or for
+// the name key the item whose name it is), and whether the item is still
+// there; filled on several threads for big lists, so that no per-item value
+// passes through the calling thread.
 struct SortKeys {
-    explicit SortKeys(size_t count, bool text) : present(count, 0) {
-        if (text)
+    SortKeys(size_t count, KavioFolderSortKey key, bool text) : present(count, 0) {
+        if (key == KavioFolderSortKey::Name)
+            named.resize(count);
+        else if (text)
             texts.resize(count);
         else
             numbers.resize(count);
@@ -289,71 +293,138 @@ struct SortKeys {
             return;
         }
         present[i] = 1;
-        if (texts.empty())
+        if (!numbers.empty())
             numbers[i] = key.DoubleValue();
         else
             texts[i] = key.StringValue();
     }
+    // For the name key: the item named; a nil item (its file is gone)
+    // leaves it out.
+    void SetNamed(size_t i, FolderItem item) {
+        present[i] = item.IsNull() ? 0 : 1;
+        named[i] = std::move(item);
+    }
+    // Item i's key from an item that is there.
+    void SetFrom(size_t i, KavioFolderSortKey key, const FolderItem& item, const FileStat& facts) {
+        if (!named.empty()) SetNamed(i, item);
+        else Set(i, KeyFrom(item, facts, key));
+    }
+    // Item i's key, asking the file system.
+    void SetOf(size_t i, const KavioFileRef& file, KavioFolderSortKey key, FolderCursor* folders = nullptr) {
+        FolderItem item;
+        FileStat facts;
+        if (!Locate(file, folders, item, facts)) present[i] = 0;
+        else SetFrom(i, key, item, facts);
+    }
     std::vector<double> numbers;
     std::vector<QString> texts;
+    std::vector<FolderItem> named;
     std::vector<uint8_t> present;
 };
 
 // The keys of every item, read once each; on several threads for big lists.
-SortKeys CollectKeys(const KavioFolder::Contents& items, KavioFolderSortKey key, bool text) {
-    SortKeys keys(items.size(), text);
+// `stamp`: a listing of the folder that still holds (its items are there).
+SortKeys CollectKeys(const KavioFolder::Contents& items, KavioFolderSortKey key, bool text, const ListingStamp* stamp) {
+    SortKeys keys(items.size(), key, text);
     if (NeedsFacts(key)) {
         FolderHandles folders(&OpenFolder);
         ParallelWork::ForRanges(items.size(), [&](size_t from, size_t to) {
             FolderCursor cursor(folders);
-            for (size_t i = from; i < to; ++i) keys.Set(i, KeyOf(items[i], key, &cursor));
+            for (size_t i = from; i < to; ++i) keys.SetOf(i, items[i], key, &cursor);
         });
         return keys;
     }
-    // The other keys only need to know that the item is still there: the
-    // first item's folder is listed on a thread of their own while the key
-    // threads make the keys from where each item was last seen; then each
-    // item is looked up in its folder's listing (other folders that many
-    // items in a row lie in are listed when first needed), and one that is
-    // not there is asked again on its own.
+    // The other keys only need to know that the item is still there. Items
+    // of a stamped listing whose folder has not changed since are. For the
+    // others the first item's folder is listed on a thread of their own
+    // while the key threads make the keys from where each item was last
+    // seen; then each item is looked up in its folder's listing (other
+    // folders that many items in a row lie in are listed when first
+    // needed), and one that is not there is asked again on its own.
+    const std::string_view trusted = stamp ? std::string_view(stamp->folder.constData(), size_t(stamp->folder.size()))
+                                           : std::string_view();
     FolderListings folders(&ListNames);
     std::future<void> listing;
     const QByteArray firstPath = !items.empty() && items.front() ? items.front()->LastKnownItem().PathBytes() : QByteArray();
     const std::string first(Split(firstPath).first);
-    if (!first.empty()) {
+    if (!first.empty() && (trusted.empty() || first != trusted)) {
         try {
             listing = std::async(std::launch::async, [&] { (void)folders.Get(first, true, items.size() + 64); });
         } catch (const std::system_error&) {
             // No thread to spare: the key threads list it when they need it.
         }
     }
-    std::vector<uint8_t> byListing(items.size(), 0); // keyed from where it was last seen
+    std::vector<uint8_t> byListing(items.size(), 0); // keyed from where it was last seen, to be checked
+    std::atomic<bool> anyByListing{false};
     ParallelWork::ForRanges(items.size(), [&](size_t from, size_t to) {
+        FileStat there;
+        there.exists = true;
+        bool checks = false;
         for (size_t i = from; i < to; ++i) {
             const KavioFileRef& file = items[i];
             if (!file) continue;
             if (file->ShouldResolveAlias.load()) {
-                keys.Set(i, KeyOf(file, key));
+                keys.SetOf(i, file, key);
                 continue;
             }
-            const FolderItem seen = file->LastKnownItem();
+            FolderItem seen = file->LastKnownItem();
             if (seen.IsNull()) {
-                keys.Set(i, KeyOf(file, key));
+                keys.SetOf(i, file, key);
                 continue;
             }
-            FileStat there;
-            there.exists = true;
-            keys.Set(i, KeyFrom(seen, there, key));
-            byListing[i] = 1;
+            const bool known = !trusted.empty() && Split(seen.PathBytes()).first == trusted;
+            keys.SetFrom(i, key, seen, there);
+            if (!known) {
+                byListing[i] = 1;
+                checks = true;
+            }
         }
+        if (checks) anyByListing.store(true, std::memory_order_relaxed);
     });
     if (listing.valid()) listing.get();
+    if (!anyByListing.load()) return keys;
     ParallelWork::ForRanges(items.size(), [&](size_t from, size_t to) {
         ListingCursor cursor(folders);
         for (size_t i = from; i < to; ++i)
-            if (byListing[i] && !cursor.Exists(items[i]->LastKnownItem())) keys.Set(i, KeyOf(items[i], key));
+            if (byListing[i] && !cursor.Exists(items[i]->LastKnownItem())) keys.SetOf(i, items[i], key);
     });
     return keys;
+}
+
+// A name's bytes as FolderItem::Name decodes them: the path's last part,
+// the root's "/" itself.
+QByteArrayView NameBytesOf(const FolderItem& item) {
+    const QByteArray& path = item.PathBytes();
+    if (path == "/") return QByteArrayView(path);
+    return QByteArrayView(path).sliced(path.lastIndexOf('/') + 1);
+}
+
+// Puts `places` in the ascending, stable order of the named items' names,
+// in the order ObjectSort gives their display names. Names of printable
+// ASCII alone (most folders) compare by the collator's ranks of their bytes
+// in place: no text is made per item.
+void SortPlacesByName(std::vector<uint32_t>& places, const std::vector<FolderItem>& named) {
+    const BasicFileInfo::AsciiNameOrder* ascii = BasicFileInfo::AsciiNameOrder::Get();
+    std::vector<QByteArrayView> names(ascii ? named.size() : 0);
+    for (size_t i = 0; ascii && i < places.size(); ++i) {
+        const QByteArrayView name = NameBytesOf(named[places[i]]);
+        if (!BasicFileInfo::AsciiNameOrder::Covers(name.data(), size_t(name.size()))) ascii = nullptr;
+        else names[places[i]] = name;
+    }
+    if (ascii) {
+        const auto less = [&names, ascii](uint32_t a, uint32_t b) {
+            const QByteArrayView x = names[a], y = names[b];
+            return ascii->Compare(x.data(), size_t(x.size()), y.data(), size_t(y.size())) < 0;
+        };
+        // A folder listed by name is in this order already: one pass.
+        if (!ParallelWork::IsSorted(places, less)) ParallelWork::StableSort(places, less);
+        return;
+    }
+    std::vector<QString> texts(named.size());
+    ParallelWork::ForRanges(places.size(), [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) texts[places[i]] = named[places[i]].DisplayName();
+    });
+    ObjectSort::SortPlacesByText(places, texts);
 }
 
 } // namespace
@@ -377,14 +448,18 @@ void KavioFolder::Sort(KavioFolderSortKey key, KavioFolderSortOrder order) {
     try {
         // A folder never listed is listed first: sorting the empty list would
         // stand in for its contents.
-        const ContentsRef items = Items();
+        std::shared_ptr<const ListingStamp> stamp;
+        const ContentsRef items = ItemsAndStamp(stamp);
+        if (stamp && !stamp->StillHolds()) stamp.reset();
         const bool text = *type == ObjectSort::KeyString;
-        SortKeys keys = CollectKeys(*items, key, text);
+        SortKeys keys = CollectKeys(*items, key, text, stamp.get());
         std::vector<uint32_t> places;
         places.reserve(items->size());
         for (size_t i = 0; i < items->size(); ++i)
             if (keys.present[i]) places.push_back(uint32_t(i)); // else its file is gone
-        if (text)
+        if (key == KavioFolderSortKey::Name)
+            SortPlacesByName(places, keys.named);
+        else if (text)
             ObjectSort::SortPlacesByText(places, keys.texts);
         else
             ObjectSort::SortPlacesByNumber(places, keys.numbers);
@@ -396,7 +471,8 @@ void KavioFolder::Sort(KavioFolderSortKey key, KavioFolderSortOrder order) {
             for (size_t i = n; i-- > 0;) sorted.push_back((*items)[places[i]]);
         else
             for (uint32_t place : places) sorted.push_back((*items)[place]);
-        SetContents(std::move(sorted), false);
+        // The sorted items are some of those the stamp speaks for.
+        ReplaceContents(std::move(sorted), false, std::move(stamp));
         SetSortKey(key);
         SetSortOrder(order);
     } catch (...) {

@@ -99,8 +99,10 @@ FileStat FactsOf(const struct statx& stx) {
 
 int Err(int rc) { return rc == 0 ? 0 : (errno ? errno : EIO); }
 
-bool ValidName(const QByteArray& name) {
-    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains('\0');
+bool ValidName(QByteArrayView name) {
+    // memchr: a listing asks this of every child.
+    const size_t n = size_t(name.size());
+    return n != 0 && name != "." && name != ".." && !std::memchr(name.data(), '/', n) && !std::memchr(name.data(), 0, n);
 }
 
 // Removes the entry `name` of the open folder `dirfd` and everything inside
@@ -211,7 +213,9 @@ FolderItem FolderItem::Parent() const {
 
 FolderItem FolderItem::Child(const QString& name) const { return ChildBytes(QFile::encodeName(name)); }
 
-FolderItem FolderItem::ChildBytes(const QByteArray& name) const {
+FolderItem FolderItem::ChildBytes(const QByteArray& name) const { return ChildNamed(QByteArrayView(name)); }
+
+FolderItem FolderItem::ChildNamed(QByteArrayView name) const {
     if (IsNull() || !ValidName(name)) return {};
     // One allocation: a folder's listing makes a path per child.
     const bool root = path_ == "/";

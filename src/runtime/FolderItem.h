@@ -104,6 +104,9 @@ public:
     // "..", a "/" or a NUL in it).
     FolderItem Child(const QString& name) const;
     FolderItem ChildBytes(const QByteArray& name) const;
+    // The same from a name's bytes in place (a listing's buffer): one
+    // allocation, the path's.
+    FolderItem ChildNamed(QByteArrayView name) const;
     // True when this item is `other` or lies inside it (by path).
     bool IsInside(const FolderItem& other) const;
 

@@ -6,6 +6,7 @@
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace kavio {
@@ -34,22 +35,57 @@ TEST_F(LoaderTest, DefaultLoaderLeavesOutHiddenAndDotNames) {
     EXPECT_EQ(loader->Load(Root()).size(), 5);
 }
 
-TEST_F(LoaderTest, APlainListingIsInTheNameOrderOfTheFolderListing) {
-    // Letter case, digits, punctuation and prefixes, all printable ASCII
-    // (ordered by ranks), then the same with one name that is not (ordered
-    // by collation keys): the order FInfo_GetChildren gives either way.
-    QStringList names{"img_10.jpg", "IMG_9.jpg", "IMG_10.jpg", "a.jpg", "A.jpg", "ab", "a b", "a-b", "a_b",
-                      "B.JPG",      "b.jpg",     "~x",         "(1)",   "#1",    "Zeta", "zeta", "z"};
-    Files(names);
-    auto loader = KavioFolderLoader::CreateDefault();
-    const auto reference = [&] {
-        QStringList out;
-        for (const FolderItem& f : BasicFileInfo::FInfo_GetChildren(Root())) out << f.Name();
-        return out;
+TEST_F(LoaderTest, APlainListingIsInTheNameOrderOfTheFolderListingWithTheFactsOfEachItem) {
+    // Each set in a folder of its own, compared with FInfo_GetChildren (one
+    // collation key per name). Printable ASCII names are ordered by ranks,
+    // the first sixteen packed together: letter case, digits, punctuation,
+    // prefixes, names of 15 to 17 characters and long names that agree
+    // beyond the sixteenth in all but case. A name that is not printable
+    // ASCII, or not UTF-8 at all, puts the whole folder in collation order.
+    const QByteArray longA = "IMG_2024-01-01_at_12.00.00";
+    const QList<QList<QByteArray>> sets = {
+        {"img_10.jpg", "IMG_9.jpg", "IMG_10.jpg", "a.jpg", "A.jpg", "ab", "a b", "a-b", "a_b", "B.JPG", "b.jpg", "~x",
+         "(1)", "#1", "Zeta", "zeta", "z"},
+        {"abcdefghijklmno", "abcdefghijklmnop", "abcdefghijklmnopq", "ABCDEFGHIJKLMNOP", "abcdefghijklmnoP",
+         "abcdefghijklmnopQ", "abcdefghijklmnoq", "abcdefghijklmnoo", "abcdefghijklmnop0", "abcdefghijklmnopa"},
+        {longA + ".jpg", longA + ".JPG", longA + "_1.jpg", longA + " copy.jpg", longA + ".jpeg", longA.toLower() + ".jpg",
+         "IMG_2024-01-01_at_12.00.01.jpg", "IMG_2024-01-01_at_12.00.0.jpg", "IMG_2024-01-01_at_12.0.jpg"},
+        {"b.jpg", "a.jpg", "\xc3\xbc" "ber.jpg", "U.jpg", "ua.jpg"},
+        {"b.jpg", "a\xff.jpg", "a.jpg", "A\xfe.jpg", "\xc3\xa9t\xc3\xa9.jpg", "z.jpg"},
     };
-    EXPECT_EQ(test::Names(loader->Load(Root())), reference());
-    Files({QStringLiteral("über.jpg")});
-    EXPECT_EQ(test::Names(loader->Load(Root())), reference());
+    for (int s = 0; s < sets.size(); ++s) {
+        const FolderItem folder = At(QString::number(s));
+        ASSERT_TRUE(test::MakeFolder(folder));
+        for (const QByteArray& name : sets[s]) {
+            // By its exact bytes: some are no UTF-8.
+            const int fd = ::open(folder.ChildBytes(name).PathBytes().constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            ASSERT_GE(fd, 0) << name.constData();
+            ASSERT_EQ(::write(fd, name.constData(), size_t(name.size())), ssize_t(name.size()));
+            ::close(fd);
+        }
+        ASSERT_TRUE(test::WriteFile(folder.ChildBytes("sub").ChildBytes("inner.jpg")));
+        ASSERT_EQ(symlink("sub", folder.ChildBytes("link").PathBytes().constData()), 0);
+        ASSERT_EQ(symlink("missing", folder.ChildBytes("dangling").PathBytes().constData()), 0);
+
+        QList<FolderItem> expected;
+        for (const FolderItem& f : BasicFileInfo::FInfo_GetChildren(folder))
+            if (f.IsVisible()) expected << f;
+        const QList<ListedChild> listed = KavioFolderLoader::CreateDefault()->Listing(folder);
+        QList<FolderItem> got;
+        for (const ListedChild& c : listed) got << c.item;
+        EXPECT_EQ(got, expected) << "set " << s;
+        // The facts as the item's own query answers them, links followed.
+        for (const ListedChild& c : listed) {
+            const FileStat own = c.item.Stat(StatLinks::Follow);
+            EXPECT_TRUE(c.facts.exists) << c.item.PathBytes().constData();
+            EXPECT_EQ(c.facts.length, own.length) << c.item.PathBytes().constData();
+            EXPECT_EQ(c.facts.inode, own.inode) << c.item.PathBytes().constData();
+            EXPECT_EQ(c.facts.mode, own.mode) << c.item.PathBytes().constData();
+            EXPECT_EQ(c.facts.isFolder, own.isFolder) << c.item.PathBytes().constData();
+            EXPECT_EQ(c.facts.isAlias, own.isAlias) << c.item.PathBytes().constData();
+            EXPECT_EQ(c.facts.modifiedTime, own.modifiedTime) << c.item.PathBytes().constData();
+        }
+    }
 }
 
 TEST_F(LoaderTest, FiltersOfThePlainListing) {

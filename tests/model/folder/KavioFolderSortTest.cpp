@@ -1,7 +1,17 @@
 #include "FolderFixture.h"
+#include "model/KavioFolderLoader.h"
+#include "model/ObjectSort.h"
 #include "platform/files/BasicFileInfo.h"
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <thread>
+
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace kavio {
 namespace {
@@ -207,6 +217,98 @@ TEST_F(FolderSortTest, BigFoldersReadTheirKeysInParallelWithTheSameResult) {
     folder->Sort(KavioFolderSortTestKey::Size, KavioFolderSortTestOrder::Asc);
     for (int i = 1; i <= n; ++i)
         ASSERT_EQ(folder->GetContentsAtNum(i)->DisplayName(), QStringLiteral("f%1").arg(n - i, 4, 10, QLatin1Char('0')));
+}
+
+// Stamps are kept on local file systems whose folders changed more than a
+// quarter of a second before the listing.
+bool Stampable(const FolderItem& folder) {
+    struct statfs fs;
+    if (::statfs(folder.PathBytes().constData(), &fs) != 0) return false;
+    const unsigned long type = static_cast<unsigned long>(fs.f_type);
+    return type == EXT4_SUPER_MAGIC || type == XFS_SUPER_MAGIC || type == BTRFS_SUPER_MAGIC || type == TMPFS_MAGIC ||
+           type == F2FS_SUPER_MAGIC;
+}
+void LetTheFolderAge() { std::this_thread::sleep_for(std::chrono::milliseconds(350)); }
+
+TEST_F(FolderSortTest, AListingStampHoldsUntilTheFoldersEntriesChange) {
+    if (!Stampable(Root())) GTEST_SKIP() << "no listing stamps on this file system";
+    Files({"a.jpg", "b.jpg", "other/x.jpg"});
+    ASSERT_EQ(symlink(At("other").PathBytes().constData(), At("linked").PathBytes().constData()), 0);
+    const KavioFolderLoaderRef loader = KavioFolderLoader::CreateDefault();
+    ListingStamp stamp;
+    loader->LoadAsKavioFileStamped(Root(), stamp);
+    EXPECT_FALSE(stamp.valid) << "changed a moment ago";
+
+    struct Case {
+        const char* what;
+        QString folder; // listed
+        std::function<void()> change;
+        bool holds;
+    } cases[] = {
+        {"a file's contents", "", [&] { ASSERT_TRUE(test::WriteFile(At("a.jpg"), "longer contents")); }, true},
+        {"a file added", "", [&] { Files({"c.jpg"}); }, false},
+        {"a file removed", "", [&] { ASSERT_EQ(At("c.jpg").Delete(), 0); }, false},
+        {"a file renamed", "", [&] { ASSERT_EQ(::rename(At("b.jpg").PathBytes().constData(), At("d.jpg").PathBytes().constData()), 0); }, false},
+        {"the link turned to another folder", "linked",
+         [&] {
+             ASSERT_TRUE(test::WriteFile(At("third/y.jpg")));
+             ASSERT_EQ(::unlink(At("linked").PathBytes().constData()), 0);
+             ASSERT_EQ(symlink(At("third").PathBytes().constData(), At("linked").PathBytes().constData()), 0);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        const FolderItem listed = c.folder.isEmpty() ? Root() : At(c.folder);
+        LetTheFolderAge();
+        loader->LoadAsKavioFileStamped(listed, stamp);
+        ASSERT_TRUE(stamp.valid) << c.what;
+        EXPECT_EQ(stamp.folder, listed.PathBytes()) << c.what;
+        EXPECT_TRUE(stamp.StillHolds()) << c.what;
+        c.change();
+        EXPECT_EQ(stamp.StillHolds(), c.holds) << c.what;
+    }
+}
+
+// The order of ObjectSort's texts, stable over the given order.
+QStringList TextOrder(QStringList names) {
+    std::stable_sort(names.begin(), names.end(),
+                     [](const QString& a, const QString& b) { return ObjectSort::CompareText(a, b) < 0; });
+    return names;
+}
+
+TEST_F(FolderSortTest, ANameSortOfAListedFolderKeepsTheTextOrderAndDropsWhatWentAway) {
+    // Printable ASCII names (compared by their bytes in place), then names
+    // of other letters and bytes that are no UTF-8 (compared as texts); each
+    // in a folder listed once its entries are old enough to be stamped, and
+    // sorted again after one of them went away.
+    const QList<QList<QByteArray>> sets = {
+        {"b.jpg", "A.jpg", "a.jpg", "IMG_10.jpg", "img_9.jpg", "a b", "a-b", "a_b", "~x", "(1)", "Zeta", "zeta"},
+        {"b.jpg", "A.jpg", "\xc3\xbc" "ber.jpg", "U.jpg", "a\xff.jpg", "\xc3\xa9t\xc3\xa9.jpg", "z.jpg"},
+    };
+    for (int s = 0; s < sets.size(); ++s) {
+        const FolderItem root = At(QString::number(s));
+        ASSERT_TRUE(test::MakeFolder(root));
+        for (const QByteArray& name : sets[s]) {
+            // By its exact bytes: some are no UTF-8.
+            const int fd = ::open(root.ChildBytes(name).PathBytes().constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            ASSERT_GE(fd, 0) << name.constData();
+            ASSERT_EQ(::write(fd, name.constData(), size_t(name.size())), ssize_t(name.size()));
+            ::close(fd);
+        }
+        LetTheFolderAge();
+        auto folder = Folder(root, nullptr, true);
+        ASSERT_EQ(folder->Count(), sets[s].size());
+        const QStringList listed = ItemNames(*folder);
+        folder->Sort(KavioFolderSortTestKey::Name, KavioFolderSortTestOrder::Asc);
+        EXPECT_EQ(ItemNames(*folder), TextOrder(listed)) << "set " << s;
+
+        ASSERT_EQ(root.ChildBytes(sets[s][1]).Delete(), 0);
+        folder->Sort(KavioFolderSortTestKey::Name, KavioFolderSortTestOrder::Desc);
+        QStringList left = TextOrder(listed);
+        left.removeOne(root.ChildBytes(sets[s][1]).DisplayName());
+        std::reverse(left.begin(), left.end());
+        EXPECT_EQ(ItemNames(*folder), left) << "set " << s;
+    }
 }
 
 } // namespace
