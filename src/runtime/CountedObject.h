@@ -28,8 +28,11 @@ struct CountedBlock {
     std::atomic<int64_t> counts[kMaxCountedClasses] = {};
 };
 
-// The calling thread's block; made on the thread's first count.
-inline thread_local CountedBlock* tCountedBlock = nullptr;
+// The calling thread's block; made on the thread's first count. The
+// initial-exec model reads it at a fixed offset from the thread pointer: in
+// position-independent code (which Qt asks of us) the default model calls
+// __tls_get_addr on every count. Our libraries are all loaded at start-up.
+[[gnu::tls_model("initial-exec")]] inline thread_local CountedBlock* tCountedBlock = nullptr;
 CountedBlock* MakeThreadBlock();
 // Counts on a thread whose block is gone already (it is ending).
 void AddAfterThreadEnd(int slot, int64_t delta);
