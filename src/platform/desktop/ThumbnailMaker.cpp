@@ -12,6 +12,7 @@
 #include <QtGui/QImageReader>
 #include <QtGui/QTransform>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <fcntl.h>
 #include <malloc.h>
@@ -38,11 +39,15 @@ QImage ScaleToFit(const QImage& image, int maxEdge) {
 // after another. glibc gives blocks that large fresh pages from the kernel
 // each time (a page fault for every 4 KB touched) and hands them back on
 // free; kept in the heap instead, the next picture reuses them.
+constexpr int kKeptTrimThreshold = 128 * 1024 * 1024;
+std::atomic<bool> gDecodeBuffersKept{false};
+
 void KeepDecodeBuffers() {
     static std::once_flag once;
     std::call_once(once, [] {
         mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024); // glibc's largest
-        mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, kKeptTrimThreshold);
+        gDecodeBuffersKept = true;
     });
 }
 
@@ -141,7 +146,25 @@ QImage ApplyExifOrientation(const QImage& image, int orientation) {
     }
 }
 
-void ReleaseDecodeBuffers() { malloc_trim(0); }
+void ReleaseDecodeBuffers() {
+    if (!gDecodeBuffersKept) {
+        malloc_trim(0);
+        return;
+    }
+    // malloc_trim gives back the free chunks of every arena and the main
+    // arena's top, but not the top of a thread's own arena, where a worker's
+    // freed decode buffers gather: glibc cuts that only when a large free in
+    // the arena finds its top above the trim threshold. One such free, with
+    // the threshold lowered for it, on the thread whose arena it is.
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+    if (void* block = malloc(256 * 1024)) {
+        // Keeps the compiler from dropping the pair.
+        static_cast<volatile char*>(block)[0] = 0;
+        free(block);
+    }
+    mallopt(M_TRIM_THRESHOLD, kKeptTrimThreshold);
+    malloc_trim(0);
+}
 
 QImage MakeThumbnailImage(const FolderItem& file, int maxEdge) {
     if (maxEdge < 1 || file.IsNull()) return QImage();
