@@ -183,14 +183,19 @@ TEST(CoreImageSettingWindows, StepsWaitingForARenderMakeOneRenderWithTheLatestVa
         dialog.SlPow()->setValue(120);
         dialog.SlPow()->setValue(130);
     };
+    // The renders run off the main thread: the opening one is waited for
+    // before the steps, and each render the steps ask for after them.
     test::WhenModal([&](CIDialogFrame&) {
+        test::WaitForPreview(dialog);
         for (int v : {80, 90, 100, 110}) {
             dialog.SlPow()->setValue(v);
             labels << dialog.LbPow()->text();
         }
         duringRender = true;
         test::HandleWaitingEvents(); // one render at 1.10, which sees two more steps
+        test::WaitForPreview(dialog);
         test::HandleWaitingEvents(); // one render at 1.30
+        test::WaitForPreview(dialog);
         test::HandleWaitingEvents(); // nothing more
         dialog.PushButton2()->click();
     });
