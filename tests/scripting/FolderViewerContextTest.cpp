@@ -47,16 +47,18 @@ TEST_F(FolderViewerContext, TargetsTheFrontWindowAndChoosesByIndex) {
               b.NativePath() + QStringLiteral("|1|") + a.NativePath() + QStringLiteral("|2||0||") + b.NativePath());
 
     // A new window on a folder; the target stays until chosen. A path that
-    // names nothing opens nothing.
+    // names nothing opens nothing. (The target is chosen first: which window
+    // is in front after the run above depends on when the window system's
+    // activations arrive, which a busy machine delays.)
     const FolderItem c = MakeDir(QStringLiteral("c"));
-    EXPECT_EQ(Run(QStringLiteral("Viewer_OpenNewViewer(\"%1\")\rViewer_OpenNewViewer(\"%1/missing\")\r"
+    EXPECT_EQ(Run(QStringLiteral("Viewer_SelectAtIndex(1)\rViewer_OpenNewViewer(\"%1\")\rViewer_OpenNewViewer(\"%1/missing\")\r"
                                  "Viewer_OpenNewViewer(\"relative\")\r"
                                  "Dim s As String\rs = Folder + \"|\" + Str(Viewer_Count)\r"
                                  "Viewer_SelectAtIndex(Viewer_Count - 1)\rPrint s + \"|\" + Folder")
                       .arg(c.NativePath()),
                   QStringLiteral("FolderViewer"))
-                  .result,
-              b.NativePath() + QStringLiteral("|3|") + c.NativePath());
+                  .result.toStdString(),
+              (b.NativePath() + QStringLiteral("|3|") + c.NativePath()).toStdString());
 }
 
 TEST_F(FolderViewerContext, OpenShowsAFolderAndTheHistoryGrows) {
