@@ -44,6 +44,14 @@ public:
         if (auto* tweener = view.findChild<MivoTweenContainer*>()) tweener->Event_Action();
     }
 
+    // Sets the transition's time by hand. The animation's own timer stops
+    // first: its ticks would put back the time of the test's clock while the
+    // frame is drawn.
+    void HoldTime(double t) {
+        if (auto* tweener = view.findChild<MivoTweenContainer*>()) tweener->stop();
+        view.setProperty("Time", t);
+    }
+
     static QColor ColourOf(const Picture& p, int x, int y) { return QColor::fromRgba(p->Image().pixel(x, y)); }
 
     test::ScopedXdgHome xdg;
@@ -315,7 +323,7 @@ TEST_F(SlideViewTest, TheViewShowsTheBlendHalfWayAndTheSlideAtTheEnd) {
     ASSERT_TRUE(view.CurrentImage()); // the open step ran with the show
     view.BackgroundColor = Qt::blue;
     view.ChangeImage(nullptr);
-    view.setProperty("Time", 0.5);
+    HoldTime(0.5);
     ASSERT_TRUE(test::SettleSlideView(view)); // the frame is drawn on the worker
     const QImage half = view.grab().toImage();
     for (const QPoint at : {QPoint(0, 0), QPoint(32, 24), QPoint(63, 47)})
@@ -332,7 +340,7 @@ TEST_F(SlideViewTest, TheViewShowsTheBlendHalfWayAndTheSlideAtTheEnd) {
     view.OfferSlide(file, upright);
     view.ChangeImage(file);
     EXPECT_EQ(view.NextImage(), upright);
-    view.setProperty("Time", 1.0);
+    HoldTime(1.0);
     ASSERT_TRUE(test::SettleSlideView(view));
     const QImage end = view.grab().toImage();
     EXPECT_EQ(end.pixelColor(10, 5), QColor(Qt::white));
