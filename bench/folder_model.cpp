@@ -116,11 +116,11 @@ using kavio::bench::StatusMegabytes;
 
 // Processor time of every thread of the program so far, in milliseconds:
 // what a load costs whatever else the machine is doing.
-double ProcessCpuMilliseconds() {
+double ProcessCpuMilliseconds(bool userOnly = false) {
     struct rusage usage {};
     ::getrusage(RUSAGE_SELF, &usage);
     const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
+    return ms(usage.ru_utime) + (userOnly ? 0.0 : ms(usage.ru_stime));
 }
 
 void BM_BareReaddirStat(benchmark::State& state) {
@@ -137,15 +137,16 @@ void LoadAndSort(benchmark::State& state, kavio::KavioFolderMng::KavioFolderSort
     const kavio::FolderItem folderItem(path);
     BareReaddirStat(path);  // warm the caches as the rounds below find them
     double rss = 0;
-    double total = 0, load = 0, cpu = 0;
+    double total = 0, load = 0, cpu = 0, user = 0, bareUser = 0;
     std::vector<double> bares, ratios, loadRatios, cpuRatios;
     for (auto _ : state) {
         state.PauseTiming();
-        const double bareCpu0 = ProcessCpuMilliseconds();
+        const double bareCpu0 = ProcessCpuMilliseconds(), bareUser0 = ProcessCpuMilliseconds(true);
         const double bare = BareMilliseconds(path);
         const double bareCpu = ProcessCpuMilliseconds() - bareCpu0;
+        bareUser += ProcessCpuMilliseconds(true) - bareUser0;
         state.ResumeTiming();
-        const double cpu0 = ProcessCpuMilliseconds();
+        const double cpu0 = ProcessCpuMilliseconds(), user0 = ProcessCpuMilliseconds(true);
         const auto t0 = std::chrono::steady_clock::now();
         auto folder = kavio::KavioFolder::New(folderItem, nullptr, true);
         if (folder->Count() != files) state.SkipWithError("listing incomplete");
@@ -153,6 +154,7 @@ void LoadAndSort(benchmark::State& state, kavio::KavioFolderMng::KavioFolderSort
         folder->Sort(key, kavio::KavioFolderMng::KavioFolderSortOrder::Asc);
         const auto t2 = std::chrono::steady_clock::now();
         const double roundCpu = ProcessCpuMilliseconds() - cpu0;
+        user += ProcessCpuMilliseconds(true) - user0;
         cpu += roundCpu;
         cpuRatios.push_back(roundCpu / bareCpu);
         const double loadMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
@@ -171,6 +173,8 @@ void LoadAndSort(benchmark::State& state, kavio::KavioFolderMng::KavioFolderSort
     state.counters["bare_ms"] = Median(bares);
     state.counters["load_ms"] = load / rounds;
     state.counters["cpu_ms"] = cpu / rounds;
+    state.counters["user_ms"] = user / rounds;
+    state.counters["bare_user_ms"] = bareUser / rounds;
     state.counters["sort_ms"] = (total - load) / rounds;
     state.counters["x_bare"] = Median(ratios);
     state.counters["x_bare_load"] = Median(loadRatios);
