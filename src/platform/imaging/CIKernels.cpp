@@ -60,7 +60,10 @@ namespace {
 constexpr int64_t kBandPixels = int64_t(1) << 14;
 
 void RunRows(QImage& into, int from, int to, const RowKernel& kernel) {
-    for (int row = from; row < to; ++row) kernel(reinterpret_cast<uint32_t*>(into.scanLine(row)), into.width());
+    for (int row = from; row < to; ++row) {
+        auto* pixels = reinterpret_cast<uint32_t*>(into.scanLine(row));
+        kernel(pixels, pixels, into.width());
+    }
 }
 
 } // namespace
@@ -68,9 +71,22 @@ void RunRows(QImage& into, int from, int to, const RowKernel& kernel) {
 CIImageRef PointImage(const CIImageRef& input, RowKernel kernel) {
     if (!input) return nullptr;
     auto renderer = [input, kernel = std::move(kernel)](const QRect& region, QImage& into) {
-        if (!input->Bitmap()) {
+        const QImage* bitmap = input->Bitmap();
+        if (!bitmap) {
             input->RenderRegionInto(region, into);
             RunRows(into, 0, region.height(), kernel);
+            return;
+        }
+        // A region inside the picture: the kernel reads the picture's rows
+        // and writes each result once, with no copy of the input between.
+        // Core Image row region.y() + height − 1 is the picture's row
+        // h − region.y() − height from the top.
+        const QRect source(region.x(), bitmap->height() - region.y() - region.height(), region.width(),
+                           region.height());
+        if (bitmap->rect().contains(source) && into.width() == region.width()) {
+            for (int row = 0; row < region.height(); ++row)
+                kernel(reinterpret_cast<const uint32_t*>(bitmap->constScanLine(source.top() + row)) + source.left(),
+                       reinterpret_cast<uint32_t*>(into.scanLine(row)), region.width());
             return;
         }
         const int band = int(std::max<int64_t>(1, kBandPixels / std::max(1, region.width())));
@@ -130,12 +146,15 @@ RowKernel MatrixKernel(const ColorMatrix& matrix) {
             for (int v = 0; v < 256; ++v) t->terms[o][i][size_t(v)] = Fixed(matrix.m[o][i] * v);
         t->bias[o] = Fixed(matrix.offset[o] * 255.0) + 128;
     }
-    return [t](uint32_t* px, int count) {
+    return [t](const uint32_t* from, uint32_t* px, int count) {
         const auto& T = t->terms;
         for (int i = 0; i < count; ++i) {
-            const uint32_t p = px[i];
+            const uint32_t p = from[i];
             const int a = int(p >> 24);
-            if (a == 0) continue;
+            if (a == 0) {
+                px[i] = p;
+                continue;
+            }
             int r = int((p >> 16) & 0xff), g = int((p >> 8) & 0xff), b = int(p & 0xff);
             if (a != 255) {
                 r = Unpremultiply(r, a);
@@ -161,17 +180,20 @@ RowKernel CurveKernel(const std::function<double(double)>& curve) {
         const double c = curve(v / 255.0);
         (*lut)[size_t(v)] = uint8_t(std::isnan(c) ? 0 : std::lround(std::clamp(c, 0.0, 1.0) * 255.0));
     }
-    return [lut](uint32_t* px, int count) {
+    return [lut](const uint32_t* from, uint32_t* px, int count) {
         const auto& L = *lut;
         for (int i = 0; i < count; ++i) {
-            const uint32_t p = px[i];
+            const uint32_t p = from[i];
             const int a = int(p >> 24);
             if (a == 255) {
                 px[i] = 0xff000000u | (uint32_t(L[(p >> 16) & 0xff]) << 16) | (uint32_t(L[(p >> 8) & 0xff]) << 8) |
                         uint32_t(L[p & 0xff]);
                 continue;
             }
-            if (a == 0) continue;
+            if (a == 0) {
+                px[i] = p;
+                continue;
+            }
             const int R = Premultiply(L[size_t(Unpremultiply(int((p >> 16) & 0xff), a))], a);
             const int G = Premultiply(L[size_t(Unpremultiply(int((p >> 8) & 0xff), a))], a);
             const int B = Premultiply(L[size_t(Unpremultiply(int(p & 0xff), a))], a);

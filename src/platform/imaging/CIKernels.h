@@ -47,8 +47,9 @@ struct Inner {
 };
 Inner InnerPart(const CIImage& input, const QRect& region, QImage& into);
 
-// Works on `count` pixels of one row in place.
-using RowKernel = std::function<void(uint32_t* pixels, int count)>;
+// Works on `count` pixels of one row: reads them at `from` and writes the
+// results to `to`, which may be `from` itself (in place).
+using RowKernel = std::function<void(const uint32_t* from, uint32_t* to, int count)>;
 
 // An image over the input's extent whose every pixel is `kernel` applied to
 // the input's pixel at the same place; it renders locally when the input

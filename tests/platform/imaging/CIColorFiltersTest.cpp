@@ -192,6 +192,38 @@ TEST(CIColorFiltersTest, NumbersAreLimitedAndNaNGivesTheDefault) {
     }
 }
 
+// The colour kernels read a picture's own rows and write each result once:
+// every pixel of the tile is written (transparent ones too, over whatever
+// the tile held), and a tile reaching past the picture gives the same
+// pixels inside it as a tile within it, transparent outside.
+TEST(CIColorFiltersTest, TilesInsideAndAcrossThePicturesEdgeAreWrittenWhole) {
+    QImage input(9, 5, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < input.height(); ++y)
+        for (int x = 0; x < input.width(); ++x)
+            input.setPixel(x, y, (x + y) % 4 == 0 ? 0u : qPremultiply(qRgba(20 * x, 40 * y, 90, y == 2 ? 128 : 255)));
+    for (const char* name : {"CIGammaAdjust", "CIColorControls"}) {
+        const CIFilterRef f = CIFilter::filterWithName(QString::fromLatin1(name));
+        f->setValueForKey(CIImage::imageWithCGImage(input), QStringLiteral("inputImage"));
+        if (QString::fromLatin1(name) == QStringLiteral("CIColorControls"))
+            f->setValueForKey(1.5, QStringLiteral("inputSaturation"));
+        const CIImageRef out = f->outputImage();
+        const QImage whole = CIContext::context()->createCGImageFromRect(out, out->extent());
+        // Core Image rows count upwards: region (2, 1, 5, 3) is picture rows 1..3.
+        QImage inside(5, 3, QImage::Format_ARGB32_Premultiplied);
+        inside.fill(0xdeadbeefu);
+        out->RenderRegionInto(QRect(2, 1, 5, 3), inside);
+        EXPECT_EQ(inside, whole.copy(2, 1, 5, 3)) << name;
+        QImage across(6, 4, QImage::Format_ARGB32_Premultiplied);
+        across.fill(0xdeadbeefu);
+        out->RenderRegionInto(QRect(6, -1, 6, 4), across); // picture columns 6..11, rows 2..5
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 6; ++x) {
+                const QPoint at(6 + x, 2 + y);
+                EXPECT_EQ(across.pixel(x, y), input.rect().contains(at) ? whole.pixel(at) : 0u) << name << " " << x << "," << y;
+            }
+    }
+}
+
 TEST(CIColorFiltersTest, AffineTransformSamplesBilinearlyAtTheMovedPlace) {
     // 4 × 2 of 2 × 2 blocks: halving averages each block.
     QImage input(8, 4, QImage::Format_ARGB32_Premultiplied);
