@@ -6,7 +6,8 @@
 // Beside them vips on .v files: recomb (the 3 × 3 part of the colour
 // controls; its output is float), gamma and affine (bilinear), each measured
 // as the command's time minus the time of a plain `vips copy`, so start-up
-// and file I/O cancel out. Real time, all cores on both sides.
+// and file I/O cancel out. Real time, all cores on both sides. Goal: the
+// applied gamma within 1.1× `vips gamma`.
 // The blur family beside vips: Gaussian blur at radius (σ) 10 and 50 beside
 // `vips gaussblur` with the same σ (vips cuts its mask where it falls below
 // 0.2 of the peak, about 1.8σ; ours reaches 3σ), the unsharp mask at its
