@@ -42,6 +42,17 @@ CIFilterDefinition ScalingWithImage(CIFilterDefinition definition, const QString
     return definition;
 }
 
+BitmapRows BitmapRowsOf(const CIImage& image, const QRect& region) {
+    BitmapRows rows;
+    const QImage* bitmap = image.Bitmap();
+    if (!bitmap || !bitmap->rect().contains(region)) return rows;
+    rows.bitmap = bitmap;
+    // Core Image row y is the picture's row height − 1 − y.
+    rows.top = bitmap->height() - region.y() - region.height();
+    rows.left = region.x();
+    return rows;
+}
+
 Inner InnerPart(const CIImage& input, const QRect& region, QImage& into) {
     Inner in;
     in.rect = region.intersected(CIImage::IntegralRect(input.extent()));
@@ -71,22 +82,16 @@ void RunRows(QImage& into, int from, int to, const RowKernel& kernel) {
 CIImageRef PointImage(const CIImageRef& input, RowKernel kernel) {
     if (!input) return nullptr;
     auto renderer = [input, kernel = std::move(kernel)](const QRect& region, QImage& into) {
-        const QImage* bitmap = input->Bitmap();
-        if (!bitmap) {
-            input->RenderRegionInto(region, into);
-            RunRows(into, 0, region.height(), kernel);
-            return;
-        }
         // A region inside the picture: the kernel reads the picture's rows
         // and writes each result once, with no copy of the input between.
-        // Core Image row region.y() + height − 1 is the picture's row
-        // h − region.y() − height from the top.
-        const QRect source(region.x(), bitmap->height() - region.y() - region.height(), region.width(),
-                           region.height());
-        if (bitmap->rect().contains(source) && into.width() == region.width()) {
+        if (const BitmapRows rows = BitmapRowsOf(*input, region)) {
             for (int row = 0; row < region.height(); ++row)
-                kernel(reinterpret_cast<const uint32_t*>(bitmap->constScanLine(source.top() + row)) + source.left(),
-                       reinterpret_cast<uint32_t*>(into.scanLine(row)), region.width());
+                kernel(rows.Row(row), reinterpret_cast<uint32_t*>(into.scanLine(row)), region.width());
+            return;
+        }
+        if (!input->Bitmap()) {
+            input->RenderRegionInto(region, into);
+            RunRows(into, 0, region.height(), kernel);
             return;
         }
         const int band = int(std::max<int64_t>(1, kBandPixels / std::max(1, region.width())));

@@ -47,6 +47,21 @@ struct Inner {
 };
 Inner InnerPart(const CIImage& input, const QRect& region, QImage& into);
 
+// A tile's `region` read in place from an image made of pixels
+// (CIImage::Bitmap): Row(k) is the region's row k counted from its top edge.
+// Empty (false) for a computed image or a region reaching past the pixels.
+struct BitmapRows {
+    const QImage* bitmap = nullptr;
+    int top = 0;  // the picture's row, from its top, of the region's top row
+    int left = 0; // the picture's column of the region's left edge
+
+    explicit operator bool() const { return bitmap != nullptr; }
+    const uint32_t* Row(int row) const {
+        return reinterpret_cast<const uint32_t*>(bitmap->constScanLine(top + row)) + left;
+    }
+};
+BitmapRows BitmapRowsOf(const CIImage& image, const QRect& region);
+
 // Works on `count` pixels of one row: reads them at `from` and writes the
 // results to `to`, which may be `from` itself (in place).
 using RowKernel = std::function<void(const uint32_t* from, uint32_t* to, int count)>;

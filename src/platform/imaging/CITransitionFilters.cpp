@@ -30,29 +30,18 @@ const QStringList kTransition{QStringLiteral("CICategoryTransition"), QStringLit
 // pictures so read both pictures without a copy.
 class TargetRows {
 public:
-    TargetRows(const CIImage& target, const QRect& region) : height_(region.height()) {
-        const QImage* bitmap = target.Bitmap();
-        if (bitmap && QRect(0, 0, bitmap->width(), bitmap->height()).contains(region)) {
-            bitmap_ = bitmap;
-            // Core Image row y is bitmap row height − 1 − y.
-            top_ = bitmap->height() - region.y() - region.height();
-            left_ = region.x();
-        } else {
-            copy_ = target.RenderRegion(region);
-        }
+    TargetRows(const CIImage& target, const QRect& region) : rows_(CIKernel::BitmapRowsOf(target, region)) {
+        if (!rows_) copy_ = target.RenderRegion(region);
     }
     // The row of the region counted from its top edge.
     const uint32_t* Row(int row) const {
-        if (bitmap_) return reinterpret_cast<const uint32_t*>(bitmap_->constScanLine(top_ + row)) + left_;
+        if (rows_) return rows_.Row(row);
         return reinterpret_cast<const uint32_t*>(copy_.constScanLine(row));
     }
 
 private:
-    const QImage* bitmap_ = nullptr;
+    CIKernel::BitmapRows rows_;
     QImage copy_;
-    int height_ = 0;
-    int top_ = 0;
-    int left_ = 0;
 };
 
 // (1 − w)·p + w·q per premultiplied component, w in 1/256 steps (0 gives p,
