@@ -115,19 +115,24 @@ using kavio::bench::Median;
 using kavio::bench::StatusMegabytes;
 
 // Processor time of every thread of the program so far, in milliseconds:
-// what a load costs whatever else the machine is doing.
-double ProcessCpuMilliseconds(bool userOnly = false) {
+// what a load costs whatever else the machine is doing; `user` is the part
+// outside the kernel.
+struct CpuTime {
+    double total = 0, user = 0;
+    CpuTime operator-(const CpuTime& o) const { return {total - o.total, user - o.user}; }
+};
+CpuTime ProcessCpu() {
     struct rusage usage {};
     ::getrusage(RUSAGE_SELF, &usage);
     const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
-    return ms(usage.ru_utime) + (userOnly ? 0.0 : ms(usage.ru_stime));
+    return {ms(usage.ru_utime) + ms(usage.ru_stime), ms(usage.ru_utime)};
 }
 
 void BM_BareReaddirStat(benchmark::State& state) {
     const QString& folder = BigFolder(int(state.range(0)));
-    const double cpu0 = ProcessCpuMilliseconds();
+    const double cpu0 = ProcessCpu().total;
     for (auto _ : state) benchmark::DoNotOptimize(BareReaddirStat(folder));
-    state.counters["cpu_ms"] = (ProcessCpuMilliseconds() - cpu0) / double(state.iterations());
+    state.counters["cpu_ms"] = (ProcessCpu().total - cpu0) / double(state.iterations());
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -141,22 +146,22 @@ void LoadAndSort(benchmark::State& state, kavio::KavioFolderMng::KavioFolderSort
     std::vector<double> bares, ratios, loadRatios, cpuRatios;
     for (auto _ : state) {
         state.PauseTiming();
-        const double bareCpu0 = ProcessCpuMilliseconds(), bareUser0 = ProcessCpuMilliseconds(true);
+        const CpuTime bareCpu0 = ProcessCpu();
         const double bare = BareMilliseconds(path);
-        const double bareCpu = ProcessCpuMilliseconds() - bareCpu0;
-        bareUser += ProcessCpuMilliseconds(true) - bareUser0;
+        const CpuTime bareCpu = ProcessCpu() - bareCpu0;
+        bareUser += bareCpu.user;
         state.ResumeTiming();
-        const double cpu0 = ProcessCpuMilliseconds(), user0 = ProcessCpuMilliseconds(true);
+        const CpuTime cpu0 = ProcessCpu();
         const auto t0 = std::chrono::steady_clock::now();
         auto folder = kavio::KavioFolder::New(folderItem, nullptr, true);
         if (folder->Count() != files) state.SkipWithError("listing incomplete");
         const auto t1 = std::chrono::steady_clock::now();
         folder->Sort(key, kavio::KavioFolderMng::KavioFolderSortOrder::Asc);
         const auto t2 = std::chrono::steady_clock::now();
-        const double roundCpu = ProcessCpuMilliseconds() - cpu0;
-        user += ProcessCpuMilliseconds(true) - user0;
-        cpu += roundCpu;
-        cpuRatios.push_back(roundCpu / bareCpu);
+        const CpuTime roundCpu = ProcessCpu() - cpu0;
+        user += roundCpu.user;
+        cpu += roundCpu.total;
+        cpuRatios.push_back(roundCpu.total / bareCpu.total);
         const double loadMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
         const double totalMs = std::chrono::duration<double, std::milli>(t2 - t0).count();
         load += loadMs;
