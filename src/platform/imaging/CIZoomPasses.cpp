@@ -21,7 +21,6 @@ struct ZoomRows {
     qsizetype step = 0; // pixels from a row to the one above it
 
     const uint32_t* Row(int y) const { return bottomRow + (y - bottom) * step; }
-    bool RowsHold(int y) const { return y >= bottom && y < top; }
     bool Holds(int x, int y) const { return x >= left && y >= bottom && x <= right && y <= top; }
     uint32_t At(int x, int y) const { return Holds(x, y) ? Row(y)[x - left] : 0; }
 };
@@ -62,35 +61,19 @@ struct ZoomBuffer {
     ZoomRows Rows() const { return {area.left(), area.right(), area.top(), area.bottom(), pixels, area.width()}; }
 };
 
-// A premultiplied pixel spread over four 16-bit lanes (blue, red, green,
-// alpha), so that one 64-bit multiply weighs all its channels at once.
-[[gnu::always_inline]] inline uint64_t ZoomSpread(uint32_t p) {
-    return uint64_t(p & 0x00FF00FFu) | (uint64_t(p & 0xFF00FF00u) << 24);
-}
-[[gnu::always_inline]] inline uint32_t ZoomGather(uint64_t lanes) {
-    return uint32_t(lanes & 0x00FF00FFu) | uint32_t((lanes >> 24) & 0xFF00FF00u);
-}
-constexpr uint64_t kZoomLaneMask = 0x00FF00FF00FF00FFull;
-constexpr uint64_t kZoomLaneHalf = 0x0080008000800080ull;
-
-// a + (b − a)·w / 256 on each lane, rounded (w in 0..256).
-[[gnu::always_inline]] inline uint64_t ZoomLerp(uint64_t a, uint64_t b, uint64_t w) {
-    return ((a * (256 - w) + b * w + kZoomLaneHalf) >> 8) & kZoomLaneMask;
-}
-
 constexpr double kZoomFar = double(1 << 30);
 constexpr double kZoomOne = 4294967296.0; // 1 in 32.32 fixed point
 
-// Bilinear samples of `src` (at srcScale full pixels a buffer pixel) at the
-// places c + (p − c)·s for the pixels p of a buffer at dstScale: buffer pixel
-// (x, y) at `scale` has its centre at ((x + 0.5)·scale, (y + 0.5)·scale).
-// Each sample's place is worked out from the pixel's own column and row,
-// never from a neighbour's, so that a pixel comes out the same in every tile
-// that computes it.
+// Where the bilinear samples of a buffer (at srcScale full pixels a buffer
+// pixel) lie for the places c + (p − c)·s of the pixels p of a buffer at
+// dstScale: buffer pixel (x, y) at `scale` has its centre at ((x + 0.5)·scale,
+// (y + 0.5)·scale). Each sample's place is worked out from the pixel's own
+// column and row, never from a neighbour's, so that a pixel comes out the
+// same in every tile that computes it.
 class ZoomSampler {
 public:
-    ZoomSampler(const ZoomRows& src, int srcScale, int dstScale, QPointF c, double s)
-        : src_(src), srcScale_(srcScale), dstScale_(dstScale), c_(c), s_(s) {
+    ZoomSampler(int srcScale, int dstScale, QPointF c, double s)
+        : srcScale_(srcScale), dstScale_(dstScale), c_(c), s_(s) {
         // The source column of buffer column x is base + slope·x (32.32
         // fixed point).
         const double origin =
@@ -104,57 +87,20 @@ public:
         const double v = std::clamp((c_.y() + (place - c_.y()) * s_) / srcScale_ - 0.5, -kZoomFar, kZoomFar);
         row_ = Sampler::FloorToInt(v);
         wy_ = uint64_t(std::min(256.0, std::floor((v - row_) * 256 + 0.5)));
-        inside_ = src_.RowsHold(row_);
-        if (inside_) low_ = src_.Row(row_), high_ = src_.Row(row_ + 1);
     }
-    // The sample for buffer column x of the row set, spread over lanes.
-    [[gnu::always_inline]] uint64_t At(int x) const {
-        const int64_t u = base_ + slope_ * x;
-        const int sx = int(u >> 32);
-        const uint64_t wx = uint64_t((u >> 24) & 0xFF);
-        uint32_t p00, p10, p01, p11;
-        if (inside_ && sx >= src_.left && sx < src_.right) {
-            const int at = sx - src_.left;
-            p00 = low_[at], p10 = low_[at + 1], p01 = high_[at], p11 = high_[at + 1];
-        } else {
-            p00 = src_.At(sx, row_), p10 = src_.At(sx + 1, row_);
-            p01 = src_.At(sx, row_ + 1), p11 = src_.At(sx + 1, row_ + 1);
-        }
-        const uint64_t lower = ZoomLerp(ZoomSpread(p00), ZoomSpread(p10), wx);
-        const uint64_t upper = ZoomLerp(ZoomSpread(p01), ZoomSpread(p11), wx);
-        return ZoomLerp(lower, upper, wy_);
-    }
-
     int64_t Base() const { return base_; }
     int64_t Slope() const { return slope_; }
     int Row() const { return row_; }
     uint64_t WeightY() const { return wy_; }
 
 private:
-    const ZoomRows& src_;
     int srcScale_, dstScale_;
     QPointF c_;
     double s_;
     int64_t base_ = 0, slope_ = 0;
     int row_ = 0;
     uint64_t wy_ = 0;
-    bool inside_ = false;
-    const uint32_t* low_ = nullptr;
-    const uint32_t* high_ = nullptr;
 };
-
-// Each pixel of `dst` the bilinear sample of `src` at its own place scaled
-// by `s` about c (a change of resolution when the scales differ).
-template <class RowOut>
-void ZoomResample(const ZoomRows& src, int srcScale, const QRect& dst, int dstScale, QPointF c, double s,
-                  RowOut&& rowOut) {
-    ZoomSampler far(src, srcScale, dstScale, c, s);
-    for (int y = dst.top(); y <= dst.bottom(); ++y) {
-        uint32_t* out = rowOut(y);
-        far.SetRow(y);
-        for (int x = dst.left(), i = 0; x <= dst.right(); ++x, ++i) out[i] = ZoomGather(far.At(x));
-    }
-}
 
 // Two premultiplied pixels widened to 16-bit lanes (blue, green, red, alpha
 // of the first, then of the second): one vector multiply weighs both.
@@ -177,7 +123,7 @@ using ZoomPairBytes = uint8_t __attribute__((vector_size(8)));
     const uint16_t v = uint16_t(w);
     return ZoomPair{v, v, v, v, v, v, v, v};
 }
-// (a·(256 − w) + b·w + 128) / 256 on each lane, as ZoomLerp rounds.
+// (a·(256 − w) + b·w + 128) / 256 on each lane.
 [[gnu::always_inline]] inline ZoomPair ZoomMix(ZoomPair a, ZoomPair aWeight, ZoomPair b, ZoomPair bWeight) {
     return (a * aWeight + b * bWeight + ZoomSplat(128)) >> 8;
 }
@@ -196,16 +142,16 @@ const ZoomPair* ZoomPairWeights() {
     return table.data();
 }
 
-// Bilinear samples, as ZoomSampler takes them, of a buffer at the places
-// c + (p − c)·s of the pixels p of a buffer at the same resolution, a row
+// Bilinear samples, as ZoomSampler places them, of a buffer (at srcScale)
+// at the places c + (p − c)·s of the pixels p of a buffer at dstScale, a row
 // at a time: the row's two source rows are first mixed by their weight over
 // the columns the row reads (widened, in the calling thread's scratch slot),
 // and each sample is then one mix of two neighbours of that row. A sample
 // depends only on its pixel's column and row, never on the tile.
 class ZoomRowSampler {
 public:
-    ZoomRowSampler(const ZoomRows& src, int scale, QPointF c, double s, int x0, int x1, int slot)
-        : src_(src), rowPlace_(src, scale, scale, c, s) {
+    ZoomRowSampler(const ZoomRows& src, int srcScale, int dstScale, QPointF c, double s, int x0, int x1, int slot)
+        : src_(src), rowPlace_(srcScale, dstScale, c, s) {
         base_ = rowPlace_.Base(), slope_ = rowPlace_.Slope();
         // Columns read by x0..x1 + 1 (the last pair may run one past x1).
         first_ = Column(x0);
@@ -278,6 +224,21 @@ private:
     uint16_t* mixed_ = nullptr;
 };
 
+// Each pixel of `dst` the bilinear sample of `src` at its own place scaled
+// by `s` about c (a change of resolution when the scales differ): two
+// samples at a time, each row's source rows mixed once.
+template <class RowOut>
+void ZoomResample(const ZoomRows& src, int srcScale, const QRect& dst, int dstScale, QPointF c, double s,
+                  RowOut&& rowOut) {
+    const int x0 = dst.left(), x1 = dst.right();
+    ZoomRowSampler far(src, srcScale, dstScale, c, s, x0, x1, 0);
+    for (int y = dst.top(); y <= dst.bottom(); ++y) {
+        uint32_t* out = rowOut(y);
+        far.SetRow(y);
+        for (int x = x0; x <= x1; x += 2) ZoomNarrow(far.Pair(x), out + (x - x0), std::min(2, x1 - x + 1));
+    }
+}
+
 // Each pixel's own value in a row of `src` (transparent outside), as pairs.
 class ZoomOwnRow {
 public:
@@ -317,10 +278,10 @@ template <class RowOut>
 void ZoomPass(const ZoomRows& src, int scale, const QRect& dst, QPointF c, const ZoomPlan::Pass& pass,
               RowOut&& rowOut) {
     const int x0 = dst.left(), x1 = dst.right();
-    ZoomRowSampler far(src, scale, c, pass.farScale, x0, x1, 0);
+    ZoomRowSampler far(src, scale, scale, c, pass.farScale, x0, x1, 0);
     const ZoomPair wFar = ZoomSplat(pass.farWeight), wNear = ZoomSplat(256 - pass.farWeight);
     if (pass.nearScale != 1) {
-        ZoomRowSampler near(src, scale, c, pass.nearScale, x0, x1, 1);
+        ZoomRowSampler near(src, scale, scale, c, pass.nearScale, x0, x1, 1);
         for (int y = dst.top(); y <= dst.bottom(); ++y) {
             uint32_t* out = rowOut(y);
             near.SetRow(y), far.SetRow(y);
@@ -348,7 +309,7 @@ void ZoomPass(const ZoomRows& src, int scale, const QRect& dst, QPointF c, const
 template <class RowOut>
 void ZoomEnds(const ZoomRows& input, const QRect& region, QPointF c, double f, RowOut&& rowOut) {
     const int x0 = region.left(), x1 = region.right();
-    ZoomRowSampler end(input, 1, c, 1 - f, x0, x1, 0);
+    ZoomRowSampler end(input, 1, 1, c, 1 - f, x0, x1, 0);
     ZoomOwnRow own(input, x0, x1);
     const double far2 = 63.0 * 63.0 / (f * f);
     for (int y = region.top(); y <= region.bottom(); ++y) {
