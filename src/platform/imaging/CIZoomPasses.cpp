@@ -187,11 +187,19 @@ public:
         const uint32_t* h = high ? high + at : nullptr;
         const int n = to - from + 1;
         int k = 0;
-        for (; k + 2 <= n; k += 2) {
-            const ZoomPair a = l ? ZoomWiden(l + k) : ZoomPair{};
-            const ZoomPair b = h ? ZoomWiden(h + k) : ZoomPair{};
-            const ZoomPair m = ZoomMix(a, wLow, b, wHigh);
-            std::memcpy(out + size_t(k) * 4, &m, sizeof m);
+        if (l && h) {
+            for (; k + 2 <= n; k += 2) {
+                const ZoomPair m = ZoomMix(ZoomWiden(l + k), wLow, ZoomWiden(h + k), wHigh);
+                std::memcpy(out + size_t(k) * 4, &m, sizeof m);
+            }
+        } else {
+            // One of the rows lies outside: it weighs nothing.
+            const uint32_t* only = l ? l : h;
+            const ZoomPair w = l ? wLow : wHigh;
+            for (; k + 2 <= n; k += 2) {
+                const ZoomPair m = (ZoomWiden(only + k) * w + ZoomSplat(128)) >> 8;
+                std::memcpy(out + size_t(k) * 4, &m, sizeof m);
+            }
         }
         if (k < n) {
             const uint32_t one[2] = {l ? l[k] : 0u, 0u}, other[2] = {h ? h[k] : 0u, 0u};
@@ -235,7 +243,9 @@ void ZoomResample(const ZoomRows& src, int srcScale, const QRect& dst, int dstSc
     for (int y = dst.top(); y <= dst.bottom(); ++y) {
         uint32_t* out = rowOut(y);
         far.SetRow(y);
-        for (int x = x0; x <= x1; x += 2) ZoomNarrow(far.Pair(x), out + (x - x0), std::min(2, x1 - x + 1));
+        int x = x0;
+        for (; x < x1; x += 2) ZoomNarrow(far.Pair(x), out + (x - x0), 2);
+        if (x == x1) ZoomNarrow(far.Pair(x), out + (x - x0), 1);
     }
 }
 
@@ -285,10 +295,9 @@ void ZoomPass(const ZoomRows& src, int scale, const QRect& dst, QPointF c, const
         for (int y = dst.top(); y <= dst.bottom(); ++y) {
             uint32_t* out = rowOut(y);
             near.SetRow(y), far.SetRow(y);
-            for (int x = x0; x <= x1; x += 2) {
-                const int count = std::min(2, x1 - x + 1);
-                ZoomNarrow(ZoomMix(near.Pair(x), wNear, far.Pair(x), wFar), out + (x - x0), count);
-            }
+            int x = x0;
+            for (; x < x1; x += 2) ZoomNarrow(ZoomMix(near.Pair(x), wNear, far.Pair(x), wFar), out + (x - x0), 2);
+            if (x == x1) ZoomNarrow(ZoomMix(near.Pair(x), wNear, far.Pair(x), wFar), out + (x - x0), 1);
         }
         return;
     }
@@ -296,10 +305,9 @@ void ZoomPass(const ZoomRows& src, int scale, const QRect& dst, QPointF c, const
     for (int y = dst.top(); y <= dst.bottom(); ++y) {
         uint32_t* out = rowOut(y);
         own.SetRow(y), far.SetRow(y);
-        for (int x = x0; x <= x1; x += 2) {
-            const int count = std::min(2, x1 - x + 1);
-            ZoomNarrow(ZoomMix(own.Pair(x - x0, count), wNear, far.Pair(x), wFar), out + (x - x0), count);
-        }
+        int x = x0;
+        for (; x < x1; x += 2) ZoomNarrow(ZoomMix(own.Pair(x - x0, 2), wNear, far.Pair(x), wFar), out + (x - x0), 2);
+        if (x == x1) ZoomNarrow(ZoomMix(own.Pair(x - x0, 1), wNear, far.Pair(x), wFar), out + (x - x0), 1);
     }
 }
 
@@ -368,9 +376,11 @@ ZoomPlan PlanZoom(const QRectF& extent, QPointF c, double amount, int maxPasses,
     if (!(longest > 0)) return plan;
     plan.half = reduce && longest >= kZoomReduceFrom;
     // The step between evenly spaced samples at the farthest corner, and
-    // never less than a pixel of the resolution worked at.
+    // never less than a pixel of the resolution worked at (for frames,
+    // kZoomFrameStep pixels: one pass fewer for the short streaks).
     const double even = std::min(64.0, std::ceil(longest) + 1);
-    const double step = std::max(plan.half ? 2.0 : 1.0, longest / std::max(1.0, even - 1));
+    const double least = plan.half ? 2.0 : reduce ? kZoomFrameStep : 1.0;
+    const double step = std::max(least, longest / std::max(1.0, even - 1));
     int passes = 1;
     double sigma = 0;
     for (;; ++passes) {

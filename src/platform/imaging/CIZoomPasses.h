@@ -48,6 +48,10 @@ namespace kavio::CocoaLibMod::CIKernel {
 // Streaks at least this long (in pixels, at the corner farthest from the
 // centre) are worked out at half resolution when reducing is allowed.
 constexpr double kZoomReduceFrom = 48.0;
+// With `reduce`, the streaks worked out at full resolution are sampled at
+// most this many pixels apart at the farthest corner (instead of one): a
+// pass fewer, the sampling still too dense to show.
+constexpr double kZoomFrameStep = 1.5;
 
 struct ZoomPlan {
     struct Pass {
