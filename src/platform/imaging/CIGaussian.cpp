@@ -2,8 +2,10 @@
 
 #include "platform/imaging/CISampler.h"
 #include "platform/imaging/VectorClones.h"
+#include "runtime/RuntimeException.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -18,6 +20,13 @@ Gaussian::Gaussian(double sigma) {
     for (int k = -reach_; k <= reach_; ++k) sum += sigma_ == 0 ? 1.0 : std::exp(-double(k) * k / (2 * sigma_ * sigma_));
     sum_ = sum;
     for (int k = 0; k <= reach_; ++k) weights_.push_back(float(Weight(k)));
+    fixed_.assign(size_t(reach_) + 1, 0);
+    int64_t rest = 32768;
+    for (int k = 1; k <= reach_; ++k) {
+        fixed_[size_t(k)] = int16_t(std::lround(Weight(k) * 32768));
+        rest -= 2 * int64_t(fixed_[size_t(k)]);
+    }
+    fixed_[0] = int16_t(std::clamp<int64_t>(rest, 0, 32767));
 }
 
 double Gaussian::Weight(int k) const {
@@ -60,6 +69,76 @@ void Taps(float* o, const float* c, const float* w, int lo, int hi, int n) {
         const float wk = w[std::abs(k)];
         const float* from = c + 4 * k;
         for (int i = 0; i < n; ++i) o[i] += wk * from[i];
+    }
+}
+
+// ---- fixed point -----------------------------------------------------------
+
+// x · w / 32768 rounded to the nearest whole number (halves up): x and w
+// 16-bit, neither negative (one rounding multiply of the high halves on
+// vector units).
+inline int16_t MulRound(int16_t x, int16_t w) {
+    const int32_t p = int32_t(x) * int32_t(w);
+    return int16_t(((p >> 14) + 1) >> 1);
+}
+
+// The same rounded product for twice the component (x up to 510 · 128,
+// which needs all 16 bits unsigned): x · w / 65536 as the high half of the
+// product, plus one where the low half is at least a half (the form the
+// vectoriser finds for sums of 8-bit rows).
+inline uint16_t MulRoundWide(uint16_t x, uint16_t w) {
+    const auto high = uint16_t((uint32_t(x) * w) >> 16);
+    const auto halfLow = uint16_t(uint16_t(uint32_t(x) * w) >> 15);
+    return uint16_t(high + halfLow);
+}
+
+// acc[i] = Σ_k w(|k|) rows[k][i] · 64 for k = −r..r (rows[k] at
+// rows + r + k; a row outside the input is one of zeros), the rows k above
+// and below added before the multiply. The sums are never negative: they
+// are taken as unsigned here. One call does a whole column strip, in blocks
+// whose sums stay in registers while the rows are added.
+KAVIO_VECTOR_CLONES
+void ColumnSums16(uint16_t* __restrict acc, const uint8_t* const* rows, const uint16_t* w, int r, int n) {
+    constexpr int kBlock = 64;
+    const uint8_t* const* mid = rows + r;
+    int i0 = 0;
+    for (; i0 + kBlock <= n; i0 += kBlock) {
+        uint16_t s[kBlock];
+        const uint8_t* c = mid[0] + i0;
+        for (int i = 0; i < kBlock; ++i) s[i] = MulRoundWide(uint16_t(c[i] << 7), w[0]);
+        for (int k = 1; k <= r; ++k) {
+            const uint8_t* a = mid[k] + i0;
+            const uint8_t* b = mid[-k] + i0;
+            const uint16_t wk = w[k];
+            for (int i = 0; i < kBlock; ++i) s[i] = uint16_t(s[i] + MulRoundWide(uint16_t((a[i] + b[i]) << 7), wk));
+        }
+        for (int i = 0; i < kBlock; ++i) acc[i0 + i] = s[i];
+    }
+    for (int i = i0; i < n; ++i) {
+        uint16_t v = MulRoundWide(uint16_t(mid[0][i] << 7), w[0]);
+        for (int k = 1; k <= r; ++k) v = uint16_t(v + MulRoundWide(uint16_t((mid[k][i] + mid[-k][i]) << 7), w[k]));
+        acc[i] = v;
+    }
+}
+
+// o[i] = Σ_k w(|k|) c[i + 4k], the taps paired (a column sum is at most
+// 255 · 64 and half a unit for each of its r + 1 products, so a pair fits
+// 15 bits). Pairs of taps that only reach columns in which every sum is 0
+// (neither k nor −k in [lo, hi]) add nothing and are left out, which gives
+// the same sums as taking them.
+KAVIO_VECTOR_CLONES
+void PairedTaps16(int16_t* __restrict o, const int16_t* c, const int16_t* w, int r, int lo, int hi, int n) {
+    if (lo <= 0 && hi >= 0) {
+        for (int i = 0; i < n; ++i) o[i] = MulRound(c[i], w[0]);
+    } else {
+        for (int i = 0; i < n; ++i) o[i] = 0;
+    }
+    for (int k = 1; k <= r; ++k) {
+        if (!(k >= lo && k <= hi) && !(-k >= lo && -k <= hi)) continue;
+        const int16_t wk = w[k];
+        const int16_t* left = c - 4 * k;
+        const int16_t* right = c + 4 * k;
+        for (int i = 0; i < n; ++i) o[i] = int16_t(o[i] + MulRound(int16_t(left[i] + right[i]), wk));
     }
 }
 
@@ -168,6 +247,92 @@ void GaussianBands(const CIImage& input, const QRect& region, const Gaussian& g,
             }
         }
         sink(first, rows, out.data(), w * 4);
+    }
+}
+
+namespace {
+
+// Bytes of one band of fixed-point column sums.
+constexpr int64_t kFixedBandBytes = int64_t(1) << 18;
+// Bytes of input row per strip of columns: the rows a strip of a band reads
+// stay in the first-level cache.
+constexpr int kFixedStripBytes = 512;
+
+} // namespace
+
+void GaussianBandsFixed(const CIImage& input, const QRect& region, const Gaussian& g, const FixedBandSink& sink) {
+    if (region.isEmpty()) return;
+    const int r = g.Reach();
+    if (r > kFixedReachLimit)
+        throw InvalidArgumentException(QStringLiteral("GaussianBandsFixed: a reach of %1 beyond %2").arg(r).arg(kFixedReachLimit));
+    const int w = region.width(), h = region.height();
+    const int left = region.x() - r; // Core Image column of the column sums' first pixel
+    const int span = w + 2 * r;
+    const Sampler source(input, region.adjusted(-r, -r, r, r));
+    const QRect area = source.Area().intersected(region.adjusted(-r, -r, r, r));
+    const int c0 = area.isEmpty() ? 0 : area.x() - left;
+    const int c1 = area.isEmpty() ? 0 : area.x() + area.width() - left;
+    const std::vector<int16_t>& wt = g.FixedWeights();
+    const std::vector<uint16_t> weightsU(wt.begin(), wt.end());
+    // The rows a column sum reads, from k = −r on; rows outside the input read zeros.
+    std::vector<const uint8_t*> rowsRead(size_t(2 * r + 1));
+    static const std::array<uint8_t, kFixedStripBytes> zeros{};
+
+    const int band = int(std::clamp<int64_t>(kFixedBandBytes / (int64_t(span) * 8), 1, 64));
+    std::vector<int16_t> sums(size_t(std::min(band, h)) * size_t(span) * 4);
+    std::vector<int16_t> out(size_t(std::min(band, h)) * size_t(w) * 4);
+    const int stripPixels = kFixedStripBytes / 4;
+    for (int first = 0; first < h; first += band) {
+        const int rows = std::min(band, h - first);
+        // Columns outside [c0, c1) hold no input: their sums are 0.
+        for (int j = 0; j < rows; ++j) {
+            int16_t* row = sums.data() + ptrdiff_t(j) * span * 4;
+            std::fill(row, row + ptrdiff_t(c0) * 4, int16_t(0));
+            std::fill(row + ptrdiff_t(std::max(c0, c1)) * 4, row + ptrdiff_t(span) * 4, int16_t(0));
+        }
+        // Down the columns: sums(x, y) = Σ_j w(j) in(x, y + j), in 1/64ths.
+        for (int s0 = c0; s0 < c1; s0 += stripPixels) {
+            const int s1 = std::min(c1, s0 + stripPixels);
+            const int n = (s1 - s0) * 4;
+            for (int j = 0; j < rows; ++j) {
+                const int y = region.y() + h - 1 - (first + j);
+                for (int k = -r; k <= r; ++k) {
+                    const int yy = y + k;
+                    const bool inside = yy >= area.y() && yy < area.y() + area.height();
+                    rowsRead[size_t(k + r)] =
+                        inside ? reinterpret_cast<const uint8_t*>(source.Row(yy) + (left + s0 - source.Left())) : zeros.data();
+                }
+                // The same memory as unsigned (what the column pass writes).
+                auto* acc = reinterpret_cast<uint16_t*>(sums.data() + (ptrdiff_t(j) * span + s0) * 4);
+                ColumnSums16(acc, rowsRead.data(), weightsU.data(), r, n);
+            }
+        }
+        // Along the rows, in chunks that stay in the first-level cache; a
+        // chunk takes only the taps that reach non-zero columns.
+        constexpr int kChunk = 128; // pixels
+        for (int j = 0; j < rows; ++j) {
+            const int16_t* rowSums = sums.data() + ptrdiff_t(j) * span * 4;
+            int16_t* o = out.data() + ptrdiff_t(j) * w * 4;
+            for (int from = 0; from < w; from += kChunk) {
+                const int m = std::min(kChunk, w - from);
+                const int lo = std::max(-r, c0 - (from + m - 1) - r);
+                const int hi = std::min(r, c1 - 1 - from - r);
+                PairedTaps16(o + ptrdiff_t(from) * 4, rowSums + ptrdiff_t(from + r) * 4, wt.data(), r, lo, hi, m * 4);
+            }
+        }
+        sink(first, rows, out.data(), w * 4);
+    }
+}
+
+KAVIO_VECTOR_CLONES
+void FixedTo8(const int16_t* from, uint32_t* to, int count) {
+    for (int i = 0; i < count; ++i) {
+        const int16_t* v = from + ptrdiff_t(i) * 4;
+        const uint32_t a = std::min<uint32_t>(uint32_t(v[3] + 32) >> 6, 255);
+        const uint32_t b = std::min<uint32_t>(uint32_t(v[0] + 32) >> 6, a);
+        const uint32_t gr = std::min<uint32_t>(uint32_t(v[1] + 32) >> 6, a);
+        const uint32_t re = std::min<uint32_t>(uint32_t(v[2] + 32) >> 6, a);
+        to[i] = a << 24 | re << 16 | gr << 8 | b;
     }
 }
 

@@ -20,6 +20,7 @@
 
 #include "platform/imaging/CoreImage.h"
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -35,12 +36,16 @@ public:
     const std::vector<float>& Weights() const { return weights_; }
     // w(k) in double precision (tests, the within-input sums).
     double Weight(int k) const;
+    // w(0) .. w(r) in 1/32768ths, w(0) taking up the rounding so that the
+    // 2r + 1 weights sum to 32768 (to 32767 where w(0) alone is about 1).
+    const std::vector<int16_t>& FixedWeights() const { return fixed_; }
 
 private:
     double sigma_ = 0;
     int reach_ = 0;
     double sum_ = 1;
     std::vector<float> weights_;
+    std::vector<int16_t> fixed_;
 };
 
 // One band of blurred rows: `rows` rows of the region from row `first` on
@@ -53,6 +58,23 @@ using BandSink = std::function<void(int first, int rows, const float* data, int 
 // `sink` band by band, from the region's top row downwards.
 void GaussianBands(const CIImage& input, const QRect& region, const Gaussian& gaussian, bool withinInput,
                    const BandSink& sink);
+
+// The plain blur (places outside transparent) in fixed point, for reaches up
+// to kFixedReachLimit: components as 16-bit values in 1/64ths of an 8-bit
+// step (never negative), in the same layout as BandSink's floats. Both
+// passes add products of 16-bit components and weights, each rounded to a
+// whole 1/64th, so a component is within (r + 1)/64 of a step of the exact
+// blur, and on pictures much closer (the roundings spread evenly; a
+// transparent place stays 0 and an opaque one 255 once rounded by
+// FixedTo8); the same bytes in any tiling.
+constexpr int kFixedReachLimit = 20;
+using FixedBandSink = std::function<void(int first, int rows, const int16_t* data, int stride)>;
+void GaussianBandsFixed(const CIImage& input, const QRect& region, const Gaussian& gaussian, const FixedBandSink& sink);
+
+// `count` pixels of such components as 8-bit premultiplied pixels: each
+// component the nearest 8-bit value, alpha limited to 255, the colours to
+// the alpha.
+void FixedTo8(const int16_t* from, uint32_t* to, int count);
 
 // A float component 0..255 as the nearest 8-bit value, limited to 0..limit.
 inline int Round8(float v, int limit) {

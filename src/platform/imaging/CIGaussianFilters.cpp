@@ -33,7 +33,8 @@ const QStringList kCIGaussianFiltersStylize{QStringLiteral("CICategoryStylize"),
 // CIGaussianBlur: the Gaussian of CIGaussian.h with σ = inputRadius on the
 // premultiplied components, places outside the input transparent; the
 // extent grows by the reach ⌈3σ⌉ on every side and its edges fade. Default
-// 10; 0 is neutral; limited to 0..100.
+// 10; 0 is neutral; limited to 0..100. Reaches up to kFixedReachLimit are
+// worked out in fixed point (twice as many components a vector instruction).
 CIFilterDefinition GaussianBlur() {
     return CIKernel::ScalingWithImage(CIKernel::ImageFilter(QStringLiteral("CIGaussianBlur"), kBlur, {{kCIGaussianFiltersRadius, 10.0}},
                       [](const CIImageRef& input, const CIFilterArguments& a) -> CIImageRef {
@@ -41,6 +42,16 @@ CIFilterDefinition GaussianBlur() {
                           if (g.Reach() == 0) return input;
                           const int r = g.Reach();
                           auto renderer = [input, g](const QRect& region, QImage& into) {
+                              if (g.Reach() <= CIKernel::kFixedReachLimit) {
+                                  CIKernel::GaussianBandsFixed(*input, region, g,
+                                                               [&](int first, int rows, const int16_t* data, int stride) {
+                                                                   for (int j = 0; j < rows; ++j)
+                                                                       CIKernel::FixedTo8(data + ptrdiff_t(j) * stride,
+                                                                                          reinterpret_cast<uint32_t*>(into.scanLine(first + j)),
+                                                                                          region.width());
+                                                               });
+                                  return;
+                              }
                               CIKernel::GaussianBands(*input, region, g, false,
                                                       [&](int first, int rows, const float* data, int stride) {
                                                           for (int j = 0; j < rows; ++j) {

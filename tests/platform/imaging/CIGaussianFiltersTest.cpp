@@ -5,6 +5,8 @@
 // means and neutral intensities; limited inputs.
 #include "CIFilterChecks.h"
 
+#include "platform/imaging/PixelPool.h"
+
 #include <gtest/gtest.h>
 #include <cmath>
 #include <functional>
@@ -103,6 +105,96 @@ TEST(CIGaussianFiltersTest, GaussianBlurMatchesTheExactGaussian) {
             ExpectPixels(
                 out.pixels, [&](int x, int y) { return Pack(Blur(f.image, sigma, x - r, y - r, false)); }, 2, f.label);
         }
+    }
+}
+
+// The blur of the whole picture over the output's extent (grown by the
+// reach), worked out separably in double precision: rows [i][c] of the
+// output from its top-left, components as Components.
+using Plane = std::vector<std::vector<CIGaussianFiltersTestPx>>;
+
+Plane ExactBlur(const QImage& in, double sigma) {
+    const std::vector<double> w = Kernel(sigma);
+    const int r = int(w.size() / 2);
+    const int ow = in.width() + 2 * r, oh = in.height() + 2 * r;
+    // Along the rows first (input rows, output columns), then down the columns.
+    Plane across(size_t(in.height()), std::vector<CIGaussianFiltersTestPx>(size_t(ow), CIGaussianFiltersTestPx{}));
+    for (int y = 0; y < in.height(); ++y)
+        for (int x = 0; x < ow; ++x)
+            for (int i = -r; i <= r; ++i) {
+                const int xx = x - r + i;
+                if (xx < 0 || xx >= in.width()) continue;
+                const CIGaussianFiltersTestPx p = Comp(in.pixel(xx, y));
+                for (size_t c = 0; c < 4; ++c) across[size_t(y)][size_t(x)][c] += w[size_t(i + r)] * p[c];
+            }
+    Plane out(size_t(oh), std::vector<CIGaussianFiltersTestPx>(size_t(ow), CIGaussianFiltersTestPx{}));
+    for (int y = 0; y < oh; ++y)
+        for (int j = -r; j <= r; ++j) {
+            const int yy = y - r + j;
+            if (yy < 0 || yy >= in.height()) continue;
+            for (int x = 0; x < ow; ++x)
+                for (size_t c = 0; c < 4; ++c) out[size_t(y)][size_t(x)][c] += w[size_t(j + r)] * across[size_t(yy)][size_t(x)][c];
+        }
+    return out;
+}
+
+TEST(CIGaussianFiltersTest, BlurStaysWithinOneStepOfTheExactGaussianAtEveryReach) {
+    // Noise with a half-transparent band: from the smallest radius up to the
+    // widest worked out in fixed point (reach 20) and just past it (floats),
+    // every component within 1 of the exact blur, and the mean difference a
+    // small part of a step (no drift from the fixed point's cut products;
+    // the float blur's own rounding gives about 0.02 here).
+    QImage noisy = test::NoisyImage(70, 40, 777);
+    for (int y = 25; y < 32; ++y)
+        for (int x = 0; x < noisy.width(); ++x) noisy.setPixel(x, y, qPremultiply(qRgba(200, 90, 30, 128)));
+    for (const double sigma : {0.2, 1.0, 3.0, 5.0, 6.6, 6.7}) {
+        SCOPED_TRACE(sigma);
+        const test::FilterOutput out =
+            ApplyFilter(QStringLiteral("CIGaussianBlur"), {{QStringLiteral("inputRadius"), sigma}}, noisy);
+        const auto exact = ExactBlur(noisy, sigma);
+        ASSERT_EQ(out.pixels.height(), int(exact.size()));
+        ASSERT_EQ(out.pixels.width(), int(exact[0].size()));
+        double total = 0;
+        int worst = 0;
+        for (int y = 0; y < out.pixels.height(); ++y)
+            for (int x = 0; x < out.pixels.width(); ++x) {
+                const CIGaussianFiltersTestPx got = Comp(out.pixels.pixel(x, y));
+                for (size_t c = 0; c < 4; ++c) {
+                    const double d = got[c] - exact[size_t(y)][size_t(x)][c];
+                    total += d;
+                    worst = std::max(worst, int(std::ceil(std::abs(d) - 0.5)));
+                }
+            }
+        EXPECT_LE(worst, 1);
+        EXPECT_LT(std::abs(total) / (4.0 * out.pixels.width() * out.pixels.height()), 0.05);
+    }
+}
+
+TEST(CIGaussianFiltersTest, BlurKeepsTransparentAndOpaqueExactAndIsTheSameInTinyTiles) {
+    // An opaque white picture with a transparent hole wider than the blur's
+    // reach: the hole's middle stays transparent and the white far from the
+    // hole stays white, to the bit, also at the widest fixed-point reach;
+    // cut into tiles of one row on many threads, the same bytes as one tile.
+    QImage holed = FilledImage(160, 150, 0xffffffffu);
+    for (int y = 10; y < 140; ++y)
+        for (int x = 10; x < 150; ++x) holed.setPixel(x, y, 0);
+    for (const double sigma : {2.0, 6.6}) {
+        SCOPED_TRACE(sigma);
+        const int r = int(std::ceil(3 * sigma));
+        test::FilterOutput one, tiny;
+        {
+            imaging::PixelPool::ScopedLimits scope(imaging::PixelPool::Limits{1, 0, 0});
+            one = ApplyFilter(QStringLiteral("CIGaussianBlur"), {{QStringLiteral("inputRadius"), sigma}}, holed);
+        }
+        {
+            imaging::PixelPool::ScopedLimits scope(imaging::PixelPool::Limits{8, 0, 1});
+            tiny = ApplyFilter(QStringLiteral("CIGaussianBlur"), {{QStringLiteral("inputRadius"), sigma}}, holed);
+        }
+        EXPECT_EQ(one.pixels, tiny.pixels);
+        EXPECT_EQ(one.pixels.pixel(r + 80, r + 75), 0u);
+        const QImage wide = ApplyFilter(QStringLiteral("CIGaussianBlur"), {{QStringLiteral("inputRadius"), sigma}},
+                                        FilledImage(3 * r, 3 * r, 0xffffffffu)).pixels;
+        EXPECT_EQ(wide.pixel(2 * r, 2 * r), 0xffffffffu);
     }
 }
 
