@@ -4,6 +4,7 @@
 #include "platform/imaging/CISampler.h"
 #include "platform/imaging/CoreImageFilter.h"
 #include "platform/imaging/PixelPool.h"
+#include "platform/imaging/VectorClones.h"
 #include "runtime/RuntimeException.h"
 
 #include <algorithm>
@@ -12,6 +13,8 @@
 #include <vector>
 #include <cmath>
 #include <memory>
+#include <limits>
+#include <optional>
 
 namespace kavio::CocoaLibMod {
 
@@ -36,124 +39,226 @@ CIImageRef ExactBloom(const CIImageRef& input, double sigma, double intensity) {
     return bloom->outputImage();
 }
 
+// Rows of glow are kept as three planes of `count` floats each (blue,
+// green, red), so that the loops over a row vectorise.
+
+// One row of the reduced copy's blur (components in 1/64ths of a step) as
+// i · v per pixel: v the blurred colour over the blurred alpha, limited to
+// 0..1 (0 where the alpha is 0).
+KAVIO_VECTOR_CLONES
+void GlowRow(const int16_t* blurred, float* glow, float i, int count) {
+    float* blue = glow;
+    float* green = glow + count;
+    float* red = glow + 2 * ptrdiff_t(count);
+    for (int x = 0; x < count; ++x) {
+        const float alpha = float(blurred[x * 4 + 3]);
+        const float toV = alpha > 0 ? i / alpha : 0.0f;
+        blue[x] = std::min(float(blurred[x * 4]) * toV, i);
+        green[x] = std::min(float(blurred[x * 4 + 1]) * toV, i);
+        red[x] = std::min(float(blurred[x * 4 + 2]) * toV, i);
+    }
+}
+
+// out = low + wy · (high − low), `count` floats.
+KAVIO_VECTOR_CLONES
+void MixRows(const float* low, const float* high, float wy, float* out, int count) {
+    for (int x = 0; x < count; ++x) out[x] = low[x] + wy * (high[x] - low[x]);
+}
+
+// A reduced row of glow (planes of `rowCount`) read between its pixels for
+// each of `count` columns: out = row[at_j] + w_j · (row[at_j + 1] − row[at_j])
+// in each plane (planes of `count`).
+void SpreadRow(const float* row, int rowCount, const int* at, const float* weight, float* out, int count) {
+    for (int c = 0; c < 3; ++c) {
+        const float* plane = row + ptrdiff_t(c) * rowCount;
+        float* to = out + ptrdiff_t(c) * count;
+        for (int j = 0; j < count; ++j) {
+            const float* g = plane + at[j];
+            to[j] = g[0] + weight[j] * (g[1] - g[0]);
+        }
+    }
+}
+
+// The input pixels screened with their glow (planes blue, green, red): on
+// premultiplied components c with alpha a, u + i·v·(1 − u) times a is
+// c + i·v·(a − c), which lies between c and a (so never below 0; a
+// transparent pixel stays 0); limited to a for components above their
+// alpha; alpha kept.
+KAVIO_VECTOR_CLONES
+void BloomRow(const uint32_t* in, const float* blue, const float* green, const float* red, uint32_t* out, int count) {
+    for (int x = 0; x < count; ++x) {
+        const uint32_t p = in[x];
+        const int al = int(p >> 24);
+        const int b = int(p & 0xFF), g = int((p >> 8) & 0xFF), r = int((p >> 16) & 0xFF);
+        const int ob = std::min(int(float(b) + blue[x] * float(al - b) + 0.5f), al);
+        const int og = std::min(int(float(g) + green[x] * float(al - g) + 0.5f), al);
+        const int orr = std::min(int(float(r) + red[x] * float(al - r) + 0.5f), al);
+        out[x] = uint32_t(al) << 24 | uint32_t(orr) << 16 | uint32_t(og) << 8 | uint32_t(ob);
+    }
+}
+
+// The reduced copy's pixel (X, Y), the mean of the k × k block from (kX, kY)
+// of the input (places outside it transparent), for the lines [from, to) of
+// `small` (its scan lines from the top, the highest Y). Rows the sampler
+// holds whole are added a row at a time; others pixel by pixel.
+void ReduceLines(const CIKernel::Sampler& source, const QRect& whole, int k, QImage& small, int from, int to) {
+    const int area = k * k;
+    const int shift = area == 1 ? 0 : (area == 4 ? 2 : (area == 16 ? 4 : (area == 64 ? 6 : (area == 256 ? 8 : 10))));
+    const QRect held = source.Area();
+    const int x0 = whole.left() * k, x1 = (whole.right() + 1) * k; // input columns [x0, x1)
+    const bool columnsHeld = held.left() <= x0 && held.right() >= x1 - 1;
+    std::vector<uint32_t> sums(size_t(x1 - x0) * 4);
+    for (int line = from; line < to; ++line) {
+        const int y = whole.bottom() - line;
+        auto* out = reinterpret_cast<uint32_t*>(small.scanLine(line));
+        if (columnsHeld) {
+            std::fill(sums.begin(), sums.end(), 0u);
+            for (int dy = 0; dy < k; ++dy) {
+                const int yy = y * k + dy;
+                if (yy < held.top() || yy > held.bottom()) continue;
+                const auto* bytes = reinterpret_cast<const uint8_t*>(source.Row(yy) + (x0 - source.Left()));
+                for (size_t i = 0; i < sums.size(); ++i) sums[i] += bytes[i];
+            }
+            for (int x = 0; x < whole.width(); ++x) {
+                uint32_t pixel = 0;
+                for (int c = 0; c < 4; ++c) {
+                    uint32_t sum = 0;
+                    for (int dx = 0; dx < k; ++dx) sum += sums[size_t((x * k + dx) * 4 + c)];
+                    pixel |= ((sum + uint32_t(area / 2)) >> shift) << (8 * c);
+                }
+                out[x] = pixel;
+            }
+            continue;
+        }
+        for (int x = whole.left(); x <= whole.right(); ++x) {
+            uint32_t sum[4] = {0, 0, 0, 0};
+            for (int dy = 0; dy < k; ++dy)
+                for (int dx = 0; dx < k; ++dx) {
+                    const uint32_t p = source.At(x * k + dx, y * k + dy);
+                    for (int c = 0; c < 4; ++c) sum[c] += (p >> (8 * c)) & 0xFF;
+                }
+            uint32_t pixel = 0;
+            for (int c = 0; c < 4; ++c) pixel |= ((sum[c] + uint32_t(area / 2)) >> shift) << (8 * c);
+            out[x - whole.left()] = pixel;
+        }
+    }
+}
+
 } // namespace
 
 CIImageRef BloomFrame(const CIImageRef& input, double sigma, double intensity) {
     if (!input) return nullptr;
     sigma = std::isnan(sigma) ? 10.0 : std::clamp(sigma, 0.0, 100.0);
     intensity = std::isnan(intensity) ? 0.5 : std::clamp(intensity, 0.0, 1.0);
-    int k = 1;
-    while (k < 8 && 2 * k * 3 <= sigma) k *= 2;
     const QRect extent = CIImage::IntegralRect(input->extent());
-    if (k == 1 || intensity == 0 || extent.isEmpty()) return ExactBloom(input, sigma, intensity);
-    const CIKernel::Gaussian g(sigma / k);
+    if (intensity == 0 || extent.isEmpty()) return ExactBloom(input, sigma, intensity);
+    int k = 1;
+    while (k < kBloomFrameMostReduction && sigma >= 2 * k * (kBloomFrameReduceFrom / 2)) k *= 2;
+    // Averaging blocks of k and reading back bilinearly blur by themselves,
+    // as a Gaussian of variance k²/4 would (k²/12 and k²/6): the reduced
+    // copy's blur makes up the rest.
+    const double reducedSigma = k == 1 ? sigma : std::sqrt(sigma * sigma / (double(k) * k) - 0.25);
+    const CIKernel::Gaussian g(reducedSigma);
+    if (g.Reach() > CIKernel::kFixedReachLimit) return ExactBloom(input, sigma, intensity);
     const float i = float(intensity);
     // The reduced copy, made once for the whole frame (on the pixel pool)
     // rather than by every tile for its rows and their margins: reduced pixel
     // (X, Y) is the mean of the k × k block from (kX, kY), its centre at
     // ((X + 0.5)·k, (Y + 0.5)·k). Blocks outside `whole` hold no input pixel.
+    // Without reduction it is the input's pixels, rendered once.
     const QRect whole(QPoint(BloomFrameFloorDiv(extent.left(), k), BloomFrameFloorDiv(extent.top(), k)),
                       QPoint(BloomFrameFloorDiv(extent.right(), k), BloomFrameFloorDiv(extent.bottom(), k)));
-    QImage small(whole.size(), QImage::Format_ARGB32_Premultiplied);
-    if (small.isNull())
-        throw RuntimeException(QStringLiteral("BloomFrame: no memory for %1 × %2 pixels").arg(whole.width()).arg(whole.height()));
-    {
+    QImage small;
+    if (k == 1 && input->Bitmap() && CIImage::IntegralRect(input->extent()) == input->Bitmap()->rect()) {
+        small = *input->Bitmap();
+    } else if (k == 1) {
+        CIContext::context()->RenderIntoImage(input, QRectF(whole), small);
+    } else {
+        small = QImage(whole.size(), QImage::Format_ARGB32_Premultiplied);
+        if (small.isNull())
+            throw RuntimeException(
+                QStringLiteral("BloomFrame: no memory for %1 × %2 pixels").arg(whole.width()).arg(whole.height()));
         const CIKernel::Sampler source(*input, QRect(whole.x() * k, whole.y() * k, whole.width() * k, whole.height() * k));
-        const int area = k * k;
-        uchar* bits = small.bits();
-        const qsizetype bytesPerLine = small.bytesPerLine();
-        // Lines are the small picture's scan lines, from its top (highest Y).
-        imaging::ForEachTile(whole.height(), int64_t(whole.width()) * area, [&](int from, int to) {
-            for (int line = from; line < to; ++line) {
-                const int y = whole.bottom() - line;
-                auto* out = reinterpret_cast<uint32_t*>(bits + bytesPerLine * line);
-                for (int x = whole.left(); x <= whole.right(); ++x) {
-                    uint32_t sum[4] = {0, 0, 0, 0};
-                    for (int dy = 0; dy < k; ++dy)
-                        for (int dx = 0; dx < k; ++dx) {
-                            const uint32_t p = source.At(x * k + dx, y * k + dy);
-                            for (int c = 0; c < 4; ++c) sum[c] += (p >> (8 * c)) & 0xFF;
-                        }
-                    uint32_t pixel = 0;
-                    for (int c = 0; c < 4; ++c) pixel |= ((sum[c] + uint32_t(area / 2)) / uint32_t(area)) << (8 * c);
-                    out[x - whole.left()] = pixel;
-                }
-            }
-        });
+        imaging::ForEachTile(whole.height(), int64_t(whole.width()) * k * k,
+                             [&](int from, int to) { ReduceLines(source, whole, k, small, from, to); });
     }
     // The reduced copy as an image of its own, (0, 0) at the corner of `whole`.
     const CIImageRef smallImage = CIImage::imageWithCGImage(small);
-    auto renderer = [input, g, k, i, whole, smallImage](const QRect& region, QImage& into) {
+    auto renderer = [input, g, k, i, whole, small, smallImage](const QRect& region, QImage& into) {
         // The reduced pixels the tile's pixels are read between.
         const QRect blurred(QPoint(BloomFrameFloorDiv(region.left(), k) - 1, BloomFrameFloorDiv(region.top(), k) - 1),
                             QPoint(BloomFrameFloorDiv(region.right(), k) + 1, BloomFrameFloorDiv(region.bottom(), k) + 1));
-        const CIKernel::Sampler source(*input, region);
-        // The blur of `blurred`, rows from the lowest up.
+        // Without reduction the input's pixels are the copy's; else (or for a
+        // region reaching past them) a sampler renders the input.
+        const bool fromCopy = k == 1 && whole.contains(region);
+        std::optional<CIKernel::Sampler> sampler;
+        if (!fromCopy) sampler.emplace(*input, region);
+        // The blur of `blurred`, rows from the lowest up, as i · v with v the
+        // blurred colour over the blurred alpha (limited to 0..1): each row
+        // the planes blue, green and red.
         const QRect within = blurred.translated(-whole.topLeft());
-        const int rowFloats = blurred.width() * 4;
-        float* blur = BloomFrameScratch(size_t(rowFloats) * size_t(blurred.height()));
-        CIKernel::GaussianBands(*smallImage, within, g, false, [&](int first, int rows, const float* data, int stride) {
+        const int rowFloats = blurred.width() * 3;
+        float* glow = BloomFrameScratch(size_t(rowFloats) * size_t(blurred.height()));
+        CIKernel::GaussianBandsFixed(*smallImage, within, g, [&](int first, int rows, const int16_t* data, int stride) {
             for (int j = 0; j < rows; ++j) {
                 const int fromBottom = within.height() - 1 - (first + j);
-                std::copy_n(data + ptrdiff_t(j) * stride, rowFloats, blur + ptrdiff_t(fromBottom) * rowFloats);
+                GlowRow(data + ptrdiff_t(j) * stride, glow + ptrdiff_t(fromBottom) * rowFloats, i, blurred.width());
             }
         });
         // Each column's place between the reduced columns, worked out once.
-        const size_t width = size_t(region.width());
-        std::vector<int> columnAt(width);
-        std::vector<float> columnWeight(width);
+        const int width = region.width();
+        std::vector<int> columnAt(size_t(width), 0);
+        std::vector<float> columnWeight(size_t(width), 0.0f);
         for (int x = region.left(); x <= region.right(); ++x) {
             const double u = (x + 0.5) / k - 0.5;
             const int col = CIKernel::Sampler::FloorToInt(u);
-            columnAt[size_t(x - region.left())] = (col - blurred.left()) * 4;
+            columnAt[size_t(x - region.left())] = col - blurred.left();
             columnWeight[size_t(x - region.left())] = float(u - col);
         }
-        static const std::array<float, 256> reciprocal = [] {
-            std::array<float, 256> r{};
-            for (int a = 1; a < 256; ++a) r[size_t(a)] = 1.0f / float(a);
-            return r;
-        }();
-        using Lanes = float __attribute__((vector_size(16)));
-        using Ints = int32_t __attribute__((vector_size(16)));
-        const QRect held = source.Area();
-        const bool rowsHeld = held.left() <= region.left() && held.right() >= region.right();
+        // Without reduction a glow row holds the tile's row (from its second
+        // pixel on). With it, the two reduced rows a row lies between, spread
+        // to the tile's width, and their mix.
+        std::vector<float> spread(k == 1 ? 0 : size_t(width) * 9);
+        float* spreadLow = spread.data();
+        float* spreadHigh = spreadLow + ptrdiff_t(width) * 3;
+        float* spreadMixed = spreadHigh + ptrdiff_t(width) * 3;
+        int spreadRow = std::numeric_limits<int>::min();
+        std::vector<uint32_t> sampled;
+        const QRect held = sampler ? sampler->Area() : QRect();
+        const bool rowsHeld = sampler && held.left() <= region.left() && held.right() >= region.right();
         for (int y = region.top(); y <= region.bottom(); ++y) {
             auto* out = reinterpret_cast<uint32_t*>(into.scanLine(region.bottom() - y));
             const double v = (y + 0.5) / k - 0.5;
             const int row = CIKernel::Sampler::FloorToInt(v);
-            const float wy = float(v - row);
-            const float* low = blur + ptrdiff_t(row - blurred.top()) * rowFloats;
-            const float* high = low + rowFloats;
-            const uint32_t* in = rowsHeld && y >= held.top() && y <= held.bottom()
-                                     ? source.Row(y) + (region.left() - source.Left())
-                                     : nullptr;
-            for (int x = region.left(), j = 0; x <= region.right(); ++x, ++j) {
-                const uint32_t p = in ? in[j] : source.At(x, y);
-                const int al = int(p >> 24);
-                if (al == 0) {
-                    out[j] = 0;
-                    continue;
+            const float* low = glow + ptrdiff_t(row - blurred.top()) * rowFloats;
+            // Planes of the glow row for the tile's columns.
+            const float* blue = low + 1;
+            ptrdiff_t plane = blurred.width();
+            if (k != 1) {
+                if (row != spreadRow) {
+                    if (row == spreadRow + 1) {
+                        std::swap(spreadLow, spreadHigh);
+                    } else {
+                        SpreadRow(low, blurred.width(), columnAt.data(), columnWeight.data(), spreadLow, width);
+                    }
+                    SpreadRow(low + rowFloats, blurred.width(), columnAt.data(), columnWeight.data(), spreadHigh, width);
+                    spreadRow = row;
                 }
-                const float wx = columnWeight[size_t(j)];
-                const int at = columnAt[size_t(j)];
-                Lanes l0, l1, h0, h1;
-                std::memcpy(&l0, low + at, sizeof l0);
-                std::memcpy(&l1, low + at + 4, sizeof l1);
-                std::memcpy(&h0, high + at, sizeof h0);
-                std::memcpy(&h1, high + at + 4, sizeof h1);
-                const Lanes b = (1 - wy) * ((1 - wx) * l0 + wx * l1) + wy * ((1 - wx) * h0 + wx * h1);
-                const float ba = b[3];
-                const float toU = reciprocal[size_t(al)], toV = ba > 0 ? 1.0f / ba : 0.0f;
-                const Ints pi = {int(p & 0xFF), int((p >> 8) & 0xFF), int((p >> 16) & 0xFF), 0};
-                const Lanes scaled = __builtin_convertvector(pi, Lanes) * toU;
-                const Lanes uc = scaled < 1.0f ? scaled : Lanes{1, 1, 1, 1};
-                const Lanes bv = b * toV;
-                const Lanes vc = bv < 0.0f ? Lanes{} : (bv > 1.0f ? Lanes{1, 1, 1, 1} : bv);
-                const Ints r = __builtin_convertvector((uc + i * vc * (1 - uc)) * float(al) + 0.5f, Ints);
-                uint32_t pixel = uint32_t(al) << 24;
-                for (int c = 0; c < 3; ++c) pixel |= uint32_t(std::clamp(r[c], 0, al)) << (8 * c);
-                out[j] = pixel;
+                MixRows(spreadLow, spreadHigh, float(v - row), spreadMixed, width * 3);
+                blue = spreadMixed;
+                plane = width;
             }
+            const uint32_t* in = nullptr;
+            if (fromCopy) {
+                in = reinterpret_cast<const uint32_t*>(small.constScanLine(whole.bottom() - y)) + (region.left() - whole.left());
+            } else if (rowsHeld && y >= held.top() && y <= held.bottom()) {
+                in = sampler->Row(y) + (region.left() - sampler->Left());
+            } else {
+                sampled.resize(size_t(width));
+                for (int x = region.left(); x <= region.right(); ++x) sampled[size_t(x - region.left())] = sampler->At(x, y);
+                in = sampled.data();
+            }
+            BloomRow(in, blue, blue + plane, blue + 2 * plane, out, width);
         }
     };
     return CIImage::imageWithTileRenderer(input->extent(), std::move(renderer));

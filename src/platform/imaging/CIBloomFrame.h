@@ -1,12 +1,14 @@
 // A bloom for animation frames: CIBloom's blend (the input screened with its
 // Gaussian blur, out = u + i·v·(1 − u) on un-premultiplied components, alpha
-// kept) with the blur of a wide radius worked out on a reduced copy of the
-// input and read back bilinearly, for the slideshow's transitions, which
-// draw one frame a tick. A blur that wide holds no detail the reduction
-// loses. The reduced copy is made once, with the frame's image (on the pixel
-// pool), and each tile blurs the part of it its rows read. Radii under
-// kBloomFrameReduceFrom are drawn by CIBloom itself.
-// Edits keep using CIBloom.
+// kept) with the blur worked out in fixed point (CIGaussian.h) and, from
+// radius kBloomFrameReduceFrom on, on a reduced copy of the input read back
+// bilinearly, for the slideshow's transitions, which draw one frame a tick.
+// A blur that wide holds no detail the reduction loses; the reduced copy's
+// blur is narrowed by what the averaging and the bilinear read blur
+// themselves. The blurred colour over the blurred alpha (v) is worked out on
+// the reduced copy and read back between its pixels. The copy is made once,
+// with the frame's image (on the pixel pool), and each tile blurs the part of
+// it its rows read. Edits keep using CIBloom.
 //
 // Threads: any; the output may render on several threads at once, and a
 // render cut into tiles gives the same bytes as one in a single tile.
@@ -22,7 +24,8 @@ namespace kavio::CocoaLibMod {
 CIImageRef BloomFrame(const CIImageRef& input, double sigma, double intensity);
 
 // The least radius blurred on a reduced copy (halved for every further
-// doubling of the radius, at most eight times).
-constexpr double kBloomFrameReduceFrom = 6.0;
+// doubling of the radius, at most kBloomFrameMostReduction times).
+constexpr double kBloomFrameReduceFrom = 3.0;
+constexpr int kBloomFrameMostReduction = 32;
 
 } // namespace kavio::CocoaLibMod

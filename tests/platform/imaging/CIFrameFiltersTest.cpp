@@ -140,29 +140,42 @@ TEST(CIZoomBlurFrameTest, NoAmountGivesThePictureAndNoInputNothing) {
     EXPECT_EQ(ZoomBlurFrame(nullptr, {3, 4}, 20), nullptr);
 }
 
-TEST(CIBloomFrameTest, LooksLikeCIBloomAndIsCIBloomForNarrowRadii) {
+TEST(CIBloomFrameTest, LooksLikeCIBloomAtEveryRadius) {
     const QImage input = ZoomFramePicture(240, 160);
     const CIImageRef image = CIImage::imageWithCGImage(input);
-    // Under the reduction's least radius the frame bloom is CIBloom itself.
-    for (const double sigma : {0.1, 3.0, 5.9})
-        EXPECT_EQ(RenderAll(BloomFrame(image, sigma, 0.5)), ExactBloom(input, sigma, 0.5)) << sigma;
-    for (const double sigma : {6.0, 12.0, 20.0, 40.0}) {
+    // Under the reduction's least radius the frame bloom blurs the picture
+    // itself (in fixed point): within a step of CIBloom everywhere. From it
+    // on, on a reduced copy: close on average (seen: at most 0.18), never
+    // far (seen: at most 5, on the sharp edges).
+    ASSERT_EQ(kBloomFrameReduceFrom, 3.0);
+    struct Case {
+        double sigma;
+        double meanWithin;
+        int largestWithin;
+    } cases[] = {
+        {0.1, 0.05, 2},  {1.0, 0.05, 2},  {2.9, 0.05, 2},                 // the picture itself
+        {3.0, 0.3, 8},   {5.9, 0.3, 8},   {6.0, 0.3, 8},   {12.0, 0.3, 8}, // halved, quartered, ..
+        {20.0, 0.3, 8},  {40.0, 0.3, 8},  {100.0, 0.3, 8},
+    };
+    for (const Case& c : cases) {
         for (const double intensity : {0.5, 1.0}) {
-            const CIImageRef frame = BloomFrame(image, sigma, intensity);
+            const CIImageRef frame = BloomFrame(image, c.sigma, intensity);
             ASSERT_NE(frame, nullptr);
             EXPECT_EQ(frame->extent(), image->extent());
             const QImage fast = RenderAll(frame);
-            const ZoomFrameDifference d = DifferenceOf(fast, ExactBloom(input, sigma, intensity));
-            EXPECT_LT(d.mean, 1.0) << sigma << ", " << intensity;
-            EXPECT_LT(d.largest, 16) << sigma << ", " << intensity;
-            EXPECT_GT(DifferenceOf(fast, input).mean, 4 * d.mean) << sigma;
+            const ZoomFrameDifference d = DifferenceOf(fast, ExactBloom(input, c.sigma, intensity));
+            EXPECT_LT(d.mean, c.meanWithin) << c.sigma << ", " << intensity;
+            EXPECT_LT(d.largest, c.largestWithin) << c.sigma << ", " << intensity;
+            if (c.sigma >= 1) {
+                EXPECT_GT(DifferenceOf(fast, input).mean, 4 * d.mean) << c.sigma;
+            }
         }
     }
 }
 
 TEST(CIBloomFrameTest, FramesAreTheSameBytesOnOneThreadAndInTinyTilesAndNothingForNoIntensity) {
     const QImage input = test::NoisyImage(200, 150, 21);
-    for (const double sigma : {8.0, 20.0}) {
+    for (const double sigma : {1.5, 8.0, 20.0}) {
         QImage one, many;
         {
             PixelPool::ScopedLimits scope(PixelPool::Limits{1, 0, 0});
