@@ -47,15 +47,38 @@ CIImageRef ExactBloom(const CIImageRef& input, double sigma, double intensity) {
 // 0..1 (0 where the alpha is 0).
 KAVIO_VECTOR_CLONES
 void GlowRow(const int16_t* blurred, float* glow, float i, int count) {
+    using Shorts = int16_t __attribute__((vector_size(32)));
+    using Floats = float __attribute__((vector_size(32)));
     float* blue = glow;
     float* green = glow + count;
     float* red = glow + 2 * ptrdiff_t(count);
-    for (int x = 0; x < count; ++x) {
-        const float alpha = float(blurred[x * 4 + 3]);
-        const float toV = alpha > 0 ? i / alpha : 0.0f;
-        blue[x] = std::min(float(blurred[x * 4]) * toV, i);
-        green[x] = std::min(float(blurred[x * 4 + 1]) * toV, i);
-        red[x] = std::min(float(blurred[x * 4 + 2]) * toV, i);
+    // Eight pixels at a time, their components gathered into one vector
+    // each; the division and the limit are the same operations as the
+    // pixel-by-pixel rest's.
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        Shorts q0, q1;
+        std::memcpy(&q0, blurred + ptrdiff_t(x) * 4, sizeof q0);
+        std::memcpy(&q1, blurred + ptrdiff_t(x) * 4 + 16, sizeof q1);
+        const Floats b = __builtin_convertvector(__builtin_shufflevector(q0, q1, 0, 4, 8, 12, 16, 20, 24, 28), Floats);
+        const Floats g = __builtin_convertvector(__builtin_shufflevector(q0, q1, 1, 5, 9, 13, 17, 21, 25, 29), Floats);
+        const Floats r = __builtin_convertvector(__builtin_shufflevector(q0, q1, 2, 6, 10, 14, 18, 22, 26, 30), Floats);
+        const Floats a = __builtin_convertvector(__builtin_shufflevector(q0, q1, 3, 7, 11, 15, 19, 23, 27, 31), Floats);
+        const Floats toV = a > 0 ? i / (a > 0 ? a : 1) : 0;
+        const Floats vb = b * toV, vg = g * toV, vr = r * toV;
+        const Floats ob = vb < i ? vb : i, og = vg < i ? vg : i, orr = vr < i ? vr : i;
+        std::memcpy(blue + x, &ob, sizeof ob);
+        std::memcpy(green + x, &og, sizeof og);
+        std::memcpy(red + x, &orr, sizeof orr);
+    }
+    for (; x < count; ++x) {
+        const int16_t* p = blurred + ptrdiff_t(x) * 4;
+        const float a = float(p[3]);
+        const float toV = a > 0 ? i / a : 0.0f;
+        const float vb = float(p[0]) * toV, vg = float(p[1]) * toV, vr = float(p[2]) * toV;
+        blue[x] = vb < i ? vb : i;
+        green[x] = vg < i ? vg : i;
+        red[x] = vr < i ? vr : i;
     }
 }
 
@@ -97,11 +120,18 @@ void BloomRow(const uint32_t* in, const float* blue, const float* green, const f
     }
 }
 
+// sums[i] += bytes[i] for `count` components.
+KAVIO_VECTOR_CLONES
+void AddBytes(uint32_t* sums, const uint8_t* bytes, int count) {
+    for (int i = 0; i < count; ++i) sums[i] += bytes[i];
+}
+
 // The reduced copy's pixel (X, Y), the mean of the k × k block from (kX, kY)
 // of the input (places outside it transparent), for the lines [from, to) of
 // `small` (its scan lines from the top, the highest Y). Rows the sampler
 // holds whole are added a row at a time; others pixel by pixel.
 void ReduceLines(const CIKernel::Sampler& source, const QRect& whole, int k, QImage& small, int from, int to) {
+    using Quad = uint32_t __attribute__((vector_size(16)));
     const int area = k * k;
     const int shift = area == 1 ? 0 : (area == 4 ? 2 : (area == 16 ? 4 : (area == 64 ? 6 : (area == 256 ? 8 : 10))));
     const QRect held = source.Area();
@@ -116,17 +146,19 @@ void ReduceLines(const CIKernel::Sampler& source, const QRect& whole, int k, QIm
             for (int dy = 0; dy < k; ++dy) {
                 const int yy = y * k + dy;
                 if (yy < held.top() || yy > held.bottom()) continue;
-                const auto* bytes = reinterpret_cast<const uint8_t*>(source.Row(yy) + (x0 - source.Left()));
-                for (size_t i = 0; i < sums.size(); ++i) sums[i] += bytes[i];
+                AddBytes(sums.data(), reinterpret_cast<const uint8_t*>(source.Row(yy) + (x0 - source.Left())),
+                         int(sums.size()));
             }
+            const Quad half = {uint32_t(area / 2), uint32_t(area / 2), uint32_t(area / 2), uint32_t(area / 2)};
             for (int x = 0; x < whole.width(); ++x) {
-                uint32_t pixel = 0;
-                for (int c = 0; c < 4; ++c) {
-                    uint32_t sum = 0;
-                    for (int dx = 0; dx < k; ++dx) sum += sums[size_t((x * k + dx) * 4 + c)];
-                    pixel |= ((sum + uint32_t(area / 2)) >> shift) << (8 * c);
+                Quad sum = half;
+                for (int dx = 0; dx < k; ++dx) {
+                    Quad q;
+                    std::memcpy(&q, sums.data() + size_t(x * k + dx) * 4, sizeof q);
+                    sum += q;
                 }
-                out[x] = pixel;
+                sum >>= uint32_t(shift);
+                out[x] = sum[0] | sum[1] << 8 | sum[2] << 16 | sum[3] << 24;
             }
             continue;
         }
