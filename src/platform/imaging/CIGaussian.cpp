@@ -9,6 +9,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace kavio::CocoaLibMod::CIKernel {
 
 // ---- Gaussian --------------------------------------------------------------
@@ -140,6 +144,125 @@ void PairedTaps16(int16_t* __restrict o, const int16_t* c, const int16_t* w, int
         const int16_t* right = c + 4 * k;
         for (int i = 0; i < n; ++i) o[i] = int16_t(o[i] + MulRound(int16_t(left[i] + right[i]), wk));
     }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same two loops written for AVX2, sixty-four components at a time with
+// their sums held in registers while the rows or taps are added (the
+// vectoriser keeps them in memory); the same operations, so the same
+// results as the loops above. Chosen once, where the processor has AVX2.
+#define KAVIO_GAUSSIAN_AVX2 1
+
+__attribute__((target("avx2"))) inline __m256i MulRoundWide8(__m256i x, __m256i w) {
+    return _mm256_add_epi16(_mm256_mulhi_epu16(x, w), _mm256_srli_epi16(_mm256_mullo_epi16(x, w), 15));
+}
+
+__attribute__((target("avx2"))) inline __m256i Widened(const uint8_t* from) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+}
+
+__attribute__((target("avx2"))) inline __m256i PairSum(const uint8_t* a, const uint8_t* b, __m256i w) {
+    return MulRoundWide8(_mm256_slli_epi16(_mm256_add_epi16(Widened(a), Widened(b)), 7), w);
+}
+
+__attribute__((target("avx2"))) void ColumnSums16Avx2(uint16_t* acc, const uint8_t* const* rows, const uint16_t* w,
+                                                       int r, int n) {
+    const uint8_t* const* mid = rows + r;
+    int i0 = 0;
+    for (; i0 + 64 <= n; i0 += 64) {
+        const __m256i w0 = _mm256_set1_epi16(short(w[0]));
+        const uint8_t* c = mid[0] + i0;
+        __m256i s0 = MulRoundWide8(_mm256_slli_epi16(Widened(c), 7), w0);
+        __m256i s1 = MulRoundWide8(_mm256_slli_epi16(Widened(c + 16), 7), w0);
+        __m256i s2 = MulRoundWide8(_mm256_slli_epi16(Widened(c + 32), 7), w0);
+        __m256i s3 = MulRoundWide8(_mm256_slli_epi16(Widened(c + 48), 7), w0);
+        for (int k = 1; k <= r; ++k) {
+            const __m256i wk = _mm256_set1_epi16(short(w[k]));
+            const uint8_t* a = mid[k] + i0;
+            const uint8_t* b = mid[-k] + i0;
+            s0 = _mm256_add_epi16(s0, PairSum(a, b, wk));
+            s1 = _mm256_add_epi16(s1, PairSum(a + 16, b + 16, wk));
+            s2 = _mm256_add_epi16(s2, PairSum(a + 32, b + 32, wk));
+            s3 = _mm256_add_epi16(s3, PairSum(a + 48, b + 48, wk));
+        }
+        auto* to = reinterpret_cast<__m256i*>(acc + i0);
+        _mm256_storeu_si256(to, s0);
+        _mm256_storeu_si256(to + 1, s1);
+        _mm256_storeu_si256(to + 2, s2);
+        _mm256_storeu_si256(to + 3, s3);
+    }
+    for (int i = i0; i < n; ++i) {
+        uint16_t v = MulRoundWide(uint16_t(mid[0][i] << 7), w[0]);
+        for (int k = 1; k <= r; ++k) v = uint16_t(v + MulRoundWide(uint16_t((mid[k][i] + mid[-k][i]) << 7), w[k]));
+        acc[i] = v;
+    }
+}
+
+__attribute__((target("avx2"))) inline __m256i Loaded(const int16_t* from) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+}
+
+__attribute__((target("avx2"))) inline __m256i TapPair(const int16_t* left, const int16_t* right, __m256i w) {
+    return _mm256_mulhrs_epi16(_mm256_add_epi16(Loaded(left), Loaded(right)), w);
+}
+
+__attribute__((target("avx2"))) void PairedTaps16Avx2(int16_t* o, const int16_t* c, const int16_t* w, int r, int lo,
+                                                       int hi, int n) {
+    const bool centre = lo <= 0 && hi >= 0;
+    int i0 = 0;
+    for (; i0 + 64 <= n; i0 += 64) {
+        __m256i s0 = _mm256_setzero_si256(), s1 = s0, s2 = s0, s3 = s0;
+        if (centre) {
+            const __m256i w0 = _mm256_set1_epi16(w[0]);
+            s0 = _mm256_mulhrs_epi16(Loaded(c + i0), w0);
+            s1 = _mm256_mulhrs_epi16(Loaded(c + i0 + 16), w0);
+            s2 = _mm256_mulhrs_epi16(Loaded(c + i0 + 32), w0);
+            s3 = _mm256_mulhrs_epi16(Loaded(c + i0 + 48), w0);
+        }
+        for (int k = 1; k <= r; ++k) {
+            if (!(k >= lo && k <= hi) && !(-k >= lo && -k <= hi)) continue;
+            const __m256i wk = _mm256_set1_epi16(w[k]);
+            const int16_t* left = c - 4 * k + i0;
+            const int16_t* right = c + 4 * k + i0;
+            s0 = _mm256_add_epi16(s0, TapPair(left, right, wk));
+            s1 = _mm256_add_epi16(s1, TapPair(left + 16, right + 16, wk));
+            s2 = _mm256_add_epi16(s2, TapPair(left + 32, right + 32, wk));
+            s3 = _mm256_add_epi16(s3, TapPair(left + 48, right + 48, wk));
+        }
+        auto* to = reinterpret_cast<__m256i*>(o + i0);
+        _mm256_storeu_si256(to, s0);
+        _mm256_storeu_si256(to + 1, s1);
+        _mm256_storeu_si256(to + 2, s2);
+        _mm256_storeu_si256(to + 3, s3);
+    }
+    for (int i = i0; i < n; ++i) {
+        int16_t v = centre ? MulRound(c[i], w[0]) : int16_t(0);
+        for (int k = 1; k <= r; ++k) {
+            if (!(k >= lo && k <= hi) && !(-k >= lo && -k <= hi)) continue;
+            v = int16_t(v + MulRound(int16_t(c[i - 4 * k] + c[i + 4 * k]), w[k]));
+        }
+        o[i] = v;
+    }
+}
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
+void ColumnSumsFixed(uint16_t* acc, const uint8_t* const* rows, const uint16_t* w, int r, int n) {
+#ifdef KAVIO_GAUSSIAN_AVX2
+    if (HasAvx2()) return ColumnSums16Avx2(acc, rows, w, r, n);
+#endif
+    ColumnSums16(acc, rows, w, r, n);
+}
+
+void PairedTapsFixed(int16_t* o, const int16_t* c, const int16_t* w, int r, int lo, int hi, int n) {
+#ifdef KAVIO_GAUSSIAN_AVX2
+    if (HasAvx2()) return PairedTaps16Avx2(o, c, w, r, lo, hi, n);
+#endif
+    PairedTaps16(o, c, w, r, lo, hi, n);
 }
 
 // Along one row: out pixel x = Σ_k w(k) sums(x + r + k), where only the
@@ -304,7 +427,7 @@ void GaussianBandsFixed(const CIImage& input, const QRect& region, const Gaussia
                 }
                 // The same memory as unsigned (what the column pass writes).
                 auto* acc = reinterpret_cast<uint16_t*>(sums.data() + (ptrdiff_t(j) * span + s0) * 4);
-                ColumnSums16(acc, rowsRead.data(), weightsU.data(), r, n);
+                ColumnSumsFixed(acc, rowsRead.data(), weightsU.data(), r, n);
             }
         }
         // Along the rows, in chunks that stay in the first-level cache; a
@@ -317,15 +440,16 @@ void GaussianBandsFixed(const CIImage& input, const QRect& region, const Gaussia
                 const int m = std::min(kChunk, w - from);
                 const int lo = std::max(-r, c0 - (from + m - 1) - r);
                 const int hi = std::min(r, c1 - 1 - from - r);
-                PairedTaps16(o + ptrdiff_t(from) * 4, rowSums + ptrdiff_t(from + r) * 4, wt.data(), r, lo, hi, m * 4);
+                PairedTapsFixed(o + ptrdiff_t(from) * 4, rowSums + ptrdiff_t(from + r) * 4, wt.data(), r, lo, hi, m * 4);
             }
         }
         sink(first, rows, out.data(), w * 4);
     }
 }
 
-KAVIO_VECTOR_CLONES
-void FixedTo8(const int16_t* from, uint32_t* to, int count) {
+namespace {
+
+void FixedTo8Portable(const int16_t* from, uint32_t* to, int count) {
     for (int i = 0; i < count; ++i) {
         const int16_t* v = from + ptrdiff_t(i) * 4;
         const uint32_t a = std::min<uint32_t>(uint32_t(v[3] + 32) >> 6, 255);
@@ -334,6 +458,34 @@ void FixedTo8(const int16_t* from, uint32_t* to, int count) {
         const uint32_t re = std::min<uint32_t>(uint32_t(v[2] + 32) >> 6, a);
         to[i] = a << 24 | re << 16 | gr << 8 | b;
     }
+}
+
+#ifdef KAVIO_GAUSSIAN_AVX2
+// Eight pixels at a time: rounded, packed to bytes with saturation (alpha
+// limited to 255), the colours limited to their pixel's alpha byte.
+__attribute__((target("avx2"))) void FixedTo8Avx2(const int16_t* from, uint32_t* to, int count) {
+    const __m256i half = _mm256_set1_epi16(32);
+    const __m256i alphas = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3, 3, 7, 7,
+                                            7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i low = _mm256_srli_epi16(_mm256_add_epi16(Loaded(from + ptrdiff_t(i) * 4), half), 6);
+        const __m256i high = _mm256_srli_epi16(_mm256_add_epi16(Loaded(from + ptrdiff_t(i) * 4 + 16), half), 6);
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8);
+        const __m256i pixels = _mm256_min_epu8(bytes, _mm256_shuffle_epi8(bytes, alphas));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), pixels);
+    }
+    FixedTo8Portable(from + ptrdiff_t(i) * 4, to + i, count - i);
+}
+#endif
+
+} // namespace
+
+void FixedTo8(const int16_t* from, uint32_t* to, int count) {
+#ifdef KAVIO_GAUSSIAN_AVX2
+    if (HasAvx2()) return FixedTo8Avx2(from, to, count);
+#endif
+    FixedTo8Portable(from, to, count);
 }
 
 } // namespace kavio::CocoaLibMod::CIKernel
