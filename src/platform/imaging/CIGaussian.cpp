@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -245,9 +246,15 @@ __attribute__((target("avx2"))) void PairedTaps16Avx2(int16_t* o, const int16_t*
     }
 }
 
+#endif
+
+// ScopedPortableGaussian's count.
+std::atomic<int> gPortableScopes{0};
+
+#ifdef KAVIO_GAUSSIAN_AVX2
 bool HasAvx2() {
     static const bool has = __builtin_cpu_supports("avx2");
-    return has;
+    return has && gPortableScopes.load(std::memory_order_relaxed) == 0;
 }
 #endif
 
@@ -382,6 +389,10 @@ constexpr int64_t kFixedBandBytes = int64_t(1) << 18;
 constexpr int kFixedStripBytes = 512;
 
 } // namespace
+
+ScopedPortableGaussian::ScopedPortableGaussian() { gPortableScopes.fetch_add(1); }
+
+ScopedPortableGaussian::~ScopedPortableGaussian() { gPortableScopes.fetch_sub(1); }
 
 void GaussianBandsFixed(const CIImage& input, const QRect& region, const Gaussian& g, const FixedBandSink& sink) {
     if (region.isEmpty()) return;

@@ -5,6 +5,7 @@
 // means and neutral intensities; limited inputs.
 #include "CIFilterChecks.h"
 
+#include "platform/imaging/CIGaussian.h"
 #include "platform/imaging/PixelPool.h"
 
 #include <gtest/gtest.h>
@@ -195,6 +196,23 @@ TEST(CIGaussianFiltersTest, BlurKeepsTransparentAndOpaqueExactAndIsTheSameInTiny
         const QImage wide = ApplyFilter(QStringLiteral("CIGaussianBlur"), {{QStringLiteral("inputRadius"), sigma}},
                                         FilledImage(3 * r, 3 * r, 0xffffffffu)).pixels;
         EXPECT_EQ(wide.pixel(2 * r, 2 * r), 0xffffffffu);
+    }
+}
+
+TEST(CIGaussianFiltersTest, BlurIsTheSameBytesOnThePortableLoops) {
+    // Where the processor has AVX2 the fixed-point blur runs loops written
+    // for it; the portable ones must give the same bytes (widths that leave
+    // remainders after whole vector blocks, a half-transparent band).
+    QImage noisy = test::NoisyImage(93, 37, 4242);
+    for (int y = 20; y < 26; ++y)
+        for (int x = 0; x < noisy.width(); ++x) noisy.setPixel(x, y, qPremultiply(qRgba(30, 200, 90, 77)));
+    for (const double sigma : {0.3, 1.7, 4.0, 6.6}) {
+        const test::FilterOutput fast =
+            ApplyFilter(QStringLiteral("CIGaussianBlur"), {{QStringLiteral("inputRadius"), sigma}}, noisy);
+        CocoaLibMod::CIKernel::ScopedPortableGaussian portable;
+        const test::FilterOutput plain =
+            ApplyFilter(QStringLiteral("CIGaussianBlur"), {{QStringLiteral("inputRadius"), sigma}}, noisy);
+        EXPECT_EQ(fast.pixels, plain.pixels) << sigma;
     }
 }
 
