@@ -1,12 +1,12 @@
 #include "platform/imaging/CIGaussian.h"
 
 #include "platform/imaging/CISampler.h"
+#include "platform/imaging/PortableKernels.h"
 #include "platform/imaging/VectorClones.h"
 #include "runtime/RuntimeException.h"
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -248,26 +248,16 @@ __attribute__((target("avx2"))) void PairedTaps16Avx2(int16_t* o, const int16_t*
 
 #endif
 
-// ScopedPortableGaussian's count.
-std::atomic<int> gPortableScopes{0};
-
-#ifdef KAVIO_GAUSSIAN_AVX2
-bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has && gPortableScopes.load(std::memory_order_relaxed) == 0;
-}
-#endif
-
 void ColumnSumsFixed(uint16_t* acc, const uint8_t* const* rows, const uint16_t* w, int r, int n) {
 #ifdef KAVIO_GAUSSIAN_AVX2
-    if (HasAvx2()) return ColumnSums16Avx2(acc, rows, w, r, n);
+    if (KernelsUseAvx2()) return ColumnSums16Avx2(acc, rows, w, r, n);
 #endif
     ColumnSums16(acc, rows, w, r, n);
 }
 
 void PairedTapsFixed(int16_t* o, const int16_t* c, const int16_t* w, int r, int lo, int hi, int n) {
 #ifdef KAVIO_GAUSSIAN_AVX2
-    if (HasAvx2()) return PairedTaps16Avx2(o, c, w, r, lo, hi, n);
+    if (KernelsUseAvx2()) return PairedTaps16Avx2(o, c, w, r, lo, hi, n);
 #endif
     PairedTaps16(o, c, w, r, lo, hi, n);
 }
@@ -390,10 +380,6 @@ constexpr int kFixedStripBytes = 512;
 
 } // namespace
 
-ScopedPortableGaussian::ScopedPortableGaussian() { gPortableScopes.fetch_add(1); }
-
-ScopedPortableGaussian::~ScopedPortableGaussian() { gPortableScopes.fetch_sub(1); }
-
 void GaussianBandsFixed(const CIImage& input, const QRect& region, const Gaussian& g, const FixedBandSink& sink) {
     if (region.isEmpty()) return;
     const int r = g.Reach();
@@ -494,7 +480,7 @@ __attribute__((target("avx2"))) void FixedTo8Avx2(const int16_t* from, uint32_t*
 
 void FixedTo8(const int16_t* from, uint32_t* to, int count) {
 #ifdef KAVIO_GAUSSIAN_AVX2
-    if (HasAvx2()) return FixedTo8Avx2(from, to, count);
+    if (KernelsUseAvx2()) return FixedTo8Avx2(from, to, count);
 #endif
     FixedTo8Portable(from, to, count);
 }

@@ -71,17 +71,6 @@ constexpr int kFixedReachLimit = 20;
 using FixedBandSink = std::function<void(int first, int rows, const int16_t* data, int stride)>;
 void GaussianBandsFixed(const CIImage& input, const QRect& region, const Gaussian& gaussian, const FixedBandSink& sink);
 
-// Tests: while one lives (on any thread), the fixed-point blur takes its
-// portable loops even where the processor has AVX2, so that a test can
-// compare the two (they give the same bytes).
-class ScopedPortableGaussian {
-public:
-    ScopedPortableGaussian();
-    ~ScopedPortableGaussian();
-    ScopedPortableGaussian(const ScopedPortableGaussian&) = delete;
-    ScopedPortableGaussian& operator=(const ScopedPortableGaussian&) = delete;
-};
-
 // `count` pixels of such components as 8-bit premultiplied pixels: each
 // component the nearest 8-bit value, alpha limited to 255, the colours to
 // the alpha.

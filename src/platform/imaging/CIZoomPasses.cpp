@@ -1,6 +1,7 @@
 #include "platform/imaging/CIZoomPasses.h"
 
 #include "platform/imaging/CISampler.h"
+#include "platform/imaging/PortableKernels.h"
 
 #include <algorithm>
 #include <array>
@@ -8,6 +9,11 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define KAVIO_ZOOM_AVX2 1
+#endif
 
 namespace kavio::CocoaLibMod::CIKernel {
 
@@ -142,6 +148,83 @@ const ZoomPair* ZoomPairWeights() {
     return table.data();
 }
 
+#ifdef KAVIO_ZOOM_AVX2
+// The loops below for processors with AVX2: four pixels to an instruction,
+// each lane worked out by the same integer operations as the portable loops
+// (products of 8-bit components and weights up to 256 fit 16 bits), so the
+// bytes are the same.
+
+// Rows l and h mixed by 256 − wy and wy into 16-bit components, four pixels
+// at a time; answers how many pixels were done (a multiple of four).
+__attribute__((target("avx2"))) int ZoomMixRowsAvx2(const uint32_t* l, const uint32_t* h, uint16_t* out, int n,
+                                                    uint32_t wy) {
+    const __m256i wl = _mm256_set1_epi16(short(256 - wy)), wh = _mm256_set1_epi16(short(wy));
+    const __m256i half = _mm256_set1_epi16(128);
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const __m256i a = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(l + k)));
+        const __m256i b = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h + k)));
+        const __m256i m = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, wl), _mm256_mullo_epi16(b, wh)), half);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + size_t(k) * 4), _mm256_srli_epi16(m, 8));
+    }
+    return k;
+}
+
+// A sampler's mixed row and where its samples lie (see ZoomRowSampler).
+struct ZoomMixedRow {
+    const uint16_t* mixed;
+    int first;
+    int64_t base, slope;
+};
+
+// The samples of columns x .. x + 3, as ZoomRowSampler::Pair takes them for
+// x and x + 2: [x, x + 1 | x + 2, x + 3] in 16-bit components.
+__attribute__((target("avx2"))) inline __m256i ZoomQuadAvx2(const ZoomMixedRow& r, int x, const ZoomPair* weights) {
+    const int64_t u0 = r.base + r.slope * x, u1 = u0 + r.slope, u2 = u1 + r.slope, u3 = u2 + r.slope;
+    auto at = [&](int64_t u) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.mixed + size_t(int(u >> 32) - r.first) * 4));
+    };
+    auto weight = [&](int64_t u) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&weights[(u >> 24) & 0xFF])); };
+    // Each 128-bit half holds a pixel and its right-hand neighbour, weighed.
+    const __m256i a = _mm256_mullo_epi16(_mm256_set_m128i(at(u2), at(u0)), _mm256_set_m128i(weight(u2), weight(u0)));
+    const __m256i b = _mm256_mullo_epi16(_mm256_set_m128i(at(u3), at(u1)), _mm256_set_m128i(weight(u3), weight(u1)));
+    const __m256i sum = _mm256_add_epi16(_mm256_unpacklo_epi64(a, b), _mm256_unpackhi_epi64(a, b));
+    return _mm256_srli_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(128)), 8);
+}
+
+// Four pixels of 16-bit components packed to 8 bits, in order.
+__attribute__((target("avx2"))) inline void ZoomStoreQuadAvx2(__m256i v, uint32_t* to) {
+    const __m128i packed = _mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), packed);
+}
+
+// One row of a pass (see ZoomPass), four pixels at a time from x0 on: each
+// the mix of the near sample (or, without `near`, the pixel of `own` itself)
+// weighing 256 − farWeight and the far one weighing farWeight; or, with
+// farWeight 256 and neither, the far sample alone. Answers the first column
+// not done.
+__attribute__((target("avx2"))) int ZoomPassRowAvx2(const ZoomMixedRow& far, const ZoomMixedRow* near,
+                                                    const uint32_t* own, uint32_t farWeight, uint32_t* out, int x0,
+                                                    int x1) {
+    static const ZoomPair* weights = ZoomPairWeights();
+    const __m256i wFar = _mm256_set1_epi16(short(farWeight)), wNear = _mm256_set1_epi16(short(256 - farWeight));
+    const __m256i half = _mm256_set1_epi16(128);
+    int x = x0;
+    if (!near && !own) {
+        for (; x + 3 <= x1; x += 4) ZoomStoreQuadAvx2(ZoomQuadAvx2(far, x, weights), out + (x - x0));
+        return x;
+    }
+    for (; x + 3 <= x1; x += 4) {
+        const __m256i n = near ? ZoomQuadAvx2(*near, x, weights)
+                               : _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(own + (x - x0))));
+        const __m256i f = ZoomQuadAvx2(far, x, weights);
+        const __m256i m = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(n, wNear), _mm256_mullo_epi16(f, wFar)), half);
+        ZoomStoreQuadAvx2(_mm256_srli_epi16(m, 8), out + (x - x0));
+    }
+    return x;
+}
+#endif
+
 // Bilinear samples, as ZoomSampler places them, of a buffer (at srcScale)
 // at the places c + (p − c)·s of the pixels p of a buffer at dstScale, a row
 // at a time: the row's two source rows are first mixed by their weight over
@@ -188,6 +271,9 @@ public:
         const int n = to - from + 1;
         int k = 0;
         if (l && h) {
+#ifdef KAVIO_ZOOM_AVX2
+            if (KernelsUseAvx2()) k = ZoomMixRowsAvx2(l, h, out, n, wy);
+#endif
             for (; k + 2 <= n; k += 2) {
                 const ZoomPair m = ZoomMix(ZoomWiden(l + k), wLow, ZoomWiden(h + k), wHigh);
                 std::memcpy(out + size_t(k) * 4, &m, sizeof m);
@@ -222,6 +308,10 @@ public:
         return (left + right + ZoomSplat(128)) >> 8;
     }
 
+#ifdef KAVIO_ZOOM_AVX2
+    ZoomMixedRow Mixed() const { return {mixed_, first_, base_, slope_}; }
+#endif
+
 private:
     int Column(int x) const { return int((base_ + slope_ * x) >> 32); }
 
@@ -240,10 +330,14 @@ void ZoomResample(const ZoomRows& src, int srcScale, const QRect& dst, int dstSc
                   RowOut&& rowOut) {
     const int x0 = dst.left(), x1 = dst.right();
     ZoomRowSampler far(src, srcScale, dstScale, c, s, x0, x1, 0);
+    [[maybe_unused]] const bool avx2 = KernelsUseAvx2();
     for (int y = dst.top(); y <= dst.bottom(); ++y) {
         uint32_t* out = rowOut(y);
         far.SetRow(y);
         int x = x0;
+#ifdef KAVIO_ZOOM_AVX2
+        if (avx2) x = ZoomPassRowAvx2(far.Mixed(), nullptr, nullptr, 256, out, x0, x1);
+#endif
         for (; x < x1; x += 2) ZoomNarrow(far.Pair(x), out + (x - x0), 2);
         if (x == x1) ZoomNarrow(far.Pair(x), out + (x - x0), 1);
     }
@@ -274,6 +368,9 @@ public:
         return ZoomWiden(one);
     }
 
+    // The row set, from x0 on.
+    const uint32_t* Pixels() const { return row_; }
+
 private:
     const ZoomRows& src_;
     int x0_, x1_;
@@ -290,12 +387,19 @@ void ZoomPass(const ZoomRows& src, int scale, const QRect& dst, QPointF c, const
     const int x0 = dst.left(), x1 = dst.right();
     ZoomRowSampler far(src, scale, scale, c, pass.farScale, x0, x1, 0);
     const ZoomPair wFar = ZoomSplat(pass.farWeight), wNear = ZoomSplat(256 - pass.farWeight);
+    [[maybe_unused]] const bool avx2 = KernelsUseAvx2();
     if (pass.nearScale != 1) {
         ZoomRowSampler near(src, scale, scale, c, pass.nearScale, x0, x1, 1);
         for (int y = dst.top(); y <= dst.bottom(); ++y) {
             uint32_t* out = rowOut(y);
             near.SetRow(y), far.SetRow(y);
             int x = x0;
+#ifdef KAVIO_ZOOM_AVX2
+            if (avx2) {
+                const ZoomMixedRow n = near.Mixed();
+                x = ZoomPassRowAvx2(far.Mixed(), &n, nullptr, pass.farWeight, out, x0, x1);
+            }
+#endif
             for (; x < x1; x += 2) ZoomNarrow(ZoomMix(near.Pair(x), wNear, far.Pair(x), wFar), out + (x - x0), 2);
             if (x == x1) ZoomNarrow(ZoomMix(near.Pair(x), wNear, far.Pair(x), wFar), out + (x - x0), 1);
         }
@@ -306,6 +410,9 @@ void ZoomPass(const ZoomRows& src, int scale, const QRect& dst, QPointF c, const
         uint32_t* out = rowOut(y);
         own.SetRow(y), far.SetRow(y);
         int x = x0;
+#ifdef KAVIO_ZOOM_AVX2
+        if (avx2) x = ZoomPassRowAvx2(far.Mixed(), nullptr, own.Pixels(), pass.farWeight, out, x0, x1);
+#endif
         for (; x < x1; x += 2) ZoomNarrow(ZoomMix(own.Pair(x - x0, 2), wNear, far.Pair(x), wFar), out + (x - x0), 2);
         if (x == x1) ZoomNarrow(ZoomMix(own.Pair(x - x0, 1), wNear, far.Pair(x), wFar), out + (x - x0), 1);
     }

@@ -9,6 +9,7 @@
 #include "platform/imaging/CIZoomBlurFrame.h"
 #include "platform/imaging/CoreImageFilter.h"
 #include "platform/imaging/PixelPool.h"
+#include "platform/imaging/PortableKernels.h"
 
 #include <QtGui/QPainter>
 #include <gtest/gtest.h>
@@ -130,6 +131,28 @@ TEST(CIZoomBlurFrameTest, FramesAreTheSameBytesOnOneThreadAndInTinyTiles) {
         }
         ASSERT_FALSE(one.isNull());
         EXPECT_EQ(one, many) << amount;
+    }
+}
+
+TEST(CIZoomBlurFrameTest, FramesAndTheFilterAreTheSameBytesOnThePortableLoops) {
+    // Where the processor has AVX2 the passes run loops written for it; the
+    // portable ones must give the same bytes: full resolution (whose first
+    // pass mixes two scaled samples), half resolution (down and back), the
+    // edit filter with its weighed ends, a centre outside the picture, and
+    // widths that leave one to three pixels after the blocks of four.
+    struct Case {
+        int width;
+        QPointF centre;
+        double amount;
+    } cases[] = {{201, {90, 40}, 12}, {203, {90, 40}, 40}, {202, {-30, 170}, 25}, {97, {50, 30}, 100}};
+    for (const Case& c : cases) {
+        const QImage input = test::NoisyImage(c.width, 77, 31);
+        const QImage fastFrame = RenderAll(ZoomBlurFrame(CIImage::imageWithCGImage(input), c.centre, c.amount));
+        const QImage fastFilter = ExactZoomBlur(input, c.centre, c.amount);
+        CIKernel::ScopedPortableKernels portable;
+        EXPECT_EQ(RenderAll(ZoomBlurFrame(CIImage::imageWithCGImage(input), c.centre, c.amount)), fastFrame)
+            << c.width << ", " << c.amount;
+        EXPECT_EQ(ExactZoomBlur(input, c.centre, c.amount), fastFilter) << c.width << ", " << c.amount;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "CIFilterChecks.h"
 
 #include "platform/imaging/CIGaussian.h"
+#include "platform/imaging/PortableKernels.h"
 #include "platform/imaging/PixelPool.h"
 
 #include <gtest/gtest.h>
@@ -209,7 +210,7 @@ TEST(CIGaussianFiltersTest, BlurIsTheSameBytesOnThePortableLoops) {
     for (const double sigma : {0.3, 1.7, 4.0, 6.6}) {
         const test::FilterOutput fast =
             ApplyFilter(QStringLiteral("CIGaussianBlur"), {{QStringLiteral("inputRadius"), sigma}}, noisy);
-        CocoaLibMod::CIKernel::ScopedPortableGaussian portable;
+        CocoaLibMod::CIKernel::ScopedPortableKernels portable;
         const test::FilterOutput plain =
             ApplyFilter(QStringLiteral("CIGaussianBlur"), {{QStringLiteral("inputRadius"), sigma}}, noisy);
         EXPECT_EQ(fast.pixels, plain.pixels) << sigma;
