@@ -86,6 +86,55 @@ inline uint32_t Over(uint32_t a, uint32_t b) {
     return out;
 }
 
+// The first column after `from` and before `end` whose index(column)
+// differs from index(from), else `end`; index must be monotone over the
+// columns [from, end). `guess` (any number) is where the change is expected:
+// the search gallops out from it, so a good guess costs a few calls.
+template <class Index>
+int RunEnd(int from, int end, double guess, const Index& index) {
+    if (end - from < 2) return end;
+    const int64_t first = index(from);
+    auto differs = [&](int col) { return index(col) != first; };
+    // differs(lo) is false; differs(hi) is true or hi is the end.
+    int lo = from, hi = end;
+    if (!(guess >= from + 1)) guess = from + 1; // also NaN
+    if (guess > end - 1) guess = end - 1;
+    const int at = int(guess);
+    if (differs(at)) {
+        hi = at;
+        for (int step = 1; hi - step > lo; step *= 2) {
+            if (!differs(hi - step)) {
+                lo = hi - step;
+                break;
+            }
+            hi -= step;
+        }
+    } else {
+        lo = at;
+        for (int step = 1; lo + step < hi; step *= 2) {
+            if (differs(lo + step)) {
+                hi = lo + step;
+                break;
+            }
+            lo += step;
+        }
+    }
+    while (hi - lo > 1) {
+        const int mid = lo + (hi - lo) / 2;
+        (differs(mid) ? hi : lo) = mid;
+    }
+    return hi;
+}
+
+// The column after `col` where floor(value) is expected to change, for a
+// value that moves by `slope` per column.
+inline double NextStep(int col, double value, double slope) {
+    const double below = value - std::floor(value);
+    if (slope > 0) return col + (1 - below) / slope;
+    if (slope < 0) return col + below / -slope;
+    return std::numeric_limits<double>::infinity();
+}
+
 // CIDissolveTransition: out = (1 − t)·A + t·B on premultiplied components
 // (alpha included), A the input and B the target at the same place, places
 // outside either image counting as transparent; t = inputTime limited to
@@ -166,41 +215,66 @@ CIFilterDefinition ModTransition() {
             const TargetRows source(*from, region), target(*to, region);
             const double width = 2 * r, stretch = 2 * r / h, full = r * std::sqrt(2.0) + 1;
             const double perWidth = 1 / width, perHeight = 1 / h;
+            const int columns = region.width();
+            const double dx0 = region.x() + 0.5 - c.x();
+            // A row of the tile is cut into runs of one cell each (the row
+            // and cell indices only grow or only shrink along it); a run
+            // whose hole has not opened is the input, the others are worked
+            // out pixel by pixel, a chunk of distances at a time.
+            constexpr int kChunk = 64;
+            double d2s[kChunk];
             for (int row = 0; row < region.height(); ++row) {
                 auto* out = reinterpret_cast<uint32_t*>(into.scanLine(row));
                 const uint32_t* a = source.Row(row);
                 const uint32_t* b = target.Row(row);
                 const double dy = region.y() + region.height() - 1 - row + 0.5 - c.y();
-                const double dx0 = region.x() + 0.5 - c.x();
-                // The shift of the last row met and the hole of the last cell
-                // met: both change only every few pixels.
-                int64_t cachedI = 0, cachedJ = 0, shiftJ = 0;
-                double rho = -1, shift = width * CIKernel::CellJitter(0, 0, 2);
-                for (int col = 0; col < region.width(); ++col) {
-                    const double dx = dx0 + col;
-                    const double qx = dx * ca + dy * sa, qy = -dx * sa + dy * ca;
-                    const double jf = std::floor(qy * perHeight);
+                const double ySin = dy * sa, yCos = dy * ca;
+                auto qxAt = [&](int col) { return (dx0 + col) * ca + ySin; };
+                auto qyAt = [&](int col) { return -(dx0 + col) * sa + yCos; };
+                auto rowIndex = [&](int col) { return int64_t(std::floor(qyAt(col) * perHeight)); };
+                for (int col = 0; col < columns;) {
+                    const double rowValue = qyAt(col) * perHeight;
+                    const double jf = std::floor(rowValue);
                     const auto j = int64_t(jf);
-                    if (j != shiftJ) shift = width * CIKernel::CellJitter(0, j, 2), shiftJ = j;
-                    const double shifted = qx - shift;
-                    const double iF = std::floor(shifted * perWidth);
-                    const auto i = int64_t(iF);
-                    if (rho < 0 || i != cachedI || j != cachedJ) {
+                    const int rowEnd = RunEnd(col, columns, NextStep(col, rowValue, -sa * perHeight), rowIndex);
+                    const double shift = width * CIKernel::CellJitter(0, j, 2);
+                    auto cellIndex = [&](int at) { return int64_t(std::floor((qxAt(at) - shift) * perWidth)); };
+                    const double cv = (jf + 0.5) * h;
+                    while (col < rowEnd) {
+                        const double cellValue = (qxAt(col) - shift) * perWidth;
+                        const double iF = std::floor(cellValue);
+                        const auto i = int64_t(iF);
+                        const int cellEnd = RunEnd(col, rowEnd, NextStep(col, cellValue, ca * perWidth), cellIndex);
                         const double s = 0.6 * CIKernel::CellJitter(i, j, 0);
-                        rho = std::clamp((t - s) / (1 - s), 0.0, 1.0) * full;
-                        cachedI = i, cachedJ = j;
+                        const double rho = std::clamp((t - s) / (1 - s), 0.0, 1.0) * full;
+                        if (rho <= 0) {
+                            std::memcpy(out + col, a + col, size_t(cellEnd - col) * sizeof(uint32_t));
+                            col = cellEnd;
+                            continue;
+                        }
+                        const double cu = (iF + 0.5) * width;
+                        const double inner = rho - 1, inner2 = inner * inner, rho2 = rho * rho;
+                        for (; col < cellEnd; col += kChunk) {
+                            for (int k = 0; k < kChunk; ++k) {
+                                const double dx = dx0 + (col + k);
+                                const double qx = dx * ca + ySin, qy = -dx * sa + yCos;
+                                const double u = (qx - shift) - cu, v = (qy - cv) * stretch;
+                                d2s[k] = u * u + v * v;
+                            }
+                            const int count = std::min(kChunk, cellEnd - col);
+                            for (int k = 0; k < count; ++k) {
+                                const double d2 = d2s[k];
+                                const int at = col + k;
+                                uint32_t pixel = a[at];
+                                if (inner > 0 && d2 <= inner2)
+                                    pixel = b[at];
+                                else if (d2 < rho2)
+                                    pixel = Mix256(pixel, b[at], uint32_t(std::clamp((rho - std::sqrt(d2)) * 256, 0.0, 256.0)));
+                                out[at] = pixel;
+                            }
+                        }
+                        col = cellEnd;
                     }
-                    uint32_t pixel = a[col];
-                    if (rho > 0) {
-                        const double u = shifted - (iF + 0.5) * width, v = (qy - (jf + 0.5) * h) * stretch;
-                        const double d2 = u * u + v * v;
-                        const double inner = rho - 1;
-                        if (inner > 0 && d2 <= inner * inner)
-                            pixel = b[col];
-                        else if (d2 < rho * rho)
-                            pixel = Mix256(pixel, b[col], uint32_t(std::clamp((rho - std::sqrt(d2)) * 256, 0.0, 256.0)));
-                    }
-                    out[col] = pixel;
                 }
             }
         };
@@ -286,47 +360,125 @@ CIFilterDefinition PageCurlTransition() {
             std::optional<CIKernel::Sampler> backside;
             if (back) backside.emplace(*back, whole);
             constexpr double kPi = 3.14159265358979323846;
-            // The page point at u along the direction from the fold line, seen
-            // from place (x, y) at s; nothing (0, false) outside the field.
-            auto pagePoint = [&](double x, double y, double s, double u, QPointF& at) {
-                const double shift = fold + u - s;
-                at = QPointF(x + shift * ca, y + shift * sa);
-                return at.x() >= field.left() && at.x() < field.right() && at.y() >= field.top() &&
-                       at.y() < field.bottom();
+            // A coordinate of a place taken to its pixel's, as
+            // Sampler::AtPlace does (limited to ±2^30, then rounded down).
+            static constexpr double kFar = double(1 << 30);
+            auto pixelOf = [](double v) { return CIKernel::Sampler::FloorToInt(std::clamp(v, -kFar, kFar)); };
+            // Pixel (ix, iy); inside, straight from its row.
+            auto read = [](const CIKernel::Sampler& from, int ix, int iy) {
+                return from.HoldsBlock(ix, iy) ? from.Row(iy)[ix - from.Left()] : from.At(ix, iy);
             };
-            auto backAt = [&](const QPointF& at) -> uint32_t {
-                if (backside) return backside->AtPlace(at.x(), at.y());
-                const uint32_t p = page.AtPlace(at.x(), at.y());
+            // The back of the page at pixel (ix, iy): inputBacksideImage, else
+            // the page lightened 70% towards white.
+            auto backAt = [&](int ix, int iy) -> uint32_t {
+                if (backside) return read(*backside, ix, iy);
+                const uint32_t p = read(page, ix, iy);
                 const uint32_t alpha = p >> 24;
                 const uint32_t white = alpha * 0x010101u | (alpha << 24);
-                return Mix256(p, white, 179); // 70%
+                return Mix256(p, white, 179);
             };
+            // The front of the cylinder at pixel (ix, iy), darker as it turns
+            // away.
+            auto frontAt = [&](int ix, int iy, uint32_t shade) {
+                const uint32_t p = read(page, ix, iy);
+                return Mix256(p, p & 0xff000000u, shade);
+            };
+            const double left = field.left(), right = field.right(), low = field.top(), high = field.bottom();
+            const double halfTurn = kPi * radius, edge = fold + radius;
+            // A place at s shows the page point shift·(cos a, sin a) away from
+            // it: on the flat page's back, or the cylinder's back and front.
+            auto flatShift = [&](double s) { return fold + (fold - s + halfTurn) - s; };
+            struct Curl {
+                double back, front;
+                uint32_t shade;
+            };
+            auto curlAt = [&](double s) {
+                const double rise = std::asin(std::min(1.0, (s - fold) / radius));
+                return Curl{fold + radius * (kPi - rise) - s, fold + radius * rise - s,
+                            uint32_t(std::lround(0.35 * (1 - std::cos(rise)) * 256))};
+            };
+            const int columns = region.width();
+            if (sa == 0) {
+                // Angle 0 (the slideshow's): y·sin a is ±0, so s = x·cos a
+                // and the page points' x depend on the column alone, and each
+                // page point lies on its place's own row (y + shift·0 = y).
+                // The columns are planned once for the tile, with the same
+                // sums as below.
+                struct Column {
+                    int layer = 2; // the target bare (2), the cylinder over it (1), the page flat (0)
+                    bool backIn = false, frontIn = false;
+                    int backX = 0, frontX = 0;
+                    uint32_t shade = 0;
+                };
+                std::vector<Column> plan(static_cast<size_t>(columns));
+                for (int col = 0; col < columns; ++col) {
+                    Column& c = plan[size_t(col)];
+                    const double x = region.x() + col + 0.5;
+                    const double s = x * ca;
+                    if (s > edge) continue;
+                    double backShift = flatShift(s);
+                    c.layer = 0;
+                    if (s > fold) {
+                        const Curl curl = curlAt(s);
+                        const double fx = x + curl.front * ca;
+                        c.frontIn = fx >= left && fx < right, c.frontX = pixelOf(fx);
+                        c.shade = curl.shade, c.layer = 1;
+                        backShift = curl.back;
+                    }
+                    const double bx = x + backShift * ca;
+                    c.backIn = bx >= left && bx < right, c.backX = pixelOf(bx);
+                }
+                for (int row = 0; row < region.height(); ++row) {
+                    auto* out = reinterpret_cast<uint32_t*>(into.scanLine(row));
+                    const uint32_t* flat = source.Row(row);
+                    const uint32_t* in = target.Row(row);
+                    const double y = region.y() + region.height() - 1 - row + 0.5;
+                    const bool rowIn = y >= low && y < high;
+                    const int iy = pixelOf(y);
+                    for (int col = 0; col < columns; ++col) {
+                        const Column& c = plan[size_t(col)];
+                        if (c.layer == 2) {
+                            out[col] = in[col];
+                        } else if (c.layer == 0) {
+                            out[col] = rowIn && c.backIn ? Over(backAt(c.backX, iy), flat[col]) : flat[col];
+                        } else {
+                            const uint32_t top = rowIn && c.backIn ? backAt(c.backX, iy) : 0;
+                            const uint32_t below = rowIn && c.frontIn ? Over(frontAt(c.frontX, iy, c.shade), in[col]) : in[col];
+                            out[col] = Over(top, below);
+                        }
+                    }
+                }
+                return;
+            }
             for (int row = 0; row < region.height(); ++row) {
                 auto* out = reinterpret_cast<uint32_t*>(into.scanLine(row));
                 const uint32_t* flat = source.Row(row);
                 const uint32_t* in = target.Row(row);
                 const double y = region.y() + region.height() - 1 - row + 0.5;
-                for (int col = 0; col < region.width(); ++col) {
+                for (int col = 0; col < columns; ++col) {
                     const double x = region.x() + col + 0.5;
                     const double s = x * ca + y * sa;
-                    if (s > fold + radius) {
+                    if (s > edge) {
                         out[col] = in[col];
                         continue;
                     }
-                    QPointF at;
-                    uint32_t top = 0;
-                    uint32_t below = s > fold ? in[col] : flat[col];
+                    // Whether the page point `shift` away lies in the field,
+                    // and its pixel.
+                    int ix = 0, iy = 0;
+                    auto pagePoint = [&](double shift) {
+                        const double px = x + shift * ca, py = y + shift * sa;
+                        ix = pixelOf(px), iy = pixelOf(py);
+                        return px >= left && px < right && py >= low && py < high;
+                    };
+                    uint32_t top = 0, below;
                     if (s <= fold) {
-                        if (pagePoint(x, y, s, fold - s + kPi * radius, at)) top = backAt(at);
+                        below = flat[col];
+                        if (pagePoint(flatShift(s))) top = backAt(ix, iy);
                     } else {
-                        const double rise = std::asin(std::min(1.0, (s - fold) / radius));
-                        if (pagePoint(x, y, s, radius * (kPi - rise), at)) top = backAt(at);
-                        if (pagePoint(x, y, s, radius * rise, at)) {
-                            // The front of the cylinder, darker as it turns away.
-                            const uint32_t p = page.AtPlace(at.x(), at.y());
-                            const uint32_t shade = uint32_t(std::lround(0.35 * (1 - std::cos(rise)) * 256));
-                            below = Over(Mix256(p, p & 0xff000000u, shade), below);
-                        }
+                        below = in[col];
+                        const Curl curl = curlAt(s);
+                        if (pagePoint(curl.back)) top = backAt(ix, iy);
+                        if (pagePoint(curl.front)) below = Over(frontAt(ix, iy, curl.shade), below);
                     }
                     out[col] = Over(top, below);
                 }
