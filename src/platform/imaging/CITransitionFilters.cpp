@@ -11,6 +11,10 @@
 #include <optional>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kavio::CocoaLibMod {
 
 namespace {
@@ -71,6 +75,33 @@ void MixRow256(const uint32_t* a, const uint32_t* b, uint32_t* out, int count, u
         std::memcpy(out + i, &o, sizeof o);
     }
     for (; i < count; ++i) out[i] = Mix256(a[i], b[i], w);
+}
+
+// Mix256(a[i], b, w[i]) over `count` pixels, four at a time in 16-bit lanes
+// (the same values, rounded the same way); a weight past 256 (which Mix256
+// takes in its own, wrapping way) sends its four through Mix256 itself.
+void MixRowWeighted(const uint32_t* a, uint32_t b, const uint32_t* w, uint32_t* out, int count) {
+    using Bytes = uint8_t __attribute__((vector_size(16)));
+    using Lanes = uint16_t __attribute__((vector_size(32)));
+    using Four = uint16_t __attribute__((vector_size(8)));
+    Bytes bb;
+    for (int i = 0; i < 4; ++i) std::memcpy(reinterpret_cast<char*>(&bb) + 4 * i, &b, 4);
+    const Lanes lb = __builtin_convertvector(bb, Lanes);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        if (std::max({w[i], w[i + 1], w[i + 2], w[i + 3]}) > 256) {
+            for (int k = i; k < i + 4; ++k) out[k] = Mix256(a[k], b, w[k]);
+            continue;
+        }
+        Bytes pa;
+        std::memcpy(&pa, a + i, sizeof pa);
+        const Four four = {uint16_t(w[i]), uint16_t(w[i + 1]), uint16_t(w[i + 2]), uint16_t(w[i + 3])};
+        const Lanes toB = __builtin_shufflevector(four, four, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+        const Lanes mixed = (__builtin_convertvector(pa, Lanes) * (256 - toB) + lb * toB + 128) >> 8;
+        const Bytes o = __builtin_convertvector(mixed, Bytes);
+        std::memcpy(out + i, &o, sizeof o);
+    }
+    for (; i < count; ++i) out[i] = Mix256(a[i], b, w[i]);
 }
 
 // a over b, premultiplied.
@@ -489,18 +520,33 @@ CIFilterDefinition PageCurlTransition() {
     return d;
 }
 
+// Two doubles, worked on together (SSE2 on x86-64): each lane gives
+// exactly what the same operations give on one double.
+using Pair = double __attribute__((vector_size(16)));
+using PairMask = int64_t __attribute__((vector_size(16)));
+
+inline Pair SquareRoot(Pair v) {
+#if defined(__SSE2__)
+    return _mm_sqrt_pd(v);
+#else
+    return Pair{std::sqrt(v[0]), std::sqrt(v[1])};
+#endif
+}
+
 // The angle of (x, y) from the x axis, in (−π, π], by a polynomial arc
-// tangent (within 1e-5): the same on every thread.
-inline double ArcTan2(double y, double x) {
+// tangent (within 1e-5): the same on every thread. For two places on one
+// row (one y); each lane as std::abs, std::min and std::max would give it.
+inline Pair ArcTan2(double y, Pair x) {
     constexpr double kPi = 3.14159265358979323846;
-    const double ax = std::abs(x), ay = std::abs(y);
-    const double hi = std::max(ax, ay);
-    if (hi == 0) return 0;
-    const double z = std::min(ax, ay) / hi, z2 = z * z;
-    double r = z * (0.99997726 + z2 * (-0.33262347 + z2 * (0.19354346 + z2 * (-0.11643287 + z2 * (0.05265332 + z2 * -0.01172120)))));
-    if (ay > ax) r = kPi / 2 - r;
-    if (x < 0) r = kPi - r;
-    return y < 0 ? -r : r;
+    const Pair ax = Pair(PairMask(x) & std::numeric_limits<int64_t>::max());
+    const double ay = std::abs(y);
+    const Pair hi = ax < ay ? ay : ax, lo = ay < ax ? ay : ax;
+    const Pair z = lo / (hi == 0 ? 1.0 : hi), z2 = z * z;
+    Pair r = z * (0.99997726 + z2 * (-0.33262347 + z2 * (0.19354346 + z2 * (-0.11643287 + z2 * (0.05265332 + z2 * -0.01172120)))));
+    r = ay > ax ? kPi / 2 - r : r;
+    r = x < 0 ? kPi - r : r;
+    if (y < 0) r = -r;
+    return hi == 0 ? 0.0 : r;
 }
 
 constexpr int kStriationSteps = 4096;
@@ -582,32 +628,88 @@ CIFilterDefinition FlashTransition() {
             const double longest2 = std::max(longest * longest, soft * soft);
             const double solid2 = solid > 0 ? solid * solid : -1;
             constexpr double kPerTurn = kStriationSteps / (2 * 3.14159265358979323846);
+            const std::vector<float>& lengths = *striation;
+            const int columns = region.width();
+            // The flash over the columns [from, to) of a row of the band
+            // (between the core and the rays' reach), a chunk at a time: the
+            // places' offsets, then their covers two at a time, then the mix.
+            constexpr int kChunk = 64;
+            double dxs[kChunk], d2s[kChunk];
+            double covers[kChunk];
+            uint32_t weights[kChunk];
+            const int left = region.x();
+            const double cx = c.x();
+            auto band = [&](int from, int to, double dy, double dy2, const uint32_t* in, uint32_t* out) {
+                for (int col = from; col < to; col += kChunk) {
+                    for (int k = 0; k < kChunk; ++k) {
+                        const double dx = left + (col + k) + 0.5 - cx;
+                        dxs[k] = dx, d2s[k] = dx * dx + dy2;
+                    }
+                    const int count = std::min(kChunk, to - col);
+                    for (int k = 0; k < count; k += 2) {
+                        const Pair dist = SquareRoot(Pair{d2s[k], d2s[k + 1]});
+                        Pair cover = soft - dist;
+                        cover = cover < 0.0 ? 0.0 : (1.0 < cover ? 1.0 : cover);
+                        if (rays > 0) {
+                            const Pair turn = ArcTan2(dy, Pair{dxs[k], dxs[k + 1]}) * kPerTurn;
+                            const Pair around = turn < 0 ? turn + kStriationSteps : turn;
+                            const Pair length = {lengths[size_t(std::min(kStriationSteps - 1, int(around[0])))],
+                                                 lengths[size_t(std::min(kStriationSteps - 1, int(around[1])))]};
+                            const Pair end = rho * (1 + rays * length);
+                            const PairMask reached = (cover < 1) & (dist > 0) & (end > rho) & (dist < end);
+                            const Pair ray = 1 - (dist - rho) / (reached ? end - rho : 1.0);
+                            cover = reached ? (cover < ray ? ray : cover) : cover;
+                        }
+                        const Pair w = cover * 256;
+                        covers[k] = w[0], covers[k + 1] = w[1];
+                    }
+                    for (int k = 0; k < count; ++k) {
+                        // lround(cover · 256); cover is at least 0 (just inside
+                        // ρ a ray's cover passes 1: Mix256 takes such weights
+                        // as it always has).
+                        const double w = covers[k];
+                        const auto whole = int64_t(w);
+                        weights[k] = uint32_t(whole + (w - whole >= 0.5 ? 1 : 0));
+                    }
+                    MixRowWeighted(in + col, colour, weights, out + col, count);
+                }
+            };
+            // The first column in [from, to) where `holds` (false, then true
+            // along the columns) is true, else `to`.
+            auto firstWhere = [](int from, int to, const auto& holds) {
+                while (from < to) {
+                    const int mid = from + (to - from) / 2;
+                    if (holds(mid))
+                        to = mid;
+                    else
+                        from = mid + 1;
+                }
+                return from;
+            };
             for (int row = 0; row < region.height(); ++row) {
                 auto* out = reinterpret_cast<uint32_t*>(into.scanLine(row));
                 const uint32_t* in = source.Row(row);
                 const double dy = region.y() + region.height() - 1 - row + 0.5 - c.y();
-                for (int col = 0; col < region.width(); ++col) {
-                    const double dx = region.x() + col + 0.5 - c.x();
-                    const double d2 = dx * dx + dy * dy;
-                    if (d2 >= longest2) {
-                        out[col] = in[col];
-                        continue;
-                    }
-                    if (d2 <= solid2) {
-                        out[col] = colour;
-                        continue;
-                    }
-                    const double dist = std::sqrt(d2);
-                    double cover = std::clamp(soft - dist, 0.0, 1.0);
-                    if (cover < 1 && rays > 0 && dist > 0) {
-                        double turn = ArcTan2(dy, dx) * kPerTurn;
-                        if (turn < 0) turn += kStriationSteps;
-                        const int step = std::min(kStriationSteps - 1, int(turn));
-                        const double end = rho * (1 + rays * double((*striation)[size_t(step)]));
-                        if (end > rho && dist < end) cover = std::max(cover, 1 - (dist - rho) / (end - rho));
-                    }
-                    out[col] = cover <= 0 ? in[col] : Mix256(in[col], colour, uint32_t(std::lround(cover * 256)));
-                }
+                const double dy2 = dy * dy;
+                // Along the row the offset grows, so d² shrinks up to the
+                // column nearest the centre and grows after it: the row is the
+                // input, the band, the core, the band and the input again,
+                // some of them empty.
+                auto dxAt = [&](int col) { return region.x() + col + 0.5 - c.x(); };
+                auto d2At = [&](int col) {
+                    const double dx = dxAt(col);
+                    return dx * dx + dy2;
+                };
+                const int middle = firstWhere(0, columns, [&](int col) { return dxAt(col) >= 0; });
+                const int bandIn = firstWhere(0, middle, [&](int col) { return d2At(col) < longest2; });
+                const int coreIn = firstWhere(bandIn, middle, [&](int col) { return d2At(col) <= solid2; });
+                const int coreOut = firstWhere(middle, columns, [&](int col) { return d2At(col) > solid2; });
+                const int bandOut = firstWhere(coreOut, columns, [&](int col) { return d2At(col) >= longest2; });
+                std::memcpy(out, in, size_t(bandIn) * sizeof(uint32_t));
+                band(bandIn, coreIn, dy, dy2, in, out);
+                std::fill(out + coreIn, out + coreOut, colour);
+                band(coreOut, bandOut, dy, dy2, in, out);
+                std::memcpy(out + bandOut, in + bandOut, size_t(columns - bandOut) * sizeof(uint32_t));
             }
         };
         return CIImage::imageWithTileRenderer(from->extent().united(to->extent()), std::move(renderer));
