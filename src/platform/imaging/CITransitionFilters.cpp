@@ -535,17 +535,17 @@ inline Pair SquareRoot(Pair v) {
 
 // The angle of (x, y) from the x axis, in (−π, π], by a polynomial arc
 // tangent (within 1e-5): the same on every thread. For two places on one
-// row (one y); each lane as std::abs, std::min and std::max would give it.
-inline Pair ArcTan2(double y, Pair x) {
+// row (one y), each lane as std::abs, std::min and std::max would give it;
+// (x, −y) has the angle's negative (0 for (0, 0)), so this takes |y| and
+// leaves the sign to the caller.
+inline Pair ArcTan2Above(double ay, Pair x) {
     constexpr double kPi = 3.14159265358979323846;
     const Pair ax = Pair(PairMask(x) & std::numeric_limits<int64_t>::max());
-    const double ay = std::abs(y);
     const Pair hi = ax < ay ? ay : ax, lo = ay < ax ? ay : ax;
     const Pair z = lo / (hi == 0 ? 1.0 : hi), z2 = z * z;
     Pair r = z * (0.99997726 + z2 * (-0.33262347 + z2 * (0.19354346 + z2 * (-0.11643287 + z2 * (0.05265332 + z2 * -0.01172120)))));
     r = ay > ax ? kPi / 2 - r : r;
     r = x < 0 ? kPi - r : r;
-    if (y < 0) r = -r;
     return hi == 0 ? 0.0 : r;
 }
 
@@ -633,13 +633,30 @@ CIFilterDefinition FlashTransition() {
             // The flash over the columns [from, to) of a row of the band
             // (between the core and the rays' reach), a chunk at a time: the
             // places' offsets, then their covers two at a time, then the mix.
+            // The row at −dy (`mirror`, when given) has the same distances
+            // and the negated directions: it is done alongside.
+            struct Row {
+                const uint32_t* in;
+                uint32_t* out;
+            };
             constexpr int kChunk = 64;
-            double dxs[kChunk], d2s[kChunk];
-            double covers[kChunk];
+            double dxs[kChunk], d2s[kChunk], covers[2][kChunk];
             uint32_t weights[kChunk];
             const int left = region.x();
             const double cx = c.x();
-            auto band = [&](int from, int to, double dy, double dy2, const uint32_t* in, uint32_t* out) {
+            // The cover of two places at `dist` along the directions `turn`
+            // (steps of kPerTurn), with the core's cover `core`.
+            auto rayCover = [&](Pair dist, Pair turn, Pair core) {
+                const Pair around = turn < 0 ? turn + kStriationSteps : turn;
+                const Pair length = {lengths[size_t(std::min(kStriationSteps - 1, int(around[0])))],
+                                     lengths[size_t(std::min(kStriationSteps - 1, int(around[1])))]};
+                const Pair end = rho * (1 + rays * length);
+                const PairMask reached = (core < 1) & (dist > 0) & (end > rho) & (dist < end);
+                const Pair ray = 1 - (dist - rho) / (reached ? end - rho : 1.0);
+                return reached ? (core < ray ? ray : core) : core;
+            };
+            auto band = [&](int from, int to, double dy, double dy2, Row row, Row mirror) {
+                const int rows = mirror.in ? 2 : 1;
                 for (int col = from; col < to; col += kChunk) {
                     for (int k = 0; k < kChunk; ++k) {
                         const double dx = left + (col + k) + 0.5 - cx;
@@ -648,30 +665,32 @@ CIFilterDefinition FlashTransition() {
                     const int count = std::min(kChunk, to - col);
                     for (int k = 0; k < count; k += 2) {
                         const Pair dist = SquareRoot(Pair{d2s[k], d2s[k + 1]});
-                        Pair cover = soft - dist;
-                        cover = cover < 0.0 ? 0.0 : (1.0 < cover ? 1.0 : cover);
+                        Pair core = soft - dist;
+                        core = core < 0.0 ? 0.0 : (1.0 < core ? 1.0 : core);
+                        Pair cover[2] = {core, core};
                         if (rays > 0) {
-                            const Pair turn = ArcTan2(dy, Pair{dxs[k], dxs[k + 1]}) * kPerTurn;
-                            const Pair around = turn < 0 ? turn + kStriationSteps : turn;
-                            const Pair length = {lengths[size_t(std::min(kStriationSteps - 1, int(around[0])))],
-                                                 lengths[size_t(std::min(kStriationSteps - 1, int(around[1])))]};
-                            const Pair end = rho * (1 + rays * length);
-                            const PairMask reached = (cover < 1) & (dist > 0) & (end > rho) & (dist < end);
-                            const Pair ray = 1 - (dist - rho) / (reached ? end - rho : 1.0);
-                            cover = reached ? (cover < ray ? ray : cover) : cover;
+                            const Pair above = ArcTan2Above(std::abs(dy), Pair{dxs[k], dxs[k + 1]});
+                            const Pair turn = (dy < 0 ? -above : above) * kPerTurn;
+                            cover[0] = rayCover(dist, turn, core);
+                            if (rows == 2) cover[1] = rayCover(dist, -turn, core);
                         }
-                        const Pair w = cover * 256;
-                        covers[k] = w[0], covers[k + 1] = w[1];
+                        for (int r = 0; r < rows; ++r) {
+                            const Pair w = cover[r] * 256;
+                            covers[r][k] = w[0], covers[r][k + 1] = w[1];
+                        }
                     }
-                    for (int k = 0; k < count; ++k) {
-                        // lround(cover · 256); cover is at least 0 (just inside
-                        // ρ a ray's cover passes 1: Mix256 takes such weights
-                        // as it always has).
-                        const double w = covers[k];
-                        const auto whole = int64_t(w);
-                        weights[k] = uint32_t(whole + (w - whole >= 0.5 ? 1 : 0));
+                    for (int r = 0; r < rows; ++r) {
+                        for (int k = 0; k < count; ++k) {
+                            // lround(cover · 256); cover is at least 0 (just
+                            // inside ρ a ray's cover passes 1: Mix256 takes
+                            // such weights as it always has).
+                            const double w = covers[r][k];
+                            const auto whole = int64_t(w);
+                            weights[k] = uint32_t(whole + (w - whole >= 0.5 ? 1 : 0));
+                        }
+                        const Row& at = r == 0 ? row : mirror;
+                        MixRowWeighted(at.in + col, colour, weights, at.out + col, count);
                     }
-                    MixRowWeighted(in + col, colour, weights, out + col, count);
                 }
             };
             // The first column in [from, to) where `holds` (false, then true
@@ -686,11 +705,25 @@ CIFilterDefinition FlashTransition() {
                 }
                 return from;
             };
+            // Rows pair up about the centre when it lies on a pixel's edge or
+            // centre: row y + 0.5 − cy and its mirror are exact negatives.
+            const double twice = 2 * c.y();
+            const bool paired = twice == std::floor(twice) && std::abs(twice) < (1 << 30);
+            const int top = region.y() + region.height() - 1;
+            auto mirrorOf = [&](int row) {
+                if (!paired) return -1;
+                const int mirror = top - (int(twice) - 1 - (top - row));
+                return mirror >= 0 && mirror < region.height() && mirror != row ? mirror : -1;
+            };
             for (int row = 0; row < region.height(); ++row) {
-                auto* out = reinterpret_cast<uint32_t*>(into.scanLine(row));
-                const uint32_t* in = source.Row(row);
-                const double dy = region.y() + region.height() - 1 - row + 0.5 - c.y();
+                const double dy = top - row + 0.5 - c.y();
+                const int mirrorRow = mirrorOf(row);
+                // The lower row of a pair is done with the upper.
+                if (mirrorRow >= 0 && dy < 0) continue;
                 const double dy2 = dy * dy;
+                const Row own{source.Row(row), reinterpret_cast<uint32_t*>(into.scanLine(row))};
+                Row mirror{nullptr, nullptr};
+                if (mirrorRow >= 0) mirror = {source.Row(mirrorRow), reinterpret_cast<uint32_t*>(into.scanLine(mirrorRow))};
                 // Along the row the offset grows, so d² shrinks up to the
                 // column nearest the centre and grows after it: the row is the
                 // input, the band, the core, the band and the input again,
@@ -705,11 +738,14 @@ CIFilterDefinition FlashTransition() {
                 const int coreIn = firstWhere(bandIn, middle, [&](int col) { return d2At(col) <= solid2; });
                 const int coreOut = firstWhere(middle, columns, [&](int col) { return d2At(col) > solid2; });
                 const int bandOut = firstWhere(coreOut, columns, [&](int col) { return d2At(col) >= longest2; });
-                std::memcpy(out, in, size_t(bandIn) * sizeof(uint32_t));
-                band(bandIn, coreIn, dy, dy2, in, out);
-                std::fill(out + coreIn, out + coreOut, colour);
-                band(coreOut, bandOut, dy, dy2, in, out);
-                std::memcpy(out + bandOut, in + bandOut, size_t(columns - bandOut) * sizeof(uint32_t));
+                for (const Row& r : {own, mirror}) {
+                    if (!r.in) continue;
+                    std::memcpy(r.out, r.in, size_t(bandIn) * sizeof(uint32_t));
+                    std::fill(r.out + coreIn, r.out + coreOut, colour);
+                    std::memcpy(r.out + bandOut, r.in + bandOut, size_t(columns - bandOut) * sizeof(uint32_t));
+                }
+                band(bandIn, coreIn, dy, dy2, own, mirror);
+                band(coreOut, bandOut, dy, dy2, own, mirror);
             }
         };
         return CIImage::imageWithTileRenderer(from->extent().united(to->extent()), std::move(renderer));
