@@ -535,18 +535,21 @@ inline Pair SquareRoot(Pair v) {
 
 // The angle of (x, y) from the x axis, in (−π, π], by a polynomial arc
 // tangent (within 1e-5): the same on every thread. For two places on one
-// row (one y), each lane as std::abs, std::min and std::max would give it;
-// (x, −y) has the angle's negative (0 for (0, 0)), so this takes |y| and
-// leaves the sign to the caller.
-inline Pair ArcTan2Above(double ay, Pair x) {
+// row (one y), each lane as std::abs, std::min and std::max would give it,
+// in two parts: ArcTan2Quarter gives the angle of (|x|, |y|) (0 for (0, 0)),
+// ArcTan2Half the angle of (x, |y|) from it. (x, −y) has the angle's
+// negative, so the caller sets the sign.
+inline Pair ArcTan2Quarter(double ay, Pair x) {
     constexpr double kPi = 3.14159265358979323846;
     const Pair ax = Pair(PairMask(x) & std::numeric_limits<int64_t>::max());
     const Pair hi = ax < ay ? ay : ax, lo = ay < ax ? ay : ax;
     const Pair z = lo / (hi == 0 ? 1.0 : hi), z2 = z * z;
-    Pair r = z * (0.99997726 + z2 * (-0.33262347 + z2 * (0.19354346 + z2 * (-0.11643287 + z2 * (0.05265332 + z2 * -0.01172120)))));
-    r = ay > ax ? kPi / 2 - r : r;
-    r = x < 0 ? kPi - r : r;
-    return hi == 0 ? 0.0 : r;
+    const Pair r = z * (0.99997726 + z2 * (-0.33262347 + z2 * (0.19354346 + z2 * (-0.11643287 + z2 * (0.05265332 + z2 * -0.01172120)))));
+    return hi == 0 ? 0.0 : (ay > ax ? kPi / 2 - r : r);
+}
+inline Pair ArcTan2Half(Pair quarter, Pair x) {
+    constexpr double kPi = 3.14159265358979323846;
+    return x < 0 ? kPi - quarter : quarter;
 }
 
 constexpr int kStriationSteps = 4096;
@@ -633,14 +636,17 @@ CIFilterDefinition FlashTransition() {
             // The flash over the columns [from, to) of a row of the band
             // (between the core and the rays' reach), a chunk at a time: the
             // places' offsets, then their covers two at a time, then the mix.
-            // The row at −dy (`mirror`, when given) has the same distances
-            // and the negated directions: it is done alongside.
+            // Places mirrored about the centre have the same distance and
+            // mirrored directions, exactly: the row at −dy (`mirror`, when
+            // given) is done alongside, and so are the columns mirrored
+            // about the centre when `across` (their mirror is column
+            // `across` − col, on the other side of the centre).
             struct Row {
                 const uint32_t* in;
                 uint32_t* out;
             };
             constexpr int kChunk = 64;
-            double dxs[kChunk], d2s[kChunk], covers[2][kChunk];
+            double dxs[kChunk], d2s[kChunk], covers[4][kChunk];
             uint32_t weights[kChunk];
             const int left = region.x();
             const double cx = c.x();
@@ -655,8 +661,20 @@ CIFilterDefinition FlashTransition() {
                 const Pair ray = 1 - (dist - rho) / (reached ? end - rho : 1.0);
                 return reached ? (core < ray ? ray : core) : core;
             };
-            auto band = [&](int from, int to, double dy, double dy2, Row row, Row mirror) {
-                const int rows = mirror.in ? 2 : 1;
+            // covers[set][0..count) as weights (reversed: for the mirrored
+            // columns), mixed into the row from `col` on.
+            auto mix = [&](int set, int count, bool reversed, const Row& row, int col) {
+                for (int k = 0; k < count; ++k) {
+                    // lround(cover · 256); cover is at least 0 (just inside ρ
+                    // a ray's cover passes 1: Mix256 takes such weights as it
+                    // always has).
+                    const double w = covers[set][k];
+                    const auto whole = int64_t(w);
+                    weights[reversed ? count - 1 - k : k] = uint32_t(whole + (w - whole >= 0.5 ? 1 : 0));
+                }
+                MixRowWeighted(row.in + col, colour, weights, row.out + col, count);
+            };
+            auto band = [&](int from, int to, double dy, double dy2, Row row, Row mirror, int across) {
                 for (int col = from; col < to; col += kChunk) {
                     for (int k = 0; k < kChunk; ++k) {
                         const double dx = left + (col + k) + 0.5 - cx;
@@ -667,29 +685,34 @@ CIFilterDefinition FlashTransition() {
                         const Pair dist = SquareRoot(Pair{d2s[k], d2s[k + 1]});
                         Pair core = soft - dist;
                         core = core < 0.0 ? 0.0 : (1.0 < core ? 1.0 : core);
-                        Pair cover[2] = {core, core};
+                        Pair cover[4] = {core, core, core, core};
                         if (rays > 0) {
-                            const Pair above = ArcTan2Above(std::abs(dy), Pair{dxs[k], dxs[k + 1]});
-                            const Pair turn = (dy < 0 ? -above : above) * kPerTurn;
+                            const Pair x = {dxs[k], dxs[k + 1]};
+                            const Pair quarter = ArcTan2Quarter(std::abs(dy), x);
+                            // Sets: this row, the mirrored row, then the same
+                            // two in the mirrored columns.
+                            const Pair half = ArcTan2Half(quarter, x);
+                            const Pair turn = (dy < 0 ? -half : half) * kPerTurn;
                             cover[0] = rayCover(dist, turn, core);
-                            if (rows == 2) cover[1] = rayCover(dist, -turn, core);
+                            if (mirror.in) cover[1] = rayCover(dist, -turn, core);
+                            if (across >= 0) {
+                                const Pair otherHalf = ArcTan2Half(quarter, -x);
+                                const Pair otherTurn = (dy < 0 ? -otherHalf : otherHalf) * kPerTurn;
+                                cover[2] = rayCover(dist, otherTurn, core);
+                                if (mirror.in) cover[3] = rayCover(dist, -otherTurn, core);
+                            }
                         }
-                        for (int r = 0; r < rows; ++r) {
-                            const Pair w = cover[r] * 256;
-                            covers[r][k] = w[0], covers[r][k + 1] = w[1];
+                        for (int set = 0; set < 4; ++set) {
+                            const Pair w = cover[set] * 256;
+                            covers[set][k] = w[0], covers[set][k + 1] = w[1];
                         }
                     }
-                    for (int r = 0; r < rows; ++r) {
-                        for (int k = 0; k < count; ++k) {
-                            // lround(cover · 256); cover is at least 0 (just
-                            // inside ρ a ray's cover passes 1: Mix256 takes
-                            // such weights as it always has).
-                            const double w = covers[r][k];
-                            const auto whole = int64_t(w);
-                            weights[k] = uint32_t(whole + (w - whole >= 0.5 ? 1 : 0));
-                        }
-                        const Row& at = r == 0 ? row : mirror;
-                        MixRowWeighted(at.in + col, colour, weights, at.out + col, count);
+                    mix(0, count, false, row, col);
+                    if (mirror.in) mix(1, count, false, mirror, col);
+                    if (across >= 0) {
+                        const int mirrored = across - (col + count - 1);
+                        mix(2, count, true, row, mirrored);
+                        if (mirror.in) mix(3, count, true, mirror, mirrored);
                     }
                 }
             };
@@ -710,6 +733,9 @@ CIFilterDefinition FlashTransition() {
             const double twice = 2 * c.y();
             const bool paired = twice == std::floor(twice) && std::abs(twice) < (1 << 30);
             const int top = region.y() + region.height() - 1;
+            // Columns pair up the same way: column col and across − col.
+            const double twiceX = 2 * c.x();
+            const int across = twiceX == std::floor(twiceX) && std::abs(twiceX) < (1 << 30) ? int(twiceX) - 1 - 2 * region.x() : -1;
             auto mirrorOf = [&](int row) {
                 if (!paired) return -1;
                 const int mirror = top - (int(twice) - 1 - (top - row));
@@ -744,8 +770,21 @@ CIFilterDefinition FlashTransition() {
                     std::fill(r.out + coreIn, r.out + coreOut, colour);
                     std::memcpy(r.out + bandOut, r.in + bandOut, size_t(columns - bandOut) * sizeof(uint32_t));
                 }
-                band(bandIn, coreIn, dy, dy2, own, mirror);
-                band(coreOut, bandOut, dy, dy2, own, mirror);
+                // The left band's columns whose mirrors lie in the row (in
+                // the right band, by the same d²) take those along.
+                int pairedFrom = coreIn, pairedTo = coreIn;
+                if (across >= 0) {
+                    pairedFrom = std::clamp(across - (columns - 1), bandIn, coreIn);
+                    pairedTo = std::clamp(across + 1, pairedFrom, coreIn);
+                }
+                band(bandIn, pairedFrom, dy, dy2, own, mirror, -1);
+                band(pairedFrom, pairedTo, dy, dy2, own, mirror, across);
+                band(pairedTo, coreIn, dy, dy2, own, mirror, -1);
+                // The right band but for those mirrors.
+                const int mirroredFrom = pairedTo > pairedFrom ? across - (pairedTo - 1) : coreOut;
+                const int mirroredTo = pairedTo > pairedFrom ? across - pairedFrom + 1 : coreOut;
+                band(coreOut, std::max(coreOut, mirroredFrom), dy, dy2, own, mirror, -1);
+                band(std::max(coreOut, mirroredTo), bandOut, dy, dy2, own, mirror, -1);
             }
         };
         return CIImage::imageWithTileRenderer(from->extent().united(to->extent()), std::move(renderer));

@@ -102,22 +102,54 @@ TEST(CITransitionsTest, EachIsTheInputAtZeroTheTargetAtOneAndNeitherBetween) {
 }
 
 TEST(CITransitionsTest, FramesAreTheSameOnOneThreadAndOnMany) {
-    // Large enough that the pool cuts it into tiles of single rows.
+    // Large enough that the pool cuts it into tiles of single rows. The
+    // flash's centre on a pixel's corner, its centre and neither: a tile that
+    // holds rows mirrored about it works them out together.
     const QImage a = test::NoisyImage(160, 120, 5), b = test::NoisyImage(160, 120, 6);
-    const QPointF centre(70, 40);
-    for (const QString& name : kNames) {
-        for (const double t : {0.2, 0.55, 0.95}) {
-            QImage one, many;
-            {
-                PixelPool::ScopedLimits scope(PixelPool::Limits{1, 0, 0});
-                one = Render(name, a, b, CITransitionsTestAt(name, t), &centre).image;
+    for (const QPointF centre : {QPointF(70, 40), QPointF(70.5, 40.5), QPointF(70.25, 40.75)}) {
+        for (const QString& name : kNames) {
+            for (const double t : {0.2, 0.55, 0.95}) {
+                QImage one, many;
+                {
+                    PixelPool::ScopedLimits scope(PixelPool::Limits{1, 0, 0});
+                    one = Render(name, a, b, CITransitionsTestAt(name, t), &centre).image;
+                }
+                {
+                    PixelPool::ScopedLimits scope(PixelPool::Limits{8, 0, 1});
+                    many = Render(name, a, b, CITransitionsTestAt(name, t), &centre).image;
+                }
+                EXPECT_FALSE(one.isNull());
+                EXPECT_EQ(one, many) << name.toStdString() << " at " << t << ", centre " << centre.x() << "," << centre.y();
             }
-            {
-                PixelPool::ScopedLimits scope(PixelPool::Limits{8, 0, 1});
-                many = Render(name, a, b, CITransitionsTestAt(name, t), &centre).image;
-            }
-            EXPECT_FALSE(one.isNull());
-            EXPECT_EQ(one, many) << name.toStdString() << " at " << t;
+        }
+    }
+}
+
+TEST(CITransitionsTest, PageCurlAtAngleZeroIsThePagePlaceByPlace) {
+    // Angle 0 plans a tile's columns once; an angle too small to turn the
+    // page (its sine is not 0, its cosine is 1) takes each place on its own.
+    // Both must give the same pixels, with the page's back and the cylinder
+    // in view, with and without a picture for the back, over a field larger
+    // than the pictures.
+    const QImage a = test::NoisyImage(90, 40, 11), b = test::NoisyImage(90, 40, 12);
+    for (const bool backside : {false, true}) {
+        for (const double t : {0.1, 0.4, 0.6, 0.9}) {
+            auto render = [&](double angle) {
+                const CIFilterRef f = CIFilter::filterWithName(QStringLiteral("CIPageCurlTransition"));
+                f->setValueForKey(CIImage::imageWithCGImage(a), QStringLiteral("inputImage"));
+                f->setValueForKey(CIImage::imageWithCGImage(b), QStringLiteral("inputTargetImage"));
+                if (backside)
+                    f->setValueForKey(CIImage::imageWithCGImage(test::NoisyImage(90, 40, 13)), QStringLiteral("inputBacksideImage"));
+                f->setValueForKey(CIVector::vectorWithXYZW(-5, 3, 100, 30), QStringLiteral("inputExtent"));
+                f->setValueForKey(t, QStringLiteral("inputTime"));
+                f->setValueForKey(angle, QStringLiteral("inputAngle"));
+                f->setValueForKey(12.0, QStringLiteral("inputRadius"));
+                const CIImageRef out = f->outputImage();
+                return CIContext::context()->createCGImageFromRect(out, out->extent());
+            };
+            const QImage planned = render(0);
+            EXPECT_EQ(planned, render(1e-300)) << "t " << t << (backside ? ", backside" : "");
+            EXPECT_NE(planned, a) << t;
         }
     }
 }
