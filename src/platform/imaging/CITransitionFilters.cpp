@@ -77,9 +77,8 @@ void MixRow256(const uint32_t* a, const uint32_t* b, uint32_t* out, int count, u
     for (; i < count; ++i) out[i] = Mix256(a[i], b[i], w);
 }
 
-// Mix256(a[i], b, w[i]) over `count` pixels, four at a time in 16-bit lanes
-// (the same values, rounded the same way); a weight past 256 (which Mix256
-// takes in its own, wrapping way) sends its four through Mix256 itself.
+// Mix256(a[i], b, w[i]) over `count` pixels (weights 0..256), four at a
+// time in 16-bit lanes (the same values, rounded the same way).
 void MixRowWeighted(const uint32_t* a, uint32_t b, const uint32_t* w, uint32_t* out, int count) {
     using Bytes = uint8_t __attribute__((vector_size(16)));
     using Lanes = uint16_t __attribute__((vector_size(32)));
@@ -89,10 +88,6 @@ void MixRowWeighted(const uint32_t* a, uint32_t b, const uint32_t* w, uint32_t* 
     const Lanes lb = __builtin_convertvector(bb, Lanes);
     int i = 0;
     for (; i + 4 <= count; i += 4) {
-        if (std::max({w[i], w[i + 1], w[i + 2], w[i + 3]}) > 256) {
-            for (int k = i; k < i + 4; ++k) out[k] = Mix256(a[k], b, w[k]);
-            continue;
-        }
         Bytes pa;
         std::memcpy(&pa, a + i, sizeof pa);
         const Four four = {uint16_t(w[i]), uint16_t(w[i + 1]), uint16_t(w[i + 2]), uint16_t(w[i + 3])};
@@ -658,16 +653,16 @@ CIFilterDefinition FlashTransition() {
                                      lengths[size_t(std::min(kStriationSteps - 1, int(around[1])))]};
                 const Pair end = rho * (1 + rays * length);
                 const PairMask reached = (core < 1) & (dist > 0) & (end > rho) & (dist < end);
-                const Pair ray = 1 - (dist - rho) / (reached ? end - rho : 1.0);
+                // Inside ρ (the core's soft rim) a ray covers fully, no more.
+                Pair ray = 1 - (dist - rho) / (reached ? end - rho : 1.0);
+                ray = ray < 1.0 ? ray : 1.0;
                 return reached ? (core < ray ? ray : core) : core;
             };
             // covers[set][0..count) as weights (reversed: for the mirrored
             // columns), mixed into the row from `col` on.
             auto mix = [&](int set, int count, bool reversed, const Row& row, int col) {
                 for (int k = 0; k < count; ++k) {
-                    // lround(cover · 256); cover is at least 0 (just inside ρ
-                    // a ray's cover passes 1: Mix256 takes such weights as it
-                    // always has).
+                    // lround(cover · 256); cover lies in 0..1.
                     const double w = covers[set][k];
                     const auto whole = int64_t(w);
                     weights[reversed ? count - 1 - k : k] = uint32_t(whole + (w - whole >= 0.5 ? 1 : 0));

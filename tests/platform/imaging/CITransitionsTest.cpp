@@ -240,6 +240,26 @@ TEST(CITransitionsTest, PageCurlUncoversTheTargetFromTheSideItsAngleFaces) {
     EXPECT_EQ(g.At(79, 10), qRgb(0, 0, 200));
 }
 
+TEST(CITransitionsTest, FlashRimIsAMixOfTheInputAndTheColour) {
+    // Over a black input every pixel of the growing flash is the colour
+    // weighed by its cover: red at least green at least blue (within
+    // rounding), none past the colour. Just inside the core's soft rim a
+    // ray's cover must not pass 1 (a weight past 256 wrapped the mix into
+    // stray colours there).
+    const QImage a = test::FilledImage(100, 60, qRgb(0, 0, 0)), b = test::FilledImage(100, 60, qRgb(0, 0, 255));
+    const QPointF centre(43.3, 27.8);
+    for (const double t : {0.05, 0.1, 0.17, 0.25, 0.4}) {
+        const Frame frame = Render(QStringLiteral("CIFlashTransition"), a, b, {{"inputTime", t}}, &centre);
+        int stray = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 100; ++x) {
+                const QRgb p = frame.At(x, y);
+                if (qRed(p) + 1 < qGreen(p) || qGreen(p) + 1 < qBlue(p) || qGreen(p) > 204 || qBlue(p) > 153) ++stray;
+            }
+        EXPECT_EQ(stray, 0) << t;
+    }
+}
+
 TEST(CITransitionsTest, FlashGrowsFromItsCentreThenFadesIntoTheTarget) {
     const QImage a = test::FilledImage(100, 60, qRgb(0, 0, 0)), b = test::FilledImage(100, 60, qRgb(0, 0, 255));
     const QString name = QStringLiteral("CIFlashTransition");
