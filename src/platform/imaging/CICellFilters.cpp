@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -42,17 +43,6 @@ QPointF Center(const CIFilterArguments& a) { return CIKernel::Place(a, kCenter, 
 
 // The index of the cell of side `size` (anchored at `origin`) holding v.
 int64_t CellIndex(double v, double origin, double size) { return int64_t(std::floor((v - origin) / size)); }
-
-// The last pixel from x on (at most x1) whose centre lies in the same cell
-// as x's: worked out from the cell's edge, then checked as CellIndex puts
-// the pixels near it.
-int LastInCell(int x, int x1, double origin, double size) {
-    const int64_t cell = CellIndex(x + 0.5, origin, size);
-    int last = std::clamp(int(std::ceil(origin + double(cell + 1) * size - 0.5)) - 1, x, x1);
-    while (last < x1 && CellIndex(last + 1.5, origin, size) == cell) ++last;
-    while (last > x && CellIndex(last + 0.5, origin, size) != cell) --last;
-    return last;
-}
 
 // CIPixellate: cells of side s = inputScale centred on c + (i·s, j·s) for
 // c = inputCenter; the pixel whose centre is p belongs to the cell
@@ -102,170 +92,243 @@ QPointF JitteredPoint(int64_t i, int64_t j, QPointF origin, double size, double 
             origin.y() + (double(j) + low + span * CIKernel::CellJitter(i, j, 1)) * size};
 }
 
-// The points of the cells that the pixels of one tile search, worked out
-// once per tile: the cells within `reach` cells of any cell the tile's
-// pixel centres fall in, each point with the input's colour there. For each
-// cell a pixel centre falls in, the points that can be nearest to some
-// place of that cell are listed once (those no farther from the cell than
-// its own point is from the cell's farthest corner: the own point is at
-// least that near to every place of the cell); the pixels of the cell then
-// search only those, in the order of the whole search (rows j upwards, then
-// i rightwards), which gives the same point.
+// Four float lanes, for the first look at the points around a pixel.
+using Floats = float __attribute__((vector_size(16)));
+using Ints = int32_t __attribute__((vector_size(16)));
+
+Floats Load(const float* from) {
+    Floats v;
+    std::memcpy(&v, from, sizeof v);
+    return v;
+}
+void Put(float* to, Floats v) { std::memcpy(to, &v, sizeof v); }
+Floats Min(Floats a, Floats b) { return a < b ? a : b; }
+
+// The points of the cells that the pixels of one tile search, each with the
+// input's colour there: the rows of cells are worked out as the tile's rows
+// of pixels come to need them (those within `reach` cells of the row's
+// cell, one column more on the right) and kept in a ring of a few rows, so
+// that they stay in the cache while the rows of pixels use them.
+//
+// The pattern is defined in doubles: each pixel takes the point whose
+// squared distance dx·dx + dy·dy is the least, the first in the order of
+// the search (rows j upwards, then i rightwards) on a tie. A pixel first
+// looks at the twelve points of the rows next to its cell's and its own
+// (j − 1 .. j + 1) and the columns i − 1 .. i + 2 in float lanes, on
+// offsets within a few cells (so the floats' error stays below a tenth of
+// kSlack of a cell side squared). Where one point is nearer than every
+// other by more than that slack, and, with a reach of 2, nearer than the
+// edge of the cells looked at (no point beyond it can then be as near), it
+// is the point the doubles give. Otherwise (a near tie, or a far point: a
+// few pixels in ten thousand) the doubles decide: among the lanes within
+// the slack of the least, or over the whole reach.
 class CellPoints {
 public:
     CellPoints(const QRect& region, QPointF origin, double size, double low, double span, int reach,
                const Sampler& source)
-        : origin_(origin), size_(size), reach_(reach), store_(Store()), x_(store_.x), y_(store_.y),
-          colours_(store_.colours), listed_(store_.listed), candidates_(store_.candidates) {
+        : origin_(origin), size_(size), low_(low), span_(span), reach_(reach), left_(region.left()),
+          source_(source), store_(Store()) {
+        Tables& t = store_;
         i0_ = CellIndex(region.x() + 0.5, origin.x(), size) - reach;
         j0_ = CellIndex(region.y() + 0.5, origin.y(), size) - reach;
-        cols_ = int(CellIndex(region.right() + 0.5, origin.x(), size) + reach - i0_ + 1);
-        rows_ = int(CellIndex(region.bottom() + 0.5, origin.y(), size) + reach - j0_ + 1);
-        const size_t cells = size_t(cols_) * size_t(rows_);
-        x_.resize(cells), y_.resize(cells), colours_.resize(cells);
-        size_t k = 0;
-        for (int64_t j = j0_; j < j0_ + rows_; ++j)
-            for (int64_t i = i0_; i < i0_ + cols_; ++i, ++k) {
-                const QPointF p = JitteredPoint(i, j, origin, size, low, span);
-                x_[k] = p.x(), y_[k] = p.y();
-                colours_[k] = source.AtPlace(p.x(), p.y());
-            }
-        listed_.clear();
-        candidates_.clear();
+        // One column more on the right: the lanes read columns i − 1 .. i + 2.
+        cols_ = int(CellIndex(region.right() + 0.5, origin.x(), size) + reach - i0_ + 2);
+        const size_t cells = kRing * size_t(cols_);
+        t.x.resize(cells), t.y.resize(cells), t.u.resize(cells), t.colours.resize(cells);
+        t.v.resize(cells + 4); // rows are read four at a time
+        std::fill(std::begin(held_), std::end(held_), -1);
+        // Each pixel column's cell, its place within it and, with a reach of
+        // 2, its squared distance to the nearer side of the three cells
+        // around it (less the slack).
+        const int width = region.width();
+        t.column.resize(size_t(width)), t.within.resize(size_t(width)), t.side2.resize(size_t(width));
+        const float side = float(size), slack = kSlack * side * side;
+        for (int n = 0; n < width; ++n) {
+            const double xc = left_ + n + 0.5;
+            const int64_t cell = CellIndex(xc, origin.x(), size);
+            const float f = float(xc - (origin.x() + double(cell) * size));
+            const float edge = std::min(side + f, 2 * side - f);
+            t.column[size_t(n)] = int(cell - i0_), t.within[size_t(n)] = f;
+            t.side2[size_t(n)] = reach > 1 ? edge * edge - 3 * slack : std::numeric_limits<float>::infinity();
+        }
+        t.dy2.resize(3 * size_t(cols_) + 4);
     }
     CellPoints(const CellPoints&) = delete;
     CellPoints& operator=(const CellPoints&) = delete;
 
-    // Cells of at most this many pixels a side are searched pixel by pixel:
-    // listing a cell's candidates costs more than its few pixels' searches.
-    static constexpr double kListFrom = 6.0;
-
-    // As FillRow, for small cells: each pixel searches the cells next to its
-    // own first, and the farther ones only when no point of those is nearer
-    // than the farther cells' edge (then none of theirs can be nearest).
-    void FillRowSmall(double y, int x0, int x1, uint32_t* out, double dotRadius2) {
-        const int cj = int(CellIndex(y, origin_.y(), size_) - j0_);
-        const int near = std::min(1, reach_);
-        const double below = y - (origin_.y() + double(j0_ + cj - near) * size_);
-        const double above = origin_.y() + double(j0_ + cj + near + 1) * size_ - y;
-        for (int x = x0; x <= x1; ++x) {
-            const double xc = x + 0.5;
-            const int ci = int(CellIndex(xc, origin_.x(), size_) - i0_);
-            int best = -1;
-            double best2 = std::numeric_limits<double>::infinity();
-            auto search = [&](int j0, int j1, int i0, int i1) {
-                for (int j = j0; j <= j1; ++j) {
-                    const size_t row = size_t(j) * size_t(cols_);
-                    for (int i = i0; i <= i1; ++i) {
-                        const size_t k = row + size_t(i);
-                        const double dx = x_[k] - xc, dy = y_[k] - y, d2 = dx * dx + dy * dy;
-                        if (d2 < best2) best = int(k), best2 = d2;
-                    }
-                }
-            };
-            search(cj - near, cj + near, ci - near, ci + near);
-            if (near < reach_) {
-                const double left = xc - (origin_.x() + double(i0_ + ci - near) * size_);
-                const double right = origin_.x() + double(i0_ + ci + near + 1) * size_ - xc;
-                const double edge = std::min({left, right, below, above});
-                if (!(best2 < edge * edge * (1 - 1e-9))) {
-                    // In the order of the whole search, for the same point on a tie.
-                    best = -1, best2 = std::numeric_limits<double>::infinity();
-                    search(cj - reach_, cj + reach_, ci - reach_, ci + reach_);
-                }
-            }
-            out[x - x0] = dotRadius2 >= 0 && best2 > dotRadius2 ? 0xffffffffu : colours_[size_t(best)];
-        }
-    }
-
     // Writes the pixels x0..x1 of the row whose centres lie at height y
-    // (out[0] is pixel x0): each the colour of the nearest of the points
-    // within `reach` cells of the cell holding its centre (the first found on
-    // a tie, rows j upwards, then i rightwards); with `dotRadius2`, white
-    // where that point lies farther than its root. Along a row a point stays
-    // the nearest until another overtakes it, which happens where their
-    // distances cross: the pixels before that are written without a search.
+    // (out[0] is pixel x0, x0 at least the tile's left): each the colour of
+    // the nearest point within `reach` cells of the cell holding its centre;
+    // with `dotRadius2`, white where that point lies farther than its root.
     void FillRow(double y, int x0, int x1, uint32_t* out, double dotRadius2) {
-        if (listed_.empty()) listed_.assign(size_t(cols_) * size_t(rows_), -1);
+        Tables& t = store_;
         const int cj = int(CellIndex(y, origin_.y(), size_) - j0_);
+        for (int j = cj - reach_; j <= cj + reach_; ++j) Hold(j);
+        const size_t cols = size_t(cols_);
+        const size_t rows[3] = {Cell(cj - 1, 0), Cell(cj, 0), Cell(cj + 1, 0)};
+        const float side = float(size_);
+        const float g = float(y - (origin_.y() + double(j0_ + cj) * size_));
+        // The squared heights over the row of the points of rows cj − 1 .. cj + 1.
+        for (size_t row = 0; row < 3; ++row) {
+            const float step = float(int(row) - 1) * side - g;
+            const float* v = t.v.data() + rows[row];
+            float* high = t.dy2.data() + row * cols;
+            for (size_t k = 0; k < cols; k += 4) {
+                const Floats dy = Load(v + k) + step;
+                Put(high + k, dy * dy);
+            }
+        }
+        const float below = std::min(side + g, 2 * side - g);
+        const float slack = kSlack * side * side;
+        // Beyond the cells looked at only with a reach of 2.
+        const float ring = reach_ > 1 ? below * below - 3 * slack : std::numeric_limits<float>::infinity();
+        const Floats steps = {-side, 0, side, 2 * side};
+        const float* u0 = t.u.data() + rows[0] - 1;
+        const float* u1 = t.u.data() + rows[1] - 1;
+        const float* u2 = t.u.data() + rows[2] - 1;
+        const float* dy2 = t.dy2.data() - 1;
+        // Runs of pixels with one nearest point are worth finding in cells
+        // of a few pixels a side.
+        const bool runs = size_ >= kRunsFrom;
         int x = x0;
         while (x <= x1) {
-            const int64_t cell = CellIndex(x + 0.5, origin_.x(), size_);
-            const int last = LastInCell(x, x1, origin_.x(), size_);
-            const int ci = int(cell - i0_);
-            const size_t index = size_t(cj) * size_t(cols_) + size_t(ci);
-            if (listed_[index] < 0) List(ci, cj, index);
-            const int* list = candidates_.data() + listed_[index];
-            while (x <= last) {
-                const double xc = x + 0.5;
-                int best = -1;
-                double best2 = std::numeric_limits<double>::infinity();
-                for (int n = 1; n <= list[0]; ++n) {
-                    const size_t k = size_t(list[n]);
-                    const double dx = x_[k] - xc, dy = y_[k] - y, d2 = dx * dx + dy * dy;
-                    if (d2 < best2) best = list[n], best2 = d2;
-                }
-                // Where the first other point to the right of it overtakes it.
-                double until = std::numeric_limits<double>::infinity();
-                const size_t b = size_t(best);
-                for (int n = 1; n <= list[0]; ++n) {
-                    const size_t k = size_t(list[n]);
-                    const double ahead = x_[k] - x_[b];
-                    if (k == b || !(ahead > 0)) continue;
-                    const double dx = x_[k] - xc, dy = y_[k] - y, d2 = dx * dx + dy * dy;
-                    // Short of the crossing by more than its rounding can move it.
-                    const double margin = 1e-9 + (d2 + best2) * 1e-12 / ahead;
-                    until = std::min(until, xc + (d2 - best2) / (2 * ahead) - margin);
-                }
-                const uint32_t colour = colours_[b];
-                const double by = y_[b] - y;
-                for (double place = xc; x <= last && (place == xc || place < until); place = ++x + 0.5) {
-                    const double bx = x_[b] - place;
-                    out[x - x0] = dotRadius2 >= 0 && bx * bx + by * by > dotRadius2 ? 0xffffffffu : colour;
-                }
+            const size_t n = size_t(x - left_);
+            const int ci = t.column[n];
+            const Floats offset = steps - t.within[n];
+            const float* high = dy2 + ci;
+            const Floats a0 = Load(u0 + ci) + offset, a1 = Load(u1 + ci) + offset, a2 = Load(u2 + ci) + offset;
+            const Floats d0 = a0 * a0 + Load(high), d1 = a1 * a1 + Load(high + cols),
+                         d2 = a2 * a2 + Load(high + 2 * cols);
+            Floats least = Min(d0, Min(d1, d2));
+            least = Min(least, __builtin_shufflevector(least, least, 2, 3, 0, 1));
+            least = Min(least, __builtin_shufflevector(least, least, 1, 0, 3, 2));
+            const Floats limit = least + slack;
+            Ints bits = ((d0 <= limit) & Ints{1, 2, 4, 8}) | ((d1 <= limit) & Ints{16, 32, 64, 128}) |
+                        ((d2 <= limit) & Ints{256, 512, 1024, 2048});
+            bits |= __builtin_shufflevector(bits, bits, 2, 3, 0, 1);
+            bits |= __builtin_shufflevector(bits, bits, 1, 0, 3, 2);
+            const unsigned near = unsigned(bits[0]);
+            const double xc = x + 0.5;
+            const bool inside = least[0] < std::min(ring, t.side2[n]);
+            if (!inside || (near & (near - 1)) != 0) {
+                out[x - x0] = Colour(Exact(inside, near, rows, ci, cj, xc, y), xc, y, dotRadius2);
+                ++x;
+                continue;
+            }
+            const int at = __builtin_ctz(near);
+            const size_t best = rows[at >> 2] + size_t(ci - 1 + (at & 3));
+            out[x - x0] = Colour(best, xc, y, dotRadius2);
+            ++x;
+            if (!runs) continue;
+            // The next pixels of the cell keep the point while every point to
+            // the right of it stays farther by more than the slack: point k
+            // gains 2·(aₖ − a) on it per pixel (a: the points' dx here).
+            float dx[12];
+            std::memcpy(dx, &a0, sizeof a0), std::memcpy(dx + 4, &a1, sizeof a1), std::memcpy(dx + 8, &a2, sizeof a2);
+            const float a = dx[at], heightB = high[size_t(at >> 2) * cols + size_t(at & 3)];
+            const Floats spare = least + slack;
+            auto until = [&](Floats ak, Floats dk) {
+                const Floats gain = 2 * (ak - a);
+                const Floats positive = gain > 0 ? gain : Floats{1, 1, 1, 1};
+                return gain > 0 ? (dk - spare) / positive : Floats{kFarRun, kFarRun, kFarRun, kFarRun};
+            };
+            Floats keep = Min(until(a0, d0), Min(until(a1, d1), until(a2, d2)));
+            keep = Min(keep, __builtin_shufflevector(keep, keep, 2, 3, 0, 1));
+            keep = Min(keep, __builtin_shufflevector(keep, keep, 1, 0, 3, 2));
+            const float last = keep[0];
+            for (float moved = 1; x <= x1 && moved < last; ++moved, ++x) {
+                const size_t m = size_t(x - left_);
+                const float ab = a - moved;
+                if (t.column[m] != ci || !(ab * ab + heightB < std::min(ring, t.side2[m]))) break;
+                out[x - x0] = Colour(best, x + 0.5, y, dotRadius2);
             }
         }
     }
 
 private:
-    // Lists the candidates of cell (ci, cj): their count, then the
-    // candidates, from listed_[cell] on in candidates_.
-    void List(int ci, int cj, size_t cell) {
-        const double x0 = origin_.x() + double(i0_ + ci) * size_, x1 = x0 + size_;
-        const double y0 = origin_.y() + double(j0_ + cj) * size_, y1 = y0 + size_;
-        // A pixel centre may fall in the cell by rounding while just outside
-        // it: the cell grows by a hair.
-        const double hair = 1e-6 * size_;
-        auto far2 = [&](double px, double py) {
-            const double dx = std::max(px - (x0 - hair), (x1 + hair) - px), dy = std::max(py - (y0 - hair), (y1 + hair) - py);
-            return dx * dx + dy * dy;
+    // The floats' error in a squared distance within three cells stays
+    // below 1e-5 of a cell side squared; the slack is ten times that.
+    static constexpr float kSlack = 1e-4f;
+    // Cells of at least this many pixels a side look for runs of pixels
+    // with one nearest point; a run never reaches this far.
+    static constexpr double kRunsFrom = 3.5;
+    static constexpr float kFarRun = 1e30f;
+    // Rows of cells held: at least 2·reach + 1, a power of two.
+    static constexpr size_t kRing = 8;
+
+    // Where cell (i, j) of the tile (from i0_, j0_) is held.
+    size_t Cell(int j, int i) const { return size_t(j) % kRing * size_t(cols_) + size_t(i); }
+
+    // Works out row j of cells unless it is held.
+    void Hold(int j) {
+        if (held_[size_t(j) % kRing] == j) return;
+        held_[size_t(j) % kRing] = j;
+        Tables& t = store_;
+        constexpr double kFar = double(1 << 30);
+        const int64_t cell = j0_ + j;
+        const double bottom = origin_.y() + double(cell) * size_;
+        for (int i = 0; i < cols_; ++i) {
+            const size_t k = Cell(j, i);
+            const QPointF p = JitteredPoint(i0_ + i, cell, origin_, size_, low_, span_);
+            t.x[k] = p.x(), t.y[k] = p.y();
+            t.u[k] = float(p.x() - (origin_.x() + double(i0_ + i) * size_));
+            t.v[k] = float(p.y() - bottom);
+            // As Sampler::AtPlace reads it.
+            t.colours[k] = source_.At(Sampler::FloorToInt(std::clamp(p.x(), -kFar, kFar)),
+                                      Sampler::FloorToInt(std::clamp(p.y(), -kFar, kFar)));
+        }
+    }
+
+    // The colour of point k for the pixel at (xc, y): with `dotRadius2`
+    // white where the point lies farther than its root.
+    uint32_t Colour(size_t k, double xc, double y, double dotRadius2) const {
+        const Tables& t = store_;
+        if (dotRadius2 >= 0) {
+            const double dx = t.x[k] - xc, dy = t.y[k] - y;
+            if (dx * dx + dy * dy > dotRadius2) return 0xffffffffu;
+        }
+        return t.colours[k];
+    }
+
+    // The nearest point in doubles where the floats leave it open: among
+    // the lanes in `near` (rows cj − 1 .. cj + 1 at `rows`, columns
+    // ci − 1 .. ci + 2, in the order of the search) when the least of them
+    // is `inside` the cells around, else over the whole reach.
+    size_t Exact(bool inside, unsigned near, const size_t rows[3], int ci, int cj, double xc, double y) const {
+        const Tables& t = store_;
+        size_t best = 0;
+        double best2 = std::numeric_limits<double>::infinity();
+        auto look = [&](size_t k) {
+            const double dx = t.x[k] - xc, dy = t.y[k] - y, d2 = dx * dx + dy * dy;
+            if (d2 < best2) best = k, best2 = d2;
         };
-        auto near2 = [&](double px, double py) {
-            const double dx = std::max({0.0, (x0 - hair) - px, px - (x1 + hair)});
-            const double dy = std::max({0.0, (y0 - hair) - py, py - (y1 + hair)});
-            return dx * dx + dy * dy;
-        };
-        const size_t own = cell;
-        const double bound = far2(x_[own], y_[own]) * (1 + 1e-9);
-        const int at = int(candidates_.size());
-        candidates_.push_back(0);
-        int count = 0;
-        for (int j = cj - reach_; j <= cj + reach_; ++j)
-            for (int i = ci - reach_; i <= ci + reach_; ++i) {
-                const size_t k = size_t(j) * size_t(cols_) + size_t(i);
-                if (near2(x_[k], y_[k]) <= bound) candidates_.push_back(int(k)), ++count;
+        if (!inside) {
+            for (int j = cj - reach_; j <= cj + reach_; ++j)
+                for (int i = ci - reach_; i <= ci + reach_; ++i) look(Cell(j, i));
+        } else {
+            for (unsigned rest = near; rest != 0; rest &= rest - 1) {
+                const int at = __builtin_ctz(rest);
+                look(rows[at >> 2] + size_t(ci - 1 + (at & 3)));
             }
-        candidates_[size_t(at)] = count;
-        listed_[cell] = at;
+        }
+        return best;
     }
 
     // The tables, kept by each thread from tile to tile, so that frame after
     // frame reuses their memory. A tile takes them once its input is
     // rendered (an input that is itself a cell filter has done with them).
     struct Tables {
+        // Per cell of the rows held: its point, the point's place in the
+        // cell (floats within one cell side) and its colour.
         std::vector<double> x, y;
+        std::vector<float> u, v;
         std::vector<uint32_t> colours;
-        std::vector<int> listed, candidates;
+        // Per pixel column of the tile: its cell, its place across the cell
+        // and the squared distance to the nearer side of its three cells.
+        std::vector<int> column;
+        std::vector<float> within, side2;
+        // Per row: the squared heights of the points of three rows of cells.
+        std::vector<float> dy2;
     };
     static Tables& Store() {
         thread_local Tables tables;
@@ -273,17 +336,15 @@ private:
     }
 
     QPointF origin_;
-    double size_;
+    double size_, low_, span_;
     int reach_;
+    int left_;
+    const Sampler& source_;
     int64_t i0_ = 0, j0_ = 0;
-    int cols_ = 0, rows_ = 0;
+    int cols_ = 0;
+    // The row of cells in each place of the ring, −1 for none.
+    int held_[kRing];
     Tables& store_;
-    std::vector<double>& x_;
-    std::vector<double>& y_;
-    std::vector<uint32_t>& colours_;
-    // Per cell: where its list starts in candidates_, −1 until listed.
-    std::vector<int>& listed_;
-    std::vector<int>& candidates_;
 };
 
 // How a scattered-cell filter places its points: cells of side
@@ -310,14 +371,10 @@ CIFilterDefinition ScatteredCells(const QString& name, Scatter s) {
             const int grow = int(std::ceil((s.reach + 1) * size)) + 1;
             const Sampler source(*input, region.adjusted(-grow, -grow, grow, grow), Edge::Clamp);
             CellPoints points(region, c, size, s.low, s.span, s.reach, source);
-            const bool small = size <= CellPoints::kListFrom;
             for (int row = 0; row < region.height(); ++row) {
                 const double y = region.y() + region.height() - 1 - row + 0.5;
                 auto* out = reinterpret_cast<uint32_t*>(into.scanLine(row));
-                if (small)
-                    points.FillRowSmall(y, region.left(), region.right(), out, s.dots ? r * r : -1);
-                else
-                    points.FillRow(y, region.left(), region.right(), out, s.dots ? r * r : -1);
+                points.FillRow(y, region.left(), region.right(), out, s.dots ? r * r : -1);
             }
         };
         return CIImage::imageWithTileRenderer(input->extent(), std::move(renderer));

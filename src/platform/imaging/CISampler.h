@@ -139,8 +139,17 @@ QPointF Place(const CIFilterArguments& arguments, const QString& key, double lim
 constexpr double kFarPlace = 1e7;
 
 // A fixed number in [0, 1) for the cell (i, j) and the component k: the
-// same on every run, thread and tiling.
-double CellJitter(int64_t i, int64_t j, int k);
+// same on every run, thread and tiling. Inline: the cell filters draw one
+// pair per cell, up to one per pixel.
+inline double CellJitter(int64_t i, int64_t j, int k) {
+    // SplitMix64 over the three coordinates.
+    uint64_t z = uint64_t(i) * 0x9E3779B97F4A7C15ull ^ (uint64_t(j) + 0x632BE59BD9B4E019ull) * 0xBF58476D1CE4E5B9ull ^
+                 uint64_t(k + 1) * 0x94D049BB133111EBull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    return double(z >> 11) * (1.0 / 9007199254740992.0); // 53 bits
+}
 
 // Calls out = fn(x, y) for every pixel of the tile `region` of `into`, with
 // (x, y) the pixel's centre.

@@ -7,6 +7,7 @@
 
 #include "platform/imaging/CISampler.h"
 #include "platform/imaging/CoreImageFilter.h"
+#include "platform/imaging/PixelPool.h"
 
 #include <QtCore/QMap>
 #include <gtest/gtest.h>
@@ -293,6 +294,74 @@ TEST(CIStylizeFiltersTest, PointillizeDotsOnWhite) {
     // Dots cover most of the picture, with white between them.
     EXPECT_GT(white, 0);
     EXPECT_LT(white, 90 * 70 / 2);
+}
+
+// The pattern to the bit: each pixel the colour of the point whose squared
+// distance, worked out in doubles as dx·dx + dy·dy, is the least, the first
+// in the order rows j upwards, then i rightwards on a tie (pointillize: white
+// where that distance exceeds r²). Small cells (down to one pixel), sizes
+// either side of where the kernel changes its way of searching, centres off
+// the pixel grid and far outside, on one tile and on tiles of one line.
+TEST(CIStylizeFiltersTest, CellPatternsAreTheExactNearestPoint) {
+    const QImage input = test::NoisyImage(97, 61, 41);
+    const Pixels in = Pixels::Of(input);
+    struct Case {
+        const char* label;
+        const char* filter;
+        double radius;
+        QPointF centre;
+    } cases[] = {
+        {"crystallize r 1", "CICrystallize", 1, {48.5, 30.5}},
+        {"crystallize r 1, off-grid centre", "CICrystallize", 1, {10.37, -3.81}},
+        {"crystallize r 1.5", "CICrystallize", 1.5, {3.2, 60.9}},
+        {"crystallize r 1.715", "CICrystallize", 1.715, {48.5, 30.5}},
+        {"crystallize r 2", "CICrystallize", 2, {0, 0}},
+        {"crystallize r 3", "CICrystallize", 3, {-1000.3, 2000.7}},
+        {"crystallize r 3.11", "CICrystallize", 3.11, {48.5, 30.5}},
+        {"crystallize r 6", "CICrystallize", 6, {7.25, 7.75}},
+        {"crystallize r 6.5", "CICrystallize", 6.5, {-0.1, 33.3}},
+        {"crystallize r 7.72", "CICrystallize", 7.72, {48.5, 30.5}},
+        {"crystallize r 25, centre far out", "CICrystallize", 25, {-9.9e6, 9.9e6}},
+        {"pointillize r 1", "CIPointillize", 1, {48.5, 30.5}},
+        {"pointillize r 1.5", "CIPointillize", 1.5, {10.37, -3.81}},
+        {"pointillize r 3", "CIPointillize", 3, {0, 0}},
+        {"pointillize r 3.25", "CIPointillize", 3.25, {-7.7, 3.1}},
+        {"pointillize r 8", "CIPointillize", 8, {48.5, 30.5}},
+    };
+    for (Case c : cases) {
+        SCOPED_TRACE(c.label);
+        c.centre = QPointF(float(c.centre.x()), float(c.centre.y())); // as the input takes it
+        const bool dots = QLatin1String(c.filter) == QLatin1String("CIPointillize");
+        const double size = dots ? 2 * c.radius : c.radius;
+        const double low = dots ? 0.25 : 0, span = dots ? 0.5 : 1;
+        auto point = [&](int64_t i, int64_t j) {
+            return QPointF(c.centre.x() + (double(i) + low + span * CIKernel::CellJitter(i, j, 0)) * size,
+                           c.centre.y() + (double(j) + low + span * CIKernel::CellJitter(i, j, 1)) * size);
+        };
+        auto expected = [&](int x, int y) {
+            const double px = x + 0.5, py = y + 0.5;
+            const int64_t ci = int64_t(std::floor((px - c.centre.x()) / size));
+            const int64_t cj = int64_t(std::floor((py - c.centre.y()) / size));
+            double best2 = std::numeric_limits<double>::infinity();
+            QPointF best;
+            for (int64_t j = cj - 3; j <= cj + 3; ++j)
+                for (int64_t i = ci - 3; i <= ci + 3; ++i) {
+                    const QPointF p = point(i, j);
+                    const double dx = p.x() - px, dy = p.y() - py, d2 = dx * dx + dy * dy;
+                    if (d2 < best2) best2 = d2, best = p;
+                }
+            if (dots && best2 > c.radius * c.radius) return QRgb(0xffffffffu);
+            return in.Clamped(best.x(), best.y());
+        };
+        auto render = [&] {
+            return CIStylizeFiltersTestApply(QLatin1String(c.filter), {{"inputRadius", c.radius}}, {{"inputCenter", c.centre}}, input);
+        };
+        const Pixels one = render();
+        ASSERT_EQ(one.extent, in.extent);
+        EXPECT_EQ(0, Failures(one.extent, [&](int x, int y) { return one.At(x, y) == expected(x, y); }));
+        const imaging::PixelPool::ScopedLimits lines(imaging::PixelPool::Limits{2, 0, 1});
+        EXPECT_EQ(render().image, one.image) << "tiles of one line";
+    }
 }
 
 TEST(CIStylizeFiltersTest, CellRadiiAreAtLeastOnePixel) {
