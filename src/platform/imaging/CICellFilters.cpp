@@ -101,6 +101,11 @@ Floats Load(const float* from) {
     std::memcpy(&v, from, sizeof v);
     return v;
 }
+Ints LoadInts(const uint32_t* from) {
+    Ints v;
+    std::memcpy(&v, from, sizeof v);
+    return v;
+}
 void Put(float* to, Floats v) { std::memcpy(to, &v, sizeof v); }
 Floats Min(Floats a, Floats b) { return a < b ? a : b; }
 
@@ -161,6 +166,18 @@ public:
     // the nearest point within `reach` cells of the cell holding its centre;
     // with `dotRadius2`, white where that point lies farther than its root.
     void FillRow(double y, int x0, int x1, uint32_t* out, double dotRadius2) {
+        // Runs of pixels with one nearest point are worth finding in cells
+        // of a few pixels a side.
+        const bool runs = size_ >= kRunsFrom;
+        if (dotRadius2 >= 0)
+            runs ? Fill<true, true>(y, x0, x1, out, dotRadius2) : Fill<true, false>(y, x0, x1, out, dotRadius2);
+        else
+            runs ? Fill<false, true>(y, x0, x1, out, dotRadius2) : Fill<false, false>(y, x0, x1, out, dotRadius2);
+    }
+
+private:
+    template <bool kDots, bool kRuns>
+    void Fill(double y, int x0, int x1, uint32_t* out, double dotRadius2) {
         Tables& t = store_;
         const int cj = int(CellIndex(y, origin_.y(), size_) - j0_);
         for (int j = cj - reach_; j <= cj + reach_; ++j) Hold(j);
@@ -187,9 +204,9 @@ public:
         const float* u1 = t.u.data() + rows[1] - 1;
         const float* u2 = t.u.data() + rows[2] - 1;
         const float* dy2 = t.dy2.data() - 1;
-        // Runs of pixels with one nearest point are worth finding in cells
-        // of a few pixels a side.
-        const bool runs = size_ >= kRunsFrom;
+        const uint32_t* c0 = t.colours.data() + rows[0] - 1;
+        const uint32_t* c1 = t.colours.data() + rows[1] - 1;
+        const uint32_t* c2 = t.colours.data() + rows[2] - 1;
         int x = x0;
         while (x <= x1) {
             const size_t n = size_t(x - left_);
@@ -211,15 +228,24 @@ public:
             const double xc = x + 0.5;
             const bool inside = least[0] < std::min(ring, t.side2[n]);
             if (!inside || (near & (near - 1)) != 0) {
-                out[x - x0] = Colour(Exact(inside, near, rows, ci, cj, xc, y), xc, y, dotRadius2);
+                out[x - x0] = Colour<kDots>(Exact(inside, near, rows, ci, cj, xc, y), xc, y, dotRadius2);
+                ++x;
+                continue;
+            }
+            if (!kDots && !kRuns) {
+                // One lane is near: its colour, picked in the lanes.
+                const Ints c = (LoadInts(c0 + ci) & (d0 <= limit)) | (LoadInts(c1 + ci) & (d1 <= limit)) |
+                               (LoadInts(c2 + ci) & (d2 <= limit));
+                const Ints half = c | __builtin_shufflevector(c, c, 2, 3, 0, 1);
+                out[x - x0] = uint32_t((half | __builtin_shufflevector(half, half, 1, 0, 3, 2))[0]);
                 ++x;
                 continue;
             }
             const int at = __builtin_ctz(near);
             const size_t best = rows[at >> 2] + size_t(ci - 1 + (at & 3));
-            out[x - x0] = Colour(best, xc, y, dotRadius2);
+            out[x - x0] = Colour<kDots>(best, xc, y, dotRadius2);
             ++x;
-            if (!runs) continue;
+            if (!kRuns) continue;
             // The next pixels of the cell keep the point while every point to
             // the right of it stays farther by more than the slack: point k
             // gains 2·(aₖ − a) on it per pixel (a: the points' dx here).
@@ -240,12 +266,11 @@ public:
                 const size_t m = size_t(x - left_);
                 const float ab = a - moved;
                 if (t.column[m] != ci || !(ab * ab + heightB < std::min(ring, t.side2[m]))) break;
-                out[x - x0] = Colour(best, x + 0.5, y, dotRadius2);
+                out[x - x0] = Colour<kDots>(best, x + 0.5, y, dotRadius2);
             }
         }
     }
 
-private:
     // The floats' error in a squared distance within three cells stays
     // below 1e-5 of a cell side squared; the slack is ten times that.
     static constexpr float kSlack = 1e-4f;
@@ -281,9 +306,10 @@ private:
 
     // The colour of point k for the pixel at (xc, y): with `dotRadius2`
     // white where the point lies farther than its root.
+    template <bool kDots>
     uint32_t Colour(size_t k, double xc, double y, double dotRadius2) const {
         const Tables& t = store_;
-        if (dotRadius2 >= 0) {
+        if (kDots) {
             const double dx = t.x[k] - xc, dy = t.y[k] - y;
             if (dx * dx + dy * dy > dotRadius2) return 0xffffffffu;
         }
@@ -367,8 +393,12 @@ CIFilterDefinition ScatteredCells(const QString& name, Scatter s) {
         const double r = CIKernel::Number(a, kRadius, 1, 1000, 20);
         auto renderer = [input, c, r, s](const QRect& region, QImage& into) {
             const double size = s.cellsPerRadius * r;
-            // The points searched lie within reach + 1 cells of a pixel.
-            const int grow = int(std::ceil((s.reach + 1) * size)) + 1;
+            // The point a pixel takes lies within √2 cells of it (its own
+            // cell's point is that near), and a dot colours only pixels
+            // within r (half a cell): the colours come from the tile grown by
+            // 1.5 cells. The farther points searched are read too (clamped
+            // to that area) but never taken.
+            const int grow = int(std::ceil(1.5 * size)) + 2;
             const Sampler source(*input, region.adjusted(-grow, -grow, grow, grow), Edge::Clamp);
             CellPoints points(region, c, size, s.low, s.span, s.reach, source);
             for (int row = 0; row < region.height(); ++row) {
