@@ -278,6 +278,9 @@ private:
     // with one nearest point; a run never reaches this far.
     static constexpr double kRunsFrom = 3.5;
     static constexpr float kFarRun = 1e30f;
+    // Cells smaller than this many pixels ask for their rows of the input
+    // before reading them.
+    static constexpr double kPrefetchBelow = 4;
     // Rows of cells held: at least 2·reach + 1, a power of two.
     static constexpr size_t kRing = 8;
 
@@ -290,13 +293,28 @@ private:
         held_[size_t(j) % kRing] = j;
         Tables& t = store_;
         constexpr double kFar = double(1 << 30);
-        const int64_t cell = j0_ + j;
-        const double bottom = origin_.y() + double(cell) * size_;
-        for (int i = 0; i < cols_; ++i) {
-            const size_t k = Cell(j, i);
-            const QPointF p = JitteredPoint(i0_ + i, cell, origin_, size_, low_, span_);
+        // Locals: the stores to the tables could otherwise alias them.
+        const QPointF origin = origin_;
+        const double size = size_, low = low_, span = span_;
+        const int64_t cell = j0_ + j, i0 = i0_;
+        const double bottom = origin.y() + double(cell) * size;
+        const int cols = cols_;
+        if (size < kPrefetchBelow) {
+            // Small cells read every few pixels of a few rows, in no order
+            // the processor foresees: ask for those rows first.
+            const QRect& area = source_.Area();
+            const int lowest = std::max(area.top(), Sampler::FloorToInt(bottom));
+            const int highest = std::min(area.bottom(), Sampler::FloorToInt(bottom + size));
+            for (int row = lowest; row <= highest; ++row) {
+                const uint32_t* pixels = source_.Row(row);
+                for (int px = 0; px < area.width(); px += 16) __builtin_prefetch(pixels + px);
+            }
+        }
+        size_t k = Cell(j, 0);
+        for (int i = 0; i < cols; ++i, ++k) {
+            const QPointF p = JitteredPoint(i0 + i, cell, origin, size, low, span);
             t.x[k] = p.x(), t.y[k] = p.y();
-            t.u[k] = float(p.x() - (origin_.x() + double(i0_ + i) * size_));
+            t.u[k] = float(p.x() - (origin.x() + double(i0 + i) * size));
             t.v[k] = float(p.y() - bottom);
             // As Sampler::AtPlace reads it.
             t.colours[k] = source_.At(Sampler::FloorToInt(std::clamp(p.x(), -kFar, kFar)),
