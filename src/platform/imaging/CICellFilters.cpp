@@ -106,6 +106,19 @@ Ints LoadInts(const uint32_t* from) {
     std::memcpy(&v, from, sizeof v);
     return v;
 }
+// Bit k set where lane k is true (−1).
+unsigned Mask(Ints lanes) {
+#if defined(__SSE__)
+    Floats f;
+    std::memcpy(&f, &lanes, sizeof f);
+    return unsigned(__builtin_ia32_movmskps(f));
+#else
+    Ints bits = lanes & Ints{1, 2, 4, 8};
+    bits |= __builtin_shufflevector(bits, bits, 2, 3, 0, 1);
+    bits |= __builtin_shufflevector(bits, bits, 1, 0, 3, 2);
+    return unsigned(bits[0]);
+#endif
+}
 void Put(float* to, Floats v) { std::memcpy(to, &v, sizeof v); }
 Floats Min(Floats a, Floats b) { return a < b ? a : b; }
 
@@ -220,11 +233,7 @@ private:
             least = Min(least, __builtin_shufflevector(least, least, 2, 3, 0, 1));
             least = Min(least, __builtin_shufflevector(least, least, 1, 0, 3, 2));
             const Floats limit = least + slack;
-            Ints bits = ((d0 <= limit) & Ints{1, 2, 4, 8}) | ((d1 <= limit) & Ints{16, 32, 64, 128}) |
-                        ((d2 <= limit) & Ints{256, 512, 1024, 2048});
-            bits |= __builtin_shufflevector(bits, bits, 2, 3, 0, 1);
-            bits |= __builtin_shufflevector(bits, bits, 1, 0, 3, 2);
-            const unsigned near = unsigned(bits[0]);
+            const unsigned near = Mask(d0 <= limit) | Mask(d1 <= limit) << 4 | Mask(d2 <= limit) << 8;
             const double xc = x + 0.5;
             const bool inside = least[0] < std::min(ring, t.side2[n]);
             if (!inside || (near & (near - 1)) != 0) {
