@@ -2,7 +2,7 @@
 // The scattered-cell filters on a 1920 × 1080 picture, as a slideshow frame
 // renders them: crystallize at the radii of the crystallize transition's
 // frames (1.715 at t = 0.01 and 0.99, 3.11 at t = 0.03 and 0.97, 7.72 at
-// t = 0.1, 25 at its peak) and pointillize at a few radii, centred on the
+// t = 0.1, 13.5 at t = 0.2, 25 at its peak) and pointillize at a few radii, centred on the
 // middle of the picture; on one pixel-pool thread and on the default ones.
 // The radius is the second argument in hundredths.
 #include "platform/imaging/CoreImage.h"
@@ -54,7 +54,7 @@ void BM_CellFilter(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CellFilter)
-    ->ArgsProduct({{0}, {100, 171, 311, 772, 2500}, {1, 0}})
+    ->ArgsProduct({{0}, {100, 171, 311, 772, 1350, 2500}, {1, 0}})
     ->ArgsProduct({{1}, {100, 300, 1000}, {1, 0}})
     ->ArgNames({"filter", "radius", "threads"})
     ->Unit(benchmark::kMillisecond)

@@ -180,7 +180,7 @@ public:
     // with `dotRadius2`, white where that point lies farther than its root.
     void FillRow(double y, int x0, int x1, uint32_t* out, double dotRadius2) {
         // Runs of pixels with one nearest point are worth finding in cells
-        // of a few pixels a side.
+        // of a dozen pixels a side and more.
         const bool runs = size_ >= kRunsFrom;
         if (dotRadius2 >= 0)
             runs ? Fill<true, true>(y, x0, x1, out, dotRadius2) : Fill<true, false>(y, x0, x1, out, dotRadius2);
@@ -284,8 +284,11 @@ private:
     // below 1e-5 of a cell side squared; the slack is ten times that.
     static constexpr float kSlack = 1e-4f;
     // Cells of at least this many pixels a side look for runs of pixels
-    // with one nearest point; a run never reaches this far.
-    static constexpr double kRunsFrom = 3.5;
+    // with one nearest point (in smaller ones the runs are too short to pay
+    // for the look: at radius 7.72 it cost a third more, at 13.5 it breaks
+    // even, at 25 it saves a third).
+    static constexpr double kRunsFrom = 12;
+    // Farther than any run reaches: points that do not gain on the nearest.
     static constexpr float kFarRun = 1e30f;
     // Cells smaller than this many pixels ask for their rows of the input
     // before reading them.
