@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <vector>
 #include <cmath>
@@ -133,7 +134,7 @@ void AddBytes(uint32_t* sums, const uint8_t* bytes, int count) {
 void ReduceLines(const CIKernel::Sampler& source, const QRect& whole, int k, QImage& small, int from, int to) {
     using Quad = uint32_t __attribute__((vector_size(16)));
     const int area = k * k;
-    const int shift = area == 1 ? 0 : (area == 4 ? 2 : (area == 16 ? 4 : (area == 64 ? 6 : (area == 256 ? 8 : 10))));
+    const int shift = std::countr_zero(unsigned(area)); // k is a power of two
     const QRect held = source.Area();
     const int x0 = whole.left() * k, x1 = (whole.right() + 1) * k; // input columns [x0, x1)
     const bool columnsHeld = held.left() <= x0 && held.right() >= x1 - 1;
@@ -185,7 +186,7 @@ CIImageRef BloomFrame(const CIImageRef& input, double sigma, double intensity) {
     const QRect extent = CIImage::IntegralRect(input->extent());
     if (intensity == 0 || extent.isEmpty()) return ExactBloom(input, sigma, intensity);
     int k = 1;
-    while (k < kBloomFrameMostReduction && sigma >= 2 * k * (kBloomFrameReduceFrom / 2)) k *= 2;
+    while (k < kBloomFrameMostReduction && sigma >= k * kBloomFrameReduceFrom) k *= 2;
     // Averaging blocks of k and reading back bilinearly blur by themselves,
     // as a Gaussian of variance k²/4 would (k²/12 and k²/6): the reduced
     // copy's blur makes up the rest.

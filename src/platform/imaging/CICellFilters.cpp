@@ -304,7 +304,6 @@ private:
         if (held_[size_t(j) % kRing] == j) return;
         held_[size_t(j) % kRing] = j;
         Tables& t = store_;
-        constexpr double kFar = double(1 << 30);
         // Locals: the stores to the tables could otherwise alias them.
         const QPointF origin = origin_;
         const double size = size_, low = low_, span = span_;
@@ -328,9 +327,7 @@ private:
             t.x[k] = p.x(), t.y[k] = p.y();
             t.u[k] = float(p.x() - (origin.x() + double(i0 + i) * size));
             t.v[k] = float(p.y() - bottom);
-            // As Sampler::AtPlace reads it.
-            t.colours[k] = source_.At(Sampler::FloorToInt(std::clamp(p.x(), -kFar, kFar)),
-                                      Sampler::FloorToInt(std::clamp(p.y(), -kFar, kFar)));
+            t.colours[k] = source_.AtPlace(p.x(), p.y());
         }
     }
 

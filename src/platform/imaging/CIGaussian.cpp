@@ -102,6 +102,16 @@ inline uint16_t MulRoundWide(uint16_t x, uint16_t w) {
 // and below added before the multiply. The sums are never negative: they
 // are taken as unsigned here. One call does a whole column strip, in blocks
 // whose sums stay in registers while the rows are added.
+// ColumnSums16 for the components [from, n), one at a time (the rest after
+// whole blocks).
+void ColumnSumsFrom(uint16_t* acc, const uint8_t* const* mid, const uint16_t* w, int r, int from, int n) {
+    for (int i = from; i < n; ++i) {
+        uint16_t v = MulRoundWide(uint16_t(mid[0][i] << 7), w[0]);
+        for (int k = 1; k <= r; ++k) v = uint16_t(v + MulRoundWide(uint16_t((mid[k][i] + mid[-k][i]) << 7), w[k]));
+        acc[i] = v;
+    }
+}
+
 KAVIO_VECTOR_CLONES
 void ColumnSums16(uint16_t* __restrict acc, const uint8_t* const* rows, const uint16_t* w, int r, int n) {
     constexpr int kBlock = 64;
@@ -119,11 +129,7 @@ void ColumnSums16(uint16_t* __restrict acc, const uint8_t* const* rows, const ui
         }
         for (int i = 0; i < kBlock; ++i) acc[i0 + i] = s[i];
     }
-    for (int i = i0; i < n; ++i) {
-        uint16_t v = MulRoundWide(uint16_t(mid[0][i] << 7), w[0]);
-        for (int k = 1; k <= r; ++k) v = uint16_t(v + MulRoundWide(uint16_t((mid[k][i] + mid[-k][i]) << 7), w[k]));
-        acc[i] = v;
-    }
+    ColumnSumsFrom(acc, mid, w, r, i0, n);
 }
 
 // o[i] = Σ_k w(|k|) c[i + 4k], the taps paired (a column sum is at most
@@ -158,6 +164,15 @@ __attribute__((target("avx2"))) inline __m256i MulRoundWide8(__m256i x, __m256i 
     return _mm256_add_epi16(_mm256_mulhi_epu16(x, w), _mm256_srli_epi16(_mm256_mullo_epi16(x, w), 15));
 }
 
+// Four vectors of sums, sixty-four 16-bit components, stored from `to` on.
+__attribute__((target("avx2"))) inline void StoreBlock(void* to, __m256i s0, __m256i s1, __m256i s2, __m256i s3) {
+    auto* at = static_cast<__m256i*>(to);
+    _mm256_storeu_si256(at, s0);
+    _mm256_storeu_si256(at + 1, s1);
+    _mm256_storeu_si256(at + 2, s2);
+    _mm256_storeu_si256(at + 3, s3);
+}
+
 __attribute__((target("avx2"))) inline __m256i Widened(const uint8_t* from) {
     return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
 }
@@ -186,17 +201,9 @@ __attribute__((target("avx2"))) void ColumnSums16Avx2(uint16_t* acc, const uint8
             s2 = _mm256_add_epi16(s2, PairSum(a + 32, b + 32, wk));
             s3 = _mm256_add_epi16(s3, PairSum(a + 48, b + 48, wk));
         }
-        auto* to = reinterpret_cast<__m256i*>(acc + i0);
-        _mm256_storeu_si256(to, s0);
-        _mm256_storeu_si256(to + 1, s1);
-        _mm256_storeu_si256(to + 2, s2);
-        _mm256_storeu_si256(to + 3, s3);
+        StoreBlock(acc + i0, s0, s1, s2, s3);
     }
-    for (int i = i0; i < n; ++i) {
-        uint16_t v = MulRoundWide(uint16_t(mid[0][i] << 7), w[0]);
-        for (int k = 1; k <= r; ++k) v = uint16_t(v + MulRoundWide(uint16_t((mid[k][i] + mid[-k][i]) << 7), w[k]));
-        acc[i] = v;
-    }
+    ColumnSumsFrom(acc, mid, w, r, i0, n);
 }
 
 __attribute__((target("avx2"))) inline __m256i Loaded(const int16_t* from) {
@@ -230,20 +237,10 @@ __attribute__((target("avx2"))) void PairedTaps16Avx2(int16_t* o, const int16_t*
             s2 = _mm256_add_epi16(s2, TapPair(left + 32, right + 32, wk));
             s3 = _mm256_add_epi16(s3, TapPair(left + 48, right + 48, wk));
         }
-        auto* to = reinterpret_cast<__m256i*>(o + i0);
-        _mm256_storeu_si256(to, s0);
-        _mm256_storeu_si256(to + 1, s1);
-        _mm256_storeu_si256(to + 2, s2);
-        _mm256_storeu_si256(to + 3, s3);
+        StoreBlock(o + i0, s0, s1, s2, s3);
     }
-    for (int i = i0; i < n; ++i) {
-        int16_t v = centre ? MulRound(c[i], w[0]) : int16_t(0);
-        for (int k = 1; k <= r; ++k) {
-            if (!(k >= lo && k <= hi) && !(-k >= lo && -k <= hi)) continue;
-            v = int16_t(v + MulRound(int16_t(c[i - 4 * k] + c[i + 4 * k]), w[k]));
-        }
-        o[i] = v;
-    }
+    // The rest: each component by itself, as the portable loops take it.
+    PairedTaps16(o + i0, c + i0, w, r, lo, hi, n - i0);
 }
 
 #endif

@@ -49,11 +49,6 @@ void Sampler::CacheBounds() {
     stride_ = pixels_.bytesPerLine();
 }
 
-uint32_t Sampler::AtPlace(double x, double y) const {
-    constexpr double kFar = double(1 << 30);
-    return At(int(std::floor(std::clamp(x, -kFar, kFar))), int(std::floor(std::clamp(y, -kFar, kFar))));
-}
-
 uint32_t Mix(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, int wx, int wy) {
     uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) {

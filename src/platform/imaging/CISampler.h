@@ -50,7 +50,13 @@ public:
         return Row(y)[x - left_];
     }
     // The pixel containing the place (x, y).
-    uint32_t AtPlace(double x, double y) const;
+    uint32_t AtPlace(double x, double y) const { return At(PixelOf(x), PixelOf(y)); }
+    // The pixel column (or row) holding the place coordinate v, places far
+    // outside any picture limited to ±2^30 first (no overflow).
+    static int PixelOf(double v) {
+        constexpr double kFar = double(1 << 30);
+        return FloorToInt(std::clamp(v, -kFar, kFar));
+    }
 
     // True when the 2 × 2 block from (x, y) to (x + 1, y + 1) lies inside.
     bool HoldsBlock(int x, int y) const { return x >= left_ && y >= bottom_ && x < right_ && y < top_; }

@@ -386,19 +386,11 @@ CIFilterDefinition PageCurlTransition() {
             std::optional<CIKernel::Sampler> backside;
             if (back) backside.emplace(*back, whole);
             constexpr double kPi = 3.14159265358979323846;
-            // A coordinate of a place taken to its pixel's, as
-            // Sampler::AtPlace does (limited to ±2^30, then rounded down).
-            static constexpr double kFar = double(1 << 30);
-            auto pixelOf = [](double v) { return CIKernel::Sampler::FloorToInt(std::clamp(v, -kFar, kFar)); };
-            // Pixel (ix, iy); inside, straight from its row.
-            auto read = [](const CIKernel::Sampler& from, int ix, int iy) {
-                return from.HoldsBlock(ix, iy) ? from.Row(iy)[ix - from.Left()] : from.At(ix, iy);
-            };
             // The back of the page at pixel (ix, iy): inputBacksideImage, else
             // the page lightened 70% towards white.
             auto backAt = [&](int ix, int iy) -> uint32_t {
-                if (backside) return read(*backside, ix, iy);
-                const uint32_t p = read(page, ix, iy);
+                if (backside) return backside->At(ix, iy);
+                const uint32_t p = page.At(ix, iy);
                 const uint32_t alpha = p >> 24;
                 const uint32_t white = alpha * 0x010101u | (alpha << 24);
                 return Mix256(p, white, 179);
@@ -406,7 +398,7 @@ CIFilterDefinition PageCurlTransition() {
             // The front of the cylinder at pixel (ix, iy), darker as it turns
             // away.
             auto frontAt = [&](int ix, int iy, uint32_t shade) {
-                const uint32_t p = read(page, ix, iy);
+                const uint32_t p = page.At(ix, iy);
                 return Mix256(p, p & 0xff000000u, shade);
             };
             const double left = field.left(), right = field.right(), low = field.top(), high = field.bottom();
@@ -447,12 +439,12 @@ CIFilterDefinition PageCurlTransition() {
                     if (s > fold) {
                         const Curl curl = curlAt(s);
                         const double fx = x + curl.front * ca;
-                        c.frontIn = fx >= left && fx < right, c.frontX = pixelOf(fx);
+                        c.frontIn = fx >= left && fx < right, c.frontX = CIKernel::Sampler::PixelOf(fx);
                         c.shade = curl.shade, c.layer = 1;
                         backShift = curl.back;
                     }
                     const double bx = x + backShift * ca;
-                    c.backIn = bx >= left && bx < right, c.backX = pixelOf(bx);
+                    c.backIn = bx >= left && bx < right, c.backX = CIKernel::Sampler::PixelOf(bx);
                 }
                 for (int row = 0; row < region.height(); ++row) {
                     auto* out = reinterpret_cast<uint32_t*>(into.scanLine(row));
@@ -460,7 +452,7 @@ CIFilterDefinition PageCurlTransition() {
                     const uint32_t* in = target.Row(row);
                     const double y = region.y() + region.height() - 1 - row + 0.5;
                     const bool rowIn = y >= low && y < high;
-                    const int iy = pixelOf(y);
+                    const int iy = CIKernel::Sampler::PixelOf(y);
                     for (int col = 0; col < columns; ++col) {
                         const Column& c = plan[size_t(col)];
                         if (c.layer == 2) {
@@ -493,7 +485,7 @@ CIFilterDefinition PageCurlTransition() {
                     int ix = 0, iy = 0;
                     auto pagePoint = [&](double shift) {
                         const double px = x + shift * ca, py = y + shift * sa;
-                        ix = pixelOf(px), iy = pixelOf(py);
+                        ix = CIKernel::Sampler::PixelOf(px), iy = CIKernel::Sampler::PixelOf(py);
                         return px >= left && px < right && py >= low && py < high;
                     };
                     uint32_t top = 0, below;
