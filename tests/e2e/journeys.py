@@ -12,6 +12,7 @@ that shows only now and then fails the stage too.
 """
 
 import argparse
+import importlib
 import os
 import random
 import re
@@ -1172,7 +1173,24 @@ def main():
     os.makedirs(OPTIONS.output, exist_ok=True)
     loader = unittest.TestLoader()
     module = sys.modules[__name__]
-    suite = loader.loadTestsFromNames(rest, module) if rest else loader.loadTestsFromTestCase(Journey)
+    # Journeys of one area may live in a file of their own (journeys_<area>.py,
+    # each a subclass of Journey): they import this module by its name, which
+    # must be this very module, not a second copy with OPTIONS unset.
+    sys.modules.setdefault("journeys", module)
+    extra = [importlib.import_module(os.path.splitext(name)[0])
+             for name in sorted(os.listdir(os.path.dirname(os.path.abspath(__file__))))
+             if re.match(r"^journeys_\w+\.py$", name)]
+    for other in extra:
+        for key, value in vars(other).items():
+            if isinstance(value, type) and issubclass(value, Journey) and value is not Journey:
+                setattr(module, key, value)
+    if rest:
+        suite = loader.loadTestsFromNames(rest, module)
+    else:
+        suite = unittest.TestSuite([loader.loadTestsFromTestCase(Journey)] +
+                                   [loader.loadTestsFromTestCase(value) for other in extra
+                                    for value in vars(other).values()
+                                    if isinstance(value, type) and issubclass(value, Journey) and value is not Journey])
     runner = unittest.TextTestRunner(verbosity=2)
     result = runner.run(suite)
     sys.exit(0 if result.wasSuccessful() else 1)
