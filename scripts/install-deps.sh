@@ -17,6 +17,8 @@ PACKAGES=(
   libxcb1-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libvips-tools imagemagick poppler-utils xdotool
+  # real photographs for the benchmarks (bench/RealPhotos.h)
+  lomiri-wallpapers-16.04
   # fonts, headless display for GUI tests
   fonts-noto-cjk xvfb xauth dbus-x11 attr xdotool
   # the end-to-end journeys: a window manager, xprop, a trash lister (gio)
