@@ -48,6 +48,9 @@ private:
     std::shared_ptr<Entry> entry_;
 };
 
+// Whether a run is under way on the main thread (a run that starts then is
+// nested in it). Any thread.
+bool AnyMainThreadRun();
 // Stops the runs on the main thread.
 void StopMainThreadRuns();
 // The program is quitting: stops every run on every thread, and every run

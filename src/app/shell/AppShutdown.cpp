@@ -1,5 +1,6 @@
-// KavioApplication: the quit path: the picture viewers asked to close, the
-// managers' saves, their end and the wait for quit locks.
+// KavioApplication: the quit path: the windows with unsaved work asked, the
+// picture viewers asked to close, the managers' saves, their end and the
+// wait for quit locks.
 #include "app/shell/KavioApplication.h"
 
 #include "app/shell/AppManagers.h"
@@ -10,6 +11,7 @@
 #include "tasks/AppQuitLocker.h"
 #include "viewers/FolderViewerMng.h"
 #include "viewers/PictureViewerAccess.h"
+#include "widgets/windows/UnsavedWork.h"
 #include "widgets/windows/WindowList.h"
 
 #include <QtCore/QEventLoop>
@@ -39,12 +41,16 @@ void WaitInLocalLoop(int ms) {
 bool KavioApplication::Event_CancelClose() {
     if (!PrIsInited) return false;
     LogMng::AddToLog(kSenderApp, QStringLiteral("アプリケーションの終了が要求されました"));
+    const auto cancelled = [] {
+        LogMng::AddToLog(kSenderApp, QStringLiteral("アプリケーションの終了はユーザーによってキャンセルされました"));
+        return true;
+    };
+    // The windows that only ask come first: a Cancel there leaves every
+    // window open, where a picture viewer asked closes.
+    if (!UnsavedWorkWindows::AskAllBeforeQuit()) return cancelled();
     if (const AppManagers::ViewerCloser close = AppManagers::PictureViewerCloser()) {
         for (int64_t index = PictureViewerAccess::CountViewer() - 1; index >= 0; --index) {
-            if (!close(index)) {
-                LogMng::AddToLog(kSenderApp, QStringLiteral("アプリケーションの終了はユーザーによってキャンセルされました"));
-                return true;
-            }
+            if (!close(index)) return cancelled();
         }
     }
     LogMng::AddToLog(kSenderApp, QStringLiteral("アプリケーションの終了要求を受理しました"));

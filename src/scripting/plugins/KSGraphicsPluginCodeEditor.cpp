@@ -304,24 +304,32 @@ void KSGraphicsPluginCodeEditor::PushButton1_Action() {
 
 // ---- closing ----
 
-// True refuses the close.
-bool KSGraphicsPluginCodeEditor::Event_CancelClose() {
-    if (!save_->isEnabled()) return false;
+bool KSGraphicsPluginCodeEditor::HoldsUnsavedWork() const { return save_->isEnabled(); }
+
+// Save, Don't Save or Cancel: true when the window may go.
+bool KSGraphicsPluginCodeEditor::AskBeforeQuit() {
+    if (!HoldsUnsavedWork()) return true;
     const MessageButton answer = ModMessage::Msg_ShowMessage_3_Button(
         MC::Msg_Plugin_SaveBeforeClose_q(),
         MC::Msg_Plugin_UnsavedAppliesOnce(), MC::Save(),
         MC::DontSave(), MC::Cancel(), 2);
     switch (answer) {
     case MessageButton::Alternate:
-        return true;
+        return false;
     case MessageButton::Action:
         PBSave_Action();
         // A save that failed (its message shown) keeps the script here.
-        return save_->isEnabled();
+        return !save_->isEnabled();
     default:
-        save_->setEnabled(false);
-        return false;
+        return true;
     }
+}
+
+// True refuses the close.
+bool KSGraphicsPluginCodeEditor::Event_CancelClose() {
+    if (!AskBeforeQuit()) return true;
+    save_->setEnabled(false);
+    return false;
 }
 
 void KSGraphicsPluginCodeEditor::Event_Close() {
