@@ -369,13 +369,18 @@ void KSGraphicsPluginCodeEditor::AddMenuHandlers() {
     };
     // The settings dialog is modal, so the menu bar's shortcuts (whose
     // windows it blocks) do not reach the editor: it takes the items' keys
-    // itself and runs its own handlers.
-    for (const char* name : {"EditSelectAll", "FileClose", "FileSaveSeve"}) {
+    // itself and runs its own handlers, and the quit key runs the
+    // application's quit (which asks this editor first).
+    for (const char* name : {"EditSelectAll", "FileClose", "FileSaveSeve", "FileQuit"}) {
         const QString item = QString::fromLatin1(name);
         const MenuItem* menuItem = Menus::Item(item);
         if (!menuItem || menuItem->shortcut().isEmpty()) continue;
         auto* shortcut = new QShortcut(menuItem->shortcut(), this);
         shortcut->setContext(Qt::WindowShortcut);
+        if (item == QLatin1String("FileQuit")) {
+            connect(shortcut, &QShortcut::activated, this, [item] { Menus::Dispatch(Menus::Item(item)); });
+            continue;
+        }
         connect(shortcut, &QShortcut::activated, this, [this, item] {
             if (!CommandEnabled(item)) return;
             if (MenuWindow* own = MenuWindow::Find(this)) own->Handlers.Run(item, 0);

@@ -17,7 +17,8 @@
 // got. Text the program puts in (opening, Revert) is no edit.
 //
 // Closing with unsaved changes asks whether to save; a save that fails keeps
-// the window open. Quitting asks the same (UnsavedWork). While the editor is open it holds one of the dialog's
+// the window open. Quitting asks the same (UnsavedWork); the quit key works
+// in the editor, which the modal dialog's block keeps from the menu bar. While the editor is open it holds one of the dialog's
 // locks (the dialog refuses OK and Cancel while any editor is open).
 //
 // Main thread only.

@@ -3,14 +3,18 @@
 // scripting window with typed text, the plug-in script editor with changes
 // its file has not got, the plug-in element editor with edited elements.
 // Cancel keeps the program, the windows and their work; Save writes as the
-// window's Save does; Don't Save and Close let the quit go on.
+// window's Save does; Don't Save and Close let the quit go on. The quit key
+// works in the script editor, which the menu bar's shortcut does not reach
+// (its settings dialog is modal).
 #include "ShellFixture.h"
 
+#include "app/menus/Menu.h"
 #include "core/errors/ModMessage.h"
 #include "core/errors/ScriptedPrompter.h"
 #include "core/prefs/PlanePrefs.h"
 #include "messages/MC.h"
 #include "picture/edit/MPicMng.h"
+#include "runtime/menus/Menus.h"
 #include "scripting/KavioScriptWindow.h"
 #include "scripting/plugins/KSGraphicsPluginCodeEditor.h"
 #include "scripting/plugins/KSGraphicsPluginSettingEditor.h"
@@ -19,6 +23,7 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
@@ -75,8 +80,11 @@ TEST_F(QuitQuestions, TheScriptWindowAndTheScriptEditorAreAskedCancelKeepsTheirW
         QStringList asked;
         bool quits;
         bool fileSaved;
+        bool key = false; // Ctrl+Q in the editor, else File > Quit
     };
     const Case cases[] = {
+        {"Ctrl+Q in the editor, Save", false, true, MessageButton::None, MessageButton::Action, {editor}, true, true,
+         true},
         {"the script window: Cancel", true, true, MessageButton::Cancel, MessageButton::None, {script}, false, false},
         {"Close, the editor: Cancel", true, true, MessageButton::Action, MessageButton::Alternate, {script, editor},
          false, false},
@@ -87,6 +95,10 @@ TEST_F(QuitQuestions, TheScriptWindowAndTheScriptEditorAreAskedCancelKeepsTheirW
          true, false},
         {"nothing typed or edited", false, false, MessageButton::None, MessageButton::None, {}, true, false},
     };
+    Menus::ResetForTesting();
+    Menu menu;
+    Menus::SetMenuBar(&menu);
+    App()->_ApplicationAddMenuHandlers();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ClearLog();
@@ -105,6 +117,11 @@ TEST_F(QuitQuestions, TheScriptWindowAndTheScriptEditorAreAskedCancelKeepsTheirW
         KSGraphicsPluginWindow dialog;
         bool quit = false;
         const KSGraphicsPluginWindow::ScopedModalRunner runner([&](KSGraphicsPluginWindow& shown) {
+            // Modal as the program shows it: the menu bar's keys do not
+            // reach its editors.
+            shown.hide();
+            shown.setWindowModality(Qt::ApplicationModal);
+            shown.show();
             shown.PBEdit()->click();
             QPointer<KSGraphicsPluginCodeEditor> code;
             for (QWidget* child : shown.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
@@ -114,9 +131,16 @@ TEST_F(QuitQuestions, TheScriptWindowAndTheScriptEditorAreAskedCancelKeepsTheirW
                 code->EFImp()->moveCursor(QTextCursor::End);
                 code->EFImp()->insertPlainText(QStringLiteral("' mine\n"));
             }
-            // The script window in front: asked first.
-            WindowList::BringToFront(window);
-            quit = App()->RequestQuit();
+            if (c.key) {
+                code->activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(code));
+                QTest::keyClick(code->EFImp(), Qt::Key_Q, Qt::ControlModifier);
+                quit = !exitCodes.isEmpty();
+            } else {
+                // The script window in front: asked first.
+                WindowList::BringToFront(window);
+                quit = App()->RequestQuit();
+            }
             if (!c.quits) {
                 // Both windows as they were, with their work.
                 ASSERT_TRUE(code);
@@ -140,6 +164,7 @@ TEST_F(QuitQuestions, TheScriptWindowAndTheScriptEditorAreAskedCancelKeepsTheirW
         window->EditField1()->document()->setModified(false);
         delete window;
     }
+    Menus::ResetForTesting();
 }
 
 TEST_F(QuitQuestions, TheElementEditorAsksToSaveItsEditedElements) {
