@@ -3,10 +3,12 @@ and a quit after a long session ends the program at once."""
 
 import os
 import re
+import shutil
 import signal
+import subprocess
 import time
 
-from harness import COLOURS, solid, wait_until, write_png
+from harness import COLOURS, decode, gradient, pixel_of, solid, wait_until, write_png
 from journeys import Journey
 
 
@@ -116,18 +118,30 @@ class QuitJourney(Journey):
             self.assertIn("PluginInfo=[Mine]", text.read())
 
     def test_quit_3_after_a_long_session(self):
-        """Two minimized picture windows, a minimized folder window and a
-        conversion run, then Ctrl+Q on the front folder window: the program
-        ends at once, with its settings saved."""
+        """A long session: two minimized picture windows, one of them with an
+        edited picture, a minimized folder window, and a conversion of many
+        large pictures under way in the front folder window. Ctrl+Q there
+        asks about the edited picture; after Save the program ends at once,
+        not after the rest of the conversion: the picture is saved, every
+        picture of the batch is either converted or untouched, and the
+        settings are saved."""
         s = self.session
         folder = s.path("session")
+        batch = s.path("batch")
         os.makedirs(folder)
-        names = ["a.png", "b.png", "c.png", "d.png"]
-        for i, name in enumerate(names):
-            write_png(os.path.join(folder, name), 320, 240, solid(COLOURS[i]))
-        s.start(folder)
+        os.makedirs(batch)
+        write_png(os.path.join(folder, "a.png"), 320, 240, gradient(320))
+        write_png(os.path.join(folder, "b.png"), 320, 240, solid(COLOURS[1]))
+        # Large pictures, each some time to convert: the batch lasts far
+        # longer than a quit may.
+        large = os.path.join(batch, "p00.png")
+        subprocess.run(["convert", "-size", "5000x4000", "gradient:red-blue", large], check=True)
+        for i in range(1, 40):
+            shutil.copy(large, os.path.join(batch, "p%02d.png" % i))
+        s.start(folder, batch)
         window = self.folder_window("session")
-        self.thumbnails_shown(window, COLOURS[:4], 40)
+        front = s.wait_window("^batch$", "the folder window of batch")
+        self.thumbnails_shown(window, COLOURS[1:2], 40)
 
         def open_picture(name):
             s.activate(window)
@@ -145,32 +159,39 @@ class QuitJourney(Journey):
         self.drag_tab(tab, (200, 230))
         torn = wait_until(lambda: [w for w in s.windows("^Kavio b\\.png$") if w != viewer], "the torn-off window")[0]
         s.wait_window("^Kavio a\\.png$", "the first picture window left with a.png")
-
-        # A conversion run: c.png to JPEG, from the folder window.
-        s.activate(window)
-        shown = s.wait_probe("^session$", lambda w: w.find("cell", "^c\\.png$"), "the cell of c.png")
-        s.click_widget(shown.find("cell", "^c\\.png$")[0])
-        s.wait_drawn_selection("^session$", ["c.png"], "c.png drawn selected")
-        s.menu("^session$", "File", "Save/Convert", r"Convert to JPEG\.\.\.")
-        options = s.wait_probe("^Options$", lambda w: w.find("button", "^OK$"), "the JPEG options")
-        s.click_widget(options.find("button", "^OK$")[0])
-        wait_until(lambda: os.path.exists(os.path.join(folder, "c.jpg")), "c.png converted to JPEG")
-
-        # A second folder window in front; the first one and both picture
-        # windows minimized.
-        s.activate(window)
-        s.menu("^session$", "File", "New List Window")
-        front = wait_until(lambda: [w for w in s.windows(".") if w not in (window, viewer, torn)
-                                    and s.title(w) and s.title(w) != "session"
-                                    and not s.title(w).startswith("Kavio")], "the second folder window")[0]
+        # a.png edited: turned left to right.
+        s.activate(viewer)
+        s.menu("^Kavio a\\.png$", "Image", "Flip Horizontally")
         for minimized in (viewer, torn, window):
             s.x(["xdotool", "windowminimize", "--sync", str(minimized)])
+
+        # The conversion of the batch, under way.
         s.activate(front)
+        shown = s.wait_probe("^batch$", lambda w: w.find("cell", "^p00\\.png$"), "the batch's pictures")
+        s.click_widget(shown.find("cell", "^p00\\.png$")[0])
+        s.key("ctrl+a")
+        s.menu("^batch$", "File", "Save/Convert", r"Convert to JPEG\.\.\.")
+        options = s.wait_probe("^Options$", lambda w: w.find("button", "^OK$"), "the JPEG options")
+        s.click_widget(options.find("button", "^OK$")[0])
+        wait_until(lambda: any(name.endswith(".jpg") for name in os.listdir(batch)), "the conversion under way")
         s.screenshot("before-quit")
         before = self.settings_time()
-        started = time.monotonic()
+
         s.key("ctrl+q", window=front)
-        self.assertEqual(s.wait_exit("kavio to quit after Ctrl+Q"), 0)
+        question = "^The Image “a\\.png” has been modified"
+        box = s.wait_probe("", lambda w: w.find("label", question), "the edited picture's question")
+        s.screenshot("question")
+        started = time.monotonic()
+        s.click_widget(box.find("button", "^Save$")[0])
+        self.assertEqual(s.wait_exit("kavio to quit after Save"), 0)
         took = time.monotonic() - started
-        self.assertLess(took, 5, "quitting took %.1f s" % took)
+        left = sorted(os.listdir(batch))
+        self.assertLess(took, 10, "quitting took %.1f s" % took)
+        self.assertTrue(any(name.endswith(".png") for name in left), "the conversion ended before the quit: %s" % left)
         self.assertGreater(self.settings_time(), before)
+        # Saved: red rises from right to left now.
+        saved = decode(os.path.join(folder, "a.png"))
+        self.assertGreater(pixel_of(saved, 0, 120)[0], pixel_of(saved, 319, 120)[0])
+        # Each picture of the batch converted or untouched, no leftovers.
+        self.assertEqual(len(left), 40, left)
+        self.assertFalse([name for name in left if name.startswith(".")], left)

@@ -7,6 +7,7 @@
 #include "core/errors/ErrMng.h"
 #include "core/errors/LogMng.h"
 #include "folderview/window/ViewerBaseWindow.h"
+#include "runtime/AppQuitting.h"
 #include "scripting/ScriptRuns.h"
 #include "tasks/AppQuitLocker.h"
 #include "viewers/FolderViewerMng.h"
@@ -112,6 +113,7 @@ bool KavioApplication::RequestQuit() {
     // during the wait) joins the one running.
     if (quitting_) return true;
     quitting_ = true;
+    AppQuitting::SetQuitting(true);
     bool cancelled = false;
     try {
         cancelled = Event_CancelClose();
@@ -121,6 +123,7 @@ bool KavioApplication::RequestQuit() {
     }
     if (cancelled) {
         quitting_ = false;
+        AppQuitting::SetQuitting(false);
         return false;
     }
     if (exit_)

@@ -14,6 +14,7 @@
 #include "core/prefs/PlanePrefs.h"
 #include "messages/MC.h"
 #include "picture/edit/MPicMng.h"
+#include "runtime/AppQuitting.h"
 #include "runtime/menus/Menus.h"
 #include "scripting/KavioScriptWindow.h"
 #include "scripting/plugins/KSGraphicsPluginCodeEditor.h"
@@ -52,7 +53,9 @@ protected:
         scope.reset(); // the previous one restores its own first
         scope = std::make_unique<ModMessage::ScopedPrompter>(prompter);
         for (int i = 0; i < 8; ++i) {
-            prompter->AnswerMessage([answers](const MessageRequest& m) {
+            prompter->AnswerMessage([this, answers](const MessageRequest& m) {
+                // Work started by an answer (a save) knows that the program quits.
+                if (!AppQuitting::IsQuitting()) ++askedNotQuitting;
                 const auto it = answers.find(m.message);
                 return it == answers.end() ? MessageButton::None : it->second;
             });
@@ -62,6 +65,7 @@ protected:
     bool Saved() const { return Ran().contains(QStringLiteral("SaveAppPref")); }
 
     QTemporaryDir dir;
+    int askedNotQuitting = 0;
     std::shared_ptr<ScriptedPrompter> prompter;
     std::unique_ptr<ModMessage::ScopedPrompter> scope;
 };
@@ -154,6 +158,9 @@ TEST_F(QuitQuestions, TheScriptWindowAndTheScriptEditorAreAskedCancelKeepsTheirW
                               FolderItem(scriptPath));
 
         EXPECT_EQ(prompter->MessageTexts(), c.asked);
+        EXPECT_EQ(askedNotQuitting, 0);
+        // A cancelled quit: the program goes on.
+        EXPECT_EQ(AppQuitting::IsQuitting(), c.quits);
         EXPECT_EQ(quit, c.quits);
         EXPECT_EQ(Saved(), c.quits);
         EXPECT_EQ(exitCodes, c.quits ? QList<int>{0} : QList<int>{});
