@@ -61,6 +61,14 @@ protected:
             });
         }
     }
+    // A program that has not quit yet, its log cleared.
+    void NextQuit() {
+        ClearLog();
+        exitCodes.clear();
+        App()->ResetForTesting();
+        App()->SetExit([this](int code) { exitCodes << code; });
+        App()->PrIsInited = true;
+    }
     // Whether the settings were saved (the quit went on).
     bool Saved() const { return Ran().contains(QStringLiteral("SaveAppPref")); }
 
@@ -105,11 +113,7 @@ TEST_F(QuitQuestions, TheScriptWindowAndTheScriptEditorAreAskedCancelKeepsTheirW
     App()->_ApplicationAddMenuHandlers();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ClearLog();
-        exitCodes.clear();
-        App()->ResetForTesting();
-        App()->SetExit([this](int code) { exitCodes << code; });
-        App()->PrIsInited = true;
+        NextQuit();
         ASSERT_TRUE(test::WriteAll(scriptPath, stored.toUtf8()));
         Answer({{script, c.scriptAnswer}, {editor, c.editorAnswer}});
 
@@ -194,11 +198,7 @@ TEST_F(QuitQuestions, TheElementEditorAsksToSaveItsEditedElements) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ClearLog();
-        exitCodes.clear();
-        App()->ResetForTesting();
-        App()->SetExit([this](int code) { exitCodes << code; });
-        App()->PrIsInited = true;
+        NextQuit();
         ASSERT_TRUE(test::WriteAll(path, document));
         Answer({{MC::Msg_Plugin_SaveSettingsBeforeQuit_q(), c.answer}});
         bool quit = false;
