@@ -14,10 +14,12 @@
 // time, whether its close button or File > Close closed it; tool, progress
 // and developer windows do not keep the program running), the session's end
 // and SIGTERM / SIGINT all run Event_CancelClose (the windows with unsaved
-// work asked, the picture viewers close, the managers save) and Event_Close (running scripts stopped, the end of
-// the managers, the wait for quit locks, which work in progress holds), then
-// leave the event loop with exit code 0. Before PrIsInited nothing is saved
-// and nothing is waited for.
+// work asked, the picture viewers close, the managers save) and Event_Close
+// (running scripts stopped, the end of the managers, the wait for quit
+// locks, which work in progress holds), then leave the event loop with exit
+// code 0. The program counts as quitting (AppQuitting) from the start of the
+// quit until it ends or is cancelled. Before PrIsInited nothing is saved and
+// nothing is waited for.
 //
 // No exception escapes an event handler into the event loop: notify hands it
 // to the error report (Event_UnhandledException) and the program goes on or
