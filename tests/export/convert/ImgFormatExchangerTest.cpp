@@ -18,7 +18,6 @@
 #include "support/ScopedLanguage.h"
 #include "tasks/TaskMng.h"
 
-#include <QtCore/QBuffer>
 #include <algorithm>
 #include <sys/stat.h>
 
@@ -195,14 +194,7 @@ TEST_F(ImgFormatExchangerTest, NamesThatAreNotUtf8ConvertAndKeepTheirBytes) {
     const FolderItem odd = FolderItem(dir.Path(QString())).ChildBytes("odd\xfe");
     test::ScopedTreeRemoval removal(odd.PathBytes());
     ASSERT_EQ(odd.CreateAsFolder(), 0);
-    QByteArray jpeg;
-    {
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        QImage image(40, 30, QImage::Format_RGB32);
-        image.fill(Qt::blue);
-        ASSERT_TRUE(image.save(&buffer, "JPEG"));
-    }
+    const QByteArray jpeg = test::SolidImageFile(40, 30, qRgb(0, 0, 255));
     const FolderItem source = odd.ChildBytes("p\xff.jpg");
     ASSERT_TRUE(test::WriteBytes(source.PathBytes(), jpeg));
 

@@ -13,7 +13,6 @@
 #include "support/ScopedLanguage.h"
 #include "support/TestSupport.h"
 
-#include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
@@ -174,7 +173,7 @@ TEST_F(HtmlGalleryTest, ThumbnailsKeepTheProportionsCentredOnWhite) {
     // The pictures that cannot be read are left out: no stand-in files, no
     // record, and the user is told which and why.
     QStringList listed;
-    for (const QStringList& r : Records(Text(QStringLiteral("site/gallery/imgdb.js")))) listed << r[0] + ' ' + r[2];
+    for (const QStringList& r : Records(Text(QStringLiteral("site/gallery/imgdb.js")))) listed << r[0] + QLatin1Char(' ') + r[2];
     EXPECT_EQ(listed, (QStringList{QStringLiteral("1 wide.png gallery/img/0.jpg"),
                                    QStringLiteral("2 tall.png gallery/img/1.jpg"),
                                    QStringLiteral("3 small.png gallery/img/2.jpg"),
@@ -223,14 +222,7 @@ TEST_F(HtmlGalleryTest, FoldersAndPicturesWhoseNamesAreNotUtf8AreExported) {
     const FolderItem odd = FolderItem(Path(QString())).ChildBytes("odd\xfe");
     test::ScopedTreeRemoval removal(odd.PathBytes());
     ASSERT_EQ(odd.CreateAsFolder(), 0);
-    QByteArray jpeg;
-    {
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        QImage image(40, 20, QImage::Format_RGB32);
-        image.fill(Qt::blue);
-        ASSERT_TRUE(image.save(&buffer, "JPEG"));
-    }
+    const QByteArray jpeg = test::SolidImageFile(40, 20, qRgb(0, 0, 255));
     ASSERT_TRUE(test::WriteBytes(odd.ChildBytes("p\xff.jpg").PathBytes(), jpeg));
     Picture(QStringLiteral("plain/q.png"), 30, 30, Qt::green);
     ASSERT_EQ(FolderItem(Path(QStringLiteral("plain/q.png"))).MoveTo(odd.ChildBytes("q.png"), false), 0);
