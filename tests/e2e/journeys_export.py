@@ -44,7 +44,7 @@ class ExportJourney(Journey):
         s.menu("^odd$", "File", "Save/Convert", r"Create Web Page\.\.\.")
         s.wait_probe("^Save As$", lambda w: w.find("button", "Save$") and w.get("active"), "the save dialog")
         site = s.path("site")
-        s.fill("^Save As$", lambda w: (w.find("edit", "^website") or [None])[0], site, "the name field")
+        s.fill("^Save As$", lambda w: (w.find("edit", "^website|/site$") or [None])[0], site, "the name field")
         s.key("Return")
         text = self.told(r"files were left out", "the gallery's report")
         self.assertIn("junk.jpg: cannot be read as a picture", text)
@@ -55,7 +55,7 @@ class ExportJourney(Journey):
         colours = sorted(decode(os.path.join(site, "gallery", "img", name))[:2] for name in images)
         self.assertEqual(colours, [(90, 120), (120, 90)], "each picture at its own size, no 1 x 1 stand-in")
         db = read_bytes(os.path.join(site, "gallery", "imgdb.js")).decode("utf-8", "replace")
-        self.assertEqual(len(re.findall(r"List\.Add\(", db)), 2, db)
+        self.assertEqual(len(re.findall(r"List\.Add\('", db)), 2, db)
         self.assertIn('<html lang="en">', read_bytes(os.path.join(site, "index.html")).decode("utf-8"))
         s.wait_window("^site$", "the window on the new gallery")
 
