@@ -71,7 +71,7 @@ bool ImgFormatExchanger::OpenOptions() {
 std::shared_ptr<TExchangeImgFormat> ImgFormatExchanger::DoExchange(const std::shared_ptr<TaskMng>& manager) {
     auto task = std::make_shared<TExchangeImgFormat>(&fl_, qtex_, folder_, extension_);
     // The files left out are told, with their reasons, once the task has ended.
-    task->SetOnFinish([leftOut = task->LeftOut(), total = task->FileCount()] {
+    task->SetOnFinish([leftOut = task->LeftOut()] {
         const int n = leftOut->Count();
         if (n == 0) return;
         QString explanation = leftOut->Lines();
@@ -79,9 +79,8 @@ std::shared_ptr<TExchangeImgFormat> ImgFormatExchanger::DoExchange(const std::sh
             explanation += QStringLiteral("\r\r") +
                            MC::FillMsg(MC::Msg_ExchangeFormat_NotWrittenDet(), {QString::number(notWritten)});
         }
-        ModMessage::Msg_ShowMessage(
-            MC::FillMsg(MC::Msg_LeftOut(), {MC::Act_ChangeFormat(), QString::number(n), QString::number(total)}),
-            explanation, MC::OK(), QString(), 3);
+        ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_LeftOut(), {MC::Act_ChangeFormat(), QString::number(n)}),
+                                    explanation, MC::OK(), QString(), 3);
     });
     if (manager) {
         manager->AddTask(task);

@@ -63,8 +63,6 @@ public:
     int NotWritten() const;
     // The files left out and why, shared with whoever reports them after the task.
     std::shared_ptr<const LeftOutFiles> LeftOut() const { return leftOut_; }
-    // How many files the run was given.
-    int FileCount() const { return files_.Count(); }
     // How many files are decoded and encoded at once (default: one per core this process may use).
     void SetWorkerCount(int workers) { workers_ = workers; }
     // The system calls of the final rename (tests); null for the kernel's.

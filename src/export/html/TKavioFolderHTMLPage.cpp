@@ -123,8 +123,7 @@ void TKavioFolderHTMLPage::TellWhenFinished() {
         }
         const int n = outcome->leftOut.Count();
         if (n == 0) return;
-        ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_LeftOut(), {MC::Act_CreateHTML(), QString::number(n),
-                                                                    QString::number(outcome->total.load())}),
+        ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_LeftOut(), {MC::Act_CreateHTML(), QString::number(n)}),
                                     outcome->leftOut.Lines(), MC::OK(), QString(), 3);
     });
 }
@@ -287,7 +286,6 @@ bool TKavioFolderHTMLPage::Failed(const FolderItem& file) {
 bool TKavioFolderHTMLPage::CreateImg() {
     const int base = GetProgress();
     const int count = int(targetKFL_.size());
-    outcome_->total = count;
     std::vector<bool> written(targetKFL_.size(), false);
     SetTaskInfo(MC::FillMsg(MC::Msg_Doing_r(), {MC::Act_CreateImg()}));
     for (int n = 0; n < count; ++n) {

@@ -108,7 +108,6 @@ private:
     // What the user is told, shared with the finish callback.
     struct Outcome {
         LeftOutFiles leftOut;
-        std::atomic<int> total{0};
         std::atomic<bool> canceled{false};
         void SetFailure(const QString& text); // the first one counts
         QString Failure() const;

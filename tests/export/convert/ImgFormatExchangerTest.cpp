@@ -176,7 +176,7 @@ TEST_F(ImgFormatExchangerTest, NoInputEndsWithCode4AndEveryFileLeftOutIsToldWith
         << "nothing written for the left-out files, no empty file";
 
     const MessageRequest m = prompter->Messages()[0];
-    EXPECT_EQ(m.message, MC::FillMsg(MC::Msg_LeftOut(), {MC::Act_ChangeFormat(), QStringLiteral("3"), QStringLiteral("5")}));
+    EXPECT_EQ(m.message, MC::FillMsg(MC::Msg_LeftOut(), {MC::Act_ChangeFormat(), QStringLiteral("3")}));
     const auto line = [](const char* name, const QString& reason) {
         return MC::FillMsg(MC::Msg_LeftOutLine(), {QString::fromUtf8(name), reason});
     };
@@ -245,7 +245,7 @@ TEST_F(ImgFormatExchangerTest, AFailedWriteLeavesNoTemporaryFileAndIsTold) {
     EXPECT_TRUE(dir.Names(QStringLiteral("f-out")).isEmpty());
     ASSERT_TRUE(test::WaitUntil([&] { return !prompter->Messages().empty(); }));
     const MessageRequest m = prompter->Messages()[0];
-    EXPECT_EQ(m.message, MC::FillMsg(MC::Msg_LeftOut(), {MC::Act_ChangeFormat(), QStringLiteral("2"), QStringLiteral("2")}));
+    EXPECT_EQ(m.message, MC::FillMsg(MC::Msg_LeftOut(), {MC::Act_ChangeFormat(), QStringLiteral("2")}));
     EXPECT_EQ(m.explanation, MC::FillMsg(MC::Msg_LeftOutLine(), {QStringLiteral("a.png"), MC::LeftOut_NotWritten()}) +
                                  QLatin1Char('\r') +
                                  MC::FillMsg(MC::Msg_LeftOutLine(), {QStringLiteral("b.png"), MC::LeftOut_NotWritten()}) +

@@ -208,7 +208,7 @@ TEST_F(HtmlGalleryTest, ThumbnailsKeepTheProportionsCentredOnWhite) {
     told->Run();
     ASSERT_TRUE(test::WaitUntil([&] { return prompter->Messages().size() == 2; }));
     const MessageRequest m = prompter->Messages()[1];
-    EXPECT_EQ(m.message, MC::FillMsg(MC::Msg_LeftOut(), {MC::Act_CreateHTML(), QStringLiteral("2"), QStringLiteral("7")}));
+    EXPECT_EQ(m.message, MC::FillMsg(MC::Msg_LeftOut(), {MC::Act_CreateHTML(), QStringLiteral("2")}));
     EXPECT_EQ(m.explanation,
               MC::FillMsg(MC::Msg_LeftOutLine(), {QStringLiteral("5 broken.png"), MC::LeftOut_NotAPicture()}) +
                   QLatin1Char('\r') +

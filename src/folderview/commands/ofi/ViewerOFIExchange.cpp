@@ -84,10 +84,9 @@ bool ViewerOFI_ExchangeTo(const ViewerInterfaceRef& viewer, const QString& forma
         if (failed.isEmpty()) return;
         for (qsizetype i = queued.indexOf(failed.last()) + 1; i > 0 && i < queued.size(); ++i)
             leftOut->Add(queued[i], LeftOutFiles::Why::NotReached);
-        ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_LeftOut(), {MC::Act_ChangeFormat(),
-                                                                    QString::number(leftOut->Count()),
-                                                                    QString::number(queued.size())}),
-                                    leftOut->Lines(), MC::OK(), QString(), 3);
+        ModMessage::Msg_ShowMessage(
+            MC::FillMsg(MC::Msg_LeftOut(), {MC::Act_ChangeFormat(), QString::number(leftOut->Count())}),
+            leftOut->Lines(), MC::OK(), QString(), 3);
     });
 
     if (unconvertible.Count() > 0) {

@@ -200,7 +200,7 @@ TEST_F(ExchangeToCommandTest, AnUnreadablePictureStopsTheBatchThereAndIsTold) {
     // The file that stopped it and the ones it did not reach, each with why.
     ASSERT_TRUE(test::WaitUntil([&] { return !Messages().empty(); }));
     const MessageRequest m = Messages()[0];
-    EXPECT_EQ(m.message, MC::FillMsg(MC::Msg_LeftOut(), {MC::Act_ChangeFormat(), QStringLiteral("3"), QStringLiteral("4")}));
+    EXPECT_EQ(m.message, MC::FillMsg(MC::Msg_LeftOut(), {MC::Act_ChangeFormat(), QStringLiteral("3")}));
     const auto line = [](const char* name, const QString& why) {
         return MC::FillMsg(MC::Msg_LeftOutLine(), {QString::fromLatin1(name), why});
     };
