@@ -7,6 +7,7 @@
 #include "messages/MC.h"
 #include "platform/files/BasicFileInfo.h"
 #include "platform/files/FileAction.h"
+#include "platform/imaging/BytesFile.h"
 
 #include <QtGui/QImageReader>
 #include <QtWidgets/QLabel>
@@ -26,7 +27,10 @@ bool SameText(const QString& a, const QString& b) { return a.compare(b, Qt::Case
 // The picture type the file's content is in, as a Mac type code; the type of
 // its extension when the content names none we know.
 QString ContentMacType(const FolderItem& item, const QString& extensionType) {
-    QImageReader reader(item.NativePath());
+    // Read by the bytes of its name: a name that is not UTF-8 is read too.
+    imaging::BytesFile file(item.PathBytes());
+    if (!file.Device()) return extensionType;
+    QImageReader reader(file.Device());
     reader.setDecideFormatFromContent(true);
     const QString type = FileTypeMng::GetImgMacTypeForExtension(QString::fromLatin1(reader.format()));
     return type.isEmpty() ? extensionType : type;

@@ -109,6 +109,13 @@ QString ActiveLanguage() {
     return ResolveLanguage(s.language);
 }
 
+QString ShownLanguage() {
+    const QString lang = ActiveLanguage();
+    if (lang == QLatin1String("ja") || lang == QLatin1String("en")) return lang;
+    return QFile::exists(DataPaths::SharedDataPath(QStringLiteral("messages/%1.tsv").arg(lang))) ? lang
+                                                                                                : QStringLiteral("en");
+}
+
 void ReloadTables() {
     State& s = state();
     std::lock_guard lock(s.mutex);

@@ -33,6 +33,9 @@ QString Lookup(const char* key, const char* defaultText, const QString& language
 // there is none. Empty selects the user's locale.
 void SetLanguage(const QString& language);
 QString ActiveLanguage();
+// The language of the texts shown: the active language, or "en" when it has
+// no table of its own (its texts are then English).
+QString ShownLanguage();
 // Drops loaded tables (after the data folder changed).
 void ReloadTables();
 
