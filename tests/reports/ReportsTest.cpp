@@ -573,7 +573,7 @@ TEST_F(Reports, TheCommentWindowKeepsItsTextUntilTheServerHasTakenIt) {
     EXPECT_TRUE(closedAtLast);
     ASSERT_EQ(server.Requests().size(), 3);
     const QString sent = server.Requests().last().FormFields()[3].second;
-    EXPECT_TRUE(sent.endsWith(QStringLiteral("*Comment:") + kCR + QString(typed).replace('\n', kCR) + kCR))
+    EXPECT_TRUE(sent.endsWith(QStringLiteral("*Comment:") + kCR + typed + kCR))
         << sent.toStdString();
     EXPECT_TRUE(prompter->Messages().back().message.startsWith(QStringLiteral("ご協力ありがとうございます。")));
 }

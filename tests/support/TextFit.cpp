@@ -231,7 +231,9 @@ void CheckComboRows(QComboBox* combo, QList<TextMiss>& out) {
         combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo);
     const QFontMetricsF fm(combo->font());
     for (int i = 0; i < combo->count(); ++i) {
-        const QString text = combo->itemText(i);
+        // Blanks and tabs at the end draw nothing.
+        QString text = combo->itemText(i);
+        while (!text.isEmpty() && text.back().isSpace()) text.chop(1);
         if (text.isEmpty()) continue;
         // The label is drawn a point in from each side of the field, after
         // the choice's icon.
