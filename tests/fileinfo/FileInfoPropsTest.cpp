@@ -78,7 +78,10 @@ TEST(FileInfoPropsTest, MetadataListsTheFiveAttributesInOrderWithTheSizeAsText) 
         test::ScopedLanguage language(QString::fromLatin1(s.language));
         const FolderItem small(dir.filePath(QStringLiteral("small.bin")));
         ASSERT_TRUE(test::WriteAll(small.NativePath(), QByteArray(s.bytes, 'x')));
-        EXPECT_EQ(FileInfoProps::MetadataOf(small)->Value(sizeKey).StringValue(), QString::fromUtf8(s.shown))
+        // The attribute's display name is in the language too.
+        const QString shownName = OSLib::MDSchema::CopyDisplayNameForAttribute(QStringLiteral("kMDItemFSSize"));
+        const QString key = shownName.isEmpty() ? QStringLiteral("kMDItemFSSize") : shownName;
+        EXPECT_EQ(FileInfoProps::MetadataOf(small)->Value(key).StringValue(), QString::fromUtf8(s.shown))
             << s.language << " " << s.bytes;
     }
 
