@@ -66,6 +66,13 @@ class ReportServer:
 
 
 class TextsJourney(Journey):
+    # The journeys of the base class run as its own; here they are not run
+    # a second time (a test loader takes every test method a class has,
+    # inherited ones too).
+    for _name in dir(Journey):
+        if _name.startswith("test"):
+            locals()[_name] = None
+    del _name
 
     def test_texts_feedback_kept_until_the_server_took_it(self):
         # A report server is set that takes the request and drops it: the
