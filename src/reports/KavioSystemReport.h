@@ -54,7 +54,8 @@ bool CanSend();
 // Without a usable report server nothing is sent: the box that says so (and
 // where to set one) is shown at once, and the answer is false. `finished`,
 // when given, is called once the upload has ended (true: the server took
-// it), before the box that tells the outcome.
+// it), before the box that tells the outcome; always from the event loop,
+// never before the call has returned.
 bool SendErrReport(const QString& message, std::function<void(bool sent)> finished = {});
 bool SendCommentReport(const QString& message, std::function<void(bool sent)> finished = {});
 

@@ -110,7 +110,6 @@ void WinAppErrReport::CloseWithSelected(bool quit) {
     // them back as line feeds.
     QString report = efReport_->toPlainText();
     report.replace(QLatin1Char('\n'), QChar(13));
-    SetSending(true);
     const QPointer<WinAppErrReport> self(this);
     const bool started = KavioSystemReport::SendErrReport(
         KavioSystemReport::ErrorReportMessage(efComment_->toPlainText(), tfReply_->text(), report),
@@ -127,8 +126,9 @@ void WinAppErrReport::CloseWithSelected(bool quit) {
                 if (const auto socket = KavioSystemReport::Soc()) socket->SetQuiet(true);
             self->Finish(quit);
         });
-    // Not sent at all (no report server is set; the box said so).
-    if (!started && sending_) SetSending(false);
+    // The answer comes from the event loop, after this. Not sent at all (no
+    // report server is set; the box said so): the window stays as it was.
+    if (started) SetSending(true);
 }
 
 void WinAppErrReport::SetSending(bool sending) {

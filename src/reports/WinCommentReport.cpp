@@ -52,7 +52,6 @@ void WinCommentReport::CloseWithSelected(bool send) {
         return;
     }
     if (sending_) return;
-    SetSending(true);
     const QPointer<WinCommentReport> self(this);
     const bool started = KavioSystemReport::SendCommentReport(
         KavioSystemReport::CommentMessage(KavioSystemReport::GetAppInfo(), efComment_->toPlainText()),
@@ -65,8 +64,9 @@ void WinCommentReport::CloseWithSelected(bool send) {
             else
                 self->SetSending(false);
         });
-    // Not sent at all (no report server is set; the box said so).
-    if (!started && sending_) SetSending(false);
+    // The answer comes from the event loop, after this. Not sent at all (no
+    // report server is set; the box said so): the window stays as it was.
+    if (started) SetSending(true);
 }
 
 void WinCommentReport::SetSending(bool sending) {
