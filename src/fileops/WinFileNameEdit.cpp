@@ -57,10 +57,11 @@ void WinFileNameEdit::CreateControls() {
         if (previewImg_) g.drawImage(QPointF(0, 0), previewImg_->Image());
     });
     canvas_->setObjectName(QStringLiteral("Canvas1"));
-    head_ = new QLabel(MC::NewNameOf(), this);
+    head_ = new QLabel(this);
     head_->setObjectName(QStringLiteral("STHead"));
     head_->setTextInteractionFlags(Qt::NoTextInteraction);
     head_->setTextFormat(Qt::PlainText);
+    SetHeading(MC::NewNameOf());
     name_ = new QLineEdit(this);
     name_->setObjectName(QStringLiteral("EFName"));
     ok_ = new QPushButton(MC::OK(), this);
@@ -84,9 +85,18 @@ void WinFileNameEdit::resizeEvent(QResizeEvent* event) {
     // The heading and the field stretch; the buttons keep to the right and
     // bottom edges.
     head_->setGeometry(112, 14, w - kWidth + 222, 20);
+    SetHeading(heading_);
     name_->setGeometry(112, 43, w - kWidth + 222, 22);
     ok_->setGeometry(w - kWidth + 265, h - kHeight + 80, 69, 20);
     cancel_->setGeometry(w - kWidth + 173, h - kHeight + 80, 80, 20);
+}
+
+void WinFileNameEdit::SetHeading(const QString& text) {
+    heading_ = text;
+    // One line: a break in the text would put its rest under the field.
+    QString line = text;
+    line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    head_->setText(head_->fontMetrics().elidedText(line, Qt::ElideMiddle, head_->contentsRect().width()));
 }
 
 bool WinFileNameEdit::SetFile(QWidget* window, const KavioFileRef& file, const QString& text) {
@@ -96,12 +106,12 @@ bool WinFileNameEdit::SetFile(QWidget* window, const KavioFileRef& file, const Q
     }
     open();
     kf_ = file;
-    head_->setText(MC::FillMsg(MC::NewNameOf(), kf_->DisplayName()));
+    SetHeading(MC::FillMsg(MC::NewNameOf(), kf_->DisplayName()));
     const FolderItem item = kf_->GetFolderItem();
     shownName_ = item.Name();
     name_->setText(shownName_);
     name_->setSelection(0, int(BasicFileInfo::FInfo_GetNameBody(shownName_).size()));
-    if (!text.isEmpty()) head_->setText(text);
+    if (!text.isEmpty()) SetHeading(text);
     MakePreview(window);
     return true;
 }

@@ -146,6 +146,15 @@ QString TextOf(const QString& key, const QString& language) {
     return entry ? Lookup(entry->key, entry->defaultText, language) : QString();
 }
 
+QString FillCount(const QString& many, const QString& one, qint64 count) {
+    return FillMsg(count == 1 ? one : many, QString::number(count));
+}
+
+QString LabelAndValue(const QString& label, const QString& value) {
+    if (label.endsWith(QLatin1Char(':')) && !value.isEmpty()) return label + QLatin1Char(' ') + value;
+    return label + value;
+}
+
 QString FillMsg(const QString& text, const QStringList& args) {
     QString out;
     out.reserve(text.size());

@@ -48,5 +48,13 @@ template <class... A>
 QString FillMsg(const QString& text, const A&... args) {
     return FillMsg(text, QStringList{QString(args)...});
 }
+// A count put into its text: `one` (the singular, "<1:num> item") for a
+// count of 1, else `many` ("<1:num> items"); languages without a singular
+// give both keys the same text.
+QString FillCount(const QString& many, const QString& one, qint64 count);
+// A label and its value on one line: a blank after a label that ends in a
+// plain colon ("Items: 3 items"); a label ending in the full-width colon
+// ("対象項目：3項目") has its room in the colon itself.
+QString LabelAndValue(const QString& label, const QString& value);
 
 } // namespace kavio::MC

@@ -55,7 +55,8 @@ TEST(MC, EnglishTableReplacesDefaultsAndMissingKeysFallBack) {
 
 TEST(MC, CatalogueFollowsItsNamingConventions) {
     const auto& entries = MC::Entries();
-    EXPECT_EQ(entries.size(), 740u); // 506 texts, the names of the eight file labels, the full-disk text,
+    EXPECT_EQ(entries.size(), 745u); // 506 texts, the singular of two counts, a count of bytes and its singular,
+                                     // the note of a report on its way, the names of the eight file labels, the full-disk text,
                                      // the picture types a save can write, the conversion's unwritten copies,
                                      // a script stopped by its time budget, a source a move left behind,
                                      // the print layout of one picture a page, the files a command left out
