@@ -3,6 +3,7 @@
 // restart, the progress window's timing, and a stress run.
 #include "TaskTestUtil.h"
 
+#include "core/threads/BackgroundThread.h"
 #include "core/threads/MainThreadCallbackExecutor.h"
 #include "messages/MC.h"
 #include "support/TestSupport.h"
@@ -13,6 +14,8 @@
 #include <QtGui/QScreen>
 #include <QtWidgets/QLabel>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <atomic>
 #include <set>
 #include <thread>
 
@@ -170,6 +173,23 @@ public:
 private:
     std::atomic<std::thread::id>* where_;
 };
+
+// Every worker is background work, below the main thread (normal priority
+// and above alike); each priority under normal is one step further down.
+TEST(TaskMng, WorkersRunBelowTheMainThreadAndLowerPrioritiesLower) {
+    const struct {
+        int priority;
+        int below; // steps of nice value under the main thread
+    } rows[] = {{10, kBackgroundNice}, {5, kBackgroundNice}, {3, kBackgroundNice + 2}, {1, kBackgroundNice + 4}};
+    for (const auto& row : rows) {
+        const auto mng = TaskMng::Create(1, row.priority);
+        std::atomic<int> nice{-100};
+        mng->AddTask(std::make_shared<TCall>([&] { nice = NiceOfThread(); }, QStringLiteral("nice")));
+        ASSERT_TRUE(test::WaitUntil([&] { return nice.load() != -100; })) << row.priority;
+        EXPECT_EQ(nice.load(), std::min(19, MainThreadNice() + row.below)) << "priority " << row.priority;
+        ASSERT_TRUE(WaitIdle(mng));
+    }
+}
 
 TEST(TaskMng, FinishedTasksAreReleasedOnTheMainThread) {
     auto mng = TaskMng::Create(2, 5);
