@@ -1,5 +1,5 @@
 // deps: kavio_coreimage_filters
-// Core Image filters on the generated 6000 × 4000 photo, each through the
+// Core Image filters on the 6000 × 4000 photo of PhotoBench.h, each through the
 // filter applier as an edit runs it (render in tiles on the pixel pool, then
 // laid over a new picture), and the bare tiled render beside it: colour
 // controls, gamma, and an affine scale by 0.25 into a 1500 × 1000 picture.
@@ -7,7 +7,8 @@
 // controls; its output is float), gamma and affine (bilinear), each measured
 // as the command's time minus the time of a plain `vips copy`, so start-up
 // and file I/O cancel out. Real time, all cores on both sides. Goal: the
-// applied gamma within 1.1× `vips gamma`.
+// applied gamma within 1.1× `vips gamma` (BM_GammaAgainstVips, the two
+// alternated round by round).
 // The blur family beside vips: Gaussian blur at radius (σ) 10 and 50 beside
 // `vips gaussblur` with the same σ (vips cuts its mask where it falls below
 // 0.2 of the peak, about 1.8σ; ours reaches 3σ), the unsharp mask at its
@@ -30,6 +31,7 @@
 #include "platform/imaging/CoreImage.h"
 #include "platform/imaging/PixelPool.h"
 
+#include "BenchFigures.h"
 #include "PhotoBench.h"
 
 namespace {
@@ -128,6 +130,38 @@ void BM_VipsGamma(benchmark::State& s) {
     Vips(s, {QStringLiteral("gamma"), QStringLiteral("--exponent"), QString::number(1.0 / double(kPower), 'g', 9)});
 }
 void BM_VipsAffineQuarter(benchmark::State& s) { Vips(s, {QStringLiteral("affine"), QStringLiteral("0.25 0 0 0.25")}); }
+
+// Gamma and `vips gamma` alternated round by round, so both meet the same
+// load of a shared machine: x_vips is the median of the rounds' ratios
+// (ours / vips), with its spread.
+void BM_GammaAgainstVips(benchmark::State& s) {
+    if (QStandardPaths::findExecutable(QStringLiteral("vips")).isEmpty()) {
+        s.SkipWithError("vips not installed");
+        return;
+    }
+    ZbCIFilterApplier applier(F().photo, Gamma());
+    benchmark::DoNotOptimize(applier.ExecuteFilter(Picture(), true)); // warm-up
+    const QString in = F().VipsFile(), out = F().dir.filePath(QStringLiteral("out.v"));
+    const QStringList gamma{QStringLiteral("gamma"), in, out, QStringLiteral("--exponent"),
+                            QString::number(1.0 / double(kPower), 'g', 9)};
+    std::vector<double> ours, theirs, ratios;
+    for (auto _ : s) {
+        QElapsedTimer timer;
+        timer.start();
+        benchmark::DoNotOptimize(applier.ExecuteFilter(Picture(), true));
+        const double ms = double(timer.nsecsElapsed()) * 1e-6;
+        const double base = bench::TimeMs(QStringLiteral("vips"), {QStringLiteral("copy"), in, out});
+        const double vips = std::max(0.001, bench::TimeMs(QStringLiteral("vips"), gamma) - base);
+        s.SetIterationTime(ms * 1e-3);
+        ours.push_back(ms);
+        theirs.push_back(vips);
+        ratios.push_back(ms / vips);
+    }
+    s.counters["ours_ms"] = bench::Median(ours);
+    s.counters["vips_ms"] = bench::Median(theirs);
+    bench::ReportRatios(s, "x_vips", ratios);
+}
+BENCHMARK(BM_GammaAgainstVips)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 BENCHMARK(BM_VipsRecomb)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_VipsGamma)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
