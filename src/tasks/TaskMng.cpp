@@ -10,6 +10,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
+#include <algorithm>
 #include <exception>
 #include <unistd.h>
 
@@ -45,10 +46,13 @@ void RegisterLive(const std::shared_ptr<TaskMng>& manager) {
 QString CurrentThreadId() { return QString::number(qint64(gettid())); }
 
 // The runtime's thread priorities are 1 (low) to 10; 5 is normal. Every
-// worker is background work, below the main thread; each step below normal
-// is one step of nice value further down. Above normal would need
-// privileges Linux does not give a desktop program: those run as normal.
-int ExtraNice(int priority) { return priority < 5 ? 5 - priority : 0; }
+// worker is background work, below the main thread, at one level whatever
+// its priority: a priority under normal (two steps of nice value each)
+// lowers it no further than background already does, and lowering it more
+// would starve it whenever another program computes (the thumbnail loader at
+// priority 1 made no thumbnail in ten seconds beside a build). Above normal
+// would need privileges Linux does not give a desktop program.
+int ExtraNice(int priority) { return std::max(0, (5 - priority) * 2 - kBackgroundNice); }
 
 } // namespace
 

@@ -174,19 +174,16 @@ private:
     std::atomic<std::thread::id>* where_;
 };
 
-// Every worker is background work, below the main thread (normal priority
-// and above alike); each priority under normal is one step further down.
-TEST(TaskMng, WorkersRunBelowTheMainThreadAndLowerPrioritiesLower) {
-    const struct {
-        int priority;
-        int below; // steps of nice value under the main thread
-    } rows[] = {{10, kBackgroundNice}, {5, kBackgroundNice}, {3, kBackgroundNice + 2}, {1, kBackgroundNice + 4}};
-    for (const auto& row : rows) {
-        const auto mng = TaskMng::Create(1, row.priority);
+// Every worker is background work, below the main thread: normal priority
+// and above alike, and the low priorities (a thumbnail loader's 1) at the
+// same level, not so low that any other program starves them.
+TEST(TaskMng, WorkersRunBelowTheMainThreadWhateverTheirPriority) {
+    for (const int priority : {10, 5, 3, 1}) {
+        const auto mng = TaskMng::Create(1, priority);
         std::atomic<int> nice{-100};
         mng->AddTask(std::make_shared<TCall>([&] { nice = NiceOfThread(); }, QStringLiteral("nice")));
-        ASSERT_TRUE(test::WaitUntil([&] { return nice.load() != -100; })) << row.priority;
-        EXPECT_EQ(nice.load(), std::min(19, MainThreadNice() + row.below)) << "priority " << row.priority;
+        ASSERT_TRUE(test::WaitUntil([&] { return nice.load() != -100; })) << priority;
+        EXPECT_EQ(nice.load(), std::min(19, MainThreadNice() + kBackgroundNice)) << "priority " << priority;
         ASSERT_TRUE(WaitIdle(mng));
     }
 }
