@@ -1,8 +1,8 @@
 // BackgroundThread: every thread the program starts for work off the main
 // thread (the pixel pool, the preview and slide-frame workers, the thumbnail
-// service, task workers, searches, conversions) runs below
-// the main thread's scheduling priority, so that a busy machine slows that
-// work and not the windows.
+// service, task workers, searches, conversions) runs below the main
+// thread's scheduling priority, so that a busy machine slows that work and
+// not the windows.
 //
 // How: Linux's normal scheduler shares a core among its threads by weight,
 // and a thread's weight follows its own nice value (each step about 1.25
@@ -23,7 +23,10 @@
 // thread that started it, as every new thread does on Linux, and a busy
 // machine does not hold the window on helpers ranked below it. Qt's global
 // thread pool is left as Qt makes it for the same reason: the main thread's
-// own painting fills and scales big areas on it and waits for them.
+// own painting fills and scales big areas on it and waits for them. Threads
+// that only wait and keep time (a script's watchdog and pacer, the
+// single-instance listener) compute nothing and keep the main thread's
+// level too: a late watchdog would let a script hold the window longer.
 //
 // Threads: EnterBackground acts on the calling thread; on the main thread
 // (the process's first thread) it does nothing. Failures: none; a change
