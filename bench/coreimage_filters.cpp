@@ -132,8 +132,14 @@ void BM_VipsGamma(benchmark::State& s) {
 void BM_VipsAffineQuarter(benchmark::State& s) { Vips(s, {QStringLiteral("affine"), QStringLiteral("0.25 0 0 0.25")}); }
 
 // Gamma and `vips gamma` alternated round by round, so both meet the same
-// load of a shared machine: x_vips is the median of the rounds' ratios
-// (ours / vips), with its spread.
+// load of a shared machine. vips is timed as the rest: its command's time
+// minus `vips copy` of the same file, each the fastest of three runs, the
+// output in memory (/dev/shm where there is one) so that file writes add
+// little noise to a difference of a few milliseconds; vips_whole_ms is the
+// whole command minus the program's start-up (`vips --version`), its file
+// reading and writing included. x_vips is the median of the rounds' ratios
+// (ours / vips), x_vips_whole the same against the whole command, each with
+// its spread.
 void BM_GammaAgainstVips(benchmark::State& s) {
     if (QStandardPaths::findExecutable(QStringLiteral("vips")).isEmpty()) {
         s.SkipWithError("vips not installed");
@@ -141,25 +147,38 @@ void BM_GammaAgainstVips(benchmark::State& s) {
     }
     ZbCIFilterApplier applier(F().photo, Gamma());
     benchmark::DoNotOptimize(applier.ExecuteFilter(Picture(), true)); // warm-up
-    const QString in = F().VipsFile(), out = F().dir.filePath(QStringLiteral("out.v"));
+    const QString memory = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    const QTemporaryDir shm(memory + QStringLiteral("/kavio-bench-XXXXXX"));
+    const QString in = F().VipsFile(), out = QDir(shm.path()).filePath(QStringLiteral("out.v"));
     const QStringList gamma{QStringLiteral("gamma"), in, out, QStringLiteral("--exponent"),
                             QString::number(1.0 / double(kPower), 'g', 9)};
-    std::vector<double> ours, theirs, ratios;
+    const auto fastest = [](const QStringList& args) {
+        double best = 1e30;
+        for (int i = 0; i < 3; ++i) best = std::min(best, bench::TimeMs(QStringLiteral("vips"), args));
+        return best;
+    };
+    std::vector<double> ours, theirs, whole, ratios, wholeRatios;
     for (auto _ : s) {
         QElapsedTimer timer;
         timer.start();
         benchmark::DoNotOptimize(applier.ExecuteFilter(Picture(), true));
         const double ms = double(timer.nsecsElapsed()) * 1e-6;
-        const double base = bench::TimeMs(QStringLiteral("vips"), {QStringLiteral("copy"), in, out});
-        const double vips = std::max(0.001, bench::TimeMs(QStringLiteral("vips"), gamma) - base);
+        const double start = fastest({QStringLiteral("--version")});
+        const double copy = fastest({QStringLiteral("copy"), in, out});
+        const double full = fastest(gamma);
+        const double vips = std::max(0.01, full - copy);
         s.SetIterationTime(ms * 1e-3);
         ours.push_back(ms);
         theirs.push_back(vips);
+        whole.push_back(full - start);
         ratios.push_back(ms / vips);
+        wholeRatios.push_back(ms / std::max(0.01, full - start));
     }
     s.counters["ours_ms"] = bench::Median(ours);
     s.counters["vips_ms"] = bench::Median(theirs);
+    s.counters["vips_whole_ms"] = bench::Median(whole);
     bench::ReportRatios(s, "x_vips", ratios);
+    bench::ReportRatios(s, "x_vips_whole", wholeRatios);
 }
 BENCHMARK(BM_GammaAgainstVips)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 

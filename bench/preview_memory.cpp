@@ -8,11 +8,13 @@
 // new names (nothing of an earlier round's, kept by name or by file, can
 // serve them), written out and dropped from the kernel's page cache before
 // the clock starts, so they are read from the disk as a folder not opened
-// for a while is. Goal: the free heap given back once no preview waits, the
-// time as before.
+// for a while is. The counter "pictures" says how many came (all 28 unless
+// something failed). Goal: the free heap given back once no preview waits,
+// the time as before.
 #include "BenchFigures.h"
 #include "BenchSupport.h"
 #include "model/KavioFile.h"
+#include "model/previews/KavioGCDMng.h"
 #include "model/previews/PreviewService.h"
 #include "platform/desktop/ThumbnailCache.h"
 
@@ -84,8 +86,14 @@ using kavio::bench::StatusMegabytes;
 using kavio::bench::Median;
 
 void BM_FolderThumbnailsThenMemory(benchmark::State& state) {
+    // Written once the application exists (its image plugins read and
+    // write the pictures), before anything is measured.
+    Fixture();
+    // As the program's start-up does: without it every preview made on a
+    // worker fails at once, and the rounds timed nothing.
+    KavioGCDMng::InitKavioGCDMng();
     PreviewService service(2);
-    std::vector<double> ms, rss, used, kept;
+    std::vector<double> ms, rss, used, kept, made;
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -99,8 +107,11 @@ void BM_FolderThumbnailsThenMemory(benchmark::State& state) {
         state.ResumeTiming();
         std::vector<KavioFileRef> objects;
         for (const FolderItem& f : files) objects.push_back(KavioFile::New(f));
-        int delivered = 0;
-        const auto client = service.NewClient([&](const PreviewDelivery&) { ++delivered; });
+        int delivered = 0, pictures = 0;
+        const auto client = service.NewClient([&](const PreviewDelivery& d) {
+            ++delivered;
+            if (d.picture) ++pictures;
+        });
         const auto t0 = std::chrono::steady_clock::now();
         for (int key = 0; key < int(objects.size()); ++key) client->Request(key, objects[size_t(key)], kEdge);
         while (delivered < int(objects.size())) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
@@ -111,11 +122,13 @@ void BM_FolderThumbnailsThenMemory(benchmark::State& state) {
         QThread::msleep(20); // the last worker's closing steps
         const struct mallinfo2 heap = mallinfo2();
         ms.push_back(took);
+        made.push_back(pictures);
         rss.push_back(StatusMegabytes("VmRSS"));
         used.push_back(double(heap.uordblks + heap.hblkhd) / 1048576.0);
         kept.push_back(double(heap.fordblks) / 1048576.0);
     }
     state.counters["ms"] = Median(ms);
+    state.counters["pictures"] = Median(made); // of the 28: the others made none
     state.counters["rss_MB"] = Median(rss);
     state.counters["heap_used_MB"] = Median(used);
     state.counters["heap_free_kept_MB"] = Median(kept);
@@ -125,6 +138,5 @@ BENCHMARK(BM_FolderThumbnailsThenMemory)->Unit(benchmark::kMillisecond)->UseManu
 } // namespace
 
 int main(int argc, char** argv) {
-    Fixture(); // written before anything is measured
     return kavio::bench::RunInScratchHome(argc, argv);
 }
