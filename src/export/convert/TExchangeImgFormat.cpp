@@ -2,6 +2,7 @@
 
 #include "core/errors/ErrMng.h"
 #include "core/errors/LeftOutFiles.h"
+#include "core/threads/BackgroundThread.h"
 #include "core/threads/UsableCores.h"
 #include "export/writer/KavioGraphicsExporter.h"
 #include "messages/MC.h"
@@ -202,7 +203,7 @@ Variant TExchangeImgFormat::RunTask(const Variant&) {
     };
     std::vector<std::thread> threads;
     threads.reserve(size_t(workers - 1));
-    for (int w = 1; w < workers; ++w) threads.emplace_back(work);
+    for (int w = 1; w < workers; ++w) threads.push_back(StartBackgroundThread("kavio-convert", work));
     work();
     for (std::thread& t : threads) t.join();
 
