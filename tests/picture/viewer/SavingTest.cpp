@@ -7,6 +7,7 @@
 
 #include "core/errors/ModMessage.h"
 #include "core/errors/ScriptedPrompter.h"
+#include "messages/MC.h"
 #include "platform/files/FileAction.h"
 #include "platform/imaging/ImageFile.h"
 #include "runtime/SaveAsDialog.h"
@@ -119,8 +120,9 @@ TEST_F(SavingTest, AFileGoneWhereThisProgramCannotFollowIsAskedAbout) {
         Settle();
         EXPECT_EQ(PathOf(tab), path) << "not followed";
         EXPECT_EQ(tab->GetDisplayName(), "a.png") << "the name it was last seen under";
+        vif->Status()->StatusTable()->ChangeStack(0);
         vif->Redraw();
-        EXPECT_EQ(Window(vif)->windowTitle(), "Kavio a.png");
+        EXPECT_EQ(Window(vif)->windowTitle(), MC::Kavio() + " a.png");
 
         // Cancel: nothing written, the edits kept.
         asked_.clear();
