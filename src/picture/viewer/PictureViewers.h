@@ -3,7 +3,8 @@
 // editors as PictureViewerPictureEditor, and the
 // dispatcher and the menus reach the registry through PictureViewerAccess;
 // the viewers' tabs follow the files this program moves
-// (PictureViewerMng::FollowItemMoves). Main thread; running it again changes nothing.
+// (PictureViewerMng::FollowItemMoves). Main thread; running it again
+// changes nothing.
 #pragma once
 
 namespace kavio::PictureViewers {
