@@ -177,9 +177,3 @@ class SaveJourney(Journey):
         self.assertTrue(near(pixel_of(decode(os.path.join(folder, "elsewhere.png")), WIDTH // 2, 10), RED))
         self.quit_program(window)
 
-
-# Only the journeys of this file: those SaveJourney inherits from Journey
-# run there already.
-for _name in dir(Journey):
-    if _name.startswith("test") and _name not in vars(SaveJourney):
-        setattr(SaveJourney, _name, None)
