@@ -196,8 +196,3 @@ class QuitJourney(Journey):
         self.assertEqual(len(left), 40, left)
         self.assertFalse([name for name in left if name.startswith(".")], left)
 
-
-# The journeys of this file only: those of the base class run once, as its
-# own (a subclass would otherwise run each of them again).
-for _name in [name for name in vars(Journey) if name.startswith("test_")]:
-    setattr(QuitJourney, _name, None)
