@@ -83,7 +83,8 @@ void KavioApplication::QuitKavio() {
     LogMng::AddToLog(kSenderQuit, QStringLiteral("終了手続きを開始します"));
     AppManagers::Run(QStringLiteral("TerminateKavioQuickLookMng"));
     AppManagers::Run(QStringLiteral("TerminateFolderViewerMng"));
-    // Queued thumbnails are dropped; those being made finish.
+    // Queued thumbnails are dropped; a PNG being decoded for one stops at
+    // its next row.
     AppManagers::Run(QStringLiteral("ThumbnailService.Shutdown"));
     WaitForQuitLocks();
     LogMng::AddToLog(kSenderQuit, QStringLiteral("終了手続きを完了しました"));
