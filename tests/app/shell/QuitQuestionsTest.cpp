@@ -28,6 +28,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <vector>
 
 namespace kavio {
 namespace {
@@ -167,7 +168,8 @@ TEST_F(QuitQuestions, TheScriptWindowAndTheScriptEditorAreAskedCancelKeepsTheirW
         EXPECT_EQ(AppQuitting::IsQuitting(), c.quits);
         EXPECT_EQ(quit, c.quits);
         EXPECT_EQ(Saved(), c.quits);
-        EXPECT_EQ(exitCodes, c.quits ? QList<int>{0} : QList<int>{});
+        // As a vector: Qt compares an empty list by a memcmp of its null data.
+        EXPECT_EQ(std::vector<int>(exitCodes.begin(), exitCodes.end()), c.quits ? std::vector<int>{0} : std::vector<int>{});
         EXPECT_EQ(test::ReadAll(scriptPath).endsWith("' mine\n"), c.fileSaved);
         ASSERT_TRUE(window);
         EXPECT_EQ(window->EditField1()->toPlainText(), text);
