@@ -166,7 +166,7 @@ void ReleaseDecodeBuffers() {
     malloc_trim(0);
 }
 
-QImage MakeThumbnailImage(const FolderItem& file, int maxEdge) {
+QImage MakeThumbnailImage(const FolderItem& file, int maxEdge, const std::atomic<bool>* stop) {
     if (maxEdge < 1 || file.IsNull()) return QImage();
     KeepDecodeBuffers();
     int orientation = 1;
@@ -182,8 +182,9 @@ QImage MakeThumbnailImage(const FolderItem& file, int maxEdge) {
     const imaging::PngReduced png = imaging::DecodePngReduced(file.PathBytes(), [maxEdge](QSize stored) {
         const QSize fitted = FitInside(stored, maxEdge);
         return fitted == stored ? QSize() : fitted;
-    });
+    }, stop);
     if (!png.image.isNull()) return ApplyExifOrientation(png.image, orientation);
+    if (stop && stop->load(std::memory_order_relaxed)) return QImage();
     return ScaledDecode(file, maxEdge);
 }
 

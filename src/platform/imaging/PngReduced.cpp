@@ -41,7 +41,16 @@ struct ReducedRead {
     std::vector<uint32_t> rows; // one row, or every row of an interlaced file
     PngReduced* out = nullptr;
     PngFailure failure;
+    const std::atomic<bool>* stop = nullptr;
 };
+
+// The caller no longer wants the picture (the program quits): the decode
+// ends at the row it reached.
+void EndIfStopped(png_structp png, ReducedRead* work) {
+    if (!work->stop || !work->stop->load(std::memory_order_relaxed)) return;
+    work->failure.message = QStringLiteral("stopped");
+    png_longjmp(png, 1);
+}
 
 // Sets up the transformations to 8-bit BGRA (QImage's ARGB32 in memory).
 void ReadAsArgb32(png_structp png, png_infop info, bool* alpha) {
@@ -105,8 +114,10 @@ bool DecodeRows(ReducedRead* work) {
         // Each pass refines rows already read: the rows are gathered whole.
         work->rows.assign(width * size_t(stored.height()), 0);
         for (int pass = 0; pass < passes; ++pass)
-            for (int y = 0; y < stored.height(); ++y)
+            for (int y = 0; y < stored.height(); ++y) {
+                EndIfStopped(png, work);
                 png_read_row(png, reinterpret_cast<png_bytep>(work->rows.data() + width * size_t(y)), nullptr);
+            }
         for (int y = 0; y < stored.height(); ++y) {
             uint32_t* row = work->rows.data() + width * size_t(y);
             if (alpha) PremultiplyRow(row, stored.width());
@@ -115,6 +126,7 @@ bool DecodeRows(ReducedRead* work) {
     } else {
         work->rows.assign(width, 0);
         for (int y = 0; y < stored.height(); ++y) {
+            EndIfStopped(png, work);
             png_read_row(png, reinterpret_cast<png_bytep>(work->rows.data()), nullptr);
             if (alpha) PremultiplyRow(work->rows.data(), stored.width());
             work->reducer->AddRow(work->rows.data());
@@ -127,7 +139,8 @@ bool DecodeRows(ReducedRead* work) {
 
 } // namespace
 
-PngReduced DecodePngReduced(const QByteArray& path, const std::function<QSize(QSize stored)>& sizeFor) {
+PngReduced DecodePngReduced(const QByteArray& path, const std::function<QSize(QSize stored)>& sizeFor,
+                            const std::atomic<bool>* stop) {
     PngReduced out;
     std::FILE* file = path.isEmpty() ? nullptr : std::fopen(path.constData(), "rbe");
     if (!file) {
@@ -144,6 +157,7 @@ PngReduced DecodePngReduced(const QByteArray& path, const std::function<QSize(QS
     work.file = file;
     work.sizeFor = &sizeFor;
     work.out = &out;
+    work.stop = stop;
     const bool decoded = DecodeRows(&work);
     std::fclose(file);
     if (!decoded) {

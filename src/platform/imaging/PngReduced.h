@@ -20,6 +20,7 @@
 #include <QtCore/QString>
 #include <QtGui/QImage>
 
+#include <atomic>
 #include <functional>
 
 namespace kavio::imaging {
@@ -35,7 +36,9 @@ struct PngReduced {
 // `sizeFor` answers for its stored size. Refused (null image) when the file
 // is no PNG, when it declares more pixels than a picture may hold, when
 // `sizeFor` answers an empty size or one larger than the stored size, and
-// on any decoding error.
-PngReduced DecodePngReduced(const QByteArray& path, const std::function<QSize(QSize stored)>& sizeFor);
+// on any decoding error. Ended with the error "stopped" at the next row once
+// `stop` (when given) is set.
+PngReduced DecodePngReduced(const QByteArray& path, const std::function<QSize(QSize stored)>& sizeFor,
+                            const std::atomic<bool>* stop = nullptr);
 
 } // namespace kavio::imaging
