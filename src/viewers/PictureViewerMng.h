@@ -50,6 +50,11 @@ Picture OpenPicture(const FolderItem& item);
 // now, which a tab keeps to read its file again the same way.
 Picture OpenPicture(const FolderItem& item, PictureFileReading reading);
 PictureFileReading PictureReading();
+// The same read, with the picture reduced to the size `copySize` answers for
+// its size in `copy`, from the same decode (OSLib::OpenAsPictureWithCopy):
+// the zoomed copy a picture window draws from.
+Picture OpenPicture(const FolderItem& item, PictureFileReading reading,
+                    const std::function<QSize(QSize picture)>& copySize, Picture* copy);
 
 // ---- making viewers
 // Makes a new viewer showing the file (nullptr: one empty tab); the viewer

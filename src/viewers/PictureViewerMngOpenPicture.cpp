@@ -15,10 +15,14 @@ PictureFileReading PictureReading() {
 
 Picture OpenPicture(const FolderItem& item) { return OpenPicture(item, PictureReading()); }
 
-Picture OpenPicture(const FolderItem& item, PictureFileReading reading) {
+Picture OpenPicture(const FolderItem& item, PictureFileReading reading) { return OpenPicture(item, reading, {}, nullptr); }
+
+Picture OpenPicture(const FolderItem& item, PictureFileReading reading,
+                    const std::function<QSize(QSize picture)>& copySize, Picture* copy) {
     if (item.IsNull()) throw NilObjectException(QStringLiteral("PictureViewerMng.OpenPicture: no file"));
     QString whyNot;
-    const Picture picture = OSLib::OpenAsPicture(item, reading, &whyNot);
+    const Picture picture = copySize ? OSLib::OpenAsPictureWithCopy(item, reading, copySize, copy, &whyNot)
+                                     : OSLib::OpenAsPicture(item, reading, &whyNot);
     if (!picture) {
         // A blank tab must leave a trace.
         LogMng::AddToLog(QStringLiteral("PictureViewerMng"),

@@ -388,6 +388,11 @@ QString ProbeWindows() {
                     if (const KavioFileRef file = selection->GetFileAtIndex(i))
                         out += QStringLiteral("  selected=") + file->DisplayName() + QLatin1Char('\n');
         }
+        // The size of the picture a picture window's view shows (a stand-in
+        // is smaller than the picture itself).
+        if (const auto* pictureWindow = qobject_cast<const WinPictureViewer*>(window))
+            if (const Picture& shown = pictureWindow->MView()->Image())
+                out += QStringLiteral("  picture=%1x%2\n").arg(shown->Width()).arg(shown->Height());
         // A drag started in this window and not dropped yet.
         if (!window->findChildren<QDrag*>().isEmpty()) out += QStringLiteral("  dragging=1\n");
         ProbeDragOver(window, out);

@@ -83,6 +83,19 @@ Coordinates::sSize HeaderSizeOf(const PictureViewerStatus& tab) {
     return size;
 }
 
+// The zoom that fits a picture of `picture` pixels into `view`, never above
+// 100 %.
+double FitZoom(QSize view, QSize picture) {
+    return std::min(1.0, std::min(double(view.width()) / picture.width(), double(view.height()) / picture.height()));
+}
+
+// The zoom a picture of `shown` pixels standing for one of `full` is drawn
+// at so that it takes the place of `full` at the zoom that fits `view`.
+double ShownZoom(QSize view, QSize shown, QSize full) {
+    const double zoom = FitZoom(view, full);
+    return shown == full ? zoom : zoom * full.width() / shown.width();
+}
+
 } // namespace
 
 WinPictureViewer::WinPictureViewer(QWidget* parent) : PictureViewerBaseWindow(parent) {
@@ -177,6 +190,7 @@ void WinPictureViewer::CreateControls() {
 void WinPictureViewer::Event_ViewerStatusChanged(const PictureWindowStatusRef& status) {
     bool toolBarMoved = false, tabBarMoved = false, panelMoved = false;
     MBeforeUpdateMemberPos(status, toolBarMoved, tabBarMoved, panelMoved);
+    MStartReading(status->GetStatus());
     MUpdateTab(status);
     MUpdatePanel(status->GetStatus(), status);
     MUpdateScroll(status->GetStatus());
@@ -255,28 +269,40 @@ QString WinPictureViewer::MakeStatusInfoText(const PictureViewerStatusRef& tab) 
     return text;
 }
 
-double WinPictureViewer::StandInZoom(const PictureViewerStatusRef& tab) const {
-    const QSize full = tab->StandInFullSize();
-    if (!tab->StandIn() || full.isEmpty()) return 0;
-    return std::min(1.0, std::min(double(mView_->width()) / full.width(), double(mView_->height()) / full.height()));
+double WinPictureViewer::ReadingZoom(const PictureViewerStatusRef& tab) const {
+    const QSize full = tab->ReadingSize();
+    return full.isEmpty() ? 0 : FitZoom(mView_->size(), full);
 }
 
-bool WinPictureViewer::MUpdateStandIn(const PictureViewerStatusRef& tab, const PictureWindowStatusRef& status) {
-    if (tab->Scale > 0 || tab->Img()) return false;
-    const std::weak_ptr<PictureViewerInterface> vif = VIF();
-    const auto loaded = [vif] {
-        if (const auto viewer = vif.lock()) viewer->Redraw(true);
+void WinPictureViewer::MStartReading(const PictureViewerStatusRef& tab) {
+    if (!tab || !tab->File || tab->Img()) return;
+    const QSize view = mView_->size();
+    const double ratio = mView_->BackingScaleFactor();
+    PictureViewerStatus::CopySizeFn copySize = [view, ratio](QSize shown, QSize full) {
+        if (shown.isEmpty() || full.isEmpty()) return QSize();
+        return MivoImgView::CopySize(shown, ShownZoom(view, shown, full), ratio);
     };
-    if (!tab->ShowStandIn(mView_->size(), loaded)) return false;
+    const std::weak_ptr<PictureViewerInterface> vif = VIF();
+    tab->StartReading(view, std::move(copySize), [vif] {
+        if (const auto viewer = vif.lock()) viewer->Redraw(true);
+    });
+}
+
+bool WinPictureViewer::MUpdateWhileReading(const PictureViewerStatusRef& tab, const PictureWindowStatusRef& status) {
+    if (!tab->IsReading()) return false;
     const Picture standIn = tab->StandIn();
     bool redraw = false;
-    if (mView_->Image() != standIn) {
+    if (mView_->Image() != standIn || !standIn) {
         // At the zoom that fits the picture itself, scaled by the stand-in's
-        // reduction: both take the same place on screen.
-        mView_->SetResizeScale(StandInZoom(tab) * tab->StandInFullSize().width() / standIn->Width());
-        mView_->SetImage(standIn);
+        // reduction: both take the same place on screen. Nothing shows
+        // before the stand-in, or without one.
+        if (standIn)
+            mView_->SetResizeScale(ShownZoom(mView_->size(), standIn->Image().size(), tab->ReadingSize()));
+        if (mView_->Image() != standIn) {
+            mView_->SetImage(standIn, tab->StandInCopy());
+            redraw = true;
+        }
         mView_->SetScrollXY(0, 0);
-        redraw = true;
     }
     if (status->GuideVisible() != mView_->ShowGuideAlways()) {
         mView_->SetShowGuideAlways(status->GuideVisible());
@@ -288,20 +314,19 @@ bool WinPictureViewer::MUpdateStandIn(const PictureViewerStatusRef& tab, const P
 
 void WinPictureViewer::MUpdatePanel(const PictureViewerStatusRef& tab, const PictureWindowStatusRef& status) {
     Need(tab, "current tab status");
-    if (MUpdateStandIn(tab, status)) return;
+    if (MUpdateWhileReading(tab, status)) return;
     bool redraw = false;
     bool thumbnail = false;
     const Picture picture = tab->GetImg()->Picture(false);
     if (mView_->Image() != picture) {
         // The zoom before the picture: the view makes its drawing copy at
-        // the zoom it has when it takes the picture.
+        // the zoom it has when it takes the picture (or takes the one made
+        // with a picture read in the background).
         if (picture) {
-            const double zoom = tab->Scale > 0 ? tab->Scale
-                                               : std::min(1.0, std::min(double(mView_->width()) / picture->Width(),
-                                                                        double(mView_->height()) / picture->Height()));
+            const double zoom = tab->Scale > 0 ? tab->Scale : FitZoom(mView_->size(), picture->Image().size());
             mView_->SetResizeScale(zoom);
         }
-        mView_->SetImage(picture);
+        mView_->SetImage(picture, tab->TakePictureCopy());
         redraw = true;
         thumbnail = true;
     }
@@ -363,8 +388,8 @@ void WinPictureViewer::MUpdateScroll(const PictureViewerStatusRef& tab) {
 
 void WinPictureViewer::MUpdateScaleSlider(const PictureViewerStatusRef& tab) {
     if (VIF()) {
-        // While the stand-in shows, the zoom the picture will be shown at.
-        const double zoom = tab && tab->Scale <= 0 && tab->StandIn() ? StandInZoom(tab) : CurrentStatus()->Scale;
+        // While the picture is read, the zoom it will be shown at.
+        const double zoom = tab && tab->Scale <= 0 && tab->IsReading() ? ReadingZoom(tab) : CurrentStatus()->Scale;
         if (std::abs(zoom - mScale_->AdjustedValue()) >= 0.01) mScale_->SetAdjustedValue(zoom);
     }
     const QString text = QString::number(std::llround(mScale_->AdjustedValue() * 100)) + QLatin1Char('%');

@@ -3,14 +3,13 @@
 #include "platform/desktop/ThumbnailService.h"
 #include "platform/imaging/ImageFile.h"
 #include "platform/imaging/JpegEighth.h"
-#include "platform/imaging/PngReduced.h"
 #include "viewers/PictureViewerSettings.h"
 
 namespace kavio {
 
-PictureStandInPlan PlanPictureStandIn(const FolderItem& item, QSize view) {
-    if (item.IsNull() || view.isEmpty()) return {};
-    const DictionaryRef properties = OSLib::GetImageSourceCopyProperties(item.NativePath(), false);
+PictureReadPlan PlanPictureRead(const FolderItem& item, QSize view) {
+    if (item.IsNull()) return {};
+    const DictionaryRef properties = OSLib::GetImageSourceCopyProperties(item, false);
     if (!properties) return {};
     const QSize stored(int(properties->Lookup(QStringLiteral("PixelWidth"), 0).IntegerValue()),
                        int(properties->Lookup(QStringLiteral("PixelHeight"), 0).IntegerValue()));
@@ -18,29 +17,27 @@ PictureStandInPlan PlanPictureStandIn(const FolderItem& item, QSize view) {
     const bool asStored = PictureViewerSettings::ShouldUseDefaultOpenAsPicture();
     const int orientation = asStored ? 1 : int(properties->Lookup(QStringLiteral("Orientation"), 1).IntegerValue());
     const bool turned = orientation >= 5 && orientation <= 8;
-    const QSize full = turned ? stored.transposed() : stored;
-    if (full.width() <= view.width() && full.height() <= view.height()) return {}; // shown at 100 %
-    if (int64_t(full.width()) * full.height() < kStandInMinPixels) return {};
-    const QSize fitted = full.scaled(view, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-    return {item, turned ? fitted.transposed() : fitted, stored, full, orientation};
-}
-
-PictureStandIn ReadPictureStandIn(const PictureStandInPlan& plan) {
-    if (plan.IsNull()) return {};
-    QImage image = imaging::DecodeJpegReduced(plan.item.PathBytes(), plan.wanted);
-    if (image.isNull()) {
-        image = imaging::DecodePngReduced(plan.item.PathBytes(), [&](QSize size) {
-                    return size == plan.stored ? plan.wanted : QSize();
-                }).image;
+    PictureReadPlan plan;
+    plan.item = item;
+    plan.fullSize = turned ? stored.transposed() : stored;
+    plan.orientation = orientation;
+    const int64_t pixels = int64_t(stored.width()) * stored.height();
+    plan.background = pixels >= kBackgroundReadMinPixels;
+    const bool fits = plan.fullSize.width() <= view.width() && plan.fullSize.height() <= view.height();
+    if (plan.background && pixels >= kStandInMinPixels && !view.isEmpty() && !fits &&
+        imaging::IsJpegFile(item.PathBytes())) {
+        const QSize fitted = plan.fullSize.scaled(view, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+        plan.standIn = turned ? fitted.transposed() : fitted;
     }
-    if (image.isNull()) return {};
-    const bool alpha = image.hasAlphaChannel();
-    return {PictureObject::FromImage(ApplyExifOrientation(image, plan.orientation), 72.0, 72.0, 32, alpha),
-            plan.fullSize};
+    return plan;
 }
 
-PictureStandIn ReadPictureStandIn(const FolderItem& item, QSize view) {
-    return ReadPictureStandIn(PlanPictureStandIn(item, view));
+PictureStandIn ReadPictureStandIn(const PictureReadPlan& plan) {
+    if (plan.standIn.isEmpty()) return {};
+    const QImage image = imaging::DecodeJpegReduced(plan.item.PathBytes(), plan.standIn);
+    if (image.isNull()) return {};
+    return {PictureObject::FromImage(ApplyExifOrientation(image, plan.orientation), 72.0, 72.0, 32, false),
+            plan.fullSize};
 }
 
 } // namespace kavio

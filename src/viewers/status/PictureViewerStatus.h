@@ -19,9 +19,9 @@
 //
 // Threads: the main thread owns the fields. GetImg is also called by the
 // tab's edits on the picture viewers' worker once the picture exists, and
-// by the loading worker (LoadImgInBackground); it is guarded, a first call
-// made on two threads reads the file once, and Img never waits for a read.
-// GetEditor is guarded too.
+// the loading worker reads the picture (StartReading); the read is guarded,
+// a first call made on two threads reads the file once, and Img never waits
+// for a read. GetEditor is guarded too.
 #pragma once
 
 #include "core/geometry/Coordinates.h"
@@ -36,6 +36,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace kavio {
 
@@ -69,22 +70,36 @@ public:
     // for a read under way.
     EditablePictureRef Img() const;
 
-    // A picture not read yet, first shown reduced (main thread). Reads the
-    // stand-in for a view of `view` pixels (ReadPictureStandIn) and starts
-    // GetImg on the loading worker; `loaded` runs on the main thread once
-    // that read ended, well or not (unless the status is gone by then). True
-    // while the stand-in is to be shown: from the call that made it until
-    // the read ended. The read starts as soon as the file's header tells
-    // that a stand-in is wanted (PlanPictureStandIn), before the stand-in
-    // is decoded. False when the picture was read or tried already, when no
-    // stand-in is wanted (nothing started: the caller reads the picture
-    // itself), and when the stand-in could not be decoded (the caller's
-    // GetImg then waits for the read under way).
-    bool ShowStandIn(QSize view, std::function<void()> loaded);
-    // The stand-in of ShowStandIn (main thread): its picture and the full
-    // picture's size; null once the picture was read.
+    // --- reading in the background (main thread)
+    // The size of the zoomed copy a view makes of a picture of `shown`
+    // pixels standing for one of `full` (the same, or a stand-in) at the
+    // zoom that fits `full` into it; empty when it makes none. Called on
+    // workers: it must read nothing shared.
+    using CopySizeFn = std::function<QSize(QSize shown, QSize full)>;
+    // Starts reading a picture not read yet on the loading worker when it is
+    // worth it (PlanPictureRead: kBackgroundReadMinPixels and more), with
+    // the zoomed copy of `copySize` made from the same decode; a large JPEG
+    // is first read reduced for a stand-in on a worker of its own. Nothing
+    // is decoded on the calling thread. `changed` runs on the main thread
+    // when a stand-in arrived and once the read ended, well or not (unless
+    // the status is gone by then). True while the read runs (from the call
+    // that started it until it ended); False when the picture was read or
+    // tried already, and when it is to be read at once (the caller's GetImg
+    // then reads it).
+    bool StartReading(QSize view, CopySizeFn copySize, std::function<void()> changed);
+    // True from StartReading's start of a read until that read ended.
+    bool IsReading() const { return read_.load() == Read::kRunning; }
+    // The picture's size (as shown) while it is read; empty otherwise.
+    QSize ReadingSize() const { return IsReading() ? readingSize_ : QSize(); }
+    // The stand-in while the read runs, and its zoomed copy; null without.
     Picture StandIn() const { return standIn_; }
-    QSize StandInFullSize() const { return standInFullSize_; }
+    Picture StandInCopy() const { return standInCopy_; }
+    // The zoomed copy made with the picture the read gave, handed over once
+    // (null afterwards, or when none was made).
+    Picture TakePictureCopy() { return std::exchange(pictureCopy_, nullptr); }
+    // GetImg, unless a read runs: then the editable picture only when made
+    // (nullptr meanwhile), never waiting for the read.
+    EditablePictureRef ImgWithoutWaiting();
     // Drops the current picture of the editable picture from memory; it is
     // read again when wanted.
     void ReleaseImg();
@@ -96,9 +111,13 @@ public:
 
     // --- ItemStatus
     QString GetDebugString() const override { return QString(); }
-    // Made on the first call and kept: a copy of the file's preview, else of
-    // its icon when one is at hand, else a blank 250 x 250 picture. The copy
-    // is the tab's own: the window draws the view into it.
+    // Made on the first call and kept: a copy of the file's preview when the
+    // thumbnail cache holds one, else of its icon when one is at hand, else
+    // a blank 250 x 250 picture. The copy is the tab's own: the window draws
+    // the view into it. Nothing is decoded here: without a cached preview,
+    // one is asked for in the background for a tab whose picture is not
+    // read, and takes the place of the first picture once it arrives, when
+    // that tab is still not read (its window is then redrawn).
     Picture GetThumbnail() const override;
     void InitAppearance(const ItemStatusRef&) override {}
     // Keeps the picture itself, unscaled.
@@ -116,11 +135,19 @@ private:
     mutable Picture thumbnail_;
     mutable std::mutex imgMutex_; // guards img_
     EditablePictureRef img_;
+    // The editable picture, read now (with a copy when copySize is given).
+    EditablePictureRef ReadImg(const std::function<QSize(QSize)>& copySize, Picture* copy);
+    void AskForPreview() const;
+
     std::mutex readMutex_; // held while the file is read: one read at a time
     enum class Read { kNotStarted, kRunning, kEnded };
     std::atomic<Read> read_{Read::kNotStarted}; // the background read
-    Picture standIn_; // main thread
-    QSize standInFullSize_;
+    // Main thread:
+    QSize readingSize_;
+    Picture standIn_;
+    Picture standInCopy_;
+    Picture pictureCopy_;
+    mutable bool previewAsked_ = false;
     std::mutex editorMutex_; // guards editor_
     PictureViewerEditorRef editor_;
 };
