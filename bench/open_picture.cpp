@@ -1,4 +1,4 @@
-// deps: kavio_picture_viewer kavio_picture_viewer_document kavio_devtools
+// deps: kavio_picture_viewer kavio_picture_viewer_document kavio_devtools kavio_platform
 // Opening a 6000 x 4000 real photo (bench/RealPhotos.h, JPEG and PNG) in
 // a 1600 x 1000 picture window, as a double-click in a folder window opens
 // it (PictureViewerMng::OpenBackground called from the event loop), each
@@ -26,6 +26,7 @@
 #include "picture/viewer/PictureViewerInterface.h"
 #include "picture/viewer/PictureViewers.h"
 #include "picture/viewer/WinPictureViewer.h"
+#include "platform/imaging/DecodedRows.h"
 #include "platform/imaging/ImageFile.h"
 #include "viewers/PictureViewerMng.h"
 #include "viewers/PictureViewerSettings.h"
@@ -183,6 +184,41 @@ BENCHMARK(BM_OpenJpegAsTab)->Unit(benchmark::kMillisecond)->UseManualTime()->Ite
 
 void BM_OpenPngAsTab(benchmark::State& state) { OpenPhoto(state, "png", true); }
 BENCHMARK(BM_OpenPngAsTab)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+
+// The decode the window's read makes (with the zoomed copy of a 1600 x 1000
+// view reduced from its rows as they arrive) beside the bare decode, both
+// on a thread of their own, alternated: x_copy is their ratio.
+void DecodeWithCopy(benchmark::State& state, const QByteArray& format) {
+    const QString file = bench::RealPhotoPath(6000, 4000, format);
+    if (file.isEmpty()) {
+        state.SkipWithError(bench::RealPhotoMissing().toStdString().c_str());
+        return;
+    }
+    const auto copySize = [](QSize stored) { return stored.scaled(QSize(kWinW, kWinH - 100), Qt::KeepAspectRatio); };
+    Spread bare, withCopy, ratio;
+    for (auto _ : state) {
+        const double b = BareDecodeMs(file);
+        const auto t0 = Clock::now();
+        std::thread reading([&] {
+            benchmark::DoNotOptimize(imaging::DecodeFirstImageWithCopy(FolderItem(file), copySize).copy);
+        });
+        reading.join();
+        const double c = MsSince(t0);
+        state.SetIterationTime(c * 1e-3);
+        bare.Add(b);
+        withCopy.Add(c);
+        ratio.Add(c / b);
+    }
+    bare.Report(state, "bare_ms");
+    withCopy.Report(state, "copy_ms");
+    ratio.Report(state, "x_copy");
+}
+
+void BM_DecodeJpegWithCopy(benchmark::State& state) { DecodeWithCopy(state, "jpeg"); }
+BENCHMARK(BM_DecodeJpegWithCopy)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+
+void BM_DecodePngWithCopy(benchmark::State& state) { DecodeWithCopy(state, "png"); }
+BENCHMARK(BM_DecodePngWithCopy)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 } // namespace
 

@@ -17,12 +17,12 @@ Picture OpenPicture(const FolderItem& item) { return OpenPicture(item, PictureRe
 
 Picture OpenPicture(const FolderItem& item, PictureFileReading reading) { return OpenPicture(item, reading, {}, nullptr); }
 
-Picture OpenPicture(const FolderItem& item, PictureFileReading reading,
-                    const std::function<QSize(QSize picture)>& copySize, Picture* copy) {
+Picture OpenPicture(const FolderItem& item, PictureFileReading reading, const PictureCopyRequest& request,
+                    Picture* copy) {
     if (item.IsNull()) throw NilObjectException(QStringLiteral("PictureViewerMng.OpenPicture: no file"));
     QString whyNot;
-    const Picture picture = copySize ? OSLib::OpenAsPictureWithCopy(item, reading, copySize, copy, &whyNot)
-                                     : OSLib::OpenAsPicture(item, reading, &whyNot);
+    const Picture picture = request.size && copy ? OSLib::OpenAsPictureWithCopy(item, reading, request, copy, &whyNot)
+                                                 : OSLib::OpenAsPicture(item, reading, &whyNot);
     if (!picture) {
         // A blank tab must leave a trace.
         LogMng::AddToLog(QStringLiteral("PictureViewerMng"),

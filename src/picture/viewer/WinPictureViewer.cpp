@@ -67,33 +67,10 @@ void SetupScrollBar(DefaultScrollBar* bar) {
 
 QString SizeText(int64_t w, int64_t h) { return QString::number(w) + QLatin1Char('*') + QString::number(h); }
 
-// The picture's size as the tab will show it, from the file's header alone:
-// turned by its orientation unless pictures are read as stored. 0 by 0
-// without a readable file.
-Coordinates::sSize HeaderSizeOf(const PictureViewerStatus& tab) {
-    if (!tab.File) return {};
-    const DictionaryRef properties =
-        OSLib::GetImageSourceCopyProperties(tab.File->GetFolderItem(), false);
-    if (!properties) return {};
-    Coordinates::sSize size{properties->Lookup(QStringLiteral("PixelWidth"), 0).IntegerValue(),
-                            properties->Lookup(QStringLiteral("PixelHeight"), 0).IntegerValue()};
-    const int64_t orientation = properties->Lookup(QStringLiteral("Orientation"), 1).IntegerValue();
-    if (orientation >= 5 && orientation <= 8 && !PictureViewerSettings::ShouldUseDefaultOpenAsPicture())
-        std::swap(size.w, size.h);
-    return size;
-}
-
 // The zoom that fits a picture of `picture` pixels into `view`, never above
 // 100 %.
 double FitZoom(QSize view, QSize picture) {
     return std::min(1.0, std::min(double(view.width()) / picture.width(), double(view.height()) / picture.height()));
-}
-
-// The zoom a picture of `shown` pixels standing for one of `full` is drawn
-// at so that it takes the place of `full` at the zoom that fits `view`.
-double ShownZoom(QSize view, QSize shown, QSize full) {
-    const double zoom = FitZoom(view, full);
-    return shown == full ? zoom : zoom * full.width() / shown.width();
 }
 
 } // namespace
@@ -260,10 +237,12 @@ QString WinPictureViewer::MakeStatusInfoText(const PictureViewerStatusRef& tab) 
     // A picture not read yet: its size from the file's header, so that tabs
     // not shown keep no decoded picture.
     Coordinates::sSize size;
-    if (const EditablePictureRef img = tab->Img())
+    if (const EditablePictureRef img = tab->Img()) {
         size = {img->Width(), img->Height()};
-    else
-        size = HeaderSizeOf(*tab);
+    } else {
+        const QSize header = tab->HeaderSize();
+        size = {header.width(), header.height()};
+    }
     QString text = SizeText(size.w, size.h);
     if (tab->Scale > 0) text += QLatin1Char('@') + QString::number(std::llround(tab->Scale * 100)) + QLatin1Char('%');
     return text;
@@ -278,31 +257,35 @@ void WinPictureViewer::MStartReading(const PictureViewerStatusRef& tab) {
     if (!tab || !tab->File || tab->Img()) return;
     const QSize view = mView_->size();
     const double ratio = mView_->BackingScaleFactor();
-    PictureViewerStatus::CopySizeFn copySize = [view, ratio](QSize shown, QSize full) {
-        if (shown.isEmpty() || full.isEmpty()) return QSize();
-        return MivoImgView::CopySize(shown, ShownZoom(view, shown, full), ratio);
+    PictureCopyRequest copy;
+    copy.size = [view, ratio](QSize picture) {
+        return picture.isEmpty() ? QSize() : MivoImgView::CopySize(picture, FitZoom(view, picture), ratio);
     };
+    // What is not decoded yet looks like the view's background.
+    copy.pending = mView_->BackgroundColor.rgba();
     const std::weak_ptr<PictureViewerInterface> vif = VIF();
-    tab->StartReading(view, std::move(copySize), [vif] {
+    tab->StartReading(std::move(copy), [vif] {
         if (const auto viewer = vif.lock()) viewer->Redraw(true);
     });
 }
 
 bool WinPictureViewer::MUpdateWhileReading(const PictureViewerStatusRef& tab, const PictureWindowStatusRef& status) {
     if (!tab->IsReading()) return false;
-    const Picture standIn = tab->StandIn();
+    // The copy as far as it has come, drawn where the picture will be, its
+    // own zoomed copy; nothing before the first part is decoded.
+    const Picture grown = tab->StandIn();
     bool redraw = false;
-    if (mView_->Image() != standIn || !standIn) {
-        // At the zoom that fits the picture itself, scaled by the stand-in's
-        // reduction: both take the same place on screen. Nothing shows
-        // before the stand-in, or without one.
-        if (standIn)
-            mView_->SetResizeScale(ShownZoom(mView_->size(), standIn->Image().size(), tab->ReadingSize()));
-        if (mView_->Image() != standIn) {
-            mView_->SetImage(standIn, tab->StandInCopy());
-            redraw = true;
+    if (mView_->Image() != grown) {
+        if (grown) {
+            const double ratio = mView_->BackingScaleFactor();
+            double zoom = FitZoom(mView_->size(), tab->ReadingSize()) * tab->ReadingSize().width() / grown->Width();
+            // Made at the size it takes on screen: pixel for pixel.
+            if (std::abs(zoom * ratio - 1.0) < 1e-6) zoom = 1.0 / ratio;
+            mView_->SetResizeScale(zoom);
         }
+        mView_->SetImage(grown, grown);
         mView_->SetScrollXY(0, 0);
+        redraw = true;
     }
     if (status->GuideVisible() != mView_->ShowGuideAlways()) {
         mView_->SetShowGuideAlways(status->GuideVisible());

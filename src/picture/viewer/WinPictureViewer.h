@@ -140,9 +140,10 @@ private:
     // at the zoom that fits; first of all, so that its decode starts before
     // anything else of the refresh.
     void MStartReading(const PictureViewerStatusRef& tab);
-    // While the tab's picture is read: its stand-in (or nothing) at the zoom
-    // that fits the picture, swapped for the picture in the same place once
-    // read. False when the picture itself is to be shown.
+    // While the tab's picture is read: its zoomed copy as far as it has come
+    // (or nothing) where the picture will be, swapped for the picture in
+    // the same place once read. False when the picture itself is to be
+    // shown.
     bool MUpdateWhileReading(const PictureViewerStatusRef& tab, const PictureWindowStatusRef& status);
     // The zoom that fits the tab's picture in the view while it is read; 0
     // when it is not read in the background.

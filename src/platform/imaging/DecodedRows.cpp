@@ -5,6 +5,7 @@
 #include "platform/imaging/JpegEighth.h"
 #include "platform/imaging/PngReduced.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -20,7 +21,8 @@ namespace {
 // rows the decoder has finished with; the mutex orders the two.
 class FollowingSink : public RowSink {
 public:
-    explicit FollowingSink(const std::function<QSize(QSize)>& copySize) : copySize_(copySize) {}
+    FollowingSink(const std::function<QSize(QSize)>& copySize, const PartialCopies& partial)
+        : copySize_(copySize), partial_(partial) {}
     ~FollowingSink() override { End(); }
 
     RowTarget Begin(QSize stored, QImage::Format format) override {
@@ -61,6 +63,9 @@ private:
     void Follow() {
         const bool premultiply = image_.format() == QImage::Format_ARGB32;
         std::vector<uint32_t> row(premultiply ? size_t(image_.width()) : 0);
+        const int copyHeight = reducer_->Result().height();
+        const int step = std::max(1, copyHeight / 8);
+        int nextPartial = step;
         int taken = 0;
         for (;;) {
             int upTo = 0;
@@ -80,10 +85,26 @@ private:
                 reducer_->AddRow(in);
             }
             if (ended) return;
+            const int complete = reducer_->CompleteRows();
+            if (partial_.arrived && complete >= nextPartial && complete < copyHeight) {
+                nextPartial = complete + step;
+                partial_.arrived(Partial(complete));
+            }
         }
     }
 
+    // The copy's first `complete` rows, the others pending.
+    QImage Partial(int complete) const {
+        QImage partial = reducer_->Result().copy();
+        for (int y = complete; y < partial.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(partial.scanLine(y));
+            std::fill(line, line + partial.width(), partial_.pending);
+        }
+        return partial;
+    }
+
     const std::function<QSize(QSize)>& copySize_;
+    const PartialCopies& partial_;
     QImage image_; // written by the decoder; its finished rows read by the follower
     std::unique_ptr<AreaRowReducer> reducer_; // the follower's while it runs
     std::thread follower_;
@@ -95,11 +116,12 @@ private:
 
 } // namespace
 
-DecodedWithCopy DecodeFirstImageWithCopy(const FolderItem& file, const std::function<QSize(QSize stored)>& copySize) {
+DecodedWithCopy DecodeFirstImageWithCopy(const FolderItem& file, const std::function<QSize(QSize stored)>& copySize,
+                                         const PartialCopies& partial) {
     DecodedWithCopy out;
     const QByteArray path = file.PathBytes();
     for (const auto decode : {&DecodeJpegRows, &DecodePngRows}) {
-        FollowingSink sink(copySize);
+        FollowingSink sink(copySize, partial);
         QString error;
         const RowDecode result = decode(path, sink, &error);
         if (result == RowDecode::kNotTaken) continue;

@@ -45,6 +45,15 @@ struct DecodedWithCopy {
     QImage copy;          // ARGB32 premultiplied at the size asked, or null
 };
 
+// The copy as far as the decode has come, its rows not reached yet in
+// `pending` (an opaque colour): handed to `arrived` on the thread that makes
+// the copy, each time another eighth of its rows is complete while the
+// decode runs (not once it has ended).
+struct PartialCopies {
+    QRgb pending = 0xff808080;
+    std::function<void(const QImage& partial)> arrived;
+};
+
 // The first image of `file` as DecodeFirstImage(file) decodes it, and, when
 // `copySize` answers a size no larger than the stored one for the stored
 // size, a copy of it reduced to that size by area (AreaRowReducer) made on a
@@ -53,7 +62,9 @@ struct DecodedWithCopy {
 // (8 bits a component or fewer, not interlaced) are decoded that way, with
 // the pixels Qt's reader gives; any other file, and one of those whose
 // decode fails, is read by DecodeFirstImage and comes without a copy (the
-// caller reduces the decoded picture).
-DecodedWithCopy DecodeFirstImageWithCopy(const FolderItem& file, const std::function<QSize(QSize stored)>& copySize);
+// caller reduces the decoded picture). With `partial`, the copy is also
+// handed over as it grows (see PartialCopies).
+DecodedWithCopy DecodeFirstImageWithCopy(const FolderItem& file, const std::function<QSize(QSize stored)>& copySize,
+                                         const PartialCopies& partial = {});
 
 } // namespace kavio::imaging

@@ -216,19 +216,30 @@ QImage UprightPixels(QImage image, int orientation, bool flatten) {
 
 // Decodes, turns upright and makes the picture; shared by the readers. The
 // runtime's reader (asStored) leaves the orientation and the transparency.
-// With copySize, also the copy of the upright picture at the size it
-// answers for the upright size (see OpenAsPictureWithCopy).
+// With a copy asked for, also the copy (see OpenAsPictureWithCopy).
 Picture OpenUpright(const FolderItem& file, QSize maxSize, QString* whyNot, bool asStored = false,
-                    const std::function<QSize(QSize upright)>& copySize = {}, Picture* copy = nullptr) {
+                    const PictureCopyRequest* request = nullptr, Picture* copy = nullptr) {
     if (whyNot) whyNot->clear();
     if (file.IsNull() || !file.Exists()) return nullptr;
     const int orientation = asStored ? 1 : imaging::ReadOrientation(file);
     imaging::DecodedWithCopy decoded;
-    if (copySize) {
+    if (request && request->size) {
         // The copy is reduced as stored: its size turned back.
-        decoded = imaging::DecodeFirstImageWithCopy(file, [&](QSize stored) {
-            return imaging::OrientedSize(copySize(imaging::OrientedSize(stored, orientation)), orientation);
-        });
+        imaging::PartialCopies partial;
+        partial.pending = request->pending;
+        if (request->partial) {
+            // Opaque parts are left as they are by the drawing over white.
+            partial.arrived = [&](const QImage& grown) {
+                request->partial(
+                    PictureObject::FromImage(UprightPixels(grown, orientation, !asStored), 72.0, 72.0, 32, false));
+            };
+        }
+        decoded = imaging::DecodeFirstImageWithCopy(
+            file,
+            [&](QSize stored) {
+                return imaging::OrientedSize(request->size(imaging::OrientedSize(stored, orientation)), orientation);
+            },
+            partial);
     } else {
         decoded.decoded = imaging::DecodeFirstImage(file, maxSize);
     }
@@ -242,22 +253,23 @@ Picture OpenUpright(const FolderItem& file, QSize maxSize, QString* whyNot, bool
     }
     const bool alpha = decoded.decoded.image.hasAlphaChannel();
     const bool flatten = alpha && !asStored;
-    const QImage upright = UprightPixels(std::move(decoded.decoded.image), orientation, flatten);
+    QImage upright = UprightPixels(std::move(decoded.decoded.image), orientation, flatten);
     if (upright.isNull()) RaiseTooLarge(imaging::OrientedSize(decoded.decoded.storedSize, orientation));
     if (copy) {
         QImage reduced;
         if (!decoded.copy.isNull()) {
             reduced = UprightPixels(std::move(decoded.copy), orientation, flatten);
-        } else {
+        } else if (request && request->size) {
             // Read the general way: reduced from the picture itself.
-            const QSize size = copySize ? copySize(upright.size()) : QSize();
+            const QSize size = request->size(upright.size());
             if (!size.isEmpty() && size.width() <= upright.width() && size.height() <= upright.height())
                 reduced = imaging::AreaReduce(upright, size);
         }
         *copy = reduced.isNull() ? nullptr
                                  : PictureObject::FromImage(std::move(reduced), 72.0, 72.0, 32, alpha && asStored);
     }
-    return PictureObject::FromImage(upright, 72.0, 72.0, 32, alpha && asStored);
+    // Moved: a second holder would make the resolution's setting copy it.
+    return PictureObject::FromImage(std::move(upright), 72.0, 72.0, 32, alpha && asStored);
 }
 
 // A path given as text: its bytes as Qt makes them.
@@ -283,10 +295,10 @@ Picture OpenAsPicture(const FolderItem& file, PictureFileReading reading, QStrin
     return OpenUpright(file, {}, whyNot, reading == PictureFileReading::AsStored);
 }
 
-Picture OpenAsPictureWithCopy(const FolderItem& file, PictureFileReading reading,
-                              const std::function<QSize(QSize upright)>& copySize, Picture* copy, QString* whyNot) {
+Picture OpenAsPictureWithCopy(const FolderItem& file, PictureFileReading reading, const PictureCopyRequest& request,
+                              Picture* copy, QString* whyNot) {
     if (copy) *copy = nullptr;
-    return OpenUpright(file, {}, whyNot, reading == PictureFileReading::AsStored, copySize, copy);
+    return OpenUpright(file, {}, whyNot, reading == PictureFileReading::AsStored, &request, copy);
 }
 
 Picture OpenAsPictureByQuickLook(const QString& path) {

@@ -7,6 +7,7 @@
 #include "platform/cocoa/Foundation.h"
 #include "runtime/FolderItem.h"
 #include "runtime/Picture.h"
+#include "runtime/PictureCopyRequest.h"
 #include "runtime/PictureFileReading.h"
 #include "runtime/Variant.h"
 
@@ -92,15 +93,15 @@ Picture OpenAsPictureAsStored(const FolderItem& file, QString* whyNot = nullptr)
 // The file read by one of the two readers above.
 Picture OpenAsPicture(const FolderItem& file, PictureFileReading reading, QString* whyNot = nullptr);
 // The same picture, and in `copy` the picture reduced by area to the size
-// `copySize` answers for the picture's (upright) size, made from the same
+// the request answers for the picture's (upright) size, made from the same
 // decode: for a JPEG or PNG from its rows as they arrive, on a thread of its
 // own while the decode goes on (imaging::DecodeFirstImageWithCopy); for
 // another file from the picture once decoded. No copy (null) when the size
 // answered is empty or larger than the picture, or when there is no picture.
-// `copySize` is called on the decoding thread. Raises as OpenAsPicture.
-Picture OpenAsPictureWithCopy(const FolderItem& file, PictureFileReading reading,
-                              const std::function<QSize(QSize upright)>& copySize, Picture* copy,
-                              QString* whyNot = nullptr);
+// The copy also grows as the rows arrive when the request asks for it (a
+// JPEG or PNG only; see imaging::PartialCopies). Raises as OpenAsPicture.
+Picture OpenAsPictureWithCopy(const FolderItem& file, PictureFileReading reading, const PictureCopyRequest& request,
+                              Picture* copy, QString* whyNot = nullptr);
 
 // The properties of the file's first image: "PixelWidth", "PixelHeight",
 // "Orientation", "DPIWidth", "DPIHeight", "ColorModel", "Depth", "HasAlpha"

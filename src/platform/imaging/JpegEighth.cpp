@@ -186,14 +186,6 @@ bool StartsAsJpeg(std::FILE* file) {
 
 } // namespace
 
-bool IsJpegFile(const QByteArray& path) {
-    std::FILE* file = path.isEmpty() ? nullptr : std::fopen(path.constData(), "rbe");
-    if (!file) return false;
-    const bool jpeg = StartsAsJpeg(file);
-    std::fclose(file);
-    return jpeg;
-}
-
 RowDecode DecodeJpegRows(const QByteArray& path, RowSink& sink, QString* error) {
     std::FILE* file = path.isEmpty() ? nullptr : std::fopen(path.constData(), "rbe");
     if (!file) return RowDecode::kNotTaken;
@@ -232,41 +224,6 @@ QImage DecodeJpegEighth(const QByteArray& path, int box) {
     if (decoded.width <= box && decoded.height <= box) return image.copy(); // off the scratch
     const QSize target = image.size().scaled(box, box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
     return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-}
-
-int JpegReductionFor(QSize stored, QSize atLeast) {
-    for (const int denom : {8, 4, 2}) {
-        // libjpeg rounds a reduced side up.
-        if ((stored.width() + denom - 1) / denom >= atLeast.width() &&
-            (stored.height() + denom - 1) / denom >= atLeast.height())
-            return denom;
-    }
-    return 1;
-}
-
-QImage DecodeJpegReduced(const QByteArray& path, QSize atLeast) {
-    if (atLeast.isEmpty() || path.isEmpty()) return QImage();
-    std::FILE* file = std::fopen(path.constData(), "rbe");
-    if (!file) return QImage();
-    NoteDecode(path);
-    struct Context {
-        QSize atLeast;
-        QImage image;
-    } context{atLeast, QImage()};
-    const auto reduction = [](int64_t w, int64_t h, const void* c) {
-        const int denom = JpegReductionFor(QSize(int(w), int(h)), static_cast<const Context*>(c)->atLeast);
-        return denom > 1 ? denom : 0; // the full size is the general reader's
-    };
-    const auto rowsFor = [](const Decoded& size, void* c) -> uchar* {
-        auto* ctx = static_cast<Context*>(c);
-        ctx->image = QImage(size.width, size.height, size.grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
-        if (ctx->image.isNull() || ctx->image.bytesPerLine() != size.stride) return nullptr;
-        return ctx->image.bits();
-    };
-    Decoded decoded;
-    const bool ok = DecodeScaled(file, reduction, rowsFor, &context, &decoded);
-    std::fclose(file);
-    return ok ? context.image : QImage();
 }
 
 } // namespace kavio::imaging

@@ -9,13 +9,12 @@
 #include "picture/edit/MPicMng.h"
 #include "platform/desktop/ThumbnailCache.h"
 #include "platform/desktop/ThumbnailService.h"
-#include "platform/imaging/AreaReduce.h"
 #include "runtime/RuntimeException.h"
 #include "tasks/Task.h"
 #include "tasks/TaskMng.h"
 #include "viewers/PictureViewerMng.h"
 #include "viewers/PictureViewerSettings.h"
-#include "viewers/status/PictureStandIn.h"
+#include "viewers/status/PictureReadPlan.h"
 #include "viewers/status/StoredValue.h"
 
 #include <QtGui/QPainter>
@@ -56,15 +55,9 @@ QString StoredText(const Variant& value) {
     return value.StringValue();
 }
 
-// The worker that reads pictures in the background, and the one that reads
-// their stand-ins meanwhile: each task starts at once on its own.
+// The worker that reads pictures in the background.
 const std::shared_ptr<TaskMng>& LoadingWorker() {
     static const std::shared_ptr<TaskMng> worker = TaskMng::Create(1, 5); // the user waits for it
-    return worker;
-}
-
-const std::shared_ptr<TaskMng>& StandInWorker() {
-    static const std::shared_ptr<TaskMng> worker = TaskMng::Create(1, 5);
     return worker;
 }
 
@@ -96,7 +89,7 @@ PictureViewerStatus::~PictureViewerStatus() { LogMng::AddToLog(kPictureStatusSen
 
 EditablePictureRef PictureViewerStatus::GetImg() { return ReadImg({}, nullptr); }
 
-EditablePictureRef PictureViewerStatus::ReadImg(const std::function<QSize(QSize)>& copySize, Picture* copy) {
+EditablePictureRef PictureViewerStatus::ReadImg(const PictureCopyRequest& request, Picture* copy) {
     if (EditablePictureRef made = Img()) return made;
     std::lock_guard read(readMutex_);
     if (EditablePictureRef made = Img()) return made; // read meanwhile on the other thread
@@ -104,71 +97,63 @@ EditablePictureRef PictureViewerStatus::ReadImg(const std::function<QSize(QSize)
     const FolderItem item = File->GetFolderItem();
     // Read again (after a release) the way it was read first.
     const PictureFileReading reading = PictureViewerMng::PictureReading();
-    const Picture picture = File->Exists() ? PictureViewerMng::OpenPicture(item, reading, copySize, copy) : nullptr;
+    const Picture picture = File->Exists() ? PictureViewerMng::OpenPicture(item, reading, request, copy) : nullptr;
     auto made = std::make_shared<EditablePicture>(PictureViewerSettings::MaxUndoCount(), picture, item, reading);
     std::lock_guard lock(imgMutex_);
     img_ = made;
     return img_;
 }
 
+const PictureReadPlan& PictureViewerStatus::Plan() const {
+    const bool asStored = PictureViewerSettings::ShouldUseDefaultOpenAsPicture();
+    if (planFile_ != File || planAsStored_ != asStored) {
+        plan_ = File ? PlanPictureRead(File->GetFolderItem()) : PictureReadPlan();
+        planFile_ = File;
+        planAsStored_ = asStored;
+    }
+    return plan_;
+}
+
+QSize PictureViewerStatus::HeaderSize() const { return Plan().fullSize; }
+
 EditablePictureRef PictureViewerStatus::ImgWithoutWaiting() { return IsReading() ? Img() : GetImg(); }
 
-bool PictureViewerStatus::StartReading(QSize view, CopySizeFn copySize, std::function<void()> changed) {
+bool PictureViewerStatus::StartReading(PictureCopyRequest copy, std::function<void()> changed) {
     if (read_.load() == Read::kRunning) return true;
     if (read_.load() == Read::kEnded || Img() || !File) return false;
-    const PictureReadPlan plan = PlanPictureRead(File->GetFolderItem(), view);
+    const PictureReadPlan& plan = Plan();
     if (!plan.background) return false;
     read_ = Read::kRunning;
     readingSize_ = plan.fullSize;
-    // Weak until a task starts: a tab closed before is not read. A task's
-    // strong hold on the status ends on the main thread, where its last
-    // holder may let it go.
+    // Weak until the read starts: a tab closed before is not read.
     const std::weak_ptr<PictureViewerStatus> weak = std::static_pointer_cast<PictureViewerStatus>(shared_from_this());
-    if (!plan.standIn.isEmpty()) {
-        StandInWorker()->AddTask(std::make_shared<TCall>(
-            [weak, plan, copySize, changed] {
-                auto self = weak.lock();
-                if (!self) return;
-                PictureStandIn standIn;
-                Picture copy;
-                if (self->IsReading()) {
-                    standIn = ReadPictureStandIn(plan);
-                    const QSize size = standIn.picture && copySize
-                                           ? copySize(standIn.picture->Image().size(), plan.fullSize)
-                                           : QSize();
-                    if (!size.isEmpty())
-                        copy = PictureObject::FromImage(imaging::AreaReduce(standIn.picture->Image(), size), 72.0,
-                                                        72.0, 32, false);
-                }
-                MainThreadCallbackExecutor::Post([self = std::move(self), standIn, copy, changed] {
-                    // Too late once the picture itself was read.
-                    if (!standIn.picture || !self->IsReading()) return;
-                    self->standIn_ = standIn.picture;
-                    self->standInCopy_ = copy;
-                    if (changed) changed();
-                });
-            },
-            QString()));
-    }
     LoadingWorker()->AddTask(std::make_shared<TCall>(
-        [weak, copySize, changed] {
+        [weak, copy, changed] {
             auto self = weak.lock();
             if (!self) return; // the tab is gone
-            Picture copy;
+            PictureCopyRequest request = copy;
+            // The copy as it grows goes to the window; a late one is dropped.
+            request.partial = [weak, changed](const Picture& partial) {
+                MainThreadCallbackExecutor::Post([weak, partial, changed] {
+                    const auto status = weak.lock();
+                    if (!status || !status->IsReading()) return;
+                    status->standIn_ = partial;
+                    if (changed) changed();
+                });
+            };
+            Picture made;
             try {
-                const std::function<QSize(QSize)> pictureCopySize = [&copySize](QSize size) {
-                    return copySize ? copySize(size, size) : QSize();
-                };
-                self->ReadImg(pictureCopySize, &copy);
+                self->ReadImg(request, &made);
             } catch (...) {
                 // The main thread's next GetImg tries again and reports it.
                 ErrMng::LogCaught(kPictureStatusSender, QStringLiteral("background read"));
             }
-            MainThreadCallbackExecutor::Post([self = std::move(self), copy, changed] {
+            // The status goes on the main thread, where its last holder may
+            // let it go.
+            MainThreadCallbackExecutor::Post([self = std::move(self), made, changed] {
                 self->read_ = Read::kEnded;
                 self->standIn_ = nullptr;
-                self->standInCopy_ = nullptr;
-                self->pictureCopy_ = copy;
+                self->pictureCopy_ = made;
                 if (changed) changed();
             });
         },

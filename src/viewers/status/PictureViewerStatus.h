@@ -27,8 +27,10 @@
 #include "core/geometry/Coordinates.h"
 #include "model/KavioFile.h"
 #include "picture/viewer/document/EditablePicture.h"
+#include "runtime/PictureCopyRequest.h"
 #include "viewers/PictureViewerEditorIF.h"
 #include "viewers/status/ItemStatus.h"
+#include "viewers/status/PictureReadPlan.h"
 
 #include <QtCore/QSize>
 
@@ -71,32 +73,32 @@ public:
     EditablePictureRef Img() const;
 
     // --- reading in the background (main thread)
-    // The size of the zoomed copy a view makes of a picture of `shown`
-    // pixels standing for one of `full` (the same, or a stand-in) at the
-    // zoom that fits `full` into it; empty when it makes none. Called on
-    // workers: it must read nothing shared.
-    using CopySizeFn = std::function<QSize(QSize shown, QSize full)>;
     // Starts reading a picture not read yet on the loading worker when it is
     // worth it (PlanPictureRead: kBackgroundReadMinPixels and more), with
-    // the zoomed copy of `copySize` made from the same decode; a large JPEG
-    // is first read reduced for a stand-in on a worker of its own. Nothing
+    // the zoomed copy `copy` asks for (its size at the zoom that fits, the
+    // colour of what is not decoded yet) made from the same decode. Nothing
     // is decoded on the calling thread. `changed` runs on the main thread
-    // when a stand-in arrived and once the read ended, well or not (unless
-    // the status is gone by then). True while the read runs (from the call
-    // that started it until it ended); False when the picture was read or
-    // tried already, and when it is to be read at once (the caller's GetImg
-    // then reads it).
-    bool StartReading(QSize view, CopySizeFn copySize, std::function<void()> changed);
+    // each time the copy has grown (StandIn) and once the read ended, well
+    // or not (unless the status is gone by then). True while the read runs
+    // (from the call that started it until it ended); False when the picture
+    // was read or tried already, and when it is to be read at once (the
+    // caller's GetImg then reads it).
+    bool StartReading(PictureCopyRequest copy, std::function<void()> changed);
     // True from StartReading's start of a read until that read ended.
     bool IsReading() const { return read_.load() == Read::kRunning; }
     // The picture's size (as shown) while it is read; empty otherwise.
     QSize ReadingSize() const { return IsReading() ? readingSize_ : QSize(); }
-    // The stand-in while the read runs, and its zoomed copy; null without.
+    // While the read runs, the copy as far as it has come (at the copy's
+    // size); null before and after.
     Picture StandIn() const { return standIn_; }
-    Picture StandInCopy() const { return standInCopy_; }
     // The zoomed copy made with the picture the read gave, handed over once
     // (null afterwards, or when none was made).
     Picture TakePictureCopy() { return std::exchange(pictureCopy_, nullptr); }
+    // The picture's size as the tab shows it (turned by its orientation
+    // unless pictures are read as stored), from the file's header: read
+    // once per file and way of reading (main thread). Empty without a
+    // readable file.
+    QSize HeaderSize() const;
     // GetImg, unless a read runs: then the editable picture only when made
     // (nullptr meanwhile), never waiting for the read.
     EditablePictureRef ImgWithoutWaiting();
@@ -135,8 +137,10 @@ private:
     mutable Picture thumbnail_;
     mutable std::mutex imgMutex_; // guards img_
     EditablePictureRef img_;
-    // The editable picture, read now (with a copy when copySize is given).
-    EditablePictureRef ReadImg(const std::function<QSize(QSize)>& copySize, Picture* copy);
+    // The plan of the read of the tab's file (cached, see HeaderSize).
+    const PictureReadPlan& Plan() const;
+    // The editable picture, read now (with the copy asked for, if any).
+    EditablePictureRef ReadImg(const PictureCopyRequest& request, Picture* copy);
     void AskForPreview() const;
 
     std::mutex readMutex_; // held while the file is read: one read at a time
@@ -144,8 +148,11 @@ private:
     std::atomic<Read> read_{Read::kNotStarted}; // the background read
     // Main thread:
     QSize readingSize_;
+    // HeaderSize's last answer, for this file read this way.
+    mutable PictureReadPlan plan_;
+    mutable KavioFileRef planFile_;
+    mutable bool planAsStored_ = false;
     Picture standIn_;
-    Picture standInCopy_;
     Picture pictureCopy_;
     mutable bool previewAsked_ = false;
     std::mutex editorMutex_; // guards editor_
