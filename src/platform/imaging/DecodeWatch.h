@@ -1,6 +1,7 @@
-// DecodeWatch: every decode of a picture file's pixels (whole, reduced or
-// from the rows of a reduced copy) is announced here as it starts, with the
-// file's path, on the thread that decodes. Nothing watches in the program;
+// DecodeWatch: every decode of a picture file's pixels (whole or reduced) is
+// announced here as it starts (by a decoder that first looks whether it
+// takes the file, once it took it), with the file's path, on the thread
+// that decodes. Nothing watches in the program;
 // tests watch to learn which thread decodes a file and how often, and may
 // hold a decode there until they let it go.
 //

@@ -64,8 +64,8 @@ private:
         const bool premultiply = image_.format() == QImage::Format_ARGB32;
         std::vector<uint32_t> row(premultiply ? size_t(image_.width()) : 0);
         const int copyHeight = reducer_->Result().height();
-        const int step = std::max(1, copyHeight / 8);
-        int nextPartial = step;
+        int eighth = 1; // the next partial copy is due at eighth/8 of the rows
+        const auto due = [&] { return (eighth * copyHeight + 7) / 8; };
         int taken = 0;
         for (;;) {
             int upTo = 0;
@@ -83,13 +83,13 @@ private:
                     in = row.data();
                 }
                 reducer_->AddRow(in);
+                const int complete = reducer_->CompleteRows();
+                if (partial_.arrived && eighth < 8 && complete >= due() && complete < copyHeight) {
+                    while (eighth < 8 && due() <= complete) ++eighth;
+                    partial_.arrived(Partial(complete));
+                }
             }
             if (ended) return;
-            const int complete = reducer_->CompleteRows();
-            if (partial_.arrived && complete >= nextPartial && complete < copyHeight) {
-                nextPartial = complete + step;
-                partial_.arrived(Partial(complete));
-            }
         }
     }
 

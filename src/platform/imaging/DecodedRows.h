@@ -47,8 +47,8 @@ struct DecodedWithCopy {
 
 // The copy as far as the decode has come, its rows not reached yet in
 // `pending` (an opaque colour): handed to `arrived` on the thread that makes
-// the copy, each time another eighth of its rows is complete while the
-// decode runs (not once it has ended).
+// the copy each time another eighth of its rows is complete (seven times
+// for a copy of eight rows or more; never whole).
 struct PartialCopies {
     QRgb pending = 0xff808080;
     std::function<void(const QImage& partial)> arrived;

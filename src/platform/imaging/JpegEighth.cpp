@@ -30,6 +30,12 @@ struct ErrorManager {
 // nowhere: libjpeg would print them on stderr.
 void OnMessage(j_common_ptr, int) {}
 
+// Whether the file starts as a JPEG does (its first three bytes read).
+bool StartsAsJpeg(std::FILE* file) {
+    unsigned char start[3] = {};
+    return std::fread(start, 1, 3, file) == 3 && start[0] == 0xFF && start[1] == 0xD8 && start[2] == 0xFF;
+}
+
 // Rows of the eighth-size picture. Kept per thread and reused, so a folder of
 // pictures costs one allocation, not one per picture.
 std::vector<uchar>& Scratch() {
@@ -130,7 +136,7 @@ bool DecodeScaled(std::FILE* file, ReductionFor reductionFor, RowsFor rowsFor, v
 
 // Decodes the whole picture into the rows `sink` gives, telling it as they
 // arrive. Holds nothing but plain data while libjpeg may jump out of it.
-RowDecode DecodeRows(std::FILE* file, RowSink& sink, QString* error) {
+RowDecode DecodeRows(std::FILE* file, const QByteArray& path, RowSink& sink, QString* error) {
     jpeg_decompress_struct cinfo;
     ErrorManager errors;
     cinfo.err = jpeg_std_error(&errors.pub);
@@ -163,6 +169,7 @@ RowDecode DecodeRows(std::FILE* file, RowSink& sink, QString* error) {
     // chroma upsampling are libjpeg's defaults), so the pixels are its own.
     cinfo.out_color_space = JCS_EXT_BGRX; // QImage's RGB32 in memory, grey too
     started = true;
+    NoteDecode(path);
     jpeg_start_decompress(&cinfo);
     const RowTarget target = sink.Begin(QSize(int(w), int(h)), QImage::Format_RGB32);
     if (!target.bits) longjmp(errors.jump, 1);
@@ -179,11 +186,6 @@ RowDecode DecodeRows(std::FILE* file, RowSink& sink, QString* error) {
     return RowDecode::kDone;
 }
 
-bool StartsAsJpeg(std::FILE* file) {
-    unsigned char start[3] = {};
-    return std::fread(start, 1, 3, file) == 3 && start[0] == 0xFF && start[1] == 0xD8 && start[2] == 0xFF;
-}
-
 } // namespace
 
 RowDecode DecodeJpegRows(const QByteArray& path, RowSink& sink, QString* error) {
@@ -193,9 +195,8 @@ RowDecode DecodeJpegRows(const QByteArray& path, RowSink& sink, QString* error) 
         std::fclose(file);
         return RowDecode::kNotTaken;
     }
-    NoteDecode(path);
     QString message;
-    const RowDecode result = DecodeRows(file, sink, &message);
+    const RowDecode result = DecodeRows(file, path, sink, &message);
     std::fclose(file);
     if (error) *error = message;
     return result;
@@ -205,6 +206,10 @@ QImage DecodeJpegEighth(const QByteArray& path, int box) {
     if (box < 1 || path.isEmpty()) return QImage();
     std::FILE* file = std::fopen(path.constData(), "rbe");
     if (!file) return QImage();
+    if (!StartsAsJpeg(file) || std::fseek(file, 0, SEEK_SET) != 0) {
+        std::fclose(file);
+        return QImage();
+    }
     NoteDecode(path);
     Decoded decoded;
     const auto eighth = [](int64_t w, int64_t h, const void* context) {

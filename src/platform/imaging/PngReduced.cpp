@@ -130,6 +130,7 @@ bool DecodeRows(ReducedRead* work) {
 
 // What DecodeWholeRows works on, plain data only (libpng may jump out).
 struct WholeRead {
+    QByteArray path;
     std::FILE* file = nullptr;
     RowSink* sink = nullptr;
     bool started = false; // rows were asked for: a failure is no refusal
@@ -165,6 +166,7 @@ RowDecode DecodeWholeRows(WholeRead* work) {
         return RowDecode::kNotTaken;
     }
     work->started = true;
+    NoteDecode(work->path);
     const RowTarget target = work->sink->Begin(stored, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (!target.bits) {
         work->failure.message = QStringLiteral("out of memory");
@@ -188,8 +190,8 @@ RowDecode DecodePngRows(const QByteArray& path, RowSink& sink, QString* error) {
         std::fclose(file);
         return RowDecode::kNotTaken;
     }
-    NoteDecode(path);
     WholeRead work;
+    work.path = path;
     work.file = file;
     work.sink = &sink;
     const RowDecode result = DecodeWholeRows(&work);

@@ -132,12 +132,26 @@ bool PictureViewerStatus::StartReading(PictureCopyRequest copy, std::function<vo
             auto self = weak.lock();
             if (!self) return; // the tab is gone
             PictureCopyRequest request = copy;
-            // The copy as it grows goes to the window; a late one is dropped.
+            // The copy as it grows goes to the window, the latest one when
+            // several came before the main thread took one; a late one is
+            // dropped.
             request.partial = [weak, changed](const Picture& partial) {
-                MainThreadCallbackExecutor::Post([weak, partial, changed] {
-                    const auto status = weak.lock();
-                    if (!status || !status->IsReading()) return;
-                    status->standIn_ = partial;
+                const auto status = weak.lock();
+                if (!status) return;
+                {
+                    std::lock_guard lock(status->partialMutex_);
+                    status->partial_ = partial;
+                    if (std::exchange(status->partialPosted_, true)) return;
+                }
+                MainThreadCallbackExecutor::Post([status, changed] {
+                    Picture latest;
+                    {
+                        std::lock_guard lock(status->partialMutex_);
+                        latest = std::exchange(status->partial_, nullptr);
+                        status->partialPosted_ = false;
+                    }
+                    if (!status->IsReading()) return;
+                    status->standIn_ = latest;
                     if (changed) changed();
                 });
             };
@@ -181,7 +195,9 @@ void PictureViewerStatus::ReleaseImg() {
 
 Picture PictureViewerStatus::GetThumbnail() const {
     if (thumbnail_) return thumbnail_;
-    if (File) {
+    if (File && !File->Exists()) {
+        thumbnail_ = OwnCopy(File->Preview(true, false, 1.0)); // the picture of a missing file: nothing decoded
+    } else if (File) {
         thumbnail_ = CachedPreview(File->GetFolderItem());
         if (!thumbnail_) {
             AskForPreview();
@@ -195,9 +211,10 @@ Picture PictureViewerStatus::GetThumbnail() const {
 void PictureViewerStatus::AskForPreview() const {
     // A tab being read or shown gets the view drawn into its thumbnail.
     if (previewAsked_ || read_.load() != Read::kNotStarted || Img()) return;
-    previewAsked_ = true;
     const std::weak_ptr<const PictureViewerStatus> weak =
-        std::static_pointer_cast<const PictureViewerStatus>(shared_from_this());
+        std::static_pointer_cast<const PictureViewerStatus>(weak_from_this().lock());
+    if (weak.expired()) return; // a status no one shares: no window to show it in
+    previewAsked_ = true;
     ThumbnailService::Shared().Request(File->GetFolderItem(), kPreviewEdge, [weak](int64_t, const QImage& image) {
         if (image.isNull()) return;
         MainThreadCallbackExecutor::Post([weak, image] {

@@ -148,6 +148,10 @@ private:
     std::atomic<Read> read_{Read::kNotStarted}; // the background read
     // Main thread:
     QSize readingSize_;
+    // The copy as it grows, from the reading thread to the main thread.
+    std::mutex partialMutex_;
+    Picture partial_;
+    bool partialPosted_ = false;
     // HeaderSize's last answer, for this file read this way.
     mutable PictureReadPlan plan_;
     mutable KavioFileRef planFile_;
