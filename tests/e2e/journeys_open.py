@@ -1,27 +1,35 @@
 """Journeys of opening big pictures: the program keeps answering while a
-24-megapixel picture is read, whether a double-click in a folder window opens
-it or it is given at start-up beside restored folder windows."""
+24-megapixel picture opened by a double-click in a folder window is read."""
 
 import os
 import re
 import subprocess
 import sys
 
-from harness import gradient, wait_until, write_png  # noqa: F401  (gradient: the fallback picture's rows)
 from journeys import Journey
 
 # A real photo (Debian's desktop backgrounds, package lomiri-wallpapers-16.04)
-# scaled to 24 megapixels; without it the harness writes a generated one.
+# scaled to 24 megapixels; without it ImageMagick generates one.
 PHOTO = "/usr/share/backgrounds/Bridge_by_Sander_Klootwijk.jpg"
 WIDTH, HEIGHT = 6000, 4000
 
 
+def write_big_picture(target, *options):
+    """The photo at 24 megapixels into `target` (ImageMagick's output name);
+    without the photos installed a generated picture (a gradient with noise,
+    so that it does not compress to nothing)."""
+    source = [PHOTO, "-resize", "%dx%d!" % (WIDTH, HEIGHT)] if os.path.exists(PHOTO) else \
+        ["-size", "%dx%d" % (WIDTH, HEIGHT), "gradient:#3060a0-#e0c070", "+noise", "Gaussian"]
+    subprocess.run(["convert", *source, *options, target], check=True, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.PIPE)
+
+
 def write_big_png(path):
-    if os.path.exists(PHOTO):
-        subprocess.run(["convert", PHOTO, "-resize", "%dx%d!" % (WIDTH, HEIGHT), "-depth", "8", "PNG24:" + path],
-                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    else:
-        write_png(path, WIDTH, HEIGHT, lambda x, y: ((x * 255) // WIDTH, (y * 255) // HEIGHT, 128))
+    write_big_picture("PNG24:" + path, "-depth", "8")
+
+
+def write_big_jpeg(path):
+    write_big_picture("jpeg:" + path, "-quality", "90")
 
 
 class OpenJourney(Journey):
