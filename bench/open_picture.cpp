@@ -10,7 +10,8 @@
 //   the open to the paint of the picture itself, as the program's own
 //   recorder (UIBlockingRecorder, 10 ms ticks, the probe's longest_block)
 //   saw it;
-// - x_first: the first paint of the view (the stand-in, or the picture)
+// - x_first: the first paint of the view (the zoomed copy as far as the
+//   decode has come, or the picture)
 //   over the bare decode's wall time;
 // - x_full: the paint of the picture itself over the bare decode.
 // "tab" opens the photo as a tab of a picture window already open on

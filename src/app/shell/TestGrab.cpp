@@ -87,12 +87,14 @@ ViewerBaseWindow* CompleteFrontWindow() {
     return window;
 }
 
-// The front picture window once its picture is on show.
+// The front picture window once its picture is on show, read whole.
 WinPictureViewer* CompletePictureWindow() {
     const PictureViewerRef viewer = PictureViewerMng::GetFrontViewer();
     if (!viewer) return nullptr;
     auto* window = qobject_cast<WinPictureViewer*>(viewer->ViewerWindow());
     if (!window || !window->isVisible() || !window->MView()->Image()) return nullptr;
+    // Not while the picture is read: the view shows only part of it.
+    if (const PictureViewerStatusRef tab = window->CurrentStatus(); tab && tab->IsReading()) return nullptr;
     return window;
 }
 

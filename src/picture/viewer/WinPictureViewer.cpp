@@ -7,9 +7,7 @@
 #include "picture/viewer/AdjustableSlider.h"
 #include "picture/viewer/PictureViewerInterface.h"
 #include "picture/viewer/PictureViewerTabBar.h"
-#include "platform/imaging/ImageFile.h"
 #include "runtime/RuntimeException.h"
-#include "viewers/PictureViewerSettings.h"
 #include "widgets/windows/EventProvideWindow.h"
 
 #include <QtCore/QEvent>

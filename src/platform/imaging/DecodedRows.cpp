@@ -6,6 +6,7 @@
 #include "platform/imaging/PngReduced.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -15,6 +16,13 @@
 namespace kavio::imaging {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Partial copies after the first come no closer than this: each one costs
+// the window a refresh, which a fast decode would otherwise share its
+// cores with.
+constexpr auto kPartialsApart = std::chrono::milliseconds(40);
 
 // Takes the rows of a decode into an image of its own, and reduces them on
 // a thread of its own (the follower) as they arrive. The follower reads only
@@ -66,6 +74,7 @@ private:
         const int copyHeight = reducer_->Result().height();
         int eighth = 1; // the next partial copy is due at eighth/8 of the rows
         const auto due = [&] { return (eighth * copyHeight + 7) / 8; };
+        Clock::time_point lastPartial;
         int taken = 0;
         for (;;) {
             int upTo = 0;
@@ -84,9 +93,11 @@ private:
                 }
                 reducer_->AddRow(in);
                 const int complete = reducer_->CompleteRows();
-                if (partial_.arrived && eighth < 8 && complete >= due() && complete < copyHeight) {
+                if (partial_.arrived && eighth < 8 && complete >= due() && complete < copyHeight &&
+                    (eighth == 1 || Clock::now() - lastPartial >= kPartialsApart)) {
                     while (eighth < 8 && due() <= complete) ++eighth;
                     partial_.arrived(Partial(complete));
+                    lastPartial = Clock::now();
                 }
             }
             if (ended) return;

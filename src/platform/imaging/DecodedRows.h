@@ -47,8 +47,9 @@ struct DecodedWithCopy {
 
 // The copy as far as the decode has come, its rows not reached yet in
 // `pending` (an opaque colour): handed to `arrived` on the thread that makes
-// the copy each time another eighth of its rows is complete (seven times
-// for a copy of eight rows or more; never whole).
+// the copy once its first eighth of rows is complete, then each time a
+// further eighth is, but no sooner than 40 ms after the one before (at most
+// seven; never whole).
 struct PartialCopies {
     QRgb pending = 0xff808080;
     std::function<void(const QImage& partial)> arrived;

@@ -2,7 +2,7 @@
 // arrive: the picture has the pixels of the general reader, the copy is that
 // picture reduced by area and grows in eighths while the decode runs; files
 // the row decoders do not take, and damaged ones, are read the general way.
-#include "ImagingFixtures.h"
+#include "../imaging/ImagingFixtures.h"
 
 #include "platform/imaging/AreaReduce.h"
 #include "platform/imaging/DecodedRows.h"
@@ -112,9 +112,14 @@ TEST_F(DecodedRowsTest, ThePictureIsTheGeneralReadersAndTheCopyItsReductionFromO
         }
         ASSERT_EQ(read.copy.size(), copySize) << c.name;
         EXPECT_LT(MeanDifference(read.copy, imaging::AreaReduce(Premultiplied(plain.image), copySize)), 1.0) << c.name;
-        // Seven partial copies, each the finished rows of the copy from the
-        // top and the colour pending below, each further than the last.
-        ASSERT_EQ(partials.size(), 7u) << c.name;
+        // Partial copies from the first eighth on, at most seven, each the
+        // finished rows of the copy from the top and the colour pending
+        // below, each further than the last.
+        ASSERT_GE(partials.size(), 1u) << c.name;
+        ASSERT_LE(partials.size(), 7u) << c.name;
+        int first = 0;
+        while (first < copySize.height() && partials.front().pixel(0, first) != qRgb(1, 2, 3)) ++first;
+        EXPECT_GE(first, copySize.height() / 8) << c.name;
         int last = 0;
         for (const QImage& grown : partials) {
             ASSERT_EQ(grown.size(), copySize) << c.name;
