@@ -226,7 +226,12 @@ void PictureViewerStatus::AskForPreview() const {
     });
 }
 
-QString PictureViewerStatus::GetDisplayName() const { return File ? File->DisplayName() : MC::Msg_FileNotFound(); }
+QString PictureViewerStatus::GetDisplayName() const {
+    if (!File) return MC::Msg_FileNotFound();
+    const QString name = File->DisplayName();
+    // A file gone from its place keeps the name it was last seen under.
+    return name.isEmpty() ? File->LastKnownItem().DisplayName() : name;
+}
 
 // ---------------------------------------------------------------- archive
 
