@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -23,8 +24,11 @@ class DecodeLog {
 public:
     static constexpr int kMaxHoldSeconds = 5;
 
-    explicit DecodeLog(bool hold = false) : held_(hold) {
-        imaging::SetDecodeWatcher([this](const QByteArray& path) { Note(path); });
+    // The watcher holds the log's state: a decode let go as the log ends
+    // still finds it when it wakes.
+    explicit DecodeLog(bool hold = false) : state_(std::make_shared<State>()) {
+        state_->held = hold;
+        imaging::SetDecodeWatcher([state = state_](const QByteArray& path) { state->Note(path); });
     }
     ~DecodeLog() {
         Release();
@@ -35,18 +39,18 @@ public:
 
     // Lets held decodes and every later one go.
     void Release() {
-        std::lock_guard lock(mutex_);
-        held_ = false;
-        cv_.notify_all();
+        std::lock_guard lock(state_->mutex);
+        state_->held = false;
+        state_->cv.notify_all();
     }
     // How often the file was decoded, and how often on the main thread.
-    int Count(const QByteArray& path) const { return Tally(path, false); }
-    int OnMainThread(const QByteArray& path) const { return Tally(path, true); }
+    int Count(const QByteArray& path) const { return state_->Tally(path, false); }
+    int OnMainThread(const QByteArray& path) const { return state_->Tally(path, true); }
     // Blocks (no event loop) until a decode waits in the hold; false after
     // kMaxHoldSeconds.
     bool WaitHeld() {
-        std::unique_lock lock(mutex_);
-        return cv_.wait_for(lock, std::chrono::seconds(kMaxHoldSeconds), [&] { return waiting_ > 0; });
+        std::unique_lock lock(state_->mutex);
+        return state_->cv.wait_for(lock, std::chrono::seconds(kMaxHoldSeconds), [&] { return state_->waiting > 0; });
     }
 
 private:
@@ -55,29 +59,33 @@ private:
         bool main = false;
     };
 
-    void Note(const QByteArray& path) {
-        const bool main = QThread::currentThread() == QCoreApplication::instance()->thread();
-        std::unique_lock lock(mutex_);
-        entries_.push_back({path, main});
-        if (main || !held_) return;
-        ++waiting_;
-        cv_.notify_all();
-        cv_.wait_for(lock, std::chrono::seconds(kMaxHoldSeconds), [&] { return !held_; });
-        --waiting_;
-    }
+    struct State {
+        void Note(const QByteArray& path) {
+            const bool main = QThread::currentThread() == QCoreApplication::instance()->thread();
+            std::unique_lock lock(mutex);
+            entries.push_back({path, main});
+            if (main || !held) return;
+            ++waiting;
+            cv.notify_all();
+            cv.wait_for(lock, std::chrono::seconds(kMaxHoldSeconds), [&] { return !held; });
+            --waiting;
+        }
 
-    int Tally(const QByteArray& path, bool mainOnly) const {
-        std::lock_guard lock(mutex_);
-        int n = 0;
-        for (const Entry& e : entries_) n += e.path == path && (!mainOnly || e.main) ? 1 : 0;
-        return n;
-    }
+        int Tally(const QByteArray& path, bool mainOnly) const {
+            std::lock_guard lock(mutex);
+            int n = 0;
+            for (const Entry& e : entries) n += e.path == path && (!mainOnly || e.main) ? 1 : 0;
+            return n;
+        }
 
-    mutable std::mutex mutex_;
-    std::condition_variable cv_;
-    std::vector<Entry> entries_;
-    bool held_;
-    int waiting_ = 0;
+        mutable std::mutex mutex;
+        std::condition_variable cv;
+        std::vector<Entry> entries;
+        bool held = false;
+        int waiting = 0;
+    };
+
+    std::shared_ptr<State> state_;
 };
 
 } // namespace kavio::test

@@ -1,5 +1,6 @@
 #include "platform/imaging/DecodedRows.h"
 
+#include "core/threads/BackgroundThread.h"
 #include "platform/imaging/AreaReduce.h"
 #include "platform/imaging/HugePageImage.h"
 #include "platform/imaging/JpegEighth.h"
@@ -42,7 +43,7 @@ public:
             reducer_ = std::make_unique<AreaRowReducer>(stored, size);
             if (reducer_->IsNull()) reducer_.reset();
         }
-        if (reducer_) follower_ = std::thread([this] { Follow(); });
+        if (reducer_) follower_ = StartBackgroundThread("kavio-copy", [this] { Follow(); });
         return {image_.bits(), image_.bytesPerLine()};
     }
 
