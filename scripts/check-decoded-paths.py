@@ -62,7 +62,6 @@ ALLOWED = [
 PENDING = [
     ("model/kinds/KavioTrashFolder.cpp", ".mkpath(files.NativePath())", "trash"),
     ("model/kinds/KavioTrashPlaces.cpp", "QFile info(QFile::decodeName(", "trash: a .trashinfo named after the item"),
-    ("viewers/status/PictureStandIn.cpp", "GetImageSourceCopyProperties(item.NativePath()", "picture loading"),
     ("platform/imaging/ImageFile.cpp", "CGImageDestinationCreateWithURL(QFile::decodeName(path)", "picture writer"),
     ("picture/edit/CPicture.cpp", "tempFile_->NativePath()", "picture writer: the edit's temporary file"),
     ("picture/edit/KavioImgSaveMng.cpp", "SavePicture(chosen.NativePath()", "picture writer: save as"),

@@ -4,6 +4,7 @@
 #include "platform/desktop/ThumbnailService.h"
 #include "platform/files/FdFile.h"
 
+#include "platform/imaging/DecodeWatch.h"
 #include "platform/imaging/Exiv2.h"
 #include "platform/imaging/JpegEighth.h"
 #include "platform/imaging/PngReduced.h"
@@ -109,6 +110,7 @@ QImage ScaledDecode(const FolderItem& file, int maxEdge) {
     std::unique_ptr<FdFile> device;
     const std::unique_ptr<QImageReader> reader = ReaderFor(file, device);
     if (!reader) return QImage();
+    imaging::NoteDecode(file.PathBytes());
     reader->setAutoTransform(true);
     const QSize declared = reader->size();
     if (!declared.isValid()) {
