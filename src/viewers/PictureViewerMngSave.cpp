@@ -36,7 +36,8 @@ bool SavePictureAs(const PictureViewerStatusRef& status, SaveEnded ended) {
     const EditablePictureRef img = SavableImgOf(status);
     if (!img) return false;
     const FolderItem file = status->File->GetFolderItem();
-    const FolderItem written = KavioImgSaveMng::SavePictureAs(img->Picture(false), file.Parent(), file.Name());
+    const FolderItem written =
+        KavioImgSaveMng::SavePictureAs(img->Picture(false), file.Parent(), file.Name(), {file, img->Reading()});
     if (written.IsNull()) return false;
     status->File = KavioFile::New(written);
     if (ended) ended(written);

@@ -42,11 +42,9 @@ QString ExportTag() {
     return tag;
 }
 
-Picture OpenSource(const FolderItem& file, QString* why) {
+Picture OpenSource(const FolderItem& file, PictureFileReading reading, QString* why) {
     try {
-        return OpenPictureSetting::ShouldUseDefaultOpenAsPicture()
-                   ? OSLib::OpenAsPictureAsStored(file.NativePath(), why)
-                   : OSLib::OpenAsPictureByCoreGraphics(file.NativePath(), why);
+        return OSLib::OpenAsPicture(file, reading, why);
     } catch (const ErrMng::KavioException& e) {
         if (why) *why = e.Message();
         return nullptr;
@@ -84,7 +82,8 @@ TExchangeImgFormat::Prepared TExchangeImgFormat::Prepare(const FolderItem& file)
     p.body = BasicFileInfo::FInfo_GetFileNameBody(file);
     SetTaskInfo(MC::FillMsg(MC::Opening_r(), {file.DisplayName()}));
     QString why;
-    Picture picture = OpenSource(file, &why);
+    const PictureFileReading reading = OpenPictureSetting::Reading();
+    Picture picture = OpenSource(file, reading, &why);
     if (!picture) {
         ErrMng::LogError(kExchangeSender, QStringLiteral("not a picture, skipped : ") + file.NativePath() +
                                               (why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')')));
@@ -94,7 +93,8 @@ TExchangeImgFormat::Prepared TExchangeImgFormat::Prepare(const FolderItem& file)
     do {
         temporary = p.folder.Child(QLatin1Char('.') + p.body + QStringLiteral(".export-") + ExportTag());
     } while (temporary.Exists());
-    if (writer_->SavePicture(temporary.NativePath(), picture)) {
+    // The copy keeps the file's metadata.
+    if (writer_->SavePicture(temporary.NativePath(), picture, {file, reading})) {
         // A copy of a private picture stays private.
         FileFacts::KeepAt(file.PathBytes(), AT_FDCWD, temporary.PathBytes(), FileFacts::What::Mode, kExchangeSender,
                           sys_ ? *sys_ : FileSys::Real());
