@@ -81,8 +81,11 @@ bool Encode(const QImage& image, QIODevice* device, const QByteArray& qtFormat, 
 bool EncodeKeeping(const QImage& image, QIODevice* device, const QByteArray& qtFormat, int quality,
                    const PictureSource& source, QString* error) {
     if (source.IsNull()) return Encode(image, device, qtFormat, quality, error);
-    const QColorSpace space =
-        image.colorSpace().isValid() ? QColorSpace() : QColorSpace::fromIccProfile(SourceProfile(source));
+    QColorSpace space;
+    if (!image.colorSpace().isValid()) {
+        if (const QByteArray profile = SourceProfile(source); !profile.isEmpty())
+            space = QColorSpace::fromIccProfile(profile);
+    }
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     if (!Encode(image, &buffer, qtFormat, quality, error, space)) return false;
