@@ -3,8 +3,8 @@
 // metadata is written, and every file's read, with the exiv2 command-line
 // tool (an argument list, no shell); nothing is copied from elsewhere.
 //
-// The photo: an upright picture of four coloured quadrants (kPhotoTopLeft
-// ...), stored turned for the EXIF orientation asked for, with EXIF Make,
+// The photo: the upright picture of four coloured quadrants
+// (QuadrantPicture.h), stored turned for the EXIF orientation asked for, with EXIF Make,
 // Model, Copyright, DateTimeOriginal, Orientation, PixelXDimension and
 // PixelYDimension, an EXIF thumbnail (IFD1), an XMP subject and orientation,
 // an IPTC caption and a colour profile (Adobe RGB, so that it is told apart
@@ -13,6 +13,7 @@
 #pragma once
 
 #include "support/Pixels.h"
+#include "support/QuadrantPicture.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QByteArray>
@@ -26,8 +27,6 @@
 #include <QtGui/QColorSpace>
 #include <QtGui/QImage>
 #include <QtGui/QImageReader>
-#include <QtGui/QPainter>
-#include <QtGui/QTransform>
 #include <array>
 #include <map>
 #include <stdexcept>
@@ -36,10 +35,6 @@
 
 namespace kavio::test {
 
-inline const QColor kPhotoTopLeft{220, 30, 30};
-inline const QColor kPhotoTopRight{30, 200, 30};
-inline const QColor kPhotoBottomLeft{30, 30, 220};
-inline const QColor kPhotoBottomRight{230, 220, 30};
 // The photo upright, before it is stored turned.
 constexpr QSize kPhotoUpright{48, 32};
 
@@ -69,17 +64,6 @@ inline QByteArray Jpeg(const QImage& image) {
     return buffer.data();
 }
 
-// The stored image that a viewer turns upright for the orientation.
-inline QImage StoredFor(const QImage& upright, int orientation) {
-    switch (orientation) {
-    case 1: return upright;
-    case 3: return upright.transformed(QTransform().rotate(180));
-    case 6: return upright.transformed(QTransform().rotate(-90));
-    case 8: return upright.transformed(QTransform().rotate(90));
-    default: throw std::invalid_argument("orientations 1, 3, 6 and 8 only");
-    }
-}
-
 // Runs exiv2 with the arguments; its standard output, or throws.
 inline QByteArray Exiv2Tool(const QStringList& arguments, bool mayFail = false) {
     QProcess tool;
@@ -103,24 +87,15 @@ inline void WriteBytes(const QString& path, const QByteArray& bytes) {
 
 } // namespace camera_photo
 
-// The upright picture of the photo: its four quadrants.
-inline QImage UprightPhoto() {
-    QImage image(kPhotoUpright, QImage::Format_RGB32);
-    const int w = image.width() / 2, h = image.height() / 2;
-    QPainter painter(&image);
-    painter.fillRect(0, 0, w, h, kPhotoTopLeft);
-    painter.fillRect(w, 0, w, h, kPhotoTopRight);
-    painter.fillRect(0, h, w, h, kPhotoBottomLeft);
-    painter.fillRect(w, h, w, h, kPhotoBottomRight);
-    return image;
-}
+// The upright picture of the photo.
+inline QImage UprightPhoto() { return QuadrantImage(kPhotoUpright.width(), kPhotoUpright.height()); }
 
 // The photo's colour profile.
 inline QByteArray CameraPhotoProfile() { return QColorSpace(QColorSpace::AdobeRgb).iccProfile(); }
 
-// Writes the photo to the path, stored for the orientation (1, 3, 6 or 8).
+// Writes the photo to the path, stored for the orientation (1 to 8).
 inline void WriteCameraPhoto(const QString& path, int orientation) {
-    const QImage stored = camera_photo::StoredFor(UprightPhoto(), orientation);
+    const QImage stored = StoredForOrientation(UprightPhoto(), orientation);
     camera_photo::WriteBytes(path, camera_photo::Jpeg(stored));
     QStringList set;
     for (const QString& command : {

@@ -90,7 +90,7 @@ TEST_F(ImageMetadataTest, APictureReadAsStoredKeepsItsFilesOrientation) {
     EXPECT_EQ(m.Value("Exif.Photo.PixelXDimension"), "32");
     EXPECT_EQ(m.Value("Exif.Photo.PixelYDimension"), "48");
     // Stored as the photo was: its orientation turns it upright.
-    EXPECT_EQ(test::PixelFaults(path, test::UprightPhoto().transformed(QTransform().rotate(-90))), Faults{});
+    EXPECT_EQ(test::PixelFaults(path, test::StoredForOrientation(test::UprightPhoto(), 6)), Faults{});
 }
 
 TEST_F(ImageMetadataTest, ATiffSourceLeavesItsOwnLayoutBehind) {

@@ -60,15 +60,7 @@ public:
         tab->File = KavioFile::New(photo);
         return tab;
     }
-    // Waits until what was queued has run (one worker: a last task of the
-    // lowest priority runs after it).
-    void Drain() {
-        auto done = std::make_shared<std::atomic<bool>>(false);
-        auto last = std::make_shared<TCall>([done] { done->store(true); }, QStringLiteral("drain"));
-        last->SetTaskPriority(-1000);
-        background->AddTask(last);
-        ASSERT_TRUE(test::WaitUntil([&] { return done->load(); }));
-    }
+    void Drain() { DrainTasks(background); }
 
     std::shared_ptr<TaskMng> background = TaskMng::Create(1, 5);
     FolderItem dir;
@@ -78,6 +70,35 @@ private:
     KavioGraphicsExporter::SettingsRequester oldRequester_;
 };
 
+// Does what the user does; answers the file written.
+using Write = std::function<FolderItem(KeptMetadataTest&, const ViewerInterfaceRef&)>;
+
+// The folder window's conversion of the selected photo in place.
+Write ConvertInPlace(const char* code, const char* made) {
+    return [=](KeptMetadataTest& t, const ViewerInterfaceRef& viewer) {
+        EXPECT_TRUE(OFI::ViewerOFI_ExchangeTo(viewer, QLatin1String(code)));
+        t.Drain();
+        return t.dir.Child(QLatin1String(made));
+    };
+}
+
+// Export Images of the photo into the subfolder (empty: its own folder).
+Write ExportImages(const char* code, const char* into, const char* made) {
+    return [=](KeptMetadataTest& t, const ViewerInterfaceRef&) {
+        ImgFormatExchanger job;
+        job.AddFile(t.photo);
+        job.SetFormat(QLatin1String(code));
+        if (*into) {
+            const FolderItem folder = t.dir.Child(QLatin1String(into));
+            EXPECT_EQ(folder.CreateAsFolder(), 0);
+            job.SetLocation(folder);
+        }
+        EXPECT_NE(job.DoExchange(t.background), nullptr);
+        t.Drain();
+        return FolderItem(t.dir.NativePath() + QLatin1Char('/') + QLatin1String(made));
+    };
+}
+
 // The photo upright, and turned a quarter clockwise.
 QImage Upright() { return test::UprightPhoto(); }
 QImage Turned() { return test::UprightPhoto().transformed(QTransform().rotate(90)); }
@@ -85,8 +106,7 @@ QImage Turned() { return test::UprightPhoto().transformed(QTransform().rotate(90
 TEST_F(KeptMetadataTest, EveryWayOfWritingAPhotoKeepsItsMetadataMendedForItsUprightPixels) {
     struct Case {
         const char* label;
-        // Does what the user does; answers the file written.
-        std::function<FolderItem(KeptMetadataTest&, const ViewerInterfaceRef&)> write;
+        Write write;
         QImage pixels; // what the file written shows
         test::PhotoHolds holds;
     };
@@ -120,43 +140,10 @@ TEST_F(KeptMetadataTest, EveryWayOfWritingAPhotoKeepsItsMetadataMendedForItsUpri
              return t.photo;
          },
          Turned(), test::kHoldsAll},
-        {"conversion in place to PNG",
-         [](KeptMetadataTest& t, const ViewerInterfaceRef& viewer) {
-             EXPECT_TRUE(OFI::ViewerOFI_ExchangeTo(viewer, QStringLiteral("PNGf")));
-             t.Drain();
-             return t.dir.Child(QStringLiteral("photo.png"));
-         },
-         Upright(), test::kHoldsAll},
-        {"conversion in place to TIFF",
-         [](KeptMetadataTest& t, const ViewerInterfaceRef& viewer) {
-             EXPECT_TRUE(OFI::ViewerOFI_ExchangeTo(viewer, QStringLiteral("TIFF")));
-             t.Drain();
-             return t.dir.Child(QStringLiteral("photo.tif"));
-         },
-         Upright(), test::kHoldsAll},
-        {"Export Images as JPEG",
-         [](KeptMetadataTest& t, const ViewerInterfaceRef&) {
-             const FolderItem out = t.dir.Child(QStringLiteral("out"));
-             EXPECT_EQ(out.CreateAsFolder(), 0);
-             ImgFormatExchanger job;
-             job.AddFile(t.photo);
-             job.SetFormat(QStringLiteral("JPEG"));
-             job.SetLocation(out);
-             EXPECT_NE(job.DoExchange(t.background), nullptr);
-             t.Drain();
-             return out.Child(QStringLiteral("photo.jpg"));
-         },
-         Upright(), test::kHoldsAll},
-        {"Export Images as BMP (holds none)",
-         [](KeptMetadataTest& t, const ViewerInterfaceRef&) {
-             ImgFormatExchanger job;
-             job.AddFile(t.photo);
-             job.SetFormat(QStringLiteral("BMPf"));
-             EXPECT_NE(job.DoExchange(t.background), nullptr);
-             t.Drain();
-             return t.dir.Child(QStringLiteral("photo.bmp"));
-         },
-         Upright(), test::kHoldsNone},
+        {"conversion in place to PNG", ConvertInPlace("PNGf", "photo.png"), Upright(), test::kHoldsAll},
+        {"conversion in place to TIFF", ConvertInPlace("TIFF", "photo.tif"), Upright(), test::kHoldsAll},
+        {"Export Images as JPEG", ExportImages("JPEG", "out", "out/photo.jpg"), Upright(), test::kHoldsAll},
+        {"Export Images as BMP (holds none)", ExportImages("BMPf", "", "photo.bmp"), Upright(), test::kHoldsNone},
     };
     int n = 0;
     for (const Case& c : cases) {
