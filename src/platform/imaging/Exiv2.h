@@ -8,10 +8,19 @@
 #include <exiv2/exiv2.hpp>
 #pragma GCC diagnostic pop
 
+#include <mutex>
+
 namespace kavio::imaging {
 
 // Initialises exiv2 for use from several threads (XMP parser set-up) and
 // silences its console messages. Cheap after the first call; any thread.
 void EnsureExiv2();
+
+// The lock that exiv2 takes around its XMP parser, held for a whole piece of
+// exiv2 work that carries metadata from one file into another: two such
+// pieces on two threads at once were seen (by ThreadSanitizer) to share a
+// buffer inside exiv2 that its own locking leaves unguarded. Recursive:
+// exiv2 takes it again inside. Any thread; after EnsureExiv2.
+std::unique_lock<std::recursive_mutex> LockExiv2();
 
 } // namespace kavio::imaging

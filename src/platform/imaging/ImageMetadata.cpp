@@ -124,6 +124,7 @@ bool Unkept(QString* why, const QString& text) {
 bool CarryMetadata(const PictureSource& source, QSize size, QByteArray* encoded, QString* why) {
     if (source.IsNull() || !encoded || encoded->isEmpty()) return true;
     EnsureExiv2();
+    const std::unique_lock lock = LockExiv2();
     const auto* bytes = reinterpret_cast<const Exiv2::byte*>(encoded->constData());
     const long length = long(encoded->size());
     const int targetType = Exiv2::ImageFactory::getType(bytes, length);
@@ -180,6 +181,7 @@ bool CarryMetadata(const PictureSource& source, QSize size, QByteArray* encoded,
 QByteArray SourceProfile(const PictureSource& source) {
     if (source.IsNull()) return {};
     EnsureExiv2();
+    const std::unique_lock lock = LockExiv2();
     try {
         const std::unique_ptr<Exiv2::Image> image = ReadSource(source);
         if (!image->iccProfileDefined()) return {};
