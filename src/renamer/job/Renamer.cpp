@@ -5,6 +5,7 @@
 #include "renamer/rules/RenamerStatement.h"
 #include "renamer/rules/RuleText.h"
 #include "runtime/files/FileSys.h"
+#include "runtime/files/ItemMoves.h"
 
 #include <QtCore/QFile>
 #include <cerrno>
@@ -246,7 +247,9 @@ Renamer::Outcome Renamer::Execute(bool) {
             ++outcome.failed;
             continue;
         }
-        entry->file_ = entry->file_.Parent().ChildBytes(name);
+        const FolderItem renamed = entry->file_.Parent().ChildBytes(name);
+        ItemMoves::Tell(entry->file_, renamed);
+        entry->file_ = renamed;
         ++outcome.renamed;
     }
     return outcome;
