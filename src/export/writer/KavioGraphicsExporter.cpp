@@ -253,6 +253,11 @@ bool KavioGraphicsExporter::Write(const Picture& picture, const std::function<bo
 
 bool KavioGraphicsExporter::SavePicture(const QString& target, const Picture& picture,
                                         const PictureSource& source) const {
+    return SavePicture(target.isEmpty() ? FolderItem() : FolderItem(target), picture, source);
+}
+
+bool KavioGraphicsExporter::SavePicture(const FolderItem& target, const Picture& picture,
+                                        const PictureSource& source) const {
     return Write(picture, [&](const QImage& image, const QByteArray& qtFormat, QString* error) {
         return imaging::WriteImageFile(image, target, qtFormat, int(Quality), source, error);
     });

@@ -100,6 +100,8 @@ public:
     // EXIF, XMP, IPTC and colour profile where the format holds them, mended
     // for the pixels written (see platform/imaging/ImageMetadata.h).
     bool SavePicture(const QString& target, const Picture& picture, const PictureSource& source = {}) const;
+    // The same at the item's path, by its bytes.
+    bool SavePicture(const FolderItem& target, const Picture& picture, const PictureSource& source = {}) const;
     // Writes the picture as a new file in the folder, as SavePicture does,
     // under the name `freeName` proposes, never replacing anything: should
     // another program take that name before the file is in place, freeName

@@ -92,7 +92,7 @@ FolderItem SavePictureAs(const Picture& picture, const FolderItem& folder, const
             continue;
         }
         if (writer->HasSettingsDialog() && !writer->RequestSettings(picture, nullptr)) continue;
-        if (writer->SavePicture(chosen.NativePath(), picture, source)) return chosen;
+        if (writer->SavePicture(chosen, picture, source)) return chosen;
         TellWriteFailed(chosen);
         return FolderItem();
     }

@@ -98,7 +98,7 @@ Picture TSavePicture::RunPictureTask(const Picture& input) {
         paramQTG_ = writer;
     }
     SetTaskInfo(MC::FillMsg(MC::Saving_r(), target.DisplayName()));
-    if (!writer->SavePicture(target.NativePath(), picture, Source())) {
+    if (!writer->SavePicture(target, picture, Source())) {
         SetErrorCode(ErrorEditRaised);
         return nullptr;
     }

@@ -10,11 +10,11 @@
 #include <QtCore/QBuffer>
 #include <QtCore/QFile>
 #include <QtCore/QRandomGenerator>
-#include <QtCore/QSaveFile>
 #include <QtGui/QColorSpace>
 #include <QtGui/QImageWriter>
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -109,7 +109,6 @@ bool WriteCutShort(QFileDevice& file, const QImage& image, const QByteArray& qtF
     buffer.open(QIODevice::WriteOnly);
     Encode(image, &buffer, qtFormat, quality, nullptr);
     file.write(buffer.data().constData(), std::min<int64_t>(limit, buffer.data().size()));
-    if (auto* save = qobject_cast<QSaveFile*>(&file)) save->cancelWriting();
     return Fail(error, QStringLiteral("No space left on device (simulated)"));
 }
 
@@ -209,6 +208,11 @@ bool WriteImageFile(const QImage& image, const QString& path, const QByteArray& 
 
 bool WriteImageFile(const QImage& image, const QString& path, const QByteArray& qtFormat, int quality,
                     const PictureSource& source, QString* error) {
+    return WriteImageFile(image, path.isEmpty() ? FolderItem() : FolderItem(path), qtFormat, quality, source, error);
+}
+
+bool WriteImageFile(const QImage& image, const FolderItem& target, const QByteArray& qtFormat, int quality,
+                    const PictureSource& source, QString* error) {
     if (quality != -1 && (quality < 0 || quality > 100)) {
         return Fail(error, QStringLiteral("quality %1 is out of range (0 to 100, or -1 for the default)").arg(quality));
     }
@@ -216,20 +220,28 @@ bool WriteImageFile(const QImage& image, const QString& path, const QByteArray& 
     if (!CanEncode(qtFormat)) {
         return Fail(error, QStringLiteral("no %1 encoder is installed").arg(QString::fromLatin1(qtFormat.toUpper())));
     }
-    if (path.isEmpty()) return Fail(error, QStringLiteral("no target file"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return Fail(error, file.errorString());
-    FileFacts::Keep(QFile::encodeName(path), file.handle(), FileFacts::What::ModeAndAttributes, kImageEncoderSender);
-
-    if (const int64_t limit = SafeSave::SimulatedFailAfter(); limit >= 0) {
-        return WriteCutShort(file, image, qtFormat, quality, limit, error);
+    if (target.IsNull()) return Fail(error, QStringLiteral("no target file"));
+    // A link is written through: the file it leads to is replaced.
+    QByteArray path = target.PathBytes();
+    if (char* real = ::realpath(path.constData(), nullptr)) {
+        path = real;
+        std::free(real);
     }
-    QString why;
-    if (!EncodeKeeping(image, &file, qtFormat, quality, source, &why)) {
-        file.cancelWriting();
-        return Fail(error, why);
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folder = slash <= 0 ? QByteArray("/") : path.left(slash);
+    int fd = -1;
+    const QByteArray temp = MakeTempFile(folder, &fd);
+    if (temp.isEmpty()) return Fail(error, ErrnoText(errno));
+    FileFacts::Keep(path, fd, FileFacts::What::ModeAndAttributes, kImageEncoderSender);
+    if (!FillTempFile(fd, image, qtFormat, quality, source, error)) {
+        ::unlink(temp.constData());
+        return false;
     }
-    if (!file.commit()) return Fail(error, file.errorString());
+    if (::rename(temp.constData(), path.constData()) != 0) {
+        const int e = errno;
+        ::unlink(temp.constData());
+        return Fail(error, ErrnoText(e));
+    }
     return true;
 }
 

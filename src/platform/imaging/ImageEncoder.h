@@ -45,6 +45,10 @@ bool WriteImageFile(const QImage& image, const QString& path, const QByteArray& 
 // The same, keeping the metadata of the picture's source.
 bool WriteImageFile(const QImage& image, const QString& path, const QByteArray& qtFormat, int quality,
                     const PictureSource& source, QString* error = nullptr);
+// The same at the item's path, by its bytes (a name that is not UTF-8 is
+// written as well).
+bool WriteImageFile(const QImage& image, const FolderItem& target, const QByteArray& qtFormat, int quality,
+                    const PictureSource& source, QString* error = nullptr);
 
 // Writes `image` as a new file in `folder`, never replacing anything: the
 // bytes go to a temporary dot file there, which then takes the name that
