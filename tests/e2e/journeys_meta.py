@@ -70,8 +70,17 @@ class MetadataJourney(Journey):
         viewer = s.wait_window("^Kavio photo\\.jpg$", "the picture window")
         s.screenshot("opened")
 
-        # Image > Rotate Clockwise, then Ctrl+S.
+        # Image > Rotate Clockwise; once the turned picture shows (a save
+        # asked for while the turn runs does nothing), Ctrl+S.
+        def photo_pixel(rgb):
+            return abs(rgb[1] - 40) < 30 and abs(rgb[2] - 200) < 40
+
+        def extent(label):
+            return s.shot(label).block(photo_pixel, s.geometry(viewer))
+
+        wait_until(lambda: (lambda e: e[0] and e[1] > e[2] * 1.5)(extent("shown")), "the photo shown upright")
         s.menu("^Kavio photo\\.jpg$", "Image", "Rotate Clockwise")
+        wait_until(lambda: (lambda e: e[0] and e[2] > e[1] * 1.5)(extent("turned")), "the photo turned")
         before = os.stat(picture).st_mtime_ns
         s.key("ctrl+s", window=viewer)
         wait_until(lambda: os.stat(picture).st_mtime_ns != before and decode(picture)[:2] == (120, 240),
