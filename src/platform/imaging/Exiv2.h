@@ -16,11 +16,11 @@ namespace kavio::imaging {
 // silences its console messages. Cheap after the first call; any thread.
 void EnsureExiv2();
 
-// The lock that exiv2 takes around its XMP parser, held for a whole piece of
-// exiv2 work that carries metadata from one file into another: two such
-// pieces on two threads at once were seen (by ThreadSanitizer) to share a
-// buffer inside exiv2 that its own locking leaves unguarded. Recursive:
-// exiv2 takes it again inside. Any thread; after EnsureExiv2.
+// The lock that exiv2 takes around its XMP toolkit, held for a whole piece
+// of exiv2 work that carries metadata from one file into another, so that
+// two such pieces on two workers never overlap inside exiv2 (whose own
+// locking covers the XMP parser only). Recursive: exiv2 takes it again
+// inside. Any thread; after EnsureExiv2.
 std::unique_lock<std::recursive_mutex> LockExiv2();
 
 } // namespace kavio::imaging

@@ -7,6 +7,8 @@
 #include "export/convert/TExchangeImgFormat.h"
 #include "support/CameraPhoto.h"
 
+#include <thread>
+
 namespace kavio::convert_test {
 namespace {
 
@@ -25,7 +27,10 @@ TEST(ExchangeMetadataThreads, EveryCopyKeepsItsPhotosMetadata) {
     for (int i = 0; i < job.Count(); ++i) files.AddFile(job.GetFileAtIndex(i));
     auto task = std::make_shared<TExchangeImgFormat>(&files, job.Writer(), job.GetLocation(), job.GetExtension());
     task->SetWorkerCount(4);
-    task->Run();
+    // Run from a thread of its own: this one started the exiv2 tool (a
+    // forked child sharing its memory), which ThreadSanitizer does not follow.
+    std::thread runner([&] { task->Run(); });
+    runner.join();
 
     ASSERT_FALSE(task->HasError());
     ASSERT_EQ(dir.Names(QStringLiteral("out")).size(), 4);
