@@ -2,7 +2,8 @@
 // Saving a 6000 × 4000 (24 megapixel) photo-like picture:
 //  - the save task writing JPEG at quality 90, PNG and TIFF (each format's
 //    default compression), beside `vips copy photo.v out.jpg[Q=90]`, `.png`
-//    and `.tif`;
+//    and `.tif`; and the JPEG save of the picture as read from a camera
+//    photo, whose EXIF, XMP, IPTC and profile the file written keeps;
 //  - a swappable picture released to its temporary file (PNG without
 //    compression) and loaded back, beside `vips pngsave --compression 0`
 //    followed by `vips avg` on the file written (which decodes it whole).
@@ -15,24 +16,50 @@
 
 #include "PhotoBench.h"
 
+#include <QtGui/QColorSpace>
+
 namespace {
 
 using namespace kavio;
 
 bench::PhotoFixture& F() { return bench::Photo(); }
 
-void SaveTask(benchmark::State& s, const char* format, int quality, const char* ext) {
+// The photo as a camera JPEG (with EXIF, XMP, IPTC and a colour profile),
+// made on first use.
+FolderItem CameraPhoto() {
+    static const FolderItem photo = [] {
+        const QString path = F().dir.filePath(QStringLiteral("camera.jpg"));
+        QImage image = F().photo->Image();
+        image.setColorSpace(QColorSpace(QColorSpace::AdobeRgb));
+        image.save(path, "JPEG", 90);
+        QStringList arguments;
+        for (const char* set : {"set Exif.Image.Make Ascii Kavio Optics",
+                                "set Exif.Photo.DateTimeOriginal Ascii 2023:08:14 09:41:27",
+                                "set Exif.Image.Orientation Short 1", "set Xmp.dc.subject harbour",
+                                "set Iptc.Application2.Caption String Boats at dawn"}) {
+            arguments << QStringLiteral("-M") << QString::fromLatin1(set);
+        }
+        QProcess::execute(QStringLiteral("exiv2"), arguments << QStringLiteral("modify") << path);
+        return FolderItem(path);
+    }();
+    return photo;
+}
+
+void SaveTask(benchmark::State& s, const char* format, int quality, const char* ext,
+              const PictureSource& source = {}) {
     const FolderItem target(F().dir.filePath(QStringLiteral("ours.") + QLatin1String(ext)));
     bench::Ours(s, [&] {
         auto writer = std::make_shared<KavioGraphicsExporter>(format);
         writer->Quality = quality;
         TSavePicture task(F().photo, target, writer);
+        task.SetSource(source);
         task.Run();
         if (task.ErrorCode() != 0) s.SkipWithError("the save failed");
     });
 }
 
 void BM_SaveTaskJpeg90(benchmark::State& s) { SaveTask(s, "JPEG", 90, "jpg"); }
+void BM_SaveTaskJpeg90KeepingMetadata(benchmark::State& s) { SaveTask(s, "JPEG", 90, "jpg", {CameraPhoto()}); }
 void BM_SaveTaskPng(benchmark::State& s) { SaveTask(s, "PNG", -1, "png"); }
 void BM_SaveTaskTiff(benchmark::State& s) { SaveTask(s, "TIFF", -1, "tif"); }
 
@@ -81,6 +108,7 @@ void BM_VipsPngSaveLoad(benchmark::State& s) {
 #define PEER(fn, n) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(n)
 
 OURS(BM_SaveTaskJpeg90);
+OURS(BM_SaveTaskJpeg90KeepingMetadata);
 PEER(BM_VipsCopyJpeg90, 5);
 OURS(BM_SaveTaskPng);
 PEER(BM_VipsCopyPng, 3);

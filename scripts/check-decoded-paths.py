@@ -64,8 +64,6 @@ PENDING = [
     ("model/kinds/KavioTrashPlaces.cpp", "QFile info(QFile::decodeName(", "trash: a .trashinfo named after the item"),
     ("platform/imaging/ImageFile.cpp", "CGImageDestinationCreateWithURL(QFile::decodeName(path)", "picture writer"),
     ("picture/edit/CPicture.cpp", "tempFile_->NativePath()", "picture writer: the edit's temporary file"),
-    ("picture/edit/KavioImgSaveMng.cpp", "SavePicture(chosen.NativePath()", "picture writer: save as"),
-    ("picture/edit/TSavePicture.cpp", "SavePicture(target.NativePath()", "picture writer: saving an edit"),
 ]
 
 def strip_comments(text):

@@ -47,12 +47,9 @@ QString ExportTag() {
 
 // The file's picture, read by the bytes of its name; nil with `why` (and
 // `tooLarge` for a picture larger than one may be) when there is none.
-Picture OpenSource(const FolderItem& file, QString* why, bool* tooLarge) {
+Picture OpenSource(const FolderItem& file, PictureFileReading reading, QString* why, bool* tooLarge) {
     try {
-        return OSLib::OpenAsPicture(file,
-                                    OpenPictureSetting::ShouldUseDefaultOpenAsPicture() ? PictureFileReading::AsStored
-                                                                                        : PictureFileReading::Upright,
-                                    why);
+        return OSLib::OpenAsPicture(file, reading, why);
     } catch (const ErrMng::KavioException& e) {
         if (why) *why = e.Message();
         *tooLarge = true;
@@ -98,7 +95,8 @@ TExchangeImgFormat::Prepared TExchangeImgFormat::Prepare(const FolderItem& file)
     SetTaskInfo(MC::FillMsg(MC::Opening_r(), {p.shown}));
     QString why;
     bool tooLarge = false;
-    Picture picture = OpenSource(file, &why, &tooLarge);
+    const PictureFileReading reading = OpenPictureSetting::Reading();
+    Picture picture = OpenSource(file, reading, &why, &tooLarge);
     if (!picture) {
         ErrMng::LogError(kExchangeSender, QStringLiteral("not a picture, skipped : ") + file.NativePath() +
                                               (why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')')));
@@ -109,7 +107,7 @@ TExchangeImgFormat::Prepared TExchangeImgFormat::Prepare(const FolderItem& file)
     // name need not be UTF-8.
     const QString temporaryName = QStringLiteral(".kavio-export-") + ExportTag();
     const FolderItem temporary =
-        writer_->SaveNewPicture(p.folder, [&temporaryName] { return temporaryName; }, picture);
+        writer_->SaveNewPicture(p.folder, [&temporaryName] { return temporaryName; }, picture, {file, reading});
     if (!temporary.IsNull()) {
         // A copy of a private picture stays private.
         FileFacts::KeepAt(file.PathBytes(), AT_FDCWD, temporary.PathBytes(), FileFacts::What::Mode, kExchangeSender,

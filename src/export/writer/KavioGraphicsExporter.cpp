@@ -251,17 +251,23 @@ bool KavioGraphicsExporter::Write(const Picture& picture, const std::function<bo
     return ok;
 }
 
-bool KavioGraphicsExporter::SavePicture(const QString& target, const Picture& picture) const {
+bool KavioGraphicsExporter::SavePicture(const QString& target, const Picture& picture,
+                                        const PictureSource& source) const {
+    return SavePicture(target.isEmpty() ? FolderItem() : FolderItem(target), picture, source);
+}
+
+bool KavioGraphicsExporter::SavePicture(const FolderItem& target, const Picture& picture,
+                                        const PictureSource& source) const {
     return Write(picture, [&](const QImage& image, const QByteArray& qtFormat, QString* error) {
-        return imaging::WriteImageFile(image, target, qtFormat, int(Quality), error);
+        return imaging::WriteImageFile(image, target, qtFormat, int(Quality), source, error);
     });
 }
 
 FolderItem KavioGraphicsExporter::SaveNewPicture(const FolderItem& folder, const std::function<QString()>& freeName,
-                                                 const Picture& picture) const {
+                                                 const Picture& picture, const PictureSource& source) const {
     FolderItem made;
     Write(picture, [&](const QImage& image, const QByteArray& qtFormat, QString* error) {
-        made = imaging::WriteNewImageFile(image, folder, freeName, qtFormat, int(Quality), error);
+        made = imaging::WriteNewImageFile(image, folder, freeName, qtFormat, int(Quality), source, error);
         return !made.IsNull();
     });
     return made;

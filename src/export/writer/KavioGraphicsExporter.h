@@ -9,6 +9,7 @@
 
 #include "runtime/FolderItem.h"
 #include "runtime/Picture.h"
+#include "runtime/PictureSource.h"
 #include "runtime/RuntimeException.h"
 
 #include <QtCore/QByteArray>
@@ -94,14 +95,19 @@ public:
     // temporary file renamed over the target, so a failure leaves an existing
     // file as it was. False for no picture and for a failed write (logged
     // "failed to save picture : " + why under
-    // "KavioGraphicsExporter.SavePicture").
-    bool SavePicture(const QString& target, const Picture& picture) const;
+    // "KavioGraphicsExporter.SavePicture"). A picture read from a file is
+    // given that file as its source: the file written keeps the source's
+    // EXIF, XMP, IPTC and colour profile where the format holds them, mended
+    // for the pixels written (see platform/imaging/ImageMetadata.h).
+    bool SavePicture(const QString& target, const Picture& picture, const PictureSource& source = {}) const;
+    // The same at the item's path, by its bytes.
+    bool SavePicture(const FolderItem& target, const Picture& picture, const PictureSource& source = {}) const;
     // Writes the picture as a new file in the folder, as SavePicture does,
     // under the name `freeName` proposes, never replacing anything: should
     // another program take that name before the file is in place, freeName
     // is asked for the next one. The new file, or nil (logged as above).
     FolderItem SaveNewPicture(const FolderItem& folder, const std::function<QString()>& freeName,
-                              const Picture& picture) const;
+                              const Picture& picture, const PictureSource& source = {}) const;
 
     // The extension for Format, without a period ("jpg", "tif"); empty when none.
     QString DefaultExtension() const;

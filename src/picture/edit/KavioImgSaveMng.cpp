@@ -73,7 +73,8 @@ std::shared_ptr<KavioGraphicsExporter> WriterForName(const QString& name) {
     }
 }
 
-FolderItem SavePictureAs(const Picture& picture, const FolderItem& folder, const QString& name) {
+FolderItem SavePictureAs(const Picture& picture, const FolderItem& folder, const QString& name,
+                         const PictureSource& source) {
     if (!picture) return FolderItem();
     SaveAsDialog dialog;
     dialog.InitialDirectory = folder;
@@ -91,7 +92,7 @@ FolderItem SavePictureAs(const Picture& picture, const FolderItem& folder, const
             continue;
         }
         if (writer->HasSettingsDialog() && !writer->RequestSettings(picture, nullptr)) continue;
-        if (writer->SavePicture(chosen.NativePath(), picture)) return chosen;
+        if (writer->SavePicture(chosen, picture, source)) return chosen;
         TellWriteFailed(chosen);
         return FolderItem();
     }

@@ -16,6 +16,7 @@
 
 #include "runtime/FolderItem.h"
 #include "runtime/Picture.h"
+#include "runtime/PictureSource.h"
 
 #include <QtCore/QString>
 #include <memory>
@@ -34,8 +35,10 @@ QString GetFilters(const QString& name);
 // Asks where to save the picture, opening in the folder (nil: the dialog's
 // default) with the name suggested (when not empty), and writes it. The
 // written file, or nil when nothing was written (no picture, Cancel, a
-// failed write).
-FolderItem SavePictureAs(const Picture& picture, const FolderItem& folder, const QString& name);
+// failed write). The file written keeps the metadata of the picture's
+// source, the file it was read from (nil: none is carried).
+FolderItem SavePictureAs(const Picture& picture, const FolderItem& folder, const QString& name,
+                         const PictureSource& source = {});
 
 // The writer for a file name by its extension: TIFF for a name without
 // one; nullptr when the extension names no type the writer can write.

@@ -24,4 +24,8 @@ bool ShouldUseDefaultOpenAsPicture() {
     return provider ? provider() : false;
 }
 
+PictureFileReading Reading() {
+    return ShouldUseDefaultOpenAsPicture() ? PictureFileReading::AsStored : PictureFileReading::Upright;
+}
+
 } // namespace kavio::OpenPictureSetting

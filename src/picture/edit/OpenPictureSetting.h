@@ -8,6 +8,8 @@
 // time the setting is read, and must be safe to call there.
 #pragma once
 
+#include "runtime/PictureFileReading.h"
+
 #include <functional>
 
 namespace kavio::OpenPictureSetting {
@@ -18,5 +20,7 @@ using Provider = std::function<bool()>;
 Provider SetShouldUseDefaultOpenAsPictureProvider(Provider provider);
 // The provider's answer; false when none is registered.
 bool ShouldUseDefaultOpenAsPicture();
+// The same as a way of reading: AsStored when true, else Upright.
+PictureFileReading Reading();
 
 } // namespace kavio::OpenPictureSetting

@@ -9,7 +9,8 @@
 
 namespace kavio {
 
-TOpenImage::TOpenImage(const FolderItem& file) : paramF_(file) {
+TOpenImage::TOpenImage(const FolderItem& file, std::optional<PictureFileReading> reading)
+    : paramF_(file), reading_(reading) {
     PicEditClasses::RegisterClasses();
     SetTaskName(MC::Act_OpenFile());
     SetTaskInfo(MC::Waiting_r());
@@ -36,9 +37,7 @@ Variant TOpenImage::RunTask(const Variant& param) {
     SetTaskInfo(MC::FillMsg(MC::Opening_r(), file.DisplayName()));
     // Read by the bytes of its path: a name that is no UTF-8 opens as well.
     QString whyNot;
-    const Picture picture = OpenPictureSetting::ShouldUseDefaultOpenAsPicture()
-                                ? OSLib::OpenAsPictureAsStored(file, &whyNot)
-                                : OSLib::OpenAsPictureByCoreGraphics(file, &whyNot);
+    const Picture picture = OSLib::OpenAsPicture(file, reading_.value_or(OpenPictureSetting::Reading()), &whyNot);
     if (!picture) {
         Log(QStringLiteral("No picture from ") + file.NativePath() +
             (whyNot.isEmpty() ? QString() : QStringLiteral(": ") + whyNot));

@@ -6,7 +6,9 @@
 // gone, a file item the run's parameter holds (FolderItemObject). No usable
 // file: error code 102, nullptr, progress 0. The picture is read with the
 // platform reader (upright by its EXIF orientation), or with the runtime's
-// own reader when OpenPictureSetting says so (read at each run). No picture:
+// own reader (as stored) when OpenPictureSetting says so (read at each run),
+// unless the constructor was given the way to read it: a chain that writes
+// the picture back decides once how it was read. No picture:
 // error code 100. Progress ends at 100. An exception of a reader (a picture
 // too large to make) ends the run as Task does.
 //
@@ -17,9 +19,11 @@
 #pragma once
 
 #include "runtime/FolderItem.h"
+#include "runtime/PictureFileReading.h"
 #include "tasks/Task.h"
 
 #include <mutex>
+#include <optional>
 
 namespace kavio {
 
@@ -29,7 +33,7 @@ public:
     static constexpr int ErrorNoFile = 102;
 
     TOpenImage() : TOpenImage(FolderItem()) {}
-    explicit TOpenImage(const FolderItem& file);
+    explicit TOpenImage(const FolderItem& file, std::optional<PictureFileReading> reading = std::nullopt);
 
     QString FullTypeName() const override { return QStringLiteral("TOpenImage"); }
 
@@ -43,6 +47,7 @@ protected:
 private:
     mutable std::mutex mutex_;
     FolderItem paramF_;
+    const std::optional<PictureFileReading> reading_;
 };
 
 } // namespace kavio

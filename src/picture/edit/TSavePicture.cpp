@@ -39,6 +39,16 @@ FolderItem TSavePicture::ParamLocation() const {
     return paramLocation_;
 }
 
+PictureSource TSavePicture::Source() const {
+    std::lock_guard lock(mutex_);
+    return source_;
+}
+
+void TSavePicture::SetSource(const PictureSource& source) {
+    std::lock_guard lock(mutex_);
+    source_ = source;
+}
+
 bool TSavePicture::CanWriteTarget(const FolderItem& file) {
     if (file.IsNull()) return false;
     const FileStat self = file.Stat();
@@ -88,7 +98,7 @@ Picture TSavePicture::RunPictureTask(const Picture& input) {
         paramQTG_ = writer;
     }
     SetTaskInfo(MC::FillMsg(MC::Saving_r(), target.DisplayName()));
-    if (!writer->SavePicture(target.NativePath(), picture)) {
+    if (!writer->SavePicture(target, picture, Source())) {
         SetErrorCode(ErrorEditRaised);
         return nullptr;
     }

@@ -17,6 +17,10 @@
 // containing folder's modification time is set to now, the status reads
 // "終了しました" and the task lets go of the target and the picture.
 //
+// Source: the file the picture was read from (SetSource; not archived). The
+// file written keeps its metadata and colour profile where the format holds
+// them (KavioGraphicsExporter::SavePicture); without one, none is carried.
+//
 // Archive: "Class:TSavePicture", "ParamLocation" (the target's path as its
 // bytes), "ParamQTG" (the writer's settings string, byte for byte),
 // "ArchiveInfoText"; stored by type name. A dictionary without
@@ -28,6 +32,7 @@
 
 #include "picture/edit/PicEditTask.h"
 #include "runtime/FolderItem.h"
+#include "runtime/PictureSource.h"
 
 #include <memory>
 #include <mutex>
@@ -52,6 +57,8 @@ public:
     FolderItem ParamLocation() const;
     bool ShouldOpenSettingOnRun() const { return shouldOpenSettingOnRun_.load(); }
     void SetShouldOpenSettingOnRun(bool v) { shouldOpenSettingOnRun_.store(v); }
+    PictureSource Source() const;
+    void SetSource(const PictureSource& source);
 
     // The writer's settings dialog for the target, when both target and
     // writer are set: its answer (true without a dialog); false otherwise.
@@ -80,6 +87,7 @@ private:
     std::shared_ptr<KavioGraphicsExporter> paramQTG_;
     Picture paramPicture_;
     FolderItem paramLocation_;
+    PictureSource source_;
     std::atomic<bool> shouldOpenSettingOnRun_{false};
 };
 

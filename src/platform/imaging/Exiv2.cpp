@@ -1,7 +1,5 @@
 #include "platform/imaging/Exiv2.h"
 
-#include <mutex>
-
 namespace kavio::imaging {
 
 namespace {
@@ -17,6 +15,10 @@ void XmpLock(void*, bool lock) {
     }
 }
 } // namespace
+
+std::unique_lock<std::recursive_mutex> LockExiv2() {
+    return std::unique_lock(XmpMutex());
+}
 
 void EnsureExiv2() {
     static std::once_flag once;

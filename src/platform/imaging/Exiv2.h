@@ -8,10 +8,19 @@
 #include <exiv2/exiv2.hpp>
 #pragma GCC diagnostic pop
 
+#include <mutex>
+
 namespace kavio::imaging {
 
 // Initialises exiv2 for use from several threads (XMP parser set-up) and
 // silences its console messages. Cheap after the first call; any thread.
 void EnsureExiv2();
+
+// The lock that exiv2 takes around its XMP toolkit, held for a whole piece
+// of exiv2 work that carries metadata from one file into another, so that
+// two such pieces on two workers never overlap inside exiv2 (whose own
+// locking covers the XMP parser only). Recursive: exiv2 takes it again
+// inside. Any thread; after EnsureExiv2.
+std::unique_lock<std::recursive_mutex> LockExiv2();
 
 } // namespace kavio::imaging

@@ -1,18 +1,20 @@
 #include "platform/imaging/ImageEncoder.h"
 
+#include "core/errors/ErrMng.h"
 #include "core/prefs/SafeSave.h"
 #include "platform/files/FdFile.h"
+#include "platform/imaging/ImageMetadata.h"
 #include "platform/imaging/PngEncoder.h"
 #include "runtime/files/FileFacts.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QFile>
 #include <QtCore/QRandomGenerator>
-#include <QtCore/QSaveFile>
 #include <QtGui/QColorSpace>
 #include <QtGui/QImageWriter>
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -30,35 +32,71 @@ bool Fail(QString* error, const QString& text) {
 
 QString ErrnoText(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
 
-// An opaque picture goes to the encoder as RGB32 over the same bytes: no
-// alpha channel is written and no pass takes the premultiplication off (a
-// PNG of a photo is a quarter smaller and written in half the time).
-QImage OpaqueView(const QImage& image) {
+bool IsOpaque32(const QImage& image) {
     const QImage::Format f = image.format();
-    if (f != QImage::Format_ARGB32_Premultiplied && f != QImage::Format_ARGB32) return image;
+    if (f != QImage::Format_ARGB32_Premultiplied && f != QImage::Format_ARGB32) return false;
     for (int y = 0; y < image.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         QRgb all = 0xff000000u;
         for (int x = 0; x < image.width(); ++x) all &= line[x];
-        if ((all & 0xff000000u) != 0xff000000u) return image;
+        if ((all & 0xff000000u) != 0xff000000u) return false;
     }
-    QImage view(image.constBits(), image.width(), image.height(), image.bytesPerLine(), QImage::Format_RGB32);
+    return true;
+}
+
+// The picture as the encoder gets it, over the same bytes. An opaque picture
+// goes as RGB32: no alpha channel is written and no pass takes the
+// premultiplication off (a PNG of a photo is a quarter smaller and written
+// in half the time). A picture without a colour space of its own takes
+// `space` (its source's), which the encoders embed.
+QImage EncoderView(const QImage& image, const QColorSpace& space) {
+    const bool opaque = IsOpaque32(image);
+    const bool respace = space.isValid() && !image.colorSpace().isValid() && image.colorCount() == 0;
+    if (!opaque && !respace) return image;
+    QImage view(image.constBits(), image.width(), image.height(), image.bytesPerLine(),
+                opaque ? QImage::Format_RGB32 : image.format());
     view.setDotsPerMeterX(image.dotsPerMeterX());
     view.setDotsPerMeterY(image.dotsPerMeterY());
-    view.setColorSpace(image.colorSpace());
+    view.setColorSpace(respace ? space : image.colorSpace());
     return view;
 }
 
 // PNG of our own 32-bit pictures goes through our writer, the rest through
 // Qt's encoders.
-bool Encode(const QImage& image, QIODevice* device, const QByteArray& qtFormat, int quality, QString* error) {
-    const QImage view = OpaqueView(image); // `image` outlives the view, which reads its bytes
+bool Encode(const QImage& image, QIODevice* device, const QByteArray& qtFormat, int quality, QString* error,
+            const QColorSpace& space = QColorSpace()) {
+    const QImage view = EncoderView(image, space); // `image` outlives the view, which reads its bytes
     if (qtFormat.compare("png", Qt::CaseInsensitive) == 0 && PngEncoderTakes(view.format()))
         return EncodePng(view, device, quality, error);
     QImageWriter writer(device, qtFormat.toLower());
     writer.setQuality(quality);
     if (writer.write(view)) return true;
     return Fail(error, writer.errorString());
+}
+
+// Encodes into the device. With a source, the bytes are made in memory first
+// and take on the source's metadata there; a failure to do that is logged
+// and the picture written without it. A picture that lost its colour space
+// (an edit made it anew) is encoded with its source's profile.
+bool EncodeKeeping(const QImage& image, QIODevice* device, const QByteArray& qtFormat, int quality,
+                   const PictureSource& source, QString* error) {
+    if (source.IsNull()) return Encode(image, device, qtFormat, quality, error);
+    QColorSpace space;
+    if (!image.colorSpace().isValid()) {
+        if (const QByteArray profile = SourceProfile(source); !profile.isEmpty())
+            space = QColorSpace::fromIccProfile(profile);
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (!Encode(image, &buffer, qtFormat, quality, error, space)) return false;
+    buffer.close();
+    QByteArray bytes = std::move(buffer.buffer());
+    QString why;
+    if (!CarryMetadata(source, image.size(), &bytes, &why)) {
+        ErrMng::LogError(kImageEncoderSender, QStringLiteral("metadata not kept : ") + why);
+    }
+    if (device->write(bytes) != bytes.size()) return Fail(error, device->errorString());
+    return true;
 }
 
 // How often a new file's name may be found taken before the write gives up.
@@ -71,7 +109,6 @@ bool WriteCutShort(QFileDevice& file, const QImage& image, const QByteArray& qtF
     buffer.open(QIODevice::WriteOnly);
     Encode(image, &buffer, qtFormat, quality, nullptr);
     file.write(buffer.data().constData(), std::min<int64_t>(limit, buffer.data().size()));
-    if (auto* save = qobject_cast<QSaveFile*>(&file)) save->cancelWriting();
     return Fail(error, QStringLiteral("No space left on device (simulated)"));
 }
 
@@ -89,13 +126,14 @@ QByteArray MakeTempFile(const QByteArray& folder, int* fd) {
 }
 
 // Encodes into the open file and puts it on disk; the descriptor is closed.
-bool FillTempFile(int fd, const QImage& image, const QByteArray& qtFormat, int quality, QString* error) {
+bool FillTempFile(int fd, const QImage& image, const QByteArray& qtFormat, int quality, const PictureSource& source,
+                  QString* error) {
     FdFile file;
     if (!file.OpenFd(fd, QIODevice::WriteOnly)) return Fail(error, file.errorString());
     if (const int64_t limit = SafeSave::SimulatedFailAfter(); limit >= 0)
         return WriteCutShort(file, image, qtFormat, quality, limit, error);
     QString why;
-    if (!Encode(image, &file, qtFormat, quality, &why)) return Fail(error, why);
+    if (!EncodeKeeping(image, &file, qtFormat, quality, source, &why)) return Fail(error, why);
     if (!file.flush()) return Fail(error, file.errorString());
     if (::fsync(file.handle()) != 0) return Fail(error, ErrnoText(errno));
     if (!file.CloseFd()) return Fail(error, ErrnoText(errno));
@@ -107,6 +145,12 @@ bool FillTempFile(int fd, const QImage& image, const QByteArray& qtFormat, int q
 FolderItem WriteNewImageFile(const QImage& image, const FolderItem& folder,
                              const std::function<QString()>& freeName, const QByteArray& qtFormat, int quality,
                              QString* error) {
+    return WriteNewImageFile(image, folder, freeName, qtFormat, quality, PictureSource(), error);
+}
+
+FolderItem WriteNewImageFile(const QImage& image, const FolderItem& folder,
+                             const std::function<QString()>& freeName, const QByteArray& qtFormat, int quality,
+                             const PictureSource& source, QString* error) {
     if (quality != -1 && (quality < 0 || quality > 100)) {
         Fail(error, QStringLiteral("quality %1 is out of range (0 to 100, or -1 for the default)").arg(quality));
         return {};
@@ -129,7 +173,7 @@ FolderItem WriteNewImageFile(const QImage& image, const FolderItem& folder,
         Fail(error, ErrnoText(errno));
         return {};
     }
-    if (!FillTempFile(fd, image, qtFormat, quality, error)) {
+    if (!FillTempFile(fd, image, qtFormat, quality, source, error)) {
         ::unlink(temp.constData());
         return {};
     }
@@ -159,6 +203,16 @@ bool CanEncode(const QByteArray& qtFormat) {
 
 bool WriteImageFile(const QImage& image, const QString& path, const QByteArray& qtFormat, int quality,
                     QString* error) {
+    return WriteImageFile(image, path, qtFormat, quality, PictureSource(), error);
+}
+
+bool WriteImageFile(const QImage& image, const QString& path, const QByteArray& qtFormat, int quality,
+                    const PictureSource& source, QString* error) {
+    return WriteImageFile(image, path.isEmpty() ? FolderItem() : FolderItem(path), qtFormat, quality, source, error);
+}
+
+bool WriteImageFile(const QImage& image, const FolderItem& target, const QByteArray& qtFormat, int quality,
+                    const PictureSource& source, QString* error) {
     if (quality != -1 && (quality < 0 || quality > 100)) {
         return Fail(error, QStringLiteral("quality %1 is out of range (0 to 100, or -1 for the default)").arg(quality));
     }
@@ -166,20 +220,28 @@ bool WriteImageFile(const QImage& image, const QString& path, const QByteArray& 
     if (!CanEncode(qtFormat)) {
         return Fail(error, QStringLiteral("no %1 encoder is installed").arg(QString::fromLatin1(qtFormat.toUpper())));
     }
-    if (path.isEmpty()) return Fail(error, QStringLiteral("no target file"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return Fail(error, file.errorString());
-    FileFacts::Keep(QFile::encodeName(path), file.handle(), FileFacts::What::ModeAndAttributes, kImageEncoderSender);
-
-    if (const int64_t limit = SafeSave::SimulatedFailAfter(); limit >= 0) {
-        return WriteCutShort(file, image, qtFormat, quality, limit, error);
+    if (target.IsNull()) return Fail(error, QStringLiteral("no target file"));
+    // A link is written through: the file it leads to is replaced.
+    QByteArray path = target.PathBytes();
+    if (char* real = ::realpath(path.constData(), nullptr)) {
+        path = real;
+        std::free(real);
     }
-    QString why;
-    if (!Encode(image, &file, qtFormat, quality, &why)) {
-        file.cancelWriting();
-        return Fail(error, why);
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folder = slash <= 0 ? QByteArray("/") : path.left(slash);
+    int fd = -1;
+    const QByteArray temp = MakeTempFile(folder, &fd);
+    if (temp.isEmpty()) return Fail(error, ErrnoText(errno));
+    FileFacts::Keep(path, fd, FileFacts::What::ModeAndAttributes, kImageEncoderSender);
+    if (!FillTempFile(fd, image, qtFormat, quality, source, error)) {
+        ::unlink(temp.constData());
+        return false;
     }
-    if (!file.commit()) return Fail(error, file.errorString());
+    if (::rename(temp.constData(), path.constData()) != 0) {
+        const int e = errno;
+        ::unlink(temp.constData());
+        return Fail(error, ErrnoText(e));
+    }
     return true;
 }
 

@@ -9,6 +9,12 @@
 // runtime/files/FileFacts.h). An attribute that cannot be carried over (a
 // file system without user attributes) does not fail the write; it is noted.
 //
+// Given the picture's source (the file it was read from), the file written
+// also keeps that file's metadata and colour profile where its format holds
+// them (ImageMetadata.h). The encoded bytes then pass through memory first.
+// A copy that fails leaves the picture written without them and a line in
+// the developer log; it never fails the write.
+//
 // A write that fails part-way can be simulated with SafeSave::ScopedWriteFault.
 // WriteNewImageFile makes a new file and never replaces one.
 //
@@ -16,6 +22,7 @@
 #pragma once
 
 #include "runtime/FolderItem.h"
+#include "runtime/PictureSource.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
@@ -35,6 +42,13 @@ bool CanEncode(const QByteArray& qtFormat);
 // written through: the file it leads to is replaced.
 bool WriteImageFile(const QImage& image, const QString& path, const QByteArray& qtFormat, int quality,
                     QString* error = nullptr);
+// The same, keeping the metadata of the picture's source.
+bool WriteImageFile(const QImage& image, const QString& path, const QByteArray& qtFormat, int quality,
+                    const PictureSource& source, QString* error = nullptr);
+// The same at the item's path, by its bytes (a name that is not UTF-8 is
+// written as well).
+bool WriteImageFile(const QImage& image, const FolderItem& target, const QByteArray& qtFormat, int quality,
+                    const PictureSource& source, QString* error = nullptr);
 
 // Writes `image` as a new file in `folder`, never replacing anything: the
 // bytes go to a temporary dot file there, which then takes the name that
@@ -47,5 +61,9 @@ bool WriteImageFile(const QImage& image, const QString& path, const QByteArray& 
 FolderItem WriteNewImageFile(const QImage& image, const FolderItem& folder,
                              const std::function<QString()>& freeName, const QByteArray& qtFormat, int quality,
                              QString* error = nullptr);
+// The same, keeping the metadata of the picture's source.
+FolderItem WriteNewImageFile(const QImage& image, const FolderItem& folder,
+                             const std::function<QString()>& freeName, const QByteArray& qtFormat, int quality,
+                             const PictureSource& source, QString* error = nullptr);
 
 } // namespace kavio::imaging

@@ -22,11 +22,15 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 #include <QtWidgets/QApplication>
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <dirent.h>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <utime.h>
 
 namespace kavio {
@@ -53,6 +57,46 @@ TEST(TSavePictureTest, WritesItsPictureLosslessly) {
         EXPECT_EQ(task.ErrorCode(), 0) << format;
         EXPECT_TRUE(test::SameBytes(ReadBack(path), picture->Image())) << format;
     }
+}
+
+// A picture read back from the exact bytes of a path.
+QImage ReadBackBytes(const FolderItem& item) {
+    std::ifstream in(item.PathBytes().constData(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return QImage::fromData(QByteArray::fromStdString(bytes)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+TEST(TSavePictureTest, WritesTheFileByTheBytesOfItsNameAndThroughALink) {
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const FolderItem odd = FolderItem::FromNativeBytes(folder + "/caf\xe9.png"); // Latin-1, not UTF-8
+    const FolderItem real = FolderItem::FromNativeBytes(folder + "/real.png");
+    const FolderItem link = FolderItem::FromNativeBytes(folder + "/link.png");
+    ASSERT_TRUE(test::NoisePicture(6, 6, 9)->Image().save(real.NativePath(), "PNG"));
+    ASSERT_EQ(::symlink("real.png", link.PathBytes().constData()), 0);
+    const Picture picture = test::NoisePicture(10, 8, 10);
+    for (const FolderItem& target : {odd, link}) {
+        SCOPED_TRACE(target.NativePath().toStdString());
+        TSavePicture task(picture, target, WriterOf("PNG"));
+        test::RunPic(task, nullptr);
+        EXPECT_EQ(task.ErrorCode(), 0);
+    }
+    EXPECT_TRUE(test::SameBytes(ReadBackBytes(odd), picture->Image()));
+    EXPECT_TRUE(test::SameBytes(ReadBackBytes(real), picture->Image())) << "the link leads to the file written";
+    struct stat st {};
+    ASSERT_EQ(::lstat(link.PathBytes().constData(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    std::vector<std::string> names;
+    if (DIR* listing = ::opendir(folder.constData())) {
+        while (const dirent* entry = ::readdir(listing)) {
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names.emplace_back(entry->d_name);
+        }
+        ::closedir(listing);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"caf\xe9.png", "link.png", "real.png"})) << "nothing else written";
+    ::unlink(odd.PathBytes().constData()); // Qt cannot remove a name that is not UTF-8
 }
 
 TEST(TSavePictureTest, TakesTheGivenPictureAndAWriterByExtension) {

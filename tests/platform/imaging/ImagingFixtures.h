@@ -2,6 +2,7 @@
 // quadrant colours, EXIF written by exiv2, a two-page TIFF and crafted headers.
 #pragma once
 
+#include "support/QuadrantPicture.h"
 #include "support/TestSupport.h"
 
 #include <QtCore/QByteArray>
@@ -13,19 +14,6 @@
 #include <string>
 
 namespace kavio::test {
-
-// Quadrant colours of the upright reference picture.
-inline const QColor kTopLeft{220, 30, 30};
-inline const QColor kTopRight{30, 200, 30};
-inline const QColor kBottomLeft{30, 30, 220};
-inline const QColor kBottomRight{230, 220, 30};
-
-// A w × h picture whose four quadrants have the colours above.
-QImage QuadrantImage(int w, int h);
-
-// The stored image that a viewer turns into `upright` for an EXIF
-// orientation 1-8 (built pixel by pixel from the EXIF definitions).
-QImage StoredForOrientation(const QImage& upright, int orientation);
 
 // Writes EXIF tags with exiv2; values are exiv2's text forms ("1/125",
 // "35/1 40/1 30/1", "Kavio"), each read as the key's default type.

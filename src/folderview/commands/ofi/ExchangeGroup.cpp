@@ -2,6 +2,7 @@
 
 #include "core/errors/LeftOutFiles.h"
 #include "export/writer/KavioGraphicsExporter.h"
+#include "picture/edit/OpenPictureSetting.h"
 #include "picture/edit/TOpenImage.h"
 #include "picture/edit/TSavePicture.h"
 #include "platform/files/FileAction.h"
@@ -133,8 +134,12 @@ std::shared_ptr<TaskGroup> ExchangeGroup::Make(const FolderItem& file, const QSt
 
     auto group = std::make_shared<TExchangeGroup>(file, temporary, std::move(leftOut));
     group->SetTaskName(body + QStringLiteral(" >> ") + format);
-    group->AddTaskToGroup(std::make_shared<TOpenImage>(file));
-    group->AddTaskToGroup(std::make_shared<TSavePicture>(nullptr, temporary, writer));
+    // The new form keeps the file's metadata.
+    const PictureFileReading reading = OpenPictureSetting::Reading();
+    group->AddTaskToGroup(std::make_shared<TOpenImage>(file, reading));
+    auto save = std::make_shared<TSavePicture>(nullptr, temporary, writer);
+    save->SetSource({file, reading});
+    group->AddTaskToGroup(save);
     group->AddTaskToGroup(std::make_shared<TFinishExchange>(file, temporary, newName, sys));
     return group;
 }

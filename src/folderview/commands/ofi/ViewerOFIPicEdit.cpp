@@ -8,6 +8,7 @@
 #include "fileops/TBackupFile.h"
 #include "messages/MC.h"
 #include "model/ModelBackground.h"
+#include "picture/edit/OpenPictureSetting.h"
 #include "picture/edit/PicEditTask.h"
 #include "picture/edit/TOpenImage.h"
 #include "picture/edit/TSavePicture.h"
@@ -46,15 +47,18 @@ FolderItem PicEditTarget(const KavioFile& file) {
 }
 
 // One file's steps: backup (when asked), open, the edit's own copy, save
-// over the file in its own format.
+// over the file in its own format, keeping the file's metadata.
 std::shared_ptr<TaskGroup> PicEditFileGroup(const QString& name, const FolderItem& item, bool backup,
                                             const TaskRef& edit, const std::shared_ptr<KavioGraphicsExporter>& writer) {
     auto group = std::make_shared<TaskGroup>();
     group->SetTaskName(name);
     if (backup) group->AddTaskToGroup(std::make_shared<TBackupFile>(item));
-    group->AddTaskToGroup(std::make_shared<TOpenImage>(item));
+    const PictureFileReading reading = OpenPictureSetting::Reading();
+    group->AddTaskToGroup(std::make_shared<TOpenImage>(item, reading));
     group->AddTaskToGroup(edit);
-    group->AddTaskToGroup(std::make_shared<TSavePicture>(nullptr, item, writer));
+    auto save = std::make_shared<TSavePicture>(nullptr, item, writer);
+    save->SetSource({item, reading});
+    group->AddTaskToGroup(save);
     return group;
 }
 

@@ -47,7 +47,8 @@ struct EditablePicture::Step {
 };
 
 EditablePicture::EditablePicture(int64_t undoDepth, const kavio::Picture& picture, const FolderItem& file,
-                                 PictureFileReading reading) {
+                                 PictureFileReading reading)
+    : reading_(reading) {
     if (!picture && file.IsNull()) ErrMng::LogError(kEditSender, QStringLiteral("Inital error: P,Fが共に未指定です"));
     const int64_t depth = std::clamp<int64_t>(undoDepth, 0, kMaxDepth);
     slots_.resize(size_t(depth + 1));
@@ -280,6 +281,7 @@ bool EditablePicture::IsOwner(const LockOwner& owner) const {
 FolderItem EditablePicture::SaveToFile(const FolderItem& file, bool asNew, Saved saved, Saved ended) {
     if (!saver_) saver_ = std::make_unique<ImgFileSaver>();
     saver_->DestF = file;
+    saver_->Source = {file, reading_};
     const kavio::Picture picture = Picture(false);
     StepRef current;
     {

@@ -19,7 +19,8 @@
 // Owners are compared by identity.
 //
 // Saving: SaveToFile hands the current picture to the tab's ImgFileSaver,
-// which queues the writing. The step counts as saved once the save has
+// which queues the writing; the file given is the picture's source, whose
+// metadata the file written keeps (read the way the picture was read). The step counts as saved once the save has
 // written its file (not when it was queued); then `saved` learns the file
 // written, which differs from the target when the save had to ask for
 // another place. Before a save over a file is queued, every step that could
@@ -119,6 +120,8 @@ public:
     using Writer = std::function<FolderItem(const kavio::Picture& picture)>;
     FolderItem SaveNow(const Writer& write);
     bool IsEditted() const;
+    // How the picture was read from its file (given at construction).
+    PictureFileReading Reading() const { return reading_; }
 
     // --- for tests and the memory monitor
     int64_t CrIndex() const;
@@ -144,6 +147,7 @@ private:
     std::weak_ptr<const void> locker_;
     std::weak_ptr<Step> lastSaved_;
     std::unique_ptr<ImgFileSaver> saver_; // main thread
+    const PictureFileReading reading_;
 };
 
 } // namespace kavio

@@ -118,6 +118,7 @@ bool ImgFileSaver::PrQueue(const Picture& picture, std::shared_ptr<KavioGraphics
     if (beforeQueue_) beforeQueue_(DestF);
     auto outcome = std::make_shared<SaveOutcome>();
     auto task = std::make_shared<TSaveTabPicture>(SnapshotOf(picture), DestF, std::move(writer), outcome);
+    task->SetSource(Source);
     // Let go when the save has ended, or with the task when it never runs.
     auto quitLock = std::make_shared<std::shared_ptr<AppQuitLocker>>(AppQuitLocker::Create());
     task->SetOnFinish([outcome, ended = std::move(ended), quitLock] {

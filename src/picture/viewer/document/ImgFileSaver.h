@@ -16,6 +16,9 @@
 // background work that is not a save, which the quit ends anyway, so the
 // quit waits for the save, not for a long batch ahead of it.
 //
+// The file written keeps the metadata of Source, the file the picture was
+// read from (nil: none is carried).
+//
 // The saved picture is a snapshot of the one given (the same pixels, its own
 // picture object), so the tab may go on using and releasing its picture
 // while the save runs.
@@ -30,6 +33,7 @@
 
 #include "runtime/FolderItem.h"
 #include "runtime/Picture.h"
+#include "runtime/PictureSource.h"
 
 #include <functional>
 #include <memory>
@@ -53,6 +57,8 @@ public:
     // The target: set by the caller before Save; SaveAs replaces it by the
     // dialog's choice (nil after Cancel).
     FolderItem DestF;
+    // Where the picture came from; set by the caller before Save or SaveAs.
+    PictureSource Source;
 
     // False without a target (silently) and for a target that cannot be
     // written (with the message); otherwise queues the save and answers true.

@@ -64,15 +64,7 @@ protected:
     }
     QString Path(const QString& name) const { return dir.NativePath() + QLatin1Char('/') + name; }
     QStringList Names() const { return QDir(dir.NativePath()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
-    // Waits until what the command queued has run (one worker: a last task
-    // of the lowest priority runs after it).
-    void Drain() {
-        auto done = std::make_shared<std::atomic<bool>>(false);
-        auto last = std::make_shared<TCall>([done] { done->store(true); }, QStringLiteral("drain"));
-        last->SetTaskPriority(-1000);
-        background->AddTask(last);
-        ASSERT_TRUE(test::WaitUntil([&] { return done->load(); }));
-    }
+    void Drain() { DrainTasks(background); }
 
     std::shared_ptr<TaskMng> background = TaskMng::Create(1, 5);
     FolderItem dir;

@@ -15,10 +15,12 @@
 #include "messages/MC.h"
 #include "support/QtPrinters.h"
 #include "support/ScopedLanguage.h"
+#include "tasks/TaskMng.h"
 #include "viewers/KavioViewersHooks.h"
 #include "viewers/PictureViewerAccess.h"
 
 #include <QtGui/QImage>
+#include <atomic>
 
 namespace kavio::commands_test {
 
@@ -101,6 +103,15 @@ protected:
         });
     }
     std::vector<MessageRequest> Messages() const { return prompter->Messages(); }
+    // Waits until what was queued on the manager has run (one worker: a
+    // last task of the lowest priority runs after it).
+    static void DrainTasks(const std::shared_ptr<TaskMng>& manager) {
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        auto last = std::make_shared<TCall>([done] { done->store(true); }, QStringLiteral("drain"));
+        last->SetTaskPriority(-1000);
+        manager->AddTask(last);
+        ASSERT_TRUE(test::WaitUntil([&] { return done->load(); }));
+    }
     static int TabCount(const ViewerInterfaceRef& viewer) {
         return int(viewer->Status()->StatusTable()->StackCount());
     }

@@ -124,15 +124,7 @@ protected:
     QStringList Names() const { return QDir(dir.NativePath()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
     QSize SizeOf(const QString& name) const { return QImageReader(Path(name)).size(); }
     QByteArray FormatOf(const QString& name) const { return QImageReader(Path(name)).format(); }
-    // Waits until what the command queued has run (one worker: a last task
-    // of the lowest priority runs after it).
-    void Drain() {
-        auto done = std::make_shared<std::atomic<bool>>(false);
-        auto last = std::make_shared<TCall>([done] { done->store(true); }, QStringLiteral("drain"));
-        last->SetTaskPriority(-1000);
-        background->AddTask(last);
-        ASSERT_TRUE(test::WaitUntil([&] { return done->load(); }));
-    }
+    void Drain() { DrainTasks(background); }
     static std::shared_ptr<PicEditTask> TurnRight() { return std::make_shared<TPicEditTurn>(nullptr, true); }
     static std::shared_ptr<PicEditTask> Repeat() {
         return Menus::Item(QStringLiteral("MPicLastAction"))->Tag.ObjectAs<PicEditTask>();

@@ -1,0 +1,52 @@
+// Carrying a picture file's metadata into a file written from its picture.
+//
+// A picture written in an edited or new form (saved over its file or under
+// another name, converted, exported) keeps what its source file held beside
+// the pixels, where the format written holds it: EXIF, XMP, IPTC and the
+// colour profile. With exiv2 0.27, JPEG, PNG and TIFF hold all four (PNG
+// keeps EXIF and IPTC in "Raw profile type" text chunks), WebP all but IPTC;
+// BMP and GIF hold none. The colour profile goes in through the encoder where
+// it can (WriteImageFile gives a picture without a colour space of its own
+// its source's): exiv2 0.27 puts a profile into a JPEG or TIFF file, and
+// replaces one in a PNG or WebP file, but adds one to neither (a PNG chunk
+// without a name that readers refuse; a WebP file that no longer decodes).
+// A profile that Qt cannot read is therefore left out of PNG and WebP.
+//
+// What the new pixels make untrue is mended on the way:
+//  - the pixel size (Exif.Photo.PixelXDimension/PixelYDimension,
+//    Exif.Image.ImageWidth/ImageLength and their XMP forms, where present)
+//    becomes the written picture's;
+//  - the orientation (Exif.Image.Orientation, Xmp.tiff.Orientation) becomes
+//    1 when the pixels were read upright; a picture read as stored keeps its
+//    file's;
+//  - the EXIF thumbnail (IFD1) of the old pixels is dropped, as are the
+//    further images of a TIFF or raw source (IFD2 and up, sub-images);
+//  - the tags that lay out a TIFF source's own pixel data (size, strips,
+//    tiles, samples, compression) are left behind: the file written has its
+//    own. The profile, XMP and IPTC go where the format keeps them, not as
+//    copies of the source's TIFF tags.
+//
+// Threads: any thread (exiv2 is set up by EnsureExiv2).
+#pragma once
+
+#include "runtime/PictureSource.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QSize>
+#include <QtCore/QString>
+
+namespace kavio::imaging {
+
+// Puts the metadata of `source` into `encoded`, the bytes of a picture of
+// `size` pixels just encoded, working in memory only. True when it did, and
+// when there was nothing to carry: no source, a source exiv2 does not know
+// or that holds no metadata, a format written that holds none. False with
+// `why` set when the source could not be read or the metadata not written;
+// `encoded` is then left exactly as it was.
+bool CarryMetadata(const PictureSource& source, QSize size, QByteArray* encoded, QString* why = nullptr);
+
+// The colour profile of the source file; empty when it holds none or cannot
+// be read.
+QByteArray SourceProfile(const PictureSource& source);
+
+} // namespace kavio::imaging
