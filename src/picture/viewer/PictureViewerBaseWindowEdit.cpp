@@ -10,7 +10,10 @@
 #include "folderview/commands/ofi/ViewerOFIHooks.h"
 #include "messages/MC.h"
 #include "picture/viewer/PictureViewerInterface.h"
+#include "tasks/AppQuitLocker.h"
 #include "viewers/PictureViewerMng.h"
+
+#include <QtCore/QTimer>
 
 namespace kavio {
 
@@ -25,6 +28,26 @@ EditablePictureRef PicEditImgOf(const PictureViewerStatusRef& tab) {
     } catch (const std::exception& e) {
         LogMng::AddToLog(QStringLiteral("PictureViewerBaseWindow"), QStringLiteral("no picture: ") + ErrMng::MessageOf(e));
         return nullptr;
+    }
+}
+
+// Saves the tab over its file once no edit holds its picture: Ctrl+S
+// pressed while a turn or a filter still runs saves what that edit makes
+// instead of doing nothing. The wait holds a quit lock, so that a quit
+// meanwhile waits for the save too.
+void SaveWhenNoEditRuns(const std::weak_ptr<PictureViewerStatus>& tab, const std::weak_ptr<PictureViewerInterface>& vif,
+                        const std::shared_ptr<AppQuitLocker>& hold) {
+    const PictureViewerStatusRef me = tab.lock();
+    if (!me || !me->File) return;
+    const EditablePictureRef img = PicEditImgOf(me);
+    if (!img) return;
+    if (img->IsLocked()) {
+        QTimer::singleShot(30, [tab, vif, hold] { SaveWhenNoEditRuns(tab, vif, hold); });
+        return;
+    }
+    // A save over the file that does not go ahead asks for another place.
+    if (PictureViewerMng::SavePicture(me, true)) {
+        if (const std::shared_ptr<PictureViewerInterface> window = vif.lock()) window->Redraw();
     }
 }
 
@@ -55,8 +78,7 @@ bool PictureViewerBaseWindow::_FileSaveSeve_Action() {
     if (!vif) return true;
     const PictureViewerStatusRef tab = CurrentStatus();
     if (!tab->File) return true;
-    // A save over the file that does not go ahead asks for another place.
-    if (PictureViewerMng::SavePicture(tab, true)) vif->Redraw();
+    SaveWhenNoEditRuns(tab, vif, AppQuitLocker::Create());
     return true;
 }
 

@@ -2,7 +2,8 @@
 // renamed or moved by this program (the tab follows and saves there), moved
 // into the trash or by another program (the save asks where, the close
 // question names the tab and its Save asks too); and a save under a new
-// name counting as saved.
+// name counting as saved; Ctrl+S while an edit still runs saves once it
+// has ended.
 #include "ViewerFixture.h"
 
 #include "core/errors/ModMessage.h"
@@ -11,12 +12,14 @@
 #include "platform/files/FileAction.h"
 #include "platform/imaging/ImageFile.h"
 #include "runtime/SaveAsDialog.h"
+#include "runtime/menus/MenuWindow.h"
 #include "support/FolderItemPrint.h"
 #include "support/ScopedLanguage.h"
 #include "tasks/AppQuitLocker.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtTest/QTest>
 
 namespace kavio::viewer_test {
 namespace {
@@ -192,6 +195,30 @@ TEST_F(SavingTest, AfterSaveAsTheTabCountsAsSaved) {
     img->Stack(nullptr);
     img->ChangePicture(test::SolidPicture(40, 30, Qt::blue), nullptr);
     EXPECT_TRUE(img->IsEditted());
+}
+
+TEST_F(SavingTest, SaveWhileAnEditRunsSavesOnceItHasEnded) {
+    const VifRef vif = Viewer({"a.png", "b.png"});
+    const PictureViewerStatusRef tab = Tab(vif, 1); // the window's current tab
+    const QString path = PathOf(tab);
+    const EditablePictureRef img = tab->GetImg();
+    const auto edit = std::make_shared<int>();
+    ASSERT_TRUE(img->Lock(edit));
+    img->Stack(edit);
+    const std::optional<bool> ran =
+        MenuWindow::For(Window(vif))->Handlers.Run(QStringLiteral("FileSaveSeve"), 0);
+    ASSERT_TRUE(ran.has_value());
+    EXPECT_GT(AppQuitLocker::Count(), 0) << "a quit waits for the save to come";
+    QTest::qWait(100);
+    EXPECT_EQ(ColourIn(path), QColor(Qt::red)) << "not written under a running edit";
+
+    img->ChangePicture(test::SolidPicture(40, 30, Qt::blue), edit);
+    img->UnLock(edit);
+    ASSERT_TRUE(test::WaitUntil([] { return AppQuitLocker::Count() == 0; }));
+    EXPECT_EQ(ColourIn(path), QColor(Qt::blue)) << "what the edit made is saved";
+    EXPECT_FALSE(img->IsEditted());
+    EXPECT_TRUE(asked_.empty());
+    EXPECT_TRUE(prompter_->Messages().empty());
 }
 
 } // namespace
