@@ -14,6 +14,7 @@
 #include "core/errors/LogMng.h"
 #include "runtime/FolderItem.h"
 #include "runtime/RuntimeStats.h"
+#include "viewers/FolderViewerMng.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -87,9 +88,10 @@ int main(int argc, char** argv) {
     app.SetStartOptions(line.options);
     // A session's end, kill or Ctrl+C quit the normal way.
     kavio::QuitSignals::Install([&app](int) { app.RequestQuit(); });
-    // The program's own start once the event loop runs, then the documents
-    // it was given, each in a turn of the event loop of its own: the
-    // windows the start restored are served in between.
+    // The program's own start once the event loop runs, then, once the
+    // folder windows of the last session are back (each restored in a turn
+    // of its own), the documents it was given, each in a turn of the event
+    // loop of its own: the windows already shown are served in between.
     QTimer::singleShot(0, &app, [&app, &line] {
         kavio::TestGrab::StartProbeIfAsked();
         try {
@@ -98,11 +100,13 @@ int main(int argc, char** argv) {
             app.Event_UnhandledException(e);
         }
         if (app.QuitRequested()) return;
-        for (const kavio::FolderItem& item : line.documents)
-            QTimer::singleShot(0, &app, [&app, item] {
-                if (!app.QuitRequested()) app.Event_OpenDocument(item);
-            });
-        QTimer::singleShot(0, &app, [&app] { kavio::TestGrab::StartIfAsked([&app] { app.RequestQuit(); }); });
+        kavio::FolderViewerMng::WhenSavedViewersRestored([&app, &line] {
+            for (const kavio::FolderItem& item : line.documents)
+                QTimer::singleShot(0, &app, [&app, item] {
+                    if (!app.QuitRequested()) app.Event_OpenDocument(item);
+                });
+            QTimer::singleShot(0, &app, [&app] { kavio::TestGrab::StartIfAsked([&app] { app.RequestQuit(); }); });
+        });
     });
     return app.exec();
 }

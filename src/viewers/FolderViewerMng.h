@@ -32,6 +32,7 @@
 
 #include <QtCore/QString>
 #include <cstdint>
+#include <functional>
 
 class QWidget;
 
@@ -133,7 +134,20 @@ DictionaryRef DefaultViewerStates();
 // restored, opens one on the home folder unless told not to (the command line
 // names folders of its own). Damaged stored values are logged and skipped;
 // errors of the controllers pass to the caller.
+//
+// With a pacer set, each saved window is restored in a piece of work of its
+// own that the pacer runs later (the program's runs each in a turn of the
+// event loop, so that windows already shown are served in between); the
+// home folder's window, when none was restored, opens after the last. Until
+// the last has run, a save keeps the entries not restored yet after those of
+// the open windows, and TerminateFolderViewerMng drops them.
 void InitFolderViewerMng(bool openHomeWhenNoneRestored = true);
+// Runs a piece of start-up work later; none (the default) restores every
+// saved window before InitFolderViewerMng returns.
+using Pacer = std::function<void(std::function<void()>)>;
+void SetRestorePacer(Pacer pacer);
+// Runs `then` once the saved windows are restored: at once when none waits.
+void WhenSavedViewersRestored(std::function<void()> then);
 // Stores the settings, the open windows (when ShouldSaveViewerStates) and the
 // default window state in the preferences store, under the registry's lock.
 // A failure is reported with ErrMng::Error("ViewerMng_ERROR@Terminate").

@@ -121,6 +121,7 @@ void detail::ReleaseToolBarStore() {
 void ResetForTesting() {
     detail::ClearRegistry();
     detail::ResetSettings();
+    detail::ResetStartup();
     detail::DropToolBarStore();
     {
         std::lock_guard lock(g_homeMutex);

@@ -11,7 +11,9 @@
 #include "viewers/FolderViewerMngLock.h"
 #include "viewers/FolderViewerMngState.h"
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace kavio::FolderViewerMng {
 
@@ -107,14 +109,66 @@ bool RestoreViewer(const Variant& entry) {
     return false;
 }
 
+// The saved windows still to restore, and what waits for them. Main thread
+// only, like start-up.
+struct PendingRestore {
+    std::vector<Variant> entries; // the saved entries not restored yet, in order
+    int restored = 0;
+    bool openHome = false;
+    std::vector<std::function<void()>> then;
+};
+
+Pacer g_pacer;
+std::shared_ptr<PendingRestore> g_pending;
+
+void FinishRestore(const std::shared_ptr<PendingRestore>& pending) {
+    if (pending != g_pending) return; // dropped meanwhile
+    g_pending.reset();
+    if (pending->restored == 0 && pending->openHome) OpenNewFolderViewer(ViewerMng_HomeFolder());
+    for (const auto& then : pending->then) then();
+}
+
+// Restores the next saved window; with a pacer, hands the rest to it. An
+// error of a controller ends the restoring and passes to the caller; paced,
+// it is logged and the next window comes.
+void RestoreNext(const std::shared_ptr<PendingRestore>& pending) {
+    if (pending != g_pending) return;
+    if (!pending->entries.empty()) {
+        const Variant entry = pending->entries.front();
+        pending->entries.erase(pending->entries.begin());
+        try {
+            if (RestoreViewer(entry)) ++pending->restored;
+        } catch (const std::exception& e) {
+            // Paced, the rest still comes (and what waits for it).
+            if (!g_pacer) {
+                if (g_pending == pending) g_pending.reset();
+                throw;
+            }
+            ErrMng::LogError(QStringLiteral("ViewerMng(Folder)"), e);
+        } catch (...) {
+            if (g_pending == pending) g_pending.reset();
+            throw;
+        }
+    }
+    if (pending->entries.empty()) {
+        FinishRestore(pending);
+    } else if (g_pacer) {
+        g_pacer([pending] { RestoreNext(pending); });
+    }
+}
+
 void RestoreSavedViewers(bool openHomeWhenNoneRestored) {
     const DictionaryRef saved = AppPref::AppPref_GetDict(Key(AppPref::Keys::SavedViewers));
-    int restored = 0;
-    if (saved) {
-        for (int64_t i = 0; i < saved->Count(); ++i)
-            if (RestoreViewer(saved->ValueAt(i))) ++restored;
+    auto pending = std::make_shared<PendingRestore>();
+    pending->openHome = openHomeWhenNoneRestored;
+    if (saved)
+        for (int64_t i = 0; i < saved->Count(); ++i) pending->entries.push_back(saved->ValueAt(i));
+    g_pending = pending;
+    if (g_pacer && !pending->entries.empty()) {
+        g_pacer([pending] { RestoreNext(pending); });
+        return;
     }
-    if (restored == 0 && openHomeWhenNoneRestored) OpenNewFolderViewer(ViewerMng_HomeFolder());
+    while (g_pending == pending) RestoreNext(pending);
 }
 
 DictionaryRef SavedViewersDictionary() {
@@ -125,6 +179,10 @@ DictionaryRef SavedViewersDictionary() {
         const DictionaryRef state = viewer ? viewer->GetArchiveViewer(true) : nullptr;
         if (state) saved->SetValue(i, Variant::FromBytes(DictionaryServices::Dictionary_Description(state)));
     }
+    // Windows of the last session not restored yet are kept, as they were.
+    int64_t key = count;
+    if (g_pending)
+        for (const Variant& entry : g_pending->entries) saved->SetValue(key++, entry);
     return saved;
 }
 
@@ -136,6 +194,22 @@ void InitFolderViewerMng(bool openHomeWhenNoneRestored) {
     ReadStoredSettings();
     ApplyDefaultViewerStates();
     RestoreSavedViewers(openHomeWhenNoneRestored);
+}
+
+void SetRestorePacer(Pacer pacer) { g_pacer = std::move(pacer); }
+
+void WhenSavedViewersRestored(std::function<void()> then) {
+    if (!then) return;
+    if (g_pending) {
+        g_pending->then.push_back(std::move(then));
+        return;
+    }
+    then();
+}
+
+void detail::ResetStartup() {
+    g_pacer = nullptr;
+    g_pending.reset();
 }
 
 void SaveFolderViewerMng() {
@@ -155,6 +229,7 @@ void SaveFolderViewerMng() {
 
 void TerminateFolderViewerMng() {
     RegistryLock lock;
+    g_pending.reset();
     detail::ClearRegistry();
     detail::SetDefaultViewerStates(nullptr);
     detail::ReleaseToolBarStore();

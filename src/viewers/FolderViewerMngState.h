@@ -23,6 +23,8 @@ DictionaryRef SettingsDictionary();
 void ReadSettings(const DictionaryRef& stored);
 // The settings as at load, and no default window state.
 void ResetSettings();
+// No pacer and no saved window waiting to be restored.
+void ResetStartup();
 void SetDefaultViewerStates(const DictionaryRef& states);
 
 // Drops the toolbar store (the next ToolBarDB call makes a new one).

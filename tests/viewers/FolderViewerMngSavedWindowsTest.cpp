@@ -52,6 +52,70 @@ TEST_F(SavedWindowsTest, KeysZeroAndTwoRestoreTwoWindows) {
     EXPECT_EQ(FolderViewerMngSavedWindowsTestFVM::ViewerMng_GetViewerAtIndex(1), made[1]);
 }
 
+// Paced, start-up returns before any window is made and each saved window
+// comes back in a piece of work of its own, in the saved order; what waits
+// for them runs after the last; a save meanwhile keeps the windows not back
+// yet, after the open ones.
+TEST_F(SavedWindowsTest, PacedEachWindowComesBackInATurnOfItsOwn) {
+    const DictionaryRef saved = Dictionary::Create();
+    saved->SetValue(0, Variant::FromBytes(WindowOn("A", 300)));
+    saved->SetValue(1, Variant::FromBytes(WindowOn("B", 310)));
+    saved->SetValue(2, Variant::FromBytes(WindowOn("C", 320)));
+    StoreSaved(saved);
+    std::vector<std::function<void()>> turns;
+    FolderViewerMngSavedWindowsTestFVM::SetRestorePacer([&turns](std::function<void()> work) {
+        turns.push_back(std::move(work));
+    });
+    FolderViewerMngSavedWindowsTestFVM::InitFolderViewerMng();
+    EXPECT_TRUE(made.empty()) << "no window made within start-up's own turn";
+    int waited = 0;
+    FolderViewerMngSavedWindowsTestFVM::WhenSavedViewersRestored([&] { ++waited; });
+
+    ASSERT_EQ(turns.size(), 1u);
+    auto next = std::move(turns.front());
+    turns.erase(turns.begin());
+    next();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0]->FolderPath(), Home() + "/A");
+    EXPECT_EQ(waited, 0);
+
+    // A quit now saves the window shown and the two still to come.
+    FolderViewerMngSavedWindowsTestFVM::SaveFolderViewerMng();
+    const DictionaryRef kept = Saved();
+    ASSERT_TRUE(kept);
+    ASSERT_EQ(kept->Count(), 3);
+    EXPECT_EQ(kept->ValueAt(1).ToBytes(), saved->ValueAt(1).ToBytes());
+    EXPECT_EQ(kept->ValueAt(2).ToBytes(), saved->ValueAt(2).ToBytes());
+
+    while (!turns.empty()) {
+        next = std::move(turns.front());
+        turns.erase(turns.begin());
+        const size_t before = made.size();
+        next();
+        EXPECT_EQ(made.size(), before + 1) << "one window per turn";
+    }
+    ASSERT_EQ(made.size(), 3u);
+    EXPECT_EQ(made[1]->FolderPath(), Home() + "/B");
+    EXPECT_EQ(made[2]->FolderPath(), Home() + "/C");
+    EXPECT_EQ(made[2]->Status()->SidebarWidth, 320);
+    EXPECT_EQ(waited, 1) << "after the last";
+    FolderViewerMngSavedWindowsTestFVM::WhenSavedViewersRestored([&] { ++waited; });
+    EXPECT_EQ(waited, 2) << "at once once all are back";
+}
+
+// Paced with nothing saved: the home folder's window opens at once, and so
+// does what waits.
+TEST_F(SavedWindowsTest, PacedWithNoneSavedOpensHomeAtOnce) {
+    StoreSaved(Dictionary::Create());
+    FolderViewerMngSavedWindowsTestFVM::SetRestorePacer([](std::function<void()>) { FAIL() << "nothing to pace"; });
+    FolderViewerMngSavedWindowsTestFVM::InitFolderViewerMng();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0]->FolderPath(), Home());
+    bool ran = false;
+    FolderViewerMngSavedWindowsTestFVM::WhenSavedViewersRestored([&] { ran = true; });
+    EXPECT_TRUE(ran);
+}
+
 TEST_F(SavedWindowsTest, AnEntryThatIsNoTextOpensTheDefaultStateOnHome) {
     const DictionaryRef saved = Dictionary::Create();
     saved->SetValue(0, 12345);

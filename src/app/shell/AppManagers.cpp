@@ -41,7 +41,9 @@
 #include "viewers/PictureViewerMng.h"
 #include "viewers/PictureViewerSettings.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QHash>
+#include <QtCore/QTimer>
 
 namespace kavio::AppManagers {
 
@@ -155,6 +157,16 @@ void InstallDefaults() {
     Set(QStringLiteral("SaveRenamerMng"), &RenamerMng::SaveRenamerMng);
     Set(QStringLiteral("InitFolderViewerMng"), [] {
         KavioApplication* app = App();
+        // With the event loop running, each saved window comes back in a
+        // turn of its own (a quit meanwhile keeps the rest saved).
+        if (app && QCoreApplication::instance())
+            FolderViewerMng::SetRestorePacer([](std::function<void()> work) {
+                QTimer::singleShot(0, QCoreApplication::instance(), [work = std::move(work)] {
+                    KavioApplication* running = App();
+                    if (running && running->QuitRequested()) return;
+                    work();
+                });
+            });
         FolderViewerMng::InitFolderViewerMng(!(app && app->GetStartOptions().namesFolders));
     });
     Set(QStringLiteral("InitKavioPickupMng"), &KavioPickupMng::InitKavioPickupMng);

@@ -112,7 +112,7 @@ bool FolderViewerDirTree::Event_CellBackDropPaint(QPainter& g, const QSize& cell
 bool FolderViewerDirTree::Event_CellTextPaint(QPainter& g, const QSize& cell, int row, int column, int x, int y) {
     g.setFont(font());
     const MivoTreeListItemRef item = GetItemForRow(row);
-    const Picture icon = item ? item->Icon : nullptr;
+    const Picture icon = item ? item->RowIcon() : nullptr;
     int captionX = x;
     if (icon && !icon->Image().isNull()) {
         g.save();

@@ -20,7 +20,14 @@ MivoFolderTreeListItem::MivoFolderTreeListItem(const FolderItem& item, bool isFo
     : MivoTreeListItem(QString()), TargetFolder(OrHome(item)) {
     SetHasChild(isFolder);
     Text = TargetFolder.DisplayName();
-    Icon = GetIcon(TargetFolder);
+}
+
+Picture MivoFolderTreeListItem::RowIcon() {
+    if (!IconAsked) {
+        IconAsked = true;
+        if (!Icon) Icon = GetIcon(TargetFolder);
+    }
+    return Icon;
 }
 
 Picture MivoFolderTreeListItem::GetIcon(const FolderItem& item) {

@@ -1,7 +1,9 @@
 // MivoFolderTreeListItem: a node of the folder tree (MivoDirTree), a tree item
 // bound to one file-system item. Its caption is the item's display name, it
 // is a folder row when the item is a directory, its icon is the item's
-// desktop icon at 32 pixels, fetched once when the node is made.
+// desktop icon at 32 pixels, fetched once, when the row is first drawn: a
+// folder of hundreds of subfolders opens without looking up an icon for
+// each (only the rows in sight ask for theirs).
 //
 // Children are read from disk on the first ChildItems() and read again only
 // after the folder's modification time changed (compared at full resolution,
@@ -38,8 +40,11 @@ public:
     // List files as well as folders among the children (copied to children).
     bool ShouldListFile = true;
 
-    // The file-system item the node stands for (the spec's FolderItem()).
+    // The file-system item the node stands for.
     FolderItem GetFolderItem() const { return TargetFolder; }
+
+    // Icon, looked up on the first call unless one was set before.
+    Picture RowIcon() override;
 
     // True when the folder is gone, was never read, or its modification time
     // differs from the one of the last read; false when the time cannot be
@@ -68,6 +73,7 @@ private:
     static Picture GetIcon(const FolderItem& item);
 
     bool IsLoaded = false;
+    bool IconAsked = false;
     // The folder's modification time when the children were last read.
     std::optional<FileTime> LastUpdateTime;
 };

@@ -36,6 +36,9 @@ public:
     bool Expanded = false;
     // The icon; the list itself does not draw it, its subclasses may.
     Picture Icon;
+    // The icon as a row is drawn: Icon, for a plain item; subclasses may
+    // fetch it here, when the row is first shown.
+    virtual Picture RowIcon() { return Icon; }
 
     // The item is shown as an expandable (folder) row.
     bool HasChild() const { return _HasChild; }

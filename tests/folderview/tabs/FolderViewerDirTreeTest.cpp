@@ -140,7 +140,6 @@ TEST_F(FolderViewerDirTreeTest, RowsShowTheFillAnIconOf16PixelsAndTheCaption20Pi
     auto red = PictureObject::CreateWithAlpha(32, 32);
     red->Image().fill(Qt::red);
     tree_.GetItemForRow(1)->Icon = red;
-    tree_.GetItemForRow(2)->Icon = nullptr;
     const QImage shot = Shot();
 
     const QRect withIcon = Cell(1);
@@ -165,7 +164,7 @@ TEST_F(FolderViewerDirTreeTest, RowsShowTheFillAnIconOf16PixelsAndTheCaption20Pi
         return -1;
     };
     const int shifted = firstInk(withIcon);
-    const int plain = firstInk(Cell(2));
+    const int plain = firstInk(Cell(4)); // the row of no folder has no icon
     EXPECT_GE(shifted, 3 + 20);
     EXPECT_LE(shifted, 3 + 20 + 3);
     EXPECT_GE(plain, 3);

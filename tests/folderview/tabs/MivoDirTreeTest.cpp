@@ -87,6 +87,21 @@ TEST_F(MivoDirTreeTest, OpeningListsVisibleChildrenByNameAndFilesOnlyWhenAsked) 
     EXPECT_TRUE(withFiles.NodeForRow(1)->ShouldListFile);
 }
 
+// Opening a folder of many subfolders looks up no icon for them: a row asks
+// for its own when it is first drawn, once.
+TEST_F(MivoDirTreeTest, ARowLooksUpItsIconWhenDrawnNotWhenItsFolderOpens) {
+    for (int i = 0; i < 40; ++i) Folder(QStringLiteral("alpha/f%1").arg(i, 2, 10, QLatin1Char('0')));
+    tree_.Init(false);
+    tree_.SetRowExpanded(0, true);
+    ASSERT_EQ(tree_.ListCount(), 42);
+    for (int row = 1; row <= 40; ++row) EXPECT_FALSE(tree_.GetItemForRow(row)->Icon) << "row " << row;
+    const Picture icon = tree_.GetItemForRow(1)->RowIcon();
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->Width(), 32);
+    EXPECT_EQ(tree_.GetItemForRow(1)->RowIcon(), icon) << "looked up once";
+    EXPECT_FALSE(tree_.GetItemForRow(2)->Icon);
+}
+
 TEST_F(MivoDirTreeTest, AChangedFolderIsRebuiltAtTheNextUpdateWithItsSubFoldersClosed) {
     Folder(QStringLiteral("alpha/sub/deeper"));
     Age(QStringLiteral("alpha"));
