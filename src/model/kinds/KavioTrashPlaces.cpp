@@ -52,6 +52,22 @@ bool IsTrashFolder(const FolderItem& item) {
     return false;
 }
 
+QList<FolderItem> Trashes() {
+    QList<FolderItem> trashes{UserTrashFiles().Parent()};
+    for (const FolderItem& volume : VolumeMng::Volumes()) {
+        const FolderItem trash = VolumeTrashFiles(volume).Parent();
+        if (!trash.IsNull() && !trashes.contains(trash)) trashes << trash;
+    }
+    return trashes;
+}
+
+bool LiesInTrash(const FolderItem& item, const QList<FolderItem>& trashes) {
+    if (item.IsNull()) return false;
+    for (const FolderItem& trash : trashes)
+        if (item.IsInside(trash)) return true;
+    return false;
+}
+
 QString OriginalName(const FolderItem& trashedItem) {
     const FolderItem files = trashedItem.Parent();
     const FolderItem base = files.Parent();

@@ -1,10 +1,12 @@
 #include "renamer/job/Renamer.h"
 
 #include "core/errors/ErrMng.h"
+#include "platform/desktop/Trash.h"
 #include "renamer/job/RenamerNames.h"
 #include "renamer/rules/RenamerStatement.h"
 #include "renamer/rules/RuleText.h"
 #include "runtime/files/FileSys.h"
+#include "widgets/windows/WindowFront.h"
 
 #include <QtCore/QFile>
 #include <cerrno>
@@ -246,7 +248,9 @@ Renamer::Outcome Renamer::Execute(bool) {
             ++outcome.failed;
             continue;
         }
-        entry->file_ = entry->file_.Parent().ChildBytes(name);
+        const FolderItem renamed = entry->file_.Parent().ChildBytes(name);
+        desktop::TrashItemMoved(entry->file_, renamed);
+        entry->file_ = renamed;
         ++outcome.renamed;
     }
     return outcome;
@@ -267,8 +271,7 @@ void Renamer::OpenEditorWindow() {
 
 void Renamer::OpenWindow(QPointer<QWidget>& held, const WindowMaker& maker, const char* which) {
     if (held && held->isVisible()) {
-        held->raise();
-        held->activateWindow();
+        WindowFront::ShowInFront(held);
         return;
     }
     // A window closed by its close box is not shown again.
