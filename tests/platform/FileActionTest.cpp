@@ -593,7 +593,9 @@ TEST_F(FileActionTest, AnItemThatLeftTheTrashTakesItsEntryWithIt) {
         c.action(trashed.trashedItem);
         EXPECT_EQ(desktop::TrashItemMoved(trashed.trashedItem), c.entryGoes);
         EXPECT_EQ(trashed.infoFile.Exists(), !c.entryGoes);
-        if (!c.entryGoes) EXPECT_EQ(ReadBytes(trashed.trashedItem), QByteArray(c.what));
+        if (!c.entryGoes) {
+            EXPECT_EQ(ReadBytes(trashed.trashedItem), QByteArray(c.what));
+        }
     }
 
     // The same layout where no trash is: nothing is removed.

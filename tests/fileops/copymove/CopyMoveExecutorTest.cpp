@@ -215,6 +215,7 @@ TEST_F(CopyMoveExecutorTest, ReplacingAFolderSparesWhatALinkInsideLeadsTo) {
 // item skipped, stays in the trash with its entry.
 TEST_F(CopyMoveExecutorTest, AnItemMovedOutOfTheTrashTakesItsTrashEntry) {
     ScopedXdgHome xdg;
+    Dir("a/F");
     Dir("b/F");
     Write("b/skip.jpg", "theirs");
     Write("a/copy.jpg", "c");
