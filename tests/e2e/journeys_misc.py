@@ -40,17 +40,19 @@ class MiscJourney(Journey):
 
     def test_misc_filter_preview_stays_below_its_dialog(self):
         s = self.session
-        folder = s.path("preview")
+        # (xdotool matches titles ignoring case: the folder is not named
+        # "preview".)
+        folder = s.path("filters")
         os.makedirs(folder)
         write_png(os.path.join(folder, "a.png"), 640, 480, solid(COLOURS[0]))
         s.start(folder)
-        window = self.folder_window("preview")
+        window = self.folder_window("filters")
         self.thumbnails_shown(window, COLOURS[:1], 40)
-        shown = s.wait_probe("^preview$", lambda w: w.find("cell", "^a\\.png$"), "the cell of a.png")
+        shown = s.wait_probe("^filters$", lambda w: w.find("cell", "^a\\.png$"), "the cell of a.png")
         s.click_widget(shown.find("cell", "^a\\.png$")[0])
-        self.wait_selected("preview", ["a.png"], "the picture selected")
+        self.wait_selected("filters", ["a.png"], "the picture selected")
 
-        s.menu("^preview$", "Image", re.escape("Blur..."))
+        s.menu("^filters$", "Image", re.escape("Blur..."))
         preview = s.wait_window("^Preview$", "the preview window")
         dialog_probe = s.wait_probe("", lambda w: w.get("active") and w.find("button", "^Cancel$"), "the Blur dialog")
         dialog = s.wait_window("^%s$" % re.escape(dialog_probe.title), "the dialog's window")
@@ -113,7 +115,12 @@ class MiscJourney(Journey):
         wait_until(lambda: not self.minimized(window) and s.active() == window and s.above(window, viewer),
                    "the minimized folder window back in front after the Window menu")
         s.screenshot("folder-window-back")
-        self.quit_program(window)
+        # Quitting asks about the picture window's two pictures.
+        s.key("ctrl+q", window=window)
+        question = s.wait_probe("", lambda w: w.find("button", "^OK$") and w.find("label", "Close all"),
+                                "the question about the open pictures")
+        s.click_widget(question.find("button", "^OK$")[0])
+        self.assertEqual(s.wait_exit("kavio to quit"), 0)
 
 
 # The loader collects every journey a class has, inherited ones too: this
