@@ -1,10 +1,12 @@
-// Shared by the benchmarks that need pictures on disk or a user's folders: a
-// photo-like picture (heavy to decode, as a camera's), and a main that runs
-// the benchmarks in a scratch home (settings, user folders and the thumbnail
-// cache in a temporary folder, never the real ones). Main thread only.
+// Shared by the benchmarks that need pictures on disk or a user's folders:
+// a real photo or a photo-like picture (heavy to decode, as a camera's),
+// and a main that runs the benchmarks in a scratch home (settings, user
+// folders and the thumbnail cache in a temporary folder, never the real
+// ones). Main thread only.
 #pragma once
 
 #include "BenchMain.h"
+#include "RealPhotos.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -43,6 +45,13 @@ inline QImage PhotoLike(int w, int h, int seed) {
         }
     }
     return image;
+}
+
+// A real photo (RealPhotos.h; `seed` picks which) at w × h, or where those
+// are not installed the photo-like picture of that seed.
+inline QImage PhotoOrLike(int w, int h, int seed) {
+    const QImage real = RealPhoto(w, h, seed);
+    return real.isNull() ? PhotoLike(w, h, seed) : real.convertToFormat(QImage::Format_RGB32);
 }
 
 // The benchmarks' main, with HOME and the XDG folders in a scratch home and

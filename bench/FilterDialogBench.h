@@ -1,6 +1,6 @@
 // What the benchmarks of the Core Image setting windows share: the windows
 // and the filter each edits (KAVIO_CORE_IMAGE_DIALOGS(X) calls X(window
-// class, filter class) once a window), the generated photo at 24 or 18 MP,
+// class, filter class) once a window), the photo of PhotoBench.h at 24 or 18 MP,
 // and the viewer's picture view that shows it fitted, which the windows
 // preview into. Main thread only, as the windows are.
 #pragma once
@@ -77,7 +77,9 @@ inline const Picture& PhotoOf(int64_t megapixels) {
     return scaled;
 }
 
-// The picture view of the viewer, shown, with the photo fitted.
+// The picture view of the viewer, shown, with the photo fitted and painted
+// once, as the viewer shows it before the user chooses a filter: its fitted
+// copy of the photo is made then, not during what is measured after.
 struct FittedView {
     MivoImgViewEdit view;
     explicit FittedView(const Picture& photo) {
@@ -85,6 +87,7 @@ struct FittedView {
         view.show();
         view.SetImage(photo);
         view.SetScalAuto(1);
+        (void)view.grab();
     }
 };
 

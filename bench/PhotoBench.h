@@ -1,12 +1,16 @@
-// Shared by the picture benchmarks: a generated 6000 × 4000 photo-like
-// picture (gradient, discs, noise) with its PPM, vips and MIFF copies in a
-// temporary folder, the passes of our own edits (after a warm-up; in-place
-// edits on a fresh copy each pass), the timing of peer programs (a command's
-// time minus the time of a plain copy by the same program, so start-up and
-// file I/O cancel out), and the benchmarks' main. Main thread only.
+// Shared by the picture benchmarks: a real 6000 × 4000 photo (RealPhotos.h;
+// where those are not installed a generated photo-like picture of gradient,
+// discs and noise, and a line on stderr says so) with its PPM, vips and
+// MIFF copies in a temporary folder, the passes of our own edits (after a
+// warm-up; in-place edits on a fresh copy each pass), the timing of peer
+// programs (a command's time minus the time of a plain copy by the same
+// program, so start-up and file I/O cancel out), and the benchmarks' main.
+// Main thread only.
 #pragma once
 
 #include "runtime/Picture.h"
+
+#include "RealPhotos.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
@@ -18,6 +22,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -31,6 +36,17 @@ struct PhotoFixture {
     QString ppm, vFile, miff;
 
     PhotoFixture() {
+        QImage image = QImage(RealPhotoPath(kW, kH, "jpeg")).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull()) {
+            std::fprintf(stderr, "%s: a generated picture in its place\n", qPrintable(RealPhotoMissing()));
+            image = Generated();
+        }
+        photo = PictureObject::FromImage(image, 72, 72, 32, false);
+        ppm = dir.filePath(QStringLiteral("photo.ppm"));
+        image.convertToFormat(QImage::Format_RGB888).save(ppm, "PPM");
+    }
+
+    static QImage Generated() {
         QImage image(kW, kH, QImage::Format_ARGB32_Premultiplied);
         QRandomGenerator rng(7);
         {
@@ -54,9 +70,7 @@ struct PhotoFixture {
                                std::clamp(qBlue(c) + n, 0, 255));
             }
         }
-        photo = PictureObject::FromImage(image, 72, 72, 32, false);
-        ppm = dir.filePath(QStringLiteral("photo.ppm"));
-        image.convertToFormat(QImage::Format_RGB888).save(ppm, "PPM");
+        return image;
     }
 
     // The photo as a vips file, made on first use.

@@ -55,4 +55,11 @@ inline QString RealPhotoPath(int width, int height, const QByteArray& format, in
     return path;
 }
 
+// The photo `index` at width × height as pixels (read back from its JPEG);
+// null when the photos are not installed.
+inline QImage RealPhoto(int width, int height, int index = 0) {
+    const QString path = RealPhotoPath(width, height, "jpeg", index);
+    return path.isEmpty() ? QImage() : QImage(path);
+}
+
 } // namespace kavio::bench

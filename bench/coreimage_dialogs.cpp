@@ -1,7 +1,7 @@
 // deps: kavio_coreimage_dialogs kavio_folderview_panels
 // The Core Image setting windows as the picture viewer runs them: a
-// 1024 × 683 picture view shows the generated photo fitted (the 6000 × 4000
-// photo, 24 MP, or the same scaled to 5184 × 3456, 17.9 MP), and the window
+// 1024 × 683 picture view shows the photo of PhotoBench.h fitted (6000 ×
+// 4000, 24 MP, or the same scaled to 5184 × 3456, 17.9 MP), and the window
 // previews into it through the view's preview source and preview picture.
 // Per window and photo, on the main thread only (the pixel pool as the
 // program has it; pin the run with taskset):

@@ -1,5 +1,5 @@
 // deps: kavio_coreimage_filters
-// Core Image filters on the generated 6000 × 4000 photo, each through the
+// Core Image filters on the 6000 × 4000 photo of PhotoBench.h, each through the
 // filter applier as an edit runs it (render in tiles on the pixel pool, then
 // laid over a new picture), and the bare tiled render beside it: colour
 // controls, gamma, and an affine scale by 0.25 into a 1500 × 1000 picture.
@@ -7,7 +7,8 @@
 // controls; its output is float), gamma and affine (bilinear), each measured
 // as the command's time minus the time of a plain `vips copy`, so start-up
 // and file I/O cancel out. Real time, all cores on both sides. Goal: the
-// applied gamma within 1.1× `vips gamma`.
+// applied gamma within 1.1× `vips gamma` (BM_GammaAgainstVips, the two
+// alternated round by round).
 // The blur family beside vips: Gaussian blur at radius (σ) 10 and 50 beside
 // `vips gaussblur` with the same σ (vips cuts its mask where it falls below
 // 0.2 of the peak, about 1.8σ; ours reaches 3σ), the unsharp mask at its
@@ -30,6 +31,7 @@
 #include "platform/imaging/CoreImage.h"
 #include "platform/imaging/PixelPool.h"
 
+#include "BenchFigures.h"
 #include "PhotoBench.h"
 
 namespace {
@@ -128,6 +130,57 @@ void BM_VipsGamma(benchmark::State& s) {
     Vips(s, {QStringLiteral("gamma"), QStringLiteral("--exponent"), QString::number(1.0 / double(kPower), 'g', 9)});
 }
 void BM_VipsAffineQuarter(benchmark::State& s) { Vips(s, {QStringLiteral("affine"), QStringLiteral("0.25 0 0 0.25")}); }
+
+// Gamma and `vips gamma` alternated round by round, so both meet the same
+// load of a shared machine. vips is timed as the rest: its command's time
+// minus `vips copy` of the same file, each the fastest of three runs, the
+// output in memory (/dev/shm where there is one) so that file writes add
+// little noise to a difference of a few milliseconds; vips_whole_ms is the
+// whole command minus the program's start-up (`vips --version`), its file
+// reading and writing included. x_vips is the median of the rounds' ratios
+// (ours / vips), x_vips_whole the same against the whole command, each with
+// its spread.
+void BM_GammaAgainstVips(benchmark::State& s) {
+    if (QStandardPaths::findExecutable(QStringLiteral("vips")).isEmpty()) {
+        s.SkipWithError("vips not installed");
+        return;
+    }
+    ZbCIFilterApplier applier(F().photo, Gamma());
+    benchmark::DoNotOptimize(applier.ExecuteFilter(Picture(), true)); // warm-up
+    const QString memory = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    const QTemporaryDir shm(memory + QStringLiteral("/kavio-bench-XXXXXX"));
+    const QString in = F().VipsFile(), out = QDir(shm.path()).filePath(QStringLiteral("out.v"));
+    const QStringList gamma{QStringLiteral("gamma"), in, out, QStringLiteral("--exponent"),
+                            QString::number(1.0 / double(kPower), 'g', 9)};
+    const auto fastest = [](const QStringList& args) {
+        double best = 1e30;
+        for (int i = 0; i < 3; ++i) best = std::min(best, bench::TimeMs(QStringLiteral("vips"), args));
+        return best;
+    };
+    std::vector<double> ours, theirs, whole, ratios, wholeRatios;
+    for (auto _ : s) {
+        QElapsedTimer timer;
+        timer.start();
+        benchmark::DoNotOptimize(applier.ExecuteFilter(Picture(), true));
+        const double ms = double(timer.nsecsElapsed()) * 1e-6;
+        const double start = fastest({QStringLiteral("--version")});
+        const double copy = fastest({QStringLiteral("copy"), in, out});
+        const double full = fastest(gamma);
+        const double vips = std::max(0.01, full - copy);
+        s.SetIterationTime(ms * 1e-3);
+        ours.push_back(ms);
+        theirs.push_back(vips);
+        whole.push_back(full - start);
+        ratios.push_back(ms / vips);
+        wholeRatios.push_back(ms / std::max(0.01, full - start));
+    }
+    s.counters["ours_ms"] = bench::Median(ours);
+    s.counters["vips_ms"] = bench::Median(theirs);
+    s.counters["vips_whole_ms"] = bench::Median(whole);
+    bench::ReportRatios(s, "x_vips", ratios);
+    bench::ReportRatios(s, "x_vips_whole", wholeRatios);
+}
+BENCHMARK(BM_GammaAgainstVips)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 BENCHMARK(BM_VipsRecomb)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_VipsGamma)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);

@@ -4,8 +4,10 @@
 // next to the least any program must do for the same facts, a bare
 // readdir + statx loop over the same folder, timed in every round just
 // before the folder's own load (so both meet the same load of a shared
-// machine): x_bare is the median of the rounds' ratios of wall time,
-// x_bare_cpu of processor time. Also the processor time, the resident
+// machine): x_bare is the median of the rounds' ratios of wall time
+// (x_bare_load of the listing alone, before the sort), x_bare_cpu of
+// processor time, each with its spread (_min, _max) over at least seven
+// rounds. Also the processor time, the resident
 // memory after loading (VmRSS) and its peak (VmHWM). Goal: x_bare within
 // 1.3 on two cores (taskset -c 0,1), at 100,000 files and at 1,000,000.
 // With KAVIO_BENCH_MILLION=1 the same runs on 1,000,000 files as well (the
@@ -111,6 +113,7 @@ double BareMilliseconds(const QString& folder) {
 }
 
 using kavio::bench::Median;
+using kavio::bench::ReportRatios;
 
 using kavio::bench::StatusMegabytes;
 
@@ -181,9 +184,9 @@ void LoadAndSort(benchmark::State& state, kavio::KavioFolderMng::KavioFolderSort
     state.counters["user_ms"] = user / rounds;
     state.counters["bare_user_ms"] = bareUser / rounds;
     state.counters["sort_ms"] = (total - load) / rounds;
-    state.counters["x_bare"] = Median(ratios);
-    state.counters["x_bare_load"] = Median(loadRatios);
-    state.counters["x_bare_cpu"] = Median(cpuRatios);
+    ReportRatios(state, "x_bare", ratios);
+    ReportRatios(state, "x_bare_load", loadRatios);
+    ReportRatios(state, "x_bare_cpu", cpuRatios);
     state.counters["x_goal"] = 1.3; // x_bare at most this
     state.counters["rss_MB"] = rss;
     state.counters["peak_MB"] = StatusMegabytes("VmHWM");
@@ -202,9 +205,9 @@ void Sizes(benchmark::internal::Benchmark* b) {
     if (qEnvironmentVariableIntValue("KAVIO_BENCH_MILLION") == 1) b->Arg(kMillion);
 }
 BENCHMARK(BM_BareReaddirStat)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LoadAndSortByName)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_LoadAndSortByDate)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_LoadAndSortBySize)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_LoadAndSortByName)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(7);
+BENCHMARK(BM_LoadAndSortByDate)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(7);
+BENCHMARK(BM_LoadAndSortBySize)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(7);
 
 // The sort alone, on a folder listed once: what a window pays when the user
 // picks another sort key.

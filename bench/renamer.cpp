@@ -8,8 +8,8 @@
 //
 // Goal: the whole job within 1.5 x the C loop (BM_RenamerAgainstCLoop, the
 // two alternated round by round; x_c_loop is the median of the rounds'
-// ratios of wall time, x_c_loop_cpu of processor time, us_per_name the
-// script's cost per name).
+// ratios of wall time, x_c_loop_cpu of processor time, each with its
+// spread (_min, _max), us_per_name the script's cost per name).
 #include "BenchFigures.h"
 #include "renamer/job/Renamer.h"
 #include "runtime/FolderItem.h"
@@ -177,8 +177,8 @@ void BM_RenamerAgainstCLoop(benchmark::State& state) {
         scripts.push_back(script * 1000.0 / kFiles);
     }
     PutBack();
-    state.counters["x_c_loop"] = Median(ratios);
-    state.counters["x_c_loop_cpu"] = Median(cpuRatios);
+    kavio::bench::ReportRatios(state, "x_c_loop", ratios);
+    kavio::bench::ReportRatios(state, "x_c_loop_cpu", cpuRatios);
     state.counters["us_per_name"] = Median(scripts);
 }
 BENCHMARK(BM_RenamerAgainstCLoop)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();

@@ -5,7 +5,9 @@
 // one pixel-pool thread and on the default threads (one per usable core),
 // with the machine idle and busy (a second process spinning on the last core
 // this one may use), beside a bare QPainter opacity blend of the two pictures
-// (one thread: Qt's raster engine draws on the calling thread). The frame at
+// (one thread: Qt's raster engine draws on the calling thread). The frames
+// are drawn on a background thread, below the main thread's priority, as
+// the slide view's frame worker draws them. The frame at
 // t = 0.5 (the sub-filters' peak) is timed; the counter worst_ms is the
 // slowest of the frames at t = 0.01, 0.03, 0.1, 0.2, .., 0.9, 0.97 and 0.99
 // (the sub-filters' small values come first and last), each the fastest of
@@ -36,6 +38,7 @@
 // from the thumbnail cache. Goal: no block over 100 ms. A report, not a
 // timing of its own (the transition's length is fixed).
 #include "BenchSupport.h"
+#include "core/threads/BackgroundThread.h"
 #include "devtools/UIBlockingRecorder.h"
 #include "slideshow/SlideViewSettle.h"
 #include "coreimage/filters/ZbCITransitionApplier.h"
@@ -68,8 +71,8 @@ using imaging::PixelPool;
 constexpr int kW = 1920, kH = 1080;
 
 struct Slides {
-    Picture a = PictureObject::FromImage(bench::PhotoLike(kW, kH, 3).convertToFormat(QImage::Format_ARGB32_Premultiplied));
-    Picture b = PictureObject::FromImage(bench::PhotoLike(kW, kH, 8).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    Picture a = PictureObject::FromImage(bench::PhotoOrLike(kW, kH, 3).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    Picture b = PictureObject::FromImage(bench::PhotoOrLike(kW, kH, 9).convertToFormat(QImage::Format_ARGB32_Premultiplied));
 };
 
 const Slides& S() {
@@ -126,30 +129,33 @@ private:
 void BM_TransitionFrame(benchmark::State& state) {
     const QString name = Names().at(int(state.range(0)));
     state.SetLabel(name.toStdString());
-    PixelPool::ScopedLimits limits(PixelPool::Limits{int(state.range(1)), PixelPool::Limits().parallelFrom, 0});
     std::optional<BusyCore> busy;
     if (state.range(2) != 0) busy.emplace();
     ZbCoreImage::ZbCITransitionApplier applier(S().a, S().b, MivoSlideshowMng::TransitionForName(name), false);
     QImage surface(kW, kH, QImage::Format_ARGB32_Premultiplied);
-    QPainter g(&surface);
-    applier.ExecuteFilter(&g, 0.5); // warm-up
-    // The slowest frame of the transition, each frame the fastest of three.
-    double worst = 0;
-    for (const double t : {0.01, 0.03, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 0.97, 0.99}) {
-        double best = 1e9;
-        for (int round = 0; round < 3; ++round) {
-            QElapsedTimer timer;
-            timer.start();
-            applier.ExecuteFilter(&g, t);
-            best = std::min(best, double(timer.nsecsElapsed()) * 1e-6);
+    // Drawn where the slide view's frame worker draws: on a background thread.
+    StartBackgroundThread("bench-frames", [&] {
+        PixelPool::ScopedLimits limits(PixelPool::Limits{int(state.range(1)), PixelPool::Limits().parallelFrom, 0});
+        QPainter g(&surface);
+        applier.ExecuteFilter(&g, 0.5); // warm-up
+        // The slowest frame of the transition, each frame the fastest of three.
+        double worst = 0;
+        for (const double t : {0.01, 0.03, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 0.97, 0.99}) {
+            double best = 1e9;
+            for (int round = 0; round < 3; ++round) {
+                QElapsedTimer timer;
+                timer.start();
+                applier.ExecuteFilter(&g, t);
+                best = std::min(best, double(timer.nsecsElapsed()) * 1e-6);
+            }
+            worst = std::max(worst, best);
         }
-        worst = std::max(worst, best);
-    }
-    for (auto _ : state) {
-        applier.ExecuteFilter(&g, 0.5);
-        benchmark::ClobberMemory();
-    }
-    state.counters["worst_ms"] = worst;
+        for (auto _ : state) {
+            applier.ExecuteFilter(&g, 0.5);
+            benchmark::ClobberMemory();
+        }
+        state.counters["worst_ms"] = worst;
+    }).join();
 }
 BENCHMARK(BM_TransitionFrame)
     ->ArgsProduct({benchmark::CreateDenseRange(0, 9, 1), {1, 0}, {0, 1}})
@@ -175,7 +181,7 @@ const QString& BigJpeg() {
     static QTemporaryDir dir;
     static const QString path = [] {
         const QString p = dir.path() + QStringLiteral("/big.jpg");
-        bench::PhotoLike(6000, 4000, 5).save(p, "JPEG", 90);
+        bench::PhotoOrLike(6000, 4000, 5).save(p, "JPEG", 90);
         return p;
     }();
     return path;
@@ -276,7 +282,7 @@ const QString& OtherBigJpeg() {
     static QTemporaryDir dir;
     static const QString path = [] {
         const QString p = dir.path() + QStringLiteral("/other.jpg");
-        bench::PhotoLike(6000, 4000, 6).save(p, "JPEG", 90);
+        bench::PhotoOrLike(6000, 4000, 6).save(p, "JPEG", 90);
         return p;
     }();
     return path;

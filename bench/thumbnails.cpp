@@ -1,11 +1,13 @@
 // deps: kavio_platform kavio_core
-// Thumbnails of 256 px for folders of large pictures: camera-like baseline
-// JPEGs, progressive JPEG wallpapers and PNG screenshots. Each set is made
+// Thumbnails of 256 px for folders of large pictures: baseline JPEG
+// photos, progressive JPEG wallpapers (both real photos, RealPhotos.h) and
+// PNG screenshots. Each set is made
 // cold (from the file) on one thread, and by vipsthumbnail on the same files
 // in one process on one thread (three repetitions), so the two can be
 // compared within one run; the summary at the end gives kavio's time per
 // picture against vipsthumbnail's. The whole folder also goes through the
-// service on all cores, and from the freedesktop cache.
+// service on every usable core (UsableCores: those of taskset's mask), and
+// from the freedesktop cache.
 //
 // Every figure "ms_per_picture" is milliseconds per picture, and
 // "faults_per_picture" the page faults of this process per picture.
@@ -16,6 +18,7 @@
 // (BM_ColdSetAgainstVips).
 #include "BenchFigures.h"
 #include "BenchSupport.h"
+#include "core/threads/UsableCores.h"
 #include "platform/desktop/ThumbnailCache.h"
 #include "platform/desktop/ThumbnailService.h"
 
@@ -46,7 +49,7 @@ constexpr int kEdge = 256;
 enum Set { kBaseline, kProgressive, kPng, kSets };
 const char* const kSetNames[kSets] = {"baseline JPEG", "progressive JPEG", "PNG"};
 
-using kavio::bench::PhotoLike;
+using kavio::bench::PhotoOrLike;
 
 // A screenshot-like picture: flat areas and text, as PNGs usually hold.
 QImage ScreenLike(int w, int h, int seed) {
@@ -72,8 +75,8 @@ struct Fixture {
     Fixture() {
         qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
         for (int i = 0; i < 8; ++i) {
-            Save(kBaseline, PhotoLike(4000, 3000, i), QStringLiteral("photo%1.jpg").arg(i), "jpeg", false);
-            Save(kProgressive, PhotoLike(3840, 2160, 100 + i), QStringLiteral("wallpaper%1.jpg").arg(i), "jpeg", true);
+            Save(kBaseline, PhotoOrLike(4000, 3000, i), QStringLiteral("photo%1.jpg").arg(i), "jpeg", false);
+            Save(kProgressive, PhotoOrLike(3840, 2160, 100 + i), QStringLiteral("wallpaper%1.jpg").arg(i), "jpeg", true);
         }
         for (int i = 0; i < 4; ++i) {
             Save(kPng, ScreenLike(2560, 1440, i), QStringLiteral("screen%1.png").arg(i), "png", false);
@@ -220,7 +223,7 @@ double OursMs(const QStringList& files) {
 
 // The PNG thumbnails against a bare full decode of the same files, timed
 // just before them in every round: x_bare is the median of the rounds'
-// ratios (goal: 1.05 at the most).
+// ratios, with their spread (goal: 1.05 at the most).
 void BM_PngAgainstBareDecode(benchmark::State& state) {
     const QStringList& files = fixture().files[kPng];
     std::vector<double> ratios, bare, ours;
@@ -236,13 +239,13 @@ void BM_PngAgainstBareDecode(benchmark::State& state) {
     }
     state.counters["bare_ms_per_picture"] = Median(bare);
     state.counters["ms_per_picture"] = Median(ours);
-    state.counters["x_bare"] = Median(ratios);
+    kavio::bench::ReportRatios(state, "x_bare", ratios);
 }
 BENCHMARK(BM_PngAgainstBareDecode)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 // The whole cold set on one thread against vipsthumbnail on one thread, the
 // two alternated round by round: x_vips is the median of the rounds'
-// ratios (goal: 0.5 at the most).
+// ratios, with their spread (goal: 0.5 at the most).
 void BM_ColdSetAgainstVips(benchmark::State& state) {
     const QStringList& files = fixture().all;
     std::vector<double> ratios, vips, ours;
@@ -260,7 +263,7 @@ void BM_ColdSetAgainstVips(benchmark::State& state) {
     }
     state.counters["ms_per_picture"] = Median(ours);
     state.counters["vips_ms_per_picture"] = Median(vips);
-    state.counters["x_vips"] = Median(ratios);
+    kavio::bench::ReportRatios(state, "x_vips", ratios);
 }
 BENCHMARK(BM_ColdSetAgainstVips)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
@@ -276,7 +279,7 @@ void RunService(const QStringList& files, int threads, bool useCache) {
 void BM_ColdAllCores(benchmark::State& state) {
     const QStringList& files = fixture().all;
     PerPicture per(state);
-    const int threads = int(std::thread::hardware_concurrency());
+    const int threads = kavio::UsableCores();
     for (auto _ : state) per.Time(int(files.size()), [&] { RunService(files, threads, false); });
 }
 BENCHMARK(BM_ColdAllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -311,7 +314,7 @@ BENCHMARK(BM_FromCacheOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FromCacheAllCores(benchmark::State& state) {
     const QStringList& files = fixture().all;
-    const int threads = int(std::thread::hardware_concurrency());
+    const int threads = kavio::UsableCores();
     RunService(files, 1, true); // fill
     PerPicture per(state);
     for (auto _ : state) per.Time(int(files.size()), [&] { RunService(files, threads, true); });

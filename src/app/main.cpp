@@ -17,7 +17,6 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QFileInfo>
 #include <QtCore/QTimer>
 #include <cstdio>
 
@@ -44,7 +43,7 @@ CommandLine ReadCommandLine(int argc, char** argv) {
             // Names are bytes: made absolute without decoding them.
             const QByteArray path = arg.startsWith('/') ? arg : QFile::encodeName(QDir::currentPath()) + '/' + arg;
             const kavio::FolderItem item = kavio::FolderItem::FromNativeBytes(path);
-            if (QFileInfo(item.NativePath()).isDir()) line.options.namesFolders = true;
+            if (item.Stat(kavio::StatLinks::Follow).isFolder) line.options.namesFolders = true;
             line.documents.append(item);
         }
     }

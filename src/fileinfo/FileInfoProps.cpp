@@ -31,7 +31,8 @@ DictionaryRef MetadataOf(const FolderItem& item) {
     for (const QString& name : MetadataAttributes()) {
         if (!found->HasKey(name)) continue;
         Variant value = found->Value(name);
-        if (name == kFInfoPropsSizeAttribute) value = TypeExchanger::TCast_MakeSizeStr(value.IntegerValue());
+        if (name == kFInfoPropsSizeAttribute)
+            value = TypeExchanger::TCast_MakeSizeText(value.IntegerValue(), QStringLiteral("####.0"));
         QString shown = OSLib::MDSchema::CopyDisplayNameForAttribute(name);
         if (shown.isEmpty()) shown = name;
         out->SetValue(shown, value);

@@ -7,6 +7,7 @@
 #include "messages/MC.h"
 #include "platform/files/BasicFileInfo.h"
 #include "platform/files/FileAction.h"
+#include "platform/imaging/BytesFile.h"
 
 #include <QtGui/QImageReader>
 #include <QtWidgets/QLabel>
@@ -26,7 +27,10 @@ bool SameText(const QString& a, const QString& b) { return a.compare(b, Qt::Case
 // The picture type the file's content is in, as a Mac type code; the type of
 // its extension when the content names none we know.
 QString ContentMacType(const FolderItem& item, const QString& extensionType) {
-    QImageReader reader(item.NativePath());
+    // Read by the bytes of its name: a name that is not UTF-8 is read too.
+    imaging::BytesFile file(item.PathBytes());
+    if (!file.Device()) return extensionType;
+    QImageReader reader(file.Device());
     reader.setDecideFormatFromContent(true);
     const QString type = FileTypeMng::GetImgMacTypeForExtension(QString::fromLatin1(reader.format()));
     return type.isEmpty() ? extensionType : type;
@@ -53,10 +57,11 @@ void WinFileNameEdit::CreateControls() {
         if (previewImg_) g.drawImage(QPointF(0, 0), previewImg_->Image());
     });
     canvas_->setObjectName(QStringLiteral("Canvas1"));
-    head_ = new QLabel(MC::NewNameOf(), this);
+    head_ = new QLabel(this);
     head_->setObjectName(QStringLiteral("STHead"));
     head_->setTextInteractionFlags(Qt::NoTextInteraction);
     head_->setTextFormat(Qt::PlainText);
+    SetHeading(MC::NewNameOf());
     name_ = new QLineEdit(this);
     name_->setObjectName(QStringLiteral("EFName"));
     ok_ = new QPushButton(MC::OK(), this);
@@ -80,9 +85,18 @@ void WinFileNameEdit::resizeEvent(QResizeEvent* event) {
     // The heading and the field stretch; the buttons keep to the right and
     // bottom edges.
     head_->setGeometry(112, 14, w - kWidth + 222, 20);
+    SetHeading(heading_);
     name_->setGeometry(112, 43, w - kWidth + 222, 22);
     ok_->setGeometry(w - kWidth + 265, h - kHeight + 80, 69, 20);
     cancel_->setGeometry(w - kWidth + 173, h - kHeight + 80, 80, 20);
+}
+
+void WinFileNameEdit::SetHeading(const QString& text) {
+    heading_ = text;
+    // One line: a break in the text would put its rest under the field.
+    QString line = text;
+    line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    head_->setText(head_->fontMetrics().elidedText(line, Qt::ElideMiddle, head_->contentsRect().width()));
 }
 
 bool WinFileNameEdit::SetFile(QWidget* window, const KavioFileRef& file, const QString& text) {
@@ -92,12 +106,12 @@ bool WinFileNameEdit::SetFile(QWidget* window, const KavioFileRef& file, const Q
     }
     open();
     kf_ = file;
-    head_->setText(MC::FillMsg(MC::NewNameOf(), kf_->DisplayName()));
+    SetHeading(MC::FillMsg(MC::NewNameOf(), kf_->DisplayName()));
     const FolderItem item = kf_->GetFolderItem();
     shownName_ = item.Name();
     name_->setText(shownName_);
     name_->setSelection(0, int(BasicFileInfo::FInfo_GetNameBody(shownName_).size()));
-    if (!text.isEmpty()) head_->setText(text);
+    if (!text.isEmpty()) SetHeading(text);
     MakePreview(window);
     return true;
 }

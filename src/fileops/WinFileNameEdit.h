@@ -47,6 +47,10 @@ public:
     const Picture& PreviewImg() const { return previewImg_; }
     PaintCanvas* Canvas1() const { return canvas_; }
     QLabel* STHead() const { return head_; }
+    // The heading above the field ("New name for <name>"): kept on its one
+    // line, a long one shortened in the middle (the whole name is in the
+    // field below).
+    void SetHeading(const QString& text);
     QLineEdit* EFName() const { return name_; }
     QPushButton* PBOK() const { return ok_; }
     QPushButton* PushButton2() const { return cancel_; }
@@ -63,6 +67,8 @@ private:
     Picture previewImg_;
     // The name as the field showed it at first.
     QString shownName_;
+    // The heading in full; the label shows as much as its line holds.
+    QString heading_;
 
     PaintCanvas* canvas_ = nullptr;
     QLabel* head_ = nullptr;

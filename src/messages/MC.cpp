@@ -109,6 +109,13 @@ QString ActiveLanguage() {
     return ResolveLanguage(s.language);
 }
 
+QString ShownLanguage() {
+    const QString lang = ActiveLanguage();
+    if (lang == QLatin1String("ja") || lang == QLatin1String("en")) return lang;
+    return QFile::exists(DataPaths::SharedDataPath(QStringLiteral("messages/%1.tsv").arg(lang))) ? lang
+                                                                                                : QStringLiteral("en");
+}
+
 void ReloadTables() {
     State& s = state();
     std::lock_guard lock(s.mutex);
@@ -137,6 +144,15 @@ QString TextOf(const QString& key, const QString& language) {
     }();
     const CatalogueEntry* entry = byKey.value(key);
     return entry ? Lookup(entry->key, entry->defaultText, language) : QString();
+}
+
+QString FillCount(const QString& many, const QString& one, qint64 count) {
+    return FillMsg(count == 1 ? one : many, QString::number(count));
+}
+
+QString LabelAndValue(const QString& label, const QString& value) {
+    if (label.endsWith(QLatin1Char(':')) && !value.isEmpty()) return label + QLatin1Char(' ') + value;
+    return label + value;
 }
 
 QString FillMsg(const QString& text, const QStringList& args) {

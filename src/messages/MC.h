@@ -33,6 +33,9 @@ QString Lookup(const char* key, const char* defaultText, const QString& language
 // there is none. Empty selects the user's locale.
 void SetLanguage(const QString& language);
 QString ActiveLanguage();
+// The language of the texts shown: the active language, or "en" when it has
+// no table of its own (its texts are then English).
+QString ShownLanguage();
 // Drops loaded tables (after the data folder changed).
 void ReloadTables();
 
@@ -45,5 +48,13 @@ template <class... A>
 QString FillMsg(const QString& text, const A&... args) {
     return FillMsg(text, QStringList{QString(args)...});
 }
+// A count put into its text: `one` (the singular, "<1:num> item") for a
+// count of 1, else `many` ("<1:num> items"); languages without a singular
+// give both keys the same text.
+QString FillCount(const QString& many, const QString& one, qint64 count);
+// A label and its value on one line: a blank after a label that ends in a
+// plain colon ("Items: 3 items"); a label ending in the full-width colon
+// ("対象項目：3項目") has its room in the colon itself.
+QString LabelAndValue(const QString& label, const QString& value);
 
 } // namespace kavio::MC

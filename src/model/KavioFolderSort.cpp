@@ -338,9 +338,11 @@ SortKeys CollectKeys(const KavioFolder::Contents& items, KavioFolderSortKey key,
     // of a stamped listing whose folder has not changed since are. For the
     // others the first item's folder is listed on a thread of their own
     // while the key threads make the keys from where each item was last
-    // seen; then each item is looked up in its folder's listing (other
-    // folders that many items in a row lie in are listed when first
-    // needed), and one that is not there is asked again on its own.
+    // seen (all at the priority of the caller, which waits for them: see
+    // ParallelWork::Threads); then each item is looked up in its folder's
+    // listing (other folders that many items in a row lie in are listed
+    // when first needed), and one that is not there is asked again on its
+    // own.
     const std::string_view trusted = stamp ? std::string_view(stamp->folder.constData(), size_t(stamp->folder.size()))
                                            : std::string_view();
     FolderListings folders(&ListNames);

@@ -15,7 +15,11 @@ namespace kavio::ParallelWork {
 constexpr size_t kParallelFrom = 2048;
 
 // The threads a long list is split over: one per core this process may use
-// (UsableCores), at most eight.
+// (UsableCores), at most eight. They start at the priority of the thread
+// that calls, as every new thread does on Linux, since it waits for them:
+// under a background task they are background work, and the main thread
+// listing a folder is not held by helpers ranked below it (see
+// core/threads/BackgroundThread.h).
 size_t Threads();
 
 // Calls work(from, to) over consecutive ranges covering 0..count, on

@@ -2,11 +2,17 @@
 
 #include "model/bundle/BundlePictures.h"
 
+#include <QtGui/QFontInfo>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 
 namespace kavio {
+
+namespace {
+// The least text size a row shrinks to.
+constexpr int kSmallestTextSize = 9;
+} // namespace
 
 GradeList::GradeList(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::NoFocus);
@@ -72,6 +78,13 @@ void GradeList::PlotRow(int64_t row, QPainter& g, int width, int height) {
         g.drawImage(QPointF(2, (height - image.height()) * 0.5), image);
         x = image.width() + 12;
     }
+    // A text wider than the row (a longer language's) is drawn smaller,
+    // whole, rather than cut at the list's edge.
+    const double room = width - x - 4;
+    if (font.pixelSize() <= 0) font.setPixelSize(QFontInfo(font).pixelSize());
+    while (font.pixelSize() > kSmallestTextSize && QFontMetricsF(font).horizontalAdvance(texts_[row]) > room)
+        font.setPixelSize(font.pixelSize() - 1);
+    g.setFont(font);
     const QFontMetrics metrics(font);
     const int baseline = static_cast<int>(metrics.ascent() + (height - metrics.height()) * 0.5);
     g.drawText(QPointF(x, baseline), texts_[row]);

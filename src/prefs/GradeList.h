@@ -1,7 +1,8 @@
 // GradeList: a drawn one-column list of rows of equal height, each a text
 // and an optional icon, at most one of them selected. The selected row is
 // drawn on the list-row picture stretched over the row, its text white; the
-// others have no background. A press selects the row under the mouse (its
+// others have no background. A text wider than its row is drawn in a smaller
+// size that holds it. A press selects the row under the mouse (its
 // height alone decides) and raises Change; the list does not scroll, takes
 // no keys and no focus.
 //

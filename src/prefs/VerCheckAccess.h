@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <functional>
 
+class QObject;
+
 namespace kavio::VerCheckAccess {
 
 struct Functions {
@@ -26,5 +28,11 @@ void Install(Functions functions);
 // True while a complete set is installed.
 bool Installed();
 const Functions& Current();
+
+// The time of the last answered check changed (a check got its answer):
+// each watcher whose owner still lives is called.
+void LastCheckChanged();
+// Calls `changed` on every LastCheckChanged while `owner` lives.
+void WatchLastCheck(QObject* owner, std::function<void()> changed);
 
 } // namespace kavio::VerCheckAccess

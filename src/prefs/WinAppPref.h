@@ -93,7 +93,9 @@ public:
     static const QStringList& LoaderTags();
     // The thumbnail-size label's text for a slider value v.
     static QString ThumbSizeText(int v);
-    // The last-check label's text for a time in total seconds since 1904.
+    // The last-check label's text for a time in total seconds since 1904:
+    // the caption with the date and time of the last answered check; the
+    // caption alone for none (or a stored time no date shows).
     static QString LastCheckText(double totalSeconds);
 
 private:

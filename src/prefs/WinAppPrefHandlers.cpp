@@ -56,7 +56,11 @@ QString WinAppPref::ThumbSizeText(int v) {
 }
 
 QString WinAppPref::LastCheckText(double totalSeconds) {
-    if (!(totalSeconds > 0)) return MC::LastUpdate();
+    // No check yet, or a stored time that no date of the calendar shows (a
+    // damaged setting): the caption alone, as before a first check.
+    static const double kLastShownDay = double(QDate(1904, 1, 1).daysTo(QDate(9999, 12, 31))) * 86400.0;
+    if (!(totalSeconds > 0) || !(totalSeconds < kLastShownDay) || !DateOfTotalSeconds(totalSeconds).isValid())
+        return MC::LastUpdate();
     return MC::LastUpdate() + QStringLiteral(" : ") + TotalSecondsText(totalSeconds);
 }
 
@@ -108,6 +112,8 @@ void WinAppPref::ConnectHandlers() {
     connect(CBCheckUpdate(), &QCheckBox::toggled, this, &WinAppPref::CBCheckUpdate_Action);
     connect(EFVerCheckInterval(), &QLineEdit::textChanged, this, &WinAppPref::EFVerCheckInterval_TextChange);
     connect(PushButton4(), &QPushButton::clicked, this, &WinAppPref::PushButton4_Action);
+    // A check that got its answer (from Check Now or elsewhere) shows its time.
+    VerCheckAccess::WatchLastCheck(this, [this] { STLastVerCheck_Open(); });
 
     // Below the visible area: CheckBox7 and PopupMenu1 guarded, the editing
     // boxes and CheckBox1 not.

@@ -168,6 +168,8 @@ void WinAppPref::CreatePickupPage(QWidget* page) {
         TextRoom::ShiftRight({terms, days, method}, grown);
     }
     p.Label("StaticText16", 191, 179, 383, 66, MC::Msg_AppPref_PickupActionForOld(), 10, true);
+    // Every choice whole in the closed field, once the row has its places.
+    TextRoom::WidenRight(method, kAppPrefPageRight);
     p.Check("PagePickup_EnableDrag", 191, 249, 300, 20, MC::EnableDraggingPickup(), false);
     p.Label("StaticText19", 191, 278, 383, 66, MC::Msg_AppPref_PickupDrag(), 10, true);
 }

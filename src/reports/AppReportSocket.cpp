@@ -10,6 +10,7 @@
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
+#include <utility>
 
 namespace kavio {
 
@@ -75,6 +76,8 @@ void AppReportSocket::Event_Error() {
 
 void AppReportSocket::Finish() {
     finished_ = true;
+    // Once only, and not again from within the call.
+    if (const auto finished = std::exchange(onFinished, nullptr)) finished(isCompleted_);
 }
 
 void AppReportSocket::Show(const QString& text) const {

@@ -14,6 +14,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
+#include <functional>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -28,6 +29,9 @@ public:
 
     QString msgOnErr;     // shown when the request fails; empty: nothing shown
     QString msgOnSuccess; // shown when the server answered; empty: nothing shown
+    // Called once when the request has ended, before its box: true when the
+    // server took the report.
+    std::function<void(bool sent)> onFinished;
 
     // Starts the POST and returns at once; true when it was started. An
     // address that may not be used fails at once (the failure text shows

@@ -18,6 +18,7 @@
 #include <QtCore/QEventLoop>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
+#include <utility>
 
 namespace kavio::KavioSystemReport {
 
@@ -51,7 +52,7 @@ QString FailureText(const QString& failed, const QString& contact) {
 }
 
 bool StartUpload(const QString& type, const QString& title, const QString& message, const QString& onSuccess,
-                 const QString& onErr) {
+                 const QString& onErr, std::function<void(bool)> finished) {
     // No usable server: say so at once, and nothing leaves the machine.
     if (const QString problem = ServerAddress::ProblemText(ServerAddress::Service::Reports); !problem.isEmpty()) {
         ModMessage::Msg_ShowMessage(problem, QString(), MC::OK(), QString(), 0);
@@ -65,6 +66,7 @@ bool StartUpload(const QString& type, const QString& title, const QString& messa
     TheReportState().soc = socket;
     socket->msgOnSuccess = onSuccess;
     socket->msgOnErr = onErr;
+    socket->onFinished = std::move(finished);
     socket->SetTimeoutMs(TimeoutMs());
     return socket->SendReport();
 }
@@ -137,15 +139,17 @@ int TimeoutMs() {
     return ok && seconds > 0 ? seconds * 1000 : 30000;
 }
 
-bool SendErrReport(const QString& message) {
+bool SendErrReport(const QString& message, std::function<void(bool sent)> finished) {
     return StartUpload(QStringLiteral("report"), QStringLiteral("ExceptionReport from Kavio"), message,
-                       MC::Msg_Report_ErrSent(), FailureText(MC::Msg_Report_ErrSendFailed(), MC::Msg_Report_ErrContact()));
+                       MC::Msg_Report_ErrSent(), FailureText(MC::Msg_Report_ErrSendFailed(), MC::Msg_Report_ErrContact()),
+                       std::move(finished));
 }
 
-bool SendCommentReport(const QString& message) {
+bool SendCommentReport(const QString& message, std::function<void(bool sent)> finished) {
     return StartUpload(QStringLiteral("comment"), QStringLiteral("Message from Kavio"), message,
                        MC::Msg_Report_CommentSent(),
-                       FailureText(MC::Msg_Report_CommentSendFailed(), MC::Msg_Report_CommentContact()));
+                       FailureText(MC::Msg_Report_CommentSendFailed(), MC::Msg_Report_CommentContact()),
+                       std::move(finished));
 }
 
 bool OpenExceptionWindow(const RuntimeException& e) {

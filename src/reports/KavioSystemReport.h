@@ -15,6 +15,7 @@
 
 #include <QtCore/QString>
 #include <exception>
+#include <functional>
 #include <memory>
 
 namespace kavio {
@@ -51,9 +52,12 @@ bool CanSend();
 
 // Start one upload each and return at once; true when it was started.
 // Without a usable report server nothing is sent: the box that says so (and
-// where to set one) is shown at once, and the answer is false.
-bool SendErrReport(const QString& message);
-bool SendCommentReport(const QString& message);
+// where to set one) is shown at once, and the answer is false. `finished`,
+// when given, is called once the upload has ended (true: the server took
+// it), before the box that tells the outcome; always from the event loop,
+// never before the call has returned.
+bool SendErrReport(const QString& message, std::function<void(bool sent)> finished = {});
+bool SendCommentReport(const QString& message, std::function<void(bool sent)> finished = {});
 
 // The error report for e, modal; true when the user chose to quit.
 bool OpenExceptionWindow(const RuntimeException& e);

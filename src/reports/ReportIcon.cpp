@@ -6,6 +6,8 @@
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
 
 namespace kavio {
 
@@ -31,6 +33,18 @@ QLabel* ReportLabel(QWidget* parent, const QString& text, const QRect& place, in
     label->setGeometry(place);
     label->setWordWrap(place.height() > 30);
     return label;
+}
+
+void ShowSending(QLabel* note, const QList<QWidget*>& controls, bool sending) {
+    note->setVisible(sending);
+    for (QWidget* control : controls) {
+        if (auto* area = qobject_cast<QPlainTextEdit*>(control))
+            area->setReadOnly(sending);
+        else if (auto* field = qobject_cast<QLineEdit*>(control))
+            field->setReadOnly(sending);
+        else
+            control->setEnabled(!sending);
+    }
 }
 
 } // namespace kavio

@@ -11,6 +11,7 @@
 #include <QtCore/QStringList>
 #include <QtCore/QTimer>
 #include <cmath>
+#include <utility>
 
 namespace kavio::VerCheckMng {
 
@@ -27,6 +28,7 @@ struct VerCheckState {
     QString ignoreVer;
     std::optional<double> lastCheckDate;
     NowFn now;
+    std::function<void()> checkedListener;
     int timeoutMs = kVerCheckDefaultTimeoutMs;
     QPointer<BackgroundVerChecker> pending;
 };
@@ -46,7 +48,12 @@ QString IgnoreVer() { return S().ignoreVer; }
 void SetIgnoreVer(const QString& code) { S().ignoreVer = code; }
 std::optional<double> LastCheckDate() { return S().lastCheckDate; }
 void SetLastCheckDate(std::optional<double> totalSeconds) { S().lastCheckDate = totalSeconds; }
-void SetCheckedDate() { S().lastCheckDate = Now(); }
+void SetCheckedDate() {
+    S().lastCheckDate = Now();
+    if (const auto listener = S().checkedListener) listener();
+}
+
+void SetCheckedDateListener(std::function<void()> listener) { S().checkedListener = std::move(listener); }
 
 void SetClock(NowFn now) { S().now = std::move(now); }
 

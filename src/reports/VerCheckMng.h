@@ -52,8 +52,11 @@ void SetIgnoreVer(const QString& code);
 // were loaded. 0 stands for no check yet.
 std::optional<double> LastCheckDate();
 void SetLastCheckDate(std::optional<double> totalSeconds);
-// Records an answered check: LastCheckDate becomes the clock's time.
+// Records an answered check: LastCheckDate becomes the clock's time, and
+// the listener (the windows that show it) is told.
 void SetCheckedDate();
+// Called after each SetCheckedDate; empty for none.
+void SetCheckedDateListener(std::function<void()> listener);
 
 // Reads the stored dictionary into the settings: the defaults (interval 7,
 // no check yet) when there is none, it lacks "CompVer" or "CompVer" is above

@@ -260,8 +260,10 @@ void WinAboutKavio::closeEvent(QCloseEvent* event) {
 
 QString WinAboutKavio::VersionText() {
     const QString bits = QSysInfo::WordSize == 64 ? QStringLiteral("64bit") : QStringLiteral("32bit");
-    QString longVersion = AppVersion::LongVersion();
-    longVersion.replace(QLatin1Char(','), kAboutCR);
+    // One line per part of the credit, without the blank after its comma.
+    QStringList credit = AppVersion::LongVersion().split(QLatin1Char(','));
+    for (QString& part : credit) part = part.trimmed();
+    const QString longVersion = credit.join(kAboutCR);
     return QStringLiteral("kavio ver") + AppVersion::ShortVersion() + QStringLiteral(" for Linux(") + bits +
            QLatin1Char(')') + kAboutCR + longVersion + kAboutCR + QStringLiteral("Code and artwork: @kavio_dev");
 }

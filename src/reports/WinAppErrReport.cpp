@@ -2,9 +2,11 @@
 
 #include "core/geometry/TextRoom.h"
 #include "messages/MC.h"
+#include "reports/AppReportSocket.h"
 #include "reports/KavioSystemReport.h"
 #include "reports/ReportIcon.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QCheckBox>
@@ -70,6 +72,8 @@ WinAppErrReport::WinAppErrReport(QWidget* parent) : QDialog(parent) {
     pushButton1_->setDefault(true);
     pushButton1_->setAutoDefault(true);
     pushButton2_->setAutoDefault(false);
+    stSending_ = ReportLabel(this, MC::Sending_r(), QRect(31, 322, 281, 20), 11);
+    stSending_->hide();
     PlaceAnchored();
 
     connect(cbSendReport_, &QCheckBox::toggled, this, [this] { CBSendReport_Action(); });
@@ -97,17 +101,43 @@ void WinAppErrReport::SetDetailVisible(bool visible) {
 }
 
 void WinAppErrReport::CloseWithSelected(bool quit) {
-    if (cbSendReport_->isChecked()) {
-        // The report's lines end in CR, as it was made; the text area hands
-        // them back as line feeds.
-        QString report = efReport_->toPlainText();
-        report.replace(QLatin1Char('\n'), QChar(13));
-        // Not sent (no report server is set; the box said so): the window
-        // stays with what the user wrote, to untick the box or copy it.
-        if (!KavioSystemReport::SendErrReport(
-                KavioSystemReport::ErrorReportMessage(efComment_->toPlainText(), tfReply_->text(), report)))
-            return;
+    if (sending_) return;
+    if (!cbSendReport_->isChecked()) {
+        Finish(quit);
+        return;
     }
+    // The report's lines end in CR, as it was made; the text area hands
+    // them back as line feeds.
+    QString report = efReport_->toPlainText();
+    report.replace(QLatin1Char('\n'), QChar(13));
+    const QPointer<WinAppErrReport> self(this);
+    const bool started = KavioSystemReport::SendErrReport(
+        KavioSystemReport::ErrorReportMessage(efComment_->toPlainText(), tfReply_->text(), report),
+        [self, quit](bool sent) {
+            if (!self || !self->sending_) return;
+            if (!sent) {
+                // The window stays with what the user wrote, under the box
+                // that tells why: to try again, untick the box or copy it.
+                self->SetSending(false);
+                return;
+            }
+            // Quitting: the program ends without the box of thanks.
+            if (quit)
+                if (const auto socket = KavioSystemReport::Soc()) socket->SetQuiet(true);
+            self->Finish(quit);
+        });
+    // The answer comes from the event loop, after this. Not sent at all (no
+    // report server is set; the box said so): the window stays as it was.
+    if (started) SetSending(true);
+}
+
+void WinAppErrReport::SetSending(bool sending) {
+    sending_ = sending;
+    ShowSending(stSending_, {cbSendReport_, efComment_, tfReply_, efReport_, pushButton1_, pushButton2_}, sending);
+}
+
+void WinAppErrReport::Finish(bool quit) {
+    sending_ = false;
     shouldQuit_ = quit;
     closing_ = true;
     hide();
@@ -149,6 +179,7 @@ void WinAppErrReport::PlaceAnchored() {
     efReport_->setGeometry(31, 311, 470, std::max(0, h - kErrMinHeight - 9));
     pushButton2_->setGeometry(329, 322 + (h - kErrMinHeight), 80, 20);
     pushButton1_->setGeometry(421, 322 + (h - kErrMinHeight), 80, 20);
+    if (stSending_) stSending_->move(31, 322 + (h - kErrMinHeight));
 }
 
 } // namespace kavio

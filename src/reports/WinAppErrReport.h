@@ -4,6 +4,8 @@
 // with the user's choice: continue, or quit the program. Only its two
 // buttons close it. Without a report server the send box starts unticked;
 // ticked, either button says that no server is set and the window stays.
+// A report that is sent keeps the window, with what the user wrote, until
+// the server has taken it; when it could not be sent the window stays.
 #pragma once
 
 #include <QtWidgets/QDialog>
@@ -25,9 +27,12 @@ public:
     bool GetShouldQuit() const { return shouldQuit_; }
     void SetDetailVisible(bool visible);
     bool IsDetailVisible() const { return isDetailVisivle_; }
-    // Sends the report when the box is ticked, records the choice and hides
-    // the window.
+    // Records the choice and hides the window; when the box is ticked, only
+    // once the server has taken the report (quitting, without the box that
+    // says so). A report not sent leaves the window open as it was.
     void CloseWithSelected(bool quit);
+    // True while the report is on its way.
+    bool IsSending() const { return sending_; }
 
     QCheckBox* CBSendReport() const { return cbSendReport_; }
     QPlainTextEdit* EFComment() const { return efComment_; }
@@ -37,6 +42,7 @@ public:
     QLabel* StaticText3() const { return staticText3_; }
     QPushButton* PushButton1() const { return pushButton1_; } // continue
     QPushButton* PushButton2() const { return pushButton2_; } // quit
+    QLabel* STSending() const { return stSending_; }
 
 protected:
     void reject() override {}                // Escape does not close it
@@ -47,11 +53,15 @@ protected:
 private:
     void CBSendReport_Action();
     void PlaceAnchored();
+    void SetSending(bool sending);
+    void Finish(bool quit);
 
     bool shouldQuit_ = false;
     bool isDetailVisivle_ = false;
     bool closing_ = false;
+    bool sending_ = false;
     QLabel* canvas2_;
+    QLabel* stSending_ = nullptr;
     QCheckBox* cbSendReport_;
     QPlainTextEdit* efComment_;
     QLineEdit* tfReply_;

@@ -5,6 +5,7 @@
 #include "reports/KavioSystemReport.h"
 #include "reports/ReportIcon.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QLabel>
@@ -38,19 +39,46 @@ WinCommentReport::WinCommentReport(QWidget* parent) : QDialog(parent) {
     pushButton1_ = new QPushButton(MC::Send(), this);
     pushButton1_->setGeometry(432, 295, 80, 20);
     pushButton1_->setDefault(true);
+    // Left of the buttons, while the comment is on its way.
+    stSending_ = ReportLabel(this, MC::Sending_r(), QRect(31, 295, 281, 20), 11);
+    stSending_->hide();
     connect(pushButton1_, &QPushButton::clicked, this, [this] { CloseWithSelected(true); });
     connect(pushButton2_, &QPushButton::clicked, this, [this] { CloseWithSelected(false); });
 }
 
 void WinCommentReport::CloseWithSelected(bool send) {
-    // Not sent (no report server is set; the box said so): the window stays
-    // open with what the user wrote.
-    if (send && !KavioSystemReport::SendCommentReport(KavioSystemReport::CommentMessage(
-                    KavioSystemReport::GetAppInfo(), efComment_->toPlainText())))
+    if (!send) {
+        Finish(false);
         return;
+    }
+    if (sending_) return;
+    const QPointer<WinCommentReport> self(this);
+    const bool started = KavioSystemReport::SendCommentReport(
+        KavioSystemReport::CommentMessage(KavioSystemReport::GetAppInfo(), efComment_->toPlainText()),
+        [self](bool sent) {
+            if (!self || !self->sending_) return;
+            // Taken: the window goes. Not taken: it stays with the text, under
+            // the box that tells why.
+            if (sent)
+                self->Finish(true);
+            else
+                self->SetSending(false);
+        });
+    // The answer comes from the event loop, after this. Not sent at all (no
+    // report server is set; the box said so): the window stays as it was.
+    if (started) SetSending(true);
+}
+
+void WinCommentReport::SetSending(bool sending) {
+    sending_ = sending;
+    ShowSending(stSending_, {efComment_, pushButton1_}, sending);
+}
+
+void WinCommentReport::Finish(bool sent) {
+    sending_ = false;
     closing_ = true;
     hide();
-    done(send ? 1 : 0);
+    done(sent ? 1 : 0);
 }
 
 void WinCommentReport::closeEvent(QCloseEvent* e) {

@@ -61,7 +61,9 @@ WinKavioOpeningOption::WinKavioOpeningOption(QWidget* parent)
         auto* radio = new QRadioButton(row.caption, this);
         radio->setObjectName(QStringLiteral("RBOp"));
         OptionFont(radio);
-        radio->setGeometry(44, row.top + dy, 271, 20);
+        // To the window's right margin, for the longer captions of other
+        // languages.
+        radio->setGeometry(44, row.top + dy, kOptionWidth - 44 - 20, 20);
         choices_->addButton(radio, row.index);
     }
     RBOp(0)->setChecked(true);

@@ -198,7 +198,7 @@ void MivoSlideshow::OnFinish() {
         }
     }
     if (trashed->Count() > 0) {
-        const bool ok = ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Slideshow_HasTashMark(), QString::number(trashed->Count())),
+        const bool ok = ModMessage::Msg_ShowMessage(MC::FillCount(MC::Msg_Slideshow_HasTashMark(), MC::Msg_Slideshow_HasTashMark_One(), trashed->Count()),
                                                     MC::Msg_Slideshow_TrashMarkedFiles(), MC::OK(), MC::Cancel(), 1);
         if (ok) FileAction::MoveFilesToTrash(trashed->GetFileList()->GetFiles());
     }

@@ -11,7 +11,7 @@ Picture Open(const FolderItem& item) {
     if (item.IsNull() || !item.Exists()) return nullptr;
     const FolderItem target = item.ResolveAlias();
     if (target.IsNull() || !target.Exists() || target.IsFolder()) return nullptr;
-    return OSLib::OpenAsPictureByCoreGraphics(target.NativePath());
+    return OSLib::OpenAsPictureByCoreGraphics(target);
 }
 
 Picture NewPicture(int64_t width, int64_t height) { return imaging::NewPicture(width, height, 32, 1, 1); }

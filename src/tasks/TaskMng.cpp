@@ -2,6 +2,7 @@
 
 #include "core/errors/ErrMng.h"
 #include "core/errors/LogMng.h"
+#include "core/threads/BackgroundThread.h"
 #include "core/threads/MainThreadCallbackExecutor.h"
 #include "tasks/WinTaskViewer.h"
 
@@ -9,9 +10,8 @@
 #include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
+#include <algorithm>
 #include <exception>
-#include <pthread.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace kavio {
@@ -45,15 +45,14 @@ void RegisterLive(const std::shared_ptr<TaskMng>& manager) {
 
 QString CurrentThreadId() { return QString::number(qint64(gettid())); }
 
-// The runtime's thread priorities are 1 (low) to 10; 5 is normal. Workers
-// below normal get a higher nice value; above normal needs privileges Linux
-// does not give a desktop program, so those run at normal priority.
-void ApplyPriority(int priority) {
-    if (priority >= 5) return;
-    const int niceIncrement = std::min(19, (5 - priority) * 2);
-    const int current = getpriority(PRIO_PROCESS, 0);
-    setpriority(PRIO_PROCESS, id_t(gettid()), std::min(19, current + niceIncrement));
-}
+// The runtime's thread priorities are 1 (low) to 10; 5 is normal. Every
+// worker is background work, below the main thread, at one level whatever
+// its priority: a priority under normal (two steps of nice value each)
+// lowers it no further than background already does, and lowering it more
+// would starve it whenever another program computes (the thumbnail loader at
+// priority 1 made no thumbnail in ten seconds beside a build). Above normal
+// would need privileges Linux does not give a desktop program.
+int ExtraNice(int priority) { return std::max(0, (5 - priority) * 2 - kBackgroundNice); }
 
 } // namespace
 
@@ -121,8 +120,7 @@ void TaskThread::ClearDisposedTasks() {
 }
 
 void TaskThread::Body() {
-    pthread_setname_np(pthread_self(), "kavio-task");
-    ApplyPriority(priority_);
+    EnterBackground("kavio-task", ExtraNice(priority_));
     const QString threadId = CurrentThreadId();
     std::weak_ptr<TaskThread> weakSelf = weak_from_this();
     for (;;) {

@@ -95,9 +95,10 @@ class TaskMng : public std::enable_shared_from_this<TaskMng> {
     struct Private {};
 
 public:
-    // threadCount workers (at least 1) at the given thread priority (5 normal;
-    // lower values run at a lower scheduling priority). The clock decides when
-    // the progress window may open.
+    // threadCount workers (at least 1) at the given thread priority (5
+    // normal); every worker runs as background work, below the main thread
+    // (BackgroundThread), lower priorities no further below. The clock
+    // decides when the progress window may open.
     static std::shared_ptr<TaskMng> Create(int threadCount = 1, int priority = 5, ClockFn clock = SystemClock());
     TaskMng(Private, int threadCount, int priority, ClockFn clock);
     ~TaskMng();

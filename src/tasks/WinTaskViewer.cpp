@@ -168,8 +168,8 @@ void WinTaskViewer::Update(const std::vector<TaskRef>& tasks, int waiting) {
                 SetMsg(int(k), task->TaskName(), task->GetStates(), task->GetProgress(), true);
             }
         }
-        wait_->setText(MC::WaitToExec_c() +
-                       (waiting > 0 ? MC::FillMsg(MC::NItems(), QString::number(waiting)) : MC::None()));
+        wait_->setText(MC::LabelAndValue(
+            MC::WaitToExec_c(), waiting > 0 ? MC::FillCount(MC::NItems(), MC::NItems_One(), waiting) : MC::None()));
     } catch (...) {
         ErrMng::LogError(QStringLiteral("WinTaskVewer"), QStringLiteral("Error@Update"));
         close();

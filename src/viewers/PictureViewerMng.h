@@ -113,18 +113,37 @@ using SaveEnded = std::function<void(const FolderItem& written)>;
 // Queues the save of the tab's current picture over its file. False, quietly,
 // for nullptr, a tab without a file, a locked picture (an edit runs) or no
 // picture; the saver tells the user about a file it cannot write, and then,
-// with fallBackToSaveAs, SavePictureAs answers instead. True when queued (or
-// written under a new name). ended learns the end of the write; it is never
-// called when false comes back, nor for a queued save dropped without
-// running (it is let go then). A save written elsewhere (the saver asked for
-// another place) makes that file the tab's.
+// with fallBackToSaveAs, SavePictureAs answers instead. A file gone from its
+// place that no move of this program explains (another program moved it,
+// or it went to the trash) is not written anywhere by itself: with
+// fallBackToSaveAs, SavePictureAs asks where; without, false. True when
+// queued (or written under a new name). ended learns the end of the write;
+// it is never called when false comes back, nor for a queued save dropped
+// without running (it is let go then). A save written elsewhere (the saver
+// asked for another place) makes that file the tab's.
 bool SavePicture(const PictureViewerStatusRef& status, bool fallBackToSaveAs, SaveEnded ended = {});
 // Writes the tab's current picture at once to a file chosen in the save
-// dialog (opened on the file's folder and name), which becomes the tab's
-// file. False, quietly, for nullptr, a tab without a file or whose file is
-// gone, a locked picture or no picture, and when the dialog was cancelled or
-// the write failed (told to the user). ended as for SavePicture.
+// dialog, opened on the file's folder and name (for a file gone from its
+// place: where it was last seen, in the nearest folder still there). The
+// file written becomes the tab's and the picture counts as saved. False,
+// quietly, for nullptr, a tab without a file, a locked picture or no
+// picture, and when the dialog was cancelled or the write failed (told to
+// the user). ended as for SavePicture.
 bool SavePictureAs(const PictureViewerStatusRef& status, SaveEnded ended = {});
+
+// ---- following the files this program moves
+// Makes the picture windows follow what this program moves or renames
+// (ItemMoves: the rename command, the batch renamer, copy and move, drag and
+// drop): every tab whose file, or a folder holding it, moved holds the file
+// at its new place from then on (its name shown, its saves written there).
+// A file moved into a trash is not followed: its tab keeps the place it
+// had, so that a save asks where rather than writing into the trash. The
+// moves are applied on the main thread soon after they were told. Installs
+// once; any thread.
+void FollowItemMoves();
+// Applies at once the moves told and not applied yet, redrawing the viewers
+// whose tabs changed (a save looks before it writes). Main thread.
+void FollowItemMovesNow();
 
 // ---- background work
 // The picture viewers' shared task manager: one worker at priority 5, its

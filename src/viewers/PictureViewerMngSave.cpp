@@ -13,12 +13,31 @@ EditablePictureRef SavableImgOf(const PictureViewerStatusRef& status) {
     return img;
 }
 
+// Where the tab's file is, or was last seen when it is gone.
+FolderItem PlaceOf(const KavioFile& file) {
+    const FolderItem item = file.GetFolderItem();
+    return item.IsNull() ? file.LastKnownItem() : item;
+}
+
+// The folder the save dialog opens in: the file's own, or the nearest
+// folder above it that is still there.
+FolderItem DialogFolderFor(const FolderItem& file) {
+    FolderItem folder = file.Parent();
+    while (!folder.IsNull() && !folder.Exists()) folder = folder.Parent();
+    return folder;
+}
+
 } // namespace
 
 bool SavePicture(const PictureViewerStatusRef& status, bool fallBackToSaveAs, SaveEnded ended) {
     if (!status || !status->File) return false;
+    // A move this program made and has not been followed yet.
+    FollowItemMovesNow();
     const EditablePictureRef img = SavableImgOf(status);
     if (!img) return false;
+    // Gone from its place and not followed (another program moved it, or it
+    // went to the trash): where to save is asked.
+    if (!status->File->Exists()) return fallBackToSaveAs && SavePictureAs(status, std::move(ended));
     const std::weak_ptr<PictureViewerStatus> tab = status;
     const FolderItem target = status->File->GetFolderItem();
     // Written elsewhere (the save asked for another place): that file is
@@ -32,11 +51,14 @@ bool SavePicture(const PictureViewerStatusRef& status, bool fallBackToSaveAs, Sa
 }
 
 bool SavePictureAs(const PictureViewerStatusRef& status, SaveEnded ended) {
-    if (!status || !status->File || !status->File->Exists()) return false;
+    if (!status || !status->File) return false;
+    FollowItemMovesNow();
     const EditablePictureRef img = SavableImgOf(status);
     if (!img) return false;
-    const FolderItem file = status->File->GetFolderItem();
-    const FolderItem written = KavioImgSaveMng::SavePictureAs(img->Picture(false), file.Parent(), file.Name());
+    const FolderItem file = PlaceOf(*status->File);
+    const FolderItem written = img->SaveNow([&](const Picture& picture) {
+        return KavioImgSaveMng::SavePictureAs(picture, DialogFolderFor(file), file.Name());
+    });
     if (written.IsNull()) return false;
     status->File = KavioFile::New(written);
     if (ended) ended(written);

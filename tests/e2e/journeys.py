@@ -1187,10 +1187,14 @@ def main():
     if rest:
         suite = loader.loadTestsFromNames(rest, module)
     else:
+        # An area's class runs only the journeys it defines itself, not the
+        # ones it inherits from Journey.
         suite = unittest.TestSuite([loader.loadTestsFromTestCase(Journey)] +
-                                   [loader.loadTestsFromTestCase(value) for other in extra
+                                   [value(name) for other in extra
                                     for value in vars(other).values()
-                                    if isinstance(value, type) and issubclass(value, Journey) and value is not Journey])
+                                    if isinstance(value, type) and issubclass(value, Journey) and value is not Journey
+                                    for name in sorted(vars(value)) if name.startswith("test")
+                                    and callable(getattr(value, name))])
     runner = unittest.TextTestRunner(verbosity=2)
     result = runner.run(suite)
     sys.exit(0 if result.wasSuccessful() else 1)

@@ -66,6 +66,24 @@ TEST(FileInfoPropsTest, MetadataListsTheFiveAttributesInOrderWithTheSizeAsText) 
     const FolderItem mega(dir.filePath(QStringLiteral("mega.bin")));
     ASSERT_TRUE(test::WriteAll(mega.NativePath(), QByteArray(1048576, 'x')));
     EXPECT_EQ(FileInfoProps::MetadataOf(mega)->Value(sizeKey).StringValue(), QStringLiteral("1024.0KB"));
+    // A small file's size is a whole count of bytes, in the user's language.
+    struct Small {
+        const char* language;
+        int bytes;
+        const char* shown;
+    };
+    const Small smalls[] = {{"en", 275, "275 bytes"}, {"en", 1, "1 byte"}, {"en", 1024, "1024 bytes"},
+                            {"ja", 275, "275バイト"}, {"ja", 1, "1バイト"}};
+    for (const Small& s : smalls) {
+        test::ScopedLanguage language(QString::fromLatin1(s.language));
+        const FolderItem small(dir.filePath(QStringLiteral("small.bin")));
+        ASSERT_TRUE(test::WriteAll(small.NativePath(), QByteArray(s.bytes, 'x')));
+        // The attribute's display name is in the language too.
+        const QString shownName = OSLib::MDSchema::CopyDisplayNameForAttribute(QStringLiteral("kMDItemFSSize"));
+        const QString key = shownName.isEmpty() ? QStringLiteral("kMDItemFSSize") : shownName;
+        EXPECT_EQ(FileInfoProps::MetadataOf(small)->Value(key).StringValue(), QString::fromUtf8(s.shown))
+            << s.language << " " << s.bytes;
+    }
 
     // A folder: its kind and dates, no image properties.
     const FolderItem folder(dir.path());

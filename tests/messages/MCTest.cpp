@@ -55,10 +55,13 @@ TEST(MC, EnglishTableReplacesDefaultsAndMissingKeysFallBack) {
 
 TEST(MC, CatalogueFollowsItsNamingConventions) {
     const auto& entries = MC::Entries();
-    EXPECT_EQ(entries.size(), 729u); // 506 texts, the names of the eight file labels, the full-disk text,
+    EXPECT_EQ(entries.size(), 745u); // 506 texts, the singular of two counts, a count of bytes and its singular,
+                                     // the note of a report on its way, the names of the eight file labels, the full-disk text,
                                      // the picture types a save can write, the conversion's unwritten copies,
                                      // a script stopped by its time budget, a source a move left behind,
-                                     // the print layout of one picture a page, the Stop button of a script's
+                                     // the print layout of one picture a page, the files a command left out
+                                     // (the message, its lines, seven reasons) and a refused gallery folder,
+                                     // the Stop button of a script's
                                      // boxes and its window's close question, the welcome's note without a
                                      // report server; and 205 texts once written into the windows and boxes themselves
                                      // (reports, version check, server settings, edit and plug-in dialogs,

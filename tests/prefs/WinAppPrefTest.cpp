@@ -22,6 +22,7 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
+#include <limits>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSlider>
@@ -429,6 +430,13 @@ TEST_F(AppPrefTest, CheckNowAsksForAnInteractiveCheckAndTheLastDateIsShown) {
     w->PushButton4()->click();
     ASSERT_EQ(ver.checks.size(), 2u);
     EXPECT_EQ(ver.checks[0], std::make_pair(true, true));
+    // The check gets its answer later: the label shows the new time at once.
+    ver.lastCheck = CheckedAtNoon() + 86400;
+    VerCheckAccess::LastCheckChanged();
+    const QLocale locale = QLocale::system();
+    EXPECT_EQ(w->STLastVerCheck()->text(), MC::LastUpdate() + " : " +
+                                               locale.toString(QDate(2024, 7, 16), QLocale::ShortFormat) + ' ' +
+                                               locale.toString(QTime(12, 0), QLocale::ShortFormat));
 }
 
 TEST_F(AppPrefTest, TheLastCheckShowsTheClockTimeItWasMadeAtInEveryTimeZone) {
@@ -439,6 +447,10 @@ TEST_F(AppPrefTest, TheLastCheckShowsTheClockTimeItWasMadeAtInEveryTimeZone) {
         EXPECT_EQ(WinAppPref::LastCheckText(CheckedAtNoon()), ShownAtNoon());
     }
     EXPECT_EQ(WinAppPref::LastCheckText(0), MC::LastUpdate()) << "no check yet";
+    // A stored time no date shows reads as no check, never as an empty date.
+    for (const double stored : {-5.0, 1e30, std::numeric_limits<double>::infinity(),
+                                std::numeric_limits<double>::quiet_NaN(), 1e15})
+        EXPECT_EQ(WinAppPref::LastCheckText(stored), MC::LastUpdate()) << stored;
 }
 
 // The servers of reports and of the version check are the user's to set:

@@ -2,6 +2,7 @@
 #include "renamer/job/RenamerNames.h"
 #include "runtime/files/FileSys.h"
 #include "support/FileTreeSupport.h"
+#include "support/ItemMovesRecorder.h"
 #include "support/TestSupport.h"
 
 #include <QtCore/QDir>
@@ -245,9 +246,11 @@ TEST_F(RenamerJobTest, FailuresAreRecordedAndTheOthersGoOn) {
     sys.refuse = 2;
     job->SetFileSys(&sys);
     ASSERT_EQ(root.Child("f4").Delete(), 0);
+    const test::ItemMovesRecorder moves(root);
     const Renamer::Outcome outcome = job->Execute();
     EXPECT_EQ(outcome.renamed, 2);
     EXPECT_EQ(outcome.failed, 2);
+    EXPECT_EQ(moves.Told(), QStringList({"f1 -> f1_x", "f3 -> f3_x"})) << "only what was renamed";
     EXPECT_EQ(Errors(job->GetEntryAtIndex(1)), "3:名前を変更できませんでした：アクセス権がありません");
     EXPECT_EQ(Errors(job->GetEntryAtIndex(3)), "3:名前を変更できませんでした：ファイルが見つかりません");
     EXPECT_EQ(Folder(), QStringList({"f1_x=f1", "f2=f2", "f3_x=f3"}));

@@ -114,7 +114,8 @@ TEST_F(AboutBox, TheVersionTextNamesThisSystemAndSpreadsTheCreditOverLines) {
     const QStringList lines = Lines(about->STVerInfo());
     ASSERT_GE(lines.size(), 3);
     EXPECT_EQ(lines[0], QStringLiteral("kavio ver5.0.6 for Linux(64bit)"));
-    EXPECT_EQ(lines.mid(1, lines.size() - 2).join(QLatin1Char(',')), AppVersion::LongVersion());
+    EXPECT_EQ(lines.mid(1, lines.size() - 2).join(QStringLiteral(", ")), AppVersion::LongVersion());
+    for (const QString& line : lines) EXPECT_EQ(line, line.trimmed()) << "no line begins or ends with a blank";
     // Every line of it is shown in full.
     EXPECT_GE(about->STVerInfo()->height(), about->STVerInfo()->heightForWidth(about->STVerInfo()->width()));
 }

@@ -456,6 +456,36 @@ TEST_F(ErrorWindow, QuitDeliversTheReportBeforeEndingWithNoBox) {
     EXPECT_TRUE(prompter->Messages().empty()) << "no box while quitting";
 }
 
+// A report the server did not take: the window stays with the comment and
+// the reply address, under the failure box; unticked, Continue goes on.
+TEST_F(ErrorWindow, AReportThatFailsKeepsTheWindowWithWhatWasTyped) {
+    KavioSystemReport::SetShouldSendErrAsDefault(true);
+    server.SetScript([](const test::HttpRequest&) { return test::HttpAnswer::Reply(503); });
+    for (const bool quit : {false, true}) {
+        SCOPED_TRACE(quit ? "quit" : "continue");
+        const size_t boxes = prompter->Messages().size();
+        WhenReportModal<WinAppErrReport>([&](WinAppErrReport* w) {
+            w->EFComment()->setPlainText(QStringLiteral("I had just pasted a picture"));
+            w->TFReply()->setText(QStringLiteral("me@example.org"));
+            (quit ? w->PushButton2() : w->PushButton1())->click();
+            EXPECT_TRUE(w->IsSending());
+            EXPECT_FALSE(w->PushButton1()->isEnabled());
+            ASSERT_TRUE(test::WaitUntil([&] { return !w->IsSending(); }, 20000));
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_EQ(w->EFComment()->toPlainText(), QStringLiteral("I had just pasted a picture"));
+            EXPECT_EQ(w->TFReply()->text(), QStringLiteral("me@example.org"));
+            EXPECT_TRUE(w->PushButton1()->isEnabled());
+            ASSERT_EQ(prompter->Messages().size(), boxes + 1);
+            EXPECT_TRUE(prompter->Messages().back().message.startsWith(QStringLiteral("エラー情報の送信に失敗しました。")));
+            w->CBSendReport()->click();
+            (quit ? w->PushButton2() : w->PushButton1())->click();
+        });
+        ThrowInAnEvent();
+    }
+    EXPECT_EQ(server.Requests().size(), 2);
+    EXPECT_EQ(*quits, std::vector<int>{0}) << "the second one quit, once it was answered";
+}
+
 TEST_F(ErrorWindow, WithoutAServerTheOfferStartsUntickedAndTickedItStaysWithTheComment) {
     KavioSystemReport::SetShouldSendErrAsDefault(true);
     AppPref::AppPref_SetPref(QStringLiteral("KavioSystemReport:Address"), QString());
@@ -503,6 +533,49 @@ TEST_F(Reports, TheCommentWindowSendsItsLayoutAndCancelSendsNothing) {
     QTest::qWait(50);
     EXPECT_EQ(server.Requests().size(), 1);
     EXPECT_EQ(KavioSystemReport::Soc(), before);
+}
+
+// A server that does not answer, then one that fails: the window stays with
+// the text while the comment is on its way and after each failure; it goes
+// once the server has taken the comment, which arrives as typed.
+TEST_F(Reports, TheCommentWindowKeepsItsTextUntilTheServerHasTakenIt) {
+    AppPref::AppPref_SetPref(QStringLiteral("KavioSystemReport:TimeoutSeconds"), QStringLiteral("1"));
+    server.SetScript([](const test::HttpRequest&) { return test::HttpAnswer::Hang(); });
+    const QString typed = QStringLiteral("The slideshow stops\nafter the third picture");
+    bool closedAtLast = false;
+    WhenReportModal<WinCommentReport>([&](WinCommentReport* w) {
+        w->EFComment()->setPlainText(typed);
+        for (const char* failure : {"no answer", "500"}) {
+            SCOPED_TRACE(failure);
+            const size_t boxes = prompter->Messages().size();
+            w->PushButton1()->click();
+            EXPECT_TRUE(w->isVisible()) << "the window waits for the answer";
+            EXPECT_TRUE(w->IsSending());
+            EXPECT_TRUE(w->STSending()->isVisibleTo(w));
+            EXPECT_TRUE(w->EFComment()->isReadOnly());
+            EXPECT_FALSE(w->PushButton1()->isEnabled());
+            ASSERT_TRUE(test::WaitUntil([&] { return !w->IsSending(); }, 20000));
+            EXPECT_TRUE(w->isVisible()) << "not taken: the window stays";
+            EXPECT_EQ(w->EFComment()->toPlainText(), typed);
+            EXPECT_FALSE(w->EFComment()->isReadOnly());
+            EXPECT_TRUE(w->PushButton1()->isEnabled());
+            EXPECT_FALSE(w->STSending()->isVisibleTo(w));
+            ASSERT_EQ(prompter->Messages().size(), boxes + 1);
+            EXPECT_TRUE(prompter->Messages().back().message.startsWith(QStringLiteral("コメント情報の送信に失敗しました。")));
+            server.SetScript([](const test::HttpRequest&) { return test::HttpAnswer::Reply(500); });
+        }
+        server.SetScript([](const test::HttpRequest&) { return test::HttpAnswer::Reply(200, "ok"); });
+        w->PushButton1()->click();
+        EXPECT_TRUE(test::WaitUntil([&] { return !w->isVisible(); }, 20000));
+        closedAtLast = true;
+    });
+    KavioSystemReport::OpenCommentWindow();
+    EXPECT_TRUE(closedAtLast);
+    ASSERT_EQ(server.Requests().size(), 3);
+    const QString sent = server.Requests().last().FormFields()[3].second;
+    EXPECT_TRUE(sent.endsWith(QStringLiteral("*Comment:") + kCR + typed + kCR))
+        << sent.toStdString();
+    EXPECT_TRUE(prompter->Messages().back().message.startsWith(QStringLiteral("ご協力ありがとうございます。")));
 }
 
 TEST_F(Reports, WithoutAServerTheCommentWindowSaysSoAndKeepsTheComment) {

@@ -84,6 +84,9 @@ TEST_F(VerCheckServerTest, InteractiveUpdateShowsProgressThenTheUpdateWindow) {
 
 TEST_F(VerCheckServerTest, InteractiveNoUpdateKeepsProgressUntilTheBoxIsDismissed) {
     server.Reply(200, test::VerCheckOffer("506"));
+    // The windows that show the last check's time are told of the answer.
+    int told = 0;
+    VC::SetCheckedDateListener([&told] { ++told; });
     QPointer<AppVerChecker> checker = VC::CheckNow(true, true);
     QPointer<WinVerCheckChecking> progress = checker->CheckSocket()->CheckingWindow();
     bool progressShownDuringBox = false;
@@ -98,6 +101,8 @@ TEST_F(VerCheckServerTest, InteractiveNoUpdateKeepsProgressUntilTheBoxIsDismisse
     EXPECT_TRUE(WaitGone(checker.data()));
     EXPECT_TRUE(Windows<WinVerCheckResp>().isEmpty());
     EXPECT_EQ(VC::LastCheckDate(), 3789504000.0);
+    EXPECT_EQ(told, 1);
+    VC::SetCheckedDateListener(nullptr);
 }
 
 // Every failure gives the error box, quoting the code or the reply, and
@@ -122,6 +127,8 @@ TEST_F(VerCheckServerTest, FailuresShowTheErrorBoxAndChangeNothing) {
          QStringLiteral("(エラーコード=1)")},
         {"dropped connection", [&] { server.Drop(); }, QString()},
     };
+    int told = 0;
+    VC::SetCheckedDateListener([&told] { ++told; });
     for (Case& c : cases) {
         SetAddress(server.Url(QStringLiteral("/v.cgi")));
         VC::SetRequestTimeoutMs(0); // back to the default
@@ -137,6 +144,8 @@ TEST_F(VerCheckServerTest, FailuresShowTheErrorBoxAndChangeNothing) {
         EXPECT_EQ(VC::LastCheckDate(), 0.0) << c.label;
         EXPECT_TRUE(Windows<WinVerCheckResp>().isEmpty()) << c.label;
     }
+    VC::SetCheckedDateListener(nullptr);
+    EXPECT_EQ(told, 0) << "no answer, no new time";
 }
 
 // No server set (the default), or one that may not be used: an interactive

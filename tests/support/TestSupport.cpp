@@ -9,7 +9,9 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QThread>
+#include <QtCore/QBuffer>
 #include <QtCore/QtEndian>
+#include <QtGui/QImage>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -93,6 +95,16 @@ QByteArray Chunk(const char* type, const QByteArray& data) {
     return out + crc;
 }
 } // namespace
+
+QByteArray SolidImageFile(int width, int height, uint32_t rgb, const char* format) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor::fromRgb(rgb));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, format)) << format;
+    return bytes;
+}
 
 QByteArray CraftedPng(uint32_t width, uint32_t height) {
     QByteArray header(13, '\0');

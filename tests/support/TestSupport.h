@@ -43,6 +43,9 @@ bool WriteAll(const QString& path, const QByteArray& bytes = QByteArray("x"));
 // A PNG file of a header that declares width × height pixels (valid
 // checksums) and an empty picture: readers learn the size, then fail.
 QByteArray CraftedPng(uint32_t width, uint32_t height);
+// The bytes of a one-colour picture file of the size (JPEG unless another
+// Qt format is named), for files made at exact path bytes.
+QByteArray SolidImageFile(int width, int height, uint32_t rgb, const char* format = "JPEG");
 
 // This process's environment for a child run of this test program: without
 // GoogleTest's sharding variables, so that the child runs the case its filter

@@ -4,6 +4,8 @@
 #include <QtCore/QtMath>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QGlyphRun>
+#include <QtGui/QPaintDevice>
+#include <QtGui/QPaintEngine>
 #include <QtGui/QRawFont>
 #include <QtGui/QTextLayout>
 #include <QtGui/QTextDocument>
@@ -16,8 +18,13 @@
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QStyle>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QStyleOptionButton>
+#include <QtWidgets/QStyleOptionComboBox>
 #include <QtWidgets/QStyleOptionSlider>
+#include <QtWidgets/QTextEdit>
+#include <climits>
+#include <QtWidgets/QPlainTextEdit>
 
 namespace kavio::test {
 
@@ -211,6 +218,125 @@ void CheckListRows(QListWidget* list, QList<TextMiss>& out) {
     }
 }
 
+// Every choice of a drop-down list in its closed field, where the one
+// chosen is drawn: a choice wider than the field is cut when it is chosen.
+void CheckComboRows(QComboBox* combo, QList<TextMiss>& out) {
+    if (combo->isEditable()) return;
+    QStyleOptionComboBox opt;
+    opt.initFrom(combo);
+    opt.editable = false;
+    opt.frame = combo->hasFrame();
+    opt.iconSize = combo->iconSize();
+    const QRect field =
+        combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo);
+    const QFontMetricsF fm(combo->font());
+    for (int i = 0; i < combo->count(); ++i) {
+        // Blanks and tabs at the end draw nothing.
+        QString text = combo->itemText(i);
+        while (!text.isEmpty() && text.back().isSpace()) text.chop(1);
+        if (text.isEmpty()) continue;
+        // The label is drawn a point in from each side of the field, after
+        // the choice's icon.
+        int room = field.width() - 2;
+        if (!combo->itemIcon(i).isNull()) room -= combo->iconSize().width() + 4;
+        const int needs = qCeil(fm.horizontalAdvance(text));
+        if (needs > room)
+            out.append({Name(combo) + QStringLiteral(" choice"), text, QSize(room, field.height()),
+                        QSize(needs, qCeil(fm.height()))});
+    }
+}
+
+// A paint device that only records where texts are drawn, in its own
+// coordinates: a control that draws its own texts (the rows of a drawn
+// list) is painted into it, and a text that reaches past the control's
+// edges is cut on the screen.
+class TextRecorder : public QPaintDevice {
+public:
+    struct Drawn {
+        QString text;
+        QRectF place;
+    };
+    explicit TextRecorder(QWidget* control) : control_(control), engine_(this) {}
+    ~TextRecorder() override = default;
+    QPaintEngine* paintEngine() const override { return const_cast<Engine*>(&engine_); }
+    const QList<Drawn>& Texts() const { return texts_; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+        case PdmWidth: return control_->width();
+        case PdmHeight: return control_->height();
+        case PdmWidthMM: return control_->widthMM();
+        case PdmHeightMM: return control_->heightMM();
+        case PdmNumColors: return INT_MAX;
+        case PdmDepth: return 32;
+        case PdmDpiX: return control_->logicalDpiX();
+        case PdmDpiY: return control_->logicalDpiY();
+        case PdmPhysicalDpiX: return control_->physicalDpiX();
+        case PdmPhysicalDpiY: return control_->physicalDpiY();
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(TextRecorder* owner) : QPaintEngine(QPaintEngine::AllFeatures), owner_(owner) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        Type type() const override { return QPaintEngine::User; }
+        void updateState(const QPaintEngineState& state) override {
+            if (state.state() & QPaintEngine::DirtyTransform) transform_ = state.transform();
+        }
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+        void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF& at, const QTextItem& item) override {
+            const QRectF box(at.x(), at.y() - item.ascent(), item.width(), item.ascent() + item.descent());
+            owner_->texts_.append({item.text(), transform_.mapRect(box)});
+        }
+
+    private:
+        TextRecorder* owner_;
+        QTransform transform_;
+    };
+
+    QWidget* control_;
+    Engine engine_;
+    QList<Drawn> texts_;
+};
+
+// The program's own controls that draw texts themselves (a list that draws
+// its rows): each text drawn must lie inside the control.
+bool DrawsItsOwnTexts(QWidget* control) {
+    // Qt's own controls: the checks above look at those that show texts.
+    if (QByteArray(control->metaObject()->className()).startsWith('Q')) return false;
+    return !qobject_cast<QLabel*>(control) && !qobject_cast<QAbstractButton*>(control) &&
+           !qobject_cast<QComboBox*>(control) && !qobject_cast<QAbstractItemView*>(control) &&
+           !qobject_cast<QLineEdit*>(control) && !qobject_cast<QTextEdit*>(control) &&
+           !qobject_cast<QPlainTextEdit*>(control);
+}
+
+void CheckDrawnTexts(QWidget* control, QList<TextMiss>& out) {
+    TextRecorder recorder(control);
+    control->render(&recorder, QPoint(), QRegion(), QWidget::RenderFlags());
+    const QRectF inside = QRectF(control->rect()).adjusted(-1, -1, 1, 1);
+    for (const TextRecorder::Drawn& drawn : recorder.Texts()) {
+        if (drawn.text.trimmed().isEmpty() || inside.contains(drawn.place)) continue;
+        // Drawn wholly outside: not on the screen at all (a row below the
+        // last one shown), not a cut text.
+        if (!inside.intersects(drawn.place)) continue;
+        const QRectF shown = drawn.place.intersected(inside);
+        out.append({Name(control) + QStringLiteral(" drawn text"), drawn.text, shown.size().toSize(),
+                    drawn.place.size().toSize()});
+    }
+}
+
 } // namespace
 
 QList<TextMiss> TextsThatDoNotFit(QWidget* window) {
@@ -224,6 +350,10 @@ QList<TextMiss> TextsThatDoNotFit(QWidget* window) {
     }
     for (QListWidget* list : window->findChildren<QListWidget*>())
         if (Seen(list, window) && list->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff) CheckListRows(list, out);
+    for (QComboBox* combo : window->findChildren<QComboBox*>())
+        if (Seen(combo, window)) CheckComboRows(combo, out);
+    for (QWidget* control : window->findChildren<QWidget*>())
+        if (Seen(control, window) && DrawsItsOwnTexts(control)) CheckDrawnTexts(control, out);
     return out;
 }
 

@@ -1,5 +1,7 @@
 // Which texts of a window do not fit their controls: every label, check box,
-// radio button, push button and row of a list that cannot scroll sideways
+// radio button, push button, row of a list that cannot scroll sideways,
+// choice of a drop-down list (in its closed field) and text that one of the
+// program's own controls draws itself (the rows of a drawn list)
 // shown in the window whose text needs more
 // room than the control has (wider than the space beside its box or inside
 // its frame, or more lines than its height holds), with the room it has

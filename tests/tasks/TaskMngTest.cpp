@@ -3,6 +3,7 @@
 // restart, the progress window's timing, and a stress run.
 #include "TaskTestUtil.h"
 
+#include "core/threads/BackgroundThread.h"
 #include "core/threads/MainThreadCallbackExecutor.h"
 #include "messages/MC.h"
 #include "support/TestSupport.h"
@@ -13,6 +14,8 @@
 #include <QtGui/QScreen>
 #include <QtWidgets/QLabel>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <atomic>
 #include <set>
 #include <thread>
 
@@ -170,6 +173,20 @@ public:
 private:
     std::atomic<std::thread::id>* where_;
 };
+
+// Every worker is background work, below the main thread: normal priority
+// and above alike, and the low priorities (a thumbnail loader's 1) at the
+// same level, not so low that any other program starves them.
+TEST(TaskMng, WorkersRunBelowTheMainThreadWhateverTheirPriority) {
+    for (const int priority : {10, 5, 3, 1}) {
+        const auto mng = TaskMng::Create(1, priority);
+        std::atomic<int> nice{-100};
+        mng->AddTask(std::make_shared<TCall>([&] { nice = NiceOfThread(); }, QStringLiteral("nice")));
+        ASSERT_TRUE(test::WaitUntil([&] { return nice.load() != -100; })) << priority;
+        EXPECT_EQ(nice.load(), std::min(19, MainThreadNice() + kBackgroundNice)) << "priority " << priority;
+        ASSERT_TRUE(WaitIdle(mng));
+    }
+}
 
 TEST(TaskMng, FinishedTasksAreReleasedOnTheMainThread) {
     auto mng = TaskMng::Create(2, 5);

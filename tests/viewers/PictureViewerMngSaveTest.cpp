@@ -1,6 +1,6 @@
 // Saving a picture tab through the registry: over its file (queued, its end
-// reported), refusals that say nothing, and the fall-back to a new name
-// after the saver's message.
+// reported), refusals that say nothing, a deleted file asked about, and the
+// fall-back to a new name after the saver's message.
 #include "core/errors/ModMessage.h"
 #include "core/errors/ScriptedPrompter.h"
 #include "platform/imaging/ImageFile.h"
@@ -77,11 +77,28 @@ TEST_F(PictureViewerMngSaveTest, RefusalsAreQuiet) {
     EXPECT_FALSE(PictureViewerMng::SavePictureAs(locked));
     locked->GetImg()->UnLock(owner);
 
-    const PictureViewerStatusRef gone = EditedTab(QStringLiteral("g.png"));
-    ASSERT_TRUE(QFile::remove(gone->File->GetFolderItem().NativePath()));
-    EXPECT_FALSE(PictureViewerMng::SavePictureAs(gone)) << "the file was deleted";
-
     EXPECT_EQ(dialogs, 0);
+    EXPECT_TRUE(prompter_->Messages().empty());
+
+    // A deleted file is no refusal: the save asks where, by the file's
+    // folder and name.
+    const PictureViewerStatusRef gone = EditedTab(QStringLiteral("g.png"));
+    const QString path = gone->File->GetFolderItem().NativePath();
+    ASSERT_TRUE(QFile::remove(path));
+    std::vector<SaveAsDialog> asked;
+    SaveAsDialog::ScopedRunner cancelled([&](const SaveAsDialog& d) {
+        asked.push_back(d);
+        return FolderItem();
+    });
+    EXPECT_FALSE(PictureViewerMng::SavePicture(gone, false)) << "no fall-back: not written, not asked";
+    EXPECT_TRUE(asked.empty());
+    EXPECT_FALSE(PictureViewerMng::SavePicture(gone, true)) << "cancelled";
+    EXPECT_FALSE(PictureViewerMng::SavePictureAs(gone)) << "cancelled";
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].InitialDirectory, FolderItem(dir_.path()));
+    EXPECT_EQ(asked[1].SuggestedFileName, "g.png");
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(gone->GetImg()->IsEditted());
     EXPECT_TRUE(prompter_->Messages().empty());
 }
 
@@ -106,6 +123,7 @@ TEST_F(PictureViewerMngSaveTest, AReadOnlyFileIsToldAboutThenSavedUnderANewNameT
     EXPECT_EQ(tab->File->GetFolderItem(), FolderItem(elsewhere));
     EXPECT_EQ(ColourIn(elsewhere), QColor(Qt::green));
     EXPECT_EQ(ColourIn(path), QColor(Qt::red));
+    EXPECT_FALSE(tab->GetImg()->IsEditted()) << "written: nothing left to save";
 
     // Without the fall-back the refusal is the answer.
     const PictureViewerStatusRef other = EditedTab(QStringLiteral("s.png"));

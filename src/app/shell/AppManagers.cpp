@@ -208,6 +208,7 @@ void InstallDefaults() {
                              [](int64_t days) { VerCheckMng::SetCheckIntervalDay(days); },
                              [] { return VerCheckMng::LastCheckDate().value_or(0.0); },
                              [](bool interactive, bool showProgress) { VerCheckMng::CheckNow(interactive, showProgress); }});
+    VerCheckMng::SetCheckedDateListener([] { VerCheckAccess::LastCheckChanged(); });
 
     Set(QStringLiteral("SaveKavioPickupMng"), &KavioPickupMng::SaveKavioPickupMng);
     Set(QStringLiteral("SaveHistorySearch"), [] { HistorySearch::SaveHistorySearch(); });

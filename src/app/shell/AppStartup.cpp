@@ -106,9 +106,15 @@ bool KavioApplication::RunOpeningOption() {
             return false;
         // Only the settings go to the trash: the program itself belongs to
         // the package manager, and its folders are shared with other programs.
-        if (!settings.isEmpty()) FileAction::MoveFilesToTrash({FolderItem(settings)});
+        const int moved = settings.isEmpty() ? 0 : FileAction::MoveFilesToTrash({FolderItem(settings)});
         MessageRequest finished;
-        finished.message = MC::Msg_App_DeleteFinished();
+        if (moved == 0) {
+            finished.message = MC::Msg_App_DeleteFinished();
+        } else {
+            // Left where they are: say so, and where, rather than that they went.
+            finished.message = MC::FillMsg(MC::Msg_Fail(), MC::Act_MoveToTrash());
+            finished.explanation = settings;
+        }
         finished.action = MC::OK();
         if (const auto prompter = ModMessage::CurrentPrompter()) prompter->ShowMessage(finished);
         QuitAtStartUp();

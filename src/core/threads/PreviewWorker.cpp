@@ -1,6 +1,7 @@
 #include "core/threads/PreviewWorker.h"
 
 #include "core/errors/ErrMng.h"
+#include "core/threads/BackgroundThread.h"
 #include "core/threads/MainThreadCallbackExecutor.h"
 
 #include <chrono>
@@ -189,7 +190,7 @@ uint64_t PreviewWorker::Request(Job job) {
     if (stop) stop->Raise();
     s.wake.notify_one();
     s.requested = generation;
-    if (!s.thread.joinable()) s.thread = std::thread([state = state_] { State::Run(state); });
+    if (!s.thread.joinable()) s.thread = StartBackgroundThread("kavio-preview", [state = state_] { State::Run(state); });
     return generation;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/errors/ErrMng.h"
 #include "core/util/NumberFormat.h"
+#include "messages/MC.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,6 +80,11 @@ QString TypeExchanger::TCast_MakeSizeStr(int64_t bytes, const QString& pattern) 
         ErrMng::LogError(QStringLiteral("TCast"), QStringLiteral("MakeSizeStr"));
         return QString();
     }
+}
+
+QString TypeExchanger::TCast_MakeSizeText(int64_t bytes, const QString& pattern) {
+    if (bytes > 0 && bytes <= 1024) return MC::FillCount(MC::NBytes(), MC::NBytes_One(), bytes);
+    return TCast_MakeSizeStr(bytes, pattern);
 }
 
 QString TypeExchanger::TCast_MakeSizeStr(int64_t bytes) {

@@ -61,6 +61,11 @@ bool TCast_ChangeStrToBool(const QString& text);
 // Byte counts to short size texts in units of 1024 ("1.5KB").
 QString TCast_MakeSizeStr(int64_t bytes, const QString& pattern);
 QString TCast_MakeSizeStr(int64_t bytes);
+// The same as the windows show it: a size of 1024 bytes or less is a whole
+// count of bytes in the user's language ("275 bytes", "1 byte"); larger
+// sizes as TCast_MakeSizeStr. Scripts keep TCast_MakeSizeStr, whose texts
+// do not change with the language.
+QString TCast_MakeSizeText(int64_t bytes, const QString& pattern);
 } // namespace TypeExchanger
 
 } // namespace kavio

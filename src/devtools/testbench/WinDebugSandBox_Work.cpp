@@ -1,6 +1,7 @@
 #include "devtools/testbench/WinDebugSandBox_Work.h"
 
 #include "core/errors/ModMessage.h"
+#include "core/threads/BackgroundThread.h"
 #include "core/threads/MainThreadCallbackExecutor.h"
 #include "core/threads/MivoCallback.h"
 #include "runtime/ImplicitInstance.h"
@@ -72,7 +73,9 @@ void WinDebugSandBox_Work::CutOffPort() {
 void WinDebugSandBox_Work::PushButton1_Action() {
     if (!port_ || running_->exchange(true)) return;
     ++workBenchThreads();
-    std::thread(&WinDebugSandBox_Work::Thread1_Run, std::weak_ptr<WorkBenchPort>(port_), running_).detach();
+    StartBackgroundThread("kavio-sandbox", [port = std::weak_ptr<WorkBenchPort>(port_), running = running_] {
+        Thread1_Run(port, running);
+    }).detach();
 }
 
 void WinDebugSandBox_Work::Thread1_Run(std::weak_ptr<WorkBenchPort> port, std::shared_ptr<std::atomic<bool>> running) {

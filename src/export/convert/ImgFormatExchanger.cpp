@@ -70,13 +70,17 @@ bool ImgFormatExchanger::OpenOptions() {
 
 std::shared_ptr<TExchangeImgFormat> ImgFormatExchanger::DoExchange(const std::shared_ptr<TaskMng>& manager) {
     auto task = std::make_shared<TExchangeImgFormat>(&fl_, qtex_, folder_, extension_);
-    // Copies that could not be written are told once the task has ended.
-    task->SetOnFinish([count = task->NotWrittenCounter()] {
-        const int n = count->load();
+    // The files left out are told, with their reasons, once the task has ended.
+    task->SetOnFinish([leftOut = task->LeftOut()] {
+        const int n = leftOut->Count();
         if (n == 0) return;
-        ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), {MC::Act_ChangeFormat()}),
-                                    MC::FillMsg(MC::Msg_ExchangeFormat_NotWrittenDet(), {QString::number(n)}),
-                                    MC::OK(), QString(), 3);
+        QString explanation = leftOut->Lines();
+        if (const int notWritten = leftOut->Count(LeftOutFiles::Why::NotWritten); notWritten > 0) {
+            explanation += QStringLiteral("\r\r") +
+                           MC::FillMsg(MC::Msg_ExchangeFormat_NotWrittenDet(), {QString::number(notWritten)});
+        }
+        ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_LeftOut(), {MC::Act_ChangeFormat(), QString::number(n)}),
+                                    explanation, MC::OK(), QString(), 3);
     });
     if (manager) {
         manager->AddTask(task);

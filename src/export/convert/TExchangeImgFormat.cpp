@@ -1,6 +1,8 @@
 #include "export/convert/TExchangeImgFormat.h"
 
 #include "core/errors/ErrMng.h"
+#include "core/errors/LeftOutFiles.h"
+#include "core/threads/BackgroundThread.h"
 #include "core/threads/UsableCores.h"
 #include "export/writer/KavioGraphicsExporter.h"
 #include "messages/MC.h"
@@ -20,6 +22,7 @@
 #include <condition_variable>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -42,13 +45,17 @@ QString ExportTag() {
     return tag;
 }
 
-Picture OpenSource(const FolderItem& file, QString* why) {
+// The file's picture, read by the bytes of its name; nil with `why` (and
+// `tooLarge` for a picture larger than one may be) when there is none.
+Picture OpenSource(const FolderItem& file, QString* why, bool* tooLarge) {
     try {
-        return OpenPictureSetting::ShouldUseDefaultOpenAsPicture()
-                   ? OSLib::OpenAsPictureAsStored(file.NativePath(), why)
-                   : OSLib::OpenAsPictureByCoreGraphics(file.NativePath(), why);
+        return OSLib::OpenAsPicture(file,
+                                    OpenPictureSetting::ShouldUseDefaultOpenAsPicture() ? PictureFileReading::AsStored
+                                                                                        : PictureFileReading::Upright,
+                                    why);
     } catch (const ErrMng::KavioException& e) {
         if (why) *why = e.Message();
+        *tooLarge = true;
         return nullptr;
     }
 }
@@ -59,7 +66,10 @@ Picture OpenSource(const FolderItem& file, QString* why) {
 struct TExchangeImgFormat::Prepared {
     FolderItem folder;    // where it goes
     FolderItem temporary; // nil when nothing was written
-    QString body;
+    QByteArray body;      // the source's name without its extension, as bytes
+    QString shown;        // the source's name as shown
+    // Why nothing was written for it, told in list order.
+    std::optional<LeftOutFiles::Why> leftOut;
 };
 
 TExchangeImgFormat::TExchangeImgFormat(const FList* files, const std::shared_ptr<KavioGraphicsExporter>& writer,
@@ -78,31 +88,36 @@ TExchangeImgFormat::TExchangeImgFormat(const FList* files, const std::shared_ptr
 
 TExchangeImgFormat::~TExchangeImgFormat() = default;
 
+int TExchangeImgFormat::NotWritten() const { return leftOut_->Count(LeftOutFiles::Why::NotWritten); }
+
 TExchangeImgFormat::Prepared TExchangeImgFormat::Prepare(const FolderItem& file) {
     Prepared p;
     p.folder = BasicFileInfo::CheckBasicalFileErr(folder_) ? file.Parent() : folder_;
-    p.body = BasicFileInfo::FInfo_GetFileNameBody(file);
-    SetTaskInfo(MC::FillMsg(MC::Opening_r(), {file.DisplayName()}));
+    p.body = BasicFileInfo::FInfo_GetNameBody(file.NameBytes());
+    p.shown = file.DisplayName();
+    SetTaskInfo(MC::FillMsg(MC::Opening_r(), {p.shown}));
     QString why;
-    Picture picture = OpenSource(file, &why);
+    bool tooLarge = false;
+    Picture picture = OpenSource(file, &why, &tooLarge);
     if (!picture) {
         ErrMng::LogError(kExchangeSender, QStringLiteral("not a picture, skipped : ") + file.NativePath() +
                                               (why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')')));
+        p.leftOut = LeftOutFiles::WhyUnopened(file, tooLarge);
         return p;
     }
-    FolderItem temporary;
-    do {
-        temporary = p.folder.Child(QLatin1Char('.') + p.body + QStringLiteral(".export-") + ExportTag());
-    } while (temporary.Exists());
-    if (writer_->SavePicture(temporary.NativePath(), picture)) {
+    // An invisible name of our own beside the target, by bytes: the folder's
+    // name need not be UTF-8.
+    const QString temporaryName = QStringLiteral(".kavio-export-") + ExportTag();
+    const FolderItem temporary =
+        writer_->SaveNewPicture(p.folder, [&temporaryName] { return temporaryName; }, picture);
+    if (!temporary.IsNull()) {
         // A copy of a private picture stays private.
         FileFacts::KeepAt(file.PathBytes(), AT_FDCWD, temporary.PathBytes(), FileFacts::What::Mode, kExchangeSender,
                           sys_ ? *sys_ : FileSys::Real());
         p.temporary = temporary;
     } else {
-        // The writer logged why; its own temporary file is gone.
-        ::unlink(temporary.PathBytes().constData());
-        notWritten_->fetch_add(1);
+        // The writer logged why; nothing of it is left.
+        p.leftOut = LeftOutFiles::Why::NotWritten;
         ErrMng::LogError(kExchangeSender, QStringLiteral("failed to write : ") + file.NativePath());
     }
     return p;
@@ -114,13 +129,13 @@ bool TExchangeImgFormat::Claim(const Prepared& p) {
     if (sys.OpenAt(AT_FDCWD, p.folder.PathBytes().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0, &dir) != 0)
         return false;
     int error = 0;
-    QString placed;
+    QByteArray placed;
+    const QByteArray extension = QFile::encodeName(extension_);
     for (int i = 0; i < kClaimTries && placed.isEmpty(); ++i) {
-        const QString name = FileAction::FindName(p.folder, p.body, extension_);
+        const QByteArray name = FileAction::FindNameBytes(p.folder, p.body, extension);
         if (name.isEmpty()) break;
-        if (i == 0) SetTaskInfo(MC::FillMsg(MC::Saving_r(), {name}));
-        error = copyengine::RenameNoReplaceAt(sys, dir, p.temporary.NameBytes().constData(), dir,
-                                              QFile::encodeName(name).constData());
+        if (i == 0) SetTaskInfo(MC::FillMsg(MC::Saving_r(), {QFile::decodeName(name)}));
+        error = copyengine::RenameNoReplaceAt(sys, dir, p.temporary.NameBytes().constData(), dir, name.constData());
         if (error == 0) placed = name;
         else if (error != EEXIST) break;
     }
@@ -133,6 +148,11 @@ bool TExchangeImgFormat::Claim(const Prepared& p) {
 }
 
 Variant TExchangeImgFormat::RunTask(const Variant&) {
+    // Files gone since they were chosen are left out, and told.
+    for (int i = 0; i < files_.Count(); ++i) {
+        const FolderItem file = files_.GetFileAtIndex(i);
+        if (BasicFileInfo::CheckBasicalFileErr(file)) leftOut_->Add(file.DisplayName(), LeftOutFiles::Why::Vanished);
+    }
     files_.Update();
     const int n = files_.Count();
     if (!hasParams_ || n == 0 || !writer_) {
@@ -153,20 +173,23 @@ Variant TExchangeImgFormat::RunTask(const Variant&) {
             const int i = next.fetch_add(1);
             if (i >= n) return;
             Prepared p;
+            const FolderItem file = files_.GetFileAtIndex(i);
             try {
-                p = Prepare(files_.GetFileAtIndex(i));
+                p = Prepare(file);
             } catch (const std::exception& e) {
                 // Nothing may leave a worker: the files after this one wait for its turn.
-                notWritten_->fetch_add(1);
+                p.shown = file.DisplayName();
+                p.leftOut = LeftOutFiles::Why::NotWritten;
                 ErrMng::LogError(kExchangeSender, QStringLiteral("failed to convert : ") + QString::fromUtf8(e.what()));
             }
             {
                 std::unique_lock lock(turnMutex);
                 turnChanged.wait(lock, [&] { return turn == i; });
             }
+            if (p.leftOut) leftOut_->Add(p.shown, *p.leftOut);
             if (!p.temporary.IsNull()) {
                 if (IsCanceled() || !Claim(p)) {
-                    if (!IsCanceled()) notWritten_->fetch_add(1);
+                    if (!IsCanceled()) leftOut_->Add(p.shown, LeftOutFiles::Why::NotWritten);
                     ::unlink(p.temporary.PathBytes().constData());
                 }
             }
@@ -180,16 +203,16 @@ Variant TExchangeImgFormat::RunTask(const Variant&) {
     };
     std::vector<std::thread> threads;
     threads.reserve(size_t(workers - 1));
-    for (int w = 1; w < workers; ++w) threads.emplace_back(work);
+    for (int w = 1; w < workers; ++w) threads.push_back(StartBackgroundThread("kavio-convert", work));
     work();
     for (std::thread& t : threads) t.join();
 
     if (IsCanceled()) return Variant();
     SetProgress(100);
     SetTaskInfo(MC::Finished());
-    if (notWritten_->load() > 0) {
+    if (!leftOut_->IsEmpty()) {
         SetHasError(true);
-        SetErrorCode(ErrorNotWritten);
+        SetErrorCode(NotWritten() > 0 ? ErrorNotWritten : ErrorLeftOut);
     }
     return Variant();
 }

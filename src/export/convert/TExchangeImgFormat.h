@@ -17,22 +17,26 @@
 // order; 100 at the end. A cancel stops before the next file: files written
 // stay, nothing half-made is left.
 //
+// Files are opened and named by the bytes of their names: a name that is
+// not UTF-8 converts too, and its copy keeps those bytes.
+//
 // Failures: no files (all gone) or no writer: error flag, code 4, nothing
-// written. A source that does not decode is skipped and logged. A file that
-// could not be written (full disk, refused) is logged and counted: the task
-// then ends with its error flag and code ErrorNotWritten, and NotWritten()
-// tells how many.
+// written. A source that gives no picture (empty, not a picture, too large)
+// and a copy that could not be written (full disk, refused) are logged and
+// left out, each with its reason (LeftOut()); the task then ends with its
+// error flag and code ErrorNotWritten when a copy could not be written, else
+// ErrorLeftOut. NotWritten() tells how many copies could not be written.
 //
 // Threads: made on the main thread, run once by a task manager's worker,
 // which runs the per-file workers; progress, counts and flags are atomics.
 #pragma once
 
+#include "core/errors/LeftOutFiles.h"
 #include "core/lists/FList.h"
 #include "runtime/FolderItem.h"
 #include "tasks/Task.h"
 
 #include <QtCore/QString>
-#include <atomic>
 #include <memory>
 
 namespace kavio {
@@ -44,6 +48,7 @@ class TExchangeImgFormat : public Task {
 public:
     static constexpr int ErrorNoInput = 4;
     static constexpr int ErrorNotWritten = 5;
+    static constexpr int ErrorLeftOut = 6;
 
     // Keeps the parameters only when files and a writer are given and the
     // destination exists and can be written to; otherwise the run ends with
@@ -54,10 +59,10 @@ public:
 
     QString FullTypeName() const override { return QStringLiteral("TExchangeImgFormat"); }
 
-    // Copies that could not be written (not counting undecodable sources).
-    int NotWritten() const { return notWritten_->load(); }
-    // The same count, shared with whoever reports it after the task.
-    std::shared_ptr<const std::atomic<int>> NotWrittenCounter() const { return notWritten_; }
+    // Copies that could not be written (not counting sources that gave no picture).
+    int NotWritten() const;
+    // The files left out and why, shared with whoever reports them after the task.
+    std::shared_ptr<const LeftOutFiles> LeftOut() const { return leftOut_; }
     // How many files are decoded and encoded at once (default: one per core this process may use).
     void SetWorkerCount(int workers) { workers_ = workers; }
     // The system calls of the final rename (tests); null for the kernel's.
@@ -79,7 +84,7 @@ private:
     QString extension_;
     int workers_ = 0;
     FileSys* sys_ = nullptr;
-    std::shared_ptr<std::atomic<int>> notWritten_ = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<LeftOutFiles> leftOut_ = std::make_shared<LeftOutFiles>();
 };
 
 } // namespace kavio

@@ -136,7 +136,7 @@ void WinExchangeFormat::SetParent(ImgFormatExchanger* exchanger) {
     if (!exchanger_) return;
     lbFiles_->clear();
     const int n = exchanger_->Count();
-    stFileCount_->setText(MC::TargetItem_c() + MC::FillMsg(MC::NItems(), {QString::number(n)}));
+    stFileCount_->setText(MC::LabelAndValue(MC::TargetItem_c(), MC::FillCount(MC::NItems(), MC::NItems_One(), n)));
     for (int i = 0; i < n; ++i) {
         const FolderItem file = exchanger_->GetFileAtIndex(i);
         auto* row = new QTreeWidgetItem(

@@ -1,6 +1,7 @@
 #include "export/html/TKavioFolderHTMLPage.h"
 
 #include "core/errors/ErrMng.h"
+#include "core/errors/ModMessage.h"
 #include "core/prefs/SpFolders.h"
 #include "core/threads/MainThreadCallbackExecutor.h"
 #include "messages/MC.h"
@@ -11,9 +12,6 @@
 #include "runtime/DataPaths.h"
 #include "viewers/KavioViewersMng.h"
 
-#include <QtCore/QDir>
-#include <QtCore/QFile>
-#include <QtCore/QSaveFile>
 #include <QtGui/QPainter>
 #include <cerrno>
 #include <cmath>
@@ -26,23 +24,23 @@ namespace {
 const QString kHtmlSender = QStringLiteral("TKavioFolderHTMLPage");
 const QString kTitleMark = QStringLiteral("<def:title>");
 const QString kDBMark = QStringLiteral("<def:imgdb>");
+const QString kLangMark = QStringLiteral("<def:lang>");
 constexpr int kThumbSide = 100;
 constexpr int kJpegQuality = 80;
 
-// The whole file as UTF-8 text; false when it cannot be read.
+// The whole file as UTF-8 text, read by the bytes of its name; false when it
+// cannot be read.
 bool ReadText(const FolderItem& item, QString* text) {
-    if (item.IsNull()) return false;
-    QFile file(item.NativePath());
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    *text = QString::fromUtf8(file.readAll());
+    const auto stream = FileAction::OpenTextFile(item);
+    if (!stream) return false;
+    *text = QString::fromUtf8(stream->ReadAll());
+    stream->Close();
     return true;
 }
 
 bool WriteText(const FolderItem& item, const QString& text) {
-    QSaveFile file(item.NativePath());
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(text.toUtf8());
-    return file.commit();
+    const auto stream = FileAction::CreateTextFile(item);
+    return stream && stream->Write(text) && stream->Close();
 }
 
 QString ReplaceFirst(QString text, const QString& mark, const QString& with) {
@@ -51,28 +49,34 @@ QString ReplaceFirst(QString text, const QString& mark, const QString& with) {
     return text;
 }
 
-// The picture upright on white; a 1 x 1 white stand-in when it cannot be read.
-QImage UprightOnWhite(const FolderItem& file) {
+// The picture upright on white, read by the bytes of its name; a null image
+// when it cannot be read (`tooLarge` set for a picture larger than one may be).
+QImage UprightOnWhite(const FolderItem& file, bool* tooLarge) {
     QString why;
     Picture picture;
     try {
-        picture = OSLib::OpenAsPictureByCoreGraphics(file.NativePath(), &why);
+        picture = OSLib::OpenAsPictureByCoreGraphics(file, &why);
     } catch (const ErrMng::KavioException& e) {
         why = e.Message();
+        *tooLarge = true;
     }
     if (!picture) {
         ErrMng::LogError(kHtmlSender + QStringLiteral(".CreateImg"),
-                         QStringLiteral("unreadable picture, stand-in written : ") + file.NativePath() +
+                         QStringLiteral("unreadable picture, left out : ") + file.NativePath() +
                              (why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')')));
-        QImage blank(1, 1, QImage::Format_RGB32);
-        blank.fill(Qt::white);
-        return blank;
+        return QImage();
     }
     QImage image(picture->Image().size(), QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.drawImage(0, 0, picture->Image());
     return image;
+}
+
+// Writes a new JPEG of ours into the folder under the name, by bytes; never
+// over another file.
+bool WriteNewJpeg(const QImage& image, const FolderItem& folder, const QString& name, QString* error) {
+    return !imaging::WriteNewImageFile(image, folder, [&name] { return name; }, "jpeg", kJpegQuality, error).IsNull();
 }
 
 QImage Thumbnail(const QImage& image) {
@@ -94,7 +98,34 @@ TKavioFolderHTMLPage::TKavioFolderHTMLPage(const FolderItem& destination, const 
     if (!destination.IsNull() && !destination.Exists() && folder) {
         site_ = destination;
         targetKF_ = folder;
+    } else if (!destination.IsNull() && destination.Exists()) {
+        outcome_->SetFailure(MC::FillMsg(MC::Msg_CreateHTML_SiteTaken(), {destination.DisplayName()}));
     }
+}
+
+void TKavioFolderHTMLPage::Outcome::SetFailure(const QString& text) {
+    std::lock_guard lock(mutex);
+    if (failure.isEmpty()) failure = text;
+}
+
+QString TKavioFolderHTMLPage::Outcome::Failure() const {
+    std::lock_guard lock(mutex);
+    return failure;
+}
+
+void TKavioFolderHTMLPage::TellWhenFinished() {
+    SetOnFinish([outcome = outcome_] {
+        if (outcome->canceled.load()) return;
+        if (const QString failure = outcome->Failure(); !failure.isEmpty()) {
+            ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), {MC::Act_CreateHTML()}), failure, MC::OK(),
+                                        QString(), 3);
+            return;
+        }
+        const int n = outcome->leftOut.Count();
+        if (n == 0) return;
+        ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_LeftOut(), {MC::Act_CreateHTML(), QString::number(n)}),
+                                    outcome->leftOut.Lines(), MC::OK(), QString(), 3);
+    });
 }
 
 FolderItem TKavioFolderHTMLPage::DefaultTemplateFolder() {
@@ -142,12 +173,14 @@ Variant TKavioFolderHTMLPage::RunTask(const Variant&) {
         const bool done = CopyFile() && CreateList() && CreateIndex() && CreateDB() && CreateImg();
         if (!done) {
             if (ErrorCode() != ErrorRaised) SetErrorCode(ErrorStep);
+            if (IsCanceled()) outcome_->canceled = true;
             return Variant();
         }
         OpenSite(fIndex_.Parent());
         SetProgress(100);
     } catch (const std::exception& e) {
         ErrMng::LogError(kHtmlSender, QStringLiteral("Exception:") + QString::fromUtf8(e.what()));
+        outcome_->SetFailure(MC::ErrDetail_c() + QString::fromUtf8(e.what()));
         SetErrorCode(ErrorRaised);
     }
     return Variant();
@@ -161,12 +194,14 @@ bool TKavioFolderHTMLPage::CopyFile() {
     const FolderItem source = template_.IsNull() ? DefaultTemplateFolder() : template_;
     if (!source.IsFolder()) {
         ErrMng::LogError(kHtmlSender + QStringLiteral(".CopyFile"), QStringLiteral("no template : ") + source.NativePath());
+        outcome_->SetFailure(MC::FillMsg(MC::Msg_NotFound(), {source.DisplayName()}));
         return false;
     }
     SetTaskInfo(MC::FillMsg(MC::Msg_Doing_r(), {MC::Act_Copy()}));
     if (site_.IsNull()) {
         // The destination was refused when the task was made (it existed).
         ErrMng::LogError(kHtmlSender + QStringLiteral(".CopyFile"), QStringLiteral("no destination, nothing written"));
+        outcome_->SetFailure(MC::FillMsg(MC::Msg_Specify(), {MC::SaveDir()}));
         SetErrorCode(ErrorRaised);
         return false;
     }
@@ -178,12 +213,12 @@ bool TKavioFolderHTMLPage::CopyFile() {
                                       : QStringLiteral("destination not made : ")) +
                              site_.NativePath() + QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(e)) +
                              QLatin1Char(')'));
+        outcome_->SetFailure(e == EEXIST ? MC::FillMsg(MC::Msg_CreateHTML_SiteTaken(), {site_.DisplayName()})
+                                         : MC::ErrDetail_c() + QString::fromLocal8Bit(std::strerror(e)));
         if (e == EEXIST) SetErrorCode(ErrorRaised);
         return false;
     }
-    const QStringList names =
-        QDir(source.NativePath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    for (const QString& name : names) FileAction::CopyFolderTo(source.Child(name), site_);
+    for (const FolderItem& item : source.Children()) FileAction::CopyFolderTo(item, site_);
     fIndex_ = site_.Child(QStringLiteral("index.html"));
     const FolderItem gallery = site_.Child(QStringLiteral("gallery"));
     if (gallery.IsFolder()) {
@@ -193,7 +228,10 @@ bool TKavioFolderHTMLPage::CopyFile() {
         // The picture folders are empty in a template (and missing where the
         // template came without empty folders): made here.
         for (const FolderItem& folder : {dirImg_, dirThumb_}) {
-            if (folder.CreateAsFolder() != 0 && !folder.IsFolder()) return false;
+            if (const int e = folder.CreateAsFolder(); e != 0 && !folder.IsFolder()) {
+                outcome_->SetFailure(MC::ErrDetail_c() + QString::fromLocal8Bit(std::strerror(e)));
+                return false;
+            }
         }
     }
     GrowProgress(5);
@@ -215,46 +253,71 @@ bool TKavioFolderHTMLPage::CreateList() {
 bool TKavioFolderHTMLPage::CreateIndex() {
     SetTaskInfo(QStringLiteral("index.html"));
     QString text;
-    if (!ReadText(fIndex_, &text)) return false;
-    if (!WriteText(fIndex_, ReplaceFirst(text, kTitleMark, EscapeHtmlText(targetKF_->DisplayName())))) return false;
+    if (!ReadText(fIndex_, &text)) return Failed(fIndex_);
+    // The page speaks the language of the interface that made it.
+    text = ReplaceFirst(text, kLangMark, MC::ShownLanguage());
+    if (!WriteText(fIndex_, ReplaceFirst(text, kTitleMark, EscapeHtmlText(targetKF_->DisplayName()))))
+        return Failed(fIndex_);
     GrowProgress(5);
     return true;
 }
 
 bool TKavioFolderHTMLPage::CreateDB() {
     SetTaskInfo(QStringLiteral("imgdb.js"));
-    QStringList records;
-    for (size_t n = 0; n < targetKFL_.size(); ++n) records << Record(int(n), targetKFL_[n]->DisplayName());
-    QString text;
-    if (!ReadText(fDB_, &text)) return false;
-    if (!WriteText(fDB_, ReplaceFirst(text, kDBMark, records.join(QLatin1Char('\r'))))) return false;
+    std::vector<bool> all(targetKFL_.size(), true);
+    if (!ReadText(fDB_, &dbTemplate_) || !WriteDB(all)) return Failed(fDB_);
     GrowProgress(15);
     return true;
+}
+
+bool TKavioFolderHTMLPage::WriteDB(const std::vector<bool>& listed) {
+    QStringList records;
+    for (size_t n = 0; n < targetKFL_.size(); ++n)
+        if (listed[n]) records << Record(int(n), targetKFL_[n]->DisplayName());
+    return WriteText(fDB_, ReplaceFirst(dbTemplate_, kDBMark, records.join(QLatin1Char('\r'))));
+}
+
+bool TKavioFolderHTMLPage::Failed(const FolderItem& file) {
+    outcome_->SetFailure(MC::FillMsg(MC::Msg_Fail(), {MC::Act_OpenFile()}) + QStringLiteral(" : ") +
+                         (file.IsNull() ? QStringLiteral("gallery/imgdb.js") : file.DisplayName()));
+    return false;
 }
 
 bool TKavioFolderHTMLPage::CreateImg() {
     const int base = GetProgress();
     const int count = int(targetKFL_.size());
+    std::vector<bool> written(targetKFL_.size(), false);
     SetTaskInfo(MC::FillMsg(MC::Msg_Doing_r(), {MC::Act_CreateImg()}));
     for (int n = 0; n < count; ++n) {
         if (IsCanceled()) return false;
         const KavioFileRef item = targetKFL_[size_t(n)];
-        if (item && item->Exists()) {
+        if (!item || !item->Exists()) {
+            if (item) outcome_->leftOut.Add(item->DisplayName(), LeftOutFiles::Why::Vanished);
+        } else {
             const QString file = QString::number(n) + QStringLiteral(".jpg");
-            const QImage image = UprightOnWhite(item->GetFolderItem());
-            QString error;
-            if (!imaging::WriteImageFile(Thumbnail(image), dirThumb_.Child(file).NativePath(), "jpeg", kJpegQuality,
-                                         &error) ||
-                !imaging::WriteImageFile(image, dirImg_.Child(file).NativePath(), "jpeg", kJpegQuality, &error)) {
-                ErrMng::LogError(kHtmlSender + QStringLiteral(".CreateImg"),
-                                 QStringLiteral("failed to save picture : ") + error);
-                SetErrorCode(ErrorRaised);
-                return false;
+            bool tooLarge = false;
+            const QImage image = UprightOnWhite(item->GetFolderItem(), &tooLarge);
+            if (image.isNull()) {
+                // Nothing stands in for it: no files, and no record below.
+                outcome_->leftOut.AddUnopened(item->GetFolderItem(), tooLarge);
+            } else {
+                QString error;
+                if (!WriteNewJpeg(Thumbnail(image), dirThumb_, file, &error) ||
+                    !WriteNewJpeg(image, dirImg_, file, &error)) {
+                    ErrMng::LogError(kHtmlSender + QStringLiteral(".CreateImg"),
+                                     QStringLiteral("failed to save picture : ") + error);
+                    outcome_->SetFailure(MC::ErrDetail_c() + error);
+                    SetErrorCode(ErrorRaised);
+                    return false;
+                }
+                written[size_t(n)] = true;
             }
         }
         SetProgress(base + int(std::trunc(double(n + 1) / double(count) * 70.0)));
         PictureDone(n);
     }
+    // The page lists only the pictures it has.
+    if (!outcome_->leftOut.IsEmpty() && !WriteDB(written)) return Failed(fDB_);
     return true;
 }
 

@@ -18,26 +18,39 @@
 // display name as a JavaScript string (backslash, quotes, CR, LF, U+2028,
 // U+2029 and "</"), so that no file name can end the string or the script.
 //
+// The page's language ("<def:lang>" in index.html) is the interface's. Every
+// file is read and written by the bytes of its name: a folder or a picture
+// whose name is not UTF-8 is exported like any other.
+//
 // Progress: 5 after the copy, 10 after the index, 25 after the records, then
 // base + (n + 1) / count x 70 after picture n, 100 at the end. Codes: 100
 // when a step fails (no template, the destination not made, index.html or
 // gallery/imgdb.js missing) or the run is cancelled (checked before each
 // picture; pictures written stay); 10000 when the destination was refused
 // (it existed when the task was made or when it ran, or nothing was given)
-// or a picture could not be saved. An unreadable picture keeps its record
-// and gets a 1 x 1 white stand-in, and a log line.
+// or a picture could not be saved. A picture that cannot be read (empty, not
+// a picture, too large) or that vanished is left out: no files, no record,
+// a log line; the site is still made.
+//
+// Telling the user (TellWhenFinished): a failed run says why; a run that
+// left pictures out names them with their reasons; a cancelled run says
+// nothing.
 //
 // Threads: made on the main thread, run on a worker; the folder's items are
 // read through its thread-safe accessors; the site is opened on the main
 // thread. Progress, code and texts are the task's atomics and guarded texts.
 #pragma once
 
+#include "core/errors/LeftOutFiles.h"
 #include "model/KavioFile.h"
 #include "model/KavioFolder.h"
 #include "runtime/FolderItem.h"
 #include "tasks/Task.h"
 
 #include <QtCore/QString>
+#include <atomic>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace kavio {
@@ -52,6 +65,14 @@ public:
     TKavioFolderHTMLPage(const FolderItem& destination, const KavioFolderRef& folder);
 
     QString FullTypeName() const override { return QStringLiteral("TKavioFolderHTMLPage"); }
+
+    // Shows, on the main thread once the run has ended, why it failed or
+    // which pictures it left out.
+    void TellWhenFinished();
+    // The pictures left out by the run, with their reasons.
+    const LeftOutFiles& LeftOut() const { return outcome_->leftOut; }
+    // Why the run failed, as told to the user; empty when it did not.
+    QString Failure() const { return outcome_->Failure(); }
 
     // The template site: "HTML" in the user's library, else the shipped one.
     static FolderItem DefaultTemplateFolder();
@@ -78,7 +99,25 @@ private:
     bool CreateIndex();
     bool CreateDB();
     bool CreateImg();
+    // Writes gallery/imgdb.js with the records of the listed pictures.
+    bool WriteDB(const std::vector<bool>& listed);
+    // Notes that a file of the site could not be read or written; false.
+    bool Failed(const FolderItem& file);
     void GrowProgress(int by) { SetProgress(GetProgress() + by); }
+
+    // What the user is told, shared with the finish callback.
+    struct Outcome {
+        LeftOutFiles leftOut;
+        std::atomic<bool> canceled{false};
+        void SetFailure(const QString& text); // the first one counts
+        QString Failure() const;
+
+    private:
+        mutable std::mutex mutex;
+        QString failure;
+    };
+    std::shared_ptr<Outcome> outcome_ = std::make_shared<Outcome>();
+    QString dbTemplate_;
 
     FolderItem site_;
     KavioFolderRef targetKF_;

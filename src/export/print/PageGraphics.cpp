@@ -49,8 +49,9 @@ PrinterGraphics::~PrinterGraphics() {
     if (!painter_.isActive()) return;
     if (!Drawn() && !aborted_) Abort();
     painter_.end();
-    // A print to a file that could not be aborted (PDF) leaves no blank file.
-    if (aborted_ && !abortTaken_ && !printer_->outputFileName().isEmpty()) QFile::remove(printer_->outputFileName());
+    // A dropped print to a file (PDF) leaves no file behind, blank or empty,
+    // whether or not the printer took the abort.
+    if (aborted_ && !printer_->outputFileName().isEmpty()) QFile::remove(printer_->outputFileName());
 }
 
 bool PrinterGraphics::IsActive() const { return painter_.isActive(); }
@@ -60,7 +61,7 @@ bool PrinterGraphics::NextPage() { return IsActive() && printer_->newPage(); }
 void PrinterGraphics::Abort() {
     if (!painter_.isActive() || aborted_) return;
     aborted_ = true;
-    abortTaken_ = printer_->abort();
+    (void)printer_->abort(); // a PDF printer may refuse: its file is removed when the job ends
 }
 
 } // namespace kavio

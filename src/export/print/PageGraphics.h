@@ -81,7 +81,6 @@ private:
     QPainter painter_;
     double width_ = 0, height_ = 0;
     bool aborted_ = false;
-    bool abortTaken_ = false; // the printer took the abort
 };
 
 } // namespace kavio

@@ -1,6 +1,7 @@
 #include "export/print/WinKavioPrinting.h"
 
 #include "core/errors/ErrMng.h"
+#include "core/errors/LeftOutFiles.h"
 #include "core/errors/ModMessage.h"
 #include "core/geometry/Coordinates.h"
 #include "core/prefs/SpFolders.h"
@@ -44,11 +45,14 @@ QFont TextFont(const QWidget* w) {
     return font;
 }
 
-Picture OpenForPrint(const FolderItem& file) {
+// The file's picture, read by the bytes of its name; nil when it gives none
+// (`tooLarge` set for a picture larger than one may be).
+Picture OpenForPrint(const FolderItem& file, bool* tooLarge) {
     try {
-        return OSLib::OpenAsPictureByCoreGraphics(file.NativePath());
+        return OSLib::OpenAsPictureByCoreGraphics(file);
     } catch (const ErrMng::KavioException&) {
-        return nullptr; // too large to make: counted as not opened
+        *tooLarge = true;
+        return nullptr;
     }
 }
 
@@ -311,11 +315,10 @@ int64_t WinKavioPrinting::Print() {
                                     QString(), 3);
         return 100;
     }
-    // The window's hold on the job: it goes out when this returns, after
-    // the reports below were closed.
-    const PageGraphicsRef job = kavioPrintingMng::GetPrinter();
+    PageGraphicsRef job = kavioPrintingMng::GetPrinter();
     if (!job) return 1;
     FList failed;
+    LeftOutFiles leftOut;
     {
         PicturePagePrinter printer(job, XCount, YCount);
         printer.MinResolution = std::max<int64_t>(1, MinResolution);
@@ -324,24 +327,33 @@ int64_t WinKavioPrinting::Print() {
         printer.ShouldRepeat = ShouldRepeat;
         for (int i = 0; i < n; ++i) {
             const FolderItem file = imgFileList_->GetFileAtIndex(i);
-            if (!BasicFileInfo::FInfo_IsImageFile(file)) continue; // not a picture: skipped, not counted
-            const Picture picture = OpenForPrint(file);
-            if (picture) printer.DrawPicture(picture);
-            else failed.AddFile(file);
+            bool tooLarge = false;
+            const Picture picture =
+                BasicFileInfo::FInfo_IsImageFile(file) ? OpenForPrint(file, &tooLarge) : nullptr;
+            if (picture) {
+                printer.DrawPicture(picture);
+                continue;
+            }
+            failed.AddFile(file);
+            if (!BasicFileInfo::FInfo_IsImageFile(file)) leftOut.Add(file.DisplayName(), LeftOutFiles::Why::NotAPictureFile);
+            else leftOut.AddUnopened(file, tooLarge);
         }
         printer.Print();
     }
+    // The job goes to the printer (or is dropped, when nothing was drawn,
+    // leaving no file behind) before anything is told.
+    job.reset();
     const int k = failed.Count();
     if (k == 0) return 0;
+    const QString names = QStringLiteral("\r\r") + leftOut.Lines();
     if (k == n) {
-        // Nothing was drawn: the job is dropped rather than sent blank.
         ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), {MC::Act_PrintImg()}),
-                                    MC::Msg_KavioPrinting_FailAllDet(), MC::OK(), QString(), 3);
+                                    MC::Msg_KavioPrinting_FailAllDet() + names, MC::OK(), QString(), 3);
         return 0;
     }
     const bool close = ModMessage::Msg_ShowMessage(
-        MC::Msg_KavioPrinting_FailPart(), MC::FillMsg(MC::Msg_KavioPrinting_FailPartDet(), {QString::number(k)}),
-        MC::Close(), MC::Pickup(), 3);
+        MC::Msg_KavioPrinting_FailPart(),
+        MC::FillMsg(MC::Msg_KavioPrinting_FailPartDet(), {QString::number(k)}) + names, MC::Close(), MC::Pickup(), 3);
     if (!close) PickUp(failed);
     return 0;
 }

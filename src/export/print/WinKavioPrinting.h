@@ -3,8 +3,10 @@
 // (pictures per page as columns x rows), turning, filling, tiling and a
 // minimum print resolution. OK prints every picture of the list on the
 // printer chosen in the print dialog, laid out by a PicturePagePrinter;
-// files that do not open are reported afterwards and can be gathered in a
-// new pick-up list.
+// files are opened by the bytes of their names. Files left out (not of a
+// picture type, or that give no picture) are named afterwards with the
+// reason, and can be gathered in a new pick-up list; the job is sent or
+// dropped before that (a job with nothing drawn leaves no file behind).
 //
 // The window is not modal: several can be open, each with its own list and
 // settings, none saved. The preview uses 512-pixel thumbnails of at most one

@@ -200,16 +200,16 @@ void WinKavioGraphicsExporterSettimgsWithResizer::Init(const Picture& sample, Ka
             break;
         }
     }
-    slQuality_->setValue(exporter.Quality >= 0 ? int(std::min<int64_t>(exporter.Quality, 100)) : 50);
-    lbQualityValue_->setText(QString::number(slQuality_->value()));
+    // What is shown is what a run writes, whether the dialog ends with OK or
+    // Cancel: a writer at the encoder's default (-1) shows that default. A
+    // format without a quality keeps its "-".
+    slQuality_->setValue(int(std::clamp<int64_t>(exporter.QualityWritten(), 0, 100)));
+    if (slQuality_->isEnabled()) lbQualityValue_->setText(QString::number(slQuality_->value()));
     cbMaxSize_->setChecked(exporter.IsLimitMaxSizePx);
     tfMaxSizePx_->setText(QString::number(exporter.MaxSizePx));
 
     orgExporter_ = &exporter;
     exporter_ = std::make_unique<KavioGraphicsExporter>(exporter.SettingsDescription());
-    // What the slider shows is what is written: where it applies, a writer
-    // at the encoder's default (-1), which the slider shows as 50, takes 50.
-    if (slQuality_->isEnabled()) exporter_->Quality = slQuality_->value();
     UpdatePreview();
 }
 

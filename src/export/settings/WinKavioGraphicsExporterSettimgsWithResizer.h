@@ -10,9 +10,11 @@
 // dialog flags decide whether the format can be changed
 // (IsFormatChangableInSettingsDialog) and whether the size controls show
 // (IsSizeChangableInSettingsDialog; without them the quality row moves up
-// beside the format and the window is 36 pixels lower). The quality the
-// enabled slider shows is the working copy's from the start: a writer at the
-// encoder's default (-1) is shown at 50 and, confirmed, writes 50.
+// beside the format and the window is 36 pixels lower). The quality shown
+// before the user touches the slider is the one a run writes, after OK as
+// after Cancel: a writer at the encoder's default (-1) shows that default
+// (KavioGraphicsExporter::QualityWritten); a format without a quality shows
+// "-".
 //
 // Encodes go to files in a temporary folder the dialog owns, each removed
 // after use. The estimate encodes the sample whole up to 90,000 pixels, else

@@ -64,6 +64,10 @@ public:
     void SetOutputFileCreator(const QString& value);
 
     int64_t Quality = -1;   // 0-100; -1 the encoder's default
+    // The quality the JPEG encoder takes for -1.
+    static constexpr int64_t kEncoderDefaultQuality = 75;
+    // The quality a write uses: Quality, or the encoder's default for -1.
+    int64_t QualityWritten() const { return Quality >= 0 ? Quality : kEncoderDefaultQuality; }
     int64_t MaxSizePx = 0;  // used while IsLimitMaxSizePx
     bool IsLimitMaxSizePx = false;
     bool IsFormatChangableInSettingsDialog = false;

@@ -95,9 +95,13 @@ void CopyMoveExecutor::ShowFileMngError(int code, bool isCopy, const FolderItem&
         detail = MC::FillMsg(destIsFolder ? MC::Msg_FileAction_CannotWriteDir() : MC::Msg_FileAction_CannotWriteFile(),
                              destName);
         break;
-    case FileMngError::InsideSource:
-        detail = MC::FillMsg(MC::Msg_FileAction_CannotMoveInternal(), destName, sourceName);
+    case FileMngError::InsideSource: {
+        // The destination is the place the folder would take inside the
+        // folder it was dropped on: that folder is the one to name.
+        const FolderItem into = destination.IsNull() || destination.IsFolder() ? destination : destination.Parent();
+        detail = MC::FillMsg(MC::Msg_FileAction_CannotMoveInternal(), NameOf(into), sourceName);
         break;
+    }
     case FileMngError::VolumeFull:
         detail = FileMngError::VolumeFullText(destination.IsNull() ? QString() : destination.Parent().DisplayName());
         break;

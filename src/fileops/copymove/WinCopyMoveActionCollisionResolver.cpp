@@ -195,7 +195,7 @@ void WinCopyMoveActionCollisionResolver::OnFinishCountFolder() {
 void WinCopyMoveActionCollisionResolver::ShowCount(const std::shared_ptr<FileCounter>& counter, QLabel* size) {
     if (!counter || !counter->IsFinished()) return;
     size->setText(SizeText(counter->GetTotalSize()) + QStringLiteral(" (") +
-                  MC::FillMsg(MC::NItems(), QString::number(counter->GetTotalCount())) + QStringLiteral(")"));
+                  MC::FillCount(MC::NItems(), MC::NItems_One(), counter->GetTotalCount()) + QStringLiteral(")"));
 }
 
 // The question the program asks: a new dialog per collision, on top of the

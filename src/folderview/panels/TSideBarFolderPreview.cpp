@@ -68,7 +68,7 @@ Picture TSideBarFolderPreview::Render() {
     style_.FillRect(g, 0, 0, pw, ph);
 
     folder_->PlotIcon(g, 10, 10, 32, 0, 0);
-    style_.DrawString(g, MC::FillMsg(MC::NItems(), QString::number(count)), 50, 30);
+    style_.DrawString(g, MC::FillCount(MC::NItems(), MC::NItems_One(), count), 50, 30);
 
     SetTaskInfo(MC::Loading_r());
     const int64_t x0 = int64_t(std::trunc((double(pw) / scale - double(cols * kPitch)) * 0.5));

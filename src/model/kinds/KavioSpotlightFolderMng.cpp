@@ -144,7 +144,7 @@ QString KavioSpotlightFolder::DisplayName() const {
     if (keyword_.isEmpty()) return MC::Search();
     // Count lists the folder on first use, as every access does.
     const int count = const_cast<KavioSpotlightFolder*>(this)->Count();
-    const QString items = MC::FillMsg(MC::NItems(), QString::number(count));
+    const QString items = MC::FillCount(MC::NItems(), MC::NItems_One(), count);
     return keyword_ + QStringLiteral("(") + items + (isSearchComplete_ ? QStringLiteral(")") : QStringLiteral("...)"));
 }
 

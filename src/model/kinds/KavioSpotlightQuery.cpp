@@ -2,6 +2,7 @@
 
 #include "core/errors/LogMng.h"
 #include "core/prefs/SpFolders.h"
+#include "core/threads/BackgroundThread.h"
 #include "core/threads/MainThreadCallbackExecutor.h"
 #include "platform/files/BasicFileInfo.h"
 
@@ -76,7 +77,7 @@ void KavioSpotlightQuery::Run() {
             if (auto q = self.lock()) q->Drain();
         });
     };
-    walk->thread = std::thread([walk, roots, keyword, wake] {
+    walk->thread = StartBackgroundThread("kavio-search", [walk, roots, keyword, wake] {
         Walk& w = *walk;
         int found = 0;
         QList<FolderItem> batch;

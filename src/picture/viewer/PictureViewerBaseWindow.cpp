@@ -105,7 +105,7 @@ void PictureViewerBaseWindow::MUpdateWindow(const PictureWindowStatusRef& status
             if (windowTitle() != MC::Kavio()) setWindowTitle(MC::Kavio());
             return;
         }
-        const QString title = MC::Kavio() + QLatin1Char(' ') + tab->File->DisplayName();
+        const QString title = MC::Kavio() + QLatin1Char(' ') + tab->GetDisplayName();
         if (windowTitle().compare(title, Qt::CaseInsensitive) != 0) {
             setWindowTitle(title);
             if (tab->File->Exists()) {

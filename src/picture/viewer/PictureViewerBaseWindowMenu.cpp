@@ -71,7 +71,7 @@ struct PicMenuFacts {
     bool edited = false;
     FolderItem file;
     bool writableImage = false; // Save: the picture can be written back
-    bool savableAs = false;     // Save As: an existing picture file
+    bool fileGone = false;      // Save asks where: the file left its place
     double zoom = 0;
     bool selection = false;
 };
@@ -91,10 +91,9 @@ PicMenuFacts ReadPicMenuFacts(const PictureViewerInterface& vif, const PictureVi
     }
     f.locked = f.picture && f.picture->IsLocked();
     f.edited = f.picture && f.picture->IsEditted();
-    if (f.picture && !f.file.IsNull() && f.file.Exists() && BasicFileInfo::FInfo_IsImageFile(f.file, true)) {
-        f.savableAs = true;
+    f.fileGone = f.picture && (f.file.IsNull() || !f.file.Exists());
+    if (f.picture && !f.fileGone && BasicFileInfo::FInfo_IsImageFile(f.file, true))
         f.writableImage = !f.file.IsLocked() && f.file.IsWritable();
-    }
     f.zoom = tab->Scale;
     f.selection = tab->Selection.w >= 1 && tab->Selection.h >= 1;
     return f;
@@ -153,8 +152,10 @@ void PictureViewerBaseWindow::Event_EnableMenuItems() {
     }
     m.Enable(PicMenuName("FileInfo"));
     m.SetEnabled(PicMenuName("FileAddtoFavorite"), picture);
-    m.SetEnabled(PicMenuName("FileSaveSeve"), picture && f.edited && f.writableImage);
-    m.SetEnabled(PicMenuName("FileSaveSeveAs"), f.savableAs);
+    // A file gone from its place: Save asks where to write (its edits are
+    // never left without a way out). Save As takes any picture.
+    m.SetEnabled(PicMenuName("FileSaveSeve"), picture && f.edited && (f.writableImage || f.fileGone));
+    m.SetEnabled(PicMenuName("FileSaveSeveAs"), picture);
     m.SetEnabled(PicMenuName("FilePrintPic"), picture);
     m.SetEnabled(PicMenuName("EditUndo"), editable && f.picture->EnableUndo());
     m.SetEnabled(PicMenuName("EditRedo"), editable && f.picture->EnableRedo());

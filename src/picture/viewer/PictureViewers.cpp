@@ -14,6 +14,7 @@ void Install() {
         return std::make_shared<PictureViewerPictureEditor>(status);
     });
     PictureViewerAccess::SetRegistry(PictureViewerMng::AsRegistry());
+    PictureViewerMng::FollowItemMoves();
 }
 
 } // namespace kavio::PictureViewers

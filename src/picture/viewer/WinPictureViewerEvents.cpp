@@ -69,9 +69,9 @@ bool IsTabEdited(const ItemStatusStackRef& stack) {
     return img && img->IsEditted();
 }
 
-// Saves the tab over its file (or under a new name when that is refused)
-// and waits, serving events, until the picture is written; false when
-// nothing was written.
+// Saves the tab over its file (or under a name the user chooses when that
+// is refused or the file is gone) and waits, serving events, until the
+// picture is written; false when nothing was written.
 bool SaveTabAndWait(const PictureViewerStatusRef& status) {
     struct Outcome {
         bool ended = false;

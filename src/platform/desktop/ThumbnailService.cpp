@@ -1,6 +1,7 @@
 #include "platform/desktop/ThumbnailService.h"
 
 #include "core/errors/ErrMng.h"
+#include "core/threads/BackgroundThread.h"
 #include "core/threads/UsableCores.h"
 #include "platform/desktop/ThumbnailCache.h"
 
@@ -57,7 +58,7 @@ ThumbnailService::ThumbnailService(Options options) : options_(options), pool_(s
     int n = options_.threads;
     if (n <= 0) n = std::clamp(UsableCores(), 1, 8);
     pool_->threads.reserve(size_t(n));
-    for (int i = 0; i < n; ++i) pool_->threads.emplace_back([this] { pool_->Run(*this); });
+    for (int i = 0; i < n; ++i) pool_->threads.push_back(StartBackgroundThread("kavio-thumbs", [this] { pool_->Run(*this); }));
 }
 
 ThumbnailService::~ThumbnailService() { Shutdown(); }

@@ -1,5 +1,6 @@
 #include "platform/imaging/PixelPool.h"
 
+#include "core/threads/BackgroundThread.h"
 #include "core/threads/UsableCores.h"
 
 #include <algorithm>
@@ -113,7 +114,7 @@ PixelPool& PixelPool::Shared() {
 }
 
 PixelPool::PixelPool(int threads) : impl_(new Impl) {
-    for (int i = 0; i < std::max(1, threads); ++i) impl_->threads.emplace_back([this] { impl_->Loop(); });
+    for (int i = 0; i < std::max(1, threads); ++i) impl_->threads.push_back(StartBackgroundThread("kavio-pixels", [this] { impl_->Loop(); }));
 }
 
 PixelPool::~PixelPool() {

@@ -6,6 +6,7 @@
 #include "renamer/rules/RenamerStatement.h"
 #include "renamer/rules/RuleText.h"
 #include "runtime/files/FileSys.h"
+#include "runtime/files/ItemMoves.h"
 #include "widgets/windows/WindowFront.h"
 
 #include <QtCore/QFile>
@@ -250,6 +251,7 @@ Renamer::Outcome Renamer::Execute(bool) {
         }
         const FolderItem renamed = entry->file_.Parent().ChildBytes(name);
         desktop::TrashItemMoved(entry->file_, renamed);
+        ItemMoves::Tell(entry->file_, renamed);
         entry->file_ = renamed;
         ++outcome.renamed;
     }

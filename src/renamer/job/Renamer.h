@@ -19,7 +19,7 @@
 //   meanwhile, the file gone, refused) is recorded on its entry as a stop
 //   error with the reason and the others go on; nothing is rolled back.
 //   Renamed entries then hold the renamed items, so a second Execute changes
-//   nothing.
+//   nothing. Each rename is told to ItemMoves.
 //
 // The hooks are tasks run at once on the calling thread: OnUpdate after each
 // entry (the entry as parameter), OnCompileErr when the script does not

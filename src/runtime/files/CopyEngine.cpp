@@ -3,6 +3,7 @@
 #include "runtime/files/CopyProgress.h"
 #include "runtime/files/CopyTree.h"
 #include "runtime/files/FileSys.h"
+#include "runtime/files/ItemMoves.h"
 
 #include <QtCore/QRandomGenerator>
 #include <cerrno>
@@ -135,6 +136,7 @@ int CopyEngine::Move(const FolderItem& source, const FolderItem& target, bool ac
         if (!counted) progress_->AddTotals(counts.items, counts.bytes);
         progress_->AddBytes(counts.bytes);
         progress_->AddItemsDone(counts.items);
+        ItemMoves::Tell(source, target);
         return 0;
     }
     if (e != EXDEV || !acrossVolumes) {
@@ -145,7 +147,7 @@ int CopyEngine::Move(const FolderItem& source, const FolderItem& target, bool ac
     if ((e = CopyInto(source, target, counted, &copied))) return e;
     Facts targetFolder;
     copyengine::StatAt(*sys_, dstParent.Get(), "", &targetFolder);
-    pending_.push_back({source, targetFolder.device, std::make_unique<Plan>(std::move(copied))});
+    pending_.push_back({source, target, targetFolder.device, std::make_unique<Plan>(std::move(copied))});
     return 0;
 }
 
@@ -178,6 +180,8 @@ int CopyEngine::Flush() {
         if (e) {
             sourcesLeft_.append(p.source);
             if (!first) first = Fail(p.source, e);
+        } else {
+            ItemMoves::Tell(p.source, p.target);
         }
     }
     pending_.clear();

@@ -28,6 +28,8 @@
 //   edited or replaced after its copy, or added to a moved folder, stays in
 //   its place with the folders that hold it; that source is then listed in
 //   SourcesLeft and Flush answers ENOTEMPTY. Nothing is lost either way.
+// - Every item moved is told to ItemMoves: a rename at once, a move across
+//   file systems once Flush has deleted its source.
 //
 // Results are errno values: 0 done, EEXIST target taken, ENOENT source
 // missing, EINVAL (nil items, a folder into itself), EXDEV (a move across file
@@ -135,6 +137,7 @@ private:
     QHash<QByteArray, Made> made_;             // target path -> what was put there
     struct PendingSource {
         FolderItem source;
+        FolderItem target;
         uint64_t targetDevice = 0;
         std::unique_ptr<copyengine::Plan> plan;
     };

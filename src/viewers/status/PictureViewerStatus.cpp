@@ -140,7 +140,12 @@ Picture PictureViewerStatus::GetThumbnail() const {
     return thumbnail_;
 }
 
-QString PictureViewerStatus::GetDisplayName() const { return File ? File->DisplayName() : MC::Msg_FileNotFound(); }
+QString PictureViewerStatus::GetDisplayName() const {
+    if (!File) return MC::Msg_FileNotFound();
+    const QString name = File->DisplayName();
+    // A file gone from its place keeps the name it was last seen under.
+    return name.isEmpty() ? File->LastKnownItem().DisplayName() : name;
+}
 
 // ---------------------------------------------------------------- archive
 

@@ -104,7 +104,8 @@ public:
     // Keeps the picture itself, unscaled.
     void SetThumbnail(const Picture& picture) override { thumbnail_ = picture; }
     void ToDefault() override {}
-    // The file's display name; the "file not found" text without a file.
+    // The file's display name (the name it was last seen under when it is
+    // gone); the "file not found" text without a file.
     QString GetDisplayName() const override;
     QString GetInfoText() const override { return InfoText; }
 

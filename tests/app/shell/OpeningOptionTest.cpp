@@ -125,6 +125,23 @@ TEST_F(OpeningOptionTest, UninstallMovesOnlyTheSettingsFolderToTheTrashAndQuitsW
     EXPECT_TRUE(Ran().isEmpty());
 }
 
+// The trash cannot take the folder (here the trash is a file): the closing
+// message says the move failed and where the settings stay, not that they
+// went; nothing is saved over them.
+TEST_F(OpeningOptionTest, AResetTheTrashRefusesSaysSoAndLeavesTheSettings) {
+    ASSERT_TRUE(test::WriteAll(home.Data() + QStringLiteral("/Trash")));
+    Choose(2);
+    prompter->AnswerMessage(MessageButton::Cancel); // Execute
+    prompter->AnswerMessage(MessageButton::Action); // the closing message
+    App()->InitKavio();
+    EXPECT_TRUE(QFileInfo::exists(settings + QStringLiteral("/Pickups/list.pickup")));
+    ASSERT_EQ(prompter->Messages().size(), 2u);
+    EXPECT_EQ(prompter->Messages()[1].message, MC::FillMsg(MC::Msg_Fail(), MC::Act_MoveToTrash()));
+    EXPECT_EQ(prompter->Messages()[1].explanation, settings);
+    EXPECT_EQ(exitCodes, QList<int>{0});
+    EXPECT_TRUE(Ran().isEmpty());
+}
+
 TEST_F(OpeningOptionTest, QuitEndsAtOnceAndDebugToolsSwitchOnTheLogAndTheMonitor) {
     Choose(-1);
     App()->InitKavio();

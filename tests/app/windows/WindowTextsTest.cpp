@@ -58,6 +58,7 @@
 #include "fileops/copymove/WinCopyMoveActionCollisionResolver.h"
 #include "fileops/icons/WinCreateIcon.h"
 #include "fileops/openwith/WinOpenerSelecter.h"
+#include "messages/MC.h"
 #include "picture/dialogs/WinFilterCustom.h"
 #include "picture/dialogs/WinPicEdit_HSV.h"
 #include "picture/dialogs/WinPicEdit_Resizer.h"
@@ -147,6 +148,13 @@ const std::vector<WindowCase>& Windows() {
         Child<WinHisSearchSheet>("go to folder"),
         Made<WinHisSearch>("history search"),
         Child<WinFileNameEdit>("rename"),
+        {"rename, a long name",
+         [](QWidget* host) -> QWidget* { return new WinFileNameEdit(host); },
+         [](QWidget* w) {
+             static_cast<WinFileNameEdit*>(w)->SetHeading(MC::FillMsg(
+                 MC::NewNameOf(), QStringLiteral("2024-07-15 Holiday at the lake with the whole family, day three "
+                                                 "(edited, final version).jpg")));
+         }},
         Made<WinCopyMoveActionCollisionResolver>("copy and move collision"),
         Shared<WinCreateIcon>("custom icon"),
         Made<WinOpenerSelecter>("open with"),

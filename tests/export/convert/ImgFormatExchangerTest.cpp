@@ -11,11 +11,14 @@
 #include "export/types/FileTypeMng.h"
 #include "export/writer/KavioGraphicsExporter.h"
 #include "messages/MC.h"
+#include "platform/imaging/ImageFile.h"
 #include "runtime/files/FileSys.h"
+#include "support/FileTreeSupport.h"
 #include "support/QtPrinters.h"
 #include "support/ScopedLanguage.h"
 #include "tasks/TaskMng.h"
 
+#include <algorithm>
 #include <sys/stat.h>
 
 namespace kavio::convert_test {
@@ -142,7 +145,7 @@ TEST_F(ImgFormatExchangerTest, ExtensionAsTyped) {
     }
 }
 
-TEST_F(ImgFormatExchangerTest, NoInputEndsWithCode4AndUndecodableFilesAreSkipped) {
+TEST_F(ImgFormatExchangerTest, NoInputEndsWithCode4AndEveryFileLeftOutIsToldWithWhy) {
     ImgFormatExchanger gone;
     gone.AddFile(FolderItem(dir.Picture(QStringLiteral("g/x.png"))));
     QFile::remove(dir.Path(QStringLiteral("g/x.png")));
@@ -150,16 +153,64 @@ TEST_F(ImgFormatExchangerTest, NoInputEndsWithCode4AndUndecodableFilesAreSkipped
     EXPECT_TRUE(none->HasError());
     EXPECT_EQ(none->ErrorCode(), TExchangeImgFormat::ErrorNoInput);
 
+    // Good pictures between the bad ones are written; each bad one is named
+    // with its reason, and the run does not count as a success.
+    const auto manager = TaskMng::Create(1, 5);
     ImgFormatExchanger job;
     job.AddFile(FolderItem(dir.Picture(QStringLiteral("s/1.png"))));
-    test::WriteAll(dir.Path(QStringLiteral("s/2.png")), "broken");
-    job.AddFile(FolderItem(dir.Path(QStringLiteral("s/2.png"))));
+    test::WriteAll(dir.Path(QStringLiteral("s/junk.jpg")), "just some text");
+    job.AddFile(FolderItem(dir.Path(QStringLiteral("s/junk.jpg"))));
+    test::WriteAll(dir.Path(QStringLiteral("s/empty.jpg")), QByteArray());
+    job.AddFile(FolderItem(dir.Path(QStringLiteral("s/empty.jpg"))));
     job.AddFile(FolderItem(dir.Picture(QStringLiteral("s/3.png"))));
+    job.AddFile(FolderItem(dir.Picture(QStringLiteral("s/gone.png"))));
     job.SetLocation(FolderItem(dir.Folder(QStringLiteral("s-out"))));
+    QFile::remove(dir.Path(QStringLiteral("s/gone.png")));
+    prompter->AnswerMessage(MessageButton::Action);
+    const auto task = job.DoExchange(manager);
+    ASSERT_TRUE(test::WaitUntil([&] { return task->IsFinished() && !prompter->Messages().empty(); }));
+    EXPECT_TRUE(task->HasError());
+    EXPECT_EQ(task->ErrorCode(), TExchangeImgFormat::ErrorLeftOut);
+    EXPECT_EQ(task->NotWritten(), 0);
+    EXPECT_EQ(dir.Names(QStringLiteral("s-out")), (QStringList{QStringLiteral("1.jpg"), QStringLiteral("3.jpg")}))
+        << "nothing written for the left-out files, no empty file";
+
+    const MessageRequest m = prompter->Messages()[0];
+    EXPECT_EQ(m.message, MC::FillMsg(MC::Msg_LeftOut(), {MC::Act_ChangeFormat(), QStringLiteral("3")}));
+    const auto line = [](const char* name, const QString& reason) {
+        return MC::FillMsg(MC::Msg_LeftOutLine(), {QString::fromUtf8(name), reason});
+    };
+    EXPECT_EQ(m.explanation, QStringList({line("gone.png", MC::LeftOut_Vanished()),
+                                          line("junk.jpg", MC::LeftOut_NotAPicture()),
+                                          line("empty.jpg", MC::LeftOut_Empty())})
+                                 .join(QLatin1Char('\r')));
+    EXPECT_EQ(m.kind, 3);
+}
+
+TEST_F(ImgFormatExchangerTest, NamesThatAreNotUtf8ConvertAndKeepTheirBytes) {
+    // A JPEG named "p\xff.jpg" in a folder named "odd\xfe": the copy goes
+    // beside it by default and keeps the name's bytes.
+    const FolderItem odd = FolderItem(dir.Path(QString())).ChildBytes("odd\xfe");
+    test::ScopedTreeRemoval removal(odd.PathBytes());
+    ASSERT_EQ(odd.CreateAsFolder(), 0);
+    const QByteArray jpeg = test::SolidImageFile(40, 30, qRgb(0, 0, 255));
+    const FolderItem source = odd.ChildBytes("p\xff.jpg");
+    ASSERT_TRUE(test::WriteBytes(source.PathBytes(), jpeg));
+
+    ImgFormatExchanger job;
+    job.AddFile(source);
+    ASSERT_EQ(job.Count(), 1);
+    EXPECT_EQ(job.GetLocation(), odd);
+    job.SetFormat(QStringLiteral("PNGf"));
     const auto task = Convert(job);
     EXPECT_FALSE(task->HasError());
-    EXPECT_EQ(task->NotWritten(), 0);
-    EXPECT_EQ(dir.Names(QStringLiteral("s-out")), (QStringList{QStringLiteral("1.jpg"), QStringLiteral("3.jpg")}));
+    EXPECT_TRUE(task->LeftOut()->IsEmpty()) << task->LeftOut()->Lines().toStdString();
+    const imaging::DecodedImage copy = imaging::DecodeFirstImage(odd.ChildBytes("p\xff.png"));
+    EXPECT_EQ(copy.image.size(), QSize(40, 30)) << copy.error.toStdString();
+    QList<QByteArray> names;
+    for (const FolderItem& child : odd.Children()) names << child.NameBytes();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (QList<QByteArray>{"p\xff.jpg", "p\xff.png"})) << "no temporary file left";
 }
 
 TEST_F(ImgFormatExchangerTest, TheWritersSizeLimitScalesEveryCopy) {
@@ -194,8 +245,12 @@ TEST_F(ImgFormatExchangerTest, AFailedWriteLeavesNoTemporaryFileAndIsTold) {
     EXPECT_TRUE(dir.Names(QStringLiteral("f-out")).isEmpty());
     ASSERT_TRUE(test::WaitUntil([&] { return !prompter->Messages().empty(); }));
     const MessageRequest m = prompter->Messages()[0];
-    EXPECT_EQ(m.message, MC::FillMsg(MC::Msg_Fail(), {MC::Act_ChangeFormat()}));
-    EXPECT_EQ(m.explanation, MC::FillMsg(MC::Msg_ExchangeFormat_NotWrittenDet(), {QStringLiteral("2")}));
+    EXPECT_EQ(m.message, MC::FillMsg(MC::Msg_LeftOut(), {MC::Act_ChangeFormat(), QStringLiteral("2")}));
+    EXPECT_EQ(m.explanation, MC::FillMsg(MC::Msg_LeftOutLine(), {QStringLiteral("a.png"), MC::LeftOut_NotWritten()}) +
+                                 QLatin1Char('\r') +
+                                 MC::FillMsg(MC::Msg_LeftOutLine(), {QStringLiteral("b.png"), MC::LeftOut_NotWritten()}) +
+                                 QStringLiteral("\r\r") +
+                                 MC::FillMsg(MC::Msg_ExchangeFormat_NotWrittenDet(), {QStringLiteral("2")}));
     EXPECT_EQ(m.kind, 3);
 }
 

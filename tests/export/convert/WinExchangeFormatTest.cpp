@@ -66,6 +66,13 @@ TEST_F(WinExchangeFormatTest, ShowsTheJobsFilesFormatAndExtension) {
         EXPECT_EQ(filled.LBFiles()->topLevelItem(1)->text(1), QStringLiteral("JPEG"));
         EXPECT_EQ(filled.STFileCount()->text(), MC::TargetItem_c() + MC::FillMsg(MC::NItems(), {QStringLiteral("2")}));
     }
+    // In English the count stands apart from its label, singular for one file.
+    test::ScopedLanguage english(QStringLiteral("en"));
+    ImgFormatExchanger one;
+    one.AddFile(FolderItem(dir.Picture(QStringLiteral("a.png"))));
+    WinExchangeFormat single;
+    single.SetParent(&one);
+    EXPECT_EQ(single.STFileCount()->text(), QStringLiteral("Items: 1 item"));
 }
 
 TEST_F(WinExchangeFormatTest, ChoicesGoIntoTheJobAtOnce) {

@@ -1,11 +1,16 @@
 // The HTML gallery export: the records, the texts filled in, the pictures
 // and thumbnails written, progress and codes; and the shipped site as a
 // browser would read it.
+#include "core/errors/ModMessage.h"
+#include "core/errors/ScriptedPrompter.h"
 #include "export/html/TKavioFolderHTMLPage.h"
+#include "messages/MC.h"
 #include "model/KavioFolderMng.h"
 #include "support/DevLogCapture.h"
+#include "support/FileTreeSupport.h"
 #include "support/Pixels.h"
 #include "support/QtPrinters.h"
+#include "support/ScopedLanguage.h"
 #include "support/TestSupport.h"
 
 #include <QtCore/QDir>
@@ -142,8 +147,11 @@ TEST_F(HtmlGalleryTest, ThumbnailsKeepTheProportionsCentredOnWhite) {
     Picture(QStringLiteral("shapes/3 small.png"), 50, 50, Qt::blue);
     Picture(QStringLiteral("shapes/4 clear.png"), 30, 30, Qt::transparent);
     test::WriteAll(Path(QStringLiteral("shapes/5 broken.png")), "not a picture");
+    test::WriteAll(Path(QStringLiteral("shapes/6 empty.jpg")), QByteArray());
+    Picture(QStringLiteral("shapes/7 last.png"), 20, 20, Qt::green);
     test::DevLogCapture log;
-    ASSERT_EQ(Export(QStringLiteral("shapes"))->ErrorCode(), 0);
+    const auto task = Export(QStringLiteral("shapes"));
+    ASSERT_EQ(task->ErrorCode(), 0);
 
     const QImage wide = Jpeg(QStringLiteral("site/gallery/thumb/0.jpg"));
     ASSERT_EQ(wide.size(), QSize(100, 100));
@@ -162,11 +170,77 @@ TEST_F(HtmlGalleryTest, ThumbnailsKeepTheProportionsCentredOnWhite) {
     EXPECT_TRUE(test::Near(Jpeg(QStringLiteral("site/gallery/img/3.jpg")).pixelColor(15, 15), Qt::white, 8))
         << "transparency laid on white";
 
-    // The unreadable picture keeps its record and a 1 x 1 stand-in.
-    EXPECT_EQ(Records(Text(QStringLiteral("site/gallery/imgdb.js"))).size(), 5u);
-    EXPECT_EQ(Jpeg(QStringLiteral("site/gallery/img/4.jpg")).size(), QSize(1, 1));
-    EXPECT_TRUE(test::Near(Jpeg(QStringLiteral("site/gallery/thumb/4.jpg")).pixelColor(50, 50), Qt::white, 8));
+    // The pictures that cannot be read are left out: no stand-in files, no
+    // record, and the user is told which and why.
+    QStringList listed;
+    for (const QStringList& r : Records(Text(QStringLiteral("site/gallery/imgdb.js")))) listed << r[0] + QLatin1Char(' ') + r[2];
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("1 wide.png gallery/img/0.jpg"),
+                                   QStringLiteral("2 tall.png gallery/img/1.jpg"),
+                                   QStringLiteral("3 small.png gallery/img/2.jpg"),
+                                   QStringLiteral("4 clear.png gallery/img/3.jpg"),
+                                   QStringLiteral("7 last.png gallery/img/6.jpg")}));
+    for (const char* folder : {"site/gallery/img", "site/gallery/thumb"}) {
+        EXPECT_EQ(QDir(Path(QString::fromLatin1(folder))).entryList(QDir::Files | QDir::Hidden),
+                  (QStringList{QStringLiteral("0.jpg"), QStringLiteral("1.jpg"), QStringLiteral("2.jpg"),
+                               QStringLiteral("3.jpg"), QStringLiteral("6.jpg")}))
+            << folder;
+    }
     EXPECT_TRUE(log.Rows().filter(QStringLiteral("5 broken.png")).size() == 1) << log.Rows().join('\n').toStdString();
+
+    const auto prompter = std::make_shared<ScriptedPrompter>();
+    ModMessage::ScopedPrompter scope(prompter);
+    prompter->AnswerMessage(MessageButton::Action);
+    // The site exists now: a second export to it is refused, and says so.
+    const auto again = std::make_shared<RecordingGallery>(FolderItem(Path(QStringLiteral("site"))),
+                                                          KavioFolderMng::NewKavioFolder(FolderItem(Path(QStringLiteral("shapes")))));
+    again->TellWhenFinished();
+    again->Run();
+    ASSERT_TRUE(test::WaitUntil([&] { return !prompter->Messages().empty(); }));
+    EXPECT_EQ(prompter->Messages()[0].message, MC::FillMsg(MC::Msg_Fail(), {MC::Act_CreateHTML()}));
+    EXPECT_EQ(prompter->Messages()[0].explanation,
+              MC::FillMsg(MC::Msg_CreateHTML_SiteTaken(), {QStringLiteral("site")}));
+
+    const auto told = std::make_shared<RecordingGallery>(FolderItem(Path(QStringLiteral("site2"))),
+                                                         KavioFolderMng::NewKavioFolder(FolderItem(Path(QStringLiteral("shapes")))));
+    told->SetTemplateFolder(FolderItem(Path(QStringLiteral("template"))));
+    told->TellWhenFinished();
+    prompter->AnswerMessage(MessageButton::Action);
+    told->Run();
+    ASSERT_TRUE(test::WaitUntil([&] { return prompter->Messages().size() == 2; }));
+    const MessageRequest m = prompter->Messages()[1];
+    EXPECT_EQ(m.message, MC::FillMsg(MC::Msg_LeftOut(), {MC::Act_CreateHTML(), QStringLiteral("2")}));
+    EXPECT_EQ(m.explanation,
+              MC::FillMsg(MC::Msg_LeftOutLine(), {QStringLiteral("5 broken.png"), MC::LeftOut_NotAPicture()}) +
+                  QLatin1Char('\r') +
+                  MC::FillMsg(MC::Msg_LeftOutLine(), {QStringLiteral("6 empty.jpg"), MC::LeftOut_Empty()}));
+    EXPECT_EQ(told->opened.size(), 1) << "the site is still made and opened";
+}
+
+TEST_F(HtmlGalleryTest, FoldersAndPicturesWhoseNamesAreNotUtf8AreExported) {
+    // "odd\xfe/p\xff.jpg" and "odd\xfe/q.png": every picture of such a
+    // folder is read by the bytes of its path.
+    const FolderItem odd = FolderItem(Path(QString())).ChildBytes("odd\xfe");
+    test::ScopedTreeRemoval removal(odd.PathBytes());
+    ASSERT_EQ(odd.CreateAsFolder(), 0);
+    const QByteArray jpeg = test::SolidImageFile(40, 20, qRgb(0, 0, 255));
+    ASSERT_TRUE(test::WriteBytes(odd.ChildBytes("p\xff.jpg").PathBytes(), jpeg));
+    Picture(QStringLiteral("plain/q.png"), 30, 30, Qt::green);
+    ASSERT_EQ(FolderItem(Path(QStringLiteral("plain/q.png"))).MoveTo(odd.ChildBytes("q.png"), false), 0);
+
+    auto task = std::make_shared<RecordingGallery>(FolderItem(Path(QStringLiteral("site"))),
+                                                   KavioFolderMng::NewKavioFolder(odd));
+    task->SetTemplateFolder(FolderItem(Path(QStringLiteral("template"))));
+    task->Run();
+    ASSERT_EQ(task->ErrorCode(), 0) << task->Failure().toStdString();
+    EXPECT_TRUE(task->LeftOut().IsEmpty()) << task->LeftOut().Lines().toStdString();
+    const auto records = Records(Text(QStringLiteral("site/gallery/imgdb.js")));
+    ASSERT_EQ(records.size(), 2u);
+    for (const QStringList& r : records) {
+        const QImage full = Jpeg(QStringLiteral("site/") + r[2]);
+        const bool isP = r[0].startsWith(QLatin1Char('p'));
+        EXPECT_EQ(full.size(), isP ? QSize(40, 20) : QSize(30, 30)) << r[0].toStdString();
+        EXPECT_TRUE(test::Near(full.pixelColor(10, 10), isP ? QColor(Qt::blue) : QColor(Qt::green), 40));
+    }
 }
 
 TEST_F(HtmlGalleryTest, ProgressCodesAndCancel) {
@@ -186,6 +260,7 @@ TEST_F(HtmlGalleryTest, ProgressCodesAndCancel) {
     test::WriteAll(Path(QStringLiteral("taken/keep.txt")), "keep");
     const auto taken = Export(QStringLiteral("four"), QStringLiteral("taken"));
     EXPECT_EQ(taken->ErrorCode(), TKavioFolderHTMLPage::ErrorRaised);
+    EXPECT_EQ(taken->Failure(), MC::FillMsg(MC::Msg_CreateHTML_SiteTaken(), {QStringLiteral("taken")}));
     EXPECT_EQ(QDir(Path(QStringLiteral("taken"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("keep.txt")});
     EXPECT_TRUE(taken->opened.isEmpty());
@@ -197,6 +272,8 @@ TEST_F(HtmlGalleryTest, ProgressCodesAndCancel) {
     test::WriteAll(Path(QStringLiteral("twice/first.txt")), "first");
     second->Run();
     EXPECT_EQ(second->ErrorCode(), TKavioFolderHTMLPage::ErrorRaised);
+    EXPECT_EQ(second->Failure(), MC::FillMsg(MC::Msg_CreateHTML_SiteTaken(), {QStringLiteral("twice")}))
+        << "told, not only logged";
     EXPECT_EQ(QDir(Path(QStringLiteral("twice"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("first.txt")});
     EXPECT_TRUE(second->opened.isEmpty());
@@ -216,7 +293,20 @@ TEST_F(HtmlGalleryTest, ProgressCodesAndCancel) {
     EXPECT_TRUE(cancelled->opened.isEmpty());
 }
 
+TEST_F(HtmlGalleryTest, ThePageSpeaksTheInterfacesLanguage) {
+    test::WriteAll(Path(QStringLiteral("template/index.html")), "<html lang=\"<def:lang>\"><def:title>");
+    Picture(QStringLiteral("f/a.png"), 8, 8);
+    for (const char* lang : {"en", "ja"}) {
+        test::ScopedLanguage language{QString::fromLatin1(lang)};
+        const QString site = QStringLiteral("site-") + QString::fromLatin1(lang);
+        ASSERT_EQ(Export(QStringLiteral("f"), site)->ErrorCode(), 0);
+        EXPECT_EQ(Text(site + QStringLiteral("/index.html")),
+                  QStringLiteral("<html lang=\"%1\">f").arg(QString::fromLatin1(lang)));
+    }
+}
+
 TEST_F(HtmlGalleryTest, TheShippedSiteResolvesEveryPathItNames) {
+    test::ScopedLanguage english{QStringLiteral("en")};
     Picture(QStringLiteral("trip/beach.jpg"), 64, 48);
     Picture(QStringLiteral("trip/q'\"<script>alert(1)<.png"), 30, 60);
     auto task = std::make_shared<RecordingGallery>(FolderItem(Path(QStringLiteral("site"))),
@@ -227,6 +317,7 @@ TEST_F(HtmlGalleryTest, TheShippedSiteResolvesEveryPathItNames) {
 
     const QString index = Text(QStringLiteral("site/index.html"));
     EXPECT_TRUE(index.contains(QStringLiteral("<title>trip</title>")));
+    EXPECT_TRUE(index.contains(QStringLiteral("<html lang=\"en\">"))) << "the interface's language";
     EXPECT_FALSE(index.contains(QStringLiteral("<def:")));
     static const QRegularExpression attribute(QStringLiteral(R"re((?:src|href)="([^"]+)")re"));
     int paths = 0;

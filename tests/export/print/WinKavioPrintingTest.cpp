@@ -7,6 +7,7 @@
 #include "core/prefs/SpFolders.h"
 #include "export/print/WinKavioPrinting.h"
 #include "messages/MC.h"
+#include "support/FileTreeSupport.h"
 #include "support/Pixels.h"
 #include "support/QtPrinters.h"
 #include "support/ScopedLanguage.h"
@@ -68,7 +69,6 @@ protected:
     ModMessage::ScopedPrompter prompterScope{prompter};
     QStringList opened;
 
-private:
     QTemporaryDir files_;
 };
 
@@ -220,7 +220,11 @@ TEST_F(WinKavioPrintingTest, PrintingReportsAndPicksUpWhatDidNotOpen) {
     ASSERT_EQ(prompter->Messages().size(), 1u);
     const MessageRequest m = prompter->Messages()[0];
     EXPECT_EQ(m.message, MC::Msg_KavioPrinting_FailPart());
-    EXPECT_EQ(m.explanation, MC::FillMsg(MC::Msg_KavioPrinting_FailPartDet(), {QStringLiteral("2")}));
+    EXPECT_EQ(m.explanation,
+              MC::FillMsg(MC::Msg_KavioPrinting_FailPartDet(), {QStringLiteral("2")}) + QStringLiteral("\r\r") +
+                  MC::FillMsg(MC::Msg_LeftOutLine(), {QStringLiteral("2.png"), MC::LeftOut_NotAPicture()}) +
+                  QLatin1Char('\r') +
+                  MC::FillMsg(MC::Msg_LeftOutLine(), {QStringLiteral("4.png"), MC::LeftOut_NotAPicture()}));
     EXPECT_EQ(m.action, MC::Close());
     EXPECT_EQ(m.cancel, MC::Pickup());
     EXPECT_EQ(m.kind, 3);
@@ -245,12 +249,39 @@ TEST_F(WinKavioPrintingTest, NothingToPrintOrNothingDrawn) {
     EXPECT_FALSE(gone->isVisible()) << "closed";
     EXPECT_EQ(printing.dialogs->prints, 0);
 
-    const auto broken = Window(List({Broken(QStringLiteral("x.png")), Broken(QStringLiteral("y.png"))}));
-    prompter->AnswerMessage(MessageButton::Action);
+    // Nothing opened: the job is dropped, and no file is left, not even
+    // while the user reads why.
+    const QString empty = files_.filePath(QStringLiteral("z.png"));
+    ASSERT_TRUE(test::WriteAll(empty, QByteArray()));
+    const auto broken = Window(List({Broken(QStringLiteral("x.png")), empty}));
+    bool pdfWhileTold = true;
+    prompter->AnswerMessage([&](const MessageRequest&) {
+        pdfWhileTold = QFileInfo::exists(printing.Pdf());
+        return MessageButton::Action;
+    });
     EXPECT_EQ(broken->Print(), 0);
     EXPECT_EQ(prompter->Messages().back().message, MC::FillMsg(MC::Msg_Fail(), {MC::Act_PrintImg()}));
-    EXPECT_EQ(prompter->Messages().back().explanation, MC::Msg_KavioPrinting_FailAllDet());
-    EXPECT_EQ(PdfPages(printing.Pdf()), 0) << "no blank job sent";
+    EXPECT_EQ(prompter->Messages().back().explanation,
+              MC::Msg_KavioPrinting_FailAllDet() + QStringLiteral("\r\r") +
+                  MC::FillMsg(MC::Msg_LeftOutLine(), {QStringLiteral("x.png"), MC::LeftOut_NotAPicture()}) +
+                  QLatin1Char('\r') + MC::FillMsg(MC::Msg_LeftOutLine(), {QStringLiteral("z.png"), MC::LeftOut_Empty()}));
+    EXPECT_FALSE(pdfWhileTold) << "no empty PDF while the message is shown";
+    EXPECT_FALSE(QFileInfo::exists(printing.Pdf())) << "no blank job sent, no empty file left";
+}
+
+TEST_F(WinKavioPrintingTest, APictureWhoseNameIsNotUtf8Prints) {
+    if (!HavePoppler()) GTEST_SKIP() << "poppler-utils not installed";
+    const FolderItem plain(Picture(QStringLiteral("p.png"), Qt::blue));
+    const FolderItem odd = plain.Parent().ChildBytes("p\xff.png");
+    test::ScopedTreeRemoval removal(odd.PathBytes());
+    ASSERT_EQ(plain.Rename(odd.NameBytes()), 0);
+    auto list = std::make_shared<FList>();
+    list->AddFile(odd);
+    const auto w = Window(list);
+    EXPECT_EQ(w->Print(), 0);
+    EXPECT_TRUE(prompter->Messages().empty()) << "nothing left out";
+    ASSERT_EQ(PdfPages(printing.Pdf()), 1);
+    EXPECT_TRUE(test::Near(PdfPageImage(printing.Pdf(), 1).pixelColor(300, 400), Qt::blue, 40));
 }
 
 TEST_F(WinKavioPrintingTest, TilingPrintsOnePagePerPicture) {

@@ -9,7 +9,9 @@
 #include "support/Pixels.h"
 #include "support/QtPrinters.h"
 #include "support/ScopedLanguage.h"
+#include "support/TestSupport.h"
 
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -112,9 +114,8 @@ TEST_F(ExporterSettingsDialogTest, FormatChoiceDrivesTheQualitySlider) {
     Dialog d;
     d.Init(test::SolidPicture(40, 30, Qt::blue), writer);
     EXPECT_FALSE(d.SlQuality()->isEnabled());
-    EXPECT_EQ(d.SlQuality()->value(), 50);
     EXPECT_FALSE(d.LbQualityValue()->isEnabled());
-    EXPECT_EQ(d.LbQualityValue()->text(), QStringLiteral("50"));
+    EXPECT_EQ(d.LbQualityValue()->text(), QStringLiteral("-")) << "a format without a quality keeps its \"-\"";
 
     SelectFormat(d, QStringLiteral("JPEG"));
     EXPECT_TRUE(d.SlQuality()->isEnabled());
@@ -144,19 +145,42 @@ TEST_F(ExporterSettingsDialogTest, FormatChoiceDrivesTheQualitySlider) {
     EXPECT_TRUE(g.SlQuality()->isEnabled());
 }
 
-TEST_F(ExporterSettingsDialogTest, TheQualityShownIsTheOneWrittenWhenTheSliderIsLeftAlone) {
-    KavioGraphicsExporter writer("JPEG");
-    ASSERT_EQ(writer.Quality, -1) << "the encoder's default";
-    EXPECT_TRUE(Request(writer, test::SolidPicture(40, 30, Qt::blue), [](Dialog& d) {
-        EXPECT_EQ(d.LbQualityValue()->text(), QStringLiteral("50"));
-        EXPECT_EQ(d.Exporter()->Quality, 50) << "the preview encodes what is shown";
-        d.PBOK()->click();
-    }));
-    EXPECT_EQ(writer.Quality, 50);
+TEST_F(ExporterSettingsDialogTest, TheQualityShownIsTheOneARunWritesAfterOkAsAfterCancel) {
+    // A photo-like sample: every quality gives other bytes.
+    QImage detail(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < detail.height(); ++y)
+        for (int x = 0; x < detail.width(); ++x) detail.setPixel(x, y, qRgb((x * 37 + y * 11) & 0xFF, (x * y) & 0xFF, (x ^ y) * 4));
+    const Picture sample = PictureObject::FromImage(detail);
+    QTemporaryDir dir;
+    const auto written = [&](const KavioGraphicsExporter& writer) {
+        const QString path = dir.filePath(QStringLiteral("out.jpg"));
+        EXPECT_TRUE(writer.SavePicture(path, sample));
+        return test::ReadAll(path);
+    };
+    for (bool ok : {true, false}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        KavioGraphicsExporter writer("JPEG");
+        ASSERT_EQ(writer.Quality, -1) << "the encoder's default";
+        QString shown;
+        EXPECT_EQ(Request(writer, sample, [&](Dialog& d) {
+                      shown = d.LbQualityValue()->text();
+                      EXPECT_EQ(d.SlQuality()->value(), shown.toInt());
+                      (ok ? d.PBOK() : d.PBCancel())->click();
+                  }),
+                  ok);
+        KavioGraphicsExporter atShown("JPEG");
+        atShown.Quality = shown.toInt();
+        EXPECT_EQ(written(writer), written(atShown)) << "shown " << shown.toStdString();
+        atShown.Quality = 50;
+        EXPECT_NE(written(writer), written(atShown)) << "the comparison tells qualities apart";
+    }
 
     // Where the slider does not apply (disabled), the writer keeps its own.
     KavioGraphicsExporter png("PNG");
-    EXPECT_TRUE(Request(png, test::SolidPicture(40, 30, Qt::blue), [](Dialog& d) { d.PBOK()->click(); }));
+    EXPECT_TRUE(Request(png, test::SolidPicture(40, 30, Qt::blue), [](Dialog& d) {
+        EXPECT_EQ(d.LbQualityValue()->text(), QStringLiteral("-"));
+        d.PBOK()->click();
+    }));
     EXPECT_EQ(png.Quality, -1);
 }
 

@@ -90,6 +90,23 @@ TEST_F(CopyMoveRunTest, MessagesByCode) {
     }
 }
 
+// A folder dropped into its own subfolder: the refusal names both folders,
+// as a drop makes the request (the destination is the place the folder
+// would take inside the subfolder, which does not exist).
+TEST_F(CopyMoveRunTest, TheRefusalToMoveAFolderIntoItselfNamesBothFolders) {
+    Dir("d/F");
+    for (const bool copy : {false, true}) {
+        SCOPED_TRACE(copy ? "copy" : "move");
+        const size_t before = prompter->Messages().size();
+        EXPECT_EQ(CopyMoveExecutor::CopyMove({At("d")}, At("d/F"), copy, false, true, nullptr),
+                  FileMngError::InsideSource);
+        const auto messages = prompter->Messages();
+        ASSERT_EQ(messages.size(), before + 1);
+        EXPECT_EQ(messages.back().explanation, MC::FillMsg(MC::Msg_FileAction_CannotMoveInternal(), "F", "d"));
+    }
+    EXPECT_TRUE(Has("d/F"));
+}
+
 // Cancels the run once `after` items are done, as the progress window's Stop.
 class StopAfter : public CopyProgress {
 public:

@@ -1,14 +1,19 @@
 #include "model/ParallelWork.h"
 
+#include "core/threads/BackgroundThread.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <utility>
+#include <unistd.h>
 #include <vector>
 
 namespace kavio {
@@ -96,6 +101,29 @@ TEST(ParallelWorkTest, ForBlocksRunsEveryBlockOnceAndRaisesAFailureAfterAllFinis
                                          }),
                  std::runtime_error);
     EXPECT_EQ(finished.load(), 3);
+}
+
+// The helpers of a long list run at their caller's priority, since the
+// caller waits for them: below the main thread under background work, and
+// at the main thread's own level when the main thread lists a folder (a
+// busy machine would otherwise hold the window on helpers ranked below it).
+TEST(ParallelWorkTest, HelpersRunAtTheirCallersPriority) {
+    if (ParallelWork::Threads() < 2) GTEST_SKIP() << "one usable core: no helpers";
+    const auto helperNices = [] {
+        std::mutex mutex;
+        std::set<int> nices;
+        const pid_t caller = gettid();
+        ParallelWork::ForBlocks(ParallelWork::Threads(), [&](size_t) {
+            if (gettid() == caller) return;
+            std::lock_guard lock(mutex);
+            nices.insert(NiceOfThread());
+        });
+        return nices;
+    };
+    EXPECT_EQ(helperNices(), std::set<int>{MainThreadNice()});
+    std::set<int> underBackground;
+    StartBackgroundThread("test-caller", [&] { underBackground = helperNices(); }).join();
+    EXPECT_EQ(underBackground, std::set<int>{std::min(19, MainThreadNice() + kBackgroundNice)});
 }
 
 } // namespace

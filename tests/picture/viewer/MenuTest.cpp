@@ -197,7 +197,7 @@ TEST_F(PictureMenuTest, ALockedPictureKeepsViewingButNotEditing) {
     img->UnLock(owner);
 }
 
-TEST_F(PictureMenuTest, SaveNeedsEditsAndAWritableFileSaveAsAnExistingPicture) {
+TEST_F(PictureMenuTest, SaveNeedsEditsAndAWritableOrMissingFileSaveAsAnyPicture) {
     const VifRef vif = Viewer();
     ServeLater(vif);
     const EditablePictureRef img = Tab(vif)->GetImg();
@@ -218,6 +218,14 @@ TEST_F(PictureMenuTest, SaveNeedsEditsAndAWritableFileSaveAsAnExistingPicture) {
     chmod(path.constData(), 0644);
     EXPECT_FALSE(On("FileSaveSeve"));
     EXPECT_TRUE(On("FileSaveSeveAs"));
+
+    // A file gone from its place (renamed by another program): both stay
+    // offered, Save then asks where.
+    ASSERT_EQ(rename(path.constData(), (path + ".gone").constData()), 0);
+    Pass();
+    EXPECT_TRUE(On("FileSaveSeve"));
+    EXPECT_TRUE(On("FileSaveSeveAs"));
+    EXPECT_TRUE(Item("FileExport").isEnabled()) << "the submenu holding them";
 }
 
 TEST_F(PictureMenuTest, SelectionFullScreenGuideAndLastActionStates) {

@@ -1,3 +1,4 @@
+#include "core/threads/BackgroundThread.h"
 #include "platform/desktop/ThumbnailCache.h"
 #include "platform/desktop/ThumbnailService.h"
 #include "platform/imaging/AreaReduce.h"
@@ -13,6 +14,7 @@
 #include <QtGui/QPainter>
 #include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <atomic>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -120,6 +122,19 @@ TEST(ThumbnailService, WritesTheCacheAndReusesIt) {
     foreign.setText("Thumb::MTime", "1700000100");
     ASSERT_TRUE(foreign.save(cacheFile, "PNG"));
     EXPECT_TRUE(Near(Center(service.MakeNow(FolderItem(path), 256)), QColor(200, 30, 30), kThumbTolerance));
+}
+
+// Thumbnails are background work: made below the main thread, so a busy
+// machine slows them and not the windows.
+TEST(ThumbnailService, MakesThumbnailsBelowTheMainThread) {
+    test::ScopedXdgHome xdg;
+    QTemporaryDir dir;
+    const QString path = WriteJpeg(dir.filePath("photo.jpg"), Filled(400, 300, QColor(20, 40, 200)));
+    ThumbnailService service(ThumbnailService::Options{2, false, 64});
+    std::atomic<int> nice{-100};
+    service.Request(FolderItem(path), 64, [&](int64_t, const QImage& thumb) { nice = thumb.isNull() ? -200 : NiceOfThread(); });
+    ASSERT_TRUE(test::WaitUntil([&] { return nice.load() != -100; }));
+    EXPECT_EQ(nice.load(), std::min(19, MainThreadNice() + kBackgroundNice));
 }
 
 TEST(ThumbnailService, ScaledDecodeAndUprightByOrientation) {

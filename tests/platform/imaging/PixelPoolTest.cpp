@@ -4,12 +4,15 @@
 #include "platform/imaging/PixelPool.h"
 
 #include "support/NarrowAffinity.h"
+#include "core/threads/BackgroundThread.h"
 #include "core/threads/UsableCores.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -140,6 +143,27 @@ TEST(PixelPoolTest, ManyCallersAtOnce) {
     }
     for (auto& c : callers) c.join();
     EXPECT_EQ(bad.load(), 0);
+}
+
+// The pool's threads are background work: whoever calls, the tiles they
+// take run below the main thread, so a busy machine slows pixel work and
+// not the windows. The caller's own tiles stay at its priority.
+TEST(PixelPoolTest, ItsThreadsRunBelowTheMainThread) {
+    PixelPool pool(2);
+    PixelPool::ScopedLimits scope(Limits{3, 0, 1});
+    const pid_t caller = gettid();
+    std::mutex mutex;
+    std::set<int> poolNice, callerNice;
+    pool.ForEachTile(200, 1, [&](int, int) {
+        const int nice = NiceOfThread();
+        {
+            std::lock_guard lock(mutex);
+            (gettid() == caller ? callerNice : poolNice).insert(nice);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200)); // room for the pool's threads to join in
+    });
+    EXPECT_EQ(callerNice, std::set<int>{MainThreadNice()});
+    EXPECT_EQ(poolNice, std::set<int>{std::min(19, MainThreadNice() + kBackgroundNice)});
 }
 
 TEST(PixelPoolTest, SharedPoolHasOneThreadPerUsableCore) {

@@ -1,5 +1,6 @@
 #include "folderview/commands/ofi/ExchangeGroup.h"
 
+#include "core/errors/LeftOutFiles.h"
 #include "export/writer/KavioGraphicsExporter.h"
 #include "picture/edit/TOpenImage.h"
 #include "picture/edit/TSavePicture.h"
@@ -81,20 +82,30 @@ private:
 };
 
 // The per-file group: its members, then the temporary file removed whatever
-// became of them.
+// became of them. With a list of files left out, a failure (not a cancel) is
+// noted there with its reason.
 class TExchangeGroup : public TaskGroup {
 public:
-    explicit TExchangeGroup(FolderItem temporary) : temporary_(std::move(temporary)) {}
+    TExchangeGroup(FolderItem file, FolderItem temporary, std::shared_ptr<LeftOutFiles> leftOut)
+        : file_(std::move(file)), temporary_(std::move(temporary)), leftOut_(std::move(leftOut)) {}
 
 protected:
     Variant RunTask(const Variant& param) override {
         const Variant result = TaskGroup::RunTask(param);
         ::unlink(temporary_.PathBytes().constData());
+        if (leftOut_ && HasError() && !IsCanceled()) {
+            if (ErrorCode() == TOpenImage::ErrorNoPicture || ErrorCode() == TOpenImage::ErrorNoFile)
+                leftOut_->AddUnopened(file_, false);
+            else
+                leftOut_->Add(file_.DisplayName(), LeftOutFiles::Why::NotWritten);
+        }
         return result;
     }
 
 private:
+    const FolderItem file_;
     const FolderItem temporary_;
+    const std::shared_ptr<LeftOutFiles> leftOut_;
 };
 
 QString RandomTag() {
@@ -112,14 +123,15 @@ QString ExchangeGroup::TemporaryPrefix(const FolderItem& file) {
 
 std::shared_ptr<TaskGroup> ExchangeGroup::Make(const FolderItem& file, const QString& newName,
                                                const std::shared_ptr<KavioGraphicsExporter>& writer,
-                                               const QString& body, const QString& format, FileSys* sys) {
+                                               const QString& body, const QString& format, FileSys* sys,
+                                               std::shared_ptr<LeftOutFiles> leftOut) {
     const FolderItem folder = file.Parent();
     FolderItem temporary;
     do {
         temporary = folder.Child(TemporaryPrefix(file) + RandomTag());
     } while (temporary.Exists());
 
-    auto group = std::make_shared<TExchangeGroup>(temporary);
+    auto group = std::make_shared<TExchangeGroup>(file, temporary, std::move(leftOut));
     group->SetTaskName(body + QStringLiteral(" >> ") + format);
     group->AddTaskToGroup(std::make_shared<TOpenImage>(file));
     group->AddTaskToGroup(std::make_shared<TSavePicture>(nullptr, temporary, writer));

@@ -26,6 +26,7 @@ namespace kavio {
 
 class FileSys;
 class KavioGraphicsExporter;
+class LeftOutFiles;
 
 namespace ExchangeGroup {
 
@@ -36,9 +37,12 @@ constexpr int ErrorNotRemoved = 121;   // converted, but the original could not 
 // The group for `file` (which must exist) written by `writer` and renamed to
 // `newName` in the file's folder; named "<body> >> <format>". `sys`: the
 // system calls of the rename and the removal (tests); null for the kernel's.
+// With `leftOut`, a file that cannot be converted is noted there with its
+// reason (the group still ends with the failing step's code).
 std::shared_ptr<TaskGroup> Make(const FolderItem& file, const QString& newName,
                                 const std::shared_ptr<KavioGraphicsExporter>& writer, const QString& body,
-                                const QString& format, FileSys* sys = nullptr);
+                                const QString& format, FileSys* sys = nullptr,
+                                std::shared_ptr<LeftOutFiles> leftOut = nullptr);
 
 // The temporary file a group for `file` writes to (tests look for leftovers:
 // every such name starts with "." + the file's name + ".convert-").

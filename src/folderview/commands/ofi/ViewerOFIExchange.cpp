@@ -1,6 +1,7 @@
 // Converting the selected pictures to another format, in place.
 #include "folderview/commands/ofi/ViewerOptionalFuncsInterface.h"
 
+#include "core/errors/LeftOutFiles.h"
 #include "core/errors/ModMessage.h"
 #include "core/lists/FList.h"
 #include "export/convert/ImgFormatExchanger.h"
@@ -58,6 +59,10 @@ bool ViewerOFI_ExchangeTo(const ViewerInterfaceRef& viewer, const QString& forma
     FList unconvertible;
     auto batch = std::make_shared<TaskGroup>();
     batch->SetTaskName(MC::Act_ChangeFormat());
+    // The batch stops at a file that cannot be converted: that file and the
+    // ones after it are named, with why, once the batch has ended.
+    const auto leftOut = std::make_shared<LeftOutFiles>();
+    QStringList queued;
     const QString extension = NewExtension(format, *writer);
     for (int i = 0; i < selection->Count(); ++i) {
         const KavioFileRef file = selection->GetFileAtIndex(i);
@@ -71,8 +76,18 @@ bool ViewerOFI_ExchangeTo(const ViewerInterfaceRef& viewer, const QString& forma
         const QString body = ExchangeBody(item);
         const QString newName = FileAction::FindName(item.Parent(), body, extension);
         if (newName.isEmpty()) continue;
-        batch->AddTaskToGroup(ExchangeGroup::Make(item, newName, writer, body, format));
+        batch->AddTaskToGroup(ExchangeGroup::Make(item, newName, writer, body, format, nullptr, leftOut));
+        queued << item.DisplayName();
     }
+    batch->SetOnFinish([leftOut, queued] {
+        const QStringList failed = leftOut->Names();
+        if (failed.isEmpty()) return;
+        for (qsizetype i = queued.indexOf(failed.last()) + 1; i > 0 && i < queued.size(); ++i)
+            leftOut->Add(queued[i], LeftOutFiles::Why::NotReached);
+        ModMessage::Msg_ShowMessage(
+            MC::FillMsg(MC::Msg_LeftOut(), {MC::Act_ChangeFormat(), QString::number(leftOut->Count())}),
+            leftOut->Lines(), MC::OK(), QString(), 3);
+    });
 
     if (unconvertible.Count() > 0) {
         const QString explanation = MC::FillMsg(MC::Msg_ViewerOFI_ItemUnExchangableDet_q(),

@@ -17,7 +17,9 @@ void ViewerOFI_CreateHTML(const ViewerInterfaceRef& viewer) {
     if (site.IsNull()) return;
     // An existing item is never written over: the task then takes no target
     // and fails.
-    ModelBackground::BackGround()->AddTask(std::make_shared<TKavioFolderHTMLPage>(site, folder));
+    const auto task = std::make_shared<TKavioFolderHTMLPage>(site, folder);
+    task->TellWhenFinished();
+    ModelBackground::BackGround()->AddTask(task);
 }
 
 } // namespace kavio::ViewerOptionalFuncsInterface

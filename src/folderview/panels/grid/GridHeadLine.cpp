@@ -54,7 +54,7 @@ QString Value(Key key, const FolderItem& item) {
     case Key::None:
     case Key::Name: return FirstCharacters(item.Name(), kValueLength);
     case Key::Ext: return BasicFileInfo::FInfo_GetFileNameExtension(item);
-    case Key::Size: return TypeExchanger::TCast_MakeSizeStr(item.Length(), QStringLiteral("####"));
+    case Key::Size: return TypeExchanger::TCast_MakeSizeText(item.Length(), QStringLiteral("####"));
     case Key::CDate: return ShortDate(item.CreationDate());
     case Key::ModfDate: return ShortDate(item.ModificationDate());
     case Key::Dir: return FirstCharacters(item.ShellPath(), kValueLength);

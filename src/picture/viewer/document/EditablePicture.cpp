@@ -304,6 +304,22 @@ FolderItem EditablePicture::SaveToFile(const FolderItem& file, bool asNew, Saved
     return queued ? saver_->DestF : FolderItem();
 }
 
+FolderItem EditablePicture::SaveNow(const Writer& write) {
+    StepRef current;
+    {
+        std::lock_guard lock(mutex_);
+        current = PrCurrent();
+    }
+    const kavio::Picture picture = Picture(false);
+    if (!picture || !write) return {};
+    const FolderItem written = write(picture);
+    if (!written.IsNull()) {
+        std::lock_guard lock(mutex_);
+        lastSaved_ = current;
+    }
+    return written;
+}
+
 void EditablePicture::PrKeepStepsOffFile(const FolderItem& target) {
     std::vector<StepRef> steps;
     {

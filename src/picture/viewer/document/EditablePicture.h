@@ -24,6 +24,8 @@
 // written, which differs from the target when the save had to ask for
 // another place. Before a save over a file is queued, every step that could
 // only be read back from that file gets a swap copy of its own.
+// SaveNow records the step the same way for a picture written elsewhere
+// at once.
 //
 // IsEditted: true when the tab holds something its file lacks: the saved
 // step is gone, is not the current step (undone or redone away from it), or
@@ -109,6 +111,13 @@ public:
     // file written, or nil when the write failed or was cancelled. A save
     // dropped without running calls neither and lets go of both.
     FolderItem SaveToFile(const FolderItem& file, bool asNew, Saved saved = {}, Saved ended = {});
+    // Writes the current picture at once through `write` (a save under a
+    // new name that asks and writes on the main thread), which answers the
+    // file written or nil. A file written makes the step the saved one, as
+    // a save through SaveToFile does. Nil without a picture (write is not
+    // called). Main thread.
+    using Writer = std::function<FolderItem(const kavio::Picture& picture)>;
+    FolderItem SaveNow(const Writer& write);
     bool IsEditted() const;
 
     // --- for tests and the memory monitor

@@ -185,16 +185,29 @@ TEST_F(ExchangeToCommandTest, AnUnknownFormatIsToldAndNothingAsked) {
     EXPECT_TRUE(ViewerOFIOperations::IsThere(ViewerOFIOperations::Defaults().ExchangeTo));
 }
 
-TEST_F(ExchangeToCommandTest, AnUnreadablePictureStopsTheBatchThere) {
+TEST_F(ExchangeToCommandTest, AnUnreadablePictureStopsTheBatchThereAndIsTold) {
     const ViewerInterfaceRef viewer = Setup(
         {QStringLiteral("1.png"), QStringLiteral("2.png"), QStringLiteral("3.png"), QStringLiteral("4.png")},
         {QStringLiteral("1.png"), QStringLiteral("2.png"), QStringLiteral("3.png"), QStringLiteral("4.png")});
-    ASSERT_TRUE(test::WriteAll(Path(QStringLiteral("2.png")), QByteArray("not a picture")));
+    ASSERT_TRUE(test::WriteAll(Path(QStringLiteral("2.png")), QByteArray())); // a 0-byte picture
+    Answer(MessageButton::Action);
     ASSERT_TRUE(OFI::ViewerOFI_ExchangeTo(viewer, QStringLiteral("TIFF")));
     Drain();
     EXPECT_EQ(Names(), (QStringList{QStringLiteral("1.tif"), QStringLiteral("2.png"), QStringLiteral("3.png"),
                                     QStringLiteral("4.png")}));
-    EXPECT_EQ(test::ReadAll(Path(QStringLiteral("2.png"))), QByteArray("not a picture"));
+    EXPECT_EQ(test::ReadAll(Path(QStringLiteral("2.png"))), QByteArray());
+
+    // The file that stopped it and the ones it did not reach, each with why.
+    ASSERT_TRUE(test::WaitUntil([&] { return !Messages().empty(); }));
+    const MessageRequest m = Messages()[0];
+    EXPECT_EQ(m.message, MC::FillMsg(MC::Msg_LeftOut(), {MC::Act_ChangeFormat(), QStringLiteral("3")}));
+    const auto line = [](const char* name, const QString& why) {
+        return MC::FillMsg(MC::Msg_LeftOutLine(), {QString::fromLatin1(name), why});
+    };
+    EXPECT_EQ(m.explanation, QStringList({line("2.png", MC::LeftOut_Empty()), line("3.png", MC::LeftOut_NotReached()),
+                                          line("4.png", MC::LeftOut_NotReached())})
+                                 .join(QLatin1Char('\r')));
+    EXPECT_EQ(m.kind, 3);
 }
 
 // The kernel's calls, with renames refused or raced.

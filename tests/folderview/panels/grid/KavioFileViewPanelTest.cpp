@@ -2,7 +2,6 @@
 // and the folder hand-over. Offscreen; pixels through QWidget::grab.
 #include "GridFixture.h"
 
-#include "core/util/Helpers.h"
 #include "support/CoordinatesPrint.h"
 #include "support/ScopedLanguage.h"
 
@@ -204,8 +203,7 @@ TEST_F(GridFixture, HeadLineNamesTheSortFieldAndTheVisibleValues) {
         {"key 0 counts as the name", K::None, "名前 : IMG_0012.jpg - IMG_0047.jpg"},
         {"equal extensions once", K::Ext, "拡張子 : jpg"},
         {"size", K::Size,
-         "ファイルサイズ : " + TypeExchanger::TCast_MakeSizeStr(1, "####") + " - " +
-             TypeExchanger::TCast_MakeSizeStr(2048, "####")},
+         QStringLiteral("ファイルサイズ : 1バイト - 2KB")},
         {"modified", K::ModfDate, "修正日 : " + date(1700000000) + " - " + date(1700000000 + 86400 * 40)},
         {"created", K::CDate, Expected("作成日", created)},
         {"paths cut to 24 characters, equal", K::Dir,

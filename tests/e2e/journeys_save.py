@@ -1,0 +1,179 @@
+"""Journeys: saving the edits of a picture whose file left its place while
+it was open: renamed in the folder window (Ctrl+S writes under the new
+name), moved to the Trash (Ctrl+S asks where, and writes where the user
+said, not into the trash), renamed by another program (closing asks by the
+tab's name, and its Save asks where)."""
+
+import os
+import re
+
+from harness import decode, near, pixel_of, wait_until, write_png
+from journeys import Journey
+
+RED, BLUE, GREEN = (230, 20, 20), (30, 40, 220), (20, 200, 40)
+WIDTH, HEIGHT = 240, 160
+
+
+def halves(x, y):
+    """Red above, blue below: flipping it vertically shows."""
+    return RED if y < HEIGHT // 2 else BLUE
+
+
+def shows(window, pattern):
+    """Whether any widget of the probed window has a text matching."""
+    return any(re.search(pattern, text) for text in window.texts())
+
+
+def is_red(rgb):
+    return near(rgb, RED, 50)
+
+
+def is_blue(rgb):
+    return near(rgb, BLUE, 50)
+
+
+class SaveJourney(Journey):
+
+    def open_flipped(self, folder, name):
+        """Starts on the folder, opens the picture from its window and flips
+        it vertically; waits until the flip shows. Returns the folder
+        window and the picture window."""
+        s = self.session
+        s.start(folder)
+        window = self.folder_window(os.path.basename(folder))
+        self.thumbnails_shown(window, [RED, BLUE, GREEN], 20)
+        shown = s.wait_probe("^%s$" % os.path.basename(folder), lambda w: w.find("cell", "^%s$" % re.escape(name)),
+                             "the cell of " + name)
+        s.click_widget(shown.find("cell", "^%s$" % re.escape(name))[0], double=True)
+        title = "^Kavio %s$" % re.escape(name)
+        viewer = s.wait_window(title, "the picture window")
+        self.wait_picture(viewer, flipped=False, what="the picture shown")
+        s.menu(title, "Image", "Flip Vertically")
+        self.wait_picture(viewer, flipped=True, what="the picture flipped")
+        return window, viewer
+
+    def wait_picture(self, viewer, flipped, what):
+        """Waits until the picture window shows the picture with blue above
+        red (flipped) or red above blue, below its tab bar."""
+        s = self.session
+
+        def shown(shot):
+            x, y, w, h = s.geometry(viewer)
+            box = (x, y + 100, w, h - 100)
+            reds, _l, red_top, _r, _b = shot.where(is_red, box)
+            blues, _l, blue_top, _r, _b = shot.where(is_blue, box)
+            if reds < 500 or blues < 500:
+                return False
+            return (blue_top < red_top) if flipped else (red_top < blue_top)
+        s.wait_shot("flipped" if flipped else "shown", shown, what)
+
+    def assert_flipped_file(self, path):
+        picture = wait_until(lambda: os.path.exists(path) and decode(path), "%s written" % path)
+        self.assertEqual(picture[:2], (WIDTH, HEIGHT))
+        self.assertTrue(near(pixel_of(picture, WIDTH // 2, 10), BLUE), pixel_of(picture, WIDTH // 2, 10))
+        self.assertTrue(near(pixel_of(picture, WIDTH // 2, HEIGHT - 10), RED))
+
+    def answer_save_dialog(self, name, folder):
+        """The save dialog asks with the picture's name, in its folder;
+        Return accepts it, and OK the format's settings that follow."""
+        s = self.session
+        dialog = s.wait_probe("^Save As$", lambda w: w.find("edit", "^%s$" % re.escape(name)) and w.get("active"),
+                              "the save dialog asking with the name %s" % name)
+        s.screenshot("save-dialog")
+        self.assertTrue(shows(dialog, re.escape(folder)) or shows(dialog, "^%s$" % re.escape(os.path.basename(folder))),
+                        dialog)
+        s.key("Return")
+        settings = s.wait_probe("^Options$", lambda w: w.find("button", "^OK$") and w.get("active"),
+                                "the format's settings")
+        s.click_widget(settings.find("button", "^OK$")[0])
+
+    def closes_without_question(self, viewer, title):
+        s = self.session
+        s.key("ctrl+w", window=viewer)
+        s.wait_no_window(title, "the picture window to close without a question")
+        self.assertFalse([w for w in s.probe() if w.find("button", "^Don't Save$")])
+
+    def select_photo(self, window):
+        """Selects photo.png in the folder window by a click."""
+        s = self.session
+        s.activate(window)
+        cell = s.wait_probe("^photos$", lambda w: w.find("cell", r"^photo\.png$"), "the cell").find("cell", r"^photo\.png$")[0]
+        s.click_widget(cell)
+        s.wait_drawn_selection("^photos$", ["photo.png"], "the picture drawn selected")
+
+    def picture_folder(self):
+        folder = self.session.path("photos")
+        os.makedirs(folder)
+        write_png(os.path.join(folder, "photo.png"), WIDTH, HEIGHT, halves)
+        write_png(os.path.join(folder, "other.png"), 64, 48, lambda x, y: GREEN)
+        return folder
+
+    def test_save_after_renaming_in_the_folder_window(self):
+        s = self.session
+        folder = self.picture_folder()
+        window, viewer = self.open_flipped(folder, "photo.png")
+
+        # Renamed in the folder window: Return edits the selected name.
+        self.select_photo(window)
+        s.key("Return")
+        editor = s.wait_probe("", lambda w: w.find("edit", r"^photo\.png$"), "the name editor")
+        s.fill("^%s$" % re.escape(editor.title), lambda w: (w.find("edit", "") or [None])[0], "flipped.png",
+               "the name editor")
+        s.key("Return")
+        renamed = os.path.join(folder, "flipped.png")
+        wait_until(lambda: os.path.exists(renamed), "the new name on disk")
+        original = decode(renamed)
+
+        # The picture window follows the file: its title names it; Ctrl+S
+        # writes the flip there, without a question.
+        s.wait_window(r"^Kavio flipped\.png$", "the picture window titled by the new name")
+        s.key("ctrl+s", window=viewer)
+        wait_until(lambda: decode(renamed) != original, "the flipped picture saved under the new name")
+        self.assert_flipped_file(renamed)
+        self.assertFalse(os.path.exists(os.path.join(folder, "photo.png")))
+        self.assertFalse([w for w in s.probe() if w.title == "Save As"], "asked where")
+        s.screenshot("saved-under-new-name")
+        self.closes_without_question(viewer, r"^Kavio flipped\.png$")
+        self.quit_program(window)
+
+    def test_save_after_moving_to_the_trash(self):
+        s = self.session
+        folder = self.picture_folder()
+        window, viewer = self.open_flipped(folder, "photo.png")
+        path = os.path.join(folder, "photo.png")
+
+        self.select_photo(window)
+        s.menu("^photos$", "File", "Move to Trash")
+        wait_until(lambda: not os.path.exists(path), "the picture gone from its folder")
+        self.assertEqual(s.trash_list(), [path])
+
+        # Ctrl+S does not write into the trash: it asks where, with the
+        # picture's folder and name; accepted, the flip is written there.
+        s.key("ctrl+s", window=viewer)
+        self.answer_save_dialog("photo.png", folder)
+        self.assert_flipped_file(path)
+        trashed = decode(os.path.join(s.home, "data", "Trash", "files", "photo.png"))
+        self.assertTrue(near(pixel_of(trashed, WIDTH // 2, 10), RED), "the trashed file is left as it was")
+        self.assertEqual(s.trash_list(), [path])
+        self.closes_without_question(viewer, r"^Kavio photo\.png$")
+        self.quit_program(window)
+
+    def test_closing_after_another_program_renamed_the_file(self):
+        s = self.session
+        folder = self.picture_folder()
+        window, viewer = self.open_flipped(folder, "photo.png")
+        path = os.path.join(folder, "photo.png")
+        os.rename(path, os.path.join(folder, "elsewhere.png"))
+
+        # Closing asks by the tab's name; Save asks where, then writes.
+        s.key("ctrl+w", window=viewer)
+        question = s.wait_probe("", lambda w: w.find("button", "^Don't Save$"), "the question before closing")
+        s.screenshot("close-question")
+        self.assertTrue(shows(question, re.escape("“photo.png” has been modified")), question)
+        s.click_widget(question.find("button", "^Save$")[0])
+        self.answer_save_dialog("photo.png", folder)
+        s.wait_no_window(r"^Kavio photo\.png$", "the picture window closed once saved")
+        self.assert_flipped_file(path)
+        self.assertTrue(near(pixel_of(decode(os.path.join(folder, "elsewhere.png")), WIDTH // 2, 10), RED))
+        self.quit_program(window)
+
