@@ -123,6 +123,52 @@ class MiscJourney(Journey):
         self.assertEqual(s.wait_exit("kavio to quit"), 0)
 
 
+    def test_misc_items_leaving_the_trash_take_their_entries(self):
+        s = self.session
+        folder = s.path("pics")
+        os.makedirs(folder)
+        for i, name in enumerate(["a.png", "b.png"]):
+            write_png(os.path.join(folder, name), 320, 240, solid(COLOURS[i]))
+        s.start(folder)
+        window = self.folder_window("pics")
+        self.thumbnails_shown(window, COLOURS[:2], 40)
+
+        def select(title, name):
+            shown = s.wait_probe("^%s$" % title, lambda w: w.find("cell", "^%s$" % re.escape(name)),
+                                 "the cell of " + name)
+            s.click_widget(shown.find("cell", "^%s$" % re.escape(name))[0])
+            self.wait_selected(title, [name], name + " selected")
+
+        for name in ["a.png", "b.png"]:
+            select("pics", name)
+            s.menu("^pics$", "File", "Move to Trash")
+            wait_until(lambda: not os.path.exists(os.path.join(folder, name)), name + " gone from its folder")
+        self.assertEqual(sorted(s.trash_list()), [os.path.join(folder, "a.png"), os.path.join(folder, "b.png")])
+
+        # In the Trash window Move to Trash is not offered.
+        s.menu("^pics$", "Go", "Trash")
+        select("Trash", "a.png")
+        trash_window = s.wait_probe("^Trash$", lambda w: w.find("menu", "^File$"), "the Trash window's menus")
+        s.click_widget(trash_window.find("menu", "^File$")[0])
+        wait_until(lambda: any(w.find("disabled", "^Move to Trash$") for w in s.probe()),
+                   "Move to Trash disabled in the Trash window")
+        s.screenshot("trash-file-menu")
+        s.key("Escape")
+        wait_until(lambda: not any(w.find("disabled", "^Move to Trash$") for w in s.probe()), "the menu closed")
+
+        # Cut in the trash and pasted into the folder: the picture is back,
+        # its trash entry gone with it; the other stays in the trash.
+        select("Trash", "a.png")
+        s.menu("^Trash$", "Edit", "Cut")
+        s.menu("^Trash$", "Go", "Back")
+        s.wait_window("^pics$", "the folder window back on its folder")
+        s.menu("^pics$", "Edit", "Paste")
+        wait_until(lambda: os.path.exists(os.path.join(folder, "a.png")), "a.png back in its folder")
+        wait_until(lambda: s.trash_list() == [os.path.join(folder, "b.png")], "a.png's trash entry gone")
+        s.screenshot("pasted-back")
+        self.quit_program(window)
+
+
 # The loader collects every journey a class has, inherited ones too: this
 # class runs only its own.
 for _name in dir(Journey):

@@ -19,6 +19,9 @@ namespace {
 
 LazyShared<TrashVolumes> gVolumes;
 
+// The longest ".trashinfo" that is read; real ones are a few hundred bytes.
+constexpr qsizetype kInfoLimit = 64 * 1024;
+
 std::shared_ptr<TrashVolumes> Volumes() {
     return gVolumes.Get([] { return std::make_shared<TrashVolumes>(); });
 }
@@ -162,33 +165,6 @@ bool Gone(const FolderItem& item) {
     return lstat(item.PathBytes().constData(), &st) != 0 && errno == ENOENT;
 }
 
-// The longest ".trashinfo" that is carried over; real ones are a few hundred
-// bytes.
-constexpr qsizetype kInfoLimit = 64 * 1024;
-
-bool ReadInfoFile(const QByteArray& path, QByteArray* text) {
-    const int fd = open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return false;
-    text->clear();
-    char buffer[4096];
-    bool ok = true;
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        text->append(buffer, n);
-        if (text->size() > kInfoLimit) {
-            ok = false;
-            break;
-        }
-    }
-    close(fd);
-    return ok;
-}
-
 // The entry's text with the last name of its "Path=" replaced.
 QByteArray WithPathName(const QByteArray& text, const QByteArray& name) {
     QList<QByteArray> lines = text.split('\n');
@@ -311,6 +287,34 @@ TrashResult MoveToTrash(const FolderItem& item) {
     return r;
 }
 
+bool ReadTrashInfo(const QByteArray& path, QByteArray* text) {
+    const int fd = open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    text->clear();
+    char buffer[4096];
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        text->append(buffer, n);
+        if (text->size() > kInfoLimit) {
+            ok = false;
+            break;
+        }
+    }
+    close(fd);
+    return ok;
+}
+
+int MakeTrashFolder(const FolderItem& folder) {
+    if (folder.IsNull()) return EINVAL;
+    return EnsurePath(folder.PathBytes());
+}
+
 bool TrashItemMoved(const FolderItem& former, const FolderItem& now) {
     if (former.IsNull() || former == now) return false;
     const QByteArray base = TrashOfFilesFolder(former.Parent());
@@ -319,7 +323,7 @@ bool TrashItemMoved(const FolderItem& former, const FolderItem& now) {
     const QByteArray entry = info + former.NameBytes() + ".trashinfo";
     if (!now.IsNull() && now.Parent() == former.Parent()) {
         QByteArray text;
-        if (!ReadInfoFile(entry, &text)) return false;
+        if (!ReadTrashInfo(entry, &text)) return false;
         if (WriteInfoFile(info + now.NameBytes() + ".trashinfo", WithPathName(text, now.NameBytes())) != 0)
             return false;
     }

@@ -53,6 +53,15 @@ FolderItem HomeTrashFolder();
 // percent-escaped; the date in local time without zone.
 QByteArray TrashInfoText(const QByteArray& path, const QDateTime& deletionDate);
 
+// Reads the trash entry (".trashinfo") at `path` by its bytes, without
+// following a link at its end. False when it cannot be read or is longer than
+// any real entry (64 KiB).
+bool ReadTrashInfo(const QByteArray& path, QByteArray* text);
+
+// Makes a trash folder and the folders above it that are missing, by the
+// folder's bytes, readable by the user only. 0 or the errno value.
+int MakeTrashFolder(const FolderItem& folder);
+
 // Keeps a trash's entries true after the program moved, renamed or deleted an
 // item of its "files/" folder, so that no trash view lists an item that is
 // not there. `former` is where the item was, `now` where it is (nil when it
