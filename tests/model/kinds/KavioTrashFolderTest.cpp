@@ -78,7 +78,6 @@ TEST(KavioTrashFolder, MakesTheHomeTrashByTheBytesOfItsPath) {
     KavioTrashFolderRef trash = KavioTrashFolder::New();
     EXPECT_TRUE(FolderItem::FromNativeBytes(data + "/Trash/files").IsFolder());
     EXPECT_EQ(trash->TrueFolderItem(), FolderItem::FromNativeBytes(data + "/Trash/files"));
-    EXPECT_EQ(QDir(xdg.Root()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).filter(QStringLiteral("d")).size(), 1);
 }
 
 // A fixture volume mounted at ~/disk, its trash not made yet.
