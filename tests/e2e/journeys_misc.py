@@ -122,13 +122,14 @@ class MiscJourney(Journey):
         s.click_widget(question.find("button", "^OK$")[0])
         self.assertEqual(s.wait_exit("kavio to quit"), 0)
 
-
     def test_misc_items_leaving_the_trash_take_their_entries(self):
         s = self.session
         folder = s.path("pics")
         os.makedirs(folder)
         for i, name in enumerate(["a.png", "b.png"]):
             write_png(os.path.join(folder, name), 320, 240, solid(COLOURS[i]))
+        back = s.path("data", "back")
+        os.makedirs(back)
         s.start(folder)
         window = self.folder_window("pics")
         self.thumbnails_shown(window, COLOURS[:2], 40)
@@ -156,16 +157,28 @@ class MiscJourney(Journey):
         s.key("Escape")
         wait_until(lambda: not any(w.find("disabled", "^Move to Trash$") for w in s.probe()), "the menu closed")
 
-        # Cut in the trash and pasted into the folder: the picture is back,
-        # its trash entry gone with it; the other stays in the trash.
-        select("Trash", "a.png")
-        s.menu("^Trash$", "Edit", "Cut")
-        s.menu("^Trash$", "Go", "Back")
-        s.wait_window("^pics$", "the folder window back on its folder")
-        s.menu("^pics$", "Edit", "Paste")
-        wait_until(lambda: os.path.exists(os.path.join(folder, "a.png")), "a.png back in its folder")
+        # Dragged from the Trash window onto a folder of its folder tree: the
+        # picture is there, its trash entry gone with it; the other stays in
+        # the trash with its entry. (The tree shows the trash's own folder
+        # open: the target lies beside it.)
+        def drag_out():
+            shown = s.wait_probe("^Trash$", lambda w: w.find("cell", "^a\\.png$") and w.find("item", "^back$"),
+                                 "the picture and the folder tree")
+            tree = shown.find("list", "FolderViewerDirTree")[0]
+            row = shown.find("item", "^back$")[0]
+            tx, ty, tw, th = tree.rect
+            x, y = row.centre()
+            self.assertTrue(tx <= x < tx + tw and ty <= y < ty + th, "the folder back is out of the tree's sight")
+            s.drag(shown.find("cell", "^a\\.png$")[0].centre(), (x, y),
+                   lambda windows: any(w.find("dragover", "FolderViewerDirTree") and w.find("chosen", "^back$")
+                                       for w in windows),
+                   "the trashed picture")
+        drag_out()
+        wait_until(lambda: os.path.exists(os.path.join(back, "a.png")), "a.png moved out of the trash")
         wait_until(lambda: s.trash_list() == [os.path.join(folder, "b.png")], "a.png's trash entry gone")
-        s.screenshot("pasted-back")
+        s.wait_probe("^Trash$", lambda w: not w.find("cell", "^a\\.png$") and w.find("cell", "^b\\.png$"),
+                     "the Trash window listing b.png alone")
+        s.screenshot("dragged-out")
         self.quit_program(window)
 
 
