@@ -23,6 +23,20 @@ class MiscJourney(Journey):
         s.x(["xdotool", "windowminimize", "--sync", str(window)])
         wait_until(lambda: self.minimized(window), "window %d minimized" % window)
 
+    def start_in(self, name, pictures):
+        """Starts kavio on a new folder of the home holding the pictures, each
+        of its own colour; answers the folder and its window once the
+        thumbnails show."""
+        s = self.session
+        folder = s.path(name)
+        os.makedirs(folder)
+        for i, picture in enumerate(pictures):
+            write_png(os.path.join(folder, picture), 320, 240, solid(COLOURS[i]))
+        s.start(folder)
+        window = self.folder_window(name)
+        self.thumbnails_shown(window, COLOURS[:len(pictures)], 40)
+        return folder, window
+
     def open_picture(self, title, name):
         s = self.session
         shown = s.wait_probe("^%s$" % title, lambda w: w.find("cell", "^%s$" % re.escape(name)), "the cell of " + name)
@@ -78,13 +92,7 @@ class MiscJourney(Journey):
 
     def test_misc_minimized_windows_come_forward(self):
         s = self.session
-        folder = s.path("pictures")
-        os.makedirs(folder)
-        for i, name in enumerate(["a.png", "b.png"]):
-            write_png(os.path.join(folder, name), 320, 240, solid(COLOURS[i]))
-        s.start(folder)
-        window = self.folder_window("pictures")
-        self.thumbnails_shown(window, COLOURS[:2], 40)
+        _folder, window = self.start_in("pictures", ["a.png", "b.png"])
 
         def in_front(viewer, title, what):
             wait_until(lambda: not self.minimized(viewer) and s.title(viewer) == title and s.active() == viewer
@@ -124,15 +132,9 @@ class MiscJourney(Journey):
 
     def test_misc_items_leaving_the_trash_take_their_entries(self):
         s = self.session
-        folder = s.path("pics")
-        os.makedirs(folder)
-        for i, name in enumerate(["a.png", "b.png"]):
-            write_png(os.path.join(folder, name), 320, 240, solid(COLOURS[i]))
         back = s.path("data", "back")
         os.makedirs(back)
-        s.start(folder)
-        window = self.folder_window("pics")
-        self.thumbnails_shown(window, COLOURS[:2], 40)
+        folder, window = self.start_in("pics", ["a.png", "b.png"])
 
         def select(title, name):
             shown = s.wait_probe("^%s$" % title, lambda w: w.find("cell", "^%s$" % re.escape(name)),
