@@ -5,8 +5,8 @@
 // Run it pinned to two cores (taskset -c 0,1); each figure is the median of
 // the rounds.
 // - opening it (PictureViewerMng::OpenBackground) to the first paint of the
-//   view (the reduced stand-in, read while the picture itself is decoded)
-//   and to the paint of the picture itself, each round next to a bare
+//   view (the zoomed copy as far as the one decode has come) and to the
+//   paint of the picture itself, each round next to a bare
 //   QImageReader load of the same file on a thread of its own timed just
 //   before it (x_bare_first, x_bare_full: medians of the rounds' ratios of
 //   wall time; x_cpu_full: of processor time to the picture's paint), and

@@ -60,7 +60,6 @@ ALLOWED = [
 # Found in files that other work owns at the time of writing: reported by
 # --list and not failed, until their owners mend them (then drop the entry).
 PENDING = [
-    ("viewers/status/PictureStandIn.cpp", "GetImageSourceCopyProperties(item.NativePath()", "picture loading"),
     ("platform/imaging/ImageFile.cpp", "CGImageDestinationCreateWithURL(QFile::decodeName(path)", "picture writer"),
     ("picture/edit/CPicture.cpp", "tempFile_->NativePath()", "picture writer: the edit's temporary file"),
     ("picture/edit/KavioImgSaveMng.cpp", "SavePicture(chosen.NativePath()", "picture writer: save as"),

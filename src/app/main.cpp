@@ -88,7 +88,8 @@ int main(int argc, char** argv) {
     // A session's end, kill or Ctrl+C quit the normal way.
     kavio::QuitSignals::Install([&app](int) { app.RequestQuit(); });
     // The program's own start once the event loop runs, then the documents
-    // it was given.
+    // it was given, each in a turn of the event loop of its own: the
+    // windows the start restored are served in between.
     QTimer::singleShot(0, &app, [&app, &line] {
         kavio::TestGrab::StartProbeIfAsked();
         try {
@@ -97,8 +98,11 @@ int main(int argc, char** argv) {
             app.Event_UnhandledException(e);
         }
         if (app.QuitRequested()) return;
-        for (const kavio::FolderItem& item : line.documents) app.Event_OpenDocument(item);
-        kavio::TestGrab::StartIfAsked([&app] { app.RequestQuit(); });
+        for (const kavio::FolderItem& item : line.documents)
+            QTimer::singleShot(0, &app, [&app, item] {
+                if (!app.QuitRequested()) app.Event_OpenDocument(item);
+            });
+        QTimer::singleShot(0, &app, [&app] { kavio::TestGrab::StartIfAsked([&app] { app.RequestQuit(); }); });
     });
     return app.exec();
 }

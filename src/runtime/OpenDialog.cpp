@@ -16,6 +16,7 @@ FolderItem ShowQtDialog(const OpenDialog& d) {
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (!d.InitialDirectory.IsNull()) dialog.setDirectory(d.InitialDirectory.NativePath());
     if (!d.PromptText.isEmpty()) dialog.setLabelText(QFileDialog::LookIn, d.PromptText);
+    d.Stop.AddTo(dialog);
     const QStringList filters = d.NameFilters();
     if (!filters.isEmpty()) dialog.setNameFilters(filters);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return FolderItem();

@@ -12,6 +12,7 @@
 // MainThreadCallbackExecutor). SetRunner from any thread.
 #pragma once
 
+#include "runtime/ChooserStop.h"
 #include "runtime/DialogRunner.h"
 #include "runtime/FolderItem.h"
 
@@ -26,6 +27,10 @@ public:
     QString PromptText;
     QString Title;
     QString Filter;
+    // A button that ends the dialog for its opener (a script's Stop); a
+    // runner that stands in for the dialog presses it by calling
+    // Stop.pressed.
+    ChooserStop Stop;
 
     // The chosen file, or the nil item for Cancel.
     FolderItem ShowModal() const;

@@ -15,6 +15,7 @@ FolderItem SelectFolderDialogShowQtDialog(const SelectFolderDialog& d) {
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     if (!d.InitialDirectory.IsNull()) dialog.setDirectory(d.InitialDirectory.NativePath());
     if (!d.PromptText.isEmpty()) dialog.setLabelText(QFileDialog::LookIn, d.PromptText);
+    d.Stop.AddTo(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return FolderItem();
     return FolderItem::FromNativeBytes(QFile::encodeName(dialog.selectedFiles().constFirst()));
 }

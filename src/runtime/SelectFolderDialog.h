@@ -10,6 +10,7 @@
 // MainThreadCallbackExecutor). SetRunner from any thread.
 #pragma once
 
+#include "runtime/ChooserStop.h"
 #include "runtime/DialogRunner.h"
 #include "runtime/FolderItem.h"
 
@@ -22,6 +23,10 @@ public:
     FolderItem InitialDirectory; // nil: the dialog's own default
     QString PromptText;
     QString Title;
+    // A button that ends the dialog for its opener (a script's Stop); a
+    // runner that stands in for the dialog presses it by calling
+    // Stop.pressed.
+    ChooserStop Stop;
 
     // The chosen folder, or the nil item for Cancel.
     FolderItem ShowModal() const;

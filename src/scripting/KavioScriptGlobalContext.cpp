@@ -13,7 +13,7 @@
 #include "runtime/script/ScriptLimits.h"
 #include "scripting/KavioScriptMng.h"
 #include "scripting/KavioZBScript.h"
-#include "scripting/ScriptRuns.h"
+#include "scripting/ScriptStop.h"
 #include "scripting/ScriptWatchdog.h"
 
 #include <sys/stat.h>
@@ -55,15 +55,21 @@ void KavioScriptGlobalContext::RequireMainThread(const char* function) {
 }
 
 MessageButton KavioScriptGlobalContext::AskOrStop(MessageRequest box) {
-    box.alternate = MC::Msg_Script_StopButton();
-    MessageButton answer = MessageButton::None;
+    const MessageButton answer = ScriptStop::ShowBox(std::move(box));
+    if (answer == MessageButton::Alternate) ScriptStop::EndRun();
+    return answer;
+}
+
+FolderItem KavioScriptGlobalContext::ChooseOrStop(const std::function<FolderItem(const ChooserStop&)>& show) {
+    bool stopped = false;
+    const ChooserStop stop = ScriptStop::ChooserButton(stopped);
+    FolderItem chosen;
     {
         const ScriptWatchdog::PauseScope waiting;
-        answer = ModMessage::Msg_ShowRequest(box);
+        chosen = show(stop);
     }
-    if (answer != MessageButton::Alternate) return answer;
-    ScriptRuns::StopMainThreadRuns();
-    throw script::InterruptedException(QStringLiteral("interrupted"));
+    if (stopped) ScriptStop::EndRun();
+    return chosen;
 }
 
 void KavioScriptGlobalContext::KS_MsgBox(const QString& text) {
@@ -94,14 +100,20 @@ void KavioScriptGlobalContext::KS_Log(const QByteArray& sender, const QByteArray
 
 QByteArray KavioScriptGlobalContext::KS_SelectFolder() {
     RequireMainThread("KS_SelectFolder");
-    const ScriptWatchdog::PauseScope waiting;
-    return SelectFolderDialog().ShowModal().PathBytes();
+    return ChooseOrStop([](const ChooserStop& stop) {
+               SelectFolderDialog chooser;
+               chooser.Stop = stop;
+               return chooser.ShowModal();
+           }).PathBytes();
 }
 
 QByteArray KavioScriptGlobalContext::KS_GetOpenFolderItem() {
     RequireMainThread("KS_GetOpenFolderItem");
-    const ScriptWatchdog::PauseScope waiting;
-    return OpenDialog().ShowModal().PathBytes();
+    return ChooseOrStop([](const ChooserStop& stop) {
+               OpenDialog chooser;
+               chooser.Stop = stop;
+               return chooser.ShowModal();
+           }).PathBytes();
 }
 
 void KavioScriptGlobalContext::KS_SetPref(const QString& key, const QByteArray& value) {

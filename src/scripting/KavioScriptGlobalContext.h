@@ -26,10 +26,10 @@
 // UnsupportedOperationException (a plug-in task's worker). The time a script
 // waits for the user there is not counted by the runner's watchdog.
 //
-// Stopping: KS_MsgBox and KS_YesNoBox have a "Stop Script" button besides
-// their own; it stops the script (ScriptRuns::StopMainThreadRuns) and ends
-// the run at once. In KS_MsgBox's box Escape and the window's close button
-// stop it too; in KS_YesNoBox's they answer No.
+// Stopping: KS_MsgBox, KS_YesNoBox and the choosers have a "Stop Script"
+// button besides their own (ScriptStop); it stops the script and ends the
+// run at once. In KS_MsgBox's box Escape and the window's close button stop
+// it too; in KS_YesNoBox's they answer No, in a chooser's Cancel.
 //
 // Ownership: a context keeps what it needs of its opener (the source
 // directory), never the runner itself, so a context a script stored outlives
@@ -42,6 +42,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
+#include <functional>
 #include <memory>
 
 namespace kavio {
@@ -51,6 +52,7 @@ class HostClass;
 }
 
 class KavioZBScript;
+struct ChooserStop;
 struct ScriptOpener;
 
 class KavioScriptGlobalContext : public Object {
@@ -99,6 +101,9 @@ protected:
     // unless it was that one, which stops the script (the run ends with the
     // engine's InterruptedException).
     static MessageButton AskOrStop(MessageRequest box);
+    // Shows a chooser (show gets its stop button) and answers its item,
+    // unless the stop was pressed, which ends the run.
+    static FolderItem ChooseOrStop(const std::function<FolderItem(const ChooserStop&)>& show);
 
 private:
     std::shared_ptr<const ScriptOpener> opener_;

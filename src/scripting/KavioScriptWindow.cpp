@@ -198,10 +198,17 @@ bool KavioScriptWindow::_FileClose_Action() {
 
 // Text the user typed has no other copy: closing asks first. The samples and
 // Clear leave nothing to lose.
+bool KavioScriptWindow::HoldsUnsavedWork() const { return edit_->document()->isModified(); }
+
+bool KavioScriptWindow::MayClose() {
+    return !HoldsUnsavedWork() || ModMessage::Msg_ShowMessage(MC::Msg_Script_CloseEdited_q(), MC::Msg_Script_TypedLost(),
+                                                              MC::Close(), MC::Cancel(), 2);
+}
+
+bool KavioScriptWindow::AskBeforeQuit() { return MayClose(); }
+
 void KavioScriptWindow::closeEvent(QCloseEvent* event) {
-    if (edit_->document()->isModified() &&
-        !ModMessage::Msg_ShowMessage(MC::Msg_Script_CloseEdited_q(), MC::Msg_Script_TypedLost(), MC::Close(),
-                                     MC::Cancel(), 2)) {
+    if (!MayClose()) {
         event->ignore();
         return;
     }

@@ -24,6 +24,8 @@
 // Main thread only. The Run handler catches nothing that escapes the runner.
 #pragma once
 
+#include "widgets/windows/UnsavedWork.h"
+
 #include <QtWidgets/QWidget>
 
 class QComboBox;
@@ -33,7 +35,7 @@ class QPushButton;
 
 namespace kavio {
 
-class KavioScriptWindow : public QWidget {
+class KavioScriptWindow : public QWidget, public UnsavedWork {
     Q_OBJECT
 public:
     // The open instance, or a new one, shown.
@@ -63,6 +65,10 @@ public:
     QLabel* StaticText1() const { return label1_; }
     QLabel* StaticText2() const { return label2_; }
 
+    // Text typed since the program last set it.
+    bool HoldsUnsavedWork() const override;
+    bool AskBeforeQuit() override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -71,6 +77,8 @@ private:
     KavioScriptWindow();
     void AddMenuHandlers();
     void PlaceControls();
+    // The close question (when text was typed): true when the window may go.
+    bool MayClose();
 
     QLabel* label1_ = nullptr;
     QLabel* label2_ = nullptr;

@@ -18,6 +18,7 @@
 #include "scripting/KavioScriptGlobalContext.h"
 #include "scripting/KavioScriptMng.h"
 #include "scripting/ScriptRuns.h"
+#include "scripting/ScriptStop.h"
 #include "scripting/ScriptWatchdog.h"
 #include "scripting/ScriptYield.h"
 #include "scripting/ScriptingSetup.h"
@@ -172,6 +173,7 @@ void KavioZBScript::RunEngine() {
     if (onMainThread_ && budget_.count() > 0) watch.emplace(*this, budget_);
     ownsWatch_ = watch && watch->Owns();
     timeOverShown_ = false;
+    nested_ = onMainThread_ && ScriptRuns::AnyMainThreadRun();
     {
         const ScriptRuns::Registration registered(*this);
         std::optional<ScriptYield::QuitKeyWatch> quitKey;
@@ -197,10 +199,7 @@ void KavioZBScript::CompilerError(int line, int errorNumber, const QString& mess
         return;
     }
     if (!errW_) {
-        {
-            const ScriptWatchdog::PauseScope waiting;
-            ModMessage::Msg_ShowRequest(CompileBox(line, errorNumber, message));
-        }
+        ShowBox(CompileBox(line, errorNumber, message));
         errW_ = KSErrListWindow::Shared();
         errW_->InitWithScript(Source());
         errW_->show();
@@ -257,11 +256,22 @@ void KavioZBScript::ShowRuntimeError(const QString& what) {
     box.action = MC::OK();
     box.kind = 3;
     if (onMainThread_) {
-        const ScriptWatchdog::PauseScope waiting;
-        ModMessage::Msg_ShowRequest(box);
+        ShowBox(box);
         return;
     }
     PostOnce(QStringLiteral("runtime\n") + box.message, [box] { ModMessage::Msg_ShowRequest(box); });
+}
+
+// The run that encloses a nested one goes on after its box: the box offers
+// to stop it, and Escape and the close button stop it as well.
+void KavioZBScript::ShowBox(MessageRequest box) {
+    if (nested_) {
+        box.escape = MessageButton::Alternate;
+        ScriptStop::ShowBox(std::move(box));
+        return;
+    }
+    const ScriptWatchdog::PauseScope waiting;
+    ModMessage::Msg_ShowRequest(box);
 }
 
 } // namespace kavio

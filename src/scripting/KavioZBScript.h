@@ -15,7 +15,10 @@
 // Reports: the first compile error of a run shows a stop box with the
 // engine's text and opens the shared compile-error list (KSErrListWindow),
 // which gets one row per error; a run-time error shows a stop box titled
-// "KavioZBScriptRunTime". On the main thread the boxes are modal. A run on a
+// "KavioZBScriptRunTime". On the main thread the boxes are modal; the boxes
+// of a run nested in another on the main thread (KS_RunScript) offer to stop
+// the script, which goes on after them (ScriptStop; Escape and the close
+// button stop it too). A run on a
 // worker (a plug-in task) posts them to the main thread and goes on at once;
 // a report equal to one still waiting or on screen is dropped, so a batch of
 // one faulty plug-in shows it once. Failed() tells the caller whether the run
@@ -45,6 +48,7 @@
 // through ErrMng::Error; Run raises nothing.
 #pragma once
 
+#include "core/errors/Prompter.h"
 #include "runtime/FolderItem.h"
 #include "runtime/Object.h"
 #include "runtime/script/ScriptEngine.h"
@@ -121,6 +125,8 @@ private:
     void RunEngine();
     void PostCompileReport();
     void ShowRuntimeError(const QString& what);
+    // A box of a run on the main thread.
+    void ShowBox(MessageRequest box);
     QString TimeOverText() const;
 
     std::shared_ptr<ScriptOpener> opener_;
@@ -129,6 +135,7 @@ private:
     bool failed_ = false;
     bool stopped_ = false;
     bool onMainThread_ = true;  // of the run under way
+    bool nested_ = false;       // it runs inside another run on the main thread
     bool ownsWatch_ = false;    // the run under way is watched by this runner
     bool timeOverShown_ = false; // its stop by the watchdog was reported
     std::chrono::milliseconds budget_ = kDefaultTimeBudget;

@@ -56,6 +56,11 @@ public:
         }
     }
 
+    bool AnyMainThreadRun() {
+        const std::lock_guard lock(mutex_);
+        return AnyOnMainThread();
+    }
+
     void Reopen() {
         const std::lock_guard lock(mutex_);
         ended_ = false;
@@ -102,6 +107,8 @@ Registration::Registration(ScriptEngine& engine)
 }
 
 Registration::~Registration() { Runs().Remove(entry_); }
+
+bool AnyMainThreadRun() { return Runs().AnyMainThreadRun(); }
 
 void StopMainThreadRuns() { Runs().Stop(true); }
 

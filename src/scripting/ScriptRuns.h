@@ -14,7 +14,9 @@
 //
 // The runs on the main thread are one script as the user sees it (a run and
 // the runs nested in it): Escape, the Stop button of the scripting window
-// and the Stop button of a script's message box stop them all. The plug-in
+// and the Stop Script button of every window the script waits in (its boxes
+// and choosers, the error boxes of its nested runs: ScriptStop) stop them
+// all. The plug-in
 // tasks' runs on workers are stopped by their task's cancel, and by quitting.
 //
 // Threads: the stops may be called on any thread; a Registration belongs to
@@ -48,6 +50,9 @@ private:
     std::shared_ptr<Entry> entry_;
 };
 
+// Whether a run is under way on the main thread (a run that starts then is
+// nested in it). Any thread.
+bool AnyMainThreadRun();
 // Stops the runs on the main thread.
 void StopMainThreadRuns();
 // The program is quitting: stops every run on every thread, and every run

@@ -21,6 +21,7 @@
 #include "model/KavioFile.h"
 #include "runtime/FolderItem.h"
 #include "runtime/Picture.h"
+#include "runtime/PictureCopyRequest.h"
 #include "runtime/PictureFileReading.h"
 #include "tasks/Task.h"
 #include "viewers/PictureViewerAccess.h"
@@ -50,6 +51,11 @@ Picture OpenPicture(const FolderItem& item);
 // now, which a tab keeps to read its file again the same way.
 Picture OpenPicture(const FolderItem& item, PictureFileReading reading);
 PictureFileReading PictureReading();
+// The same read, with the copy the request asks for in `copy`, made from
+// the same decode (OSLib::OpenAsPictureWithCopy): the zoomed copy a picture
+// window draws from. A request without a size reads as above.
+Picture OpenPicture(const FolderItem& item, PictureFileReading reading, const PictureCopyRequest& request,
+                    Picture* copy);
 
 // ---- making viewers
 // Makes a new viewer showing the file (nullptr: one empty tab); the viewer

@@ -34,8 +34,9 @@ Variant TOpenPictureInDefaultViewer::RunTask(const Variant&) {
                 if (const Picture icon = file->Icon(true)) icon_ = icon->Image();
                 Open(file);
                 // The posted showing of the viewer and other queued work run
-                // between two pictures.
-                QCoreApplication::processEvents();
+                // between two pictures (not after the last: the caller's
+                // event loop serves them, timers included).
+                if (i + 1 < count) QCoreApplication::processEvents();
             }
             SetProgress(int(double(i) / count * 100.0));
         }

@@ -15,10 +15,14 @@ PictureFileReading PictureReading() {
 
 Picture OpenPicture(const FolderItem& item) { return OpenPicture(item, PictureReading()); }
 
-Picture OpenPicture(const FolderItem& item, PictureFileReading reading) {
+Picture OpenPicture(const FolderItem& item, PictureFileReading reading) { return OpenPicture(item, reading, {}, nullptr); }
+
+Picture OpenPicture(const FolderItem& item, PictureFileReading reading, const PictureCopyRequest& request,
+                    Picture* copy) {
     if (item.IsNull()) throw NilObjectException(QStringLiteral("PictureViewerMng.OpenPicture: no file"));
     QString whyNot;
-    const Picture picture = OSLib::OpenAsPicture(item, reading, &whyNot);
+    const Picture picture = request.size && copy ? OSLib::OpenAsPictureWithCopy(item, reading, request, copy, &whyNot)
+                                                 : OSLib::OpenAsPicture(item, reading, &whyNot);
     if (!picture) {
         // A blank tab must leave a trace.
         LogMng::AddToLog(QStringLiteral("PictureViewerMng"),

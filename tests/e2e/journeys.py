@@ -122,6 +122,13 @@ class Journey(unittest.TestCase):
             s.key("Return")
         return editor
 
+    def close_typed_console(self):
+        """Answers Close to the quit's question about the script typed in
+        the console (the text would be lost)."""
+        box = self.session.wait_probe("", lambda w: w.find("label", "^The script was edited") and w.find("button", "^Close$"),
+                                      "the quit's question about the typed script")
+        self.session.click_widget(box.find("button", "^Close$")[0])
+
     def quit_program(self, window):
         self.session.key("ctrl+q", window=window)
         self.assertEqual(self.session.wait_exit("kavio to quit after Ctrl+Q"), 0)
@@ -808,7 +815,9 @@ class Journey(unittest.TestCase):
         self.assertTrue(error.find("label", "^line : 2 msg : "), error)
         s.click_widget(error.find("button", "^OK$")[0])
         wait_until(lambda: not any(w.find("label", "^line : ") for w in s.probe()), "the message closed")
-        self.quit_program(window)
+        s.key("ctrl+q", window=window)
+        self.close_typed_console()
+        self.assertEqual(s.wait_exit("kavio to quit after Ctrl+Q"), 0)
 
     # ---------------------------------------------------------------- 9
 
@@ -1063,8 +1072,8 @@ class Journey(unittest.TestCase):
 
     def test_12_script_box_loop_and_sigterm(self):
         """A script that loops on message boxes: its box offers a Stop
-        button; SIGTERM while a box is up ends the program, which saves its
-        settings as on any quit."""
+        button; SIGTERM while a box is up ends the program (once told that
+        the typed script may go), which saves its settings as on any quit."""
         s = self.session
         _, box = self.start_box_loop()
         self.assertTrue(box.find("button", "^Stop Script$"), box)
@@ -1074,14 +1083,16 @@ class Journey(unittest.TestCase):
         s.screenshot("box")
         before = self.settings_time()
         s.kavio.send_signal(signal.SIGTERM)
+        self.close_typed_console()
         self.assertEqual(s.wait_exit("kavio to end on SIGTERM while the script's box is up"), 0)
         self.assertGreater(self.settings_time(), before)
 
     def test_12_script_box_loop_stopped_then_ctrl_q(self):
         """A script that loops on message boxes, stopped by the user from its
         box: the boxes end and the console's button is Run again. Run again,
-        Ctrl+Q while a box is up ends the script and the program, which
-        saves its settings as on any quit."""
+        Ctrl+Q while a box is up ends the script and the program (once told
+        that the typed script may go), which saves its settings as on any
+        quit."""
         s = self.session
         _, box = self.start_box_loop()
         s.click_widget(box.find("button", "^OK$")[0])
@@ -1095,6 +1106,7 @@ class Journey(unittest.TestCase):
         s.wait_probe("", self.BOX_SHOWN, "the box of the second run")
         before = self.settings_time()
         s.key("ctrl+q")
+        self.close_typed_console()
         self.assertEqual(s.wait_exit("kavio to quit after Ctrl+Q in the script's box"), 0)
         self.assertGreater(self.settings_time(), before)
 

@@ -55,7 +55,7 @@ TEST(MC, EnglishTableReplacesDefaultsAndMissingKeysFallBack) {
 
 TEST(MC, CatalogueFollowsItsNamingConventions) {
     const auto& entries = MC::Entries();
-    EXPECT_EQ(entries.size(), 745u); // 506 texts, the singular of two counts, a count of bytes and its singular,
+    EXPECT_EQ(entries.size(), 747u); // 506 texts, the singular of two counts, a count of bytes and its singular,
                                      // the note of a report on its way, the names of the eight file labels, the full-disk text,
                                      // the picture types a save can write, the conversion's unwritten copies,
                                      // a script stopped by its time budget, a source a move left behind,
@@ -63,7 +63,8 @@ TEST(MC, CatalogueFollowsItsNamingConventions) {
                                      // (the message, its lines, seven reasons) and a refused gallery folder,
                                      // the Stop button of a script's
                                      // boxes and its window's close question, the welcome's note without a
-                                     // report server; and 205 texts once written into the windows and boxes themselves
+                                     // report server, the plug-in element editor's quit question; and 205 texts once
+                                     // written into the windows and boxes themselves
                                      // (reports, version check, server settings, edit and plug-in dialogs,
                                      // script errors and samples' words, developer windows)
     QSet<QString> keys;

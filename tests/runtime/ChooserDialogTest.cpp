@@ -10,6 +10,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QFileDialog>
 #include <gtest/gtest.h>
 
@@ -111,6 +112,48 @@ TEST(ChooserDialog, TheFileChooserOffersTheFilterAndCancelGivesNil) {
 
     AnswerNextFileDialog([&](QFileDialog& d) { return PickAndAccept(d, dir.path() + QStringLiteral("/a.txt")); });
     EXPECT_EQ(open.ShowModal().NativePath(), dir.path() + QStringLiteral("/a.txt"));
+}
+
+// A chooser given a stop button shows it in Qt's dialog beside OK and
+// Cancel; pressing it runs its action and answers nil, as Cancel does.
+TEST(ChooserDialog, TheStopButtonRunsItsActionAndAnswersNil) {
+    QTemporaryDir dir;
+    for (const bool folder : {true, false}) {
+        SCOPED_TRACE(folder ? "folder chooser" : "file chooser");
+        int pressed = 0;
+        const ChooserStop stop{QStringLiteral("Stop Script"), [&pressed] { ++pressed; }};
+        QStringList captions;
+        AnswerNextFileDialog([&](QFileDialog& d) {
+            QAbstractButton* stopButton = nullptr;
+            for (QAbstractButton* button : d.findChildren<QAbstractButton*>()) {
+                if (!button->isVisible() || button->text().isEmpty()) continue;
+                captions << button->text();
+                if (button->text() == stop.caption) stopButton = button;
+            }
+            // Without one the dialog still ends, and the case fails.
+            if (stopButton)
+                stopButton->click();
+            else
+                d.reject();
+            return true;
+        });
+        FolderItem chosen(dir.path());
+        if (folder) {
+            SelectFolderDialog select;
+            select.InitialDirectory = FolderItem(dir.path());
+            select.Stop = stop;
+            chosen = select.ShowModal();
+        } else {
+            OpenDialog open;
+            open.InitialDirectory = FolderItem(dir.path());
+            open.Stop = stop;
+            chosen = open.ShowModal();
+        }
+        EXPECT_TRUE(chosen.IsNull());
+        EXPECT_EQ(pressed, 1);
+        EXPECT_TRUE(captions.contains(stop.caption)) << captions.join(',').toStdString();
+        EXPECT_TRUE(captions.contains(QStringLiteral("Cancel"))) << captions.join(',').toStdString();
+    }
 }
 
 } // namespace

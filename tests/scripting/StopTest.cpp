@@ -1,10 +1,13 @@
 // Stopping a script on the main thread: the Stop button, Escape and the
-// close button of its message box end a loop of boxes (OK goes on); Escape
+// close button of its message box end a loop of boxes (OK goes on); the
+// choosers and the error boxes of a nested run offer the stop too; Escape
 // ends an endless loop while other input waits; the scripting window's Run
 // button is its Stop button meanwhile. A stop shows no box.
 #include "ScriptingFixture.h"
 
 #include "messages/MC.h"
+#include "runtime/OpenDialog.h"
+#include "runtime/SelectFolderDialog.h"
 #include "runtime/script/ScriptLimits.h"
 #include "scripting/KavioScriptWindow.h"
 
@@ -63,6 +66,68 @@ TEST_F(ScriptStop, TheStopButtonOfAScriptsBoxEndsItsLoop) {
     EXPECT_FALSE(RunScript("Dim i As Integer\rFor i = 1 To 3\rNext\rPrint i").failed);
 }
 
+// A script that opens the same window in a loop: the window's first showing
+// is answered as a user who goes on would (OK, Cancel), the second with its
+// stop. The loop ends there; its outer script shows no box of its own.
+TEST_F(ScriptStop, EveryWindowAScriptOpensInALoopStopsIt) {
+    const QString stop = MC::Msg_Script_StopButton();
+    struct Case {
+        const char* what;
+        QString source;
+        bool box; // a box of the nested run, else a chooser
+    };
+    const Case cases[] = {
+        {"a nested run's run-time error", "Dim r As String\rWhile True\rr = KS_RunScript(\"Dim a(-5) As Integer\")\rWend", true},
+        {"a nested run's compile error", "Dim r As String\rWhile True\rr = KS_RunScript(\"Dim\")\rWend", true},
+        {"the folder chooser", "Dim p As String\rWhile True\rp = KS_SelectFolder\rWend", false},
+        {"the file chooser", "Dim p As String\rWhile True\rp = KS_GetOpenFolderItem\rWend", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompter = std::make_shared<ScriptedPrompter>();
+        const ModMessage::ScopedPrompter boxes(prompter);
+        CloseErrList();
+        int choosers = 0;
+        QStringList stops;
+        // The chooser's own answer first (Cancel), then its stop.
+        const auto choose = [&](const ChooserStop& offered) {
+            stops << offered.caption;
+            if (++choosers == 2 && offered.pressed) offered.pressed();
+            return FolderItem();
+        };
+        const SelectFolderDialog::ScopedRunner folders([&](const SelectFolderDialog& d) { return choose(d.Stop); });
+        const OpenDialog::ScopedRunner files([&](const OpenDialog& d) { return choose(d.Stop); });
+        prompter->AnswerMessage(MessageButton::Action);
+        prompter->AnswerMessage(MessageButton::Alternate);
+        KavioZBScript runner;
+        runner.SetLimits(Bounded(10000));
+        runner.SetSource(c.source);
+        runner.Run();
+        EXPECT_TRUE(runner.Stopped());
+        if (c.box) {
+            ASSERT_EQ(prompter->Messages().size(), 2u);
+            for (const MessageRequest& box : prompter->Messages()) {
+                EXPECT_EQ(box.alternate, stop);
+                EXPECT_EQ(box.escape, MessageButton::Alternate);
+            }
+        } else {
+            EXPECT_EQ(choosers, 2);
+            EXPECT_EQ(stops, QStringList({stop, stop}));
+            EXPECT_TRUE(prompter->Messages().empty());
+        }
+    }
+
+    // A run's own error box comes once the script has ended: nothing to stop.
+    prompter = std::make_shared<ScriptedPrompter>();
+    const ModMessage::ScopedPrompter boxes(prompter);
+    KavioZBScript alone;
+    alone.SetSource("Dim a(-5) As Integer");
+    alone.Run();
+    EXPECT_FALSE(alone.Stopped());
+    ASSERT_EQ(prompter->Messages().size(), 1u);
+    EXPECT_TRUE(prompter->Messages().front().alternate.isEmpty());
+}
+
 // Answers each real box that shows while a script runs, one step of the
 // plan per box; past the plan it stops the runner itself (the fault).
 class BoxDriver {
@@ -101,14 +166,18 @@ private:
 
 TEST_F(ScriptStop, EscapeAndTheCloseButtonOfTheRealBoxStopTheLoopOKGoesOn) {
     const ModMessage::ScopedPrompter real(nullptr);
-    for (const QStringList& plan : {QStringList{"ok", "ok", "escape"}, QStringList{"close"}}) {
-        SCOPED_TRACE(plan.join(' ').toStdString());
-        KavioZBScript runner;
-        runner.SetSource(kBoxLoop);
-        BoxDriver driver(runner, plan);
-        runner.Run();
-        EXPECT_EQ(driver.boxes, plan.size());
-        EXPECT_TRUE(runner.Stopped());
+    // The script's own box, and the error box of a run nested in it.
+    const QString nestedErrors = QStringLiteral("Dim r As String\rWhile True\rr = KS_RunScript(\"Dim a(-5) As Integer\")\rWend");
+    for (const QString& source : {kBoxLoop, nestedErrors}) {
+        for (const QStringList& plan : {QStringList{"ok", "ok", "escape"}, QStringList{"close"}}) {
+            SCOPED_TRACE((source + ' ' + plan.join(' ')).toStdString());
+            KavioZBScript runner;
+            runner.SetSource(source);
+            BoxDriver driver(runner, plan);
+            runner.Run();
+            EXPECT_EQ(driver.boxes, plan.size());
+            EXPECT_TRUE(runner.Stopped());
+        }
     }
 }
 

@@ -1,15 +1,18 @@
-// KavioApplication: the quit path: the picture viewers asked to close, the
-// managers' saves, their end and the wait for quit locks.
+// KavioApplication: the quit path: the windows with unsaved work asked, the
+// picture viewers asked to close, the managers' saves, their end and the
+// wait for quit locks.
 #include "app/shell/KavioApplication.h"
 
 #include "app/shell/AppManagers.h"
 #include "core/errors/ErrMng.h"
 #include "core/errors/LogMng.h"
 #include "folderview/window/ViewerBaseWindow.h"
+#include "runtime/AppQuitting.h"
 #include "scripting/ScriptRuns.h"
 #include "tasks/AppQuitLocker.h"
 #include "viewers/FolderViewerMng.h"
 #include "viewers/PictureViewerAccess.h"
+#include "widgets/windows/UnsavedWork.h"
 #include "widgets/windows/WindowList.h"
 
 #include <QtCore/QEventLoop>
@@ -39,12 +42,16 @@ void WaitInLocalLoop(int ms) {
 bool KavioApplication::Event_CancelClose() {
     if (!PrIsInited) return false;
     LogMng::AddToLog(kSenderApp, QStringLiteral("アプリケーションの終了が要求されました"));
+    const auto cancelled = [] {
+        LogMng::AddToLog(kSenderApp, QStringLiteral("アプリケーションの終了はユーザーによってキャンセルされました"));
+        return true;
+    };
+    // The windows that only ask come first: a Cancel there leaves every
+    // window open, where a picture viewer asked closes.
+    if (!UnsavedWorkWindows::AskAllBeforeQuit()) return cancelled();
     if (const AppManagers::ViewerCloser close = AppManagers::PictureViewerCloser()) {
         for (int64_t index = PictureViewerAccess::CountViewer() - 1; index >= 0; --index) {
-            if (!close(index)) {
-                LogMng::AddToLog(kSenderApp, QStringLiteral("アプリケーションの終了はユーザーによってキャンセルされました"));
-                return true;
-            }
+            if (!close(index)) return cancelled();
         }
     }
     LogMng::AddToLog(kSenderApp, QStringLiteral("アプリケーションの終了要求を受理しました"));
@@ -76,7 +83,8 @@ void KavioApplication::QuitKavio() {
     LogMng::AddToLog(kSenderQuit, QStringLiteral("終了手続きを開始します"));
     AppManagers::Run(QStringLiteral("TerminateKavioQuickLookMng"));
     AppManagers::Run(QStringLiteral("TerminateFolderViewerMng"));
-    // Queued thumbnails are dropped; those being made finish.
+    // Queued thumbnails are dropped; a PNG being decoded for one stops at
+    // its next row.
     AppManagers::Run(QStringLiteral("ThumbnailService.Shutdown"));
     WaitForQuitLocks();
     LogMng::AddToLog(kSenderQuit, QStringLiteral("終了手続きを完了しました"));
@@ -106,6 +114,7 @@ bool KavioApplication::RequestQuit() {
     // during the wait) joins the one running.
     if (quitting_) return true;
     quitting_ = true;
+    AppQuitting::SetQuitting(true);
     bool cancelled = false;
     try {
         cancelled = Event_CancelClose();
@@ -115,6 +124,7 @@ bool KavioApplication::RequestQuit() {
     }
     if (cancelled) {
         quitting_ = false;
+        AppQuitting::SetQuitting(false);
         return false;
     }
     if (exit_)

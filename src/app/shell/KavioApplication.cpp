@@ -4,6 +4,7 @@
 #include "app/menus/AppMenuEnabling.h"
 #include "app/menus/Menu.h"
 #include "app/shell/AppManagers.h"
+#include "runtime/AppQuitting.h"
 #include "runtime/RuntimeStats.h"
 #include "core/errors/ErrMng.h"
 #include "core/errors/LogMng.h"
@@ -246,6 +247,7 @@ void KavioApplication::ResetForTesting() {
     PrIsInited = false;
     IsActive = false;
     quitting_ = false;
+    AppQuitting::SetQuitting(false);
     quitRequested_ = false;
     openingChooser_ = nullptr;
     options_ = StartOptions();

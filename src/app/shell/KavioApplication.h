@@ -13,11 +13,13 @@
 // folder or picture window (before that window goes, so it is restored next
 // time, whether its close button or File > Close closed it; tool, progress
 // and developer windows do not keep the program running), the session's end
-// and SIGTERM / SIGINT all run Event_CancelClose (the picture viewers close,
-// the managers save) and Event_Close (running scripts stopped, the end of
-// the managers, the wait for quit locks, which work in progress holds), then
-// leave the event loop with exit code 0. Before PrIsInited nothing is saved
-// and nothing is waited for.
+// and SIGTERM / SIGINT all run Event_CancelClose (the windows with unsaved
+// work asked, the picture viewers close, the managers save) and Event_Close
+// (running scripts stopped, the end of the managers, the wait for quit
+// locks, which work in progress holds), then leave the event loop with exit
+// code 0. The program counts as quitting (AppQuitting) from the start of the
+// quit until it ends or is cancelled. Before PrIsInited nothing is saved and
+// nothing is waited for.
 //
 // No exception escapes an event handler into the event loop: notify hands it
 // to the error report (Event_UnhandledException) and the program goes on or
@@ -60,7 +62,8 @@ public:
     void ComeForward();
     // Opens the item in the viewer that suits it (KavioViewersMng).
     void Event_OpenDocument(const FolderItem& item);
-    // True cancels the quit: a picture viewer refused to close. Otherwise
+    // True cancels the quit: a window with unsaved work was answered Cancel
+    // (UnsavedWorkWindows) or a picture viewer refused to close. Otherwise
     // the managers have saved (SaveKavio) and false lets the quit go on.
     bool Event_CancelClose();
     // The end of the managers and the wait for quit locks (QuitKavio).

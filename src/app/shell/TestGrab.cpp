@@ -87,12 +87,14 @@ ViewerBaseWindow* CompleteFrontWindow() {
     return window;
 }
 
-// The front picture window once its picture is on show.
+// The front picture window once its picture is on show, read whole.
 WinPictureViewer* CompletePictureWindow() {
     const PictureViewerRef viewer = PictureViewerMng::GetFrontViewer();
     if (!viewer) return nullptr;
     auto* window = qobject_cast<WinPictureViewer*>(viewer->ViewerWindow());
     if (!window || !window->isVisible() || !window->MView()->Image()) return nullptr;
+    // Not while the picture is read: the view shows only part of it.
+    if (const PictureViewerStatusRef tab = window->CurrentStatus(); tab && tab->IsReading()) return nullptr;
     return window;
 }
 
@@ -388,6 +390,11 @@ QString ProbeWindows() {
                     if (const KavioFileRef file = selection->GetFileAtIndex(i))
                         out += QStringLiteral("  selected=") + file->DisplayName() + QLatin1Char('\n');
         }
+        // The size of the picture a picture window's view shows (a stand-in
+        // is smaller than the picture itself).
+        if (const auto* pictureWindow = qobject_cast<const WinPictureViewer*>(window))
+            if (const Picture& shown = pictureWindow->MView()->Image())
+                out += QStringLiteral("  picture=%1x%2\n").arg(shown->Width()).arg(shown->Height());
         // A drag started in this window and not dropped yet.
         if (!window->findChildren<QDrag*>().isEmpty()) out += QStringLiteral("  dragging=1\n");
         ProbeDragOver(window, out);

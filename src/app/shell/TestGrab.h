@@ -27,7 +27,9 @@ void StartIfAsked(std::function<void()> quit);
 // UIBlockingRecorder ticking every 10 ms saw it (over at most the last
 // minute); the recorder starts afresh with each answer. Then one block a
 // window: "window=<title>", then indented lines "class=", "geometry=x,y,w,h"
-// (the screen's coordinates), "active=1", "dragging=1" while a drag started
+// (the screen's coordinates), "active=1", for a picture window
+// "picture=<w>x<h>" (the size of the picture its view shows, none while
+// there is none), "dragging=1" while a drag started
 // in it has not ended, "dragover=<class>" for the widget in it that a drag is
 // over (where the drag's last enter or move event went), for a folder window
 // "folder=", "tab=" and "selected=" (the selected items' names), and the

@@ -82,7 +82,9 @@ PicMenuFacts ReadPicMenuFacts(const PictureViewerInterface& vif, const PictureVi
     f.tab = tab;
     if (tab->File) {
         try {
-            f.picture = tab->GetImg();
+            // While the picture is read in the background the items that
+            // need it stay off: the pass does not wait for the read.
+            f.picture = tab->ImgWithoutWaiting();
         } catch (const std::exception& e) {
             LogMng::AddToLog(QStringLiteral("PictureViewerBaseWindow"),
                              QStringLiteral("EnableMenuItems: no picture: ") + ErrMng::MessageOf(e));

@@ -7,9 +7,7 @@
 #include "picture/viewer/AdjustableSlider.h"
 #include "picture/viewer/PictureViewerInterface.h"
 #include "picture/viewer/PictureViewerTabBar.h"
-#include "platform/imaging/ImageFile.h"
 #include "runtime/RuntimeException.h"
-#include "viewers/PictureViewerSettings.h"
 #include "widgets/windows/EventProvideWindow.h"
 
 #include <QtCore/QEvent>
@@ -67,20 +65,10 @@ void SetupScrollBar(DefaultScrollBar* bar) {
 
 QString SizeText(int64_t w, int64_t h) { return QString::number(w) + QLatin1Char('*') + QString::number(h); }
 
-// The picture's size as the tab will show it, from the file's header alone:
-// turned by its orientation unless pictures are read as stored. 0 by 0
-// without a readable file.
-Coordinates::sSize HeaderSizeOf(const PictureViewerStatus& tab) {
-    if (!tab.File) return {};
-    const DictionaryRef properties =
-        OSLib::GetImageSourceCopyProperties(tab.File->GetFolderItem(), false);
-    if (!properties) return {};
-    Coordinates::sSize size{properties->Lookup(QStringLiteral("PixelWidth"), 0).IntegerValue(),
-                            properties->Lookup(QStringLiteral("PixelHeight"), 0).IntegerValue()};
-    const int64_t orientation = properties->Lookup(QStringLiteral("Orientation"), 1).IntegerValue();
-    if (orientation >= 5 && orientation <= 8 && !PictureViewerSettings::ShouldUseDefaultOpenAsPicture())
-        std::swap(size.w, size.h);
-    return size;
+// The zoom that fits a picture of `picture` pixels into `view`, never above
+// 100 %.
+double FitZoom(QSize view, QSize picture) {
+    return std::min(1.0, std::min(double(view.width()) / picture.width(), double(view.height()) / picture.height()));
 }
 
 } // namespace
@@ -177,6 +165,7 @@ void WinPictureViewer::CreateControls() {
 void WinPictureViewer::Event_ViewerStatusChanged(const PictureWindowStatusRef& status) {
     bool toolBarMoved = false, tabBarMoved = false, panelMoved = false;
     MBeforeUpdateMemberPos(status, toolBarMoved, tabBarMoved, panelMoved);
+    MStartReading(status->GetStatus());
     MUpdateTab(status);
     MUpdatePanel(status->GetStatus(), status);
     MUpdateScroll(status->GetStatus());
@@ -246,35 +235,53 @@ QString WinPictureViewer::MakeStatusInfoText(const PictureViewerStatusRef& tab) 
     // A picture not read yet: its size from the file's header, so that tabs
     // not shown keep no decoded picture.
     Coordinates::sSize size;
-    if (const EditablePictureRef img = tab->Img())
+    if (const EditablePictureRef img = tab->Img()) {
         size = {img->Width(), img->Height()};
-    else
-        size = HeaderSizeOf(*tab);
+    } else {
+        const QSize header = tab->HeaderSize();
+        size = {header.width(), header.height()};
+    }
     QString text = SizeText(size.w, size.h);
     if (tab->Scale > 0) text += QLatin1Char('@') + QString::number(std::llround(tab->Scale * 100)) + QLatin1Char('%');
     return text;
 }
 
-double WinPictureViewer::StandInZoom(const PictureViewerStatusRef& tab) const {
-    const QSize full = tab->StandInFullSize();
-    if (!tab->StandIn() || full.isEmpty()) return 0;
-    return std::min(1.0, std::min(double(mView_->width()) / full.width(), double(mView_->height()) / full.height()));
+double WinPictureViewer::ReadingZoom(const PictureViewerStatusRef& tab) const {
+    const QSize full = tab->ReadingSize();
+    return full.isEmpty() ? 0 : FitZoom(mView_->size(), full);
 }
 
-bool WinPictureViewer::MUpdateStandIn(const PictureViewerStatusRef& tab, const PictureWindowStatusRef& status) {
-    if (tab->Scale > 0 || tab->Img()) return false;
-    const std::weak_ptr<PictureViewerInterface> vif = VIF();
-    const auto loaded = [vif] {
-        if (const auto viewer = vif.lock()) viewer->Redraw(true);
+void WinPictureViewer::MStartReading(const PictureViewerStatusRef& tab) {
+    if (!tab || !tab->File || tab->Img()) return;
+    const QSize view = mView_->size();
+    const double ratio = mView_->BackingScaleFactor();
+    PictureCopyRequest copy;
+    copy.size = [view, ratio](QSize picture) {
+        return picture.isEmpty() ? QSize() : MivoImgView::CopySize(picture, FitZoom(view, picture), ratio);
     };
-    if (!tab->ShowStandIn(mView_->size(), loaded)) return false;
-    const Picture standIn = tab->StandIn();
+    // What is not decoded yet looks like the view's background.
+    copy.pending = mView_->BackgroundColor.rgba();
+    const std::weak_ptr<PictureViewerInterface> vif = VIF();
+    tab->StartReading(std::move(copy), [vif] {
+        if (const auto viewer = vif.lock()) viewer->Redraw(true);
+    });
+}
+
+bool WinPictureViewer::MUpdateWhileReading(const PictureViewerStatusRef& tab, const PictureWindowStatusRef& status) {
+    if (!tab->IsReading()) return false;
+    // The copy as far as it has come, drawn where the picture will be, its
+    // own zoomed copy; nothing before the first part is decoded.
+    const Picture grown = tab->StandIn();
     bool redraw = false;
-    if (mView_->Image() != standIn) {
-        // At the zoom that fits the picture itself, scaled by the stand-in's
-        // reduction: both take the same place on screen.
-        mView_->SetResizeScale(StandInZoom(tab) * tab->StandInFullSize().width() / standIn->Width());
-        mView_->SetImage(standIn);
+    if (mView_->Image() != grown) {
+        if (grown) {
+            const double ratio = mView_->BackingScaleFactor();
+            double zoom = FitZoom(mView_->size(), tab->ReadingSize()) * tab->ReadingSize().width() / grown->Width();
+            // Made at the size it takes on screen: pixel for pixel.
+            if (std::abs(zoom * ratio - 1.0) < 1e-6) zoom = 1.0 / ratio;
+            mView_->SetResizeScale(zoom);
+        }
+        mView_->SetImage(grown, grown);
         mView_->SetScrollXY(0, 0);
         redraw = true;
     }
@@ -288,20 +295,19 @@ bool WinPictureViewer::MUpdateStandIn(const PictureViewerStatusRef& tab, const P
 
 void WinPictureViewer::MUpdatePanel(const PictureViewerStatusRef& tab, const PictureWindowStatusRef& status) {
     Need(tab, "current tab status");
-    if (MUpdateStandIn(tab, status)) return;
+    if (MUpdateWhileReading(tab, status)) return;
     bool redraw = false;
     bool thumbnail = false;
     const Picture picture = tab->GetImg()->Picture(false);
     if (mView_->Image() != picture) {
         // The zoom before the picture: the view makes its drawing copy at
-        // the zoom it has when it takes the picture.
+        // the zoom it has when it takes the picture (or takes the one made
+        // with a picture read in the background).
         if (picture) {
-            const double zoom = tab->Scale > 0 ? tab->Scale
-                                               : std::min(1.0, std::min(double(mView_->width()) / picture->Width(),
-                                                                        double(mView_->height()) / picture->Height()));
+            const double zoom = tab->Scale > 0 ? tab->Scale : FitZoom(mView_->size(), picture->Image().size());
             mView_->SetResizeScale(zoom);
         }
-        mView_->SetImage(picture);
+        mView_->SetImage(picture, tab->TakePictureCopy());
         redraw = true;
         thumbnail = true;
     }
@@ -363,8 +369,8 @@ void WinPictureViewer::MUpdateScroll(const PictureViewerStatusRef& tab) {
 
 void WinPictureViewer::MUpdateScaleSlider(const PictureViewerStatusRef& tab) {
     if (VIF()) {
-        // While the stand-in shows, the zoom the picture will be shown at.
-        const double zoom = tab && tab->Scale <= 0 && tab->StandIn() ? StandInZoom(tab) : CurrentStatus()->Scale;
+        // While the picture is read, the zoom it will be shown at.
+        const double zoom = tab && tab->Scale <= 0 && tab->IsReading() ? ReadingZoom(tab) : CurrentStatus()->Scale;
         if (std::abs(zoom - mScale_->AdjustedValue()) >= 0.01) mScale_->SetAdjustedValue(zoom);
     }
     const QString text = QString::number(std::llround(mScale_->AdjustedValue() * 100)) + QLatin1Char('%');

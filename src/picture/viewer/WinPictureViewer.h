@@ -135,14 +135,19 @@ private:
                                 bool& panelMoved);
     void MUpdateTab(const PictureWindowStatusRef& status);
     void MUpdatePanel(const PictureViewerStatusRef& tab, const PictureWindowStatusRef& status);
-    // A picture not read yet, at the zoom that fits: its stand-in shown while
-    // a worker reads it (PictureViewerStatus::ShowStandIn), swapped for the
-    // picture in the same place once read. False when the picture itself is
-    // to be shown.
-    bool MUpdateStandIn(const PictureViewerStatusRef& tab, const PictureWindowStatusRef& status);
-    // The zoom that fits the tab's picture in the view while its stand-in
-    // shows; 0 without a stand-in.
-    double StandInZoom(const PictureViewerStatusRef& tab) const;
+    // A large picture not read yet goes to the workers
+    // (PictureViewerStatus::StartReading) with the size of the view's copy
+    // at the zoom that fits; first of all, so that its decode starts before
+    // anything else of the refresh.
+    void MStartReading(const PictureViewerStatusRef& tab);
+    // While the tab's picture is read: its zoomed copy as far as it has come
+    // (or nothing) where the picture will be, swapped for the picture in
+    // the same place once read. False when the picture itself is to be
+    // shown.
+    bool MUpdateWhileReading(const PictureViewerStatusRef& tab, const PictureWindowStatusRef& status);
+    // The zoom that fits the tab's picture in the view while it is read; 0
+    // when it is not read in the background.
+    double ReadingZoom(const PictureViewerStatusRef& tab) const;
     void MUpdateScroll(const PictureViewerStatusRef& tab);
     void MUpdateScaleSlider(const PictureViewerStatusRef& tab);
     // The tab being left: its thumbnail drawn from the view, its picture released.

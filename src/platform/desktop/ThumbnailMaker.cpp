@@ -4,6 +4,7 @@
 #include "platform/desktop/ThumbnailService.h"
 #include "platform/files/FdFile.h"
 
+#include "platform/imaging/DecodeWatch.h"
 #include "platform/imaging/Exiv2.h"
 #include "platform/imaging/JpegEighth.h"
 #include "platform/imaging/PngReduced.h"
@@ -109,6 +110,7 @@ QImage ScaledDecode(const FolderItem& file, int maxEdge) {
     std::unique_ptr<FdFile> device;
     const std::unique_ptr<QImageReader> reader = ReaderFor(file, device);
     if (!reader) return QImage();
+    imaging::NoteDecode(file.PathBytes());
     reader->setAutoTransform(true);
     const QSize declared = reader->size();
     if (!declared.isValid()) {
@@ -166,7 +168,7 @@ void ReleaseDecodeBuffers() {
     malloc_trim(0);
 }
 
-QImage MakeThumbnailImage(const FolderItem& file, int maxEdge) {
+QImage MakeThumbnailImage(const FolderItem& file, int maxEdge, const std::atomic<bool>* stop) {
     if (maxEdge < 1 || file.IsNull()) return QImage();
     KeepDecodeBuffers();
     int orientation = 1;
@@ -182,8 +184,9 @@ QImage MakeThumbnailImage(const FolderItem& file, int maxEdge) {
     const imaging::PngReduced png = imaging::DecodePngReduced(file.PathBytes(), [maxEdge](QSize stored) {
         const QSize fitted = FitInside(stored, maxEdge);
         return fitted == stored ? QSize() : fitted;
-    });
+    }, stop);
     if (!png.image.isNull()) return ApplyExifOrientation(png.image, orientation);
+    if (stop && stop->load(std::memory_order_relaxed)) return QImage();
     return ScaledDecode(file, maxEdge);
 }
 

@@ -47,6 +47,8 @@ struct ThumbnailService::Pool {
     std::vector<std::thread> threads;
     int64_t nextId = 0;
     bool stopping = false;
+    // Set with stopping: the thumbnails being made end early.
+    std::atomic<bool> halting{false};
 
     // A pool thread: takes jobs until the pool stops.
     void Run(const ThumbnailService& service);
@@ -127,10 +129,11 @@ QImage ThumbnailService::Make(const FolderItem& file, int maxEdge, int timeoutMs
 
 QImage ThumbnailService::MakeNow(const FolderItem& file, int maxEdge) const {
     if (maxEdge < 1 || file.IsNull()) return QImage();
-    if (!options_.useCache) return MakeThumbnailImage(file, maxEdge);
+    const std::atomic<bool>* stop = &pool_->halting;
+    if (!options_.useCache) return MakeThumbnailImage(file, maxEdge, stop);
     ThumbnailCache::SourceFacts facts = ThumbnailCache::FactsOf(file);
     if (!facts.ok) return QImage(); // missing, or no plain file
-    if (InsideCache(file)) return MakeThumbnailImage(file, maxEdge);
+    if (InsideCache(file)) return MakeThumbnailImage(file, maxEdge, stop);
     const int sizeClass = ThumbnailCache::SizeClassFor(maxEdge);
     if (sizeClass) {
         const QImage cached = ThumbnailCache::Lookup(facts, sizeClass);
@@ -139,7 +142,9 @@ QImage ThumbnailService::MakeNow(const FolderItem& file, int maxEdge) const {
     if (ThumbnailCache::IsKnownFailure(facts)) return QImage();
     // Made at the class size, so that every later request of the class,
     // ours or another program's, is served from the cache.
-    const QImage made = MakeThumbnailImage(file, sizeClass ? sizeClass : maxEdge);
+    const QImage made = MakeThumbnailImage(file, sizeClass ? sizeClass : maxEdge, stop);
+    // Stopped, not failed: nothing is remembered of the file.
+    if (stop->load(std::memory_order_relaxed)) return QImage();
     if (made.isNull()) {
         ThumbnailCache::StoreFailure(facts);
         return made;
@@ -186,6 +191,7 @@ void ThumbnailService::Shutdown() {
         std::lock_guard lock(pool_->mutex);
         if (pool_->stopping && pool_->threads.empty()) return;
         pool_->stopping = true;
+        pool_->halting = true;
         dropped.swap(pool_->queue);
     }
     pool_->wake.notify_all();

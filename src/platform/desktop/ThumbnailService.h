@@ -18,6 +18,7 @@
 #include "runtime/FolderItem.h"
 
 #include <QtGui/QImage>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -30,7 +31,9 @@ namespace kavio {
 // picture we can read. The first call raises glibc's mmap and trim
 // thresholds for the process, so that decode buffers of some megabytes are
 // reused from one picture to the next instead of mapped afresh each time.
-QImage MakeThumbnailImage(const FolderItem& file, int maxEdge);
+// Once `stop` (when given) is set, a PNG's decode ends at its next row and
+// the answer is null.
+QImage MakeThumbnailImage(const FolderItem& file, int maxEdge, const std::atomic<bool>* stop = nullptr);
 
 // Gives the heap kept free for the decode buffers back to the system
 // (glibc's malloc_trim), for the moment no more thumbnails are coming: the
@@ -72,8 +75,10 @@ public:
     // The thumbnail by the caches and makers, on the calling thread.
     QImage MakeNow(const FolderItem& file, int maxEdge) const;
 
-    // Cancels everything queued and joins the threads. Later requests call
-    // back at once with a null image.
+    // Cancels everything queued, stops the thumbnails being made (a large
+    // PNG's decode ends at its next row: a quit does not wait for it) and
+    // joins the threads. Later requests call back at once with a null image;
+    // a thumbnail stopped so is not remembered as a failure.
     void Shutdown();
     size_t PendingCount() const;
 

@@ -251,4 +251,6 @@ void AreaRowReducer::AddRow(const uint32_t* row) {
 
 QImage AreaRowReducer::Result() const { return d_ ? d_->out : QImage(); }
 
+int AreaRowReducer::CompleteRows() const { return d_ ? d_->firstOpen : 0; }
+
 } // namespace kavio::imaging

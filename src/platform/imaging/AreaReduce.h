@@ -46,6 +46,8 @@ public:
     // The result (ARGB32 premultiplied) once every source row was added;
     // rows of it not yet complete are left black.
     QImage Result() const;
+    // How many rows of the result, from the top, are complete.
+    int CompleteRows() const;
 
 private:
     struct Data;

@@ -1,7 +1,10 @@
 #include "platform/imaging/ImageFile.h"
 
 #include "core/errors/ErrMng.h"
+#include "platform/imaging/AreaReduce.h"
 #include "platform/imaging/BytesFile.h"
+#include "platform/imaging/DecodeWatch.h"
+#include "platform/imaging/DecodedRows.h"
 #include "platform/imaging/ExifReader.h"
 #include "platform/imaging/HugePageImage.h"
 #include "platform/imaging/ImageEncoder.h"
@@ -27,12 +30,6 @@ namespace {
 void EnsureReaderLimit() {
     static std::once_flag once;
     std::call_once(once, [] { QImageReader::setAllocationLimit(kReaderAllocationLimitMB); });
-}
-
-bool SizeAllowed(QSize s) {
-    return s.width() >= 1 && s.height() >= 1 && s.width() <= PictureObject::kMaxSide &&
-           s.height() <= PictureObject::kMaxSide &&
-           int64_t(s.width()) * int64_t(s.height()) <= PictureObject::kMaxPixels;
 }
 
 // Draws the premultiplied pixels over white in place, as a drawing into a new
@@ -65,6 +62,7 @@ DecodedImage DecodeWith(QImageReader& reader, QSize maxSize);
 
 DecodedImage DecodeFirstImage(const QString& path, QSize maxSize) {
     EnsureReaderLimit();
+    NoteDecode(QFile::encodeName(path));
     QImageReader reader(path);
     return DecodeWith(reader, maxSize);
 }
@@ -77,6 +75,7 @@ DecodedImage DecodeFirstImage(const FolderItem& file, QSize maxSize) {
         return out;
     }
     EnsureReaderLimit();
+    NoteDecode(file.PathBytes());
     QImageReader reader(opened.Device());
     return DecodeWith(reader, maxSize);
 }
@@ -94,7 +93,7 @@ DecodedImage DecodeWith(QImageReader& reader, QSize maxSize) {
     const QSize declared = reader.size();
     if (declared.isValid()) {
         out.storedSize = declared;
-        if (!SizeAllowed(declared)) {
+        if (!PictureSizeAllowed(declared)) {
             out.tooLarge = true;
             out.error = QStringLiteral("the image declares %1 x %2 pixels, more than a picture may hold")
                             .arg(declared.width())
@@ -122,7 +121,7 @@ DecodedImage DecodeWith(QImageReader& reader, QSize maxSize) {
     }
     if (!declared.isValid()) {
         out.storedSize = image.size();
-        if (!SizeAllowed(image.size())) {
+        if (!PictureSizeAllowed(image.size())) {
             out.tooLarge = true;
             out.error = QStringLiteral("the image holds more pixels than a picture may hold");
             return out;
@@ -204,28 +203,73 @@ namespace {
                                  0, std::move(cause));
 }
 
+// The picture of a decoded image: premultiplied, turned upright by the
+// orientation, and, unless asStored, drawn over white where it has alpha.
+// Null when turning fails.
+QImage UprightPixels(QImage image, int orientation, bool flatten) {
+    QImage upright = imaging::ApplyOrientation(imaging::ToPremultiplied(std::move(image)), orientation);
+    if (upright.isNull()) return upright;
+    upright = imaging::ToPremultiplied(std::move(upright));
+    if (flatten) imaging::FlattenOverWhite(upright);
+    return upright;
+}
+
 // Decodes, turns upright and makes the picture; shared by the readers. The
 // runtime's reader (asStored) leaves the orientation and the transparency.
-Picture OpenUpright(const FolderItem& file, QSize maxSize, QString* whyNot, bool asStored = false) {
+// With a copy asked for, also the copy (see OpenAsPictureWithCopy).
+Picture OpenUpright(const FolderItem& file, QSize maxSize, QString* whyNot, bool asStored = false,
+                    const PictureCopyRequest* request = nullptr, Picture* copy = nullptr) {
     if (whyNot) whyNot->clear();
     if (file.IsNull() || !file.Exists()) return nullptr;
-    imaging::DecodedImage decoded = imaging::DecodeFirstImage(file, maxSize);
     const int orientation = asStored ? 1 : imaging::ReadOrientation(file);
-    if (decoded.tooLarge) RaiseTooLarge(imaging::OrientedSize(decoded.storedSize, orientation));
-    if (decoded.image.isNull()) {
+    imaging::DecodedWithCopy decoded;
+    if (request && request->size) {
+        // The copy is reduced as stored: its size turned back.
+        imaging::PartialCopies partial;
+        partial.pending = request->pending;
+        if (request->partial) {
+            // Opaque parts are left as they are by the drawing over white.
+            partial.arrived = [&](const QImage& grown) {
+                request->partial(
+                    PictureObject::FromImage(UprightPixels(grown, orientation, !asStored), 72.0, 72.0, 32, false));
+            };
+        }
+        decoded = imaging::DecodeFirstImageWithCopy(
+            file,
+            [&](QSize stored) {
+                return imaging::OrientedSize(request->size(imaging::OrientedSize(stored, orientation)), orientation);
+            },
+            partial);
+    } else {
+        decoded.decoded = imaging::DecodeFirstImage(file, maxSize);
+    }
+    if (decoded.decoded.tooLarge) RaiseTooLarge(imaging::OrientedSize(decoded.decoded.storedSize, orientation));
+    if (decoded.decoded.image.isNull()) {
         if (whyNot) {
             const QString reason = imaging::NoDecoderReason(file);
-            *whyNot = reason.isEmpty() ? decoded.error : reason;
+            *whyNot = reason.isEmpty() ? decoded.decoded.error : reason;
         }
         return nullptr;
     }
-    const bool alpha = decoded.image.hasAlphaChannel();
-    QImage upright = imaging::ApplyOrientation(imaging::ToPremultiplied(std::move(decoded.image)), orientation);
-    if (upright.isNull()) RaiseTooLarge(imaging::OrientedSize(decoded.storedSize, orientation));
-    upright = imaging::ToPremultiplied(std::move(upright));
-    if (asStored) return PictureObject::FromImage(std::move(upright), 72.0, 72.0, 32, alpha);
-    if (alpha) imaging::FlattenOverWhite(upright);
-    return PictureObject::FromImage(std::move(upright), 72.0, 72.0, 32, false);
+    const bool alpha = decoded.decoded.image.hasAlphaChannel();
+    const bool flatten = alpha && !asStored;
+    QImage upright = UprightPixels(std::move(decoded.decoded.image), orientation, flatten);
+    if (upright.isNull()) RaiseTooLarge(imaging::OrientedSize(decoded.decoded.storedSize, orientation));
+    if (copy) {
+        QImage reduced;
+        if (!decoded.copy.isNull()) {
+            reduced = UprightPixels(std::move(decoded.copy), orientation, flatten);
+        } else if (request && request->size) {
+            // Read the general way: reduced from the picture itself.
+            const QSize size = request->size(upright.size());
+            if (!size.isEmpty() && size.width() <= upright.width() && size.height() <= upright.height())
+                reduced = imaging::AreaReduce(upright, size);
+        }
+        *copy = reduced.isNull() ? nullptr
+                                 : PictureObject::FromImage(std::move(reduced), 72.0, 72.0, 32, alpha && asStored);
+    }
+    // Moved: a second holder would make the resolution's setting copy it.
+    return PictureObject::FromImage(std::move(upright), 72.0, 72.0, 32, alpha && asStored);
 }
 
 // A path given as text: its bytes as Qt makes them.
@@ -249,6 +293,12 @@ Picture OpenAsPictureAsStored(const FolderItem& file, QString* whyNot) { return 
 
 Picture OpenAsPicture(const FolderItem& file, PictureFileReading reading, QString* whyNot) {
     return OpenUpright(file, {}, whyNot, reading == PictureFileReading::AsStored);
+}
+
+Picture OpenAsPictureWithCopy(const FolderItem& file, PictureFileReading reading, const PictureCopyRequest& request,
+                              Picture* copy, QString* whyNot) {
+    if (copy) *copy = nullptr;
+    return OpenUpright(file, {}, whyNot, reading == PictureFileReading::AsStored, &request, copy);
 }
 
 Picture OpenAsPictureByQuickLook(const QString& path) {

@@ -7,6 +7,7 @@
 #include "platform/cocoa/Foundation.h"
 #include "runtime/FolderItem.h"
 #include "runtime/Picture.h"
+#include "runtime/PictureCopyRequest.h"
 #include "runtime/PictureFileReading.h"
 #include "runtime/Variant.h"
 
@@ -15,11 +16,21 @@
 #include <QtCore/QStringList>
 #include <QtGui/QImage>
 
+#include <functional>
+
 namespace kavio::imaging {
 
 // The allocation limit given to Qt's image readers, in megabytes: room for a
 // picture of PictureObject::kMaxPixels at 4 bytes a pixel.
 constexpr int kReaderAllocationLimitMB = 1024;
+
+// Whether a picture of `size` may be made: both sides at least 1 and at most
+// PictureObject::kMaxSide, at most PictureObject::kMaxPixels pixels.
+inline bool PictureSizeAllowed(QSize size) {
+    return size.width() >= 1 && size.height() >= 1 && size.width() <= PictureObject::kMaxSide &&
+           size.height() <= PictureObject::kMaxSide &&
+           int64_t(size.width()) * int64_t(size.height()) <= PictureObject::kMaxPixels;
+}
 
 struct DecodedImage {
     QImage image;        // null when nothing was decoded
@@ -81,6 +92,16 @@ Picture OpenAsPictureAsStored(const FolderItem& file, QString* whyNot = nullptr)
 
 // The file read by one of the two readers above.
 Picture OpenAsPicture(const FolderItem& file, PictureFileReading reading, QString* whyNot = nullptr);
+// The same picture, and in `copy` the picture reduced by area to the size
+// the request answers for the picture's (upright) size, made from the same
+// decode: for a JPEG or PNG from its rows as they arrive, on a thread of its
+// own while the decode goes on (imaging::DecodeFirstImageWithCopy); for
+// another file from the picture once decoded. No copy (null) when the size
+// answered is empty or larger than the picture, or when there is no picture.
+// The copy also grows as the rows arrive when the request asks for it (a
+// JPEG or PNG only; see imaging::PartialCopies). Raises as OpenAsPicture.
+Picture OpenAsPictureWithCopy(const FolderItem& file, PictureFileReading reading, const PictureCopyRequest& request,
+                              Picture* copy, QString* whyNot = nullptr);
 
 // The properties of the file's first image: "PixelWidth", "PixelHeight",
 // "Orientation", "DPIWidth", "DPIHeight", "ColorModel", "Depth", "HasAlpha"

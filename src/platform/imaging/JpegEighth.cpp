@@ -1,5 +1,7 @@
 #include "platform/imaging/JpegEighth.h"
 
+#include "platform/imaging/DecodeWatch.h"
+#include "platform/imaging/DecodedRows.h"
 #include "platform/imaging/ImageFile.h"
 #include "runtime/Picture.h"
 
@@ -27,6 +29,12 @@ struct ErrorManager {
 // Warnings (a premature end, extraneous bytes) do not stop the decode and go
 // nowhere: libjpeg would print them on stderr.
 void OnMessage(j_common_ptr, int) {}
+
+// Whether the file starts as a JPEG does (its first three bytes read).
+bool StartsAsJpeg(std::FILE* file) {
+    unsigned char start[3] = {};
+    return std::fread(start, 1, 3, file) == 3 && start[0] == 0xFF && start[1] == 0xD8 && start[2] == 0xFF;
+}
 
 // Rows of the eighth-size picture. Kept per thread and reused, so a folder of
 // pictures costs one allocation, not one per picture.
@@ -126,12 +134,83 @@ bool DecodeScaled(std::FILE* file, ReductionFor reductionFor, RowsFor rowsFor, v
     return out->width > 0 && out->height > 0;
 }
 
+// Decodes the whole picture into the rows `sink` gives, telling it as they
+// arrive. Holds nothing but plain data while libjpeg may jump out of it.
+RowDecode DecodeRows(std::FILE* file, const QByteArray& path, RowSink& sink, QString* error) {
+    jpeg_decompress_struct cinfo;
+    ErrorManager errors;
+    cinfo.err = jpeg_std_error(&errors.pub);
+    errors.pub.error_exit = OnError;
+    errors.pub.emit_message = OnMessage;
+    volatile bool started = false; // rows were asked for: a failure is no refusal
+    if (setjmp(errors.jump)) {
+        char message[JMSG_LENGTH_MAX] = {};
+        (*cinfo.err->format_message)(reinterpret_cast<j_common_ptr>(&cinfo), message);
+        *error = QString::fromLocal8Bit(message);
+        jpeg_destroy_decompress(&cinfo);
+        return started ? RowDecode::kFailed : RowDecode::kNotTaken;
+    }
+    jpeg_create_decompress(&cinfo);
+    cinfo.mem->max_memory_to_use = long(kReaderAllocationLimitMB) * 1024 * 1024;
+    jpeg_stdio_src(&cinfo, file);
+    if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
+        jpeg_destroy_decompress(&cinfo);
+        return RowDecode::kNotTaken;
+    }
+    const int64_t w = cinfo.image_width, h = cinfo.image_height;
+    const bool colours = cinfo.jpeg_color_space == JCS_GRAYSCALE || cinfo.jpeg_color_space == JCS_YCbCr ||
+                         cinfo.jpeg_color_space == JCS_RGB;
+    // A picture too large is refused here and told by the general reader.
+    if (!colours || !PictureSizeAllowed(QSize(int(w), int(h)))) { // a JPEG's sides take 16 bits
+        jpeg_destroy_decompress(&cinfo);
+        return RowDecode::kNotTaken;
+    }
+    // Qt's reader's settings (the accurate integer transform and smooth
+    // chroma upsampling are libjpeg's defaults), so the pixels are its own.
+    cinfo.out_color_space = JCS_EXT_BGRX; // QImage's RGB32 in memory, grey too
+    started = true;
+    NoteDecode(path);
+    jpeg_start_decompress(&cinfo);
+    const RowTarget target = sink.Begin(QSize(int(w), int(h)), QImage::Format_RGB32);
+    if (!target.bits) longjmp(errors.jump, 1);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW rows[16];
+        const int want = int(std::min<JDIMENSION>(16, cinfo.output_height - cinfo.output_scanline));
+        for (int i = 0; i < want; ++i) rows[i] = target.bits + qsizetype(cinfo.output_scanline + JDIMENSION(i)) * target.stride;
+        jpeg_read_scanlines(&cinfo, rows, JDIMENSION(want));
+        sink.Arrived(int(cinfo.output_scanline));
+    }
+    // What follows the picture is not wanted.
+    jpeg_abort_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return RowDecode::kDone;
+}
+
 } // namespace
+
+RowDecode DecodeJpegRows(const QByteArray& path, RowSink& sink, QString* error) {
+    std::FILE* file = path.isEmpty() ? nullptr : std::fopen(path.constData(), "rbe");
+    if (!file) return RowDecode::kNotTaken;
+    if (!StartsAsJpeg(file) || std::fseek(file, 0, SEEK_SET) != 0) {
+        std::fclose(file);
+        return RowDecode::kNotTaken;
+    }
+    QString message;
+    const RowDecode result = DecodeRows(file, path, sink, &message);
+    std::fclose(file);
+    if (error) *error = message;
+    return result;
+}
 
 QImage DecodeJpegEighth(const QByteArray& path, int box) {
     if (box < 1 || path.isEmpty()) return QImage();
     std::FILE* file = std::fopen(path.constData(), "rbe");
     if (!file) return QImage();
+    if (!StartsAsJpeg(file) || std::fseek(file, 0, SEEK_SET) != 0) {
+        std::fclose(file);
+        return QImage();
+    }
+    NoteDecode(path);
     Decoded decoded;
     const auto eighth = [](int64_t w, int64_t h, const void* context) {
         return std::max(w, h) >= 8 * int64_t(*static_cast<const int*>(context)) ? 8 : 0;
@@ -150,40 +229,6 @@ QImage DecodeJpegEighth(const QByteArray& path, int box) {
     if (decoded.width <= box && decoded.height <= box) return image.copy(); // off the scratch
     const QSize target = image.size().scaled(box, box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
     return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-}
-
-int JpegReductionFor(QSize stored, QSize atLeast) {
-    for (const int denom : {8, 4, 2}) {
-        // libjpeg rounds a reduced side up.
-        if ((stored.width() + denom - 1) / denom >= atLeast.width() &&
-            (stored.height() + denom - 1) / denom >= atLeast.height())
-            return denom;
-    }
-    return 1;
-}
-
-QImage DecodeJpegReduced(const QByteArray& path, QSize atLeast) {
-    if (atLeast.isEmpty() || path.isEmpty()) return QImage();
-    std::FILE* file = std::fopen(path.constData(), "rbe");
-    if (!file) return QImage();
-    struct Context {
-        QSize atLeast;
-        QImage image;
-    } context{atLeast, QImage()};
-    const auto reduction = [](int64_t w, int64_t h, const void* c) {
-        const int denom = JpegReductionFor(QSize(int(w), int(h)), static_cast<const Context*>(c)->atLeast);
-        return denom > 1 ? denom : 0; // the full size is the general reader's
-    };
-    const auto rowsFor = [](const Decoded& size, void* c) -> uchar* {
-        auto* ctx = static_cast<Context*>(c);
-        ctx->image = QImage(size.width, size.height, size.grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
-        if (ctx->image.isNull() || ctx->image.bytesPerLine() != size.stride) return nullptr;
-        return ctx->image.bits();
-    };
-    Decoded decoded;
-    const bool ok = DecodeScaled(file, reduction, rowsFor, &context, &decoded);
-    std::fclose(file);
-    return ok ? context.image : QImage();
 }
 
 } // namespace kavio::imaging

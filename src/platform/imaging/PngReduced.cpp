@@ -1,6 +1,9 @@
 #include "platform/imaging/PngReduced.h"
 
 #include "platform/imaging/AreaReduce.h"
+#include "platform/imaging/DecodeWatch.h"
+#include "platform/imaging/DecodedRows.h"
+#include "platform/imaging/ImageFile.h"
 #include "runtime/Picture.h"
 
 #include <png.h>
@@ -41,7 +44,16 @@ struct ReducedRead {
     std::vector<uint32_t> rows; // one row, or every row of an interlaced file
     PngReduced* out = nullptr;
     PngFailure failure;
+    const std::atomic<bool>* stop = nullptr;
 };
+
+// The caller no longer wants the picture (the program quits): the decode
+// ends at the row it reached.
+void EndIfStopped(png_structp png, ReducedRead* work) {
+    if (!work->stop || !work->stop->load(std::memory_order_relaxed)) return;
+    work->failure.message = QStringLiteral("stopped");
+    png_longjmp(png, 1);
+}
 
 // Sets up the transformations to 8-bit BGRA (QImage's ARGB32 in memory).
 void ReadAsArgb32(png_structp png, png_infop info, bool* alpha) {
@@ -105,8 +117,10 @@ bool DecodeRows(ReducedRead* work) {
         // Each pass refines rows already read: the rows are gathered whole.
         work->rows.assign(width * size_t(stored.height()), 0);
         for (int pass = 0; pass < passes; ++pass)
-            for (int y = 0; y < stored.height(); ++y)
+            for (int y = 0; y < stored.height(); ++y) {
+                EndIfStopped(png, work);
                 png_read_row(png, reinterpret_cast<png_bytep>(work->rows.data() + width * size_t(y)), nullptr);
+            }
         for (int y = 0; y < stored.height(); ++y) {
             uint32_t* row = work->rows.data() + width * size_t(y);
             if (alpha) PremultiplyRow(row, stored.width());
@@ -115,6 +129,7 @@ bool DecodeRows(ReducedRead* work) {
     } else {
         work->rows.assign(width, 0);
         for (int y = 0; y < stored.height(); ++y) {
+            EndIfStopped(png, work);
             png_read_row(png, reinterpret_cast<png_bytep>(work->rows.data()), nullptr);
             if (alpha) PremultiplyRow(work->rows.data(), stored.width());
             work->reducer->AddRow(work->rows.data());
@@ -125,9 +140,81 @@ bool DecodeRows(ReducedRead* work) {
     return true;
 }
 
+// What DecodeWholeRows works on, plain data only (libpng may jump out).
+struct WholeRead {
+    QByteArray path;
+    std::FILE* file = nullptr;
+    RowSink* sink = nullptr;
+    bool started = false; // rows were asked for: a failure is no refusal
+    PngFailure failure;
+};
+
+// Decodes every row into the sink, as RGB32 (no transparency) or ARGB32 as
+// Qt's reader gives them; refuses what it does not take before any row.
+RowDecode DecodeWholeRows(WholeRead* work) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &work->failure, OnPngReadError, OnPngReadWarning);
+    if (!png) return RowDecode::kNotTaken;
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+        return work->started ? RowDecode::kFailed : RowDecode::kNotTaken;
+    }
+    png_init_io(png, work->file);
+    png_set_sig_bytes(png, 8);
+    png_read_info(png, info);
+    const QSize stored(int(png_get_image_width(png, info)), int(png_get_image_height(png, info)));
+    // Larger pictures, 16-bit components and interlaced files are the
+    // general reader's.
+    if (!PictureSizeAllowed(stored) || png_get_bit_depth(png, info) > 8 ||
+        png_get_interlace_type(png, info) != PNG_INTERLACE_NONE) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return RowDecode::kNotTaken;
+    }
+    bool alpha = false;
+    ReadAsArgb32(png, info, &alpha);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != size_t(stored.width()) * 4) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return RowDecode::kNotTaken;
+    }
+    work->started = true;
+    NoteDecode(work->path);
+    const RowTarget target = work->sink->Begin(stored, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (!target.bits) {
+        work->failure.message = QStringLiteral("out of memory");
+        png_longjmp(png, 1);
+    }
+    for (int y = 0; y < stored.height(); ++y) {
+        png_read_row(png, target.bits + qsizetype(y) * target.stride, nullptr);
+        if ((y & 15) == 15 || y + 1 == stored.height()) work->sink->Arrived(y + 1);
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    return RowDecode::kDone;
+}
+
 } // namespace
 
-PngReduced DecodePngReduced(const QByteArray& path, const std::function<QSize(QSize stored)>& sizeFor) {
+RowDecode DecodePngRows(const QByteArray& path, RowSink& sink, QString* error) {
+    std::FILE* file = path.isEmpty() ? nullptr : std::fopen(path.constData(), "rbe");
+    if (!file) return RowDecode::kNotTaken;
+    png_byte signature[8];
+    if (std::fread(signature, 1, sizeof signature, file) != sizeof signature || png_sig_cmp(signature, 0, 8) != 0) {
+        std::fclose(file);
+        return RowDecode::kNotTaken;
+    }
+    WholeRead work;
+    work.path = path;
+    work.file = file;
+    work.sink = &sink;
+    const RowDecode result = DecodeWholeRows(&work);
+    std::fclose(file);
+    if (result == RowDecode::kFailed && error)
+        *error = work.failure.message.isEmpty() ? QStringLiteral("cannot decode the PNG file") : work.failure.message;
+    return result;
+}
+
+PngReduced DecodePngReduced(const QByteArray& path, const std::function<QSize(QSize stored)>& sizeFor,
+                            const std::atomic<bool>* stop) {
     PngReduced out;
     std::FILE* file = path.isEmpty() ? nullptr : std::fopen(path.constData(), "rbe");
     if (!file) {
@@ -140,10 +227,12 @@ PngReduced DecodePngReduced(const QByteArray& path, const std::function<QSize(QS
         out.error = QStringLiteral("not a PNG file");
         return out;
     }
+    NoteDecode(path);
     ReducedRead work;
     work.file = file;
     work.sizeFor = &sizeFor;
     work.out = &out;
+    work.stop = stop;
     const bool decoded = DecodeRows(&work);
     std::fclose(file);
     if (!decoded) {

@@ -2,8 +2,8 @@
 // one after another and each is reduced by area (AreaRowReducer) as it
 // arrives, so the picture is never held at full size. An interlaced file is
 // the exception: its rows come in seven passes and are gathered whole first.
-// For thumbnails and for the first, reduced view of a large PNG; the full
-// picture is still read by the general reader.
+// For thumbnails. Also a PNG decoded whole with its rows handed over as they
+// arrive (DecodePngRows), for a reduced copy made while the decode goes on.
 //
 // Colours as the general reader gives them: 8 bits a component (16-bit
 // components are rounded to 8), palettes, grey and transparency keys
@@ -20,9 +20,13 @@
 #include <QtCore/QString>
 #include <QtGui/QImage>
 
+#include <atomic>
 #include <functional>
 
 namespace kavio::imaging {
+
+class RowSink;
+enum class RowDecode;
 
 struct PngReduced {
     QImage image;     // ARGB32 premultiplied at the size asked; null on failure
@@ -35,7 +39,17 @@ struct PngReduced {
 // `sizeFor` answers for its stored size. Refused (null image) when the file
 // is no PNG, when it declares more pixels than a picture may hold, when
 // `sizeFor` answers an empty size or one larger than the stored size, and
-// on any decoding error.
-PngReduced DecodePngReduced(const QByteArray& path, const std::function<QSize(QSize stored)>& sizeFor);
+// on any decoding error. Ended with the error "stopped" at the next row once
+// `stop` (when given) is set.
+PngReduced DecodePngReduced(const QByteArray& path, const std::function<QSize(QSize stored)>& sizeFor,
+                            const std::atomic<bool>* stop = nullptr);
+
+// The PNG file at `path` decoded whole, with the pixels Qt's reader gives
+// (RGB32 without transparency, else ARGB32 not premultiplied; checksums
+// verified), into the rows `sink` gives (DecodedRows.h), told as they
+// arrive. Not taken: no PNG, 16-bit components, interlaced, larger than a
+// picture may be. Failed (`error` set): a decoding error once the rows were
+// asked for.
+RowDecode DecodePngRows(const QByteArray& path, RowSink& sink, QString* error);
 
 } // namespace kavio::imaging

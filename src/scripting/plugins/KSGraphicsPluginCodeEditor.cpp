@@ -304,24 +304,32 @@ void KSGraphicsPluginCodeEditor::PushButton1_Action() {
 
 // ---- closing ----
 
-// True refuses the close.
-bool KSGraphicsPluginCodeEditor::Event_CancelClose() {
-    if (!save_->isEnabled()) return false;
+bool KSGraphicsPluginCodeEditor::HoldsUnsavedWork() const { return save_->isEnabled(); }
+
+// Save, Don't Save or Cancel: true when the window may go.
+bool KSGraphicsPluginCodeEditor::AskBeforeQuit() {
+    if (!HoldsUnsavedWork()) return true;
     const MessageButton answer = ModMessage::Msg_ShowMessage_3_Button(
         MC::Msg_Plugin_SaveBeforeClose_q(),
         MC::Msg_Plugin_UnsavedAppliesOnce(), MC::Save(),
         MC::DontSave(), MC::Cancel(), 2);
     switch (answer) {
     case MessageButton::Alternate:
-        return true;
+        return false;
     case MessageButton::Action:
         PBSave_Action();
         // A save that failed (its message shown) keeps the script here.
-        return save_->isEnabled();
+        return !save_->isEnabled();
     default:
-        save_->setEnabled(false);
-        return false;
+        return true;
     }
+}
+
+// True refuses the close.
+bool KSGraphicsPluginCodeEditor::Event_CancelClose() {
+    if (!AskBeforeQuit()) return true;
+    save_->setEnabled(false);
+    return false;
 }
 
 void KSGraphicsPluginCodeEditor::Event_Close() {
@@ -361,13 +369,18 @@ void KSGraphicsPluginCodeEditor::AddMenuHandlers() {
     };
     // The settings dialog is modal, so the menu bar's shortcuts (whose
     // windows it blocks) do not reach the editor: it takes the items' keys
-    // itself and runs its own handlers.
-    for (const char* name : {"EditSelectAll", "FileClose", "FileSaveSeve"}) {
+    // itself and runs its own handlers, and the quit key runs the
+    // application's quit (which asks this editor first).
+    for (const char* name : {"EditSelectAll", "FileClose", "FileSaveSeve", "FileQuit"}) {
         const QString item = QString::fromLatin1(name);
         const MenuItem* menuItem = Menus::Item(item);
         if (!menuItem || menuItem->shortcut().isEmpty()) continue;
         auto* shortcut = new QShortcut(menuItem->shortcut(), this);
         shortcut->setContext(Qt::WindowShortcut);
+        if (item == QLatin1String("FileQuit")) {
+            connect(shortcut, &QShortcut::activated, this, [item] { Menus::Dispatch(Menus::Item(item)); });
+            continue;
+        }
         connect(shortcut, &QShortcut::activated, this, [this, item] {
             if (!CommandEnabled(item)) return;
             if (MenuWindow* own = MenuWindow::Find(this)) own->Handlers.Run(item, 0);

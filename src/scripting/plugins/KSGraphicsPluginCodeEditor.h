@@ -17,11 +17,14 @@
 // got. Text the program puts in (opening, Revert) is no edit.
 //
 // Closing with unsaved changes asks whether to save; a save that fails keeps
-// the window open. While the editor is open it holds one of the dialog's
+// the window open. Quitting asks the same (UnsavedWork); the quit key works
+// in the editor, which the modal dialog's block keeps from the menu bar. While the editor is open it holds one of the dialog's
 // locks (the dialog refuses OK and Cancel while any editor is open).
 //
 // Main thread only.
 #pragma once
+
+#include "widgets/windows/UnsavedWork.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
@@ -35,7 +38,7 @@ namespace kavio {
 class DragableCanvas;
 class KSGraphicsPluginWindow;
 
-class KSGraphicsPluginCodeEditor : public QWidget {
+class KSGraphicsPluginCodeEditor : public QWidget, public UnsavedWork {
 public:
     static constexpr int kWidth = 536;
     static constexpr int kHeight = 452;
@@ -78,6 +81,10 @@ public:
     int LineHeight() const;
     // The script area's text as the dialog and the file get it.
     QString ScriptText() const;
+
+    // Changes the script file has not got (Save enabled).
+    bool HoldsUnsavedWork() const override;
+    bool AskBeforeQuit() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -161,6 +161,7 @@ void KSGraphicsPluginSettingEditor::InitWithPPref(std::shared_ptr<PlanePrefs> pr
             element.Set(property.first, PPref->GetPrefForKey(name + QLatin1Char('.') + property.first));
     }
     info_->setText(PPref->GetPrefForKey(QStringLiteral("PluginInfo")));
+    KeepAsSaved();
     UpdateList();
     ModalHook::ShowModal(*this);
 }
@@ -308,15 +309,45 @@ bool KSGraphicsPluginSettingEditor::Save() {
     }
     if (!doc.Save()) return false;
     *PPref = doc;
+    KeepAsSaved();
     return true;
 }
 
-void KSGraphicsPluginSettingEditor::PushButton3_Action() {
-    if (!Save()) {
-        ModMessage::Msg_ShowMessage(MC::Msg_Plugin_CannotSaveSettings(),
-                                    PPref ? PPref->PrefFile() : QString(), MC::OK(), QString(), 3);
-        return;
+bool KSGraphicsPluginSettingEditor::SaveOrTell() {
+    if (Save()) return true;
+    ModMessage::Msg_ShowMessage(MC::Msg_Plugin_CannotSaveSettings(),
+                                PPref ? PPref->PrefFile() : QString(), MC::OK(), QString(), 3);
+    return false;
+}
+
+void KSGraphicsPluginSettingEditor::KeepAsSaved() {
+    savedElems_ = ArrElem;
+    savedInfo_ = info_->text();
+}
+
+bool KSGraphicsPluginSettingEditor::HoldsUnsavedWork() const {
+    return PPref && (ArrElem != savedElems_ || info_->text() != savedInfo_);
+}
+
+bool KSGraphicsPluginSettingEditor::AskBeforeQuit() {
+    if (!HoldsUnsavedWork()) return true;
+    switch (ModMessage::Msg_ShowMessage_3_Button(MC::Msg_Plugin_SaveSettingsBeforeQuit_q(),
+                                                 MC::Msg_Plugin_UnsavedSettingsLost(), MC::Save(), MC::DontSave(),
+                                                 MC::Cancel(), 2)) {
+    case MessageButton::Action:
+        // Saved as by Create: the caller keeps what was written (a new
+        // plug-in is not removed again).
+        if (!SaveOrTell()) return false;
+        UserSelectOk = true;
+        return true;
+    case MessageButton::Cancel: return true;
+    default: break;
     }
+    return false;
+}
+
+void KSGraphicsPluginSettingEditor::PushButton3_Action() {
+    if (!SaveOrTell()) return;
     UserSelectOk = true;
     done(QDialog::Accepted);
 }

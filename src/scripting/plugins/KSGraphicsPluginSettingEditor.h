@@ -11,7 +11,10 @@
 // Only Create writes: the document is emptied and rewritten (its script
 // keys kept, the elements renumbered from 0 in list order) and saved; a
 // save that fails shows a stop message and keeps the window open.
-// UserSelectOk tells the caller whether Create saved.
+// UserSelectOk tells the caller whether Create saved. Cancel drops the edits
+// without asking; a quit while elements or the information text differ from
+// the document asks Save, Don't Save or Cancel (UnsavedWork), Save writing
+// as Create does.
 //
 // The element list (LBElem) shows name and type; the property list (LBProp)
 // the selected element's properties, their values editable in place (a
@@ -25,6 +28,7 @@
 
 #include "core/prefs/PlanePrefs.h"
 #include "runtime/DialogRunner.h"
+#include "widgets/windows/UnsavedWork.h"
 
 #include <QtCore/QList>
 #include <QtCore/QPair>
@@ -48,12 +52,13 @@ public:
     QString Get(const QString& property) const;
     void Set(const QString& property, const QString& value);
     const QList<QPair<QString, QString>>& Properties() const { return properties_; }
+    bool operator==(const PluginSettingElement&) const = default;
 
 private:
     QList<QPair<QString, QString>> properties_;
 };
 
-class KSGraphicsPluginSettingEditor : public QDialog {
+class KSGraphicsPluginSettingEditor : public QDialog, public UnsavedWork {
 public:
     // Replaces the modal wait of InitWithPPref (tests drive the window);
     // empty restores exec().
@@ -96,12 +101,20 @@ public:
     // Whether the name can be a new element's (message shown when not).
     bool AcceptsNewName(const QString& name) const;
 
+    // Elements or the information text other than the document's.
+    bool HoldsUnsavedWork() const override;
+    bool AskBeforeQuit() override;
+
 protected:
     void reject() override;
 
 private:
     int SelectedIndex() const;
     void SelectRow(int row);
+    // Save, with the stop message when the file could not be written.
+    bool SaveOrTell();
+    // What the document holds, as the window shows it when nothing was edited.
+    void KeepAsSaved();
 
     QTableWidget* elems_ = nullptr;
     QTableWidget* props_ = nullptr;
@@ -114,6 +127,8 @@ private:
     QPushButton* up_ = nullptr;
     QPushButton* down_ = nullptr;
     bool filling_ = false;
+    std::vector<PluginSettingElement> savedElems_;
+    QString savedInfo_;
 };
 
 } // namespace kavio

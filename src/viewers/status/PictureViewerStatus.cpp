@@ -7,13 +7,17 @@
 #include "messages/MC.h"
 #include "model/ModelClasses.h"
 #include "picture/edit/MPicMng.h"
+#include "platform/desktop/ThumbnailCache.h"
+#include "platform/desktop/ThumbnailService.h"
 #include "runtime/RuntimeException.h"
 #include "tasks/Task.h"
 #include "tasks/TaskMng.h"
 #include "viewers/PictureViewerMng.h"
 #include "viewers/PictureViewerSettings.h"
-#include "viewers/status/PictureStandIn.h"
+#include "viewers/status/PictureReadPlan.h"
 #include "viewers/status/StoredValue.h"
+
+#include <QtGui/QPainter>
 
 #include <mutex>
 
@@ -51,17 +55,41 @@ QString StoredText(const Variant& value) {
     return value.StringValue();
 }
 
-// The worker that reads the pictures shown first by their stand-ins.
+// The worker that reads pictures in the background.
 const std::shared_ptr<TaskMng>& LoadingWorker() {
     static const std::shared_ptr<TaskMng> worker = TaskMng::Create(1, 5); // the user waits for it
     return worker;
+}
+
+// The tab preview's edge, and the preview the thumbnail cache holds for the
+// file, drawn fitted into a picture of that edge; null when it holds none.
+constexpr int kPreviewEdge = 256;
+
+Picture FittedPreview(const QImage& image) {
+    if (image.isNull()) return nullptr;
+    Picture picture = PictureObject::CreateWithAlpha(kPreviewEdge, kPreviewEdge);
+    QPainter g(&picture->Image());
+    g.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    const QSize size = image.size().scaled(kPreviewEdge, kPreviewEdge, Qt::KeepAspectRatio).boundedTo(image.size());
+    g.drawImage(QRect(QPoint((kPreviewEdge - size.width()) / 2, (kPreviewEdge - size.height()) / 2), size), image);
+    return picture;
+}
+
+Picture CachedPreview(const FolderItem& item) {
+    if (item.IsNull()) return nullptr;
+    const ThumbnailCache::SourceFacts facts = ThumbnailCache::FactsOf(item);
+    const int sizeClass = ThumbnailCache::SizeClassFor(kPreviewEdge);
+    if (!facts.ok || !sizeClass) return nullptr;
+    return FittedPreview(ThumbnailCache::Lookup(facts, sizeClass));
 }
 
 } // namespace
 
 PictureViewerStatus::~PictureViewerStatus() { LogMng::AddToLog(kPictureStatusSender, QStringLiteral("Closed")); }
 
-EditablePictureRef PictureViewerStatus::GetImg() {
+EditablePictureRef PictureViewerStatus::GetImg() { return ReadImg({}, nullptr); }
+
+EditablePictureRef PictureViewerStatus::ReadImg(const PictureCopyRequest& request, Picture* copy) {
     if (EditablePictureRef made = Img()) return made;
     std::lock_guard read(readMutex_);
     if (EditablePictureRef made = Img()) return made; // read meanwhile on the other thread
@@ -69,47 +97,82 @@ EditablePictureRef PictureViewerStatus::GetImg() {
     const FolderItem item = File->GetFolderItem();
     // Read again (after a release) the way it was read first.
     const PictureFileReading reading = PictureViewerMng::PictureReading();
-    const Picture picture = File->Exists() ? PictureViewerMng::OpenPicture(item, reading) : nullptr;
+    const Picture picture = File->Exists() ? PictureViewerMng::OpenPicture(item, reading, request, copy) : nullptr;
     auto made = std::make_shared<EditablePicture>(PictureViewerSettings::MaxUndoCount(), picture, item, reading);
     std::lock_guard lock(imgMutex_);
     img_ = made;
     return img_;
 }
 
-bool PictureViewerStatus::ShowStandIn(QSize view, std::function<void()> loaded) {
-    if (read_.load() == Read::kRunning) return standIn_ != nullptr;
+const PictureReadPlan& PictureViewerStatus::Plan() const {
+    const bool asStored = PictureViewerSettings::ShouldUseDefaultOpenAsPicture();
+    if (planFile_ != File || planAsStored_ != asStored) {
+        plan_ = File ? PlanPictureRead(File->GetFolderItem()) : PictureReadPlan();
+        planFile_ = File;
+        planAsStored_ = asStored;
+    }
+    return plan_;
+}
+
+QSize PictureViewerStatus::HeaderSize() const { return Plan().fullSize; }
+
+EditablePictureRef PictureViewerStatus::ImgWithoutWaiting() { return IsReading() ? Img() : GetImg(); }
+
+bool PictureViewerStatus::StartReading(PictureCopyRequest copy, std::function<void()> changed) {
+    if (read_.load() == Read::kRunning) return true;
     if (read_.load() == Read::kEnded || Img() || !File) return false;
-    const PictureStandInPlan plan = PlanPictureStandIn(File->GetFolderItem(), view);
-    if (plan.IsNull()) return false;
+    const PictureReadPlan& plan = Plan();
+    if (!plan.background) return false;
     read_ = Read::kRunning;
-    // Weak until the read starts: a tab closed before it is not read.
+    readingSize_ = plan.fullSize;
+    // Weak until the read starts: a tab closed before is not read.
     const std::weak_ptr<PictureViewerStatus> weak = std::static_pointer_cast<PictureViewerStatus>(shared_from_this());
     LoadingWorker()->AddTask(std::make_shared<TCall>(
-        [weak, loaded = std::move(loaded)] {
-            const auto self = weak.lock();
+        [weak, copy, changed] {
+            auto self = weak.lock();
             if (!self) return; // the tab is gone
+            PictureCopyRequest request = copy;
+            // The copy as it grows goes to the window, the latest one when
+            // several came before the main thread took one; a late one is
+            // dropped.
+            request.partial = [weak, changed](const Picture& partial) {
+                const auto status = weak.lock();
+                if (!status) return;
+                {
+                    std::lock_guard lock(status->partialMutex_);
+                    status->partial_ = partial;
+                    if (std::exchange(status->partialPosted_, true)) return;
+                }
+                MainThreadCallbackExecutor::Post([status, changed] {
+                    Picture latest;
+                    {
+                        std::lock_guard lock(status->partialMutex_);
+                        latest = std::exchange(status->partial_, nullptr);
+                        status->partialPosted_ = false;
+                    }
+                    if (!status->IsReading()) return;
+                    status->standIn_ = latest;
+                    if (changed) changed();
+                });
+            };
+            Picture made;
             try {
-                self->GetImg();
+                self->ReadImg(request, &made);
             } catch (...) {
                 // The main thread's next GetImg tries again and reports it.
                 ErrMng::LogCaught(kPictureStatusSender, QStringLiteral("background read"));
             }
             // The status goes on the main thread, where its last holder may
             // let it go.
-            MainThreadCallbackExecutor::Post([self, loaded] {
+            MainThreadCallbackExecutor::Post([self = std::move(self), made, changed] {
                 self->read_ = Read::kEnded;
                 self->standIn_ = nullptr;
-                if (loaded) loaded();
+                self->pictureCopy_ = made;
+                if (changed) changed();
             });
         },
         QString()));
-    // The full read has started; the stand-in is decoded meanwhile, on the
-    // other core. Without one (neither a JPEG nor a PNG, or unreadable) the
-    // caller's GetImg waits for that read.
-    const PictureStandIn standIn = ReadPictureStandIn(plan);
-    standIn_ = standIn.picture;
-    standInFullSize_ = standIn.fullSize;
-    return standIn_ != nullptr;
+    return true;
 }
 
 EditablePictureRef PictureViewerStatus::Img() const {
@@ -132,12 +195,35 @@ void PictureViewerStatus::ReleaseImg() {
 
 Picture PictureViewerStatus::GetThumbnail() const {
     if (thumbnail_) return thumbnail_;
-    if (File) {
-        thumbnail_ = OwnCopy(File->Preview(true, false, 1.0));
-        if (!thumbnail_) thumbnail_ = OwnCopy(File->Icon(false));
+    if (File && !File->Exists()) {
+        thumbnail_ = OwnCopy(File->Preview(true, false, 1.0)); // the picture of a missing file: nothing decoded
+    } else if (File) {
+        thumbnail_ = CachedPreview(File->GetFolderItem());
+        if (!thumbnail_) {
+            AskForPreview();
+            thumbnail_ = OwnCopy(File->Icon(false));
+        }
     }
     if (!thumbnail_) thumbnail_ = MPicMng::NewMPicture(250, 250, 32, 1, 1);
     return thumbnail_;
+}
+
+void PictureViewerStatus::AskForPreview() const {
+    // A tab being read or shown gets the view drawn into its thumbnail.
+    if (previewAsked_ || read_.load() != Read::kNotStarted || Img()) return;
+    const std::weak_ptr<const PictureViewerStatus> weak =
+        std::static_pointer_cast<const PictureViewerStatus>(weak_from_this().lock());
+    if (weak.expired()) return; // a status no one shares: no window to show it in
+    previewAsked_ = true;
+    ThumbnailService::Shared().Request(File->GetFolderItem(), kPreviewEdge, [weak](int64_t, const QImage& image) {
+        if (image.isNull()) return;
+        MainThreadCallbackExecutor::Post([weak, image] {
+            const auto self = std::const_pointer_cast<PictureViewerStatus>(weak.lock());
+            if (!self || self->read_.load() != Read::kNotStarted || self->Img()) return;
+            self->thumbnail_ = FittedPreview(image);
+            if (const PictureViewerRef viewer = PictureViewerMng::GetViewerFromStatus(self)) viewer->Redraw();
+        });
+    });
 }
 
 QString PictureViewerStatus::GetDisplayName() const {

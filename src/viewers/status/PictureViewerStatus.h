@@ -19,16 +19,18 @@
 //
 // Threads: the main thread owns the fields. GetImg is also called by the
 // tab's edits on the picture viewers' worker once the picture exists, and
-// by the loading worker (LoadImgInBackground); it is guarded, a first call
-// made on two threads reads the file once, and Img never waits for a read.
-// GetEditor is guarded too.
+// the loading worker reads the picture (StartReading); the read is guarded,
+// a first call made on two threads reads the file once, and Img never waits
+// for a read. GetEditor is guarded too.
 #pragma once
 
 #include "core/geometry/Coordinates.h"
 #include "model/KavioFile.h"
 #include "picture/viewer/document/EditablePicture.h"
+#include "runtime/PictureCopyRequest.h"
 #include "viewers/PictureViewerEditorIF.h"
 #include "viewers/status/ItemStatus.h"
+#include "viewers/status/PictureReadPlan.h"
 
 #include <QtCore/QSize>
 
@@ -36,6 +38,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace kavio {
 
@@ -69,22 +72,36 @@ public:
     // for a read under way.
     EditablePictureRef Img() const;
 
-    // A picture not read yet, first shown reduced (main thread). Reads the
-    // stand-in for a view of `view` pixels (ReadPictureStandIn) and starts
-    // GetImg on the loading worker; `loaded` runs on the main thread once
-    // that read ended, well or not (unless the status is gone by then). True
-    // while the stand-in is to be shown: from the call that made it until
-    // the read ended. The read starts as soon as the file's header tells
-    // that a stand-in is wanted (PlanPictureStandIn), before the stand-in
-    // is decoded. False when the picture was read or tried already, when no
-    // stand-in is wanted (nothing started: the caller reads the picture
-    // itself), and when the stand-in could not be decoded (the caller's
-    // GetImg then waits for the read under way).
-    bool ShowStandIn(QSize view, std::function<void()> loaded);
-    // The stand-in of ShowStandIn (main thread): its picture and the full
-    // picture's size; null once the picture was read.
+    // --- reading in the background (main thread)
+    // Starts reading a picture not read yet on the loading worker when it is
+    // worth it (PlanPictureRead: kBackgroundReadMinPixels and more), with
+    // the zoomed copy `copy` asks for (its size at the zoom that fits, the
+    // colour of what is not decoded yet) made from the same decode. Nothing
+    // is decoded on the calling thread. `changed` runs on the main thread
+    // each time the copy has grown (StandIn) and once the read ended, well
+    // or not (unless the status is gone by then). True while the read runs
+    // (from the call that started it until it ended); False when the picture
+    // was read or tried already, and when it is to be read at once (the
+    // caller's GetImg then reads it).
+    bool StartReading(PictureCopyRequest copy, std::function<void()> changed);
+    // True from StartReading's start of a read until that read ended.
+    bool IsReading() const { return read_.load() == Read::kRunning; }
+    // The picture's size (as shown) while it is read; empty otherwise.
+    QSize ReadingSize() const { return IsReading() ? readingSize_ : QSize(); }
+    // While the read runs, the copy as far as it has come (at the copy's
+    // size); null before and after.
     Picture StandIn() const { return standIn_; }
-    QSize StandInFullSize() const { return standInFullSize_; }
+    // The zoomed copy made with the picture the read gave, handed over once
+    // (null afterwards, or when none was made).
+    Picture TakePictureCopy() { return std::exchange(pictureCopy_, nullptr); }
+    // The picture's size as the tab shows it (turned by its orientation
+    // unless pictures are read as stored), from the file's header: read
+    // once per file and way of reading (main thread). Empty without a
+    // readable file.
+    QSize HeaderSize() const;
+    // GetImg, unless a read runs: then the editable picture only when made
+    // (nullptr meanwhile), never waiting for the read.
+    EditablePictureRef ImgWithoutWaiting();
     // Drops the current picture of the editable picture from memory; it is
     // read again when wanted.
     void ReleaseImg();
@@ -96,9 +113,13 @@ public:
 
     // --- ItemStatus
     QString GetDebugString() const override { return QString(); }
-    // Made on the first call and kept: a copy of the file's preview, else of
-    // its icon when one is at hand, else a blank 250 x 250 picture. The copy
-    // is the tab's own: the window draws the view into it.
+    // Made on the first call and kept: a copy of the file's preview when the
+    // thumbnail cache holds one, else of its icon when one is at hand, else
+    // a blank 250 x 250 picture. The copy is the tab's own: the window draws
+    // the view into it. Nothing is decoded here: without a cached preview,
+    // one is asked for in the background for a tab whose picture is not
+    // read, and takes the place of the first picture once it arrives, when
+    // that tab is still not read (its window is then redrawn).
     Picture GetThumbnail() const override;
     void InitAppearance(const ItemStatusRef&) override {}
     // Keeps the picture itself, unscaled.
@@ -117,11 +138,28 @@ private:
     mutable Picture thumbnail_;
     mutable std::mutex imgMutex_; // guards img_
     EditablePictureRef img_;
+    // The plan of the read of the tab's file (cached, see HeaderSize).
+    const PictureReadPlan& Plan() const;
+    // The editable picture, read now (with the copy asked for, if any).
+    EditablePictureRef ReadImg(const PictureCopyRequest& request, Picture* copy);
+    void AskForPreview() const;
+
     std::mutex readMutex_; // held while the file is read: one read at a time
     enum class Read { kNotStarted, kRunning, kEnded };
     std::atomic<Read> read_{Read::kNotStarted}; // the background read
-    Picture standIn_; // main thread
-    QSize standInFullSize_;
+    // Main thread:
+    QSize readingSize_;
+    // The copy as it grows, from the reading thread to the main thread.
+    std::mutex partialMutex_;
+    Picture partial_;
+    bool partialPosted_ = false;
+    // HeaderSize's last answer, for this file read this way.
+    mutable PictureReadPlan plan_;
+    mutable KavioFileRef planFile_;
+    mutable bool planAsStored_ = false;
+    Picture standIn_;
+    Picture pictureCopy_;
+    mutable bool previewAsked_ = false;
     std::mutex editorMutex_; // guards editor_
     PictureViewerEditorRef editor_;
 };

@@ -350,3 +350,20 @@ TEST(ThumbnailService, AFileThatCannotBeThumbnailedIsDecodedOnceUntilItChanges) 
     SetMtime(path, 1700000001);
     EXPECT_TRUE(Near(Center(service.MakeNow(FolderItem(path), 128)), QColor(200, 200, 20), kThumbTolerance));
 }
+
+// A quit stops the thumbnails being made instead of waiting for them: after
+// Shutdown a large PNG's decode ends at once with no thumbnail, and the file
+// is not remembered as one that cannot be thumbnailed.
+TEST(ThumbnailService, AThumbnailStoppedByShutdownIsNoFailure) {
+    test::ScopedXdgHome xdg;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("large.png");
+    ASSERT_TRUE(Filled(1200, 900, QColor(30, 160, 90)).save(path, "PNG"));
+    const QString failure = ThumbnailCache::FailureFileFor(ThumbnailCache::UriForPath(path));
+    ThumbnailService stopped(ThumbnailService::Options{1, true, 16});
+    stopped.Shutdown();
+    EXPECT_TRUE(stopped.MakeNow(FolderItem(path), 128).isNull());
+    EXPECT_FALSE(QFile::exists(failure));
+    ThumbnailService running(ThumbnailService::Options{1, true, 16});
+    EXPECT_TRUE(Near(Center(running.MakeNow(FolderItem(path), 128)), QColor(30, 160, 90), kThumbTolerance));
+}

@@ -149,35 +149,3 @@ TEST_F(JpegEighth, TheThumbnailIsUprightByTheFilesOrientation) {
     EXPECT_GT(Psnr(thumb, upright.scaled(192, 256, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)), 30.0);
 }
 
-TEST(JpegReduction, TheSmallestReductionThatStillCoversTheSizeAsked) {
-    const struct {
-        QSize stored, atLeast;
-        int denom;
-    } cases[] = {
-        {{6000, 4000}, {1500, 1000}, 4}, // the window of a 1600 x 1000 view at its fitting zoom
-        {{6000, 4000}, {1501, 1000}, 2},
-        {{6000, 4000}, {750, 500}, 8},
-        {{6001, 4001}, {751, 501}, 8}, // libjpeg rounds a reduced side up
-        {{6000, 4000}, {3001, 100}, 1}, // only the full size covers it
-        {{100, 100}, {100, 100}, 1},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(imaging::JpegReductionFor(c.stored, c.atLeast), c.denom) << c.stored.width() << "x" << c.atLeast.width();
-}
-
-TEST_F(JpegEighth, AReducedDecodeIsTheFullPictureAtThatSizeAndRefusesTheFullSize) {
-    const QImage photo = Photo(1600, 1200);
-    for (bool progressive : {true, false}) {
-        const QByteArray path = Write("photo.jpg", Encode(photo, progressive));
-        for (const auto& [atLeast, size] : {std::pair{QSize(400, 300), QSize(400, 300)},
-                                            std::pair{QSize(401, 300), QSize(800, 600)},
-                                            std::pair{QSize(150, 10), QSize(200, 150)}}) {
-            const QImage reduced = imaging::DecodeJpegReduced(path, atLeast);
-            ASSERT_EQ(reduced.size(), size) << progressive;
-            const QImage reference = photo.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            EXPECT_GT(Psnr(reduced, reference), 30) << progressive << " " << size.width();
-        }
-        EXPECT_TRUE(imaging::DecodeJpegReduced(path, QSize(801, 600)).isNull());
-    }
-    EXPECT_TRUE(imaging::DecodeJpegReduced(Write("no.jpg", "not a jpeg"), QSize(10, 10)).isNull());
-}

@@ -12,6 +12,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -134,6 +135,30 @@ TEST(PngReduced, RefusesWhatItCannotReduceAndSaysWhy) {
         const PngReduced reduced = DecodePngReduced(QFile::encodeName(c.path), [&](QSize) { return c.size; });
         EXPECT_TRUE(reduced.image.isNull());
         EXPECT_FALSE(reduced.error.isEmpty());
+    }
+}
+
+// The caller stops wanting the picture while its rows come (the program
+// quits): the decode ends at the next row, for plain and interlaced files.
+TEST(PngReduced, AStopEndsTheDecodeAtTheNextRow) {
+    QTemporaryDir dir;
+    const QString plain = dir.filePath(QStringLiteral("plain.png"));
+    ASSERT_TRUE(Scene(120, 90).save(plain, "PNG"));
+    const QString interlaced = dir.filePath(QStringLiteral("interlaced.png"));
+    ASSERT_TRUE(WriteInterlaced(interlaced, Scene(120, 90)));
+    for (const QString& path : {plain, interlaced}) {
+        SCOPED_TRACE(path.toStdString());
+        std::atomic<bool> stop{false};
+        // Set once the header is read, before the first row.
+        const PngReduced reduced = DecodePngReduced(QFile::encodeName(path), [&](QSize stored) {
+            stop = true;
+            return ThirdOf(stored);
+        }, &stop);
+        EXPECT_TRUE(reduced.image.isNull());
+        EXPECT_EQ(reduced.error, QStringLiteral("stopped"));
+        // Not stopped: the same file reduces.
+        std::atomic<bool> go{false};
+        EXPECT_FALSE(DecodePngReduced(QFile::encodeName(path), ThirdOf, &go).image.isNull());
     }
 }
 

@@ -49,12 +49,14 @@ int64_t MivoImgView::InputValue(const QString& kind, int64_t value) {
 
 // ---------------------------------------------------------------- picture, zoom, scroll
 
-void MivoImgView::SetImage(Picture picture) {
+void MivoImgView::SetImage(Picture picture) { SetImage(std::move(picture), nullptr); }
+
+void MivoImgView::SetImage(Picture picture, const Picture& copy) {
     {
         std::lock_guard lock(sharedMutex_);
         image_ = std::move(picture);
     }
-    CreateResiedImage();
+    if (!AdoptResizedImage(copy)) CreateResiedImage();
 }
 
 void MivoImgView::SetResizeScale(double value) {

@@ -119,6 +119,16 @@ public:
     // Stores the picture (nil allowed) and makes the zoomed copy at once.
     // Zoom, offsets, selection and guides stay.
     void SetImage(Picture picture);
+    // The same with a zoomed copy made elsewhere (on a worker, from the same
+    // pixels): taken as the view's copy when it has the size the view would
+    // make at its zoom and backing scale factor (CopySize), else the view
+    // makes its own.
+    void SetImage(Picture picture, const Picture& copy);
+    // The size of the zoomed copy of a picture of `picture` pixels at zoom
+    // `scale` on a display of `ratio` device pixels a point; empty when
+    // there is to be none (above 2 device pixels a picture pixel, or above
+    // kMaxCopyPixels). Any thread.
+    static QSize CopySize(QSize picture, double scale, double ratio);
     double ResizeScale() const { return resizeScale_; }
     // Ignores a zoom that is not finite, not above 0, or the current one.
     // Otherwise drops the copy, scales the offsets by the zoom's ratio
@@ -253,6 +263,9 @@ protected:
 private:
     void OnDrag(int64_t x, int64_t y);
     void CreateResiedImage();
+    // Takes `copy` as the zoomed copy; false when its size is not the one
+    // CreateResiedImage would make.
+    bool AdoptResizedImage(const Picture& copy);
     void DropResizedImage();
     Cursor ChooseCursor(int64_t mx, int64_t my) const;
     int64_t ChooseDragMode(int64_t x, int64_t y) const;

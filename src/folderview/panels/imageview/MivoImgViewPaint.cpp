@@ -161,16 +161,38 @@ QImage MivoImgView::ScaleForCopy(const QImage& source, int width, int height) co
     return source.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+QSize MivoImgView::CopySize(QSize picture, double scale, double ratio) {
+    const double a = scale * ratio;
+    if (picture.isEmpty() || !(a <= 2)) return {};
+    const int64_t w = Trunc(std::max(1.0, a * picture.width())), h = Trunc(std::max(1.0, a * picture.height()));
+    // Above the budget paints scale the visible part instead.
+    if (double(w) * double(h) > double(kMaxCopyPixels)) return {};
+    return QSize(int(w), int(h));
+}
+
+bool MivoImgView::AdoptResizedImage(const Picture& copy) {
+    if (!copy || !Geometry().HasPicture()) return false;
+    const double ratio = BackingScaleFactor();
+    const QSize size = CopySize(QSize(int(image_->Width()), int(image_->Height())), resizeScale_, ratio);
+    if (size.isEmpty() || copy->Image().size() != size) return false;
+    DropResizedImage();
+    const double dpi = 72.0 * double(std::max<int64_t>(1, Trunc(ratio)));
+    Picture adopted = PictureObject::FromImage(copy->Image(), dpi, dpi, 32, image_->HasAlphaChannel());
+    adopted->Image().setDevicePixelRatio(ratio);
+    resizedImage_ = std::move(adopted);
+    resizedRatio_ = ratio;
+    return true;
+}
+
 void MivoImgView::CreateResiedImage() {
     DropResizedImage();
     if (!Geometry().HasPicture()) return;
     const double ratio = BackingScaleFactor();
     const double a = resizeScale_ * ratio;
-    if (a > 2) return;
+    const QSize size = CopySize(QSize(int(image_->Width()), int(image_->Height())), resizeScale_, ratio);
+    if (size.isEmpty()) return;
     const double fw = a * image_->Width(), fh = a * image_->Height();
-    const int64_t w = Trunc(std::max(1.0, fw)), h = Trunc(std::max(1.0, fh));
-    // Above the budget paints scale the visible part instead.
-    if (double(w) * double(h) > double(kMaxCopyPixels)) return;
+    const int64_t w = size.width(), h = size.height();
     QImage scaled;
     try {
         scaled = ScaleForCopy(image_->Image(), int(w), int(h));

@@ -7,6 +7,7 @@
 #include "model/ModelBackground.h"
 #include "picture/edit/KavioImgSaveMng.h"
 #include "picture/edit/TSavePicture.h"
+#include "runtime/AppQuitting.h"
 #include "runtime/SaveAsDialog.h"
 #include "tasks/AppQuitLocker.h"
 
@@ -51,6 +52,22 @@ protected:
 private:
     std::shared_ptr<SaveOutcome> outcome_;
 };
+
+// A quit ends the background work anyway (the task managers stop as the
+// program ends): a save the quit waits for does not wait for a batch ahead
+// of it first (a conversion of many pictures, which stops after the picture
+// it is writing). Other saves go on; this one goes before what is queued.
+constexpr int kQuitSavePriority = 1000;
+
+void QueueSave(const TaskRef& save) {
+    const std::shared_ptr<TaskMng> background = ModelBackground::BackGround();
+    if (AppQuitting::IsQuitting()) {
+        save->SetTaskPriority(kQuitSavePriority);
+        for (const TaskRef& running : background->GetCrTask())
+            if (!dynamic_cast<const TSavePicture*>(running.get())) running->ReqCancel();
+    }
+    background->AddTask(save);
+}
 
 // The same pixels in a picture object of its own: the tab may change the
 // resolution of its object (a release writes it at 72 dpi) while the save
@@ -113,7 +130,7 @@ bool ImgFileSaver::PrQueue(const Picture& picture, std::shared_ptr<KavioGraphics
         if (ended) ended(written);
     });
     saveTask_ = task;
-    ModelBackground::BackGround()->AddTask(task);
+    QueueSave(task);
     return true;
 }
 

@@ -11,7 +11,10 @@
 // itself. When it ends, the Ended callback (main thread) learns the file
 // actually written, or nil when nothing was (an error, a cancel). A queued
 // save keeps the program from finishing its quit until it has ended
-// (AppQuitLocker).
+// (AppQuitLocker). A save queued while the program quits (AppQuitting: a
+// picture window's close question answered Save) goes first and stops the
+// background work that is not a save, which the quit ends anyway, so the
+// quit waits for the save, not for a long batch ahead of it.
 //
 // The saved picture is a snapshot of the one given (the same pixels, its own
 // picture object), so the tab may go on using and releasing its picture

@@ -272,6 +272,37 @@ TEST_F(ImgViewPaintTest, CopyRemadeForANewPixelRatio) {
     EXPECT_EQ(view->ResizedImage(), nullptr);
 }
 
+// A copy made elsewhere (a picture read in the background comes with one)
+// is taken when it has the size the view would make, at ratio 1 and 2; of
+// any other size the view makes its own.
+TEST_F(ImgViewPaintTest, ACopyHandedOverIsTakenOnlyAtTheSizeTheViewWouldMake) {
+    DevLogCapture log;
+    for (const double r : {1.0, 2.0}) {
+        ratio = r;
+        Show(400, 300, 0, 0, 0.25);
+        const QSize size = MivoImgView::CopySize(QSize(1000, 600), 0.25, r);
+        ASSERT_EQ(size, QSize(int(250 * r), int(150 * r)));
+        const Picture copy = OpaquePicture(size.width(), size.height(), Qt::green);
+        view->SetImage(OpaquePicture(1000, 600, kPictureGrey), copy);
+        ASSERT_NE(view->ResizedImage(), nullptr);
+        EXPECT_EQ(view->ResizedImage()->Image().size(), size);
+        EXPECT_EQ(view->ResizedImage()->Image().devicePixelRatio(), r);
+        EXPECT_TRUE(Near(Grab(), 200, 150, Qt::green)) << r << ": drawn from the copy";
+
+        view->SetImage(OpaquePicture(1000, 600, kPictureGrey), OpaquePicture(size.width() - 1, size.height(), Qt::green));
+        ASSERT_NE(view->ResizedImage(), nullptr);
+        EXPECT_EQ(view->ResizedImage()->Image().size(), size);
+        EXPECT_TRUE(Near(Grab(), 200, 150, kPictureGrey)) << r << ": its own copy";
+    }
+    EXPECT_TRUE(log.WaitFor("MivoImgView|Resized", 2));
+    EXPECT_EQ(log.CountOf("MivoImgView|Resized"), 2) << "one copy of its own each, none scaled for the copy taken";
+    // No copy wanted (above 2 device pixels a picture pixel): none taken.
+    EXPECT_EQ(MivoImgView::CopySize(QSize(10, 10), 1.5, 2.0), QSize());
+    view->SetResizeScale(1.5);
+    view->SetImage(OpaquePicture(10, 10, kPictureGrey), OpaquePicture(30, 30, Qt::green));
+    EXPECT_EQ(view->ResizedImage(), nullptr);
+}
+
 TEST_F(ImgViewPaintTest, FailedCopyIsLoggedAndPaintingGoesOn) {
     SyslogCapture syslog;
     Show(400, 300, 0, 0);

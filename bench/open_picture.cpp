@@ -1,0 +1,247 @@
+// deps: kavio_picture_viewer kavio_picture_viewer_document kavio_devtools kavio_platform
+// Opening a 6000 x 4000 real photo (bench/RealPhotos.h, JPEG and PNG) in
+// a 1600 x 1000 picture window, as a double-click in a folder window opens
+// it (PictureViewerMng::OpenBackground called from the event loop), each
+// round next to its peer: a bare decode of the same file by the same decoder
+// on a thread of its own (imaging::DecodeFirstImage: Qt's reader into memory
+// of huge pages, as the picture window reads it), the two alternated.
+// Per round:
+// - block_ms: the longest the main thread kept its event loop waiting from
+//   the open to the paint of the picture itself, as the program's own
+//   recorder (UIBlockingRecorder, 10 ms ticks, the probe's longest_block)
+//   saw it;
+// - x_first: the first paint of the view (the zoomed copy as far as the
+//   decode has come, or the picture)
+//   over the bare decode's wall time;
+// - x_full: the paint of the picture itself over the bare decode.
+// "tab" opens the photo as a tab of a picture window already open on
+// another photo (the window the user looks at while it loads).
+// Each figure is the median of the rounds, with the spread (min, max).
+// Run it pinned to two cores: taskset -c 4,5.
+// Goals: block <= 100 ms; x_full <= 1.1; x_first <= 0.5 (JPEG), <= 1.05
+// (PNG).
+#include "BenchFigures.h"
+#include "RealPhotos.h"
+#include "devtools/UIBlockingRecorder.h"
+#include "folderview/panels/single/MivoImgViewEdit.h"
+#include "picture/viewer/PictureViewerInterface.h"
+#include "picture/viewer/PictureViewers.h"
+#include "picture/viewer/WinPictureViewer.h"
+#include "platform/imaging/DecodedRows.h"
+#include "platform/imaging/ImageFile.h"
+#include "viewers/PictureViewerMng.h"
+#include "viewers/PictureViewerSettings.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <malloc.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace kavio;
+namespace PVM = PictureViewerMng;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWinW = 1600, kWinH = 1000;
+
+double MsSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+void Settle() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+void CloseAll() {
+    for (int64_t i = PVM::CountViewer() - 1; i >= 0; --i)
+        if (const PictureViewerRef v = PVM::GetViewerAtIndex(i)) v->Close(false);
+    Settle();
+}
+
+MivoImgViewEdit* ViewOf(const std::shared_ptr<PictureViewerInterface>& vif) {
+    return static_cast<WinPictureViewer*>(vif->View())->MView();
+}
+
+bool ShowsPicture(const std::shared_ptr<PictureViewerInterface>& vif) {
+    const EditablePictureRef img = vif->Status()->GetStatus()->Img();
+    return img && ViewOf(vif)->Image() && ViewOf(vif)->Image() == img->Picture(false);
+}
+
+// The bare decode on a thread of its own: its picture lands in fresh
+// memory, as the window's read does.
+double BareDecodeMs(const QString& file) {
+    const auto t0 = Clock::now();
+    std::thread reading([&] { benchmark::DoNotOptimize(imaging::DecodeFirstImage(FolderItem(file)).image); });
+    reading.join();
+    return MsSince(t0);
+}
+
+struct OpenFigures {
+    double blockMs = 0, firstMs = 0, fullMs = 0;
+};
+
+// Opens `file` from the event loop and serves events until the view has
+// painted the picture itself.
+OpenFigures OpenAndWait(const QString& file) {
+    OpenFigures out;
+    UIBlockingRecorder blocking;
+    blocking.Start(10, 6000);
+    Clock::time_point t0;
+    std::shared_ptr<PictureViewerInterface> vif;
+    QMetaObject::Connection painted;
+    bool firstSeen = false, fullSeen = false;
+    QTimer::singleShot(0, [&] {
+        t0 = Clock::now();
+        PVM::OpenBackground(FList(FolderItem(file)));
+        vif = std::static_pointer_cast<PictureViewerInterface>(PVM::GetViewerFromFile(FolderItem(file)));
+        MivoImgViewEdit* view = ViewOf(vif);
+        // The paint signal is the last step of every paint of the view.
+        painted = QObject::connect(view, &MivoImgView::Paint, [&, view](QPainter&) {
+            if (!view->Image() || vif->Status()->GetStatus()->File->GetFolderItem().NativePath() != file) return;
+            if (!firstSeen) {
+                firstSeen = true;
+                out.firstMs = MsSince(t0);
+            }
+            if (!fullSeen && ShowsPicture(vif)) {
+                fullSeen = true;
+                out.fullMs = MsSince(t0);
+            }
+        });
+        view->update();
+    });
+    QTimer tick; // wakes the wait now and then whatever comes
+    tick.start(20);
+    while (!fullSeen) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QObject::disconnect(painted);
+    out.blockMs = blocking.LongestMs();
+    blocking.Stop();
+    return out;
+}
+
+struct Spread {
+    std::vector<double> values;
+    void Add(double v) { values.push_back(v); }
+    void Report(benchmark::State& state, const char* name) const {
+        state.counters[name] = bench::Median(values);
+        state.counters[std::string(name) + "_min"] = *std::min_element(values.begin(), values.end());
+        state.counters[std::string(name) + "_max"] = *std::max_element(values.begin(), values.end());
+    }
+};
+
+void OpenPhoto(benchmark::State& state, const QByteArray& format, bool asTab) {
+    const QString file = bench::RealPhotoPath(6000, 4000, format);
+    const QString other = bench::RealPhotoPath(6000, 4000, format, 1);
+    if (file.isEmpty() || other.isEmpty()) {
+        state.SkipWithError(bench::RealPhotoMissing().toStdString().c_str());
+        return;
+    }
+    CloseAll();
+    Spread bare, block, first, full, xFirst, xFull;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (asTab) {
+            // The window the user looks at, showing another photo.
+            OpenAndWait(other);
+        }
+        state.ResumeTiming();
+        const double b = BareDecodeMs(file);
+        const OpenFigures f = OpenAndWait(file);
+        state.SetIterationTime(f.fullMs * 1e-3);
+        bare.Add(b);
+        block.Add(f.blockMs);
+        first.Add(f.firstMs);
+        full.Add(f.fullMs);
+        xFirst.Add(f.firstMs / b);
+        xFull.Add(f.fullMs / b);
+        state.PauseTiming();
+        CloseAll();
+        state.ResumeTiming();
+    }
+    bare.Report(state, "bare_ms");
+    block.Report(state, "block_ms");
+    first.Report(state, "first_ms");
+    full.Report(state, "full_ms");
+    xFirst.Report(state, "x_first");
+    xFull.Report(state, "x_full");
+}
+
+void BM_OpenJpeg(benchmark::State& state) { OpenPhoto(state, "jpeg", false); }
+BENCHMARK(BM_OpenJpeg)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+
+void BM_OpenPng(benchmark::State& state) { OpenPhoto(state, "png", false); }
+BENCHMARK(BM_OpenPng)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+
+void BM_OpenJpegAsTab(benchmark::State& state) { OpenPhoto(state, "jpeg", true); }
+BENCHMARK(BM_OpenJpegAsTab)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+
+void BM_OpenPngAsTab(benchmark::State& state) { OpenPhoto(state, "png", true); }
+BENCHMARK(BM_OpenPngAsTab)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+
+// The decode the window's read makes (with the zoomed copy of a 1600 x 1000
+// view reduced from its rows as they arrive) beside the bare decode, both
+// on a thread of their own, alternated: x_copy is their ratio.
+void DecodeWithCopy(benchmark::State& state, const QByteArray& format) {
+    const QString file = bench::RealPhotoPath(6000, 4000, format);
+    if (file.isEmpty()) {
+        state.SkipWithError(bench::RealPhotoMissing().toStdString().c_str());
+        return;
+    }
+    const auto copySize = [](QSize stored) { return stored.scaled(QSize(kWinW, kWinH - 100), Qt::KeepAspectRatio); };
+    Spread bare, withCopy, ratio;
+    for (auto _ : state) {
+        const double b = BareDecodeMs(file);
+        const auto t0 = Clock::now();
+        std::thread reading([&] {
+            benchmark::DoNotOptimize(imaging::DecodeFirstImageWithCopy(FolderItem(file), copySize).copy);
+        });
+        reading.join();
+        const double c = MsSince(t0);
+        state.SetIterationTime(c * 1e-3);
+        bare.Add(b);
+        withCopy.Add(c);
+        ratio.Add(c / b);
+    }
+    bare.Report(state, "bare_ms");
+    withCopy.Report(state, "copy_ms");
+    ratio.Report(state, "x_copy");
+}
+
+void BM_DecodeJpegWithCopy(benchmark::State& state) { DecodeWithCopy(state, "jpeg"); }
+BENCHMARK(BM_DecodeJpegWithCopy)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+
+void BM_DecodePngWithCopy(benchmark::State& state) { DecodeWithCopy(state, "png"); }
+BENCHMARK(BM_DecodePngWithCopy)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The program's own heap settings: a 96 MB picture is given fresh
+    // pages each time.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Settings, previews and thumbnails stay in a folder of the run's own.
+    QTemporaryDir home;
+    for (const char* v : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) qputenv(v, home.path().toUtf8());
+    QApplication app(argc, argv);
+    PictureViewers::Install();
+    PictureViewerSettings::SetDefaultWindowWidth(kWinW);
+    PictureViewerSettings::SetDefaultWindowHeight(kWinH);
+    // Written once, before anything is timed.
+    for (const QByteArray format : {"jpeg", "png"})
+        for (int i = 0; i < 2; ++i) bench::RealPhotoPath(6000, 4000, format, i);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    CloseAll();
+    return 0;
+}

@@ -1,0 +1,172 @@
+// A large picture opened in a picture window is decoded once, on a worker:
+// the window answers meanwhile (its refresh and its menus never wait for the
+// read), then shows the picture at the zoom that fits from the zoomed copy
+// made from that one decode, the picture's pixels those of a plain read.
+#include "picture/viewer/ViewerFixture.h"
+
+#include "folderview/panels/single/MivoImgViewEdit.h"
+#include "support/DecodeLog.h"
+
+#include <QtCore/QFile>
+#include <QtGui/QImageWriter>
+#include <QtGui/QPainter>
+#include <QtWidgets/QLabel>
+
+#include <cmath>
+
+namespace kavio::viewer_test {
+namespace {
+
+// Colours that change across the picture, so a wrong place or scale shows.
+QImage Gradients(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient across(0, 0, w, 0), down(0, 0, 0, h);
+    across.setColorAt(0, Qt::red);
+    across.setColorAt(1, Qt::blue);
+    down.setColorAt(0, QColor(0, 255, 0, 0));
+    down.setColorAt(1, QColor(0, 255, 0, 200));
+    p.fillRect(image.rect(), across);
+    p.fillRect(image.rect(), down);
+    return image;
+}
+
+// The mean difference of the colour components of two pictures of one size.
+double MeanDifference(const QImage& a, const QImage& b) {
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int r = 0; r < x.height(); ++r) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(r));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(r));
+        for (int c = 0; c < x.width(); ++c)
+            sum += std::abs(qRed(p[c]) - qRed(q[c])) + std::abs(qGreen(p[c]) - qGreen(q[c])) +
+                   std::abs(qBlue(p[c]) - qBlue(q[c]));
+    }
+    return sum / (3.0 * x.width() * x.height());
+}
+
+class BackgroundReadTest : public ViewerFixture {
+protected:
+    KavioFileRef Written(const QString& name, const char* format, QSize size) {
+        const QString path = dir.filePath(name);
+        QImageWriter writer(path, format);
+        EXPECT_TRUE(writer.write(Gradients(size.width(), size.height())));
+        return KavioFile::New(FolderItem(path));
+    }
+    static PictureViewerStatusRef Tab(const VifRef& vif) { return vif->Status()->GetStatus(); }
+    static bool ShowsPicture(const VifRef& vif) {
+        const EditablePictureRef img = Tab(vif)->Img();
+        return img && Window(vif)->MView()->Image() == img->Picture(false);
+    }
+    static QByteArray PathOf(const KavioFileRef& file) { return file->GetFolderItem().PathBytes(); }
+};
+
+TEST_F(BackgroundReadTest, ALargePictureIsDecodedOnceOnAWorkerWhileTheWindowAnswers) {
+    const struct {
+        const char* name;
+        const char* format;
+        QSize size;
+    } cases[] = {{"photo.jpg", "jpeg", {3000, 2000}}, {"shot.png", "png", {2600, 1800}}};
+    for (const auto& c : cases) {
+        const KavioFileRef file = Written(QString::fromLatin1(c.name), c.format, c.size);
+        test::DecodeLog log(true); // the worker's decode waits until let go
+        const VifRef vif = PictureViewerInterface::New(file);
+        WinPictureViewer* window = Window(vif);
+        MivoImgViewEdit* view = window->MView();
+        const double fit = std::min(double(view->width()) / c.size.width(), double(view->height()) / c.size.height());
+
+        // Back on the main thread before anything was decoded: the window
+        // refreshes and enables its menus without waiting for the read.
+        EXPECT_TRUE(Tab(vif)->IsReading()) << c.name;
+        EXPECT_FALSE(view->Image()) << c.name << ": nothing to show yet";
+        vif->Redraw(true);
+        try {
+            window->Event_EnableMenuItems();
+        } catch (const std::exception&) {
+            // Items missing from a menu bar not built here; the picture's
+            // facts were read before.
+        }
+        EXPECT_FALSE(Tab(vif)->Img()) << c.name << ": the main thread waited for the read";
+        const QString zoomShown = window->LbScale()->text();
+        EXPECT_NE(zoomShown, QStringLiteral("0%")) << c.name;
+        EXPECT_TRUE(log.WaitHeld()) << c.name;
+        log.Release();
+
+        ASSERT_TRUE(test::WaitUntil([&] { return ShowsPicture(vif); }, 20000)) << c.name;
+        EXPECT_EQ(log.Count(PathOf(file)), 1) << c.name << ": decoded once";
+        EXPECT_EQ(log.OnMainThread(PathOf(file)), 0) << c.name << ": never on the main thread";
+        // The picture is what a plain read gives, at the zoom that fits,
+        // drawn from the copy made with it: the size the view makes, and
+        // what it would show from a copy of its own.
+        const Picture read = PictureViewerMng::OpenPicture(file->GetFolderItem());
+        EXPECT_EQ(view->Image()->Image(), read->Image()) << c.name;
+        EXPECT_NEAR(Tab(vif)->Scale, fit, 1e-9) << c.name;
+        EXPECT_EQ(window->LbScale()->text(), zoomShown) << c.name << ": the zoom the picture was to have";
+        ASSERT_TRUE(view->ResizedImage()) << c.name;
+        const QSize copySize = MivoImgView::CopySize(c.size, fit, view->BackingScaleFactor());
+        EXPECT_EQ(view->ResizedImage()->Image().size(), copySize) << c.name;
+        const QImage own = read->Image().scaled(copySize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        EXPECT_LT(MeanDifference(view->ResizedImage()->Image(), own), 2.0) << c.name;
+        vif->Close(false);
+    }
+}
+
+TEST_F(BackgroundReadTest, ASmallPictureIsReadAtOnceAndAZoomSetIsKept) {
+    // Under a megapixel: read at once, nothing left to wait for.
+    const VifRef small = PictureViewerInterface::New(Written(QStringLiteral("small.jpg"), "jpeg", {1000, 800}));
+    EXPECT_FALSE(Tab(small)->IsReading());
+    EXPECT_TRUE(ShowsPicture(small));
+    // A zoom already set while a large picture is read: the picture comes at
+    // that zoom (the view makes its own copy).
+    const KavioFileRef big = Written(QStringLiteral("big.png"), "png", {3000, 2000});
+    const VifRef vif = PictureViewerInterface::New(nullptr);
+    Tab(vif)->File = big;
+    Tab(vif)->Scale = 0.5;
+    vif->Redraw(true);
+    EXPECT_TRUE(Tab(vif)->IsReading());
+    ASSERT_TRUE(test::WaitUntil([&] { return ShowsPicture(vif); }, 20000));
+    EXPECT_DOUBLE_EQ(Window(vif)->MView()->ResizeScale(), 0.5);
+    ASSERT_TRUE(Window(vif)->MView()->ResizedImage());
+    EXPECT_EQ(Window(vif)->MView()->ResizedImage()->Image().size(), QSize(1500, 1000));
+}
+
+TEST_F(BackgroundReadTest, ATabClosedWhileItsPictureIsReadGoesQuietly) {
+    const KavioFileRef file = Written(QStringLiteral("photo.jpg"), "jpeg", {3000, 2000});
+    std::weak_ptr<PictureViewerStatus> tab;
+    {
+        test::DecodeLog log(true);
+        const VifRef vif = PictureViewerInterface::New(file);
+        tab = Tab(vif);
+        ASSERT_TRUE(log.WaitHeld());
+        ASSERT_FALSE(ShowsPicture(vif));
+        vif->Close(false);
+    }
+    // The read ends on the worker; its report comes back here, where the
+    // tab's status is let go.
+    EXPECT_TRUE(test::WaitUntil([&] { return tab.expired(); }, 20000));
+}
+
+// A tab's first thumbnail: a preview the thumbnail cache holds, else one
+// made in the background; never a decode on the main thread.
+TEST_F(BackgroundReadTest, ATabsPreviewIsNeverDecodedOnTheMainThread) {
+    const KavioFileRef file = Written(QStringLiteral("other.png"), "png", {2000, 1500});
+    test::DecodeLog log;
+    const auto tab = std::make_shared<PictureViewerStatus>();
+    tab->File = file;
+    const Picture first = tab->GetThumbnail();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(log.OnMainThread(PathOf(file)), 0);
+    // The preview takes the first picture's place once it came.
+    ASSERT_TRUE(test::WaitUntil([&] { return tab->GetThumbnail() != first; }, 20000));
+    const QImage preview = tab->GetThumbnail()->Image();
+    EXPECT_EQ(preview.size(), QSize(256, 256));
+    EXPECT_EQ(preview.pixelColor(128, 128).alpha(), 255) << "the picture drawn in its middle";
+    EXPECT_EQ(log.OnMainThread(PathOf(file)), 0);
+    // A second status on the same file finds it in the cache at once.
+    const auto again = std::make_shared<PictureViewerStatus>();
+    again->File = KavioFile::New(file->GetFolderItem());
+    EXPECT_EQ(again->GetThumbnail()->Image(), preview);
+}
+
+} // namespace
+} // namespace kavio::viewer_test
