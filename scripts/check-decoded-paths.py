@@ -60,8 +60,6 @@ ALLOWED = [
 # Found in files that other work owns at the time of writing: reported by
 # --list and not failed, until their owners mend them (then drop the entry).
 PENDING = [
-    ("model/kinds/KavioTrashFolder.cpp", ".mkpath(files.NativePath())", "trash"),
-    ("model/kinds/KavioTrashPlaces.cpp", "QFile info(QFile::decodeName(", "trash: a .trashinfo named after the item"),
     ("platform/imaging/ImageFile.cpp", "CGImageDestinationCreateWithURL(QFile::decodeName(path)", "picture writer"),
     ("picture/edit/CPicture.cpp", "tempFile_->NativePath()", "picture writer: the edit's temporary file"),
 ]

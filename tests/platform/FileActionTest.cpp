@@ -12,6 +12,7 @@
 #include <QtCore/QDirIterator>
 #include <QtCore/QStringDecoder>
 #include <QtCore/QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -553,6 +554,134 @@ TEST_F(FileActionTest, TrashOnAnotherVolumeUsesThatVolumesTrash) {
     chmod(shared.PathBytes().constData(), 0777);
     EXPECT_EQ(MoveFilesToTrash({pic2}), Done);
     EXPECT_TRUE(own.Child(QStringLiteral("files")).Child(QStringLiteral("q.jpg")).Exists());
+}
+
+// ---------------------------------------------------------------- trash entries
+
+namespace {
+
+// The trash's entry of a trashed item, by the item's name in files/.
+FolderItem EntryOf(const desktop::TrashResult& trashed, const QByteArray& name) {
+    return trashed.infoFile.Parent().ChildBytes(name + ".trashinfo");
+}
+
+} // namespace
+
+// An item that left the trash by a move or a deletion takes its entry with
+// it; an item still there (a copy went out) keeps it, and so does an item of
+// a folder that merely looks like a trash.
+TEST_F(FileActionTest, AnItemThatLeftTheTrashTakesItsEntryWithIt) {
+    test::ScopedXdgHome xdg;
+    FolderItem outside = MakeFolder(root, QStringLiteral("outside"));
+    struct Case {
+        const char* what;
+        std::function<void(const FolderItem&)> action;
+        bool entryGoes;
+    };
+    const Case cases[] = {
+        {"moved out", [&](const FolderItem& t) { ASSERT_EQ(t.MoveTo(outside.Child(QStringLiteral("m.jpg"))), 0); },
+         true},
+        {"deleted", [](const FolderItem& t) { ASSERT_EQ(t.Delete(), 0); }, true},
+        {"copied out", [&](const FolderItem& t) { ASSERT_EQ(CopyFolderTo(t, outside.Child(QStringLiteral("c.jpg"))), Done); },
+         false},
+        {"left where it is", [](const FolderItem&) {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const desktop::TrashResult trashed = desktop::MoveToTrash(Make(QStringLiteral("p.jpg"), c.what));
+        ASSERT_EQ(trashed.error, 0);
+        c.action(trashed.trashedItem);
+        EXPECT_EQ(desktop::TrashItemMoved(trashed.trashedItem), c.entryGoes);
+        EXPECT_EQ(trashed.infoFile.Exists(), !c.entryGoes);
+        if (!c.entryGoes) {
+            EXPECT_EQ(ReadBytes(trashed.trashedItem), QByteArray(c.what));
+        }
+    }
+
+    // The same layout where no trash is: nothing is removed.
+    FolderItem lookalike = MakeFolder(root, QStringLiteral("lookalike"));
+    FolderItem files = MakeFolder(lookalike, QStringLiteral("files"));
+    FolderItem info = MakeFolder(lookalike, QStringLiteral("info"));
+    WriteBytes(info.Child(QStringLiteral("x.jpg.trashinfo")), "[Trash Info]\nPath=/x.jpg\n");
+    EXPECT_FALSE(desktop::TrashItemMoved(files.Child(QStringLiteral("x.jpg"))));
+    EXPECT_TRUE(info.Child(QStringLiteral("x.jpg.trashinfo")).Exists());
+    EXPECT_FALSE(desktop::TrashItemMoved(FolderItem()));
+}
+
+// Renamed inside the trash, an item keeps an entry of its new name, which
+// puts it back under that name; an entry name already taken changes nothing.
+TEST_F(FileActionTest, AnItemRenamedInTheTrashKeepsItsEntry) {
+    test::ScopedXdgHome xdg;
+    FolderItem pics = MakeFolder(root, QStringLiteral("pics"));
+    WriteBytes(pics.Child(QStringLiteral("a b.jpg")), "a");
+    const desktop::TrashResult trashed = desktop::MoveToTrash(pics.Child(QStringLiteral("a b.jpg")));
+    ASSERT_EQ(trashed.error, 0);
+    const TrashInfo before = ParseInfo(trashed.infoFile);
+
+    FolderItem renamed;
+    ASSERT_EQ(SetFileNameWithUI(trashed.trashedItem, QStringLiteral("c%d.jpg"), &renamed), Done);
+    EXPECT_FALSE(trashed.infoFile.Exists());
+    const TrashInfo after = ParseInfo(EntryOf(trashed, "c%d.jpg"));
+    EXPECT_EQ(after.path, pics.Child(QStringLiteral("c%d.jpg")).PathBytes());
+    EXPECT_EQ(after.date, before.date);
+    EXPECT_TRUE(ReadBytes(EntryOf(trashed, "c%d.jpg")).contains("c%25d.jpg"));
+
+    // Another entry holds the new name already: it is not written over.
+    WriteBytes(EntryOf(trashed, "x.jpg"), "someone else's");
+    ASSERT_EQ(renamed.Rename("x.jpg"), 0);
+    EXPECT_FALSE(desktop::TrashItemMoved(renamed, renamed.Parent().ChildBytes("x.jpg")));
+    EXPECT_EQ(ReadBytes(EntryOf(trashed, "x.jpg")), QByteArray("someone else's"));
+    EXPECT_TRUE(EntryOf(trashed, "c%d.jpg").Exists());
+}
+
+// A volume's trash counts at the top of the volume only, and a shared
+// ".Trash" only while it is sticky.
+TEST_F(FileActionTest, AVolumesTrashIsATrashOnlyAtTheTopOfTheVolume) {
+    test::ScopedXdgHome xdg;
+    FolderItem volume = MakeFolder(root, QStringLiteral("volume"));
+    const QByteArray top = Canonical(volume.NativePath());
+    desktop::SetTrashVolumes(std::make_shared<FakeVolumes>(top));
+    struct Reset {
+        ~Reset() { desktop::SetTrashVolumes(nullptr); }
+    } reset;
+    FolderItem pics = MakeFolder(volume, QStringLiteral("pics"));
+    const auto trash = [&](const char* name) {
+        WriteBytes(pics.ChildBytes(name), name);
+        const desktop::TrashResult r = desktop::MoveToTrash(pics.ChildBytes(name));
+        EXPECT_EQ(r.error, 0) << name;
+        return r;
+    };
+    const auto moveOut = [&](const desktop::TrashResult& r) {
+        EXPECT_EQ(r.trashedItem.MoveTo(pics.Child(r.trashedItem.Name())), 0);
+        return desktop::TrashItemMoved(r.trashedItem);
+    };
+
+    const desktop::TrashResult own = trash("p.jpg"); // "$top/.Trash-$uid"
+    EXPECT_TRUE(moveOut(own));
+    EXPECT_FALSE(own.infoFile.Exists());
+
+    // The same folder below the top of the volume is none.
+    const desktop::TrashResult again = trash("q.jpg");
+    FolderItem deeper = MakeFolder(volume, QStringLiteral("deeper"));
+    FolderItem moved = deeper.ChildBytes(again.infoFile.Parent().Parent().NameBytes());
+    ASSERT_EQ(again.infoFile.Parent().Parent().MoveTo(moved), 0);
+    FolderItem movedItem = moved.Child(QStringLiteral("files")).Child(QStringLiteral("q.jpg"));
+    ASSERT_EQ(movedItem.MoveTo(pics.Child(QStringLiteral("q.jpg"))), 0);
+    EXPECT_FALSE(desktop::TrashItemMoved(movedItem));
+    EXPECT_TRUE(moved.Child(QStringLiteral("info")).Child(QStringLiteral("q.jpg.trashinfo")).Exists());
+
+    // The shared, sticky "$top/.Trash/$uid"; no longer sticky, it is none.
+    FolderItem shared = volume.Child(QStringLiteral(".Trash"));
+    ASSERT_EQ(shared.CreateAsFolder(), 0);
+    chmod(shared.PathBytes().constData(), 01777);
+    const desktop::TrashResult first = trash("r.jpg");
+    const desktop::TrashResult second = trash("s.jpg");
+    ASSERT_TRUE(first.infoFile.IsInside(shared));
+    EXPECT_TRUE(moveOut(first));
+    EXPECT_FALSE(first.infoFile.Exists());
+    chmod(shared.PathBytes().constData(), 0777);
+    EXPECT_FALSE(moveOut(second));
+    EXPECT_TRUE(second.infoFile.Exists());
 }
 
 TEST(TrashInfo, TextFormat) {

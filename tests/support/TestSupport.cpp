@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include "support/FileTreeSupport.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -44,6 +46,10 @@ ScopedXdgHome::~ScopedXdgHome() {
     restore("XDG_CONFIG_HOME", oldConfig_);
     restore("XDG_DATA_HOME", oldData_);
     restore("XDG_CACHE_HOME", oldCache_);
+    // By the bytes of its names: a test may leave a name that is not UTF-8
+    // (or a read-only folder) in it, which the temporary folder itself cannot
+    // remove.
+    RemoveTree(QFile::encodeName(dir_.path()));
 }
 
 QString ScopedXdgHome::Config() const { return QDir(dir_.path()).filePath(QStringLiteral("config")); }

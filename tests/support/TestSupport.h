@@ -17,7 +17,8 @@ QString Hex(const QByteArray& bytes);
 QByteArray FromHex(const QString& hex);
 
 // Points the XDG folders (config, data, cache, runtime) at a fresh temporary
-// folder for the object's lifetime, and restores them afterwards.
+// folder for the object's lifetime, and restores them afterwards. The folder
+// goes with everything in it, also names that are not UTF-8.
 class ScopedXdgHome {
 public:
     ScopedXdgHome();

@@ -3,6 +3,7 @@
 // again the same way after the tab let it go.
 #include "picture/viewer/document/EditablePicture.h"
 #include "runtime/RuntimeException.h"
+#include "support/FileTreeSupport.h"
 #include "support/Pixels.h"
 #include "support/TestSupport.h"
 #include "viewers/PictureViewerMng.h"
@@ -36,6 +37,7 @@ class OpenPictureTest : public ::testing::Test {
 protected:
     void TearDown() override { PictureViewerSettings::ResetForTesting(); }
     QTemporaryDir dir_;
+    const test::ScopedTreeRemoval removal_{QFile::encodeName(dir_.path())}; // names that are not UTF-8
 };
 
 TEST_F(OpenPictureTest, UprightUnlessTheSettingAsksForThePictureAsStored) {

@@ -20,6 +20,7 @@
 #include "runtime/menus/Menus.h"
 #include "viewers/FolderViewerMng.h"
 #include "viewers/KavioViewersMng.h"
+#include "widgets/windows/WindowFront.h"
 #include "widgets/windows/WindowList.h"
 
 #include <QtCore/QFileInfo>
@@ -108,7 +109,7 @@ bool KavioApplication::_WindowShowAll_Action() {
         const QList<QWidget*> windows = WindowList::Open();
         for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
             if (!*it) continue;
-            if ((*it)->isMinimized()) (*it)->showNormal();
+            WindowFront::Restore(*it);
             (*it)->show();
             (*it)->raise();
             WindowList::BringToFront(*it);

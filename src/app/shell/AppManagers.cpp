@@ -40,6 +40,7 @@
 #include "viewers/FolderViewerMng.h"
 #include "viewers/PictureViewerMng.h"
 #include "viewers/PictureViewerSettings.h"
+#include "widgets/windows/WindowFront.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QHash>
@@ -136,15 +137,11 @@ void InstallDefaults() {
     TestBenches::Install();
     Set(QStringLiteral("OptionOpenSandbox"), [] {
         WinDebugSandBox* launcher = WinDebugSandBox::Shared();
-        launcher->show();
-        launcher->raise();
-        launcher->activateWindow();
+        WindowFront::ShowInFront(launcher);
     });
     Set(QStringLiteral("ShowMemWin"), [] {
         WinMemChecker* monitor = WinMemChecker::Shared();
-        monitor->show();
-        monitor->raise();
-        monitor->activateWindow();
+        WindowFront::ShowInFront(monitor);
     });
     Set(QStringLiteral("ShowCashView"), [] {
         WinMPicViewer* monitor = WinMPicViewer::Shared();
@@ -187,9 +184,7 @@ void InstallDefaults() {
     // Edit > Clipboard Editor: the clipboard viewer, made when none is open.
     Set(QStringLiteral("EditClipBoard"), [] {
         WinClipboard* window = WinClipboard::Shared();
-        window->show();
-        window->raise();
-        window->activateWindow();
+        WindowFront::ShowInFront(window);
     });
     Set(QStringLiteral("InitPictureViewerSettings"), &PictureViewerSettings::InitPictureViewerSettings);
     Set(QStringLiteral("SavePictureViewerSettings"), &PictureViewerSettings::SavePictureViewerSettings);
@@ -200,9 +195,7 @@ void InstallDefaults() {
     // Edit > Preferences: the one preferences window, built or brought forward.
     Set(QStringLiteral("MAppPref"), [] {
         WinAppPref* window = WinAppPref::Shared();
-        window->show();
-        window->raise();
-        window->activateWindow();
+        WindowFront::ShowInFront(window);
     });
     // Reports: the error report after an exception nothing caught, and the
     // Help menu's comment window.

@@ -44,6 +44,7 @@
 #include "viewers/HistorySearchHook.h"
 #include "viewers/KavioViewersHooks.h"
 #include "viewers/KavioViewersMng.h"
+#include "widgets/windows/WindowFront.h"
 #include "widgets/windows/WindowList.h"
 
 #include <QtCore/QEventLoop>
@@ -121,10 +122,7 @@ KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, 
     AppManagers::Set(QStringLiteral("MPicPluginCreate"), &KSGraphicsPluginMng::CreateNewPlugin);
     AppManagers::Set(QStringLiteral("MPicPluginEdit"), [] { KSGraphicsPluginMng::OpenPlugInToEdit(FolderItem()); });
     AppManagers::Set(QStringLiteral("OptionKavioScript"), [] {
-        KavioScriptWindow* window = KavioScriptWindow::Shared();
-        window->show();
-        window->raise();
-        window->activateWindow();
+        WindowFront::ShowInFront(KavioScriptWindow::Shared());
     });
     // The one menu bar and the application's commands.
     Menu::Instance();
@@ -208,8 +206,7 @@ void KavioApplication::Event_Activate() {
 
 void KavioApplication::ComeForward() {
     if (QWidget* front = WindowList::FrontWindow()) {
-        front->raise();
-        front->activateWindow();
+        WindowFront::ShowInFront(front);
     } else if (PrIsInited) {
         FolderViewerMng::OpenNewFolderViewer(FolderViewerMng::ViewerMng_HomeFolder());
     }

@@ -17,6 +17,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QWindow>
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -237,8 +238,25 @@ void ZbCoreImageSettingDialog::PreviewShown() {
 Picture ZbCoreImageSettingDialog::OpenPreviewOutput(const Picture& picture) {
     if (!picture) return nullptr;
     previewBox_ = new WinCIFilterPreview(this);
+    StackAbovePreview();
     MivoImgViewEdit* view = previewBox_->SetPicture(picture);
     return view ? view->GetPreviewOut() : nullptr;
+}
+
+void ZbCoreImageSettingDialog::StackAbovePreview() {
+    // A window manager keeps a window above the one it is transient for, and
+    // a click raises a window with those above it. Were the preview
+    // transient for the dialog, a click on it would bury the modal dialog,
+    // and with it the program's only way on. So the preview belongs to the
+    // window the dialog belongs to, and the dialog to the preview: the
+    // dialog stays above its preview whatever is clicked. Both native
+    // windows are made now, before either shows.
+    QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    previewBox_->winId();
+    if (owner) owner->winId();
+    winId();
+    previewBox_->windowHandle()->setTransientParent(owner ? owner->windowHandle() : nullptr);
+    windowHandle()->setTransientParent(previewBox_->windowHandle());
 }
 
 void ZbCoreImageSettingDialog::ChooseCancelButton() {
@@ -257,6 +275,11 @@ void ZbCoreImageSettingDialog::showEvent(QShowEvent* event) {
 
 void ZbCoreImageSettingDialog::closeEvent(QCloseEvent* event) {
     if (previewBox_) {
+        // Back to the window the dialog belongs to.
+        if (QWindow* own = windowHandle()) {
+            QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+            own->setTransientParent(owner ? owner->windowHandle() : nullptr);
+        }
         previewBox_->close();
         delete previewBox_.data();
     }

@@ -34,7 +34,10 @@
 // one, whose result is never shown. A filter that cannot be copied is
 // rendered here, at full size and scaled, at once. Without an output picture
 // the dialog opens that window when asked to, else shows no preview. Closing
-// the dialog closes its preview window.
+// the dialog closes its preview window. The window manager keeps the dialog
+// above its preview window (the dialog is transient for the preview, the
+// preview for the dialog's own parent window): a click on the preview never
+// hides the modal dialog.
 //
 // RequestPreview asks for a preview once the events waiting now are handled
 // (a zero-delay timer): control changes that arrive in one go make one
@@ -143,6 +146,7 @@ protected:
 private:
     // Opens the preview window for the picture; the picture to draw into.
     Picture OpenPreviewOutput(const Picture& picture);
+    void StackAbovePreview();
     void ChooseCancelButton();
     // Hands the preview of the filter as it stands to the worker; false for
     // a filter that cannot be copied.

@@ -3,6 +3,7 @@
 #include "core/errors/ErrMng.h"
 #include "core/errors/LogMng.h"
 #include "fileops/FileMngError.h"
+#include "platform/desktop/Trash.h"
 #include "runtime/RuntimeException.h"
 #include "runtime/files/CopyEngine.h"
 #include "runtime/files/CopyProgress.h"
@@ -129,6 +130,7 @@ int CopyMoveExecutor::Execute() {
         ErrMng::LogError(kExecute, e);
         result = FileMngError::Unexpected;
     }
+    if (!isCopy_) ForgetSourcesThatLeftTheTrash();
     // A set-aside item that could not be deleted stays the answer.
     if (result == FileMngError::Success) result = deleteFailure;
     if (result != FileMngError::Success) ErrMng::LogError(kExecute, QStringLiteral("Action Failed"));
@@ -161,6 +163,12 @@ int CopyMoveExecutor::RunAction(const CopyMoveActionRef& action, CopyEngine& eng
     }
     if (!isCopy_ && action->IsMkDirOnly()) mergedSources_.push_back(action->GetSource());
     return FileMngError::Success;
+}
+
+void CopyMoveExecutor::ForgetSourcesThatLeftTheTrash() {
+    // Whatever moved, also before a failure or a cancel: an item taken out
+    // of the trash takes its trash entry with it.
+    for (const CopyMoveActionRef& action : actions_) desktop::TrashItemMoved(action->GetSource());
 }
 
 void CopyMoveExecutor::RemoveEmptiedSources() {

@@ -15,7 +15,9 @@
 // done and the rest untouched. The source folders of a merged move are
 // removed after the last action, and only when they hold nothing at all. Of
 // a move across file systems only what was copied and is unchanged is
-// deleted; a source edited or added to meanwhile stays (code 12).
+// deleted; a source edited or added to meanwhile stays (code 12). A source
+// moved out of a trash's "files/" folder takes its trash entry (".trashinfo")
+// with it; one that stayed keeps it.
 //
 // Threads: CopyMove, AskResolveCollision and the question on the main thread.
 // CopyMove runs Execute as one task on a task manager of its own (one worker,
@@ -88,6 +90,7 @@ private:
     void ExpandMerges();
     int RunAction(const CopyMoveActionRef& action, CopyEngine& engine, int* deleteFailure);
     void RemoveEmptiedSources();
+    void ForgetSourcesThatLeftTheTrash();
 
     // Single steps of a run.
     FolderItem RenameOldItem(const FolderItem& item);

@@ -7,6 +7,7 @@
 #include "core/lists/FList.h"
 #include "model/KFList.h"
 #include "model/kinds/KavioPickUpFolder.h"
+#include "model/kinds/KavioTrashPlaces.h"
 #include "platform/files/BasicFileInfo.h"
 #include "platform/files/FileAction.h"
 #include "tasks/MivoEventQue.h"
@@ -53,6 +54,7 @@ struct Facts {
     bool someImage = false;
     bool someFolder = false;
     bool standsForAnother = false;
+    bool trashable = false; // a selected item lies outside every trash
     bool canBack = false;
     bool canForward = false;
     bool clipboardPicture = false;
@@ -73,6 +75,7 @@ Facts Gather(const ViewerRef& viewer, const KFListRef& selection) {
     if (folder && folder->Exists()) {
         f.pickup = dynamic_cast<KavioPickUpFolder*>(folder.get()) != nullptr;
         f.standsForAnother = f.pickup && f.selected;
+        const QList<FolderItem> trashes = f.selected ? KavioTrashPlaces::Trashes() : QList<FolderItem>();
         for (int i = 0; i < selection->Count(); ++i) {
             const KavioFileRef file = selection->GetFileAtIndex(i);
             if (!file) continue;
@@ -88,6 +91,7 @@ Facts Gather(const ViewerRef& viewer, const KFListRef& selection) {
             if (BasicFileInfo::FInfo_IsImageFile(item)) f.someImage = true;
             if (st.isFolder) f.someFolder = true;
             if (st.isAlias) f.standsForAnother = true;
+            if (!KavioTrashPlaces::LiesInTrash(item, trashes)) f.trashable = true;
         }
     }
     viewer->History_Enable(f.canBack, f.canForward);
@@ -136,7 +140,7 @@ void Build(ContextualMenu& menu, const ViewerRef& viewer, const KeyState& keys) 
         menu.AddRow(MC::ShowInFinder(), Id(Command::ShowInFinder));
         if (f.standsForAnother) menu.AddRow(MC::ShowOrg(), Id(Command::ShowOrg));
         menu.AddRow(MC::Duplicate(), Id(Command::Duplicate));
-        menu.AddRow(MC::MoveToTrash(), Id(Command::MoveToTrash));
+        if (f.trashable) menu.AddRow(MC::MoveToTrash(), Id(Command::MoveToTrash));
         if (f.pickup) menu.AddRow(MC::RemovePickup(), Id(Command::RemovePickup));
         menu.AddSeparator();
     }

@@ -3,6 +3,7 @@
 #include "core/errors/ErrMng.h"
 #include "messages/MC.h"
 #include "model/kinds/KavioTrashPlaces.h"
+#include "platform/desktop/Trash.h"
 #include "platform/files/FileAction.h"
 #include "platform/files/VolumeMng.h"
 #include "platform/imaging/PictureFactory.h"
@@ -10,7 +11,6 @@
 #include "model/bundle/BundlePictures.h"
 #include "runtime/RuntimeException.h"
 
-#include <QtCore/QDir>
 #include <QtGui/QPainter>
 #include <algorithm>
 
@@ -88,7 +88,7 @@ KavioFileRef KavioTrashFolderLoader::MakeFile(const ListedChild& child) const {
 
 FolderItem KavioTrashFolder::HomeFiles() {
     const FolderItem files = KavioTrashPlaces::UserTrashFiles();
-    if (!files.IsNull() && !files.IsFolder()) QDir().mkpath(files.NativePath());
+    if (!files.IsNull() && !files.IsFolder()) desktop::MakeTrashFolder(files);
     return files;
 }
 

@@ -4,16 +4,12 @@
 #include "platform/files/VolumeMng.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QUrl>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace kavio::KavioTrashPlaces {
 
 namespace {
-
-// The longest ".trashinfo" read; real ones are a few hundred bytes.
-constexpr qint64 kInfoLimit = 64 * 1024;
 
 QByteArray Uid() { return QByteArray::number(uint(::getuid())); }
 
@@ -52,15 +48,31 @@ bool IsTrashFolder(const FolderItem& item) {
     return false;
 }
 
+QList<FolderItem> Trashes() {
+    QList<FolderItem> trashes{UserTrashFiles().Parent()};
+    for (const FolderItem& volume : VolumeMng::Volumes()) {
+        const FolderItem trash = VolumeTrashFiles(volume).Parent();
+        if (!trash.IsNull() && !trashes.contains(trash)) trashes << trash;
+    }
+    return trashes;
+}
+
+bool LiesInTrash(const FolderItem& item, const QList<FolderItem>& trashes) {
+    if (item.IsNull()) return false;
+    for (const FolderItem& trash : trashes)
+        if (item.IsInside(trash)) return true;
+    return false;
+}
+
 QString OriginalName(const FolderItem& trashedItem) {
     const FolderItem files = trashedItem.Parent();
     const FolderItem base = files.Parent();
     if (files.IsNull() || base.IsNull() || files.NameBytes() != "files") return trashedItem.Name();
-    QFile info(QFile::decodeName(base.PathBytes() + "/info/" + trashedItem.NameBytes() + ".trashinfo"));
-    if (!info.open(QIODevice::ReadOnly)) return trashedItem.Name();
-    const QList<QByteArray> lines = info.read(kInfoLimit).split('\n');
+    QByteArray text;
+    if (!desktop::ReadTrashInfo(base.PathBytes() + "/info/" + trashedItem.NameBytes() + ".trashinfo", &text))
+        return trashedItem.Name();
     bool inGroup = false;
-    for (QByteArray line : lines) {
+    for (QByteArray line : text.split('\n')) {
         line = line.trimmed();
         if (line.startsWith('[')) {
             inGroup = line == "[Trash Info]";

@@ -23,6 +23,12 @@ FolderItem VolumeTrashFiles(const FolderItem& volumeRoot);
 // Whether the item is a trash of the desktop layout or its "files" folder:
 // the home trash, or a volume's trash as above, by exact path.
 bool IsTrashFolder(const FolderItem& item);
+// Every trash of the desktop layout as it is now: the home trash and that of
+// each volume (the folders holding "files" and "info"; they may not exist).
+QList<FolderItem> Trashes();
+// Whether the item is one of `trashes` or lies inside one: an item there
+// cannot be moved to the trash again.
+bool LiesInTrash(const FolderItem& item, const QList<FolderItem>& trashes);
 // The name the trashed item had (the last part of its ".trashinfo" path,
 // percent-decoded); its name in the trash when there is no readable entry.
 QString OriginalName(const FolderItem& trashedItem);

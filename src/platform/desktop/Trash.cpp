@@ -19,6 +19,9 @@ namespace {
 
 LazyShared<TrashVolumes> gVolumes;
 
+// The longest ".trashinfo" that is read; real ones are a few hundred bytes.
+constexpr qsizetype kInfoLimit = 64 * 1024;
+
 std::shared_ptr<TrashVolumes> Volumes() {
     return gVolumes.Get([] { return std::make_shared<TrashVolumes>(); });
 }
@@ -132,6 +135,55 @@ int WriteInfoFile(const QByteArray& path, const QByteArray& text) {
     return e;
 }
 
+// The trash (the folder holding files/ and info/) whose "files/" folder is
+// `folder`, canonical; empty when `folder` is no trash's "files/".
+QByteArray TrashOfFilesFolder(const FolderItem& folder) {
+    if (folder.NameBytes() != "files") return {};
+    const QByteArray base = TrashCanonical(folder.Parent().PathBytes());
+    if (base.isEmpty()) return {};
+    if (base == TrashCanonical(DataHome() + "/Trash")) return base;
+    const qsizetype slash = base.lastIndexOf('/');
+    const QByteArray name = base.mid(slash + 1);
+    const QByteArray above = slash <= 0 ? QByteArray("/") : base.left(slash);
+    const QByteArray uid = QByteArray::number(uint(getuid()));
+    QByteArray top;
+    if (name == ".Trash-" + uid) {
+        top = above;
+    } else if (name == uid && above.endsWith("/.Trash")) {
+        struct stat st;
+        if (lstat(above.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || !(st.st_mode & S_ISVTX)) return {};
+        top = above.left(above.size() - 7);
+        if (top.isEmpty()) top = "/";
+    } else {
+        return {};
+    }
+    return Volumes()->MountPointOf(top) == top ? base : QByteArray();
+}
+
+bool Gone(const FolderItem& item) {
+    struct stat st;
+    return lstat(item.PathBytes().constData(), &st) != 0 && errno == ENOENT;
+}
+
+// The entry's text with the last name of its "Path=" replaced.
+QByteArray WithPathName(const QByteArray& text, const QByteArray& name) {
+    QList<QByteArray> lines = text.split('\n');
+    bool inGroup = false;
+    for (QByteArray& line : lines) {
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.startsWith('[')) {
+            inGroup = trimmed == "[Trash Info]";
+            continue;
+        }
+        if (!inGroup || !trimmed.startsWith("Path=")) continue;
+        QByteArray path = QByteArray::fromPercentEncoding(trimmed.mid(5));
+        path = path.left(path.lastIndexOf('/') + 1) + name;
+        line = "Path=" + path.toPercentEncoding("/");
+        break;
+    }
+    return lines.join('\n');
+}
+
 } // namespace
 
 bool TrashVolumes::DeviceOf(const QByteArray& path, uint64_t* device) const {
@@ -233,6 +285,49 @@ TrashResult MoveToTrash(const FolderItem& item) {
     r.detail = QStringLiteral("no free name in the trash");
     r.noFreeName = true;
     return r;
+}
+
+bool ReadTrashInfo(const QByteArray& path, QByteArray* text) {
+    const int fd = open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    text->clear();
+    char buffer[4096];
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        text->append(buffer, n);
+        if (text->size() > kInfoLimit) {
+            ok = false;
+            break;
+        }
+    }
+    close(fd);
+    return ok;
+}
+
+int MakeTrashFolder(const FolderItem& folder) {
+    if (folder.IsNull()) return EINVAL;
+    return EnsurePath(folder.PathBytes());
+}
+
+bool TrashItemMoved(const FolderItem& former, const FolderItem& now) {
+    if (former.IsNull() || former == now) return false;
+    const QByteArray base = TrashOfFilesFolder(former.Parent());
+    if (base.isEmpty() || !Gone(former)) return false;
+    const QByteArray info = base + "/info/";
+    const QByteArray entry = info + former.NameBytes() + ".trashinfo";
+    if (!now.IsNull() && now.Parent() == former.Parent()) {
+        QByteArray text;
+        if (!ReadTrashInfo(entry, &text)) return false;
+        if (WriteInfoFile(info + now.NameBytes() + ".trashinfo", WithPathName(text, now.NameBytes())) != 0)
+            return false;
+    }
+    return unlink(entry.constData()) == 0;
 }
 
 } // namespace kavio::desktop

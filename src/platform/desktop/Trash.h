@@ -53,6 +53,29 @@ FolderItem HomeTrashFolder();
 // percent-escaped; the date in local time without zone.
 QByteArray TrashInfoText(const QByteArray& path, const QDateTime& deletionDate);
 
+// Reads the trash entry (".trashinfo") at `path` by its bytes, without
+// following a link at its end. False when it cannot be read or is longer than
+// any real entry (64 KiB).
+bool ReadTrashInfo(const QByteArray& path, QByteArray* text);
+
+// Makes a trash folder and the folders above it that are missing, by the
+// folder's bytes, readable by the user only. 0 or the errno value.
+int MakeTrashFolder(const FolderItem& folder);
+
+// Keeps a trash's entries true after the program moved, renamed or deleted an
+// item of its "files/" folder, so that no trash view lists an item that is
+// not there. `former` is where the item was, `now` where it is (nil when it
+// is gone or its place is not known):
+// - renamed within that "files/" folder: the entry takes the new name, and
+//   the last name of its "Path=" becomes the new one (the item goes back
+//   under the name it has now); when the new entry's name is taken, nothing
+//   changes;
+// - no longer at `former` (moved out, deleted): the entry goes.
+// Only the home trash and a volume's trash as laid out above count, only an
+// entry of an item that is no longer at `former` changes, and the item
+// itself is never touched. True when an entry was renamed or removed.
+bool TrashItemMoved(const FolderItem& former, const FolderItem& now = FolderItem());
+
 // Replaces the volume lookup (nullptr: the real one). For tests.
 void SetTrashVolumes(std::shared_ptr<TrashVolumes> volumes);
 

@@ -296,7 +296,10 @@ int SetFileNameWithUI(const FolderItem& item, const QString& newName, FolderItem
     const bool caseOnly = newName.compare(current, Qt::CaseInsensitive) == 0;
 
     auto finish = [&](const QByteArray& name) {
-        if (renamed) *renamed = parent.ChildBytes(name);
+        const FolderItem now = parent.ChildBytes(name);
+        // An item renamed in the trash keeps its trash entry.
+        desktop::TrashItemMoved(item, now);
+        if (renamed) *renamed = now;
         return Done;
     };
 

@@ -78,7 +78,8 @@ int MoveFilesToTrash(const QList<FolderItem>& items);
 // message through ModMessage), 6 for a locked item, 2 when the system refused. A name taken by
 // another item becomes its first free variant; a change of case only renames
 // without a counter unless another item holds that exact name. `renamed`
-// receives the item under its new name.
+// receives the item under its new name. An item of the trash keeps its trash
+// entry (desktop::TrashItemMoved).
 int SetFileNameWithUI(const FolderItem& item, const QString& newName, FolderItem* renamed = nullptr);
 
 

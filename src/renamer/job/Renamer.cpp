@@ -1,11 +1,13 @@
 #include "renamer/job/Renamer.h"
 
 #include "core/errors/ErrMng.h"
+#include "platform/desktop/Trash.h"
 #include "renamer/job/RenamerNames.h"
 #include "renamer/rules/RenamerStatement.h"
 #include "renamer/rules/RuleText.h"
 #include "runtime/files/FileSys.h"
 #include "runtime/files/ItemMoves.h"
+#include "widgets/windows/WindowFront.h"
 
 #include <QtCore/QFile>
 #include <cerrno>
@@ -248,6 +250,7 @@ Renamer::Outcome Renamer::Execute(bool) {
             continue;
         }
         const FolderItem renamed = entry->file_.Parent().ChildBytes(name);
+        desktop::TrashItemMoved(entry->file_, renamed);
         ItemMoves::Tell(entry->file_, renamed);
         entry->file_ = renamed;
         ++outcome.renamed;
@@ -270,8 +273,7 @@ void Renamer::OpenEditorWindow() {
 
 void Renamer::OpenWindow(QPointer<QWidget>& held, const WindowMaker& maker, const char* which) {
     if (held && held->isVisible()) {
-        held->raise();
-        held->activateWindow();
+        WindowFront::ShowInFront(held);
         return;
     }
     // A window closed by its close box is not shown again.

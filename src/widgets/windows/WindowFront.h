@@ -1,7 +1,10 @@
 // WindowFront: bringing a window to the user, as opening a document or
-// choosing a window from the Window menu does: shown, raised above the
-// program's other windows and made the active window, so that the keys go
-// to it and the window manager puts it in front.
+// choosing a window from the Window menu does: a minimized window restored
+// (keeping its maximized or full-screen state), shown, raised above the
+// program's other windows and made the active window, so that the keys go to
+// it and the window manager puts it in front. A minimized window has no place
+// on the screen: raising or activating it alone changes nothing the user
+// sees.
 //
 // Main thread only. A null window is ignored; nothing here raises.
 #pragma once
@@ -10,7 +13,10 @@ class QWidget;
 
 namespace kavio::WindowFront {
 
-// Shows the window, raises it and activates it.
+// Restores the window when it is minimized, shows it, raises it and
+// activates it.
 void ShowInFront(QWidget* window);
+// Restores the window when it is minimized, into the state it had before.
+void Restore(QWidget* window);
 
 } // namespace kavio::WindowFront

@@ -2,6 +2,9 @@
 #include "CopyMoveFixture.h"
 
 #include "messages/MC.h"
+#include "platform/desktop/Trash.h"
+
+#include <map>
 
 namespace kavio::test {
 
@@ -205,6 +208,43 @@ TEST_F(CopyMoveExecutorTest, ReplacingAFolderSparesWhatALinkInsideLeadsTo) {
     EXPECT_EQ(Bytes("b/F/new.txt"), "new");
     EXPECT_FALSE(Has("b/F/out"));
     EXPECT_FALSE(Has("b/F_old"));
+}
+
+// Items taken out of the trash take their trash entries with them, however
+// they go (a plain move, a folder merged into its namesake); a copy, or an
+// item skipped, stays in the trash with its entry.
+TEST_F(CopyMoveExecutorTest, AnItemMovedOutOfTheTrashTakesItsTrashEntry) {
+    ScopedXdgHome xdg;
+    Dir("a/F");
+    Dir("b/F");
+    Write("b/skip.jpg", "theirs");
+    Write("a/copy.jpg", "c");
+    Write("a/move.jpg", "m");
+    Write("a/skip.jpg", "s");
+    Write("a/F/in.jpg", "in");
+    std::map<QByteArray, desktop::TrashResult> trashed;
+    for (const char* name : {"copy.jpg", "move.jpg", "skip.jpg", "F"}) {
+        trashed[name] = desktop::MoveToTrash(At("a").ChildBytes(name));
+        ASSERT_EQ(trashed[name].error, 0) << name;
+    }
+    const auto out = [&](const char* name) { return QList<FolderItem>{trashed[name].trashedItem}; };
+
+    EXPECT_EQ(CopyMove(out("copy.jpg"), "b", true), 0);
+    EXPECT_EQ(CopyMove(out("move.jpg"), "b", false), 0);
+    question->Answer(QStringLiteral("skip"));
+    EXPECT_EQ(CopyMove(out("skip.jpg"), "b", false), 0);
+    question->Answer(QStringLiteral("merge"));
+    EXPECT_EQ(CopyMove(out("F"), "b", false), 0);
+
+    EXPECT_EQ(Bytes("b/copy.jpg"), "c");
+    EXPECT_EQ(Bytes("b/move.jpg"), "m");
+    EXPECT_EQ(Bytes("b/skip.jpg"), "theirs");
+    EXPECT_EQ(Bytes("b/F/in.jpg"), "in");
+    for (const auto& [name, result] : trashed) {
+        const bool stays = name == "copy.jpg" || name == "skip.jpg";
+        EXPECT_EQ(result.trashedItem.Exists(), stays) << name.constData();
+        EXPECT_EQ(result.infoFile.Exists(), stays) << name.constData();
+    }
 }
 
 } // namespace

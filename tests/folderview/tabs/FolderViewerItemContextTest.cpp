@@ -6,6 +6,8 @@
 #include "messages/MC.h"
 #include "model/KavioFolderMng.h"
 #include "model/kinds/KavioPickUpFolder.h"
+#include "model/kinds/KavioTrashFolder.h"
+#include "platform/desktop/Trash.h"
 #include "platform/files/FileAction.h"
 #include "support/ScopedLanguage.h"
 #include "support/TestSupport.h"
@@ -233,6 +235,18 @@ TEST_F(ItemContextTest, OnePictureSelectedWithAnApplicationToOpenIt) {
     EXPECT_EQ(Captions(), (QStringList{MC::Open(), S, MC::ShowInFinder(), MC::Duplicate(), MC::MoveToTrash(), S,
                                        CopyFileName(), S, Convert("JPEG"), Convert("TIFF"), Convert("PNG"), S,
                                        MC::PrintImg_r()}));
+}
+
+TEST_F(ItemContextTest, AnItemInTheTrashIsNotOfferedToTheTrashAgain) {
+    test::ScopedXdgHome xdg;
+    Folder({"a.jpg"});
+    ASSERT_EQ(desktop::MoveToTrash(FolderItem(Path("f/a.jpg"))).error, 0);
+    viewer->folder = KavioTrashFolder::New();
+    ASSERT_EQ(viewer->folder->Count(), 1);
+    viewer->folder->SelectAll();
+    const QStringList captions = Captions();
+    EXPECT_FALSE(captions.contains(MC::MoveToTrash()));
+    EXPECT_TRUE(captions.contains(MC::Duplicate()));
 }
 
 TEST_F(ItemContextTest, KindsOfTheSelection) {

@@ -6,8 +6,10 @@
 #include "model/KavioFolder.h"
 #include "model/ModelBackground.h"
 #include "tasks/MivoEventQue.h"
+#include "support/FileTreeSupport.h"
 #include "support/TestSupport.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -59,6 +61,7 @@ protected:
 
     ScopedXdgHome xdg_;
     QTemporaryDir dir_;
+    const ScopedTreeRemoval removal_{QFile::encodeName(dir_.path())}; // names that are not UTF-8
 };
 
 // Counts the firings of one event name; registers again after each, as a

@@ -2,7 +2,9 @@
 #include "model/KavioFolderLoader.h"
 #include "platform/files/BasicFileInfo.h"
 #include "platform/files/VolumeMng.h"
+#include "support/FileTreeSupport.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -23,6 +25,7 @@ protected:
         ASSERT_EQ(symlink(target.toUtf8().constData(), At(rel).PathBytes().constData()), 0);
     }
     QTemporaryDir dir_;
+    const test::ScopedTreeRemoval removal_{QFile::encodeName(dir_.path())}; // names that are not UTF-8
 };
 
 TEST_F(LoaderTest, DefaultLoaderLeavesOutHiddenAndDotNames) {

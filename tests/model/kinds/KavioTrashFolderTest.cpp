@@ -69,6 +69,17 @@ TEST(KavioTrashFolder, ListsEveryTrashUnderOriginalNamesAndTrashesDrops) {
     EXPECT_EQ(const_cast<KavioTrashFolder*>(asTrash)->Count(), 4);
 }
 
+// The home trash is made where the user's data folder is, by its bytes: a
+// name that is not UTF-8 is no other folder.
+TEST(KavioTrashFolder, MakesTheHomeTrashByTheBytesOfItsPath) {
+    test::ScopedXdgHome xdg;
+    const QByteArray data = QFile::encodeName(xdg.Root()) + "/d\xe9j\xe0";
+    qputenv("XDG_DATA_HOME", data); // put back by xdg
+    KavioTrashFolderRef trash = KavioTrashFolder::New();
+    EXPECT_TRUE(FolderItem::FromNativeBytes(data + "/Trash/files").IsFolder());
+    EXPECT_EQ(trash->TrueFolderItem(), FolderItem::FromNativeBytes(data + "/Trash/files"));
+}
+
 // A fixture volume mounted at ~/disk, its trash not made yet.
 class TrashVolumeTest : public ::testing::Test {
 protected:

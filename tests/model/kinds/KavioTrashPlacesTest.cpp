@@ -1,6 +1,7 @@
 #include "model/kinds/KavioTrashPlaces.h"
 
 #include "platform/desktop/Trash.h"
+#include "support/FileTreeSupport.h"
 #include "support/TestSupport.h"
 
 #include <QtCore/QDir>
@@ -39,6 +40,17 @@ TEST(KavioTrashPlaces, TrashedItemsKeepTheirOriginalNames) {
     const desktop::TrashResult third = desktop::MoveToTrash(odd);
     ASSERT_EQ(third.error, 0);
     EXPECT_EQ(KavioTrashPlaces::OriginalName(third.trashedItem), "my photo%.jpg");
+    // A name that is not UTF-8: the entry is read by the item's bytes.
+    const QByteArray latin = "d\xe9j\xe0.jpg";
+    for (const char* folder : {"a", "b"}) {
+        ASSERT_TRUE(test::WriteBytes(QFile::encodeName(xdg.Root()) + '/' + folder + '/' + latin, "x"));
+    }
+    ASSERT_EQ(desktop::MoveToTrash(FolderItem::FromNativeBytes(QFile::encodeName(xdg.Root()) + "/a/" + latin)).error, 0);
+    const desktop::TrashResult fourth =
+        desktop::MoveToTrash(FolderItem::FromNativeBytes(QFile::encodeName(xdg.Root()) + "/b/" + latin));
+    ASSERT_EQ(fourth.error, 0);
+    ASSERT_NE(fourth.trashedItem.NameBytes(), latin);
+    EXPECT_EQ(KavioTrashPlaces::OriginalName(fourth.trashedItem), QFile::decodeName(latin));
 }
 
 TEST(KavioTrashPlaces, OnlyTheDesktopLayoutIsATrash) {

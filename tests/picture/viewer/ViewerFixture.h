@@ -7,6 +7,7 @@
 #include "picture/viewer/PictureViewerTabBar.h"
 #include "picture/viewer/PictureViewers.h"
 #include "picture/viewer/WinPictureViewer.h"
+#include "support/FileTreeSupport.h"
 #include "support/Pixels.h"
 #include "support/TestSupport.h"
 #include "viewers/PictureViewerAccess.h"
@@ -14,6 +15,7 @@
 #include "viewers/PictureViewerSettings.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -58,6 +60,7 @@ protected:
 
     test::ScopedXdgHome xdg;
     QTemporaryDir dir;
+    const test::ScopedTreeRemoval removal{QFile::encodeName(dir.path())}; // names that are not UTF-8
 };
 
 } // namespace kavio::viewer_test

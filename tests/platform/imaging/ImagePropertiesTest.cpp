@@ -2,7 +2,9 @@
 #include "ImagingFixtures.h"
 
 #include "platform/imaging/ImageFile.h"
+#include "support/FileTreeSupport.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -35,6 +37,7 @@ protected:
                                });
     }
     QTemporaryDir dir_;
+    const test::ScopedTreeRemoval removal_{QFile::encodeName(dir_.path())}; // names that are not UTF-8
     QString path_;
 };
 

@@ -12,6 +12,7 @@
 #include "model/kinds/KavioDesktopFolder.h"
 #include "model/kinds/KavioPickUpFolder.h"
 #include "model/kinds/KavioTrashFolder.h"
+#include "model/kinds/KavioTrashPlaces.h"
 #include "platform/files/BasicFileInfo.h"
 #include "platform/files/FileAction.h"
 #include "platform/files/NSWorkSpace.h"
@@ -99,11 +100,13 @@ bool ViewerOFI_TrashAll(const ViewerInterfaceRef& viewer) {
     const KFListRef selection = viewer->Selection();
     if (selection->Count() == 0) return false;
     const QList<FolderItem> volumes = VolumeMng::Volumes();
+    const QList<FolderItem> trashes = KavioTrashPlaces::Trashes();
     QList<FolderItem> items;
     for (const KavioFileRef& file : selection->GetFiles()) {
         if (!file->Exists() || IsSpecialFolderObject(*file)) continue;
         const FolderItem item = file->GetFolderItem();
-        if (!IsVolumeRoot(item, volumes)) items << item;
+        // An item in the trash is there already.
+        if (!IsVolumeRoot(item, volumes) && !KavioTrashPlaces::LiesInTrash(item, trashes)) items << item;
     }
     if (items.isEmpty()) return false;
     const int code = FileAction::MoveFilesToTrash(items);

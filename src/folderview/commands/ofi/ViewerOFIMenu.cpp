@@ -49,7 +49,8 @@ void FileRows(const MenuLookup& m, const Facts& f) {
     m.Enable(N("FileInFinder"));
     m.SetEnabled(N("FileRoot"), f.showRoot);
     m.SetEnabled(N("FileQuickLook"), f.selected);
-    m.SetEnabled(N("FileTrash"), f.selected && !f.locked);
+    // Items already in the trash cannot go there again.
+    m.SetEnabled(N("FileTrash"), f.selected && !f.locked && f.trashable);
     m.SetEnabled(N("FileDelPick"), f.pickup && f.selected);
     EnableAll(m, {"FileLabel", "FileExport"});
     m.SetEnabled(N("FileExportPic"), f.selected);

@@ -1,6 +1,7 @@
 #include "folderview/commands/ofi/ViewerOFIMenuFacts.h"
 
 #include "model/kinds/KavioPickUpFolder.h"
+#include "model/kinds/KavioTrashPlaces.h"
 #include "platform/files/BasicFileInfo.h"
 #include "platform/files/FileAction.h"
 #include "runtime/RuntimeException.h"
@@ -11,6 +12,7 @@
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QMenu>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -31,6 +33,7 @@ struct SelectionFacts {
     bool showRoot = false;
     bool anyImage = false;
     bool editableImage = false;
+    bool trashable = false;
     QPointer<QMenu> openWithFilled; // the submenu filled for this selection
 };
 
@@ -140,6 +143,10 @@ void Walk(const Facts& f) {
     kept.items = NamedItems(files);
     kept.showRoot = f.pickup ? f.selected : AnyAlias(files);
     ImageFacts(kept.items, kept.anyImage, kept.editableImage);
+    const QList<FolderItem> trashes = kept.items.isEmpty() ? QList<FolderItem>() : KavioTrashPlaces::Trashes();
+    kept.trashable = std::any_of(kept.items.begin(), kept.items.end(), [&trashes](const FolderItem& item) {
+        return !KavioTrashPlaces::LiesInTrash(item, trashes);
+    });
     kept.walked = true;
 }
 
@@ -177,6 +184,7 @@ Facts Read(ViewerInterface& viewer) {
         f.showRoot = kept.showRoot;
         f.anyImage = kept.anyImage;
         f.editableImage = kept.editableImage;
+        f.trashable = kept.trashable;
     }
     viewer.History_Enable(f.back, f.forward);
     return f;

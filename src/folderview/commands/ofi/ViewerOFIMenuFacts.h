@@ -6,12 +6,12 @@
 //
 // The selection is read as the positions of the selected items in the
 // folder's current contents (no list of items is built on every pass). The
-// facts that need a walk over the selected items (show root and the two
-// image facts) are kept between passes and walked again only when the
-// selection changed (another folder, new contents after a reload, or other
-// positions); the pass runs before every menu and shortcut, and a selection
-// can hold tens of thousands of items. The open-with submenu is refilled
-// only then as well (OpenWithIsCurrent).
+// facts that need a walk over the selected items (show root, the two image
+// facts, whether any of them can go to the trash) are kept between passes
+// and walked again only when the selection changed (another folder, new
+// contents after a reload, or other positions); the pass runs before every
+// menu and shortcut, and a selection can hold tens of thousands of items.
+// The open-with submenu is refilled only then as well (OpenWithIsCurrent).
 //
 // Main thread only (the clipboard, and the one cache). Read raises
 // NilObjectException for a controller without status, tab status or folder;
@@ -46,6 +46,7 @@ struct Facts {
     bool showRoot = false;     // an item can be shown in its own folder
     bool anyImage = false;     // a picture of any known type is selected
     bool editableImage = false; // one of the seven editable types (implies anyImage)
+    bool trashable = false;    // a selected item lies outside every trash
     bool back = false;
     bool forward = false;
 };

@@ -16,6 +16,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
+#include <QtGui/QWindow>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -184,6 +185,35 @@ TEST(CoreImageSettingDialog, OwnPreviewWindowShowsThePreviewAndClosesWithTheDial
     dialog->close();
     EXPECT_TRUE(box.isNull());
     EXPECT_EQ(dialog->PreviewBox(), nullptr);
+}
+
+// A window manager keeps a window above the one it is transient for: the
+// dialog is transient for its preview, the preview for the dialog's own
+// window, so that a click on the preview never buries the modal dialog.
+// Once the preview is gone, the dialog belongs to its window again.
+TEST(CoreImageSettingDialog, TheDialogStaysAboveItsPreviewWindow) {
+    test::ScopedTestDialogs dialogs;
+    QWidget owner;
+    owner.show();
+    auto filter = std::make_shared<ZbCIGaussianBlur>();
+    auto dialog = DialogFor(filter);
+    dialog->setParent(&owner, dialog->windowFlags());
+    const QWindow* dialogOver = nullptr;
+    const QWindow* previewOver = nullptr;
+    const QWindow* preview = nullptr;
+    test::WhenModal([&](test::TestSettingDialog& d) {
+        preview = d.PreviewBox()->windowHandle();
+        dialogOver = d.windowHandle()->transientParent();
+        previewOver = preview ? preview->transientParent() : nullptr;
+        d.ok->click();
+    });
+    EXPECT_NE(dialog->ShowModalWithFilter(filter, test::SolidPicture(300, 200, Qt::blue), nullptr, nullptr, true),
+              nullptr);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(dialogOver, preview);
+    EXPECT_EQ(previewOver, owner.windowHandle());
+    dialog->close();
+    EXPECT_EQ(dialog->windowHandle()->transientParent(), owner.windowHandle());
 }
 
 // A blur's edges are translucent: drawn over an earlier preview they would

@@ -115,6 +115,35 @@ TEST_F(FileCommandsTest, ATrashThatRefusesTellsTheUserWhichItemsStayed) {
     EXPECT_EQ(Messages()[0].kind, 3);
 }
 
+// Items in the trash are there already: the command leaves them, says no
+// failure, and moves the others.
+TEST_F(FileCommandsTest, TrashLeavesItemsThatAreInTheTrashAlready) {
+    const KavioFolderRef pics = MakeFolder(QStringLiteral("pics"), {QStringLiteral("a.txt"), QStringLiteral("b.txt")});
+    const desktop::TrashResult a = desktop::MoveToTrash(pics->TrueFolderItem().Child(QStringLiteral("a.txt")));
+    ASSERT_EQ(a.error, 0);
+    const KavioFolderRef trash = KavioTrashFolder::New();
+    const ViewerInterfaceRef viewer = ViewerOn(trash);
+    Select(trash, {QStringLiteral("a.txt")});
+    test::SyslogCapture log;
+
+    EXPECT_FALSE(OFI::ViewerOFI_TrashAll(viewer));
+
+    EXPECT_TRUE(a.trashedItem.Exists());
+    EXPECT_TRUE(a.infoFile.Exists());
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_FALSE(log.Contains(QStringLiteral("ERR@TrashAll")));
+
+    // With an item from elsewhere among them, that one goes.
+    KavioFolder::Contents contents = trash->GetContentsCopy();
+    contents.push_back(KavioFile::New(pics->TrueFolderItem().Child(QStringLiteral("b.txt"))));
+    trash->SetContents(contents, false);
+    trash->SelectAll();
+    EXPECT_TRUE(OFI::ViewerOFI_TrashAll(viewer));
+    EXPECT_FALSE(Has(QStringLiteral("pics/b.txt")));
+    EXPECT_TRUE(a.trashedItem.Exists());
+    EXPECT_TRUE(Messages().empty());
+}
+
 TEST_F(FileCommandsTest, DuplicateCopiesBesideTheItemUnderFreeCopyNames) {
     const KavioFolderRef folder = MakeFolder(QStringLiteral("dup"), {QStringLiteral("photo.jpg"), QStringLiteral("Trip/in.txt")});
     const ViewerInterfaceRef viewer = ViewerOn(folder);

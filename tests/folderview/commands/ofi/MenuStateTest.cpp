@@ -4,7 +4,9 @@
 #include "MenuStateFixture.h"
 
 #include "model/kinds/KavioPickUpFolder.h"
+#include "model/kinds/KavioTrashFolder.h"
 #include "picture/edit/PicEditTask.h"
+#include "platform/desktop/Trash.h"
 #include "support/DevLogCapture.h"
 #include "support/SyslogCapture.h"
 
@@ -294,6 +296,27 @@ TEST_F(MenuStateTest, ALockedFolderRefusesNewFoldersAndTrashButDuplicates) {
     EXPECT_FALSE(On("FileTrash"));
     EXPECT_FALSE(On("FileNewFolder"));
     EXPECT_TRUE(On("FileDuplicate"));
+}
+
+// Items that lie in the trash cannot go there again: the Trash window does
+// not offer it, a folder that holds other items does.
+TEST_F(MenuStateTest, TheTrashDoesNotOfferMovingItsItemsToTheTrash) {
+    const KavioFolderRef pics = MakeFolder(QStringLiteral("pics"), {QStringLiteral("a.txt"), QStringLiteral("b.txt")});
+    ASSERT_EQ(desktop::MoveToTrash(pics->TrueFolderItem().Child(QStringLiteral("a.txt"))).error, 0);
+    const KavioFolderRef trash = KavioTrashFolder::New();
+    const ViewerInterfaceRef inTrash = ViewerOn(trash);
+    Select(trash, {QStringLiteral("a.txt")});
+    PresetAll(true);
+    Pass(inTrash);
+    EXPECT_FALSE(On("FileTrash"));
+    EXPECT_TRUE(On("FileDuplicate"));
+
+    pics->Update();
+    const ViewerInterfaceRef elsewhere = ViewerOn(pics);
+    Select(pics, {QStringLiteral("b.txt")});
+    PresetAll(false);
+    Pass(elsewhere);
+    EXPECT_TRUE(On("FileTrash"));
 }
 
 TEST_F(MenuStateTest, TheRepeatItemIsNamedAfterItsEditStep) {

@@ -1,0 +1,191 @@
+"""Journeys of the window stacking: a filter's preview window stays below its
+dialog, and minimized windows come back when they are brought forward."""
+
+import os
+import re
+import time
+
+from harness import COLOURS, JourneyError, solid, wait_until, write_png
+from journeys import Journey
+
+
+class MiscJourney(Journey):
+
+    # -- shared steps
+
+    def minimized(self, window):
+        """Whether the window manager keeps the window minimized (iconic)."""
+        state = self.session.x(["xprop", "-id", str(window), "WM_STATE"], check=False).decode()
+        return "Iconic" in state
+
+    def minimize(self, window):
+        s = self.session
+        s.x(["xdotool", "windowminimize", "--sync", str(window)])
+        wait_until(lambda: self.minimized(window), "window %d minimized" % window)
+
+    def start_in(self, name, pictures):
+        """Starts kavio on a new folder of the home holding the pictures, each
+        of its own colour; answers the folder and its window once the
+        thumbnails show."""
+        s = self.session
+        folder = s.path(name)
+        os.makedirs(folder)
+        for i, picture in enumerate(pictures):
+            write_png(os.path.join(folder, picture), 320, 240, solid(COLOURS[i]))
+        s.start(folder)
+        window = self.folder_window(name)
+        self.thumbnails_shown(window, COLOURS[:len(pictures)], 40)
+        return folder, window
+
+    def open_picture(self, title, name):
+        s = self.session
+        shown = s.wait_probe("^%s$" % title, lambda w: w.find("cell", "^%s$" % re.escape(name)), "the cell of " + name)
+        s.click_widget(shown.find("cell", "^%s$" % re.escape(name))[0], double=True)
+
+    def stays(self, condition, seconds, what):
+        """Fails as soon as condition() no longer holds within `seconds`."""
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            if not condition():
+                raise JourneyError("no longer %s" % what)
+            time.sleep(0.1)
+
+    # -- journeys
+
+    def test_misc_filter_preview_stays_below_its_dialog(self):
+        s = self.session
+        # (xdotool matches titles ignoring case: the folder is not named
+        # "preview".)
+        folder = s.path("filters")
+        os.makedirs(folder)
+        write_png(os.path.join(folder, "a.png"), 640, 480, solid(COLOURS[0]))
+        s.start(folder)
+        window = self.folder_window("filters")
+        self.thumbnails_shown(window, COLOURS[:1], 40)
+        shown = s.wait_probe("^filters$", lambda w: w.find("cell", "^a\\.png$"), "the cell of a.png")
+        s.click_widget(shown.find("cell", "^a\\.png$")[0])
+        self.wait_selected("filters", ["a.png"], "the picture selected")
+
+        s.menu("^filters$", "Image", re.escape("Blur..."))
+        preview = s.wait_window("^Preview$", "the preview window")
+        dialog_probe = s.wait_probe("", lambda w: w.get("active") and w.find("button", "^Cancel$"), "the Blur dialog")
+        dialog = s.wait_window("^%s$" % re.escape(dialog_probe.title), "the dialog's window")
+        wait_until(lambda: s.above(dialog, preview), "the dialog above its preview")
+        s.screenshot("opened")
+
+        # A click on the preview where the dialog does not cover it: the
+        # dialog stays above it, whole on the screen.
+        px, py, pw, ph = s.frame(preview)
+        dx, dy, dw, dh = s.frame(dialog)
+        spot = next(((x, y) for y in range(py + 40, py + ph - 10, 20) for x in range(px + 10, px + pw - 10, 20)
+                     if not (dx <= x < dx + dw and dy <= y < dy + dh)), None)
+        self.assertIsNotNone(spot, "the dialog %s covers its preview %s whole" % ((dx, dy, dw, dh), (px, py, pw, ph)))
+        s.click_at(*spot)
+        self.stays(lambda: s.above(dialog, preview), 2, "the dialog above its preview after a click on the preview")
+        s.screenshot("preview-clicked")
+
+        # The dialog still takes the user's answer.
+        s.click_widget(s.wait_probe("^%s$" % re.escape(dialog_probe.title), lambda w: w.find("button", "^Cancel$"),
+                                    "the dialog's Cancel button").find("button", "^Cancel$")[0])
+        s.wait_no_window("^Preview$", "the preview to close with its dialog")
+        self.quit_program(window)
+
+    def test_misc_minimized_windows_come_forward(self):
+        s = self.session
+        _folder, window = self.start_in("pictures", ["a.png", "b.png"])
+
+        def in_front(viewer, title, what):
+            wait_until(lambda: not self.minimized(viewer) and s.title(viewer) == title and s.active() == viewer
+                       and s.above(viewer, window), what)
+
+        s.activate(window)
+        self.open_picture("pictures", "a.png")
+        viewer = s.wait_window("^Kavio a\\.png$", "the picture window")
+        in_front(viewer, "Kavio a.png", "the picture window in front")
+
+        # A picture opened into a minimized picture window brings it back.
+        self.minimize(viewer)
+        s.activate(window)
+        self.open_picture("pictures", "b.png")
+        in_front(viewer, "Kavio b.png", "the minimized picture window back in front with the second picture")
+        s.screenshot("opened-into-minimized")
+
+        # So does its tab chosen in the Window menu.
+        self.minimize(viewer)
+        s.activate(window)
+        s.menu("^pictures$", "Window", "\\s*a\\.png")
+        in_front(viewer, "Kavio a.png", "the minimized picture window back in front after the Window menu")
+
+        # And a minimized folder window chosen in the picture window's Window
+        # menu.
+        self.minimize(window)
+        s.menu("^Kavio a\\.png$", "Window", "\\s*pictures")
+        wait_until(lambda: not self.minimized(window) and s.active() == window and s.above(window, viewer),
+                   "the minimized folder window back in front after the Window menu")
+        s.screenshot("folder-window-back")
+        # Quitting asks about the picture window's two pictures.
+        s.key("ctrl+q", window=window)
+        question = s.wait_probe("", lambda w: w.find("button", "^OK$") and w.find("label", "Close all"),
+                                "the question about the open pictures")
+        s.click_widget(question.find("button", "^OK$")[0])
+        self.assertEqual(s.wait_exit("kavio to quit"), 0)
+
+    def test_misc_items_leaving_the_trash_take_their_entries(self):
+        s = self.session
+        back = s.path("data", "back")
+        os.makedirs(back)
+        folder, window = self.start_in("pics", ["a.png", "b.png"])
+
+        def select(title, name):
+            shown = s.wait_probe("^%s$" % title, lambda w: w.find("cell", "^%s$" % re.escape(name)),
+                                 "the cell of " + name)
+            s.click_widget(shown.find("cell", "^%s$" % re.escape(name))[0])
+            self.wait_selected(title, [name], name + " selected")
+
+        for name in ["a.png", "b.png"]:
+            select("pics", name)
+            s.menu("^pics$", "File", "Move to Trash")
+            wait_until(lambda: not os.path.exists(os.path.join(folder, name)), name + " gone from its folder")
+        self.assertEqual(sorted(s.trash_list()), [os.path.join(folder, "a.png"), os.path.join(folder, "b.png")])
+
+        # In the Trash window Move to Trash is not offered.
+        s.menu("^pics$", "Go", "Trash")
+        select("Trash", "a.png")
+        trash_window = s.wait_probe("^Trash$", lambda w: w.find("menu", "^File$"), "the Trash window's menus")
+        s.click_widget(trash_window.find("menu", "^File$")[0])
+        wait_until(lambda: any(w.find("disabled", "^Move to Trash$") for w in s.probe()),
+                   "Move to Trash disabled in the Trash window")
+        s.screenshot("trash-file-menu")
+        s.key("Escape")
+        wait_until(lambda: not any(w.find("disabled", "^Move to Trash$") for w in s.probe()), "the menu closed")
+
+        # Dragged from the Trash window onto a folder of its folder tree: the
+        # picture is there, its trash entry gone with it; the other stays in
+        # the trash with its entry. (The tree shows the trash's own folder
+        # open: the target lies beside it.)
+        def drag_out():
+            shown = s.wait_probe("^Trash$", lambda w: w.find("cell", "^a\\.png$") and w.find("item", "^back$"),
+                                 "the picture and the folder tree")
+            tree = shown.find("list", "FolderViewerDirTree")[0]
+            row = shown.find("item", "^back$")[0]
+            tx, ty, tw, th = tree.rect
+            x, y = row.centre()
+            self.assertTrue(tx <= x < tx + tw and ty <= y < ty + th, "the folder back is out of the tree's sight")
+            s.drag(shown.find("cell", "^a\\.png$")[0].centre(), (x, y),
+                   lambda windows: any(w.find("dragover", "FolderViewerDirTree") and w.find("chosen", "^back$")
+                                       for w in windows),
+                   "the trashed picture")
+        drag_out()
+        wait_until(lambda: os.path.exists(os.path.join(back, "a.png")), "a.png moved out of the trash")
+        wait_until(lambda: s.trash_list() == [os.path.join(folder, "b.png")], "a.png's trash entry gone")
+        s.wait_probe("^Trash$", lambda w: not w.find("cell", "^a\\.png$") and w.find("cell", "^b\\.png$"),
+                     "the Trash window listing b.png alone")
+        s.screenshot("dragged-out")
+        self.quit_program(window)
+
+
+# The loader collects every journey a class has, inherited ones too: this
+# class runs only its own.
+for _name in dir(Journey):
+    if _name.startswith("test") and _name not in vars(MiscJourney):
+        setattr(MiscJourney, _name, None)
