@@ -113,6 +113,29 @@ int MivoTreeList::ShowingBelow(const QTreeWidgetItem* row) {
     return count;
 }
 
+QStringList MivoTreeList::CaptionsDownTo(const QTreeWidgetItem* row, const QTreeWidgetItem* below) {
+    QStringList way;
+    for (const QTreeWidgetItem* at = below; at; at = at->parent()) {
+        if (at == row) return way;
+        way.prepend(at->text(0));
+    }
+    return {}; // not below the row
+}
+
+void MivoTreeList::Reselect(QTreeWidgetItem* row, const QStringList& way) {
+    QTreeWidgetItem* at = row;
+    for (int depth = 0; depth < way.size(); ++depth) {
+        QTreeWidgetItem* next = nullptr;
+        for (int i = 0; i < at->childCount() && !next; ++i) {
+            if (at->child(i)->text(0) == way[depth]) next = at->child(i);
+        }
+        if (!next) break; // gone: the nearest row still there stays selected
+        at = next;
+        if (depth + 1 < way.size()) at->setExpanded(true);
+    }
+    setCurrentItem(at);
+}
+
 void MivoTreeList::UpdateList() {
     const double start = Clock()();
     for (int row = 0; row < ListCount(); ++row) {
@@ -121,8 +144,16 @@ void MivoTreeList::UpdateList() {
         if (!item) continue;
         if (rowItem->text(0) != item->Text) rowItem->setText(0, item->Text);
         if (rowItem->isExpanded() && item->IsChildExpired()) {
-            rowItem->setExpanded(false);
-            rowItem->setExpanded(true);
+            // The rows below are made anew. The selected row among them comes
+            // back by its captions, with the rows opened on its way, and the
+            // window is not told of a change: a folder that gained an entry
+            // must not move the selection onto a neighbour.
+            const QStringList way = CaptionsDownTo(rowItem, selectedItems().value(0));
+            RunQuietly([&] {
+                rowItem->setExpanded(false);
+                rowItem->setExpanded(true);
+                if (!way.isEmpty()) Reselect(rowItem, way);
+            });
             row += ShowingBelow(rowItem); // the rebuilt rows are new: go on after them
         }
     }

@@ -78,6 +78,10 @@ protected:
 private:
     // The rows that show below a row.
     static int ShowingBelow(const QTreeWidgetItem* row);
+    // The captions from below row down to below (none when below is not
+    // under row), and the selection put back along them after a rebuild.
+    static QStringList CaptionsDownTo(const QTreeWidgetItem* row, const QTreeWidgetItem* below);
+    void Reselect(QTreeWidgetItem* row, const QStringList& way);
 
     int LastDIrId = 0;
     bool opened_ = false;

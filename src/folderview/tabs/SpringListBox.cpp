@@ -173,6 +173,8 @@ void SpringListBox::Silently(Fn fn) {
     fn();
 }
 
+void SpringListBox::RunQuietly(const std::function<void()>& fn) { Silently(fn); }
+
 void SpringListBox::dragEnterEvent(QDragEnterEvent* event) {
     const QTreeWidgetItem* selected = RowItem(ListIndex());
     Prv_SavedListIndex = selected ? QPersistentModelIndex(indexFromItem(selected)) : QPersistentModelIndex();

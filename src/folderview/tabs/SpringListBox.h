@@ -129,6 +129,9 @@ protected:
     // The caption's left edge in a cell, in pixels.
     static constexpr int kTextInset = 3;
 
+    // Runs fn without raising Change for the selection changes it makes.
+    void RunQuietly(const std::function<void()>& fn);
+
 private:
     friend class SpringListDelegate;
     void PaintCell(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index);

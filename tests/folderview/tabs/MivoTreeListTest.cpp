@@ -187,3 +187,47 @@ TEST(MivoTreeListTest, OpensOnceOnFirstShowMakingTheListATree) {
     EXPECT_EQ(opened.count(), 1);
     EXPECT_TRUE(list.rootIsDecorated());
 }
+
+// A folder that gains an entry above the selected one is rebuilt: the
+// selection stays on the same folder, the rows opened on its way open again,
+// and no change reaches the window (it followed the row that slid under the
+// selection to a neighbouring folder).
+TEST(MivoTreeListTest, ARebuiltRowKeepsTheSelectionBelowItAndTellsNoChange) {
+    // Children kept across a rebuild, so that the rows opened below come back.
+    struct Kept : TestItem {
+        using TestItem::TestItem;
+        std::vector<MivoTreeListItemRef> ChildItems() override {
+            expired = false;
+            return Items;
+        }
+        std::shared_ptr<Kept> Keep(const QString& text, bool first = false) {
+            auto child = std::make_shared<Kept>(text);
+            Items.insert(first ? Items.begin() : Items.end(), child);
+            return child;
+        }
+    };
+    MivoTreeList list;
+    auto top = std::make_shared<Kept>(QStringLiteral("top"));
+    top->Keep(QStringLiteral("b"))->Keep(QStringLiteral("c"))->Add(QStringLiteral("d"), false);
+    top->Keep(QStringLiteral("e"));
+    list.AddItem(top);
+    for (int row = 0; row < 3; ++row) list.SetRowExpanded(row, true);
+    ASSERT_EQ(Captions(list), (QStringList{"top", "b", "c", "d", "e"}));
+
+    const auto rowOf = [&](const QString& caption) { return int(Captions(list).indexOf(caption)); };
+    for (const QString& caption : {QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("top")}) {
+        SCOPED_TRACE(caption.toStdString());
+        list.SetListIndex(rowOf(caption));
+        const QSignalSpy changes(&list, &SpringListBox::Change);
+        top->Keep(QStringLiteral("a") + caption, true);
+        top->expired = true;
+        list.UpdateList();
+        ASSERT_GE(list.ListIndex(), 0);
+        EXPECT_EQ(list.RowItem(list.ListIndex())->text(0), caption);
+        EXPECT_EQ(changes.count(), 0);
+        if (caption == QLatin1String("d")) {
+            EXPECT_EQ(Captions(list), (QStringList{"top", "ad", "b", "c", "d", "e"}))
+                << "the rows opened on the way to the selection open again";
+        }
+    }
+}
