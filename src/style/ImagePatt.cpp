@@ -122,4 +122,27 @@ Picture ImagePatt::CreateImg(int64_t width, int64_t height) const {
     return result;
 }
 
+QImage ImagePatt::Composed(int64_t width, int64_t height) const {
+    if (width < 1 || height < 1) return QImage();
+    const auto same = [&](const QImage& image) { return image.width() == width && image.height() == height; };
+    {
+        const std::lock_guard lock(composedMutex_);
+        const auto kept = std::find_if(composed_.begin(), composed_.end(), same);
+        if (kept != composed_.end()) {
+            std::rotate(kept, kept + 1, composed_.end());
+            return composed_.back();
+        }
+    }
+    const Picture made = CreateImg(width, height);
+    if (!made) return QImage();
+    const QImage image = made->Image();
+    const std::lock_guard lock(composedMutex_);
+    // A pattern fills a few sizes at a time (a grid, a bar, a tab); window
+    // sized pictures are large, so only the last few are kept.
+    constexpr size_t kKeptSizes = 4;
+    if (composed_.size() >= kKeptSizes) composed_.erase(composed_.begin());
+    composed_.push_back(image);
+    return image;
+}
+
 } // namespace kavio

@@ -18,9 +18,13 @@
 #include "runtime/Picture.h"
 #include "runtime/Variant.h"
 
+#include <QtGui/QImage>
+
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace kavio {
 
@@ -40,6 +44,11 @@ public:
     // A new opaque picture of width × height; Nil when either is below 1.
     // Raises the picture factory's error when the picture cannot be made.
     Picture CreateImg(int64_t width, int64_t height) const;
+    // The same picture for drawing: composed once per size and kept with the
+    // pattern (windows of one size share it; a theme change makes new
+    // patterns). Null when either side is below 1. Raises as CreateImg.
+    // Any thread.
+    QImage Composed(int64_t width, int64_t height) const;
 
     // The piece n (1 to 9), Nil when absent.
     Picture Piece(int n) const;
@@ -60,6 +69,9 @@ protected:
 
 private:
     static Color CreateColor(const QString& text);
+
+    mutable std::mutex composedMutex_;
+    mutable std::vector<QImage> composed_; // most recently used last
 };
 
 using ImagePattRef = std::shared_ptr<ImagePatt>;

@@ -46,9 +46,29 @@ QImage ImageTemplate::FrameColours(int64_t size) const {
     return frame->Image();
 }
 
-QImage ImageTemplate::FrameShape(int size) const { return StylePictures::ScaledTo(ImgFrameMask->Image(), size, size); }
+ImageTemplate::Scaled ImageTemplate::AtSize(int64_t size) const {
+    {
+        const std::lock_guard lock(scaledMutex_);
+        const auto kept = scaled_.find(size);
+        if (kept != scaled_.end()) return kept->second;
+    }
+    Scaled s;
+    s.colours = FrameColours(size);
+    const int edge = s.colours.width();
+    s.shape = StylePictures::ScaledTo(ImgFrameMask->Image(), edge, edge).convertToFormat(QImage::Format_ARGB32);
+    s.shaped = s.colours.copy();
+    StylePictures::SetAlphaFromMask(s.shaped, s.shape);
+    s.window = StylePictures::ScaledTo(ImgPictureMask->Image(), edge, edge).convertToFormat(QImage::Format_ARGB32);
+    const std::lock_guard lock(scaledMutex_);
+    // A few sizes are in use at a time (the grid's, a preview's); a zoom
+    // through many sizes starts the store afresh rather than growing it.
+    constexpr size_t kKeptSizes = 8;
+    if (scaled_.size() >= kKeptSizes) scaled_.clear();
+    scaled_.emplace(size, s);
+    return s;
+}
 
-QImage ImageTemplate::InnerPicture(const Picture& picture, int64_t edge) const {
+QImage ImageTemplate::InnerPicture(const Picture& picture, int64_t edge, const QImage& window) const {
     Picture inner = StylePictures::NewPicture(edge, edge);
     if (ClopMethod < 0) return inner->Image();
     const int size = inner->Width();
@@ -66,18 +86,19 @@ QImage ImageTemplate::InnerPicture(const Picture& picture, int64_t edge) const {
         p.drawImage(QRect(0, 0, size, size), source, source.rect());
     }
     p.end();
-    StylePictures::SetAlphaFromMask(image, StylePictures::ScaledTo(ImgPictureMask->Image(), size, size));
+    StylePictures::SetAlphaFromMask(image, window);
     return image;
 }
 
 Picture ImageTemplate::CreateImg(const Picture& picture, int64_t size) const {
     if (!picture || !Inited || size < 1) return nullptr;
-    QImage framed = FrameColours(size);
-    const QImage inner = InnerPicture(picture, size);
+    const Scaled s = AtSize(size);
+    QImage framed = s.colours.copy();
+    const QImage inner = InnerPicture(picture, size, s.window);
     QPainter p(&framed);
     p.drawImage(0, 0, inner);
     p.end();
-    StylePictures::SetAlphaFromMask(framed, FrameShape(framed.width()));
+    StylePictures::SetAlphaFromMask(framed, s.shape);
     return PictureObject::FromImage(framed, 72.0, 72.0, 32, true);
 }
 
@@ -86,13 +107,14 @@ void ImageTemplate::DrawImgInto(const Picture& picture, const Picture& target, i
     if (!picture || !target || !Inited || size < 1) return;
     // The square as it ends up in the target: the frame's colours, the
     // picture through its window, and the frame's shape as its alpha.
-    QImage square = FrameColours(size);
-    const QImage inner = InnerPicture(picture, size);
+    const Scaled s = AtSize(size);
+    QImage square = s.colours.copy();
+    const QImage inner = InnerPicture(picture, size, s.window);
     {
         QPainter p(&square);
         p.drawImage(0, 0, inner);
     }
-    StylePictures::SetAlphaFromMask(square, FrameShape(square.width()));
+    StylePictures::SetAlphaFromMask(square, s.shape);
     QPainter p(&target->Image());
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(QPointF(double(x), double(y)), square);
@@ -100,10 +122,9 @@ void ImageTemplate::DrawImgInto(const Picture& picture, const Picture& target, i
 
 void ImageTemplate::PlotImgInto(const Picture& picture, QPainter* g, int64_t x, int64_t y, int64_t size) const {
     if (!picture || !g || !Inited || size < 1) return;
-    QImage frame = FrameColours(size);
-    StylePictures::SetAlphaFromMask(frame, FrameShape(frame.width()));
-    const QImage inner = InnerPicture(picture, size);
-    g->drawImage(QPointF(double(x), double(y)), frame);
+    const Scaled s = AtSize(size);
+    const QImage inner = InnerPicture(picture, size, s.window);
+    g->drawImage(QPointF(double(x), double(y)), s.shaped);
     g->drawImage(QPointF(double(x), double(y)), inner);
 }
 

@@ -14,7 +14,9 @@
 
 #include <QtGui/QPainter>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
 
 namespace kavio {
 
@@ -60,14 +62,28 @@ protected:
     Picture ImgPictureMask;
 
 private:
+    // The frame at one edge length: its colours (opaque), its shape mask,
+    // the colours shaped by it, and the window mask. Scaling them is most of
+    // the time of drawing a framed cell, and every cell of a grid has the
+    // same size: they are made once per size and kept with the frame. A
+    // theme change makes new frames, so the kept ones never outlive theirs.
+    struct Scaled {
+        QImage colours;
+        QImage shape;
+        QImage shaped;
+        QImage window;
+    };
+    Scaled AtSize(int64_t size) const;
     // The inner picture: white, the picture scaled into it, and the window
     // mask as its alpha (none for a method below 0).
-    QImage InnerPicture(const Picture& picture, int64_t size) const;
+    QImage InnerPicture(const Picture& picture, int64_t size, const QImage& window) const;
     // The frame's colours scaled to size × size, opaque.
     QImage FrameColours(int64_t size) const;
-    QImage FrameShape(int size) const;
 
     bool Inited = false;
+    // Drawing may run on any thread (a snapshot's frame is shared).
+    mutable std::mutex scaledMutex_;
+    mutable std::map<int64_t, Scaled> scaled_;
 };
 
 using ImageTemplateRef = std::shared_ptr<ImageTemplate>;

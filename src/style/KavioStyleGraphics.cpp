@@ -114,7 +114,7 @@ Picture KavioStyleGraphics::GetFillPattImg(const ImagePattRef& pattern, int64_t 
         PattImg.reset();
     }
     if (PattImg && PattImg->Width() == width && PattImg->Height() == height) return PattImg;
-    Picture picture = pattern->CreateImg(width, height);
+    Picture picture = PictureObject::FromImage(pattern->Composed(width, height));
     if (picture) PattImg = picture;
     return picture;
 }

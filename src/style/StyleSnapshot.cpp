@@ -54,8 +54,9 @@ void StyleSnapshot::SetText(QPainter& g) const {
 void StyleSnapshot::FillRect(QPainter& g, int64_t x, int64_t y, int64_t width, int64_t height) const {
     if (width <= 0 || height <= 0) return;
     if (fillPatt) {
-        if (const Picture picture = fillPatt->CreateImg(width, height)) {
-            g.drawImage(QPointF(double(x), double(y)), picture->Image());
+        const QImage picture = fillPatt->Composed(width, height);
+        if (!picture.isNull()) {
+            g.drawImage(QPointF(double(x), double(y)), picture);
             return;
         }
     }

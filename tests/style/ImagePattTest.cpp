@@ -257,6 +257,30 @@ TEST_F(ImagePattTest, MasksGivePiecesTheirTransparency) {
     EXPECT_EQ(qAlpha(image.pixel(9, 0)), 255); // the composed picture is opaque
 }
 
+TEST_F(ImagePattTest, ComposedPicturesAreKeptPerSize) {
+    const FolderItem doc = Pattern("K", {{1, Marked(3, 2, kBlue)}, {2, Marked(2, 2, kYellow)}, {5, Marked(2, 3, kBlue)},
+                                         {9, Marked(4, 4, kYellow)}},
+                                   {"ImgResizeMethodX=[1]", "ColorBackground=[&c808080]"});
+    ImagePatt pattern(doc);
+    ASSERT_TRUE(pattern.IsInited());
+    // The kept picture is the composed one, whatever sizes came between,
+    // and drawing on a copy of it changes nothing kept.
+    for (const auto& [w, h] : {std::pair{20, 9}, {7, 30}, {20, 9}, {1, 1}, {7, 30}}) {
+        QImage shown = pattern.Composed(w, h);
+        EXPECT_EQ(shown, pattern.CreateImg(w, h)->Image()) << w << "x" << h;
+        shown.fill(Qt::black);
+    }
+    EXPECT_TRUE(pattern.Composed(0, 5).isNull());
+    EXPECT_TRUE(pattern.Composed(5, -1).isNull());
+    EXPECT_THROW(pattern.Composed(int64_t(1) << 40, 1), RuntimeException);
+
+    // Composed once per size: a piece changed afterwards shows only at a
+    // size not composed before (a theme change makes a new pattern).
+    pattern.Piece(1)->Image().fill(kGreen);
+    EXPECT_EQ(PixelAt(pattern.Composed(20, 9), 1, 1), Rgb(0, 0, 255));
+    EXPECT_EQ(PixelAt(pattern.Composed(21, 9), 1, 1), Rgb(0, 255, 0));
+}
+
 TEST_F(ImagePattTest, PieceFilesMayBeLinksAndNeverLeaveTheFolder) {
     themes.WritePng("shared.png", test::Filled(2, 2, kRed));
     themes.WriteDoc("L/patt.ppref", "Class:ImagePatt", {"ImgExtension=[png]"});

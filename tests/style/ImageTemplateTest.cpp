@@ -161,6 +161,52 @@ TEST_F(ImageTemplateTest, WhatMakesAFrameUsable) {
     EXPECT_FALSE(ImageTemplate(FolderItem()).IsInited());
 }
 
+// A frame whose colours the test can change after it was read.
+class RecolourableFrame : public ImageTemplate {
+public:
+    using ImageTemplate::ImageTemplate;
+    void Recolour(const QColor& colour) { ImgFrameRGB->Image().fill(colour); }
+};
+
+QImage Plotted(const ImageTemplate& frame, const Picture& picture, int size) {
+    QImage canvas = test::Filled(size + 4, size + 4, Qt::black).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&canvas);
+    frame.PlotImgInto(picture, &p, 2, 2, size);
+    return canvas;
+}
+
+TEST_F(ImageTemplateTest, TheFrameIsScaledOncePerSizeAndKeepsItsPixels) {
+    // An uneven frame and window (so that a mix-up of the kept masks shows),
+    // drawn by a fresh frame and by one that has drawn other pictures, at
+    // other sizes and in all three ways before: the same pixels.
+    const QImage shape = test::Mask(50, 50, [](int x, int y) { return x + y < 80; });
+    const QImage window = test::Mask(50, 50, [](int x, int y) { return x > 10 && x < 30 && y > 5 && y < 40; });
+    const FolderItem doc = Frame("K", {}, shape, window);
+    RecolourableFrame used(doc);
+    ASSERT_TRUE(used.IsInited());
+    for (int size : {50, 36, 50, 17}) {
+        used.CreateImg(Photo(30, 10, Qt::yellow), size);
+        used.DrawImgInto(Photo(10, 30, Qt::cyan), Photo(60, 60, Qt::blue), 3, 4, size);
+        for (const QColor& colour : {QColor(Qt::red), QColor(Qt::green)}) {
+            const Picture picture = Photo(40, 20, colour);
+            EXPECT_EQ(Plotted(used, picture, size), Plotted(ImageTemplate(doc), picture, size)) << size;
+            EXPECT_EQ(used.CreateImg(picture, size)->Image(), ImageTemplate(doc).CreateImg(picture, size)->Image())
+                << size;
+            const Picture kept = Photo(60, 60, Qt::blue), fresh = Photo(60, 60, Qt::blue);
+            used.DrawImgInto(picture, kept, 3, 4, size);
+            ImageTemplate(doc).DrawImgInto(picture, fresh, 3, 4, size);
+            EXPECT_EQ(kept->Image(), fresh->Image()) << size;
+        }
+    }
+
+    // The frame's colours are scaled once per size: changed afterwards, they
+    // show only at a size not drawn before.
+    used.Recolour(QColor(0, 0, 255));
+    EXPECT_EQ(PixelAt(Plotted(used, Photo(4, 4), 50), 3, 3), kTemplateGrey);
+    EXPECT_EQ(PixelAt(used.CreateImg(Photo(4, 4), 36)->Image(), 1, 1), kTemplateGrey);
+    EXPECT_EQ(PixelAt(Plotted(used, Photo(4, 4), 44), 3, 3), Rgb(0, 0, 255));
+}
+
 TEST_F(ImageTemplateTest, NothingToDrawOrNoRoomGivesNothing) {
     ImageTemplate frame(Frame("N"));
     const Picture target = Photo(10, 10, QColor(0, 0, 255));

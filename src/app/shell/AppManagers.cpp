@@ -45,6 +45,9 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QHash>
 #include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QWindow>
+#include <algorithm>
 
 namespace kavio::AppManagers {
 
@@ -71,6 +74,33 @@ std::shared_ptr<Splash>& TheSplash() {
 }
 
 QString Key(const QString& name) { return name.toCaseFolded(); }
+
+// Whether every window shown has been drawn once: a window's first paint
+// comes with its first exposure.
+bool ShownWindowsDrawn() {
+    const QList<QWindow*> windows = QGuiApplication::topLevelWindows();
+    return std::all_of(windows.begin(), windows.end(), [](const QWindow* w) { return !w->isVisible() || w->isExposed(); });
+}
+
+// Runs the work in a later turn, once the windows shown so far have been
+// drawn: each restored window's first paint then has a turn of its own
+// instead of all of them arriving from the window system in one batch
+// (four windows' first paints at once held the main thread well over
+// 100 ms). A window the system does not expose (minimized, on another
+// desktop) is waited for 100 ms at most. A quit meanwhile drops the work.
+void WhenShownWindowsDrawn(std::function<void()> work, int checks = 0) {
+    constexpr int kCheckMs = 10, kMaxChecks = 10;
+    QTimer::singleShot(checks == 0 ? 0 : kCheckMs, QCoreApplication::instance(),
+                       [work = std::move(work), checks]() mutable {
+                           KavioApplication* running = App();
+                           if (running && running->QuitRequested()) return;
+                           if (checks < kMaxChecks && !ShownWindowsDrawn()) {
+                               WhenShownWindowsDrawn(std::move(work), checks + 1);
+                               return;
+                           }
+                           work();
+                       });
+}
 
 // The start-up splash is the shared about box.
 class AboutBoxSplash : public Splash {
@@ -155,15 +185,11 @@ void InstallDefaults() {
     Set(QStringLiteral("InitFolderViewerMng"), [] {
         KavioApplication* app = App();
         // With the event loop running, each saved window comes back in a
-        // turn of its own (a quit meanwhile keeps the rest saved).
+        // turn of its own once the ones before it have been drawn (a quit
+        // meanwhile keeps the rest saved).
         if (app && QCoreApplication::instance())
-            FolderViewerMng::SetRestorePacer([](std::function<void()> work) {
-                QTimer::singleShot(0, QCoreApplication::instance(), [work = std::move(work)] {
-                    KavioApplication* running = App();
-                    if (running && running->QuitRequested()) return;
-                    work();
-                });
-            });
+            FolderViewerMng::SetRestorePacer(
+                [](std::function<void()> work) { WhenShownWindowsDrawn(std::move(work)); });
         FolderViewerMng::InitFolderViewerMng(!(app && app->GetStartOptions().namesFolders));
     });
     Set(QStringLiteral("InitKavioPickupMng"), &KavioPickupMng::InitKavioPickupMng);

@@ -80,16 +80,20 @@ protected:
         ASSERT_TRUE(KavioStyleMng::LoadStyle(themes.StyleFile(name)));
     }
     // A theme whose cells are framed: a grey frame showing the picture
-    // through its whole square.
-    void FramedTheme() {
-        QImage grey(50, 50, QImage::Format_RGB32);
-        grey.fill(QColor(128, 128, 128));
-        themes.WritePng("Framed/T/rgb.png", grey);
-        themes.WritePng("Framed/T/shape.png", Mask(50, 50, [](int, int) { return true; }));
-        themes.WritePng("Framed/T/window.png", Mask(50, 50, [](int, int) { return true; }));
-        themes.WriteDoc("Framed/T/template.ppref", "Class:ImageTemplate",
+    // through its whole square (or, with a border, through all but a border
+    // of that many pixels of 50).
+    void FramedTheme(const QString& name = QStringLiteral("Framed"), const QColor& colour = QColor(128, 128, 128),
+                     int border = 0) {
+        QImage frame(50, 50, QImage::Format_RGB32);
+        frame.fill(colour);
+        themes.WritePng(name + "/T/rgb.png", frame);
+        themes.WritePng(name + "/T/shape.png", Mask(50, 50, [](int, int) { return true; }));
+        themes.WritePng(name + "/T/window.png", Mask(50, 50, [border](int x, int y) {
+                            return x >= border && y >= border && x < 50 - border && y < 50 - border;
+                        }));
+        themes.WriteDoc(name + "/T/template.ppref", "Class:ImageTemplate",
                         {"ImgFrameRGB=[rgb.png]", "ImgFrameMask=[shape.png]", "ImgPictureMask=[window.png]"});
-        Theme("Framed", {"app.folderView.panel.*iconTemplate=[T]"});
+        Theme(name, {"app.folderView.panel.*iconTemplate=[T]"});
     }
 
     std::shared_ptr<FakeFile> File(const QString& name = QStringLiteral("a.jpg")) {

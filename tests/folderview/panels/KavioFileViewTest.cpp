@@ -204,6 +204,25 @@ TEST_F(CellFixture, TheOutlineFollowsSelectionAndFrame) {
     }
 }
 
+TEST_F(CellFixture, AnotherThemesFrameShowsAtTheNextDraw) {
+    // The frame is scaled once per size and kept: a theme change with the
+    // cell's size unchanged still draws the new theme's frame.
+    auto file = File();
+    file->preview = test::SolidPicture(100, 100, Qt::white);
+    KavioFileView cell;
+    cell.SetImgSize(100);
+    FramedTheme("Grey", QColor(128, 128, 128), 10);
+    const QImage grey = Draw(cell, *file, 114, 130);
+    const KavioFileView::Areas a = AreasOf(cell, file->name);
+    EXPECT_EQ(At(grey, a.ix + 5, a.iy + 50), QColor(128, 128, 128));
+    EXPECT_EQ(At(grey, a.ix + 50, a.iy + 50), QColor(Qt::white));
+    FramedTheme("Teal", QColor(0, 128, 128), 10);
+    EXPECT_EQ(At(Draw(cell, *file, 114, 130), a.ix + 5, a.iy + 50), QColor(0, 128, 128));
+    // The first theme again: its frame, not the one kept from before.
+    Theme("Grey", {"app.folderView.panel.*iconTemplate=[T]"});
+    EXPECT_EQ(At(Draw(cell, *file, 114, 130), a.ix + 5, a.iy + 50), QColor(128, 128, 128));
+}
+
 TEST_F(CellFixture, TheNameSitsOnACapsuleOnlyWhenItHasRoom) {
     auto file = File();
     file->preview = test::SolidPicture(100, 100, Qt::white);
