@@ -24,9 +24,12 @@ struct Queue {
     bool shutdown = false;
 };
 
+// Never destroyed: a background thread (the shared thumbnail service's, say)
+// may still post while the process runs its exit handlers, after main has
+// returned; a static queue was freed under it.
 Queue& queue() {
-    static Queue q;
-    return q;
+    static Queue* q = new Queue;
+    return *q;
 }
 
 void Drain() {
