@@ -22,6 +22,7 @@
 // (PNG).
 #include "BenchFigures.h"
 #include "RealPhotos.h"
+#include "ViewerBenchSetup.h"
 #include "devtools/UIBlockingRecorder.h"
 #include "folderview/panels/single/MivoImgViewEdit.h"
 #include "picture/viewer/PictureViewerInterface.h"
@@ -224,18 +225,10 @@ BENCHMARK(BM_DecodePngWithCopy)->Unit(benchmark::kMillisecond)->UseManualTime()-
 } // namespace
 
 int main(int argc, char** argv) {
-    // The program's own heap settings: a 96 MB picture is given fresh
-    // pages each time.
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Settings, previews and thumbnails stay in a folder of the run's own.
     QTemporaryDir home;
-    for (const char* v : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) qputenv(v, home.path().toUtf8());
+    bench::PrepareViewerProcess(home);
     QApplication app(argc, argv);
-    PictureViewers::Install();
-    PictureViewerSettings::SetDefaultWindowWidth(kWinW);
-    PictureViewerSettings::SetDefaultWindowHeight(kWinH);
+    bench::InstallPictureViewers(kWinW, kWinH);
     // Written once, before anything is timed.
     for (const QByteArray format : {"jpeg", "png"})
         for (int i = 0; i < 2; ++i) bench::RealPhotoPath(6000, 4000, format, i);

@@ -26,6 +26,7 @@
 // drawImage.
 #include "BenchFigures.h"
 #include "PhotoBench.h"
+#include "ViewerBenchSetup.h"
 #include "folderview/panels/single/MivoImgViewEdit.h"
 #include "picture/viewer/PictureViewerInterface.h"
 #include "picture/viewer/PictureViewers.h"
@@ -314,18 +315,10 @@ BENCHMARK(BM_BareScrollDraw)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv) {
-    // The program's own heap settings (ThumbnailMaker keeps decode buffers
-    // this way): a 96 MB picture is still given fresh pages each time.
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Settings, previews and thumbnails stay in a folder of the run's own.
     QTemporaryDir home;
-    for (const char* v : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) qputenv(v, home.path().toUtf8());
+    bench::PrepareViewerProcess(home);
     QApplication app(argc, argv);
-    PictureViewers::Install();
-    PictureViewerSettings::SetDefaultWindowWidth(kWinW);
-    PictureViewerSettings::SetDefaultWindowHeight(kWinH);
+    bench::InstallPictureViewers(kWinW, kWinH);
     Jpeg(); // written once, before anything is timed
     Png();
     benchmark::Initialize(&argc, argv);
