@@ -108,6 +108,23 @@ class Journey(unittest.TestCase):
         self.session.click_at(*wait_until(settled, "the welcome window to stay in place"))
         self.session.wait_no_window("^%s$" % re.escape(welcome.title), "the welcome window to close")
 
+    def drag_cell_to_tree(self, title, cell, folder, what, ctrl=False):
+        """Drags the cell (with the others selected) of the window titled
+        /title/ onto the row of `folder` in the same window's folder tree;
+        the row must be in the tree's sight."""
+        s = self.session
+        shown = s.wait_probe(title, lambda w: w.find("cell", cell) and w.find("item", "^%s$" % folder),
+                             "the picture and the folder tree")
+        tree = shown.find("list", "FolderViewerDirTree")[0]
+        row = shown.find("item", "^%s$" % folder)[0]
+        tx, ty, tw, th = tree.rect
+        x, y = row.centre()
+        self.assertTrue(tx <= x < tx + tw and ty <= y < ty + th, "the folder %s is out of the tree's sight" % folder)
+        s.drag(shown.find("cell", cell)[0].centre(), (x, y),
+               lambda windows: any(w.find("dragover", "FolderViewerDirTree") and w.find("chosen", "^%s$" % folder)
+                                   for w in windows),
+               what, ctrl=ctrl)
+
     def selected(self, title):
         window = self.session.probe_window("^%s$" % title)
         return window.get("selected") if window else None
@@ -358,19 +375,7 @@ class Journey(unittest.TestCase):
         s.key("ctrl+a", window=window)
         s.wait_drawn_selection("^files$", names, "the three pictures drawn selected")
 
-        def drag_to_copies():
-            shown = s.wait_probe("^files$", lambda w: w.find("cell", "^a\\.jpg$") and w.find("item", "^copies$"),
-                                 "the picture and the folder tree")
-            tree = shown.find("list", "FolderViewerDirTree")[0]
-            row = shown.find("item", "^copies$")[0]
-            tx, ty, tw, th = tree.rect
-            x, y = row.centre()
-            self.assertTrue(tx <= x < tx + tw and ty <= y < ty + th, "the folder copies is out of the tree's sight")
-            s.drag(shown.find("cell", "^a\\.jpg$")[0].centre(), (x, y),
-                   lambda windows: any(w.find("dragover", "FolderViewerDirTree") and w.find("chosen", "^copies$")
-                                       for w in windows),
-                   "the pictures", ctrl=True)
-        drag_to_copies()
+        self.drag_cell_to_tree("^files$", "^a\\.jpg$", "copies", "the pictures", ctrl=True)
         wait_until(lambda: contents(target) == originals, "the three pictures copied into the other folder")
         self.assertEqual(contents(), originals)
 
@@ -378,7 +383,7 @@ class Journey(unittest.TestCase):
         # for all three, keeps the earlier copies and adds the new ones: six
         # files, none overwritten.
         s.wait_drawn_selection("^files$", names, "the three pictures still drawn selected")
-        drag_to_copies()
+        self.drag_cell_to_tree("^files$", "^a\\.jpg$", "copies", "the pictures", ctrl=True)
         question = s.wait_probe("", lambda w: w.find("combo", "") and w.find("check", "Apply to All"),
                                 "the question about the names taken")
         self.assertTrue(question.find("label", "a\\.jpg.* already exists"), question)

@@ -163,19 +163,7 @@ class MiscJourney(Journey):
         # picture is there, its trash entry gone with it; the other stays in
         # the trash with its entry. (The tree shows the trash's own folder
         # open: the target lies beside it.)
-        def drag_out():
-            shown = s.wait_probe("^Trash$", lambda w: w.find("cell", "^a\\.png$") and w.find("item", "^back$"),
-                                 "the picture and the folder tree")
-            tree = shown.find("list", "FolderViewerDirTree")[0]
-            row = shown.find("item", "^back$")[0]
-            tx, ty, tw, th = tree.rect
-            x, y = row.centre()
-            self.assertTrue(tx <= x < tx + tw and ty <= y < ty + th, "the folder back is out of the tree's sight")
-            s.drag(shown.find("cell", "^a\\.png$")[0].centre(), (x, y),
-                   lambda windows: any(w.find("dragover", "FolderViewerDirTree") and w.find("chosen", "^back$")
-                                       for w in windows),
-                   "the trashed picture")
-        drag_out()
+        self.drag_cell_to_tree("^Trash$", "^a\\.png$", "back", "the trashed picture")
         wait_until(lambda: os.path.exists(os.path.join(back, "a.png")), "a.png moved out of the trash")
         wait_until(lambda: s.trash_list() == [os.path.join(folder, "b.png")], "a.png's trash entry gone")
         s.wait_probe("^Trash$", lambda w: not w.find("cell", "^a\\.png$") and w.find("cell", "^b\\.png$"),
