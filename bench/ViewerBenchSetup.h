@@ -3,11 +3,14 @@
 // decode buffers this way, so a 96 MB picture is given fresh pages each
 // time), the offscreen platform, and settings, previews and thumbnails in a
 // folder of the run's own; and after it, the picture windows at the size
-// given.
+// given. Settle and CloseAll end a measured step the same way everywhere.
 #pragma once
 
 #include "picture/viewer/PictureViewers.h"
+#include "viewers/PictureViewerMng.h"
 #include "viewers/PictureViewerSettings.h"
+
+#include <QtCore/QCoreApplication>
 
 #include <QtCore/QByteArray>
 #include <QtCore/QTemporaryDir>
@@ -26,6 +29,21 @@ inline void InstallPictureViewers(int width, int height) {
     PictureViewers::Install();
     PictureViewerSettings::SetDefaultWindowWidth(width);
     PictureViewerSettings::SetDefaultWindowHeight(height);
+}
+
+// Lets posted work and deferred deletes run.
+inline void Settle() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+// Closes every picture window without questions.
+inline void CloseAll() {
+    for (int64_t i = PictureViewerMng::CountViewer() - 1; i >= 0; --i)
+        if (const PictureViewerRef v = PictureViewerMng::GetViewerAtIndex(i)) v->Close(false);
+    Settle();
 }
 
 } // namespace kavio::bench

@@ -55,18 +55,8 @@ constexpr int kWinW = 1600, kWinH = 1000;
 
 double MsSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
-void Settle() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
-
-void CloseAll() {
-    for (int64_t i = PVM::CountViewer() - 1; i >= 0; --i)
-        if (const PictureViewerRef v = PVM::GetViewerAtIndex(i)) v->Close(false);
-    Settle();
-}
+using bench::CloseAll;
+using bench::Settle;
 
 MivoImgViewEdit* ViewOf(const std::shared_ptr<PictureViewerInterface>& vif) {
     return static_cast<WinPictureViewer*>(vif->View())->MView();

@@ -70,18 +70,8 @@ const QString& Png() {
     return path;
 }
 
-void Settle() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
-
-void CloseAll() {
-    for (int64_t i = PVM::CountViewer() - 1; i >= 0; --i)
-        if (const PictureViewerRef v = PVM::GetViewerAtIndex(i)) v->Close(false);
-    Settle();
-}
+using bench::CloseAll;
+using bench::Settle;
 
 // The view's first paint, into an image of its size.
 QImage Painted(QWidget* view) {
