@@ -107,6 +107,10 @@ if [ $status -ne 0 ]; then
     # The cases inside the failed processes, as GoogleTest names them.
     grep -h '^\[  FAILED  \] [A-Za-z_0-9/.]* (' "${log%/*}/LastTest.log" 2>/dev/null | sort -u || true
   done
+  if [ -s build/relwithdebinfo/e2e/failed.txt ]; then
+    echo "== Failed journeys (evidence in build/relwithdebinfo/e2e/<journey>/):"
+    cat build/relwithdebinfo/e2e/failed.txt
+  fi
   echo "test.sh: FAILED"
 else
   echo "test.sh: all passed"

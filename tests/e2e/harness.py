@@ -715,16 +715,24 @@ class Session:
         import urllib.parse
         info = os.path.join(self.home, "data", "Trash", "info")
         paths = []
+        # The program may be taking an item out of the trash while this
+        # reads: its file leaves first, then its info file. An info file
+        # gone between the listing and the read is skipped; one whose file
+        # has left is listed as "(no file) <path>", which matches nothing a
+        # journey expects, so a wait goes on until the entry has gone too.
         for name in sorted(os.listdir(info)) if os.path.isdir(info) else []:
             if not name.endswith(".trashinfo"):
                 continue
-            with open(os.path.join(info, name), "rb") as entry:
-                for line in entry.read().split(b"\n"):
-                    if line.startswith(b"Path="):
-                        paths.append(os.fsdecode(urllib.parse.unquote_to_bytes(line[5:].decode("ascii", "replace"))))
+            try:
+                with open(os.path.join(info, name), "rb") as entry:
+                    lines = entry.read().split(b"\n")
+            except FileNotFoundError:
+                continue
             trashed = os.path.join(self.home, "data", "Trash", "files", name[:-len(".trashinfo")])
-            if not os.path.lexists(trashed):
-                raise JourneyError("the trash entry %s has no file" % name)
+            prefix = "" if os.path.lexists(trashed) else "(no file) "
+            for line in lines:
+                if line.startswith(b"Path="):
+                    paths.append(prefix + os.fsdecode(urllib.parse.unquote_to_bytes(line[5:].decode("ascii", "replace"))))
         return paths
 
     def path(self, *parts):

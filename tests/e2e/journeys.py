@@ -26,7 +26,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import (COLOURS, Session, decode, gradient, near, pixel_of, read_bytes, solid,  # noqa: E402
+from harness import (COLOURS, JourneyError, Session, decode, gradient, near, pixel_of, read_bytes, solid,  # noqa: E402
                      wait_until, write_jpeg, write_png)
 
 OPTIONS = argparse.Namespace(program=None, output=None)
@@ -1032,8 +1032,7 @@ class Journey(unittest.TestCase):
         """Drags a tab of a tab bar (a probe's "tabitem") to a point of the
         screen and lets it go there: presses, pulls until the tab's drag
         window shows, moves to the end and releases once the drag window
-        holds the point (it follows the pointer). Answers where the pointer
-        was let go."""
+        follows the pointer there. Answers where the pointer was let go."""
         s = self.session
 
         def drag_windows():
@@ -1062,19 +1061,34 @@ class Journey(unittest.TestCase):
             steps = 8
             for k in range(1, steps + 1):
                 move(x0 + (ex - x0) * k // steps, y0 + (ey - y0) * k // steps)
+            # The drag window keeps the point where the tab was taken under
+            # the pointer, but off the bar it shrinks to the tab's picture,
+            # which may leave the pointer beside it: it has arrived when it
+            # follows a small move of the pointer at the drop point, at the
+            # offset it had at the move before.
             wobble = [0]
+            last, before = [None], [None]
+            seen = [[]]
 
             def there():
-                for w in drag_windows():
-                    gx, gy, gw, gh = map(int, w.first("geometry").split(","))
-                    if gx <= ex < gx + gw and gy <= ey < gy + gh:
-                        return True
-                # One more move near the point, in case the last one came
-                # before the drag window followed.
+                windows = drag_windows()
+                seen[0] = [w.first("geometry") for w in windows]
+                now = None
+                if len(windows) == 1:
+                    gx, gy = map(int, windows[0].first("geometry").split(",")[:2])
+                    now = (pointer[0][0] - gx, pointer[0][1] - gy)
+                if now is not None and now == last[0] and pointer[0] != before[0]:
+                    return True
+                last[0], before[0] = now, pointer[0]
                 wobble[0] = 1 - wobble[0]
                 move(ex + wobble[0], ey)
                 return False
-            wait_until(there, "the tab's drag window at the drop point")
+            try:
+                wait_until(there, "the tab's drag window at the drop point")
+            except JourneyError as error:
+                s.screenshot("drag-stuck")
+                raise JourneyError("%s (drag windows last seen at %s, pointer at %s)"
+                                   % (error, seen[0] or "none", pointer[0])) from None
             return pointer[0]
         finally:
             s.x(["xdotool", "mouseup", "1"], check=False)
@@ -1239,6 +1253,12 @@ def main():
                                     and callable(getattr(value, name))])
     runner = unittest.TextTestRunner(verbosity=2)
     result = runner.run(suite)
+    # The failed journeys by name, for test.sh to repeat at the end of its
+    # output, where a cut log still shows them.
+    failed = sorted(case.id() for case, _ in result.failures + result.errors)
+    if failed:
+        with open(os.path.join(OPTIONS.output, "failed.txt"), "w") as listing:
+            listing.write("".join(name + "\n" for name in failed))
     sys.exit(0 if result.wasSuccessful() else 1)
 
 
