@@ -76,37 +76,7 @@ class Journey(unittest.TestCase):
 
     def close_welcome(self):
         """Closes the welcome window of a first start when it shows."""
-        # The about window, by its class: its title is in the interface's
-        # language.
-        def welcome_now():
-            return next((w for w in self.session.probe() if w.first("class") == "kavio::WinAboutKavio"), None)
-        welcome = welcome_now()
-        if not (welcome and welcome.find("button", "^OK$")):
-            return
-        # The window manager places the window after it shows, and the
-        # probe's places follow the program's idea of where the window is,
-        # which a window without a frame may not learn: click where the
-        # server shows the button, once the window stays put (a click at
-        # another place landed on the folder window below and selected a row
-        # of its tree).
-        title = "^%s$" % re.escape(welcome.title)
-        seen = []
-
-        def settled():
-            now = welcome_now()
-            ok = now.find("button", "^OK$") if now else []
-            ids = self.session.windows(title)
-            if not ok or not ids:
-                return None
-            shown = self.session.geometry(ids[0])
-            believed = [int(v) for v in now.first("geometry", "0,0,0,0").split(",")]
-            x, y = ok[0].centre()
-            spot = (x + shown[0] - believed[0], y + shown[1] - believed[1])
-            if not seen or seen[0] != spot:
-                seen[:] = [spot, time.monotonic()]
-            return spot if time.monotonic() - seen[1] >= 0.3 else None
-        self.session.click_at(*wait_until(settled, "the welcome window to stay in place"))
-        self.session.wait_no_window("^%s$" % re.escape(welcome.title), "the welcome window to close")
+        self.session.close_welcome()
 
     def drag_cell_to_tree(self, title, cell, folder, what, ctrl=False):
         """Drags the cell (with the others selected) of the window titled

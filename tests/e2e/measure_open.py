@@ -11,7 +11,7 @@ figure the program's own longest block (the probe's longest_block):
   settled (6 s).
 Each run starts from the same saved settings (the windows saved at a quit).
 
-Usage: measure_open.py PROGRAM [PROGRAM2] [--rounds N] (run it pinned, e.g.
+Usage: measure_open.py PROGRAM [PROGRAM2] [--rounds N] [--cases start,...] (run it pinned, e.g.
 taskset -c 4,5). Prints the median, the spread (min-max) and every value.
 """
 
@@ -52,13 +52,6 @@ def restore(session, name):
     shutil.copytree(os.path.join(session.root, name), settings(session))
 
 
-def close_welcome(session):
-    welcome = next((w for w in session.probe() if w.first("class") == "kavio::WinAboutKavio"), None)
-    if welcome and welcome.find("button", "^OK$"):
-        session.click_widget(welcome.find("button", "^OK$")[0])
-        time.sleep(1)
-
-
 def prepare(session, name, folders):
     """Starts on the folders (closing the first start's welcome), quits, and
     keeps the settings with those windows saved."""
@@ -66,7 +59,7 @@ def prepare(session, name, folders):
     session.start(*folders)
     for folder in folders:
         session.wait_window("^%s$" % re.escape(os.path.basename(folder)))
-    close_welcome(session)
+    session.close_welcome()
     time.sleep(2)
     session.key("ctrl+q", window=session.wait_window("^%s$" % re.escape(os.path.basename(folders[-1]))))
     session.wait_exit()
@@ -107,6 +100,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("programs", nargs="+")
     parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--cases", default="open JPEG,open PNG,start",
+                        help="which of the cases to run, by their labels, comma-separated")
     options = parser.parse_args()
     programs = [os.path.abspath(p) for p in options.programs]
     session = Session(programs[0], "measure", "/tmp/kavio-measure-open")
@@ -129,7 +124,8 @@ def main():
         cases = [("open JPEG", lambda: open_by_double_click(session, big, "photo.jpg")),
                  ("open PNG", lambda: open_by_double_click(session, big, "photo.png")),
                  ("start", lambda: start_with_restored_windows(session, os.path.join(big, "photo.png")))]
-        for label, run in cases:
+        chosen = options.cases.split(",")
+        for label, run in [case for case in cases if case[0] in chosen]:
             for _ in range(options.rounds):
                 for program in programs:
                     session.program = program
