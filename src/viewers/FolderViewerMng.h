@@ -146,7 +146,8 @@ void InitFolderViewerMng(bool openHomeWhenNoneRestored = true);
 // saved window before InitFolderViewerMng returns.
 using Pacer = std::function<void(std::function<void()>)>;
 void SetRestorePacer(Pacer pacer);
-// Runs `then` once the saved windows are restored: at once when none waits.
+// Runs `then` once the saved windows are restored: at once when none waits;
+// paced, in a piece of work of its own after the last window's.
 void WhenSavedViewersRestored(std::function<void()> then);
 // Stores the settings, the open windows (when ShouldSaveViewerStates) and the
 // default window state in the preferences store, under the registry's lock.

@@ -133,7 +133,8 @@ void FinishRestore(const std::shared_ptr<PendingRestore>& pending) {
 // it is logged and the next window comes.
 void RestoreNext(const std::shared_ptr<PendingRestore>& pending) {
     if (pending != g_pending) return;
-    if (!pending->entries.empty()) {
+    const bool tookOne = !pending->entries.empty();
+    if (tookOne) {
         const Variant entry = pending->entries.front();
         pending->entries.erase(pending->entries.begin());
         try {
@@ -151,7 +152,12 @@ void RestoreNext(const std::shared_ptr<PendingRestore>& pending) {
         }
     }
     if (pending->entries.empty()) {
-        FinishRestore(pending);
+        // Paced, what waits comes in a turn of its own too, once the last
+        // window is drawn.
+        if (g_pacer && tookOne)
+            g_pacer([pending] { FinishRestore(pending); });
+        else
+            FinishRestore(pending);
     } else if (g_pacer) {
         g_pacer([pending] { RestoreNext(pending); });
     }

@@ -87,18 +87,26 @@ TEST_F(SavedWindowsTest, PacedEachWindowComesBackInATurnOfItsOwn) {
     EXPECT_EQ(kept->ValueAt(1).ToBytes(), saved->ValueAt(1).ToBytes());
     EXPECT_EQ(kept->ValueAt(2).ToBytes(), saved->ValueAt(2).ToBytes());
 
-    while (!turns.empty()) {
+    for (int turn = 0; turn < 2; ++turn) {
+        ASSERT_EQ(turns.size(), 1u);
         next = std::move(turns.front());
         turns.erase(turns.begin());
         const size_t before = made.size();
         next();
         EXPECT_EQ(made.size(), before + 1) << "one window per turn";
     }
+    // What waits for the windows has a turn of its own after the last.
+    EXPECT_EQ(waited, 0);
+    ASSERT_EQ(turns.size(), 1u);
+    next = std::move(turns.front());
+    turns.erase(turns.begin());
+    next();
+    EXPECT_TRUE(turns.empty());
     ASSERT_EQ(made.size(), 3u);
     EXPECT_EQ(made[1]->FolderPath(), Home() + "/B");
     EXPECT_EQ(made[2]->FolderPath(), Home() + "/C");
     EXPECT_EQ(made[2]->Status()->SidebarWidth, 320);
-    EXPECT_EQ(waited, 1) << "after the last";
+    EXPECT_EQ(waited, 1) << "in a turn after the last window's";
     FolderViewerMngSavedWindowsTestFVM::WhenSavedViewersRestored([&] { ++waited; });
     EXPECT_EQ(waited, 2) << "at once once all are back";
 }

@@ -86,16 +86,20 @@ bool ShownWindowsDrawn() {
 // drawn: each restored window's first paint then has a turn of its own
 // instead of all of them arriving from the window system in one batch
 // (four windows' first paints at once held the main thread well over
-// 100 ms). A window the system does not expose (minimized, on another
-// desktop) is waited for 100 ms at most. A quit meanwhile drops the work.
-void WhenShownWindowsDrawn(std::function<void()> work, int checks = 0) {
+// 100 ms). A window counts as drawn once it has been exposed at two checks
+// in a row: its first paint comes with its first exposure, and the check
+// after it leaves the event loop a turn between that paint and the work. A
+// window the system does not expose (minimized, on another desktop) is
+// waited for 100 ms at most. A quit meanwhile drops the work.
+void WhenShownWindowsDrawn(std::function<void()> work, int checks = 0, bool drawnBefore = false) {
     constexpr int kCheckMs = 10, kMaxChecks = 10;
     QTimer::singleShot(checks == 0 ? 0 : kCheckMs, QCoreApplication::instance(),
-                       [work = std::move(work), checks]() mutable {
+                       [work = std::move(work), checks, drawnBefore]() mutable {
                            KavioApplication* running = App();
                            if (running && running->QuitRequested()) return;
-                           if (checks < kMaxChecks && !ShownWindowsDrawn()) {
-                               WhenShownWindowsDrawn(std::move(work), checks + 1);
+                           const bool drawn = ShownWindowsDrawn();
+                           if (checks < kMaxChecks && !(drawn && drawnBefore)) {
+                               WhenShownWindowsDrawn(std::move(work), checks + 1, drawn);
                                return;
                            }
                            work();
