@@ -81,9 +81,11 @@ bool Encode(const QImage& image, QIODevice* device, const QByteArray& qtFormat, 
 bool EncodeKeeping(const QImage& image, QIODevice* device, const QByteArray& qtFormat, int quality,
                    const PictureSource& source, QString* error) {
     if (source.IsNull()) return Encode(image, device, qtFormat, quality, error);
+    // One read of the source serves the profile and the metadata.
+    const SourceMetadata metadata(source);
     QColorSpace space;
     if (!image.colorSpace().isValid()) {
-        if (const QByteArray profile = SourceProfile(source); !profile.isEmpty())
+        if (const QByteArray profile = metadata.Profile(); !profile.isEmpty())
             space = QColorSpace::fromIccProfile(profile);
     }
     QBuffer buffer;
@@ -92,7 +94,7 @@ bool EncodeKeeping(const QImage& image, QIODevice* device, const QByteArray& qtF
     buffer.close();
     QByteArray bytes = std::move(buffer.buffer());
     QString why;
-    if (!CarryMetadata(source, image.size(), &bytes, &why)) {
+    if (!metadata.CarryInto(image.size(), &bytes, &why)) {
         ErrMng::LogError(kImageEncoderSender, QStringLiteral("metadata not kept : ") + why);
     }
     if (device->write(bytes) != bytes.size()) return Fail(error, device->errorString());

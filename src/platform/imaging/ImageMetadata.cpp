@@ -107,13 +107,6 @@ Exiv2::XmpData MendedXmp(Exiv2::XmpData xmp, QSize size, bool upright) {
 // (see the header: it replaces one in PNG and WebP files, but adds none).
 bool AddsProfile(int type) { return type == Exiv2::ImageType::jpeg || type == Exiv2::ImageType::tiff; }
 
-std::unique_ptr<Exiv2::Image> ReadSource(const PictureSource& source) {
-    std::unique_ptr<Exiv2::Image> image =
-        Opened(Exiv2::ImageFactory::open(source.file.PathBytes().toStdString(), false));
-    image->readMetadata();
-    return image;
-}
-
 bool Unkept(QString* why, const QString& text) {
     if (why) *why = text;
     return false;
@@ -121,8 +114,35 @@ bool Unkept(QString* why, const QString& text) {
 
 } // namespace
 
-bool CarryMetadata(const PictureSource& source, QSize size, QByteArray* encoded, QString* why) {
-    if (source.IsNull() || !encoded || encoded->isEmpty()) return true;
+// The source as exiv2 read it, or why it could not.
+struct SourceMetadata::Read {
+    std::unique_ptr<Exiv2::Image> image;
+    bool unknownType = false; // a type exiv2 does not know: nothing to carry
+    QString error;
+};
+
+SourceMetadata::SourceMetadata(PictureSource source) : source_(std::move(source)) {}
+
+SourceMetadata::~SourceMetadata() = default;
+
+// Under LockExiv2.
+const SourceMetadata::Read& SourceMetadata::Source() const {
+    if (read_) return *read_;
+    read_ = std::make_unique<Read>();
+    try {
+        read_->image = Opened(Exiv2::ImageFactory::open(source_.file.PathBytes().toStdString(), false));
+        read_->image->readMetadata();
+    } catch (const std::exception& e) {
+        read_->image.reset();
+        const auto* known = dynamic_cast<const Exiv2::AnyError*>(&e);
+        read_->unknownType = known && known->code() == Exiv2::kerFileContainsUnknownImageType;
+        read_->error = QString::fromLocal8Bit(e.what());
+    }
+    return *read_;
+}
+
+bool SourceMetadata::CarryInto(QSize size, QByteArray* encoded, QString* why) const {
+    if (source_.IsNull() || !encoded || encoded->isEmpty()) return true;
     EnsureExiv2();
     const std::unique_lock lock = LockExiv2();
     const auto* bytes = reinterpret_cast<const Exiv2::byte*>(encoded->constData());
@@ -134,23 +154,20 @@ bool CarryMetadata(const PictureSource& source, QSize size, QByteArray* encoded,
     const bool iptcHeld = Holds(targetType, Exiv2::mdIptc), iccHeld = exifHeld;
     if (!exifHeld && !xmpHeld && !iptcHeld && !iccHeld) return true; // BMP, GIF
 
-    std::unique_ptr<Exiv2::Image> from;
-    try {
-        from = ReadSource(source);
-    } catch (const std::exception& e) {
-        // A type exiv2 does not know holds nothing it could carry.
-        const auto* known = dynamic_cast<const Exiv2::AnyError*>(&e);
-        if (known && known->code() == Exiv2::kerFileContainsUnknownImageType) return true;
-        return Unkept(why, QStringLiteral("cannot read the metadata of ") + source.file.NativePath() +
-                             QStringLiteral(" : ") + QString::fromLocal8Bit(e.what()));
+    const Read& read = Source();
+    if (!read.image) {
+        if (read.unknownType) return true;
+        return Unkept(why, QStringLiteral("cannot read the metadata of ") + source_.file.NativePath() +
+                             QStringLiteral(" : ") + read.error);
     }
+    Exiv2::Image* from = read.image.get();
     const bool hasIcc = from->iccProfileDefined();
     if (from->exifData().empty() && from->xmpData().empty() && from->iptcData().empty() && !hasIcc) return true;
 
     try {
         std::unique_ptr<Exiv2::Image> to = Opened(Exiv2::ImageFactory::open(bytes, length));
         to->readMetadata();
-        const bool upright = source.reading == PictureFileReading::Upright;
+        const bool upright = source_.reading == PictureFileReading::Upright;
         if (exifHeld && !from->exifData().empty()) {
             if (to->exifData().empty()) to->setByteOrder(from->byteOrder());
             to->setExifData(MergedExif(to->exifData(), from->exifData(), size, upright));
@@ -173,23 +190,19 @@ bool CarryMetadata(const PictureSource& source, QSize size, QByteArray* encoded,
         *encoded = std::move(out);
         return true;
     } catch (const std::exception& e) {
-        return Unkept(why, QStringLiteral("the metadata of ") + source.file.NativePath() +
+        return Unkept(why, QStringLiteral("the metadata of ") + source_.file.NativePath() +
                              QStringLiteral(" could not be written : ") + QString::fromLocal8Bit(e.what()));
     }
 }
 
-QByteArray SourceProfile(const PictureSource& source) {
-    if (source.IsNull()) return {};
+QByteArray SourceMetadata::Profile() const {
+    if (source_.IsNull()) return {};
     EnsureExiv2();
     const std::unique_lock lock = LockExiv2();
-    try {
-        const std::unique_ptr<Exiv2::Image> image = ReadSource(source);
-        if (!image->iccProfileDefined()) return {};
-        const Exiv2::DataBuf* profile = image->iccProfile();
-        return QByteArray(reinterpret_cast<const char*>(profile->pData_), qsizetype(profile->size_));
-    } catch (const std::exception&) {
-        return {}; // CarryMetadata says why
-    }
+    const Read& read = Source();
+    if (!read.image || !read.image->iccProfileDefined()) return {}; // CarryInto says why
+    const Exiv2::DataBuf* profile = read.image->iccProfile();
+    return QByteArray(reinterpret_cast<const char*>(profile->pData_), qsizetype(profile->size_));
 }
 
 } // namespace kavio::imaging

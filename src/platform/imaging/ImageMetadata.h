@@ -35,18 +35,38 @@
 #include <QtCore/QSize>
 #include <QtCore/QString>
 
+#include <memory>
+
 namespace kavio::imaging {
 
-// Puts the metadata of `source` into `encoded`, the bytes of a picture of
-// `size` pixels just encoded, working in memory only. True when it did, and
-// when there was nothing to carry: no source, a source exiv2 does not know
-// or that holds no metadata, a format written that holds none. False with
-// `why` set when the source could not be read or the metadata not written;
-// `encoded` is then left exactly as it was.
-bool CarryMetadata(const PictureSource& source, QSize size, QByteArray* encoded, QString* why = nullptr);
+// The metadata of a picture's source file, read by exiv2 once, when first
+// needed, for both uses below. One thread at a time.
+class SourceMetadata {
+public:
+    explicit SourceMetadata(PictureSource source);
+    ~SourceMetadata();
+    SourceMetadata(const SourceMetadata&) = delete;
+    SourceMetadata& operator=(const SourceMetadata&) = delete;
 
-// The colour profile of the source file; empty when it holds none or cannot
-// be read.
-QByteArray SourceProfile(const PictureSource& source);
+    // Puts the source's metadata into `encoded`, the bytes of a picture of
+    // `size` pixels just encoded, working in memory only. True when it did,
+    // and when there was nothing to carry: no source, a source exiv2 does
+    // not know or that holds no metadata, a format written that holds none
+    // (the source is then not read). False with `why` set when the source
+    // could not be read or the metadata not written; `encoded` is then left
+    // exactly as it was.
+    bool CarryInto(QSize size, QByteArray* encoded, QString* why = nullptr) const;
+
+    // The colour profile of the source file; empty when it holds none or
+    // cannot be read.
+    QByteArray Profile() const;
+
+private:
+    struct Read;
+    const Read& Source() const;
+
+    PictureSource source_;
+    mutable std::unique_ptr<Read> read_;
+};
 
 } // namespace kavio::imaging
