@@ -71,20 +71,9 @@ QString OriginalName(const FolderItem& trashedItem) {
     QByteArray text;
     if (!desktop::ReadTrashInfo(base.PathBytes() + "/info/" + trashedItem.NameBytes() + ".trashinfo", &text))
         return trashedItem.Name();
-    bool inGroup = false;
-    for (QByteArray line : text.split('\n')) {
-        line = line.trimmed();
-        if (line.startsWith('[')) {
-            inGroup = line == "[Trash Info]";
-            continue;
-        }
-        if (!inGroup || !line.startsWith("Path=")) continue;
-        const QByteArray path = QByteArray::fromPercentEncoding(line.mid(5));
-        const qsizetype slash = path.lastIndexOf('/');
-        const QByteArray name = slash < 0 ? path : path.mid(slash + 1);
-        if (!name.isEmpty()) return QFile::decodeName(name);
-    }
-    return trashedItem.Name();
+    const QByteArray path = desktop::TrashInfoPath(text);
+    const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
+    return name.isEmpty() ? trashedItem.Name() : QFile::decodeName(name);
 }
 
 } // namespace kavio::KavioTrashPlaces

@@ -165,21 +165,28 @@ bool Gone(const FolderItem& item) {
     return lstat(item.PathBytes().constData(), &st) != 0 && errno == ENOENT;
 }
 
-// The entry's text with the last name of its "Path=" replaced.
-QByteArray WithPathName(const QByteArray& text, const QByteArray& name) {
-    QList<QByteArray> lines = text.split('\n');
+// The line of an entry's "Path=" in its "[Trash Info]" group; -1 when none.
+qsizetype PathLine(const QList<QByteArray>& lines) {
     bool inGroup = false;
-    for (QByteArray& line : lines) {
-        const QByteArray trimmed = line.trimmed();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QByteArray trimmed = lines[i].trimmed();
         if (trimmed.startsWith('[')) {
             inGroup = trimmed == "[Trash Info]";
             continue;
         }
-        if (!inGroup || !trimmed.startsWith("Path=")) continue;
-        QByteArray path = QByteArray::fromPercentEncoding(trimmed.mid(5));
+        if (inGroup && trimmed.startsWith("Path=")) return i;
+    }
+    return -1;
+}
+
+// The entry's text with the last name of its "Path=" replaced.
+QByteArray WithPathName(const QByteArray& text, const QByteArray& name) {
+    QList<QByteArray> lines = text.split('\n');
+    const qsizetype at = PathLine(lines);
+    if (at >= 0) {
+        QByteArray path = QByteArray::fromPercentEncoding(lines[at].trimmed().mid(5));
         path = path.left(path.lastIndexOf('/') + 1) + name;
-        line = "Path=" + path.toPercentEncoding("/");
-        break;
+        lines[at] = "Path=" + path.toPercentEncoding("/");
     }
     return lines.join('\n');
 }
@@ -308,6 +315,12 @@ bool ReadTrashInfo(const QByteArray& path, QByteArray* text) {
     }
     close(fd);
     return ok;
+}
+
+QByteArray TrashInfoPath(const QByteArray& text) {
+    const QList<QByteArray> lines = text.split('\n');
+    const qsizetype at = PathLine(lines);
+    return at < 0 ? QByteArray() : QByteArray::fromPercentEncoding(lines[at].trimmed().mid(5));
 }
 
 int MakeTrashFolder(const FolderItem& folder) {

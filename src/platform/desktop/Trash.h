@@ -58,6 +58,10 @@ QByteArray TrashInfoText(const QByteArray& path, const QDateTime& deletionDate);
 // any real entry (64 KiB).
 bool ReadTrashInfo(const QByteArray& path, QByteArray* text);
 
+// The original path a trash entry's text names (the "Path=" of its
+// "[Trash Info]" group, percent-decoded); empty when it names none.
+QByteArray TrashInfoPath(const QByteArray& text);
+
 // Makes a trash folder and the folders above it that are missing, by the
 // folder's bytes, readable by the user only. 0 or the errno value.
 int MakeTrashFolder(const FolderItem& folder);
