@@ -90,23 +90,7 @@ QImage ImageTemplate::InnerPicture(const Picture& picture, int64_t edge, const Q
     return image;
 }
 
-Picture ImageTemplate::CreateImg(const Picture& picture, int64_t size) const {
-    if (!picture || !Inited || size < 1) return nullptr;
-    const Scaled s = AtSize(size);
-    QImage framed = s.colours.copy();
-    const QImage inner = InnerPicture(picture, size, s.window);
-    QPainter p(&framed);
-    p.drawImage(0, 0, inner);
-    p.end();
-    StylePictures::SetAlphaFromMask(framed, s.shape);
-    return PictureObject::FromImage(framed, 72.0, 72.0, 32, true);
-}
-
-void ImageTemplate::DrawImgInto(const Picture& picture, const Picture& target, int64_t x, int64_t y,
-                                int64_t size) const {
-    if (!picture || !target || !Inited || size < 1) return;
-    // The square as it ends up in the target: the frame's colours, the
-    // picture through its window, and the frame's shape as its alpha.
+QImage ImageTemplate::FramedSquare(const Picture& picture, int64_t size) const {
     const Scaled s = AtSize(size);
     QImage square = s.colours.copy();
     const QImage inner = InnerPicture(picture, size, s.window);
@@ -115,6 +99,18 @@ void ImageTemplate::DrawImgInto(const Picture& picture, const Picture& target, i
         p.drawImage(0, 0, inner);
     }
     StylePictures::SetAlphaFromMask(square, s.shape);
+    return square;
+}
+
+Picture ImageTemplate::CreateImg(const Picture& picture, int64_t size) const {
+    if (!picture || !Inited || size < 1) return nullptr;
+    return PictureObject::FromImage(FramedSquare(picture, size), 72.0, 72.0, 32, true);
+}
+
+void ImageTemplate::DrawImgInto(const Picture& picture, const Picture& target, int64_t x, int64_t y,
+                                int64_t size) const {
+    if (!picture || !target || !Inited || size < 1) return;
+    const QImage square = FramedSquare(picture, size);
     QPainter p(&target->Image());
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(QPointF(double(x), double(y)), square);

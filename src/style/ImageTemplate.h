@@ -77,6 +77,9 @@ private:
     // The inner picture: white, the picture scaled into it, and the window
     // mask as its alpha (none for a method below 0).
     QImage InnerPicture(const Picture& picture, int64_t size, const QImage& window) const;
+    // The square as it ends up drawn: the frame's colours, the picture
+    // through its window, and the frame's shape as its alpha.
+    QImage FramedSquare(const Picture& picture, int64_t size) const;
     // The frame's colours scaled to size × size, opaque.
     QImage FrameColours(int64_t size) const;
 
