@@ -274,6 +274,7 @@ class Session:
         self.xvfb = self.wm = self.kavio = None
         self.shot_count = 0
         self.starts = 0
+        self.pointer = None  # where drag() last moved the pointer
         self._start_display(alt_clicks)
 
     # -- environment
@@ -649,53 +650,65 @@ class Session:
             self.activate(window)
         self.x(["xdotool", "type", "--clearmodifiers", "--delay", "20", text])
 
-    def drag(self, start, end, arrived, what, ctrl=False):
+    def drag(self, start, end, arrived, what, ctrl=False, started=None):
         """Drags with the left button from start to end (points of the
-        screen) as a user does: presses, pulls until the program reports its
-        drag under way, holds Ctrl when asked (a copy), moves to the end and
-        releases once arrived(windows of a probe) says the target has the
+        screen) as a user does: presses, pulls until started(windows of a
+        probe) says the program's drag is under way (by default: a window
+        reports "dragging"), holds Ctrl when asked (a copy), moves to the end
+        and releases once arrived(windows of a probe) says the target has the
         pointer (a drop target sees the drag only through the moves that
-        reach it). The button and Ctrl are let go whatever happens."""
+        reach it; self.pointer is where the pointer stands). The button and
+        Ctrl are let go whatever happens. Answers where the pointer was let
+        go."""
         (sx, sy), (ex, ey) = start, end
+        started = started or (lambda windows: any(window.get("dragging") for window in windows))
         # A drop is handled inside its drag, which lasts until the dropped
         # items are taken (a copy, its questions): a new drag waits for it.
         wait_until(lambda: not any(window.get("dragging") for window in self.probe()), "the last drag to end")
-        self.x(["xdotool", "mousemove", "--sync", str(sx), str(sy)])
+
+        def move(x, y):
+            # xdotool's --sync waits for a motion, which never comes for a
+            # move onto the point where the pointer stands.
+            if self.pointer != (x, y):
+                self.x(["xdotool", "mousemove", "--sync", str(x), str(y)])
+                self.pointer = (x, y)
+        self.pointer = None
+        move(sx, sy)
         self.x(["xdotool", "mousedown", "1"])
         held = ["ctrl"] if ctrl else []
         try:
             pulled = [0]
 
-            def started():
-                # A little farther each time: the program starts its drag on
-                # a move past its drag distance (4 pixels).
-                pulled[0] = min(pulled[0] + 6, 30)
-                self.x(["xdotool", "mousemove", "--sync", str(sx + pulled[0]), str(sy + pulled[0])])
-                return any(window.get("dragging") for window in self.probe())
-            wait_until(started, "the drag of %s to start" % what)
+            def pull():
+                # A little farther each time (the program starts its drag on
+                # a move past its drag distance, 4 pixels), then to and fro.
+                pulled[0] = pulled[0] + 6 if pulled[0] < 30 else 61 - pulled[0]
+                move(sx + pulled[0], sy + pulled[0])
+                return started(self.probe())
+            wait_until(pull, "the drag of %s to start" % what)
             for key in held:
                 self.x(["xdotool", "keydown", key])
-            x0, y0 = sx + pulled[0], sy + pulled[0]
+            x0, y0 = self.pointer
             steps = 8
             for k in range(1, steps + 1):
-                self.x(["xdotool", "mousemove", "--sync", str(x0 + (ex - x0) * k // steps),
-                        str(y0 + (ey - y0) * k // steps)])
+                move(x0 + (ex - x0) * k // steps, y0 + (ey - y0) * k // steps)
             wobble = [0]
 
             def there():
-                windows = self.probe()
-                if arrived(windows):
+                if arrived(self.probe()):
                     return True
-                # One more move onto the point, in case the last one came
+                # One more move near the point, in case the last one came
                 # before the target was ready for the drag.
                 wobble[0] = 1 - wobble[0]
-                self.x(["xdotool", "mousemove", "--sync", str(ex + wobble[0]), str(ey)])
+                move(ex + wobble[0], ey)
                 return False
             try:
                 wait_until(there, "the drag of %s over its target" % what)
             except JourneyError:
-                raise JourneyError("timed out waiting for the drag of %s over its target; the windows: %s"
-                                   % (what, self.probe()))
+                self.screenshot("drag-stuck")
+                raise JourneyError("timed out waiting for the drag of %s over its target; the pointer at %s; the "
+                                   "windows: %s" % (what, self.pointer, self.probe())) from None
+            return self.pointer
         finally:
             self.x(["xdotool", "mouseup", "1"], check=False)
             for key in held:

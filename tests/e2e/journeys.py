@@ -26,7 +26,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import (COLOURS, JourneyError, Session, decode, gradient, near, pixel_of, read_bytes, solid,  # noqa: E402
+from harness import (COLOURS, Session, decode, gradient, near, pixel_of, read_bytes, solid,  # noqa: E402
                      wait_until, write_jpeg, write_png)
 
 OPTIONS = argparse.Namespace(program=None, output=None)
@@ -1000,68 +1000,30 @@ class Journey(unittest.TestCase):
 
     def drag_tab(self, tab, end):
         """Drags a tab of a tab bar (a probe's "tabitem") to a point of the
-        screen and lets it go there: presses, pulls until the tab's drag
-        window shows, moves to the end and releases once the drag window
-        follows the pointer there. Answers where the pointer was let go."""
+        screen and lets it go there, once the tab's drag window follows the
+        pointer there. Answers where the pointer was let go."""
         s = self.session
 
-        def drag_windows():
-            return [w for w in s.probe() if w.first("class") == "kavio::MivoTabDragging"]
-        pointer = [None]
+        def drag_windows(windows):
+            return [w for w in windows if w.first("class") == "kavio::MivoTabDragging"]
+        # The drag window keeps the point where the tab was taken under the
+        # pointer, but off the bar it shrinks to the tab's picture, which may
+        # leave the pointer beside it: it has arrived when it follows a small
+        # move of the pointer at the drop point, at the offset it had at the
+        # move before.
+        last, before = [None], [None]
 
-        def move(x, y):
-            # xdotool's --sync waits for a motion, which never comes for a
-            # move onto the point where the pointer stands.
-            if pointer[0] != (x, y):
-                s.x(["xdotool", "mousemove", "--sync", str(x), str(y)])
-                pointer[0] = (x, y)
-        sx, sy = tab.centre()
-        move(sx, sy)
-        s.x(["xdotool", "mousedown", "1"])
-        try:
-            pulled = [0]
-
-            def started():
-                # A little farther each time, then to and fro.
-                pulled[0] = pulled[0] + 6 if pulled[0] < 30 else 61 - pulled[0]
-                move(sx + pulled[0], sy + pulled[0])
-                return drag_windows()
-            wait_until(started, "the tab's drag to start")
-            (x0, y0), (ex, ey) = pointer[0], end
-            steps = 8
-            for k in range(1, steps + 1):
-                move(x0 + (ex - x0) * k // steps, y0 + (ey - y0) * k // steps)
-            # The drag window keeps the point where the tab was taken under
-            # the pointer, but off the bar it shrinks to the tab's picture,
-            # which may leave the pointer beside it: it has arrived when it
-            # follows a small move of the pointer at the drop point, at the
-            # offset it had at the move before.
-            wobble = [0]
-            last, before = [None], [None]
-            seen = [[]]
-
-            def there():
-                windows = drag_windows()
-                seen[0] = [w.first("geometry") for w in windows]
-                now = None
-                if len(windows) == 1:
-                    gx, gy = map(int, windows[0].first("geometry").split(",")[:2])
-                    now = (pointer[0][0] - gx, pointer[0][1] - gy)
-                if now is not None and now == last[0] and pointer[0] != before[0]:
-                    return True
-                last[0], before[0] = now, pointer[0]
-                wobble[0] = 1 - wobble[0]
-                move(ex + wobble[0], ey)
-                return False
-            try:
-                wait_until(there, "the tab's drag window at the drop point")
-            except JourneyError as error:
-                s.screenshot("drag-stuck")
-                raise JourneyError("%s (drag windows last seen at %s, pointer at %s)"
-                                   % (error, seen[0] or "none", pointer[0])) from None
-            return pointer[0]
-        finally:
-            s.x(["xdotool", "mouseup", "1"], check=False)
+        def arrived(windows):
+            found = drag_windows(windows)
+            now = None
+            if len(found) == 1:
+                gx, gy = map(int, found[0].first("geometry").split(",")[:2])
+                now = (s.pointer[0] - gx, s.pointer[1] - gy)
+            if now is not None and now == last[0] and s.pointer != before[0]:
+                return True
+            last[0], before[0] = now, s.pointer
+            return False
+        return s.drag(tab.centre(), end, arrived, "the tab", started=drag_windows)
 
     # ---------------------------------------------------------------- 12
 
