@@ -47,17 +47,20 @@ const Credentials& Creds() {
     return creds;
 }
 
-// Whether the permission bits let us write. The superuser passes every check
-// of the kernel, but an item that nobody may write is still treated as locked
-// for it, as the user marked it so.
-bool WriteBitApplies(uint32_t mode, uint32_t uid, uint32_t gid) {
+// Whether the permission bits let us write (S_IWUSR and the like) or read
+// (S_IRUSR...): `user` is the owner's bit, the group's and the others' are
+// below it. The superuser passes every check of the kernel, but an item that
+// nobody may write (or read) is still treated as locked (or unreadable) for
+// it, as the user marked it so.
+bool BitApplies(uint32_t user, uint32_t mode, uint32_t uid, uint32_t gid) {
+    const uint32_t group = user >> 3, others = user >> 6;
     const Credentials& c = Creds();
-    if (c.uid == 0) return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
-    if (c.uid == uid) return (mode & S_IWUSR) != 0;
+    if (c.uid == 0) return (mode & (user | group | others)) != 0;
+    if (c.uid == uid) return (mode & user) != 0;
     bool inGroup = c.gid == gid;
     for (gid_t g : c.groups) inGroup = inGroup || g == gid;
-    if (inGroup) return (mode & S_IWGRP) != 0;
-    return (mode & S_IWOTH) != 0;
+    if (inGroup) return (mode & group) != 0;
+    return (mode & others) != 0;
 }
 
 FileTime ToFileTime(const struct statx_timestamp& t) { return FileTime{int64_t(t.tv_sec), int32_t(t.tv_nsec)}; }
@@ -91,7 +94,8 @@ FileStat FactsOf(const struct statx& stx) {
     fs.inode = stx.stx_ino;
     fs.immutable = (stx.stx_attributes_mask & STATX_ATTR_IMMUTABLE) && (stx.stx_attributes & STATX_ATTR_IMMUTABLE);
     // A link's own permission bits mean nothing: what guards it is its folder.
-    fs.writable = fs.isAlias || WriteBitApplies(stx.stx_mode, stx.stx_uid, stx.stx_gid);
+    fs.writable = fs.isAlias || BitApplies(S_IWUSR, stx.stx_mode, stx.stx_uid, stx.stx_gid);
+    fs.readable = fs.isAlias || BitApplies(S_IRUSR, stx.stx_mode, stx.stx_uid, stx.stx_gid);
     fs.modifiedTime = ToFileTime(stx.stx_mtime);
     fs.createdTime = (stx.stx_mask & STATX_BTIME) ? ToFileTime(stx.stx_btime) : fs.modifiedTime;
     return fs;

@@ -65,8 +65,9 @@ Variant TaskGroup::RunTask(const Variant& param) {
             SetHasError(true);
             return Variant();
         }
-        carried = member->Run(carried);
-        if (member->HasError()) {
+        const bool batch = goesOnPastFailures_.load(std::memory_order_relaxed);
+        carried = member->Run(batch ? param : carried);
+        if (member->HasError() && !(batch && !member->IsCanceled() && member->ErrorCode() != ErrorCanceled)) {
             SetErrorCode(member->ErrorCode());
             SetHasError(true);
             return Variant();

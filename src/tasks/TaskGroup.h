@@ -2,7 +2,10 @@
 // on the thread that runs the group, as one job. Each member's result is the
 // next member's parameter and the group's result is the last one's. The group
 // stops at the first member that ends with an error (or is cancelled) and
-// takes over its error code. For the progress window the group shows its
+// takes over its error code. A batch (SetGoesOnPastFailures) instead goes on
+// past a member that failed: each member then gets the group's own
+// parameter, and only a cancelled member (or a cancel of the group) stops
+// it; the members tell their own failures. For the progress window the group shows its
 // current member: that member's status and icon, "group:member" as its name
 // and a progress value spanning all visible members.
 //
@@ -23,6 +26,10 @@ public:
     TaskGroup();
 
     QString FullTypeName() const override { return QStringLiteral("TaskGroup"); }
+
+    // Whether a member's failure (not a cancel) lets the next member run.
+    // Set before the group is posted.
+    void SetGoesOnPastFailures(bool goesOn) { goesOnPastFailures_.store(goesOn, std::memory_order_relaxed); }
 
     // Appends a member (ignored while the group runs, or for nullptr); the
     // group's priority becomes the larger of its own and the member's.
@@ -55,6 +62,7 @@ private:
     std::atomic<int> tCount_{0}; // visible members added
     std::atomic<int> tNum_{1};   // visible members started in this run
     std::atomic<bool> isRunning_{false};
+    std::atomic<bool> goesOnPastFailures_{false};
 };
 
 } // namespace kavio

@@ -1,9 +1,12 @@
 #include "core/errors/LeftOutFiles.h"
 
+#include "core/errors/ModMessage.h"
 #include "messages/MC.h"
 
 #include <QtCore/QStringList>
 #include <algorithm>
+#include <cerrno>
+#include <unistd.h>
 
 namespace kavio {
 
@@ -14,9 +17,21 @@ void LeftOutFiles::Add(const QString& displayName, Why why) {
 
 LeftOutFiles::Why LeftOutFiles::WhyUnopened(const FolderItem& file, bool tooLarge) {
     if (tooLarge) return Why::TooLarge;
-    if (!file.Exists()) return Why::Vanished;
-    if (file.Length() == 0) return Why::Empty;
-    return Why::NotAPicture;
+    return WhyUnreadable(file).value_or(Why::NotAPicture);
+}
+
+std::optional<LeftOutFiles::Why> LeftOutFiles::WhyUnreadable(const FolderItem& file) {
+    const FileStat facts = file.Stat(StatLinks::Follow);
+    if (!facts.exists) return Why::Vanished;
+    if (facts.isFolder) return Why::Folder;
+    if (!facts.isRegular) return Why::NotAPictureFile;
+    if (!facts.readable) return Why::NoPermission;
+    // The bits may allow what the system refuses (access lists, security
+    // modules): the system has the last word.
+    if (::access(file.PathBytes().constData(), R_OK) != 0 && (errno == EACCES || errno == EPERM))
+        return Why::NoPermission;
+    if (facts.length == 0) return Why::Empty;
+    return std::nullopt;
 }
 
 int LeftOutFiles::Count() const {
@@ -47,6 +62,18 @@ QString LeftOutFiles::Lines() const {
     return lines.join(QLatin1Char('\r'));
 }
 
+QString LeftOutFiles::Title(const QString& action) const {
+    const int n = Count();
+    return MC::FillMsg(n == 1 ? MC::Msg_LeftOut_One() : MC::Msg_LeftOut(), {action, QString::number(n)});
+}
+
+void LeftOutFiles::Tell(const QString& action, const QString& more) const {
+    if (IsEmpty()) return;
+    QString explanation = Lines();
+    if (!more.isEmpty()) explanation += QStringLiteral("\r\r") + more;
+    ModMessage::Msg_ShowMessage(Title(action), explanation, MC::OK(), QString(), 3);
+}
+
 QString LeftOutFiles::Reason(Why why) {
     switch (why) {
     case Why::Empty: return MC::LeftOut_Empty();
@@ -56,6 +83,14 @@ QString LeftOutFiles::Reason(Why why) {
     case Why::Vanished: return MC::LeftOut_Vanished();
     case Why::NotWritten: return MC::LeftOut_NotWritten();
     case Why::NotReached: return MC::LeftOut_NotReached();
+    case Why::Folder: return MC::LeftOut_Folder();
+    case Why::NoPermission: return MC::LeftOut_NoPermission();
+    case Why::NotWritable: return MC::LeftOut_NotWritable();
+    case Why::Changed: return MC::LeftOut_Changed();
+    case Why::NotWrittenOver: return MC::LeftOut_NotWrittenOver();
+    case Why::NotTrashed: return MC::LeftOut_NotTrashed();
+    case Why::EditFailed: return MC::LeftOut_EditFailed();
+    case Why::NoBackup: return MC::LeftOut_NoBackup();
     }
     return QString();
 }

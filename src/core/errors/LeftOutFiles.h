@@ -1,6 +1,9 @@
 // LeftOutFiles: the files a command left out and why, gathered while it runs
-// (on any thread) and told to the user when it ends: one line per file,
-// "name: reason", in the order they were left out.
+// (on any thread) and told to the user when it ends in one message: a title
+// with the action and the count ("1 file", "3 files"), then one line per
+// file, "name: reason", in the order they were left out. Every batch
+// (conversion, batch edit, export, gallery, printing) tells its files this
+// way.
 //
 // Threads: Add and the readers may be called from any thread (a mutex).
 #pragma once
@@ -9,6 +12,7 @@
 
 #include <QtCore/QString>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace kavio {
@@ -23,16 +27,28 @@ public:
         Vanished,       // moved or deleted while the command ran
         NotWritten,     // what it was to give could not be written
         NotReached,     // the run stopped at an earlier file
+        Folder,         // a folder, whatever its name says
+        NoPermission,   // we may not read it
+        NotWritable,    // the file or its folder is locked or read-only
+        Changed,        // another program changed it since it was read
+        NotWrittenOver, // the new form could not be written: the file is as it was
+        NotTrashed,     // converted, but the original could not go to the Trash
+        EditFailed,     // the edit could not be made on its picture
+        NoBackup,       // the backup copy could not be made: the file is as it was
     };
 
     // How many lines the message lists; the rest are counted.
     static constexpr int kShownLines = 20;
 
     void Add(const QString& displayName, Why why);
-    // A file that gave no picture: gone, empty, too large (tooLarge) or not
-    // a picture, judged from its length.
+    // A file that gave no picture: too large (tooLarge), else what keeps it
+    // from being read (WhyUnreadable), else not a picture.
     void AddUnopened(const FolderItem& file, bool tooLarge) { Add(file.DisplayName(), WhyUnopened(file, tooLarge)); }
     static Why WhyUnopened(const FolderItem& file, bool tooLarge);
+    // What keeps the file from being read as a picture at all, judged from
+    // what stands at its path now (links followed): gone, a folder, no plain
+    // file, no permission to read it, or empty. Nothing when it may be read.
+    static std::optional<Why> WhyUnreadable(const FolderItem& file);
 
     int Count() const;
     int Count(Why why) const;
@@ -43,6 +59,12 @@ public:
     // "name: reason" lines joined by CR, at most kShownLines, then
     // "and N more".
     QString Lines() const;
+    // "<action>: N files were left out." (one file: "1 file was").
+    QString Title(const QString& action) const;
+    // The message: the title, the lines and, after a blank line, `more`
+    // when given; a stop icon and OK. Nothing when no file was left out.
+    // Main thread.
+    void Tell(const QString& action, const QString& more = QString()) const;
     // The reason's text in the active language.
     static QString Reason(Why why);
 

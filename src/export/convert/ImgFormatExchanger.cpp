@@ -72,15 +72,10 @@ std::shared_ptr<TExchangeImgFormat> ImgFormatExchanger::DoExchange(const std::sh
     auto task = std::make_shared<TExchangeImgFormat>(&fl_, qtex_, folder_, extension_);
     // The files left out are told, with their reasons, once the task has ended.
     task->SetOnFinish([leftOut = task->LeftOut()] {
-        const int n = leftOut->Count();
-        if (n == 0) return;
-        QString explanation = leftOut->Lines();
-        if (const int notWritten = leftOut->Count(LeftOutFiles::Why::NotWritten); notWritten > 0) {
-            explanation += QStringLiteral("\r\r") +
-                           MC::FillMsg(MC::Msg_ExchangeFormat_NotWrittenDet(), {QString::number(notWritten)});
-        }
-        ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_LeftOut(), {MC::Act_ChangeFormat(), QString::number(n)}),
-                                    explanation, MC::OK(), QString(), 3);
+        QString more;
+        if (const int notWritten = leftOut->Count(LeftOutFiles::Why::NotWritten); notWritten > 0)
+            more = MC::FillMsg(MC::Msg_ExchangeFormat_NotWrittenDet(), {QString::number(notWritten)});
+        leftOut->Tell(MC::Act_ChangeFormat(), more);
     });
     if (manager) {
         manager->AddTask(task);

@@ -121,10 +121,7 @@ void TKavioFolderHTMLPage::TellWhenFinished() {
                                         QString(), 3);
             return;
         }
-        const int n = outcome->leftOut.Count();
-        if (n == 0) return;
-        ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_LeftOut(), {MC::Act_CreateHTML(), QString::number(n)}),
-                                    outcome->leftOut.Lines(), MC::OK(), QString(), 3);
+        outcome->leftOut.Tell(MC::Act_CreateHTML());
     });
 }
 

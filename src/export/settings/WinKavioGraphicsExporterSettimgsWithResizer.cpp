@@ -32,6 +32,7 @@ constexpr int kWindowWidth = 423;
 constexpr int kWindowHeight = 388;
 constexpr int kBottomTop = 107;        // PlBottomCont's top in the window
 constexpr int kRowMove = 36;           // the lift without size controls
+constexpr int kNoteRoom = 40;          // two lines of the writer's note
 constexpr int kBlock = 8;              // the estimate's sample: 24 x 24 blocks of 8 x 8
 constexpr int kBlocksPerSide = 24;
 constexpr int64_t kWholeSampleMax = 90000;
@@ -117,6 +118,11 @@ void WinKavioGraphicsExporterSettimgsWithResizer::CreateControls() {
     lbSize_ = NewLabel(plBottomCont_, MC::FileSize(), 0, 0, 173, 20);
     lbSize_->move(onPanel(19, 346));
     lbSize_->setFont(SmallFont(this));
+    lbNote_ = NewLabel(plBottomCont_, QString(), 0, 0, 385, kNoteRoom - 4, Qt::AlignLeft | Qt::AlignTop);
+    lbNote_->move(onPanel(19, 322));
+    lbNote_->setFont(SmallFont(this));
+    lbNote_->setWordWrap(true);
+    lbNote_->hide();
     pbCancel_ = new QPushButton(MC::Cancel(), plBottomCont_);
     pbCancel_->setAutoDefault(false);
     pbOK_ = new QPushButton(MC::OK(), plBottomCont_);
@@ -179,6 +185,7 @@ bool WinKavioGraphicsExporterSettimgsWithResizer::ShowModalWithIn(QWidget* paren
 
 void WinKavioGraphicsExporterSettimgsWithResizer::Init(const Picture& sample, KavioGraphicsExporter& exporter) {
     InitLayout(exporter.IsFormatChangableInSettingsDialog, exporter.IsSizeChangableInSettingsDialog);
+    if (!exporter.SettingsNote.isEmpty()) ShowNote(exporter.SettingsNote);
     lbSize_->setVisible(bool(sample));
     const Picture shown = sample ? sample : PicAbout();
     pvOrg_->EnableModeScroll = true;
@@ -225,6 +232,15 @@ void WinKavioGraphicsExporterSettimgsWithResizer::InitLayout(bool formatChangeab
         w->move(w->pos() + offset);
     plBottomCont_->move(plBottomCont_->x(), plBottomCont_->y() - kRowMove);
     resize(width(), height() - kRowMove);
+    PlaceButtons();
+}
+
+void WinKavioGraphicsExporterSettimgsWithResizer::ShowNote(const QString& note) {
+    lbNote_->setText(note);
+    if (lbNote_->isVisibleTo(this)) return;
+    lbNote_->show();
+    lbSize_->move(lbSize_->x(), lbSize_->y() + kNoteRoom);
+    resize(width(), height() + kNoteRoom);
     PlaceButtons();
 }
 

@@ -21,6 +21,9 @@
 // a 192 x 192 sample of random 8 x 8 blocks (the random source is seedable),
 // made again only when the size limit changes.
 //
+// A writer that carries a note (KavioGraphicsExporter::SettingsNote) has it
+// shown below the two views, in two lines of room the window grows by.
+//
 // Main thread only; one dialog serves one request (RequestSettings makes
 // it). Errors of the writer while the dialog is filled reach the caller; a
 // preview that cannot be decoded is logged and the old one stays.
@@ -99,6 +102,9 @@ public:
     QCheckBox* CBMaxSize() const { return cbMaxSize_; }
     QWidget* PlBottomCont() const { return plBottomCont_; }
     QLabel* LbSize() const { return lbSize_; }
+    // The writer's note (what the command does with the files); hidden
+    // without one.
+    QLabel* LbNote() const { return lbNote_; }
     QPushButton* PBCancel() const { return pbCancel_; }
     QPushButton* PBOK() const { return pbOK_; }
     QLabel* Label4() const { return label4_; }
@@ -122,6 +128,8 @@ protected:
 private:
     void CreateControls();
     void InitLayout(bool formatChangeable, bool sizeChangeable);
+    // Shows the note above the size estimate, the window taller by its room.
+    void ShowNote(const QString& note);
     // Writes the picture through the working copy (no size reduction) to a
     // new file of the temporary folder; its path, empty when no file came.
     QString EncodeToTemporary(const Picture& picture, const QString& name);
@@ -137,6 +145,7 @@ private:
     QCheckBox* cbMaxSize_ = nullptr;
     QWidget* plBottomCont_ = nullptr;
     QLabel* lbSize_ = nullptr;
+    QLabel* lbNote_ = nullptr;
     QPushButton* pbCancel_ = nullptr;
     QPushButton* pbOK_ = nullptr;
     QLabel* label4_ = nullptr;

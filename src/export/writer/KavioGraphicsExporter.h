@@ -73,6 +73,9 @@ public:
     bool IsLimitMaxSizePx = false;
     bool IsFormatChangableInSettingsDialog = false;
     bool IsSizeChangableInSettingsDialog = false;
+    // A line the settings dialog shows: what the command that asks will do
+    // with the files. Not part of the settings string.
+    QString SettingsNote;
 
     // The settings string of Format, Quality, MaxSizePx and IsLimitMaxSizePx.
     QByteArray SettingsDescription() const;

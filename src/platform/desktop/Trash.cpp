@@ -216,37 +216,53 @@ QByteArray TrashInfoText(const QByteArray& path, const QDateTime& deletionDate) 
            deletionDate.toLocalTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")).toLatin1() + '\n';
 }
 
-TrashResult MoveToTrash(const FolderItem& item) {
-    TrashResult r;
+namespace {
+
+// The trash that takes `item`, made with its files/ and info/ when missing;
+// `canonicalItem` is the item's path with its folder's links resolved.
+int TrashPlaceFor(const FolderItem& item, TrashPlace* place, QByteArray* canonicalItem, QString* detail) {
     FolderItem parent = item.Parent();
     if (item.IsNull() || parent.IsNull()) {
-        r.error = EINVAL;
-        r.detail = QStringLiteral("no folder holds the item");
-        return r;
+        *detail = QStringLiteral("no folder holds the item");
+        return EINVAL;
     }
     QByteArray canonicalParent = TrashCanonical(parent.PathBytes());
     if (canonicalParent.isEmpty()) {
-        r.error = errno ? errno : ENOENT;
-        r.detail = QStringLiteral("cannot read the item's folder");
-        return r;
+        *detail = QStringLiteral("cannot read the item's folder");
+        return errno ? errno : ENOENT;
     }
-    TrashPlace place;
-    if ((r.error = FindTrash(canonicalParent, &place, &r.detail))) return r;
-    const QByteArray name = item.NameBytes();
-    const QByteArray canonicalItem = (canonicalParent == "/" ? QByteArray() : canonicalParent) + '/' + name;
-    FolderItem base = FolderItem::FromNativeBytes(place.base);
-    FolderItem canonical = FolderItem::FromNativeBytes(canonicalItem);
+    if (const int e = FindTrash(canonicalParent, place, detail)) return e;
+    *canonicalItem = (canonicalParent == "/" ? QByteArray() : canonicalParent) + '/' + item.NameBytes();
+    FolderItem base = FolderItem::FromNativeBytes(place->base);
+    FolderItem canonical = FolderItem::FromNativeBytes(*canonicalItem);
     if (base.IsInside(canonical) || canonical.IsInside(base)) {
-        r.error = EINVAL;
-        r.detail = QStringLiteral("the item holds the trash or lies in it");
-        return r;
+        *detail = QStringLiteral("the item holds the trash or lies in it");
+        return EINVAL;
     }
+    int e = EnsurePrivateFolder(place->base + "/files");
+    if (!e) e = EnsurePrivateFolder(place->base + "/info");
+    if (e) *detail = QStringLiteral("cannot make files/ and info/ in ") + base.NativePath();
+    return e;
+}
+
+} // namespace
+
+int PrepareTrashFor(const FolderItem& item) {
+    TrashPlace place;
+    QByteArray canonicalItem;
+    QString detail;
+    return TrashPlaceFor(item, &place, &canonicalItem, &detail);
+}
+
+TrashResult MoveToTrash(const FolderItem& item) {
+    TrashResult r;
+    TrashPlace place;
+    QByteArray canonicalItem;
+    if ((r.error = TrashPlaceFor(item, &place, &canonicalItem, &r.detail))) return r;
+    const QByteArray name = item.NameBytes();
+    FolderItem base = FolderItem::FromNativeBytes(place.base);
     const QByteArray files = place.base + "/files";
     const QByteArray info = place.base + "/info";
-    if ((r.error = EnsurePrivateFolder(files)) || (r.error = EnsurePrivateFolder(info))) {
-        r.detail = QStringLiteral("cannot make files/ and info/ in ") + base.NativePath();
-        return r;
-    }
     QByteArray original;
     if (place.topdir.isEmpty()) {
         original = item.PathBytes();

@@ -45,6 +45,12 @@ struct TrashResult {
 // Moves one item to the trash that belongs to it.
 TrashResult MoveToTrash(const FolderItem& item);
 
+// Whether `item` has a trash to go to: 0 when the trash that belongs to it
+// is there (made, with its files/ and info/, when missing), else the errno
+// value of what failed (a volume whose top folder cannot take one, an item
+// that holds the trash or lies in it). Nothing is moved.
+int PrepareTrashFor(const FolderItem& item);
+
 // The home trash folder (not created).
 FolderItem HomeTrashFolder();
 

@@ -6,8 +6,11 @@
 #include "support/ScopedLanguage.h"
 #include "support/TestSupport.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kavio;
 
@@ -15,16 +18,39 @@ namespace {
 
 TEST(LeftOutFilesTest, WhyAFileGaveNoPictureIsToldByWhatItIs) {
     QTemporaryDir dir;
-    const FolderItem empty(dir.filePath(QStringLiteral("empty.jpg")));
-    const FolderItem text(dir.filePath(QStringLiteral("text.jpg")));
-    ASSERT_TRUE(test::WriteAll(empty.NativePath(), QByteArray()));
-    ASSERT_TRUE(test::WriteAll(text.NativePath(), "some words"));
-    const FolderItem gone(dir.filePath(QStringLiteral("gone.jpg")));
+    const auto at = [&](const char* name) { return FolderItem(dir.filePath(QString::fromLatin1(name))); };
+    ASSERT_TRUE(test::WriteAll(at("empty.jpg").NativePath(), QByteArray()));
+    ASSERT_TRUE(test::WriteAll(at("text.jpg").NativePath(), "some words"));
+    ASSERT_TRUE(test::WriteAll(at("closed.jpg").NativePath(), "some words"));
+    ASSERT_EQ(::chmod(at("closed.jpg").PathBytes().constData(), 0), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.jpg")));
+    ASSERT_EQ(::mkfifo(at("pipe.jpg").PathBytes().constData(), 0644), 0);
+    ASSERT_EQ(::symlink("gone.jpg", at("dangling.jpg").PathBytes().constData()), 0);
     using Why = LeftOutFiles::Why;
-    EXPECT_EQ(LeftOutFiles::WhyUnopened(empty, false), Why::Empty);
-    EXPECT_EQ(LeftOutFiles::WhyUnopened(text, false), Why::NotAPicture);
-    EXPECT_EQ(LeftOutFiles::WhyUnopened(gone, false), Why::Vanished);
-    EXPECT_EQ(LeftOutFiles::WhyUnopened(text, true), Why::TooLarge);
+    struct Case {
+        const char* name;
+        bool tooLarge;
+        Why why;
+    };
+    for (const Case& c : {Case{"empty.jpg", false, Why::Empty}, Case{"text.jpg", false, Why::NotAPicture},
+                          Case{"gone.jpg", false, Why::Vanished}, Case{"dangling.jpg", false, Why::Vanished},
+                          Case{"text.jpg", true, Why::TooLarge}, Case{"folder.jpg", false, Why::Folder},
+                          Case{"closed.jpg", false, Why::NoPermission},
+                          Case{"pipe.jpg", false, Why::NotAPictureFile}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(LeftOutFiles::WhyUnopened(at(c.name), c.tooLarge), c.why);
+    }
+    EXPECT_FALSE(LeftOutFiles::WhyUnreadable(at("text.jpg")).has_value()) << "it can be read: not a picture";
+}
+
+TEST(LeftOutFilesTest, TheTitleCountsOneFileAsOne) {
+    test::ScopedLanguage english{QStringLiteral("en")};
+    LeftOutFiles files;
+    files.Add(QStringLiteral("a.jpg"), LeftOutFiles::Why::Folder);
+    EXPECT_EQ(files.Title(QStringLiteral("Rotate")), QStringLiteral("Rotate: 1 file was left out."));
+    files.Add(QStringLiteral("b.jpg"), LeftOutFiles::Why::NoPermission);
+    EXPECT_EQ(files.Title(QStringLiteral("Rotate")), QStringLiteral("Rotate: 2 files were left out."));
+    EXPECT_EQ(files.Lines(), QStringLiteral("a.jpg: a folder\rb.jpg: no permission to read it"));
 }
 
 TEST(LeftOutFilesTest, LinesNameEachFileInOrderAndCountThoseBeyondTheShownOnes) {

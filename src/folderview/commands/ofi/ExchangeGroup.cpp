@@ -1,17 +1,19 @@
 #include "folderview/commands/ofi/ExchangeGroup.h"
 
-#include "core/errors/LeftOutFiles.h"
+#include "core/errors/ErrMng.h"
+#include "core/errors/ModMessage.h"
 #include "export/writer/KavioGraphicsExporter.h"
+#include "messages/MC.h"
 #include "picture/edit/OpenPictureSetting.h"
 #include "picture/edit/TOpenImage.h"
 #include "picture/edit/TSavePicture.h"
+#include "platform/desktop/Trash.h"
 #include "platform/files/FileAction.h"
 #include "runtime/FolderItemObject.h"
 #include "runtime/files/CopyTree.h"
 #include "runtime/files/FileFacts.h"
 #include "runtime/files/FileSys.h"
 
-#include <QtCore/QFile>
 #include <QtCore/QRandomGenerator>
 #include <cerrno>
 #include <fcntl.h>
@@ -24,12 +26,14 @@ namespace {
 constexpr int kRenameTries = 8; // names taken one after another meanwhile
 
 // Renames the converted temporary file to a free form of the new name,
-// never replacing anything, then removes the original.
+// never replacing anything, then moves the original to the Trash (or, where
+// the user agreed, deletes it), each only while the original is still the
+// file the group read.
 class TFinishExchange : public Task {
 public:
-    TFinishExchange(FolderItem original, FolderItem temporary, QString newName, FileSys* sys)
-        : original_(std::move(original)), temporary_(std::move(temporary)), newName_(std::move(newName)),
-          sys_(sys ? *sys : FileSys::Real()) {
+    TFinishExchange(const ExchangeGroup::TExchangeGroup& group, QByteArray newName, FileSys* sys)
+        : original_(group.File()), temporary_(group.Temporary()), newName_(std::move(newName)),
+          identity_(group.Identity()), deletion_(group.Deletion()), sys_(sys ? *sys : FileSys::Real()) {
         SetVisible(false);
     }
     QString FullTypeName() const override { return QStringLiteral("TFinishExchange"); }
@@ -49,87 +53,100 @@ protected:
             ~CloseDir() { sys.Close(fd); }
         } closeDir{sys_, dir};
 
+        if (!identity_->StillAt(original_)) {
+            SetErrorCode(PictureBatch::ErrorChanged);
+            return Variant();
+        }
         // The new form keeps what the user set on the file it replaces
         // before it shows up under its name.
         FileFacts::KeepAt(original_.PathBytes(), dir, temporary_.NameBytes(), FileFacts::What::ModeAndAttributes,
                           QStringLiteral("TFinishExchange"), sys_);
-        QByteArray placed;
-        for (int i = 0; i < kRenameTries && placed.isEmpty(); ++i) {
-            const QByteArray name = FileAction::FindNameBytes(folder, QFile::encodeName(newName_), QByteArray());
-            if (name.isEmpty()) break;
-            const int e = copyengine::RenameNoReplaceAt(sys_, dir, temporary_.NameBytes().constData(), dir,
-                                                        name.constData());
-            if (e == 0) placed = name;
-            else if (e != EEXIST) break;
-        }
+        const QByteArray placed = Place(dir);
         if (placed.isEmpty()) {
             SetErrorCode(ExchangeGroup::ErrorNotRenamed);
             return Variant();
         }
-        const FolderItem converted = folder.ChildBytes(placed);
-        if (sys_.UnlinkAt(dir, original_.NameBytes().constData(), 0) != 0) {
-            SetErrorCode(ExchangeGroup::ErrorNotRemoved);
-            return FolderItemObject::ToVariant(converted);
+        // Changed while the new form took its name: the original stays as
+        // the other program left it, and the new form goes.
+        if (!identity_->StillAt(original_)) {
+            sys_.UnlinkAt(dir, placed.constData(), 0);
+            SetErrorCode(PictureBatch::ErrorChanged);
+            return Variant();
         }
+        const FolderItem converted = folder.ChildBytes(placed);
+        if (!RemoveOriginal(dir)) SetErrorCode(ExchangeGroup::ErrorNotTrashed);
         SetProgress(100);
         return FolderItemObject::ToVariant(converted);
     }
 
 private:
+    QByteArray Place(int dir) {
+        const FolderItem folder = original_.Parent();
+        for (int i = 0; i < kRenameTries; ++i) {
+            const QByteArray name = FileAction::FindNameBytes(folder, newName_, QByteArray());
+            if (name.isEmpty()) break;
+            const int e = copyengine::RenameNoReplaceAt(sys_, dir, temporary_.NameBytes().constData(), dir,
+                                                        name.constData());
+            if (e == 0) return name;
+            if (e != EEXIST) break;
+        }
+        return {};
+    }
+
+    bool RemoveOriginal(int dir) {
+        const desktop::TrashResult trashed = desktop::MoveToTrash(original_);
+        if (trashed.error == 0) return true;
+        ErrMng::LogError(QStringLiteral("TFinishExchange"), QStringLiteral("not moved to the Trash: ") +
+                                                                original_.NativePath() + QStringLiteral(" -- ") +
+                                                                trashed.detail);
+        return deletion_->load() && sys_.UnlinkAt(dir, original_.NameBytes().constData(), 0) == 0;
+    }
+
     const FolderItem original_;
     const FolderItem temporary_;
-    const QString newName_;
+    const QByteArray newName_;
+    const std::shared_ptr<const FileIdentity> identity_;
+    const std::shared_ptr<const std::atomic<bool>> deletion_;
     FileSys& sys_;
 };
 
-// The per-file group: its members, then the temporary file removed whatever
-// became of them. With a list of files left out, a failure (not a cancel) is
-// noted there with its reason.
-class TExchangeGroup : public TaskGroup {
-public:
-    TExchangeGroup(FolderItem file, FolderItem temporary, std::shared_ptr<LeftOutFiles> leftOut)
-        : file_(std::move(file)), temporary_(std::move(temporary)), leftOut_(std::move(leftOut)) {}
-
-protected:
-    Variant RunTask(const Variant& param) override {
-        const Variant result = TaskGroup::RunTask(param);
-        ::unlink(temporary_.PathBytes().constData());
-        if (leftOut_ && HasError() && !IsCanceled()) {
-            if (ErrorCode() == TOpenImage::ErrorNoPicture || ErrorCode() == TOpenImage::ErrorNoFile)
-                leftOut_->AddUnopened(file_, false);
-            else
-                leftOut_->Add(file_.DisplayName(), LeftOutFiles::Why::NotWritten);
-        }
-        return result;
-    }
-
-private:
-    const FolderItem file_;
-    const FolderItem temporary_;
-    const std::shared_ptr<LeftOutFiles> leftOut_;
-};
-
-QString RandomTag() {
+QByteArray RandomTag() {
     static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    QString tag;
-    for (int i = 0; i < 8; ++i) tag += QLatin1Char(kChars[QRandomGenerator::global()->bounded(36)]);
+    QByteArray tag;
+    for (int i = 0; i < 8; ++i) tag += kChars[QRandomGenerator::global()->bounded(36)];
     return tag;
 }
 
 } // namespace
 
-QString ExchangeGroup::TemporaryPrefix(const FolderItem& file) {
-    return QLatin1Char('.') + file.Name() + QStringLiteral(".convert-");
+namespace ExchangeGroup {
+
+TExchangeGroup::TExchangeGroup(FolderItem file, FolderItem temporary, std::shared_ptr<LeftOutFiles> leftOut)
+    : FileGroup(std::move(file), std::move(leftOut)), temporary_(std::move(temporary)) {}
+
+void TExchangeGroup::Ended() { ::unlink(temporary_.PathBytes().constData()); }
+
+LeftOutFiles::Why TExchangeGroup::WhyFailed(const Task& step, int code) const {
+    if (code == ErrorNotRenamed) return LeftOutFiles::Why::NotWrittenOver;
+    if (code == ErrorNotTrashed) return LeftOutFiles::Why::NotTrashed;
+    return FileGroup::WhyFailed(step, code);
 }
 
-std::shared_ptr<TaskGroup> ExchangeGroup::Make(const FolderItem& file, const QString& newName,
-                                               const std::shared_ptr<KavioGraphicsExporter>& writer,
-                                               const QString& body, const QString& format, FileSys* sys,
-                                               std::shared_ptr<LeftOutFiles> leftOut) {
+QByteArray TemporaryPrefix(const FolderItem& file) { return '.' + file.NameBytes() + ".convert-"; }
+
+QByteArray NewName(const FolderItem& file, const QString& extension) {
+    const QByteArray name = file.NameBytes();
+    const qsizetype dot = name.lastIndexOf('.');
+    return (dot <= 0 ? name : name.left(dot)) + '.' + QFile::encodeName(extension);
+}
+
+std::shared_ptr<TExchangeGroup> Make(const FolderItem& file, const QByteArray& newName,
+                                     const std::shared_ptr<KavioGraphicsExporter>& writer, const QString& body,
+                                     const QString& format, FileSys* sys, std::shared_ptr<LeftOutFiles> leftOut) {
     const FolderItem folder = file.Parent();
     FolderItem temporary;
     do {
-        temporary = folder.Child(TemporaryPrefix(file) + RandomTag());
+        temporary = folder.ChildBytes(TemporaryPrefix(file) + RandomTag());
     } while (temporary.Exists());
 
     auto group = std::make_shared<TExchangeGroup>(file, temporary, std::move(leftOut));
@@ -140,8 +157,25 @@ std::shared_ptr<TaskGroup> ExchangeGroup::Make(const FolderItem& file, const QSt
     auto save = std::make_shared<TSavePicture>(nullptr, temporary, writer);
     save->SetSource({file, reading});
     group->AddTaskToGroup(save);
-    group->AddTaskToGroup(std::make_shared<TFinishExchange>(file, temporary, newName, sys));
+    group->AddTaskToGroup(std::make_shared<TFinishExchange>(*group, newName, sys));
     return group;
 }
 
+bool AskWhereNoTrash(const std::vector<std::shared_ptr<TExchangeGroup>>& groups) {
+    std::vector<std::shared_ptr<TExchangeGroup>> without;
+    QStringList names;
+    for (const auto& group : groups) {
+        if (desktop::PrepareTrashFor(group->File()) == 0) continue;
+        without.push_back(group);
+        names << group->File().DisplayName();
+    }
+    if (without.empty()) return true;
+    if (!ModMessage::Msg_ShowMessage(MC::Msg_Exchange_NoTrash_q(), PictureBatch::NameLines(names),
+                                     MC::ConvertAndDelete(), MC::Cancel(), 2))
+        return false;
+    for (const auto& group : without) group->AllowDeletion();
+    return true;
+}
+
+} // namespace ExchangeGroup
 } // namespace kavio

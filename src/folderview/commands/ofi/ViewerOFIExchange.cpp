@@ -3,22 +3,20 @@
 
 #include "core/errors/LeftOutFiles.h"
 #include "core/errors/ModMessage.h"
-#include "core/lists/FList.h"
 #include "export/convert/ImgFormatExchanger.h"
 #include "export/types/FileTypeMng.h"
 #include "export/writer/KavioGraphicsExporter.h"
 #include "folderview/commands/ofi/ExchangeGroup.h"
+#include "folderview/commands/ofi/PictureBatch.h"
 #include "messages/MC.h"
 #include "model/ModelBackground.h"
-#include "picture/edit/TSavePicture.h"
-#include "platform/files/BasicFileInfo.h"
 #include "platform/files/FileAction.h"
 
 namespace kavio::ViewerOptionalFuncsInterface {
 
 namespace {
 
-// The name without its extension (the text after the last period).
+// The name without its extension (the text after the last period), as shown.
 QString ExchangeBody(const FolderItem& item) {
     const QString name = item.Name();
     const QString extension = FileTypeMng::GetFileExtension(item.NativePath());
@@ -31,11 +29,14 @@ QString NewExtension(const QString& format, const KavioGraphicsExporter& writer)
     return extension;
 }
 
-// Whether the item can be converted in place: it exists, is a picture, and
-// can be written over and renamed (a file not locked in a folder that takes
-// new items).
-bool IsConvertible(const FolderItem& item) {
-    return item.Exists() && TSavePicture::CanWriteTarget(item) && BasicFileInfo::FInfo_IsImageFile(item);
+// The question about the files that cannot be converted, named with why;
+// true to go on.
+bool GoOnWithout(const LeftOutFiles& refused, const QString& format) {
+    const QString explanation = MC::FillMsg(MC::Msg_ViewerOFI_ItemUnExchangableDet_q(),
+                                            {QString::number(refused.Count()), format}) +
+                                QStringLiteral("\r\r") + refused.Lines();
+    return ModMessage::Msg_ShowMessage(MC::Msg_ViewerOFI_ItemUnExchangable(), explanation, MC::OK(),
+                                       MC::CancelStop(), 2);
 }
 
 } // namespace
@@ -54,48 +55,41 @@ bool ViewerOFI_ExchangeTo(const ViewerInterfaceRef& viewer, const QString& forma
                                     MC::Msg_ExchangeFormat_CannotUseFormatDet(), MC::OK(), QString(), 3);
         return false;
     }
+    writer->SettingsNote = MC::Msg_Exchange_OriginalsToTrash();
     if (!writer->RequestSettings(OpenFirstPicture(viewer), viewer->ViewerWindow())) return false;
 
-    FList unconvertible;
-    auto batch = std::make_shared<TaskGroup>();
-    batch->SetTaskName(MC::Act_ChangeFormat());
-    // The batch stops at a file that cannot be converted: that file and the
-    // ones after it are named, with why, once the batch has ended.
+    // The files left out before the run (asked about, then told at the end
+    // with the ones the run could not convert); a missing one is told only
+    // at the end.
+    LeftOutFiles refused;
     const auto leftOut = std::make_shared<LeftOutFiles>();
-    QStringList queued;
+    std::vector<std::shared_ptr<ExchangeGroup::TExchangeGroup>> groups;
+    std::vector<FolderItem> files;
     const QString extension = NewExtension(format, *writer);
     for (int i = 0; i < selection->Count(); ++i) {
         const KavioFileRef file = selection->GetFileAtIndex(i);
         const FolderItem item = file ? file->GetFolderItem() : FolderItem();
         if (item.IsNull()) continue;
-        if (!IsConvertible(item)) {
-            unconvertible.AddFile(item); // a missing item is refused: not counted
+        if (const auto why = PictureBatch::RefusalOf(item, false)) {
+            leftOut->Add(item.DisplayName(), *why);
+            if (*why != LeftOutFiles::Why::Vanished) refused.Add(item.DisplayName(), *why);
             continue;
         }
         if (FileTypeMng::GetImgFileMacType(item.NativePath()).compare(format, Qt::CaseInsensitive) == 0) continue;
-        const QString body = ExchangeBody(item);
-        const QString newName = FileAction::FindName(item.Parent(), body, extension);
+        const QByteArray newName = FileAction::FindNameBytes(item.Parent(), ExchangeGroup::NewName(item, extension),
+                                                             QByteArray());
         if (newName.isEmpty()) continue;
-        batch->AddTaskToGroup(ExchangeGroup::Make(item, newName, writer, body, format, nullptr, leftOut));
-        queued << item.DisplayName();
+        groups.push_back(ExchangeGroup::Make(item, newName, writer, ExchangeBody(item), format, nullptr, leftOut));
+        files.push_back(item);
     }
-    batch->SetOnFinish([leftOut, queued] {
-        const QStringList failed = leftOut->Names();
-        if (failed.isEmpty()) return;
-        for (qsizetype i = queued.indexOf(failed.last()) + 1; i > 0 && i < queued.size(); ++i)
-            leftOut->Add(queued[i], LeftOutFiles::Why::NotReached);
-        ModMessage::Msg_ShowMessage(
-            MC::FillMsg(MC::Msg_LeftOut(), {MC::Act_ChangeFormat(), QString::number(leftOut->Count())}),
-            leftOut->Lines(), MC::OK(), QString(), 3);
-    });
+    if (!refused.IsEmpty() && !GoOnWithout(refused, format)) return false;
 
-    if (unconvertible.Count() > 0) {
-        const QString explanation = MC::FillMsg(MC::Msg_ViewerOFI_ItemUnExchangableDet_q(),
-                                                {QString::number(unconvertible.Count()), format});
-        if (!ModMessage::Msg_ShowMessage(MC::Msg_ViewerOFI_ItemUnExchangable(), explanation, MC::OK(),
-                                         MC::CancelStop(), 2))
-            return false;
-    }
+    // Before anything is written: pages that would be lost, originals that
+    // have no trash to go to.
+    auto batch = PictureBatch::MakeBatch(MC::Act_ChangeFormat(), leftOut, [files, groups] {
+        return PictureBatch::AskAboutPages(files) && ExchangeGroup::AskWhereNoTrash(groups);
+    });
+    for (const auto& group : groups) batch->AddTaskToGroup(group);
     ModelBackground::BackGround()->AddTask(batch);
     return true;
 }

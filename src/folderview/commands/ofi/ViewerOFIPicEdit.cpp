@@ -6,13 +6,13 @@
 #include "export/types/FileTypeMng.h"
 #include "export/writer/KavioGraphicsExporter.h"
 #include "fileops/TBackupFile.h"
+#include "folderview/commands/ofi/PictureBatch.h"
 #include "messages/MC.h"
 #include "model/ModelBackground.h"
 #include "picture/edit/OpenPictureSetting.h"
 #include "picture/edit/PicEditTask.h"
 #include "picture/edit/TOpenImage.h"
 #include "picture/edit/TSavePicture.h"
-#include "platform/files/BasicFileInfo.h"
 #include "platform/imaging/ImageFile.h"
 #include "runtime/menus/MenuItem.h"
 #include "runtime/menus/Menus.h"
@@ -46,16 +46,20 @@ FolderItem PicEditTarget(const KavioFile& file) {
     return item.ResolveAlias();
 }
 
-// One file's steps: backup (when asked), open, the edit's own copy, save
-// over the file in its own format, keeping the file's metadata.
+// One file's steps: backup (when asked), open, the edit's own copy, then,
+// while the file is still the one read, the save over it in its own
+// format, keeping the file's metadata. A file the steps cannot get through
+// is noted in `leftOut` with why.
 std::shared_ptr<TaskGroup> PicEditFileGroup(const QString& name, const FolderItem& item, bool backup,
-                                            const TaskRef& edit, const std::shared_ptr<KavioGraphicsExporter>& writer) {
-    auto group = std::make_shared<TaskGroup>();
+                                            const TaskRef& edit, const std::shared_ptr<KavioGraphicsExporter>& writer,
+                                            const std::shared_ptr<LeftOutFiles>& leftOut) {
+    auto group = std::make_shared<PictureBatch::FileGroup>(item, leftOut);
     group->SetTaskName(name);
     if (backup) group->AddTaskToGroup(std::make_shared<TBackupFile>(item));
     const PictureFileReading reading = OpenPictureSetting::Reading();
     group->AddTaskToGroup(std::make_shared<TOpenImage>(item, reading));
     group->AddTaskToGroup(edit);
+    group->AddTaskToGroup(group->Unchanged());
     auto save = std::make_shared<TSavePicture>(nullptr, item, writer);
     save->SetSource({item, reading});
     group->AddTaskToGroup(save);
@@ -81,13 +85,21 @@ bool ViewerOFI_PostPicEditTask(const ViewerInterfaceRef& viewer, const std::shar
     // first selected picture as sample (opened once, when first needed).
     std::map<QString, std::shared_ptr<KavioGraphicsExporter>> writers;
     std::optional<Picture> sample;
-    auto batch = std::make_shared<TaskGroup>();
-    batch->SetTaskName(MC::Act_EditImgBatch());
+    // A file that cannot be read or written over is left out before the
+    // run, so that no dialog is shown for it; the run goes on past a file
+    // it cannot get through. Both are told at the end.
+    const auto leftOut = std::make_shared<LeftOutFiles>();
+    std::vector<TaskRef> groups;
+    std::vector<FolderItem> files;
     for (int i = 0; i < selection->Count(); ++i) {
         const KavioFileRef file = selection->GetFileAtIndex(i);
         if (!file || !file->Exists()) continue;
         const FolderItem item = PicEditTarget(*file);
-        if (item.IsNull() || !BasicFileInfo::FInfo_IsImageFile(item, true)) continue;
+        if (item.IsNull()) continue;
+        if (const auto why = PictureBatch::RefusalOf(item, true)) {
+            leftOut->Add(file->DisplayName(), *why);
+            continue;
+        }
         const QString macType = FileTypeMng::GetImgFileMacType(item.NativePath());
         if (macType.isEmpty()) continue;
 
@@ -116,8 +128,15 @@ bool ViewerOFI_PostPicEditTask(const ViewerInterfaceRef& viewer, const std::shar
 
         const TaskRef edit = task->CopyForFile();
         if (!edit) return false;
-        batch->AddTaskToGroup(PicEditFileGroup(file->DisplayName(), item, *backup, edit, writer));
+        groups.push_back(PicEditFileGroup(file->DisplayName(), item, *backup, edit, writer, leftOut));
+        files.push_back(item);
     }
+    // Written over without a copy, a file of several pages keeps only its
+    // first: asked once before anything is written.
+    PictureBatch::Ask ask;
+    if (backup && !*backup) ask = [files] { return PictureBatch::AskAboutPages(files); };
+    auto batch = PictureBatch::MakeBatch(MC::Act_EditImgBatch(), leftOut, std::move(ask));
+    for (const TaskRef& group : groups) batch->AddTaskToGroup(group);
 
     // The repeat item keeps the edit with the settings chosen now.
     if (MenuItem* repeat = Menus::Item(QStringLiteral("MPicLastAction"))) repeat->Tag = Variant(task->CopyForFile());

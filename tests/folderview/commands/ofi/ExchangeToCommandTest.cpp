@@ -1,6 +1,8 @@
 // Converting the selected pictures in place: what is converted, named and
-// asked, on a real background manager with the files decoded back; and the
-// per-file group's promise that a failure keeps the original.
+// asked, on a real background manager with the files decoded back and the
+// originals found in the Trash; the batch going on past the files it cannot
+// use; and the per-file group's promise that a failure, or a file another
+// program changed meanwhile, keeps the original.
 #include "OfiFixture.h"
 
 #include "core/prefs/SafeSave.h"
@@ -8,19 +10,52 @@
 #include "folderview/commands/ofi/ExchangeGroup.h"
 #include "folderview/commands/ofi/ViewerOFIOperations.h"
 #include "model/ModelBackground.h"
+#include "platform/desktop/Trash.h"
+#include "platform/imaging/ImageFile.h"
 #include "runtime/files/FileSys.h"
 #include "tasks/TaskMng.h"
 #include "viewers/ViewerCommandHooks.h"
+
+#include "../../../platform/imaging/ImagingFixtures.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtGui/QImageReader>
 #include <cerrno>
+#include <fcntl.h>
+#include <functional>
+#include <utility>
+#include <dirent.h>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kavio::commands_test {
 namespace {
+
+// The names in a folder as bytes, sorted ("." and ".." left out).
+QList<QByteArray> ListBytes(const QByteArray& folder) {
+    QList<QByteArray> names;
+    if (DIR* d = ::opendir(folder.constData())) {
+        while (const dirent* e = ::readdir(d))
+            if (qstrcmp(e->d_name, ".") != 0 && qstrcmp(e->d_name, "..") != 0) names << QByteArray(e->d_name);
+        ::closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Writes the bytes as a new file at the path's bytes.
+void WriteAtBytes(const QByteArray& path, const QByteArray& bytes) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << path.toStdString();
+    ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+    ::close(fd);
+}
+
+// What the home trash holds: its files/ and its info/.
+QList<QByteArray> Trashed() { return ListBytes(desktop::HomeTrashFolder().PathBytes() + "/files"); }
+QList<QByteArray> TrashInfos() { return ListBytes(desktop::HomeTrashFolder().PathBytes() + "/info"); }
 
 // The encoder of the file ("jpeg", "png", "tiff"), empty when it does not decode.
 QByteArray FormatOf(const QString& path) {
@@ -104,6 +139,12 @@ TEST_F(ExchangeToCommandTest, ConvertsInPlaceUnderTheNewExtension) {
     EXPECT_EQ(FormatOf(Path(QStringLiteral("photo_2.jpg"))), "jpeg");
     EXPECT_EQ(QImage(Path(QStringLiteral("a.b.jpg"))).size(), QSize(40, 30));
     EXPECT_EQ(test::ReadAll(Path(QStringLiteral("c.png"))), untouched);
+    // The originals went to the Trash, each with its entry: the conversion
+    // can be undone by putting them back.
+    EXPECT_EQ(Trashed(), (QList<QByteArray>{"a.b.PNG", "photo.png"}));
+    EXPECT_EQ(TrashInfos(), (QList<QByteArray>{"a.b.PNG.trashinfo", "photo.png.trashinfo"}));
+    EXPECT_EQ(FormatOf(desktop::HomeTrashFolder().NativePath() + QStringLiteral("/files/photo.png")), "png");
+    EXPECT_TRUE(Messages().empty()) << "nothing left out, nothing told";
 
     folder = KavioFolderMng::NewKavioFolderForMainView(dir);
     const ViewerInterfaceRef again = ViewerOn(folder);
@@ -128,7 +169,7 @@ TEST_F(ExchangeToCommandTest, FilesAlreadyInTheFormatAreSkippedWithoutAQuestion)
     EXPECT_FALSE(OFI::ViewerOFI_ExchangeTo(viewer, QStringLiteral("JPEG"))) << "settings cancelled";
 }
 
-TEST_F(ExchangeToCommandTest, UnconvertibleItemsAreCountedInTheQuestion) {
+TEST_F(ExchangeToCommandTest, UnconvertibleItemsAreNamedInTheQuestionAndAtTheEnd) {
     const ViewerInterfaceRef viewer =
         Setup({QStringLiteral("a.png"), QStringLiteral("b.png"), QStringLiteral("c.png"), QStringLiteral("d.jpg"),
                QStringLiteral("gone.png")},
@@ -136,7 +177,7 @@ TEST_F(ExchangeToCommandTest, UnconvertibleItemsAreCountedInTheQuestion) {
                QStringLiteral("gone.png")});
     // A locked file already in the target type counts too: the lock comes first.
     ASSERT_EQ(::chmod(QFile::encodeName(Path(QStringLiteral("d.jpg"))).constData(), 0444), 0);
-    ASSERT_TRUE(QFile::remove(Path(QStringLiteral("gone.png")))); // missing: not counted
+    ASSERT_TRUE(QFile::remove(Path(QStringLiteral("gone.png")))); // missing: not asked about
     const QStringList before = Names();
 
     Answer(MessageButton::Cancel);
@@ -144,9 +185,11 @@ TEST_F(ExchangeToCommandTest, UnconvertibleItemsAreCountedInTheQuestion) {
     Drain();
     EXPECT_EQ(Names(), before) << "中止 converts nothing";
     ASSERT_EQ(Messages().size(), 1u);
+    const QString locked = MC::FillMsg(MC::Msg_LeftOutLine(), {QStringLiteral("d.jpg"), MC::LeftOut_NotWritable()});
     EXPECT_EQ(Messages()[0].message, MC::Msg_ViewerOFI_ItemUnExchangable());
     EXPECT_EQ(Messages()[0].explanation, MC::FillMsg(MC::Msg_ViewerOFI_ItemUnExchangableDet_q(),
-                                                     {QStringLiteral("1"), QStringLiteral("JPEG")}));
+                                                     {QStringLiteral("1"), QStringLiteral("JPEG")}) +
+                                             QStringLiteral("\r\r") + locked);
     EXPECT_EQ(Messages()[0].cancel, MC::CancelStop());
     EXPECT_EQ(Messages()[0].kind, 2);
 
@@ -155,6 +198,12 @@ TEST_F(ExchangeToCommandTest, UnconvertibleItemsAreCountedInTheQuestion) {
     Drain();
     EXPECT_EQ(Names(), (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg"),
                                     QStringLiteral("d.jpg")}));
+    // The end names every file left out, the vanished one too.
+    ASSERT_TRUE(test::WaitUntil([&] { return Messages().size() == 3; }));
+    EXPECT_EQ(Messages()[2].message, MC::FillMsg(MC::Msg_LeftOut(), {MC::Act_ChangeFormat(), QStringLiteral("2")}));
+    EXPECT_EQ(Messages()[2].explanation,
+              locked + QLatin1Char('\r') +
+                  MC::FillMsg(MC::Msg_LeftOutLine(), {QStringLiteral("gone.png"), MC::LeftOut_Vanished()}));
     ::chmod(QFile::encodeName(Path(QStringLiteral("d.jpg"))).constData(), 0644);
 }
 
@@ -177,41 +226,160 @@ TEST_F(ExchangeToCommandTest, AnUnknownFormatIsToldAndNothingAsked) {
     EXPECT_TRUE(ViewerOFIOperations::IsThere(ViewerOFIOperations::Defaults().ExchangeTo));
 }
 
-TEST_F(ExchangeToCommandTest, AnUnreadablePictureStopsTheBatchThereAndIsTold) {
-    const ViewerInterfaceRef viewer = Setup(
-        {QStringLiteral("1.png"), QStringLiteral("2.png"), QStringLiteral("3.png"), QStringLiteral("4.png")},
-        {QStringLiteral("1.png"), QStringLiteral("2.png"), QStringLiteral("3.png"), QStringLiteral("4.png")});
+TEST_F(ExchangeToCommandTest, TheBatchGoesOnPastFilesItCannotUseAndNamesEachWithWhy) {
+    const QStringList all{QStringLiteral("1.png"), QStringLiteral("2.png"), QStringLiteral("3.png"),
+                          QStringLiteral("4.png"), QStringLiteral("6.png"), QStringLiteral("7.png")};
+    dir = MakeDir(QStringLiteral("pics"));
+    for (const QString& name : all) WritePicture(Path(name));
     ASSERT_TRUE(test::WriteAll(Path(QStringLiteral("2.png")), QByteArray())); // a 0-byte picture
+    ASSERT_TRUE(QDir(dir.NativePath()).mkdir(QStringLiteral("5.png")));       // a folder of that name
+    ASSERT_EQ(::chmod(QFile::encodeName(Path(QStringLiteral("6.png"))).constData(), 0), 0);
+    ASSERT_TRUE(test::WriteAll(Path(QStringLiteral("7.png")), "some words")); // found out only when read
+    folder = KavioFolderMng::NewKavioFolderForMainView(dir);
+    const ViewerInterfaceRef viewer = ViewerOn(folder);
+    folder->SelectAll();
+
     Answer(MessageButton::Action);
     ASSERT_TRUE(OFI::ViewerOFI_ExchangeTo(viewer, QStringLiteral("TIFF")));
     Drain();
-    EXPECT_EQ(Names(), (QStringList{QStringLiteral("1.tif"), QStringLiteral("2.png"), QStringLiteral("3.png"),
-                                    QStringLiteral("4.png")}));
-    EXPECT_EQ(test::ReadAll(Path(QStringLiteral("2.png"))), QByteArray());
+    ::chmod(QFile::encodeName(Path(QStringLiteral("6.png"))).constData(), 0644);
+    EXPECT_EQ(Names(), (QStringList{QStringLiteral("1.tif"), QStringLiteral("2.png"), QStringLiteral("3.tif"),
+                                    QStringLiteral("4.tif"), QStringLiteral("6.png"), QStringLiteral("7.png")}));
+    EXPECT_EQ(FormatOf(Path(QStringLiteral("4.tif"))), "tiff") << "the files after a bad one are converted";
+    EXPECT_EQ(test::ReadAll(Path(QStringLiteral("7.png"))), QByteArray("some words"));
 
-    // The file that stopped it and the ones it did not reach, each with why.
-    ASSERT_TRUE(test::WaitUntil([&] { return !Messages().empty(); }));
-    const MessageRequest m = Messages()[0];
-    EXPECT_EQ(m.message, MC::FillMsg(MC::Msg_LeftOut(), {MC::Act_ChangeFormat(), QStringLiteral("3")}));
     const auto line = [](const char* name, const QString& why) {
         return MC::FillMsg(MC::Msg_LeftOutLine(), {QString::fromLatin1(name), why});
     };
-    EXPECT_EQ(m.explanation, QStringList({line("2.png", MC::LeftOut_Empty()), line("3.png", MC::LeftOut_NotReached()),
-                                          line("4.png", MC::LeftOut_NotReached())})
+    // Asked about before the run, by name...
+    ASSERT_GE(Messages().size(), 1u);
+    EXPECT_TRUE(Messages()[0].explanation.endsWith(
+        QStringList({line("2.png", MC::LeftOut_Empty()), line("5.png", MC::LeftOut_Folder()),
+                     line("6.png", MC::LeftOut_NoPermission())})
+            .join(QLatin1Char('\r'))))
+        << Messages()[0].explanation.toStdString();
+    // ...and all told at the end, each with its own reason.
+    ASSERT_TRUE(test::WaitUntil([&] { return Messages().size() == 2; }));
+    const MessageRequest m = Messages()[1];
+    EXPECT_EQ(m.message, MC::FillMsg(MC::Msg_LeftOut(), {MC::Act_ChangeFormat(), QStringLiteral("4")}));
+    EXPECT_EQ(m.explanation, QStringList({line("2.png", MC::LeftOut_Empty()), line("5.png", MC::LeftOut_Folder()),
+                                          line("6.png", MC::LeftOut_NoPermission()),
+                                          line("7.png", MC::LeftOut_NotAPicture())})
                                  .join(QLatin1Char('\r')));
     EXPECT_EQ(m.kind, 3);
 }
 
-// The kernel's calls, with renames refused or raced.
-class RenameFaults : public FileSys {
+TEST_F(ExchangeToCommandTest, NamesThatAreNoUtf8KeepTheirBytes) {
+    dir = MakeDir(QStringLiteral("odd"));
+    const QByteArray folderBytes = dir.PathBytes();
+    for (const QByteArray name : {QByteArray("p\xff.jpg"), QByteArray("caf\xe9.png")})
+        WriteAtBytes(folderBytes + '/' + name, test::SolidImageFile(30, 20, 0x3050C0, name.endsWith("png") ? "PNG" : "JPEG"));
+    folder = KavioFolderMng::NewKavioFolderForMainView(dir);
+    const ViewerInterfaceRef viewer = ViewerOn(folder);
+    folder->SelectAll();
+    ASSERT_TRUE(OFI::ViewerOFI_ExchangeTo(viewer, QStringLiteral("TIFF")));
+    Drain();
+    EXPECT_EQ(ListBytes(folderBytes), (QList<QByteArray>{"caf\xe9.tif", "p\xff.tif"}));
+    EXPECT_EQ(Trashed(), (QList<QByteArray>{"caf\xe9.png", "p\xff.jpg"}));
+    QByteArray info;
+    ASSERT_TRUE(desktop::ReadTrashInfo(desktop::HomeTrashFolder().PathBytes() + "/info/p\xff.jpg.trashinfo", &info));
+    EXPECT_EQ(desktop::TrashInfoPath(info), folderBytes + "/p\xff.jpg");
+    const FolderItem converted = FolderItem::FromNativeBytes(folderBytes + "/p\xff.tif");
+    EXPECT_EQ(imaging::DecodeFirstImage(converted).image.size(), QSize(30, 20));
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(ExchangeToCommandTest, PagesThatWouldBeLostAreAskedAboutFirst) {
+    dir = MakeDir(QStringLiteral("pages"));
+    ASSERT_TRUE(test::WriteAll(Path(QStringLiteral("m.tif")), test::TwoPageTiff(8, 6, Qt::red, 5, 4, Qt::blue)));
+    WritePicture(Path(QStringLiteral("s.jpg")));
+    folder = KavioFolderMng::NewKavioFolderForMainView(dir);
+    const ViewerInterfaceRef viewer = ViewerOn(folder);
+    folder->SelectAll();
+    const QByteArray pages = test::ReadAll(Path(QStringLiteral("m.tif")));
+
+    Answer(MessageButton::Cancel);
+    ASSERT_TRUE(OFI::ViewerOFI_ExchangeTo(viewer, QStringLiteral("PNGf")));
+    Drain();
+    EXPECT_EQ(Names(), (QStringList{QStringLiteral("m.tif"), QStringLiteral("s.jpg")})) << "Cancel runs nothing";
+    EXPECT_EQ(test::ReadAll(Path(QStringLiteral("m.tif"))), pages);
+    ASSERT_EQ(Messages().size(), 1u) << "and tells nothing more";
+    EXPECT_EQ(Messages()[0].message, MC::Msg_Batch_PagesLost_q());
+    EXPECT_EQ(Messages()[0].explanation, QStringLiteral("m.tif")) << "only the file of several pages";
+
+    Answer(MessageButton::Action);
+    ASSERT_TRUE(OFI::ViewerOFI_ExchangeTo(viewer, QStringLiteral("PNGf")));
+    Drain();
+    EXPECT_EQ(Names(), (QStringList{QStringLiteral("m.png"), QStringLiteral("s.png")}));
+    EXPECT_EQ(QImage(Path(QStringLiteral("m.png"))).size(), QSize(8, 6));
+    EXPECT_EQ(Trashed(), (QList<QByteArray>{"m.tif", "s.jpg"}));
+    EXPECT_EQ(test::ReadAll(desktop::HomeTrashFolder().NativePath() + QStringLiteral("/files/m.tif")), pages)
+        << "both pages can be had back";
+}
+
+// A volume whose top folder can take no trash.
+class ExchangeNoTrashVolume : public desktop::TrashVolumes {
 public:
-    int error = EACCES;        // what every rename answers (0: forward)
-    QString takeFirst;         // a file made at the first rename's target, as another program might
+    explicit ExchangeNoTrashVolume(QByteArray top) : top_(std::move(top)) {}
+    bool DeviceOf(const QByteArray& path, uint64_t* device) const override {
+        if (!desktop::TrashVolumes::DeviceOf(path, device)) return false;
+        if (FolderItem::FromNativeBytes(path).IsInside(FolderItem::FromNativeBytes(top_))) *device = 0xFEED;
+        return true;
+    }
+    QByteArray MountPointOf(const QByteArray&) const override { return top_; }
+
+private:
+    QByteArray top_;
+};
+
+TEST_F(ExchangeToCommandTest, OriginalsWithoutATrashAreDeletedOnlyAfterTheUserAgreed) {
+    const ViewerInterfaceRef viewer = Setup({QStringLiteral("u.png"), QStringLiteral("v.png")},
+                                            {QStringLiteral("u.png"), QStringLiteral("v.png")});
+    // Where the volume's trash would be stands a file.
+    ASSERT_TRUE(test::WriteAll(Path(QStringLiteral(".Trash-%1").arg(::getuid())), "in the way"));
+    desktop::SetTrashVolumes(std::make_shared<ExchangeNoTrashVolume>(QFile::encodeName(dir.NativePath())));
+    struct Reset {
+        ~Reset() { desktop::SetTrashVolumes(nullptr); }
+    } reset;
+    const QByteArray u = test::ReadAll(Path(QStringLiteral("u.png")));
+
+    Answer(MessageButton::Cancel);
+    ASSERT_TRUE(OFI::ViewerOFI_ExchangeTo(viewer, QStringLiteral("JPEG")));
+    Drain();
+    EXPECT_EQ(Names(), (QStringList{QStringLiteral(".Trash-%1").arg(::getuid()), QStringLiteral("u.png"),
+                                    QStringLiteral("v.png")}));
+    EXPECT_EQ(test::ReadAll(Path(QStringLiteral("u.png"))), u);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].message, MC::Msg_Exchange_NoTrash_q());
+    EXPECT_EQ(Messages()[0].explanation, QStringLiteral("u.png\rv.png"));
+    EXPECT_EQ(Messages()[0].action, MC::ConvertAndDelete());
+
+    Answer(MessageButton::Action);
+    ASSERT_TRUE(OFI::ViewerOFI_ExchangeTo(viewer, QStringLiteral("JPEG")));
+    Drain();
+    EXPECT_EQ(Names(), (QStringList{QStringLiteral(".Trash-%1").arg(::getuid()), QStringLiteral("u.jpg"),
+                                    QStringLiteral("v.jpg")}));
+    EXPECT_TRUE(Trashed().isEmpty());
+}
+
+// The kernel's calls, with renames refused or raced, and another program
+// at work on the original while the group finishes.
+class ExchangeFaults : public FileSys {
+public:
+    int error = EACCES;                 // what every rename answers (0: forward)
+    QString takeFirst;                  // a file made at the first rename's target, as another program might
+    std::function<void()> atOpen;       // run at the first open of a folder (the finishing step's)
+    std::function<void()> atRename;     // run before the first rename
+    int OpenAt(int dirfd, const char* name, int flags, mode_t mode, int* fd) override {
+        if (atOpen) std::exchange(atOpen, nullptr)();
+        return FileSys::OpenAt(dirfd, name, flags, mode, fd);
+    }
     int RenameAt(int fromDir, const char* from, int toDir, const char* to, unsigned flags) override {
         if (!takeFirst.isEmpty()) {
             test::WriteAll(takeFirst, QByteArray("taken"));
             takeFirst.clear();
         }
+        if (atRename) std::exchange(atRename, nullptr)();
         if (error) return error;
         return FileSys::RenameAt(fromDir, from, toDir, to, flags);
     }
@@ -233,12 +401,13 @@ TEST_F(ExchangeToCommandTest, AFailedStepKeepsTheOriginalAndLeavesNoTemporaryFil
     };
     for (const Case& c : {Case{"rename refused", EACCES, false}, Case{"write fails part-way", 0, true}}) {
         SCOPED_TRACE(c.label);
-        RenameFaults sys;
+        ExchangeFaults sys;
         sys.error = c.renameError;
         std::optional<SafeSave::ScopedWriteFault> fault;
         if (c.writeFault) fault.emplace(100);
-        const auto group = ExchangeGroup::Make(file, QStringLiteral("a.jpg"), writer, QStringLiteral("a"),
-                                               QStringLiteral("JPEG"), &sys);
+        const auto leftOut = std::make_shared<LeftOutFiles>();
+        const auto group = ExchangeGroup::Make(file, "a.jpg", writer, QStringLiteral("a"), QStringLiteral("JPEG"),
+                                               &sys, leftOut);
         EXPECT_EQ(group->TaskName(), QStringLiteral("a >> JPEG"));
         group->Run();
         EXPECT_TRUE(group->HasError());
@@ -247,19 +416,48 @@ TEST_F(ExchangeToCommandTest, AFailedStepKeepsTheOriginalAndLeavesNoTemporaryFil
         }
         EXPECT_EQ(Names(), QStringList{QStringLiteral("a.png")});
         EXPECT_EQ(test::ReadAll(file.NativePath()), original);
+        EXPECT_EQ(leftOut->Count(LeftOutFiles::Why::NotWrittenOver), 1);
     }
+    EXPECT_TRUE(Trashed().isEmpty());
 
     // A name taken between the command and the rename: the next variant.
-    RenameFaults race;
+    ExchangeFaults race;
     race.error = 0;
     race.takeFirst = Path(QStringLiteral("a.jpg"));
     const auto group =
-        ExchangeGroup::Make(file, QStringLiteral("a.jpg"), writer, QStringLiteral("a"), QStringLiteral("JPEG"), &race);
+        ExchangeGroup::Make(file, "a.jpg", writer, QStringLiteral("a"), QStringLiteral("JPEG"), &race);
     group->Run();
     EXPECT_FALSE(group->HasError()) << group->ErrorCode();
     EXPECT_EQ(Names(), (QStringList{QStringLiteral("a.jpg"), QStringLiteral("a_2.jpg")}));
     EXPECT_EQ(test::ReadAll(Path(QStringLiteral("a.jpg"))), QByteArray("taken"));
     EXPECT_EQ(FormatOf(Path(QStringLiteral("a_2.jpg"))), "jpeg");
+    EXPECT_EQ(Trashed(), QList<QByteArray>{"a.png"});
+}
+
+TEST_F(ExchangeToCommandTest, AnOriginalChangedOnDiskMeanwhileIsLeftAsItIsAndNamed) {
+    dir = MakeDir(QStringLiteral("changed"));
+    const FolderItem file(Path(QStringLiteral("a.png")));
+    const auto writer = std::make_shared<KavioGraphicsExporter>("JPEG");
+    // Another program writes the file after it was read: before the new form
+    // takes its name, or while it does.
+    for (const bool whileRenaming : {false, true}) {
+        SCOPED_TRACE(whileRenaming ? "while renaming" : "before renaming");
+        WritePicture(file.NativePath());
+        ExchangeFaults sys;
+        sys.error = 0;
+        const auto rewrite = [&] { test::WriteAll(file.NativePath(), "the other program's"); };
+        (whileRenaming ? sys.atRename : sys.atOpen) = rewrite;
+        const auto leftOut = std::make_shared<LeftOutFiles>();
+        const auto group = ExchangeGroup::Make(file, "a.jpg", writer, QStringLiteral("a"), QStringLiteral("JPEG"),
+                                               &sys, leftOut);
+        group->Run();
+        EXPECT_EQ(group->ErrorCode(), PictureBatch::ErrorChanged);
+        EXPECT_EQ(Names(), QStringList{QStringLiteral("a.png")}) << "no converted form of the old content";
+        EXPECT_EQ(test::ReadAll(file.NativePath()), QByteArray("the other program's"));
+        EXPECT_TRUE(Trashed().isEmpty());
+        EXPECT_EQ(leftOut->Names(), QStringList{QStringLiteral("a.png")});
+        EXPECT_EQ(leftOut->Count(LeftOutFiles::Why::Changed), 1);
+    }
 }
 
 } // namespace

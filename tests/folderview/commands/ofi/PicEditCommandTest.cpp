@@ -17,10 +17,13 @@
 #include "runtime/menus/Menus.h"
 #include "tasks/TaskMng.h"
 
+#include "../../../platform/imaging/ImagingFixtures.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTimer>
 #include <QtGui/QImageReader>
+#include <utility>
 
 namespace kavio::commands_test {
 namespace {
@@ -293,16 +296,95 @@ TEST_F(PicEditCommandTest, APictureNoWriterCanWriteBackStopsBeforeAnythingIsQueu
     }
 }
 
-TEST_F(PicEditCommandTest, AFileThatDoesNotOpenLeavesTheLaterFilesUnedited) {
-    const QStringList files{QStringLiteral("1.png"), QStringLiteral("2.png"), QStringLiteral("3.png")};
-    const ViewerInterfaceRef viewer = Setup(files, files);
-    ASSERT_TRUE(test::WriteAll(Path(QStringLiteral("2.png")), QByteArray("not a picture")));
+TEST_F(PicEditCommandTest, TheBatchGoesOnPastFilesItCannotUseAndNamesEachWithWhy) {
+    const QStringList files{QStringLiteral("a.jpg"), QStringLiteral("b_empty.jpg"), QStringLiteral("c.jpg"),
+                            QStringLiteral("e.jpg")};
+    const ViewerInterfaceRef viewer = Setup(files, {});
+    ASSERT_TRUE(test::WriteAll(Path(QStringLiteral("b_empty.jpg")), QByteArray()));
+    ASSERT_TRUE(test::WriteAll(Path(QStringLiteral("e.jpg")), QByteArray("not a picture")));
+    // Folders named like pictures: the PNG one must not bring a PNG writer.
+    ASSERT_TRUE(QDir(dir.NativePath()).mkdir(QStringLiteral("d.jpg")));
+    ASSERT_TRUE(QDir(dir.NativePath()).mkdir(QStringLiteral("f.png")));
+    folder = KavioFolderMng::NewKavioFolderForMainView(dir);
+    const ViewerInterfaceRef all = ViewerOn(folder);
+    folder->SelectAll();
     Answer(MessageButton::Alternate);
-    ASSERT_TRUE(OFI::ViewerOFI_PostPicEditTask(viewer, TurnRight(), false));
+    ASSERT_TRUE(OFI::ViewerOFI_PostPicEditTask(all, TurnRight(), false));
+    EXPECT_EQ(dispatch->order, (QStringList{"message", "writer JPEG"})) << "no writer for a kind never written";
     Drain();
-    EXPECT_EQ(SizeOf(QStringLiteral("1.png")), QSize(30, 40));
-    EXPECT_EQ(test::ReadAll(Path(QStringLiteral("2.png"))), QByteArray("not a picture"));
-    EXPECT_EQ(SizeOf(QStringLiteral("3.png")), QSize(40, 30));
+    EXPECT_EQ(SizeOf(QStringLiteral("a.jpg")), QSize(30, 40));
+    EXPECT_EQ(SizeOf(QStringLiteral("c.jpg")), QSize(30, 40)) << "the file after a bad one is turned";
+    EXPECT_EQ(test::ReadAll(Path(QStringLiteral("e.jpg"))), QByteArray("not a picture"));
+
+    const auto line = [](const char* name, const QString& why) {
+        return MC::FillMsg(MC::Msg_LeftOutLine(), {QString::fromLatin1(name), why});
+    };
+    ASSERT_TRUE(test::WaitUntil([&] { return Messages().size() == 2; }));
+    const MessageRequest m = Messages()[1];
+    EXPECT_EQ(m.message, MC::FillMsg(MC::Msg_LeftOut(), {MC::Act_EditImgBatch(), QStringLiteral("4")}));
+    EXPECT_EQ(m.explanation, QStringList({line("b_empty.jpg", MC::LeftOut_Empty()), line("d.jpg", MC::LeftOut_Folder()),
+                                          line("f.png", MC::LeftOut_Folder()),
+                                          line("e.jpg", MC::LeftOut_NotAPicture())})
+                                 .join(QLatin1Char('\r')));
+}
+
+// An edit during which another program writes the first file.
+class PicEditTestTouching : public PicEditTask {
+public:
+    explicit PicEditTestTouching(QString victim) : victim_(std::move(victim)) {}
+    TaskRef CopyForFile() const override { return std::make_shared<PicEditTestTouching>(victim_); }
+
+protected:
+    Picture RunPictureTask(const Picture& picture) override {
+        if (!std::exchange(touched_, true)) test::WriteAll(victim_, "the other program's");
+        return picture;
+    }
+
+private:
+    QString victim_;
+    bool touched_ = false;
+};
+
+TEST_F(PicEditCommandTest, AFileChangedOnDiskSinceItWasReadIsSkippedAndNamed) {
+    const QStringList files{QStringLiteral("x.png"), QStringLiteral("y.png")};
+    const ViewerInterfaceRef viewer = Setup(files, {QStringLiteral("x.png")});
+    Answer(MessageButton::Alternate);
+    ASSERT_TRUE(OFI::ViewerOFI_PostPicEditTask(viewer, std::make_shared<PicEditTestTouching>(Path(QStringLiteral("x.png"))), false));
+    Drain();
+    EXPECT_EQ(test::ReadAll(Path(QStringLiteral("x.png"))), QByteArray("the other program's"))
+        << "what the other program wrote is kept";
+    ASSERT_TRUE(test::WaitUntil([&] { return Messages().size() == 2; }));
+    EXPECT_EQ(Messages()[1].message,
+              MC::FillMsg(MC::Msg_LeftOut_One(), {MC::Act_EditImgBatch(), QStringLiteral("1")}));
+    EXPECT_EQ(Messages()[1].explanation,
+              MC::FillMsg(MC::Msg_LeftOutLine(), {QStringLiteral("x.png"), MC::LeftOut_Changed()}));
+}
+
+TEST_F(PicEditCommandTest, OverwritingAFileOfSeveralPagesIsAskedAboutFirst) {
+    const ViewerInterfaceRef viewer = Setup({QStringLiteral("s.png")}, {});
+    ASSERT_TRUE(test::WriteAll(Path(QStringLiteral("m.tif")), test::TwoPageTiff(8, 6, Qt::red, 5, 4, Qt::blue)));
+    folder = KavioFolderMng::NewKavioFolderForMainView(dir);
+    const ViewerInterfaceRef all = ViewerOn(folder);
+    folder->SelectAll();
+    const QByteArray pages = test::ReadAll(Path(QStringLiteral("m.tif")));
+
+    Answer(MessageButton::Alternate); // overwrite
+    Answer(MessageButton::Cancel);    // not at the price of the pages
+    ASSERT_TRUE(OFI::ViewerOFI_PostPicEditTask(all, TurnRight(), false));
+    Drain();
+    EXPECT_EQ(test::ReadAll(Path(QStringLiteral("m.tif"))), pages);
+    EXPECT_EQ(SizeOf(QStringLiteral("s.png")), QSize(40, 30)) << "Cancel runs nothing";
+    ASSERT_EQ(Messages().size(), 2u);
+    EXPECT_EQ(Messages()[1].message, MC::Msg_Batch_PagesLost_q());
+    EXPECT_EQ(Messages()[1].explanation, QStringLiteral("m.tif"));
+
+    // With copies first nothing is lost: nothing asked.
+    Answer(MessageButton::Action);
+    ASSERT_TRUE(OFI::ViewerOFI_PostPicEditTask(all, TurnRight(), false));
+    Drain();
+    EXPECT_EQ(Messages().size(), 3u);
+    EXPECT_EQ(SizeOf(QStringLiteral("m.tif")), QSize(6, 8));
+    EXPECT_EQ(test::ReadAll(Path(QStringLiteral("m_old.tif"))), pages);
 }
 
 TEST_F(PicEditCommandTest, ACoreImageEditChangesEachFileFromItsOwnPicture) {

@@ -1,0 +1,133 @@
+#include "folderview/commands/ofi/PictureBatch.h"
+
+#include "core/errors/ModMessage.h"
+#include "fileops/TBackupFile.h"
+#include "messages/MC.h"
+#include "picture/edit/TOpenImage.h"
+#include "picture/edit/TSavePicture.h"
+#include "platform/files/BasicFileInfo.h"
+#include "platform/imaging/PageCount.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace kavio::PictureBatch {
+
+namespace {
+
+// Hands its parameter on, or fails when the file is no longer the one read.
+class TUnchanged : public Task {
+public:
+    TUnchanged(FolderItem file, std::shared_ptr<const FileIdentity> identity)
+        : file_(std::move(file)), identity_(std::move(identity)) {
+        SetVisible(false);
+    }
+    QString FullTypeName() const override { return QStringLiteral("TUnchanged"); }
+
+protected:
+    Variant RunTask(const Variant& param) override {
+        if (!identity_->StillAt(file_)) SetErrorCode(ErrorChanged);
+        return param;
+    }
+
+private:
+    const FolderItem file_;
+    const std::shared_ptr<const FileIdentity> identity_;
+};
+
+// The batch's first step: the question before anything is written.
+class TAskFirst : public Task {
+public:
+    explicit TAskFirst(Ask ask) : ask_(std::move(ask)) { SetVisible(false); }
+    QString FullTypeName() const override { return QStringLiteral("TAskFirst"); }
+
+protected:
+    Variant RunTask(const Variant& param) override {
+        if (!ask_()) SetErrorCode(ErrorCanceled);
+        return param;
+    }
+
+private:
+    const Ask ask_;
+};
+
+// The batch, which notes whether it ran to its end (not stopped by its
+// question or a cancel), so that only then the files left out are told.
+class TBatch : public TaskGroup {
+public:
+    explicit TBatch(std::shared_ptr<std::atomic<bool>> ranToEnd) : ranToEnd_(std::move(ranToEnd)) {}
+
+protected:
+    Variant RunTask(const Variant& param) override {
+        const Variant result = TaskGroup::RunTask(param);
+        ranToEnd_->store(!IsCanceled() && ErrorCode() != ErrorCanceled);
+        return result;
+    }
+
+private:
+    const std::shared_ptr<std::atomic<bool>> ranToEnd_;
+};
+
+} // namespace
+
+std::optional<LeftOutFiles::Why> RefusalOf(const FolderItem& file, bool viewerOnly) {
+    if (const auto why = LeftOutFiles::WhyUnreadable(file)) return why;
+    if (!BasicFileInfo::FInfo_IsImageFile(file, viewerOnly)) return LeftOutFiles::Why::NotAPictureFile;
+    if (!TSavePicture::CanWriteTarget(file)) return LeftOutFiles::Why::NotWritable;
+    return std::nullopt;
+}
+
+QString NameLines(const QStringList& names) {
+    const qsizetype shown = std::min<qsizetype>(LeftOutFiles::kShownLines, names.size());
+    QStringList lines = names.mid(0, shown);
+    if (names.size() > shown) lines << MC::FillMsg(MC::Msg_LeftOutMore(), {QString::number(names.size() - shown)});
+    return lines.join(QLatin1Char('\r'));
+}
+
+FileGroup::FileGroup(FolderItem file, std::shared_ptr<LeftOutFiles> leftOut)
+    : file_(std::move(file)), leftOut_(std::move(leftOut)) {}
+
+TaskRef FileGroup::Unchanged() const { return std::make_shared<TUnchanged>(file_, identity_); }
+
+Variant FileGroup::RunTask(const Variant& param) {
+    *identity_ = FileIdentity::Of(file_);
+    const Variant result = TaskGroup::RunTask(param);
+    // A failed member stays listed: the first one left is the one that failed.
+    const std::vector<TaskRef> left = HasError() ? Members() : std::vector<TaskRef>();
+    Ended();
+    if (leftOut_ && !left.empty() && !IsCanceled() && ErrorCode() != ErrorCanceled)
+        leftOut_->Add(file_.DisplayName(), WhyFailed(*left.front(), ErrorCode()));
+    return result;
+}
+
+LeftOutFiles::Why FileGroup::WhyFailed(const Task& step, int code) const {
+    using Why = LeftOutFiles::Why;
+    if (code == ErrorChanged) return Why::Changed;
+    // A reader that raised could not make a picture that large.
+    if (dynamic_cast<const TOpenImage*>(&step)) return LeftOutFiles::WhyUnopened(file_, code == ErrorRaised);
+    if (dynamic_cast<const TBackupFile*>(&step)) return Why::NoBackup;
+    if (dynamic_cast<const TSavePicture*>(&step)) return Why::NotWrittenOver;
+    return Why::EditFailed;
+}
+
+std::shared_ptr<TaskGroup> MakeBatch(const QString& name, std::shared_ptr<LeftOutFiles> leftOut, Ask ask) {
+    auto ranToEnd = std::make_shared<std::atomic<bool>>(false);
+    auto batch = std::make_shared<TBatch>(ranToEnd);
+    batch->SetTaskName(name);
+    batch->SetGoesOnPastFailures(true);
+    if (ask) batch->AddTaskToGroup(std::make_shared<TAskFirst>(std::move(ask)));
+    batch->SetOnFinish([ranToEnd, leftOut, name] {
+        if (ranToEnd->load()) leftOut->Tell(name);
+    });
+    return batch;
+}
+
+bool AskAboutPages(const std::vector<FolderItem>& files) {
+    QStringList names;
+    for (const FolderItem& file : files)
+        if (imaging::PageCount(file) > 1) names << file.DisplayName();
+    if (names.isEmpty()) return true;
+    return ModMessage::Msg_ShowMessage(MC::Msg_Batch_PagesLost_q(), NameLines(names), MC::OK(), MC::Cancel(), 2);
+}
+
+} // namespace kavio::PictureBatch
