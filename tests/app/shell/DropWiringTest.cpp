@@ -5,6 +5,7 @@
 
 #include "fileops/copymove/CopyMoveExecutorService.h"
 #include "model/CopyMoveService.h"
+#include "model/KavioFolder.h"
 #include "model/KavioFolderMng.h"
 #include "support/TestSupport.h"
 

@@ -3,6 +3,7 @@
 // executor registered for the drops of the model.
 #include "CopyMoveFixture.h"
 
+#include "fileops/FileMngError.h"
 #include "fileops/FileOps.h"
 #include "fileops/copymove/CopyMoveExecutorService.h"
 #include "fileops/copymove/TCopyMoveRun.h"

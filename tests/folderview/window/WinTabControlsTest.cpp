@@ -2,6 +2,8 @@
 // start-up timer, on real controllers.
 #include "WinTabFixture.h"
 
+#include "folderview/panels/grid/KavioFileViewPanel.h"
+#include "folderview/panels/single/KavioSingleViewPanel.h"
 #include "folderview/toolbar/FolderViewerToolBar.h"
 #include "folderview/window/BevelButton.h"
 #include "model/bundle/BundlePictures.h"
