@@ -1,6 +1,7 @@
 #include "runtime/FolderItem.h"
 
 #include "runtime/files/CopyEngine.h"
+#include "runtime/files/PermissionBits.h"
 #include "runtime/files/ShellForm.h"
 
 #include <QtCore/QFile>
@@ -24,44 +25,6 @@
 namespace kavio {
 
 namespace {
-
-// The process's identity, read once: the permission test below needs it for
-// every item of a folder.
-struct Credentials {
-    uid_t uid;
-    gid_t gid;
-    std::vector<gid_t> groups;
-};
-
-const Credentials& Creds() {
-    static const Credentials creds = [] {
-        Credentials c{geteuid(), getegid(), {}};
-        int n = getgroups(0, nullptr);
-        if (n > 0) {
-            c.groups.resize(size_t(n));
-            n = getgroups(n, c.groups.data());
-            c.groups.resize(n > 0 ? size_t(n) : 0);
-        }
-        return c;
-    }();
-    return creds;
-}
-
-// Whether the permission bits let us write (S_IWUSR and the like) or read
-// (S_IRUSR...): `user` is the owner's bit, the group's and the others' are
-// below it. The superuser passes every check of the kernel, but an item that
-// nobody may write (or read) is still treated as locked (or unreadable) for
-// it, as the user marked it so.
-bool BitApplies(uint32_t user, uint32_t mode, uint32_t uid, uint32_t gid) {
-    const uint32_t group = user >> 3, others = user >> 6;
-    const Credentials& c = Creds();
-    if (c.uid == 0) return (mode & (user | group | others)) != 0;
-    if (c.uid == uid) return (mode & user) != 0;
-    bool inGroup = c.gid == gid;
-    for (gid_t g : c.groups) inGroup = inGroup || g == gid;
-    if (inGroup) return (mode & group) != 0;
-    return (mode & others) != 0;
-}
 
 FileTime ToFileTime(const struct statx_timestamp& t) { return FileTime{int64_t(t.tv_sec), int32_t(t.tv_nsec)}; }
 
@@ -94,8 +57,7 @@ FileStat FactsOf(const struct statx& stx) {
     fs.inode = stx.stx_ino;
     fs.immutable = (stx.stx_attributes_mask & STATX_ATTR_IMMUTABLE) && (stx.stx_attributes & STATX_ATTR_IMMUTABLE);
     // A link's own permission bits mean nothing: what guards it is its folder.
-    fs.writable = fs.isAlias || BitApplies(S_IWUSR, stx.stx_mode, stx.stx_uid, stx.stx_gid);
-    fs.readable = fs.isAlias || BitApplies(S_IRUSR, stx.stx_mode, stx.stx_uid, stx.stx_gid);
+    fs.writable = fs.isAlias || PermissionBits::MayWrite(stx.stx_mode, stx.stx_uid, stx.stx_gid);
     fs.modifiedTime = ToFileTime(stx.stx_mtime);
     fs.createdTime = (stx.stx_mask & STATX_BTIME) ? ToFileTime(stx.stx_btime) : fs.modifiedTime;
     return fs;

@@ -56,7 +56,6 @@ struct FileStat {
     bool isRegular = false;   // a plain file
     bool immutable = false;   // the file system's immutable attribute
     bool writable = false;    // a write permission bit applies to us
-    bool readable = false;    // a read permission bit applies to us
     int64_t length = 0;       // bytes of a plain file; 0 for anything else
     FileTime createdTime;     // birth time where the file system keeps it, else modified
     FileTime modifiedTime;

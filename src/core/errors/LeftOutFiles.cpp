@@ -2,6 +2,7 @@
 
 #include "core/errors/ModMessage.h"
 #include "messages/MC.h"
+#include "runtime/files/PermissionBits.h"
 
 #include <QtCore/QStringList>
 #include <algorithm>
@@ -25,7 +26,7 @@ std::optional<LeftOutFiles::Why> LeftOutFiles::WhyUnreadable(const FolderItem& f
     if (!facts.exists) return Why::Vanished;
     if (facts.isFolder) return Why::Folder;
     if (!facts.isRegular) return Why::NotAPictureFile;
-    if (!facts.readable) return Why::NoPermission;
+    if (!PermissionBits::MayRead(facts.mode, facts.uid, facts.gid)) return Why::NoPermission;
     // The bits may allow what the system refuses (access lists, security
     // modules): the system has the last word.
     if (::access(file.PathBytes().constData(), R_OK) != 0 && (errno == EACCES || errno == EPERM))

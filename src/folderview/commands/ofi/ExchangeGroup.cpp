@@ -14,6 +14,7 @@
 #include "runtime/files/FileFacts.h"
 #include "runtime/files/FileSys.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QRandomGenerator>
 #include <cerrno>
 #include <fcntl.h>
