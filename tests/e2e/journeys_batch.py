@@ -2,30 +2,20 @@
 the originals in the Trash (names that are not UTF-8 kept), and a batch goes
 on past the files it cannot use and names each with why, checked on disk."""
 import os
-import re
 
 from harness import decode, read_bytes, solid, wait_until, write_jpeg
-from journeys import Journey
+# By the module: a journey class among this module's names would run again
+# as one of its journeys.
+import journeys_export
 
 BLUE = (40, 80, 200)
 GREEN = (40, 180, 60)
 RED = (200, 50, 40)
 
 
-class BatchJourney(Journey):
-
-    def told(self, pattern, what):
-        """Waits for the message whose text matches, returns its texts and
-        closes it with OK."""
-        s = self.session
-        message = s.wait_probe("", lambda w: w.find("button", "^OK$") and
-                               any(re.search(pattern, t) for t in w.texts()), what)
-        texts = message.texts()
-        s.screenshot(what)
-        s.click_widget(message.find("button", "^OK$")[0])
-        wait_until(lambda: not any(any(re.search(pattern, t) for t in w.texts()) for w in s.probe()),
-                   "the message closed")
-        return " ".join(texts)
+class BatchJourney(journeys_export.ExportJourney):
+    """Runs only its own journeys; it takes the export journeys' way of
+    reading and closing a message (told)."""
 
     def select_all(self, title, count):
         s = self.session

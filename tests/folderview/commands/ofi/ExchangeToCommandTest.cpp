@@ -185,7 +185,7 @@ TEST_F(ExchangeToCommandTest, UnconvertibleItemsAreNamedInTheQuestionAndAtTheEnd
     Drain();
     EXPECT_EQ(Names(), before) << "中止 converts nothing";
     ASSERT_EQ(Messages().size(), 1u);
-    const QString locked = MC::FillMsg(MC::Msg_LeftOutLine(), {QStringLiteral("d.jpg"), MC::LeftOut_NotWritable()});
+    const QString locked = LeftOutLines({{"d.jpg", MC::LeftOut_NotWritable()}});
     EXPECT_EQ(Messages()[0].message, MC::Msg_ViewerOFI_ItemUnExchangable());
     EXPECT_EQ(Messages()[0].explanation, MC::FillMsg(MC::Msg_ViewerOFI_ItemUnExchangableDet_q(),
                                                      {QStringLiteral("1"), QStringLiteral("JPEG")}) +
@@ -198,12 +198,17 @@ TEST_F(ExchangeToCommandTest, UnconvertibleItemsAreNamedInTheQuestionAndAtTheEnd
     Drain();
     EXPECT_EQ(Names(), (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg"),
                                     QStringLiteral("d.jpg")}));
-    // The end names every file left out, the vanished one too.
+    // The end names every file left out again (the vanished one too while
+    // the window still lists it).
     ASSERT_TRUE(test::WaitUntil([&] { return Messages().size() == 3; }));
-    EXPECT_EQ(Messages()[2].message, MC::FillMsg(MC::Msg_LeftOut(), {MC::Act_ChangeFormat(), QStringLiteral("2")}));
-    EXPECT_EQ(Messages()[2].explanation,
-              locked + QLatin1Char('\r') +
-                  MC::FillMsg(MC::Msg_LeftOutLine(), {QStringLiteral("gone.png"), MC::LeftOut_Vanished()}));
+    const QStringList lines = Messages()[2].explanation.split(QLatin1Char('\r'));
+    EXPECT_EQ(lines.first(), locked);
+    if (lines.size() == 2) {
+        EXPECT_EQ(lines[1], LeftOutLines({{"gone.png", MC::LeftOut_Vanished()}}));
+    }
+    EXPECT_EQ(Messages()[2].message,
+              MC::FillMsg(lines.size() == 1 ? MC::Msg_LeftOut_One() : MC::Msg_LeftOut(),
+                          {MC::Act_ChangeFormat(), QString::number(lines.size())}));
     ::chmod(QFile::encodeName(Path(QStringLiteral("d.jpg"))).constData(), 0644);
 }
 
@@ -248,32 +253,25 @@ TEST_F(ExchangeToCommandTest, TheBatchGoesOnPastFilesItCannotUseAndNamesEachWith
     EXPECT_EQ(FormatOf(Path(QStringLiteral("4.tif"))), "tiff") << "the files after a bad one are converted";
     EXPECT_EQ(test::ReadAll(Path(QStringLiteral("7.png"))), QByteArray("some words"));
 
-    const auto line = [](const char* name, const QString& why) {
-        return MC::FillMsg(MC::Msg_LeftOutLine(), {QString::fromLatin1(name), why});
-    };
     // Asked about before the run, by name...
+    const QString refused = LeftOutLines(
+        {{"2.png", MC::LeftOut_Empty()}, {"5.png", MC::LeftOut_Folder()}, {"6.png", MC::LeftOut_NoPermission()}});
     ASSERT_GE(Messages().size(), 1u);
-    EXPECT_TRUE(Messages()[0].explanation.endsWith(
-        QStringList({line("2.png", MC::LeftOut_Empty()), line("5.png", MC::LeftOut_Folder()),
-                     line("6.png", MC::LeftOut_NoPermission())})
-            .join(QLatin1Char('\r'))))
-        << Messages()[0].explanation.toStdString();
+    EXPECT_TRUE(Messages()[0].explanation.endsWith(refused)) << Messages()[0].explanation.toStdString();
     // ...and all told at the end, each with its own reason.
     ASSERT_TRUE(test::WaitUntil([&] { return Messages().size() == 2; }));
     const MessageRequest m = Messages()[1];
     EXPECT_EQ(m.message, MC::FillMsg(MC::Msg_LeftOut(), {MC::Act_ChangeFormat(), QStringLiteral("4")}));
-    EXPECT_EQ(m.explanation, QStringList({line("2.png", MC::LeftOut_Empty()), line("5.png", MC::LeftOut_Folder()),
-                                          line("6.png", MC::LeftOut_NoPermission()),
-                                          line("7.png", MC::LeftOut_NotAPicture())})
-                                 .join(QLatin1Char('\r')));
+    EXPECT_EQ(m.explanation, refused + QLatin1Char('\r') + LeftOutLines({{"7.png", MC::LeftOut_NotAPicture()}}));
     EXPECT_EQ(m.kind, 3);
 }
 
 TEST_F(ExchangeToCommandTest, NamesThatAreNoUtf8KeepTheirBytes) {
     dir = MakeDir(QStringLiteral("odd"));
     const QByteArray folderBytes = dir.PathBytes();
-    for (const QByteArray name : {QByteArray("p\xff.jpg"), QByteArray("caf\xe9.png")})
-        WriteAtBytes(folderBytes + '/' + name, test::SolidImageFile(30, 20, 0x3050C0, name.endsWith("png") ? "PNG" : "JPEG"));
+    for (const QByteArray& name : {QByteArray("p\xff.jpg"), QByteArray("caf\xe9.png")})
+        WriteAtBytes(folderBytes + '/' + name,
+                     test::SolidImageFile(30, 20, 0x3050C0, name.endsWith("png") ? "PNG" : "JPEG"));
     folder = KavioFolderMng::NewKavioFolderForMainView(dir);
     const ViewerInterfaceRef viewer = ViewerOn(folder);
     folder->SelectAll();

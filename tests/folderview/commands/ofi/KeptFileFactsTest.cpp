@@ -71,7 +71,7 @@ const std::vector<WritePath>& WritePaths() {
          }},
         {"conversion in place", true,
          [](const FolderItem& f) {
-             const auto group = ExchangeGroup::Make(f, QStringLiteral("photo.jpg"), Writer("JPEG"),
+             const auto group = ExchangeGroup::Make(f, "photo.jpg", Writer("JPEG"),
                                                     QStringLiteral("photo"), QStringLiteral("JPEG"));
              group->Run();
              return group->HasError() ? FolderItem() : f.Parent().Child(QStringLiteral("photo.jpg"));

@@ -21,6 +21,8 @@
 
 #include <QtGui/QImage>
 #include <atomic>
+#include <initializer_list>
+#include <utility>
 
 namespace kavio::commands_test {
 
@@ -103,6 +105,13 @@ protected:
         });
     }
     std::vector<MessageRequest> Messages() const { return prompter->Messages(); }
+    // The lines of a message that names files left out: "name: why" each.
+    static QString LeftOutLines(std::initializer_list<std::pair<const char*, QString>> files) {
+        QStringList lines;
+        for (const auto& [name, why] : files)
+            lines << MC::FillMsg(MC::Msg_LeftOutLine(), {QString::fromUtf8(name), why});
+        return lines.join(QLatin1Char('\r'));
+    }
     // Waits until what was queued on the manager has run (one worker: a
     // last task of the lowest priority runs after it).
     static void DrainTasks(const std::shared_ptr<TaskMng>& manager) {

@@ -316,16 +316,11 @@ TEST_F(PicEditCommandTest, TheBatchGoesOnPastFilesItCannotUseAndNamesEachWithWhy
     EXPECT_EQ(SizeOf(QStringLiteral("c.jpg")), QSize(30, 40)) << "the file after a bad one is turned";
     EXPECT_EQ(test::ReadAll(Path(QStringLiteral("e.jpg"))), QByteArray("not a picture"));
 
-    const auto line = [](const char* name, const QString& why) {
-        return MC::FillMsg(MC::Msg_LeftOutLine(), {QString::fromLatin1(name), why});
-    };
     ASSERT_TRUE(test::WaitUntil([&] { return Messages().size() == 2; }));
     const MessageRequest m = Messages()[1];
     EXPECT_EQ(m.message, MC::FillMsg(MC::Msg_LeftOut(), {MC::Act_EditImgBatch(), QStringLiteral("4")}));
-    EXPECT_EQ(m.explanation, QStringList({line("b_empty.jpg", MC::LeftOut_Empty()), line("d.jpg", MC::LeftOut_Folder()),
-                                          line("f.png", MC::LeftOut_Folder()),
-                                          line("e.jpg", MC::LeftOut_NotAPicture())})
-                                 .join(QLatin1Char('\r')));
+    EXPECT_EQ(m.explanation, LeftOutLines({{"b_empty.jpg", MC::LeftOut_Empty()}, {"d.jpg", MC::LeftOut_Folder()},
+                                           {"f.png", MC::LeftOut_Folder()}, {"e.jpg", MC::LeftOut_NotAPicture()}}));
 }
 
 // An edit during which another program writes the first file.
@@ -356,8 +351,7 @@ TEST_F(PicEditCommandTest, AFileChangedOnDiskSinceItWasReadIsSkippedAndNamed) {
     ASSERT_TRUE(test::WaitUntil([&] { return Messages().size() == 2; }));
     EXPECT_EQ(Messages()[1].message,
               MC::FillMsg(MC::Msg_LeftOut_One(), {MC::Act_EditImgBatch(), QStringLiteral("1")}));
-    EXPECT_EQ(Messages()[1].explanation,
-              MC::FillMsg(MC::Msg_LeftOutLine(), {QStringLiteral("x.png"), MC::LeftOut_Changed()}));
+    EXPECT_EQ(Messages()[1].explanation, LeftOutLines({{"x.png", MC::LeftOut_Changed()}}));
 }
 
 TEST_F(PicEditCommandTest, OverwritingAFileOfSeveralPagesIsAskedAboutFirst) {
