@@ -1,5 +1,6 @@
-// Task groups: chaining results, stopping at the first failure, progress and
-// names for the progress window, nesting, and reuse after a failure.
+// Task groups: chaining results, stopping at the first failure (or, as a
+// batch, going on past it), progress and names for the progress window,
+// nesting, and reuse after a failure.
 #include "TaskTestUtil.h"
 
 #include "core/threads/MainThreadCallbackExecutor.h"
@@ -80,6 +81,27 @@ TEST(TaskGroup, StopsAtTheFirstFailureAndTakesItsCode) {
         MainThreadCallbackExecutor::ProcessPending();
         EXPECT_EQ(finishes, 2);
     }
+}
+
+TEST(TaskGroup, ABatchGoesOnPastFailuresButStopsAtACancel) {
+    auto batch = std::make_shared<TaskGroup>();
+    batch->SetGoesOnPastFailures(true);
+    auto first = test::Failing("first", 5);
+    auto second = test::Raising("second");
+    auto third = test::Returning("third", Variant("done"));
+    for (const auto& member : {first, second, third}) batch->AddTaskToGroup(member);
+    EXPECT_EQ(batch->Run(Variant("p")).StringValue(), QStringLiteral("done"));
+    EXPECT_FALSE(batch->HasError()) << "each member tells its own failure";
+    EXPECT_EQ(third->LastParam().StringValue(), QStringLiteral("p")) << "each member gets the batch's parameter";
+
+    // A member that answers with a cancel stops it there.
+    auto stopping = test::Failing("stopping", Task::ErrorCanceled);
+    auto after = NewProbe("after");
+    batch->AddTaskToGroup(stopping);
+    batch->AddTaskToGroup(after);
+    batch->Run();
+    EXPECT_EQ(batch->ErrorCode(), Task::ErrorCanceled);
+    EXPECT_EQ(after->Runs(), 0);
 }
 
 TEST(TaskGroup, PresentsItsCurrentMemberToTheProgressWindow) {

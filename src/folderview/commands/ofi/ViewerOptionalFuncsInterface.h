@@ -96,8 +96,13 @@ bool ViewerOFI_CreateIcon(const ViewerInterfaceRef& viewer);
 // --- format conversion and export
 // Converts the selected pictures in place to the format of a Mac type code
 // ("JPEG", "TIFF", "PNGf"): the writer's settings dialog (with the first
-// picture as sample), a question when some items cannot be converted, then
-// one batch on the background manager. True when the batch was queued;
+// picture as sample; it says that the originals go to the Trash), a
+// question naming the items that cannot be converted, then one batch on the
+// background manager. The batch asks first, once, about files whose other
+// pages would be lost and originals that have no trash; then each file is
+// converted under its own name's bytes with the new extension, its original
+// moved to the Trash; it goes on past a file it cannot convert and ends with
+// one message naming each file left out with why. True when the batch was queued;
 // false for no controller, an empty selection, a cancelled dialog or
 // question, and a code no writer knows (told to the user).
 bool ViewerOFI_ExchangeTo(const ViewerInterfaceRef& viewer, const QString& format);
@@ -117,8 +122,12 @@ void ViewerOFI_CreateHTML(const ViewerInterfaceRef& viewer);
 // question whether to copy each file beside itself first ("_old") or
 // overwrite it (Escape and the close box cancel), then one writer settings
 // dialog per distinct file type. Then one batch on the background manager,
-// a group per file (backup, open, the edit's own copy, save), each file
-// editing its own picture; the repeat item keeps a copy of the edit. True
+// a group per file (backup, open, the edit's own copy, save while the file
+// is still the one read), each file editing its own picture; overwriting
+// asks first about files whose other pages would be lost. Files that cannot
+// be read or written over take no part (no dialog for them); the batch goes
+// on past a file it cannot edit and ends with one message naming each file
+// left out with why. The repeat item keeps a copy of the edit. True
 // when the batch was queued; false for no controller or edit, an edit that
 // cannot be copied, an empty selection, any cancel, and a picture type no
 // writer can write back (told to the user; nothing queued).
