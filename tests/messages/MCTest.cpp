@@ -55,12 +55,14 @@ TEST(MC, EnglishTableReplacesDefaultsAndMissingKeysFallBack) {
 
 TEST(MC, CatalogueFollowsItsNamingConventions) {
     const auto& entries = MC::Entries();
-    EXPECT_EQ(entries.size(), 747u); // 506 texts, the singular of two counts, a count of bytes and its singular,
+    EXPECT_EQ(entries.size(), 760u); // 506 texts, the singular of two counts, a count of bytes and its singular,
                                      // the note of a report on its way, the names of the eight file labels, the full-disk text,
                                      // the picture types a save can write, the conversion's unwritten copies,
                                      // a script stopped by its time budget, a source a move left behind,
                                      // the print layout of one picture a page, the files a command left out
-                                     // (the message, its lines, seven reasons) and a refused gallery folder,
+                                     // (the message and its singular, its lines, fifteen reasons), the
+                                     // batches' questions about lost pages and originals without a trash
+                                     // (and its button), the conversion options' note, a refused gallery folder,
                                      // the Stop button of a script's
                                      // boxes and its window's close question, the welcome's note without a
                                      // report server, the plug-in element editor's quit question; and 205 texts once

@@ -23,7 +23,8 @@ LeftOutFiles::Why LeftOutFiles::WhyUnopened(const FolderItem& file, bool tooLarg
 
 std::optional<LeftOutFiles::Why> LeftOutFiles::WhyUnreadable(const FolderItem& file) {
     const FileStat facts = file.Stat(StatLinks::Follow);
-    if (!facts.exists) return Why::Vanished;
+    // A link whose target has gone is as good as gone.
+    if (!facts.exists || (facts.isAlias && file.ResolveAlias().IsNull())) return Why::Vanished;
     if (facts.isFolder) return Why::Folder;
     if (!facts.isRegular) return Why::NotAPictureFile;
     if (!PermissionBits::MayRead(facts.mode, facts.uid, facts.gid)) return Why::NoPermission;
