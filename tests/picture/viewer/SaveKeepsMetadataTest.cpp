@@ -18,6 +18,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <cstdio>
 #include <optional>
 
 namespace kavio::viewer_test {
@@ -46,7 +47,7 @@ void ConvertedAway(const QString& path) {
 void ReplacedByAPlainJpeg(const QString& path) {
     const QString fresh = path + QStringLiteral(".new");
     ASSERT_TRUE(test::Filled(48, 32, Qt::gray).save(fresh, "JPEG"));
-    ASSERT_TRUE(QFile::rename(fresh, path));
+    ASSERT_EQ(std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()), 0);
 }
 void Trashed(const QString& path) { ASSERT_EQ(FileAction::MoveFilesToTrash({FolderItem(path)}), 0); }
 
