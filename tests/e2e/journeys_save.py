@@ -226,6 +226,7 @@ class SaveJourney(Journey):
             self.skipTest("a small disk cannot be mounted here: " + mounted.stderr.decode(errors="replace").strip())
         self.addCleanup(subprocess.run, ["umount", "-l", folder])
         write_png(os.path.join(folder, "photo.png"), WIDTH, HEIGHT, halves)
+        write_png(os.path.join(folder, "other.png"), 64, 48, lambda x, y: GREEN)
         window, viewer = self.open_flipped(folder, "photo.png")
         path = os.path.join(folder, "photo.png")
         before = sha256(path)
