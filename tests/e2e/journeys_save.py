@@ -190,6 +190,20 @@ class SaveJourney(Journey):
         """Waits for a message box whose labels match; returns it."""
         return self.session.wait_probe("", lambda w: any(re.search(pattern, t) for t in w.texts("label")), what)
 
+    def save_as_named(self, name):
+        """Types the name into the save dialog that asks with the picture's
+        name (the dialog may have put its format's extension on it), then
+        accepts it and the format's settings."""
+        s = self.session
+        stem = re.escape(os.path.splitext(name)[0])
+        s.wait_probe("^Save As$", lambda w: w.find("edit", r"^%s\." % stem) and w.get("active"),
+                     "Save As asking with the picture's name")
+        s.fill("^Save As$", lambda w: (w.find("edit", r"^%s\." % stem) or [None])[0], name, "the name")
+        s.key("Return")
+        settings = s.wait_probe("^Options$", lambda w: w.find("button", "^OK$") and w.get("active"),
+                                "the format's settings")
+        s.click_widget(settings.find("button", "^OK$")[0])
+
     def test_save_over_a_file_another_program_replaced_asks(self):
         s = self.session
         folder = self.picture_folder()
@@ -230,13 +244,12 @@ class SaveJourney(Journey):
         window, viewer = self.open_flipped(folder, "photo.png")
         path = os.path.join(folder, "photo.png")
         before = sha256(path)
-        with open(os.path.join(folder, ".filler"), "wb") as filler:
-            try:
+        try:
+            with open(os.path.join(folder, ".filler"), "wb", buffering=0) as filler:
                 while True:
                     filler.write(b"x" * 4096)
-                    filler.flush()
-            except OSError:
-                pass
+        except OSError:
+            pass  # the disk is full
 
         # Closing asks; Save cannot write: the user is told the disk is
         # full, Save As asks where (cancelled), and the window stays.
@@ -273,13 +286,7 @@ class SaveJourney(Journey):
         told = self.wait_message("cannot be saved in the format of", "the message about the GIF")
         s.screenshot("gif-told")
         s.click_widget(told.find("button", "^OK$")[0])
-        dialog = s.wait_probe("^Save As$", lambda w: w.find("edit", r"^anim\.gif$") and w.get("active"),
-                              "Save As asking with the GIF's name")
-        s.fill("^Save As$", lambda w: (w.find("edit", r"^anim\.gif$") or [None])[0], "anim.png", "the name")
-        s.key("Return")
-        settings = s.wait_probe("^Options$", lambda w: w.find("button", "^OK$") and w.get("active"),
-                                "the format's settings")
-        s.click_widget(settings.find("button", "^OK$")[0])
+        self.save_as_named("anim.png")
         self.assert_flipped_file(os.path.join(folder, "anim.png"))
         self.assertEqual(sha256(gif), before, "the GIF was written")
         self.closes_without_question(viewer, r"^Kavio anim\.png$")
@@ -291,6 +298,7 @@ class SaveJourney(Journey):
         os.makedirs(folder)
         path = os.path.join(folder, "photo.jpg")
         write_jpeg(path, WIDTH, HEIGHT, halves)
+        write_png(os.path.join(folder, "other.png"), 64, 48, lambda x, y: GREEN)
         subprocess.run(["exiv2", "-M", "set Exif.Photo.DateTimeOriginal 2023:08:14 09:41:27",
                         "-M", "set Exif.Image.Make Kavio Optics", "-M", "set Xmp.dc.subject harbour", path],
                        check=True)
@@ -303,7 +311,7 @@ class SaveJourney(Journey):
         wait_until(lambda: not os.path.exists(path), "the photo gone to the trash")
 
         s.key("ctrl+s", window=viewer)
-        self.answer_save_dialog("photo.jpg", folder)
+        self.save_as_named("photo.jpg")
         self.assert_flipped_file(path)
         tags = subprocess.run(["exiv2", "-pa", path], stdout=subprocess.PIPE, check=True).stdout.decode()
         self.assertRegex(tags, r"Exif\.Photo\.DateTimeOriginal\s+Ascii\s+\d+\s+2023:08:14 09:41:27")
