@@ -55,11 +55,13 @@ TEST(MC, EnglishTableReplacesDefaultsAndMissingKeysFallBack) {
 
 TEST(MC, CatalogueFollowsItsNamingConventions) {
     const auto& entries = MC::Entries();
-    EXPECT_EQ(entries.size(), 747u); // 506 texts, the singular of two counts, a count of bytes and its singular,
+    EXPECT_EQ(entries.size(), 753u); // 506 texts, the singular of two counts, a count of bytes and its singular,
                                      // the note of a report on its way, the names of the eight file labels, the full-disk text,
                                      // the picture types a save can write, the conversion's unwritten copies,
                                      // a script stopped by its time budget, a source a move left behind,
-                                     // the print layout of one picture a page, the files a command left out
+                                     // the print layout of one picture a page, the files a command left out,
+                                     // why a picture was not saved (a read-only disk, a reason of the
+                                     // system's, a format not written, a file changed on disk) and Save As
                                      // (the message, its lines, seven reasons) and a refused gallery folder,
                                      // the Stop button of a script's
                                      // boxes and its window's close question, the welcome's note without a
