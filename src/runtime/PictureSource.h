@@ -7,19 +7,39 @@
 // upright by the file's EXIF orientation is written with Orientation 1, one
 // read as stored keeps the orientation its file says.
 //
+// What the file held may be kept in memory from the time the picture was
+// read (`kept`, made by imaging::KeepMetadata): every write then carries
+// that, even once the file is gone, moved or replaced by another program.
+// Without it a write reads the metadata from `file` as it is then.
+//
 // A plain value; any thread.
 #pragma once
 
 #include "runtime/FolderItem.h"
 #include "runtime/PictureFileReading.h"
 
+#include <memory>
+#include <utility>
+
 namespace kavio {
 
-struct PictureSource {
-    FolderItem file; // nil: a picture of no file (a new one, the clipboard's)
-    PictureFileReading reading = PictureFileReading::Upright;
+// A source file's metadata held in memory; only the imaging code that made
+// it reads it.
+class KeptPictureMetadata {
+public:
+    virtual ~KeptPictureMetadata() = default;
+};
 
-    bool IsNull() const { return file.IsNull(); }
+struct PictureSource {
+    PictureSource(FolderItem file = {}, PictureFileReading reading = PictureFileReading::Upright,
+                  std::shared_ptr<const KeptPictureMetadata> kept = {})
+        : file(std::move(file)), reading(reading), kept(std::move(kept)) {}
+
+    FolderItem file; // nil: a picture of no file (a new one, the clipboard's)
+    PictureFileReading reading;
+    std::shared_ptr<const KeptPictureMetadata> kept; // null: read from `file` when written
+
+    bool IsNull() const { return file.IsNull() && !kept; }
 };
 
 } // namespace kavio

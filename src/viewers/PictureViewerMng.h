@@ -126,7 +126,13 @@ using SaveEnded = std::function<void(const FolderItem& written)>;
 // queued (or written under a new name). ended learns the end of the write;
 // it is never called when false comes back, nor for a queued save dropped
 // without running (it is let go then). A save written elsewhere (the saver
-// asked for another place) makes that file the tab's.
+// asked for another place) makes that file the tab's. A queued save that
+// wrote nothing says why and leads on (PictureViewerSaveFailed.h): a file
+// another program replaced or rewrote since the picture was read asks Save
+// As, Cancel or Overwrite; a failed write (a full disk, a read-only disk)
+// or a format that cannot be written (GIF) is told, then Save As asks where
+// (with fallBackToSaveAs); ended learns the end of what followed. Every
+// write carries the metadata the picture's file held when it was read.
 bool SavePicture(const PictureViewerStatusRef& status, bool fallBackToSaveAs, SaveEnded ended = {});
 // Writes the tab's current picture at once to a file chosen in the save
 // dialog, opened on the file's folder and name (for a file gone from its

@@ -1,5 +1,6 @@
 #include "picture/edit/KavioImgSaveMng.h"
 #include "viewers/PictureViewerMng.h"
+#include "viewers/PictureViewerSaveFailed.h"
 
 namespace kavio::PictureViewerMng {
 
@@ -46,7 +47,11 @@ bool SavePicture(const PictureViewerStatusRef& status, bool fallBackToSaveAs, Sa
         const PictureViewerStatusRef me = tab.lock();
         if (me && written != target) me->File = KavioFile::New(written);
     };
-    if (!img->SaveToFile(target, false, std::move(saved), ended).IsNull()) return true;
+    // Nothing written for a reason to tell: the user hears it and chooses.
+    auto failed = [tab, fallBackToSaveAs, ended](const SaveEnd& end) {
+        return LeadOnAfterFailedSave(tab, fallBackToSaveAs, end, ended);
+    };
+    if (!img->SaveToFile(target, false, std::move(saved), ended, std::move(failed)).IsNull()) return true;
     return fallBackToSaveAs && SavePictureAs(status, std::move(ended));
 }
 
@@ -57,7 +62,7 @@ bool SavePictureAs(const PictureViewerStatusRef& status, SaveEnded ended) {
     if (!img) return false;
     const FolderItem file = PlaceOf(*status->File);
     const FolderItem written = img->SaveNow([&](const Picture& picture) {
-        return KavioImgSaveMng::SavePictureAs(picture, DialogFolderFor(file), file.Name(), {file, img->Reading()});
+        return KavioImgSaveMng::SavePictureAs(picture, DialogFolderFor(file), file.Name(), img->SourceFor(file));
     });
     if (written.IsNull()) return false;
     status->File = KavioFile::New(written);

@@ -1,13 +1,19 @@
 """Journeys: saving the edits of a picture whose file left its place while
 it was open: renamed in the folder window (Ctrl+S writes under the new
 name), moved to the Trash (Ctrl+S asks where, and writes where the user
-said, not into the trash), renamed by another program (closing asks by the
-tab's name, and its Save asks where)."""
+said, not into the trash, with the photo's metadata), renamed by another
+program (closing asks by the tab's name, and its Save asks where). And
+saves that cannot write as asked: a file another program replaced since it
+was opened (asked about: Cancel leaves it, Overwrite writes), a full disk
+(told as a full disk from the close question, which keeps the window), a
+GIF (told, then saved as PNG where the user says)."""
 
+import hashlib
 import os
 import re
+import subprocess
 
-from harness import decode, near, pixel_of, wait_until, write_png
+from harness import decode, near, pixel_of, wait_until, write_jpeg, write_png
 from journeys import Journey
 
 RED, BLUE, GREEN = (230, 20, 20), (30, 40, 220), (20, 200, 40)
@@ -177,3 +183,144 @@ class SaveJourney(Journey):
         self.assertTrue(near(pixel_of(decode(os.path.join(folder, "elsewhere.png")), WIDTH // 2, 10), RED))
         self.quit_program(window)
 
+
+    # -- saves that cannot write as asked
+
+    def wait_message(self, pattern, what):
+        """Waits for a message box whose labels match; returns it."""
+        return self.session.wait_probe("", lambda w: any(re.search(pattern, t) for t in w.texts("label")), what)
+
+    def save_as_named(self, name):
+        """Types the name into the save dialog that asks with the picture's
+        name (the dialog may have put its format's extension on it), then
+        accepts it and the format's settings."""
+        s = self.session
+        stem = re.escape(os.path.splitext(name)[0])
+        s.wait_probe("^Save As$", lambda w: w.find("edit", r"^%s\." % stem) and w.get("active"),
+                     "Save As asking with the picture's name")
+        s.fill("^Save As$", lambda w: (w.find("edit", r"^%s\." % stem) or [None])[0], name, "the name")
+        s.key("Return")
+        settings = s.wait_probe("^Options$", lambda w: w.find("button", "^OK$") and w.get("active"),
+                                "the format's settings")
+        s.click_widget(settings.find("button", "^OK$")[0])
+
+    def test_save_over_a_file_another_program_replaced_asks(self):
+        s = self.session
+        folder = self.picture_folder()
+        window, viewer = self.open_flipped(folder, "photo.png")
+        path = os.path.join(folder, "photo.png")
+        # Another program saves its own picture in the file's place.
+        write_png(path + ".new", WIDTH, HEIGHT, lambda x, y: GREEN)
+        os.replace(path + ".new", path)
+        theirs = sha256(path)
+
+        s.key("ctrl+s", window=viewer)
+        box = self.wait_message("has been changed by another application", "the question about the changed file")
+        s.screenshot("changed-question")
+        self.assertTrue(box.find("button", "^Save As\\.\\.\\.$") and box.find("button", "^Overwrite$"), box)
+        s.click_widget(box.find("button", "^Cancel$")[0])
+        wait_until(lambda: not [w for w in s.probe() if w.find("button", "^Overwrite$")], "the question to close")
+        self.assertEqual(sha256(path), theirs, "Cancel wrote over the other program's file")
+
+        s.key("ctrl+s", window=viewer)
+        box = self.wait_message("has been changed by another application", "the question again")
+        s.click_widget(box.find("button", "^Overwrite$")[0])
+        wait_until(lambda: sha256(path) != theirs, "the flip written over the file")
+        self.assert_flipped_file(path)
+        self.closes_without_question(viewer, r"^Kavio photo\.png$")
+        self.quit_program(window)
+
+    def test_save_on_a_full_disk_is_told_and_the_window_stays(self):
+        s = self.session
+        folder = s.path("small")
+        os.makedirs(folder)
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=128k", "tmpfs", folder],
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        if mounted.returncode != 0:
+            self.skipTest("a small disk cannot be mounted here: " + mounted.stderr.decode(errors="replace").strip())
+        self.addCleanup(subprocess.run, ["umount", "-l", folder])
+        write_png(os.path.join(folder, "photo.png"), WIDTH, HEIGHT, halves)
+        write_png(os.path.join(folder, "other.png"), 64, 48, lambda x, y: GREEN)
+        window, viewer = self.open_flipped(folder, "photo.png")
+        path = os.path.join(folder, "photo.png")
+        before = sha256(path)
+        try:
+            with open(os.path.join(folder, ".filler"), "wb", buffering=0) as filler:
+                while True:
+                    filler.write(b"x" * 4096)
+        except OSError:
+            pass  # the disk is full
+
+        # Closing asks; Save cannot write: the user is told the disk is
+        # full, Save As asks where (cancelled), and the window stays.
+        s.key("ctrl+w", window=viewer)
+        question = s.wait_probe("", lambda w: w.find("button", "^Don't Save$"), "the question before closing")
+        s.click_widget(question.find("button", "^Save$")[0])
+        told = self.wait_message("not enough free space", "the message that the disk is full")
+        s.screenshot("full-disk")
+        self.assertTrue(shows(told, "Save Image failed"), told)
+        s.click_widget(told.find("button", "^OK$")[0])
+        s.wait_probe("^Save As$", lambda w: w.get("active"), "Save As asking where")
+        s.key("Escape")
+        wait_until(lambda: not s.windows("^Save As$"), "the save dialog to close")
+        self.assertTrue(s.windows(r"^Kavio photo\.png$"), "the window with the unsaved edits stays")
+        self.assertEqual(sha256(path), before, "the file on the full disk changed")
+
+        s.key("ctrl+w", window=viewer)
+        question = s.wait_probe("", lambda w: w.find("button", "^Don't Save$"), "the question again")
+        s.click_widget(question.find("button", "^Don't Save$")[0])
+        s.wait_no_window(r"^Kavio photo\.png$", "the picture window to close")
+        self.assertEqual(sha256(path), before)
+        self.quit_program(window)
+
+    def test_save_of_a_gif_is_told_and_saved_as_png(self):
+        s = self.session
+        folder = self.picture_folder()
+        gif = os.path.join(folder, "anim.gif")
+        subprocess.run(["convert", os.path.join(folder, "photo.png"), gif], check=True)
+        os.remove(os.path.join(folder, "photo.png"))
+        window, viewer = self.open_flipped(folder, "anim.gif")
+        before = sha256(gif)
+
+        s.key("ctrl+s", window=viewer)
+        told = self.wait_message("cannot be saved in the format of", "the message about the GIF")
+        s.screenshot("gif-told")
+        s.click_widget(told.find("button", "^OK$")[0])
+        self.save_as_named("anim.png")
+        self.assert_flipped_file(os.path.join(folder, "anim.png"))
+        self.assertEqual(sha256(gif), before, "the GIF was written")
+        self.closes_without_question(viewer, r"^Kavio anim\.png$")
+        self.quit_program(window)
+
+    def test_trashed_photo_is_saved_with_its_metadata(self):
+        s = self.session
+        folder = s.path("photos")
+        os.makedirs(folder)
+        path = os.path.join(folder, "photo.jpg")
+        write_jpeg(path, WIDTH, HEIGHT, halves)
+        write_png(os.path.join(folder, "other.png"), 64, 48, lambda x, y: GREEN)
+        subprocess.run(["exiv2", "-M", "set Exif.Photo.DateTimeOriginal 2023:08:14 09:41:27",
+                        "-M", "set Exif.Image.Make Kavio Optics", "-M", "set Xmp.dc.subject harbour", path],
+                       check=True)
+        window, viewer = self.open_flipped(folder, "photo.jpg")
+        cell = s.wait_probe("^photos$", lambda w: w.find("cell", r"^photo\.jpg$"), "the cell")
+        s.activate(window)
+        s.click_widget(cell.find("cell", r"^photo\.jpg$")[0])
+        s.wait_drawn_selection("^photos$", ["photo.jpg"], "the photo drawn selected")
+        s.menu("^photos$", "File", "Move to Trash")
+        wait_until(lambda: not os.path.exists(path), "the photo gone to the trash")
+
+        s.key("ctrl+s", window=viewer)
+        self.save_as_named("photo.jpg")
+        self.assert_flipped_file(path)
+        tags = subprocess.run(["exiv2", "-pa", path], stdout=subprocess.PIPE, check=True).stdout.decode()
+        self.assertRegex(tags, r"Exif\.Photo\.DateTimeOriginal\s+Ascii\s+\d+\s+2023:08:14 09:41:27")
+        self.assertRegex(tags, r"Exif\.Image\.Make\s+Ascii\s+\d+\s+Kavio Optics")
+        self.assertRegex(tags, r"Xmp\.dc\.subject\s+XmpBag\s+\d+\s+harbour")
+        self.closes_without_question(viewer, r"^Kavio photo\.jpg$")
+        self.quit_program(window)
+
+
+def sha256(path):
+    with open(path, "rb") as source:
+        return hashlib.sha256(source.read()).hexdigest()

@@ -230,7 +230,8 @@ Picture KavioGraphicsExporter::Resize(const Picture& picture) const {
 
 bool KavioGraphicsExporter::Write(const Picture& picture, const std::function<bool(const QImage& image,
                                                                                 const QByteArray& qtFormat,
-                                                                                QString* error)>& write) const {
+                                                                                QString* error)>& write,
+                                  QString* why) const {
     if (!picture) return false;
     const Picture p = Resize(picture);
     if (!p) return false;
@@ -247,6 +248,7 @@ bool KavioGraphicsExporter::Write(const Picture& picture, const std::function<bo
     if (!ok) {
         ErrMng::LogError(QStringLiteral("KavioGraphicsExporter.SavePicture"),
                          QStringLiteral("failed to save picture : ") + error);
+        if (why) *why = error;
     }
     return ok;
 }
@@ -257,10 +259,14 @@ bool KavioGraphicsExporter::SavePicture(const QString& target, const Picture& pi
 }
 
 bool KavioGraphicsExporter::SavePicture(const FolderItem& target, const Picture& picture,
-                                        const PictureSource& source) const {
-    return Write(picture, [&](const QImage& image, const QByteArray& qtFormat, QString* error) {
-        return imaging::WriteImageFile(image, target, qtFormat, int(Quality), source, error);
-    });
+                                        const PictureSource& source, QString* why, int* errnoValue) const {
+    if (errnoValue) *errnoValue = 0;
+    return Write(
+        picture,
+        [&](const QImage& image, const QByteArray& qtFormat, QString* error) {
+            return imaging::WriteImageFile(image, target, qtFormat, int(Quality), source, error, errnoValue);
+        },
+        why);
 }
 
 FolderItem KavioGraphicsExporter::SaveNewPicture(const FolderItem& folder, const std::function<QString()>& freeName,

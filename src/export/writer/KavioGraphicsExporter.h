@@ -103,8 +103,11 @@ public:
     // EXIF, XMP, IPTC and colour profile where the format holds them, mended
     // for the pixels written (see platform/imaging/ImageMetadata.h).
     bool SavePicture(const QString& target, const Picture& picture, const PictureSource& source = {}) const;
-    // The same at the item's path, by its bytes.
-    bool SavePicture(const FolderItem& target, const Picture& picture, const PictureSource& source = {}) const;
+    // The same at the item's path, by its bytes. A failure's text goes to
+    // `why`, and the errno value of a failed system call (a full disk: ENOSPC)
+    // to `errnoValue` (0 for a failure of no system call).
+    bool SavePicture(const FolderItem& target, const Picture& picture, const PictureSource& source = {},
+                     QString* why = nullptr, int* errnoValue = nullptr) const;
     // Writes the picture as a new file in the folder, as SavePicture does,
     // under the name `freeName` proposes, never replacing anything: should
     // another program take that name before the file is in place, freeName
@@ -130,7 +133,8 @@ private:
     // The picture as it is to be written, its Qt format, and `write` to put
     // it into a file; a failure is logged.
     bool Write(const Picture& picture,
-               const std::function<bool(const QImage& image, const QByteArray& qtFormat, QString* error)>& write) const;
+               const std::function<bool(const QImage& image, const QByteArray& qtFormat, QString* error)>& write,
+               QString* why = nullptr) const;
 
     QString mFormat = QStringLiteral("TIFF");
 };

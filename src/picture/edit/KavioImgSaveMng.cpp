@@ -5,6 +5,7 @@
 #include "export/writer/KavioGraphicsExporter.h"
 #include "messages/MC.h"
 #include "picture/edit/KavioImgSaveFileTypes.h"
+#include "picture/edit/SaveFailureText.h"
 #include "runtime/RuntimeException.h"
 #include "runtime/SaveAsDialog.h"
 
@@ -14,24 +15,15 @@ namespace kavio::KavioImgSaveMng {
 
 namespace {
 
-// "JPEG, PNG, TIFF, BMP": the types the save dialog offers.
-QString WritableTypeNames() {
-    QStringList names;
-    for (const FileTypeRef& t : KavioImgSaveFileTypes::AllFileTypes()) {
-        names << KavioGraphicsExporter::NormalizeFormatName2Type(t->UTI());
-    }
-    return names.join(QStringLiteral(", "));
-}
-
 void TellUnwritableType() {
     ModMessage::Msg_ShowMessage(MC::Msg_ExchangeFormat_CannotUseFormat(),
-                                MC::FillMsg(MC::Msg_SaveImg_WritableTypes(), WritableTypeNames()), MC::OK(),
-                                QString(), 2);
+                                MC::FillMsg(MC::Msg_SaveImg_WritableTypes(), SaveFailureText::WritableTypes()),
+                                MC::OK(), QString(), 2);
 }
 
-void TellWriteFailed(const FolderItem& file) {
-    ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_SaveImg()),
-                                MC::FillMsg(MC::Msg_FileAction_CannotWriteDir(), file.Parent().DisplayName()),
+// Why the write failed, by its true reason (a full disk as a full disk).
+void TellWriteFailed(const FolderItem& file, int err, const QString& why) {
+    ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_SaveImg()), SaveFailureText::For(file, err, why),
                                 MC::OK(), QString(), 3);
 }
 
@@ -92,8 +84,10 @@ FolderItem SavePictureAs(const Picture& picture, const FolderItem& folder, const
             continue;
         }
         if (writer->HasSettingsDialog() && !writer->RequestSettings(picture, nullptr)) continue;
-        if (writer->SavePicture(chosen, picture, source)) return chosen;
-        TellWriteFailed(chosen);
+        QString why;
+        int err = 0;
+        if (writer->SavePicture(chosen, picture, source, &why, &err)) return chosen;
+        TellWriteFailed(chosen, err, why);
         return FolderItem();
     }
 }

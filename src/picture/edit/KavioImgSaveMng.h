@@ -8,7 +8,8 @@
 // is not written: a message says which types can be written and the save
 // dialog asks again. A name without an extension is written as TIFF. A
 // failed write is logged by the writer and told to the user through
-// ModMessage ("画像の保存に失敗しました").
+// ModMessage ("画像の保存に失敗しました") by its true reason (SaveFailureText:
+// a full disk as a full disk); the old file stays as it was.
 //
 // Threads: main thread only (modal dialogs). Failures of the dialogs reach
 // the caller.

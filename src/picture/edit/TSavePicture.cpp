@@ -49,6 +49,16 @@ void TSavePicture::SetSource(const PictureSource& source) {
     source_ = source;
 }
 
+QString TSavePicture::WriteFailure() const {
+    std::lock_guard lock(mutex_);
+    return writeFailure_;
+}
+
+int TSavePicture::WriteErrno() const {
+    std::lock_guard lock(mutex_);
+    return writeErrno_;
+}
+
 bool TSavePicture::CanWriteTarget(const FolderItem& file) {
     if (file.IsNull()) return false;
     const FileStat self = file.Stat();
@@ -98,7 +108,14 @@ Picture TSavePicture::RunPictureTask(const Picture& input) {
         paramQTG_ = writer;
     }
     SetTaskInfo(MC::FillMsg(MC::Saving_r(), target.DisplayName()));
-    if (!writer->SavePicture(target, picture, Source())) {
+    QString why;
+    int err = 0;
+    if (!writer->SavePicture(target, picture, Source(), &why, &err)) {
+        {
+            std::lock_guard lock(mutex_);
+            writeFailure_ = why;
+            writeErrno_ = err;
+        }
         SetErrorCode(ErrorEditRaised);
         return nullptr;
     }

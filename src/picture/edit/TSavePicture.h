@@ -13,7 +13,8 @@
 // written; Cancel ends the run with code 1. Without a writer the target's
 // extension picks one (no image type: code 4; a type the writer cannot
 // write, such as GIF: the writer raises and the run ends with 10000). A
-// failed write: 10000, the target untouched. After a successful write the
+// failed write: 10000, the target untouched, and why kept (WriteFailure,
+// WriteErrno). After a successful write the
 // containing folder's modification time is set to now, the status reads
 // "終了しました" and the task lets go of the target and the picture.
 //
@@ -59,6 +60,11 @@ public:
     void SetShouldOpenSettingOnRun(bool v) { shouldOpenSettingOnRun_.store(v); }
     PictureSource Source() const;
     void SetSource(const PictureSource& source);
+    // After a run that ended with 10000 because the writer failed: why (the
+    // writer's text), and the errno value of the system call that failed (0
+    // when none did). Empty and 0 otherwise.
+    QString WriteFailure() const;
+    int WriteErrno() const;
 
     // The writer's settings dialog for the target, when both target and
     // writer are set: its answer (true without a dialog); false otherwise.
@@ -88,6 +94,8 @@ private:
     Picture paramPicture_;
     FolderItem paramLocation_;
     PictureSource source_;
+    QString writeFailure_;
+    int writeErrno_ = 0;
     std::atomic<bool> shouldOpenSettingOnRun_{false};
 };
 

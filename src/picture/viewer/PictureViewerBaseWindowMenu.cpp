@@ -33,7 +33,6 @@
 #include "model/kinds/KavioPickUpFolder.h"
 #include "picture/edit/PicEditTask.h"
 #include "picture/viewer/PictureViewerInterface.h"
-#include "platform/files/BasicFileInfo.h"
 #include "runtime/menus/MenuLookup.h"
 #include "viewers/KavioViewersMng.h"
 #include "viewers/PictureViewerSettings.h"
@@ -70,8 +69,6 @@ struct PicMenuFacts {
     bool locked = false;
     bool edited = false;
     FolderItem file;
-    bool writableImage = false; // Save: the picture can be written back
-    bool fileGone = false;      // Save asks where: the file left its place
     double zoom = 0;
     bool selection = false;
 };
@@ -93,9 +90,6 @@ PicMenuFacts ReadPicMenuFacts(const PictureViewerInterface& vif, const PictureVi
     }
     f.locked = f.picture && f.picture->IsLocked();
     f.edited = f.picture && f.picture->IsEditted();
-    f.fileGone = f.picture && (f.file.IsNull() || !f.file.Exists());
-    if (f.picture && !f.fileGone && BasicFileInfo::FInfo_IsImageFile(f.file, true))
-        f.writableImage = !f.file.IsLocked() && f.file.IsWritable();
     f.zoom = tab->Scale;
     f.selection = tab->Selection.w >= 1 && tab->Selection.h >= 1;
     return f;
@@ -154,9 +148,11 @@ void PictureViewerBaseWindow::Event_EnableMenuItems() {
     }
     m.Enable(PicMenuName("FileInfo"));
     m.SetEnabled(PicMenuName("FileAddtoFavorite"), picture);
-    // A file gone from its place: Save asks where to write (its edits are
-    // never left without a way out). Save As takes any picture.
-    m.SetEnabled(PicMenuName("FileSaveSeve"), picture && f.edited && (f.writableImage || f.fileGone));
+    // Save is there for every edited picture: one whose file cannot be
+    // written over (locked, read-only, a GIF) or has left its place says
+    // so and asks where; its edits are never left without a way out. Save
+    // As takes any picture.
+    m.SetEnabled(PicMenuName("FileSaveSeve"), picture && f.edited);
     m.SetEnabled(PicMenuName("FileSaveSeveAs"), picture);
     m.SetEnabled(PicMenuName("FilePrintPic"), picture);
     m.SetEnabled(PicMenuName("EditUndo"), editable && f.picture->EnableUndo());

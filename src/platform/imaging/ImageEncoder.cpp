@@ -2,7 +2,6 @@
 
 #include "core/errors/ErrMng.h"
 #include "core/prefs/SafeSave.h"
-#include "platform/files/FdFile.h"
 #include "platform/imaging/ImageMetadata.h"
 #include "platform/imaging/PngEncoder.h"
 #include "runtime/files/FileFacts.h"
@@ -74,13 +73,19 @@ bool Encode(const QImage& image, QIODevice* device, const QByteArray& qtFormat, 
     return Fail(error, writer.errorString());
 }
 
-// Encodes into the device. With a source, the bytes are made in memory first
-// and take on the source's metadata there; a failure to do that is logged
-// and the picture written without it. A picture that lost its colour space
-// (an edit made it anew) is encoded with its source's profile.
-bool EncodeKeeping(const QImage& image, QIODevice* device, const QByteArray& qtFormat, int quality,
+// The encoded file in memory. With a source, the bytes take on the source's
+// metadata there; a failure to do that is logged and the picture written
+// without it. A picture that lost its colour space (an edit made it anew) is
+// encoded with its source's profile.
+bool EncodeKeeping(const QImage& image, QByteArray* bytes, const QByteArray& qtFormat, int quality,
                    const PictureSource& source, QString* error) {
-    if (source.IsNull()) return Encode(image, device, qtFormat, quality, error);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (source.IsNull()) {
+        if (!Encode(image, &buffer, qtFormat, quality, error)) return false;
+        *bytes = std::move(buffer.buffer());
+        return true;
+    }
     // One read of the source serves the profile and the metadata.
     const SourceMetadata metadata(source);
     QColorSpace space;
@@ -88,30 +93,36 @@ bool EncodeKeeping(const QImage& image, QIODevice* device, const QByteArray& qtF
         if (const QByteArray profile = metadata.Profile(); !profile.isEmpty())
             space = QColorSpace::fromIccProfile(profile);
     }
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
     if (!Encode(image, &buffer, qtFormat, quality, error, space)) return false;
     buffer.close();
-    QByteArray bytes = std::move(buffer.buffer());
+    *bytes = std::move(buffer.buffer());
     QString why;
-    if (!metadata.CarryInto(image.size(), &bytes, &why)) {
+    if (!metadata.CarryInto(image.size(), bytes, &why)) {
         ErrMng::LogError(kImageEncoderSender, QStringLiteral("metadata not kept : ") + why);
     }
-    if (device->write(bytes) != bytes.size()) return Fail(error, device->errorString());
     return true;
 }
 
 // How often a new file's name may be found taken before the write gives up.
 constexpr int kNameTries = 100;
 
-// The encoded bytes cut short, as a disk that fills up part-way.
-bool WriteCutShort(QFileDevice& file, const QImage& image, const QByteArray& qtFormat, int quality,
-                   int64_t limit, QString* error) {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    Encode(image, &buffer, qtFormat, quality, nullptr);
-    file.write(buffer.data().constData(), std::min<int64_t>(limit, buffer.data().size()));
-    return Fail(error, QStringLiteral("No space left on device (simulated)"));
+// A failure of a system call: its text, and its errno value for the caller.
+bool FailErrno(QString* error, int* errnoValue, int e) {
+    if (errnoValue) *errnoValue = e;
+    return Fail(error, ErrnoText(e));
+}
+
+// The bytes into the file, all of them: 0, or the errno value of the write
+// that failed.
+int WriteAll(int fd, const char* data, qsizetype length) {
+    while (length > 0) {
+        const ssize_t n = ::write(fd, data, size_t(length));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : EIO;
+        data += n;
+        length -= n;
+    }
+    return 0;
 }
 
 // A new dot file of ours in the folder, open for writing: its path, or empty.
@@ -128,17 +139,24 @@ QByteArray MakeTempFile(const QByteArray& folder, int* fd) {
 }
 
 // Encodes into the open file and puts it on disk; the descriptor is closed.
+// A failed system call leaves its errno value in `errnoValue`; a full disk
+// may be simulated (SafeSave::ScopedWriteFault): the encoded bytes cut short,
+// then ENOSPC.
 bool FillTempFile(int fd, const QImage& image, const QByteArray& qtFormat, int quality, const PictureSource& source,
-                  QString* error) {
-    FdFile file;
-    if (!file.OpenFd(fd, QIODevice::WriteOnly)) return Fail(error, file.errorString());
-    if (const int64_t limit = SafeSave::SimulatedFailAfter(); limit >= 0)
-        return WriteCutShort(file, image, qtFormat, quality, limit, error);
-    QString why;
-    if (!EncodeKeeping(image, &file, qtFormat, quality, source, &why)) return Fail(error, why);
-    if (!file.flush()) return Fail(error, file.errorString());
-    if (::fsync(file.handle()) != 0) return Fail(error, ErrnoText(errno));
-    if (!file.CloseFd()) return Fail(error, ErrnoText(errno));
+                  QString* error, int* errnoValue) {
+    QByteArray bytes;
+    bool ok = EncodeKeeping(image, &bytes, qtFormat, quality, source, error);
+    int e = 0;
+    if (ok) {
+        const int64_t limit = SafeSave::SimulatedFailAfter();
+        const bool cut = limit >= 0 && limit < bytes.size();
+        e = WriteAll(fd, bytes.constData(), cut ? qsizetype(limit) : bytes.size());
+        if (e == 0 && cut) e = ENOSPC;
+        if (e == 0 && ::fsync(fd) != 0) e = errno;
+    }
+    if (::close(fd) != 0 && ok && e == 0) e = errno;
+    if (!ok) return false;
+    if (e != 0) return FailErrno(error, errnoValue, e);
     return true;
 }
 
@@ -175,7 +193,7 @@ FolderItem WriteNewImageFile(const QImage& image, const FolderItem& folder,
         Fail(error, ErrnoText(errno));
         return {};
     }
-    if (!FillTempFile(fd, image, qtFormat, quality, source, error)) {
+    if (!FillTempFile(fd, image, qtFormat, quality, source, error, nullptr)) {
         ::unlink(temp.constData());
         return {};
     }
@@ -214,7 +232,8 @@ bool WriteImageFile(const QImage& image, const QString& path, const QByteArray& 
 }
 
 bool WriteImageFile(const QImage& image, const FolderItem& target, const QByteArray& qtFormat, int quality,
-                    const PictureSource& source, QString* error) {
+                    const PictureSource& source, QString* error, int* errnoValue) {
+    if (errnoValue) *errnoValue = 0;
     if (quality != -1 && (quality < 0 || quality > 100)) {
         return Fail(error, QStringLiteral("quality %1 is out of range (0 to 100, or -1 for the default)").arg(quality));
     }
@@ -233,16 +252,16 @@ bool WriteImageFile(const QImage& image, const FolderItem& target, const QByteAr
     const QByteArray folder = slash <= 0 ? QByteArray("/") : path.left(slash);
     int fd = -1;
     const QByteArray temp = MakeTempFile(folder, &fd);
-    if (temp.isEmpty()) return Fail(error, ErrnoText(errno));
+    if (temp.isEmpty()) return FailErrno(error, errnoValue, errno);
     FileFacts::Keep(path, fd, FileFacts::What::ModeAndAttributes, kImageEncoderSender);
-    if (!FillTempFile(fd, image, qtFormat, quality, source, error)) {
+    if (!FillTempFile(fd, image, qtFormat, quality, source, error, errnoValue)) {
         ::unlink(temp.constData());
         return false;
     }
     if (::rename(temp.constData(), path.constData()) != 0) {
         const int e = errno;
         ::unlink(temp.constData());
-        return Fail(error, ErrnoText(e));
+        return FailErrno(error, errnoValue, e);
     }
     return true;
 }

@@ -9,9 +9,10 @@
 // runtime/files/FileFacts.h). An attribute that cannot be carried over (a
 // file system without user attributes) does not fail the write; it is noted.
 //
-// Given the picture's source (the file it was read from), the file written
-// also keeps that file's metadata and colour profile where its format holds
-// them (ImageMetadata.h). The encoded bytes then pass through memory first.
+// The picture is encoded in memory, then written to the file, flushed and
+// synced, each step checked. Given the picture's source (the file it was
+// read from), the file written also keeps that file's metadata and colour
+// profile where its format holds them (ImageMetadata.h).
 // A copy that fails leaves the picture written without them and a line in
 // the developer log; it never fails the write.
 //
@@ -46,9 +47,11 @@ bool WriteImageFile(const QImage& image, const QString& path, const QByteArray& 
 bool WriteImageFile(const QImage& image, const QString& path, const QByteArray& qtFormat, int quality,
                     const PictureSource& source, QString* error = nullptr);
 // The same at the item's path, by its bytes (a name that is not UTF-8 is
-// written as well).
+// written as well). A failed system call (a full disk: ENOSPC or EDQUOT; a
+// read-only disk: EROFS; ...) leaves its errno value in `errnoValue`, which
+// is 0 for every other failure (no encoder, the encoder refused).
 bool WriteImageFile(const QImage& image, const FolderItem& target, const QByteArray& qtFormat, int quality,
-                    const PictureSource& source, QString* error = nullptr);
+                    const PictureSource& source, QString* error = nullptr, int* errnoValue = nullptr);
 
 // Writes `image` as a new file in `folder`, never replacing anything: the
 // bytes go to a temporary dot file there, which then takes the name that

@@ -67,14 +67,12 @@ void Mend(Exiv2::XmpData& xmp, const char* key, uint32_t value) {
     if (it != xmp.end()) *it = std::to_string(value);
 }
 
-// The source's EXIF over what the encoder wrote, mended for the new pixels.
-Exiv2::ExifData MergedExif(const Exiv2::ExifData& written, const Exiv2::ExifData& source, QSize size,
-                           bool upright) {
+// The source's EXIF (the entries that travel) over what the encoder wrote,
+// mended for the new pixels.
+Exiv2::ExifData MergedExif(const Exiv2::ExifData& written, const Exiv2::ExifData& source, bool hadImageSize,
+                           QSize size, bool upright) {
     Exiv2::ExifData exif = written;
-    bool hadImageSize = false;
     for (const Exiv2::Exifdatum& d : source) {
-        if (d.groupName() == "Image" && (d.tag() == 0x0100 || d.tag() == 0x0101)) hadImageSize = true;
-        if (!Carried(d)) continue;
         const auto it = exif.findKey(Exiv2::ExifKey(d.key()));
         if (it == exif.end()) exif.add(d);
         else it->setValue(&d.value());
@@ -114,12 +112,97 @@ bool Unkept(QString* why, const QString& text) {
 
 } // namespace
 
-// The source as exiv2 read it, or why it could not.
+// What a source held beside its pixels, as exiv2 read it (or why it could
+// not): copies of the metadata only, so that it can be kept after the file
+// is gone.
 struct SourceMetadata::Read {
-    std::unique_ptr<Exiv2::Image> image;
     bool unknownType = false; // a type exiv2 does not know: nothing to carry
-    QString error;
+    QString error;            // not empty: the source could not be read
+    Exiv2::ByteOrder byteOrder = Exiv2::invalidByteOrder;
+    Exiv2::ExifData exif; // the entries that travel (Carried)
+    bool hadImageSize = false;
+    Exiv2::XmpData xmp;
+    Exiv2::IptcData iptc;
+    QByteArray profile;
+
+    bool Empty() const { return exif.empty() && xmp.empty() && iptc.empty() && profile.isEmpty(); }
 };
+
+// Under LockExiv2.
+std::unique_ptr<SourceMetadata::Read> SourceMetadata::ReadFile(const FolderItem& file) {
+    auto read = std::make_unique<Read>();
+    try {
+        const std::unique_ptr<Exiv2::Image> image =
+            Opened(Exiv2::ImageFactory::open(file.PathBytes().toStdString(), false));
+        image->readMetadata();
+        read->byteOrder = image->byteOrder();
+        for (const Exiv2::Exifdatum& d : image->exifData()) {
+            if (d.groupName() == "Image" && (d.tag() == 0x0100 || d.tag() == 0x0101)) read->hadImageSize = true;
+            if (Carried(d)) read->exif.add(d);
+        }
+        read->xmp = image->xmpData();
+        read->iptc = image->iptcData();
+        if (image->iccProfileDefined()) {
+            const Exiv2::DataBuf* profile = image->iccProfile();
+            read->profile = QByteArray(reinterpret_cast<const char*>(profile->pData_), qsizetype(profile->size_));
+        }
+    } catch (const std::exception& e) {
+        *read = Read();
+        const auto* known = dynamic_cast<const Exiv2::AnyError*>(&e);
+        read->unknownType = known && known->code() == Exiv2::kerFileContainsUnknownImageType;
+        read->error = QString::fromLocal8Bit(e.what());
+        if (read->error.isEmpty()) read->error = QStringLiteral("exiv2 could not read it");
+    }
+    return read;
+}
+
+// The metadata of a file kept for the later writes of its picture: read
+// once, under LockExiv2 (which guards `read_`).
+class KeptSourceMetadata final : public KeptPictureMetadata {
+public:
+    KeptSourceMetadata(const FolderItem& file, const FileIdentity& asRead) : file_(file), asRead_(asRead) {}
+
+    // Under LockExiv2.
+    const SourceMetadata::Read& Get() const {
+        if (read_) return *read_;
+        if (asRead_.exists && !asRead_.StillAt(file_)) {
+            read_ = std::make_unique<SourceMetadata::Read>();
+            read_->error = QStringLiteral("the file changed on disk after its picture was read");
+        } else {
+            read_ = SourceMetadata::ReadFile(file_);
+        }
+        return *read_;
+    }
+    const FolderItem& File() const { return file_; }
+    // Under LockExiv2.
+    bool IsRead() const { return read_ != nullptr; }
+
+private:
+    const FolderItem file_;
+    const FileIdentity asRead_;
+    mutable std::unique_ptr<SourceMetadata::Read> read_;
+};
+
+std::shared_ptr<const KeptPictureMetadata> KeepMetadata(const FolderItem& file, const FileIdentity& asRead) {
+    if (file.IsNull()) return nullptr;
+    return std::make_shared<const KeptSourceMetadata>(file, asRead);
+}
+
+void ReadKeptMetadata(const KeptPictureMetadata& kept) {
+    const auto* mine = dynamic_cast<const KeptSourceMetadata*>(&kept);
+    if (!mine) return;
+    EnsureExiv2();
+    const std::unique_lock lock = LockExiv2();
+    mine->Get();
+}
+
+bool KeptMetadataRead(const KeptPictureMetadata& kept) {
+    const auto* mine = dynamic_cast<const KeptSourceMetadata*>(&kept);
+    if (!mine) return false;
+    EnsureExiv2();
+    const std::unique_lock lock = LockExiv2();
+    return mine->IsRead();
+}
 
 SourceMetadata::SourceMetadata(PictureSource source) : source_(std::move(source)) {}
 
@@ -127,17 +210,8 @@ SourceMetadata::~SourceMetadata() = default;
 
 // Under LockExiv2.
 const SourceMetadata::Read& SourceMetadata::Source() const {
-    if (read_) return *read_;
-    read_ = std::make_unique<Read>();
-    try {
-        read_->image = Opened(Exiv2::ImageFactory::open(source_.file.PathBytes().toStdString(), false));
-        read_->image->readMetadata();
-    } catch (const std::exception& e) {
-        read_->image.reset();
-        const auto* known = dynamic_cast<const Exiv2::AnyError*>(&e);
-        read_->unknownType = known && known->code() == Exiv2::kerFileContainsUnknownImageType;
-        read_->error = QString::fromLocal8Bit(e.what());
-    }
+    if (const auto* kept = dynamic_cast<const KeptSourceMetadata*>(source_.kept.get())) return kept->Get();
+    if (!read_) read_ = ReadFile(source_.file);
     return *read_;
 }
 
@@ -155,27 +229,26 @@ bool SourceMetadata::CarryInto(QSize size, QByteArray* encoded, QString* why) co
     if (!exifHeld && !xmpHeld && !iptcHeld && !iccHeld) return true; // BMP, GIF
 
     const Read& read = Source();
-    if (!read.image) {
+    if (!read.error.isEmpty()) {
         if (read.unknownType) return true;
-        return Unkept(why, QStringLiteral("cannot read the metadata of ") + source_.file.NativePath() +
-                             QStringLiteral(" : ") + read.error);
+        return Unkept(why, QStringLiteral("cannot read the metadata of ") + SourceName() + QStringLiteral(" : ") +
+                               read.error);
     }
-    Exiv2::Image* from = read.image.get();
-    const bool hasIcc = from->iccProfileDefined();
-    if (from->exifData().empty() && from->xmpData().empty() && from->iptcData().empty() && !hasIcc) return true;
+    if (read.Empty()) return true;
 
     try {
         std::unique_ptr<Exiv2::Image> to = Opened(Exiv2::ImageFactory::open(bytes, length));
         to->readMetadata();
         const bool upright = source_.reading == PictureFileReading::Upright;
-        if (exifHeld && !from->exifData().empty()) {
-            if (to->exifData().empty()) to->setByteOrder(from->byteOrder());
-            to->setExifData(MergedExif(to->exifData(), from->exifData(), size, upright));
+        if (exifHeld && !read.exif.empty()) {
+            if (to->exifData().empty()) to->setByteOrder(read.byteOrder);
+            to->setExifData(MergedExif(to->exifData(), read.exif, read.hadImageSize, size, upright));
         }
-        if (xmpHeld && !from->xmpData().empty()) to->setXmpData(MendedXmp(from->xmpData(), size, upright));
-        if (iptcHeld && !from->iptcData().empty()) to->setIptcData(from->iptcData());
-        if (iccHeld && hasIcc && (to->iccProfileDefined() || AddsProfile(targetType))) {
-            Exiv2::DataBuf profile(from->iccProfile()->pData_, from->iccProfile()->size_);
+        if (xmpHeld && !read.xmp.empty()) to->setXmpData(MendedXmp(read.xmp, size, upright));
+        if (iptcHeld && !read.iptc.empty()) to->setIptcData(read.iptc);
+        if (iccHeld && !read.profile.isEmpty() && (to->iccProfileDefined() || AddsProfile(targetType))) {
+            Exiv2::DataBuf profile(reinterpret_cast<const Exiv2::byte*>(read.profile.constData()),
+                                   long(read.profile.size()));
             to->setIccProfile(profile, true);
         }
         to->writeMetadata();
@@ -190,7 +263,7 @@ bool SourceMetadata::CarryInto(QSize size, QByteArray* encoded, QString* why) co
         *encoded = std::move(out);
         return true;
     } catch (const std::exception& e) {
-        return Unkept(why, QStringLiteral("the metadata of ") + source_.file.NativePath() +
+        return Unkept(why, QStringLiteral("the metadata of ") + SourceName() +
                              QStringLiteral(" could not be written : ") + QString::fromLocal8Bit(e.what()));
     }
 }
@@ -199,10 +272,12 @@ QByteArray SourceMetadata::Profile() const {
     if (source_.IsNull()) return {};
     EnsureExiv2();
     const std::unique_lock lock = LockExiv2();
-    const Read& read = Source();
-    if (!read.image || !read.image->iccProfileDefined()) return {}; // CarryInto says why
-    const Exiv2::DataBuf* profile = read.image->iccProfile();
-    return QByteArray(reinterpret_cast<const char*>(profile->pData_), qsizetype(profile->size_));
+    return Source().profile; // CarryInto says why when it could not be read
+}
+
+QString SourceMetadata::SourceName() const {
+    const auto* kept = dynamic_cast<const KeptSourceMetadata*>(source_.kept.get());
+    return (kept ? kept->File() : source_.file).NativePath();
 }
 
 } // namespace kavio::imaging

@@ -30,6 +30,7 @@
 #pragma once
 
 #include "runtime/PictureSource.h"
+#include "runtime/files/FileIdentity.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QSize>
@@ -39,8 +40,25 @@
 
 namespace kavio::imaging {
 
-// The metadata of a picture's source file, read by exiv2 once, when first
-// needed, for both uses below. One thread at a time.
+// Keeps what `file` holds beside its pixels for the later writes of the
+// picture just read from it (PictureSource::kept), so that they carry it
+// even once the file is gone, moved or replaced. Only the metadata is kept
+// (the EXIF that travels, XMP, IPTC, the profile: no pixels, no thumbnail,
+// no open file). It is read once, by ReadKeptMetadata (a worker soon after
+// the picture was read) or else by the first write; and only while the file
+// is still the one the picture was read from (`asRead`; not checked when
+// it does not exist): a file replaced before that keeps nothing, and the
+// writes log why. Any thread.
+std::shared_ptr<const KeptPictureMetadata> KeepMetadata(const FolderItem& file, const FileIdentity& asRead);
+// Reads the kept metadata now, unless it was read already. Any thread but
+// the main one (it reads the file).
+void ReadKeptMetadata(const KeptPictureMetadata& kept);
+// Whether it was read already (tests).
+bool KeptMetadataRead(const KeptPictureMetadata& kept);
+
+// The metadata of a picture's source, for both uses below: what the source
+// keeps in memory, or else its file read by exiv2 once, when first needed.
+// One thread at a time.
 class SourceMetadata {
 public:
     explicit SourceMetadata(PictureSource source);
@@ -63,7 +81,12 @@ public:
 
 private:
     struct Read;
+    friend class KeptSourceMetadata;
+    // What was read; under LockExiv2.
     const Read& Source() const;
+    static std::unique_ptr<Read> ReadFile(const FolderItem& file);
+    // The source file's path, for the developer log.
+    QString SourceName() const;
 
     PictureSource source_;
     mutable std::unique_ptr<Read> read_;

@@ -9,6 +9,7 @@
 #include "picture/edit/MPicMng.h"
 #include "platform/desktop/ThumbnailCache.h"
 #include "platform/desktop/ThumbnailService.h"
+#include "platform/imaging/ImageMetadata.h"
 #include "runtime/RuntimeException.h"
 #include "tasks/Task.h"
 #include "tasks/TaskMng.h"
@@ -61,6 +62,16 @@ const std::shared_ptr<TaskMng>& LoadingWorker() {
     return worker;
 }
 
+// What the file holds beside its pixels, kept for the picture's saves: read
+// soon on a worker of its own, below the windows and the reads of pictures
+// (a save that comes first reads it itself).
+std::shared_ptr<const KeptPictureMetadata> KeepMetadataOf(const FolderItem& item, const FileIdentity& asRead) {
+    static const std::shared_ptr<TaskMng> worker = TaskMng::Create(1, 1);
+    std::shared_ptr<const KeptPictureMetadata> kept = imaging::KeepMetadata(item, asRead);
+    if (kept) worker->AddTask(std::make_shared<TCall>([kept] { imaging::ReadKeptMetadata(*kept); }, QString()));
+    return kept;
+}
+
 // The tab preview's edge, and the preview the thumbnail cache holds for the
 // file, drawn fitted into a picture of that edge; null when it holds none.
 constexpr int kPreviewEdge = 256;
@@ -97,8 +108,11 @@ EditablePictureRef PictureViewerStatus::ReadImg(const PictureCopyRequest& reques
     const FolderItem item = File->GetFolderItem();
     // Read again (after a release) the way it was read first.
     const PictureFileReading reading = PictureViewerMng::PictureReading();
+    // The file as it stands before the read: what the edits start from.
+    const FileIdentity asRead = FileIdentity::Of(item);
     const Picture picture = File->Exists() ? PictureViewerMng::OpenPicture(item, reading, request, copy) : nullptr;
     auto made = std::make_shared<EditablePicture>(PictureViewerSettings::MaxUndoCount(), picture, item, reading);
+    if (picture) made->NoteRead(asRead, KeepMetadataOf(item, asRead));
     std::lock_guard lock(imgMutex_);
     img_ = made;
     return img_;

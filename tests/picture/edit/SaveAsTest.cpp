@@ -199,8 +199,8 @@ TEST(KavioImgSaveMngTest, AFailedWriteIsToldToTheUser) {
     ASSERT_EQ(prompter->Messages().size(), 1u);
     const MessageRequest m = prompter->Messages()[0];
     EXPECT_EQ(m.message, QStringLiteral("画像の保存に失敗しました"));
-    EXPECT_EQ(m.explanation,
-              QStringLiteral("フォルダ「gone」はロックされているか、書き込むための十分なアクセス権がありません。"));
+    // The true reason: the folder is not there (not that it is locked).
+    EXPECT_EQ(m.explanation, QStringLiteral("「a.png」を書き込めませんでした（No such file or directory）。"));
     EXPECT_EQ(m.kind, 3);
     EXPECT_TRUE(FilesIn(dir).isEmpty());
 }

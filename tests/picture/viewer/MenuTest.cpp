@@ -197,7 +197,7 @@ TEST_F(PictureMenuTest, ALockedPictureKeepsViewingButNotEditing) {
     img->UnLock(owner);
 }
 
-TEST_F(PictureMenuTest, SaveNeedsEditsAndAWritableOrMissingFileSaveAsAnyPicture) {
+TEST_F(PictureMenuTest, SaveNeedsEditsSaveAsAnyPicture) {
     const VifRef vif = Viewer();
     ServeLater(vif);
     const EditablePictureRef img = Tab(vif)->GetImg();
@@ -212,11 +212,12 @@ TEST_F(PictureMenuTest, SaveNeedsEditsAndAWritableOrMissingFileSaveAsAnyPicture)
     EXPECT_TRUE(On("FileSaveSeve"));
     EXPECT_TRUE(On("FileSaveSeveAs"));
 
-    // A file that cannot be written: its edits go elsewhere through Save As.
+    // A file that cannot be written: Save stays, to say so and ask where
+    // (Ctrl+S never does nothing).
     ASSERT_EQ(chmod(path.constData(), 0444), 0);
     Pass();
     chmod(path.constData(), 0644);
-    EXPECT_FALSE(On("FileSaveSeve"));
+    EXPECT_TRUE(On("FileSaveSeve"));
     EXPECT_TRUE(On("FileSaveSeveAs"));
 
     // A file gone from its place (renamed by another program): both stay

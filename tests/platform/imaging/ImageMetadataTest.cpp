@@ -4,6 +4,7 @@
 // behind; a copy that cannot be made leaves the picture written and says why.
 #include "platform/imaging/ImageEncoder.h"
 #include "platform/imaging/ImageFile.h"
+#include "platform/imaging/ImageMetadata.h"
 #include "support/CameraPhoto.h"
 #include "support/DevLogCapture.h"
 
@@ -147,6 +148,34 @@ TEST_F(ImageMetadataTest, ACopyThatCannotBeMadeLeavesThePictureWrittenAndLogged)
         EXPECT_TRUE(test::WaitUntil([&] { return !log.Rows().filter(prefix).isEmpty(); }))
             << log.Rows().join(QLatin1Char('\n')).toStdString();
     }
+}
+
+TEST_F(ImageMetadataTest, MetadataKeptWhenReadTravelsOnButNeverAnotherFilesMetadata) {
+    const QImage upright = Read(PictureFileReading::Upright);
+    const QString out = Path(QStringLiteral("out.jpg"));
+    const QString other = Path(QStringLiteral("other.jpg"));
+    test::WriteCameraPhoto(other, 1);
+    test::camera_photo::Exiv2Tool({QStringLiteral("-M"), QStringLiteral("set Exif.Image.Make Another Maker"), other});
+
+    // Read, then the photo is gone: what was kept is written.
+    const auto kept = imaging::KeepMetadata(photo_, FileIdentity::Of(photo_));
+    ASSERT_FALSE(imaging::KeptMetadataRead(*kept));
+    imaging::ReadKeptMetadata(*kept);
+    ASSERT_TRUE(imaging::KeptMetadataRead(*kept));
+    ASSERT_TRUE(QFile::rename(photo_.NativePath(), photo_.NativePath() + QStringLiteral(".gone")));
+    ASSERT_TRUE(imaging::WriteImageFile(upright, out, "jpeg", 90, {photo_, PictureFileReading::Upright, kept}));
+    EXPECT_EQ(test::MetadataFaults(out, test::kPhotoUpright, test::kHoldsAll), Faults{});
+
+    // Another file in the photo's place before its metadata was read: none
+    // of that file's is taken for the photo's, and the log says why.
+    const FileIdentity asRead = FileIdentity::Of(FolderItem(photo_.NativePath() + QStringLiteral(".gone")));
+    ASSERT_TRUE(QFile::rename(other, photo_.NativePath()));
+    const test::DevLogCapture log;
+    const auto late = imaging::KeepMetadata(photo_, asRead);
+    ASSERT_TRUE(imaging::WriteImageFile(upright, out, "jpeg", 90, {photo_, PictureFileReading::Upright, late}));
+    EXPECT_FALSE(test::ReadPhotoMetadata(out).Has("Exif.Image.Make"));
+    EXPECT_TRUE(test::WaitUntil([&] { return !log.Rows().filter(QStringLiteral("changed on disk")).isEmpty(); }))
+        << log.Rows().join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

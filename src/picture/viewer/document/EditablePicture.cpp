@@ -278,10 +278,11 @@ bool EditablePicture::IsOwner(const LockOwner& owner) const {
 
 // ---------------------------------------------------------------- saving
 
-FolderItem EditablePicture::SaveToFile(const FolderItem& file, bool asNew, Saved saved, Saved ended) {
+FolderItem EditablePicture::SaveToFile(const FolderItem& file, bool asNew, Saved saved, Saved ended, Failed failed) {
     if (!saver_) saver_ = std::make_unique<ImgFileSaver>();
     saver_->DestF = file;
-    saver_->Source = {file, reading_};
+    saver_->Source = SourceFor(file);
+    saver_->Identity = onDisk_;
     const kavio::Picture picture = Picture(false);
     StepRef current;
     {
@@ -291,13 +292,17 @@ FolderItem EditablePicture::SaveToFile(const FolderItem& file, bool asNew, Saved
     saver_->SetBeforeQueue([this](const FolderItem& target) { PrKeepStepsOffFile(target); });
     const std::weak_ptr<Object> self = weak_from_this();
     const std::weak_ptr<Step> savedStep = current;
-    auto finished = [self, savedStep, saved = std::move(saved), ended = std::move(ended)](const FolderItem& written) {
+    auto finished = [self, savedStep, saved = std::move(saved), ended = std::move(ended),
+                     failed = std::move(failed)](const SaveEnd& end) {
+        const FolderItem& written = end.written;
         if (!written.IsNull()) {
             if (const auto me = std::static_pointer_cast<EditablePicture>(self.lock())) {
                 std::lock_guard lock(me->mutex_);
                 me->lastSaved_ = savedStep;
             }
             if (saved) saved(written);
+        } else if (failed && end.failure != SaveEnd::Failure::Quiet && failed(end)) {
+            return; // led on by the caller
         }
         if (ended) ended(written);
     };
@@ -316,11 +321,25 @@ FolderItem EditablePicture::SaveNow(const Writer& write) {
     if (!picture || !write) return {};
     const FolderItem written = write(picture);
     if (!written.IsNull()) {
+        onDisk_->Set(FileIdentity::Of(written));
         std::lock_guard lock(mutex_);
         lastSaved_ = current;
     }
     return written;
 }
+
+void EditablePicture::NoteRead(const FileIdentity& asRead, std::shared_ptr<const KeptPictureMetadata> kept) {
+    onDisk_->Set(asRead);
+    std::lock_guard lock(mutex_);
+    kept_ = std::move(kept);
+}
+
+PictureSource EditablePicture::SourceFor(const FolderItem& file) const {
+    std::lock_guard lock(mutex_);
+    return {file, reading_, kept_};
+}
+
+void EditablePicture::AcceptFileOnDisk(const FolderItem& file) { onDisk_->Set(FileIdentity::Of(file)); }
 
 void EditablePicture::PrKeepStepsOffFile(const FolderItem& target) {
     std::vector<StepRef> steps;

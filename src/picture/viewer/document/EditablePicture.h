@@ -28,6 +28,15 @@
 // SaveNow records the step the same way for a picture written elsewhere
 // at once.
 //
+// The file as read: NoteRead records the identity of the file the picture
+// was read from and its metadata kept in memory (PictureSource::kept).
+// Every save carries that metadata (SourceFor), wherever it writes and
+// whatever stands at the old place by then. A save over the file writes
+// only while the file there is still the one read, or the one our last save
+// wrote (FileIdentity); failed (the failure learns it) leads on through the
+// caller. AcceptFileOnDisk takes the file now there as the one to write over
+// (the user answered Overwrite).
+//
 // IsEditted: true when the tab holds something its file lacks: the saved
 // step is gone, is not the current step (undone or redone away from it), or
 // was changed since (an edit started from it).
@@ -43,10 +52,13 @@
 // cannot be written is logged and the step stays in memory.
 #pragma once
 
+#include "picture/viewer/document/SaveEnd.h"
+#include "picture/viewer/document/TabFileIdentity.h"
 #include "runtime/FolderItem.h"
 #include "runtime/Object.h"
 #include "runtime/Picture.h"
 #include "runtime/PictureFileReading.h"
+#include "runtime/PictureSource.h"
 
 #include <cstdint>
 #include <functional>
@@ -65,6 +77,12 @@ public:
     // Called on the main thread with the file written once a save has ended
     // without an error.
     using Saved = std::function<void(const FolderItem& written)>;
+    // Called on the main thread when a queued save wrote nothing for a
+    // reason to tell (a file changed on disk, a failed write, a format that
+    // cannot be written). True when it takes the save over: it leads on to
+    // what the user chose, and `ended` is left to that; false lets `ended`
+    // learn the nil item as usual.
+    using Failed = std::function<bool(const SaveEnd& end)>;
 
     static constexpr int64_t kMaxDepth = 100;
 
@@ -109,9 +127,13 @@ public:
     // to a file chosen in the save dialog (asNew true); the target file when
     // queued, nil when refused or cancelled (the saver told the user why).
     // ended (main thread) learns the end of a queued save either way: the
-    // file written, or nil when the write failed or was cancelled. A save
-    // dropped without running calls neither and lets go of both.
-    FolderItem SaveToFile(const FolderItem& file, bool asNew, Saved saved = {}, Saved ended = {});
+    // file written, or nil when the write failed or was cancelled; before
+    // that, failed learns why a save wrote nothing and may lead on instead
+    // (see Failed). A save over the file (asNew false) writes only while
+    // the file there is still OnDisk(). A save dropped without running calls
+    // none of them and lets go of them.
+    FolderItem SaveToFile(const FolderItem& file, bool asNew, Saved saved = {}, Saved ended = {},
+                          Failed failed = {});
     // Writes the current picture at once through `write` (a save under a
     // new name that asks and writes on the main thread), which answers the
     // file written or nil. A file written makes the step the saved one, as
@@ -122,6 +144,19 @@ public:
     bool IsEditted() const;
     // How the picture was read from its file (given at construction).
     PictureFileReading Reading() const { return reading_; }
+
+    // Notes the file the picture was read from as it stood when read, and
+    // its metadata kept for every save (null: read from the file saved
+    // from, when saved). Before the picture is handed out; any thread.
+    void NoteRead(const FileIdentity& asRead, std::shared_ptr<const KeptPictureMetadata> kept);
+    // The source a write of the picture gives its writer: `file`, the way
+    // the picture was read, and the kept metadata.
+    PictureSource SourceFor(const FolderItem& file) const;
+    // The file the picture stands for: as read, or as our last save left it.
+    FileIdentity OnDisk() const { return onDisk_->Get(); }
+    // Takes the file at `file` now as the one a save may write over. Main
+    // thread (it reads the file's facts).
+    void AcceptFileOnDisk(const FolderItem& file);
 
     // --- for tests and the memory monitor
     int64_t CrIndex() const;
@@ -148,6 +183,8 @@ private:
     std::weak_ptr<Step> lastSaved_;
     std::unique_ptr<ImgFileSaver> saver_; // main thread
     const PictureFileReading reading_;
+    std::shared_ptr<const KeptPictureMetadata> kept_; // under mutex_
+    const std::shared_ptr<TabFileIdentity> onDisk_ = std::make_shared<TabFileIdentity>();
 };
 
 } // namespace kavio

@@ -1,13 +1,16 @@
 #include "picture/viewer/document/ImgFileSaver.h"
 
+#include "core/errors/ErrMng.h"
 #include "core/errors/ModMessage.h"
 #include "export/types/FileTypeMng.h"
 #include "export/writer/KavioGraphicsExporter.h"
 #include "messages/MC.h"
 #include "model/ModelBackground.h"
 #include "picture/edit/KavioImgSaveMng.h"
+#include "picture/edit/SaveFailureText.h"
 #include "picture/edit/TSavePicture.h"
 #include "runtime/AppQuitting.h"
+#include "runtime/RuntimeException.h"
 #include "runtime/SaveAsDialog.h"
 #include "tasks/AppQuitLocker.h"
 
@@ -18,27 +21,59 @@ namespace kavio {
 namespace {
 
 // What a tab's save task reports to its saver: the file it finally wrote
-// (the target, or the place its own location dialog chose).
+// (the target, or the place its own location dialog chose), or why none.
 struct SaveOutcome {
     std::mutex mutex;
     FolderItem chosen;
-    FolderItem written;
+    SaveEnd end;
 };
 
-// The save task of a tab: TSavePicture, noting where it wrote.
+// A task code of our own: the target is no longer the file the tab's
+// picture stands for.
+constexpr int kErrorChangedOnDisk = 409;
+
+// The save task of a tab: TSavePicture, writing over the tab's file only
+// while it is still the file the picture stands for (checked right before
+// the write, when `check`), noting the file it wrote as the tab's new one,
+// and reporting where it wrote or why it did not.
 class TSaveTabPicture : public TSavePicture {
 public:
     TSaveTabPicture(const Picture& picture, const FolderItem& target, std::shared_ptr<KavioGraphicsExporter> writer,
-                    std::shared_ptr<SaveOutcome> outcome)
-        : TSavePicture(picture, target, std::move(writer)), outcome_(std::move(outcome)) {}
+                    std::shared_ptr<SaveOutcome> outcome, std::shared_ptr<TabFileIdentity> identity, bool check)
+        : TSavePicture(picture, target, std::move(writer)), outcome_(std::move(outcome)),
+          identity_(std::move(identity)), check_(check) {}
 
 protected:
     Picture RunPictureTask(const Picture& picture) override {
         const FolderItem target = ParamLocation();
-        const Picture result = TSavePicture::RunPictureTask(picture);
+        Note([&](SaveEnd& end) { end.target = target; });
+        if (check_ && identity_ && !identity_->StillAt(target)) {
+            SetErrorCode(kErrorChangedOnDisk);
+            Note([](SaveEnd& end) { end.failure = SaveEnd::Failure::ChangedOnDisk; });
+            return nullptr;
+        }
+        Picture result;
+        try {
+            result = TSavePicture::RunPictureTask(picture);
+        } catch (const UnsupportedFormatException&) {
+            NoteFailure(SaveEnd::Failure::UnwritableType, 0, QString());
+            throw;
+        } catch (const std::exception& e) {
+            NoteFailure(SaveEnd::Failure::WriteFailed, 0, ErrMng::MessageOf(e));
+            throw;
+        }
+        if (ErrorCode() == ErrorNoPicture) NoteFailure(SaveEnd::Failure::UnwritableType, 0, QString());
+        if (ErrorCode() == ErrorEditRaised) NoteFailure(SaveEnd::Failure::WriteFailed, WriteErrno(), WriteFailure());
         if (ErrorCode() != ErrorNone) return result;
-        std::lock_guard lock(outcome_->mutex);
-        outcome_->written = outcome_->chosen.IsNull() ? target : outcome_->chosen;
+        FolderItem written;
+        {
+            std::lock_guard lock(outcome_->mutex);
+            written = outcome_->chosen.IsNull() ? target : outcome_->chosen;
+            outcome_->end.written = written;
+            outcome_->end.failure = SaveEnd::Failure::None;
+        }
+        // The tab's file is now the one just written.
+        if (identity_) identity_->Set(FileIdentity::Of(written));
         return result;
     }
     bool SettingRequested(const Picture& picture) override {
@@ -50,7 +85,25 @@ protected:
     }
 
 private:
+    template <class F>
+    void Note(const F& change) {
+        std::lock_guard lock(outcome_->mutex);
+        change(outcome_->end);
+    }
+    // The target may be another place by now (the location dialog's).
+    void NoteFailure(SaveEnd::Failure failure, int err, const QString& why) {
+        const FolderItem target = ParamLocation();
+        Note([&](SaveEnd& end) {
+            end.failure = failure;
+            end.err = err;
+            end.why = why;
+            if (!target.IsNull()) end.target = target;
+        });
+    }
+
     std::shared_ptr<SaveOutcome> outcome_;
+    std::shared_ptr<TabFileIdentity> identity_;
+    const bool check_;
 };
 
 // A quit ends the background work anyway (the task managers stop as the
@@ -89,7 +142,22 @@ bool ImgFileSaver::Save(const Picture& picture, Ended ended) {
         PrTellCannotWrite();
         return false;
     }
-    return PrQueue(picture, nullptr, std::move(ended));
+    if (!CanWriteFormatOf(DestF)) {
+        SaveFailureText::TellSaveFailed(SaveFailureText::UnwritableType(DestF));
+        return false;
+    }
+    return PrQueue(picture, nullptr, true, std::move(ended));
+}
+
+bool ImgFileSaver::CanWriteFormatOf(const FolderItem& file) {
+    const QString macType = FileTypeMng::GetImgFileMacType(file.NativePath()).trimmed();
+    if (macType.isEmpty()) return false;
+    try {
+        KavioGraphicsExporter writer(macType);
+        return true;
+    } catch (const UnsupportedFormatException&) {
+        return false; // GIF
+    }
 }
 
 bool ImgFileSaver::SaveAs(const Picture& picture, Ended ended) {
@@ -111,24 +179,26 @@ bool ImgFileSaver::SaveAs(const Picture& picture, Ended ended) {
         PrTellCannotWrite();
         return false;
     }
-    return PrQueue(picture, std::move(writer), std::move(ended));
+    return PrQueue(picture, std::move(writer), false, std::move(ended));
 }
 
-bool ImgFileSaver::PrQueue(const Picture& picture, std::shared_ptr<KavioGraphicsExporter> writer, Ended ended) {
+bool ImgFileSaver::PrQueue(const Picture& picture, std::shared_ptr<KavioGraphicsExporter> writer, bool check,
+                           Ended ended) {
     if (beforeQueue_) beforeQueue_(DestF);
     auto outcome = std::make_shared<SaveOutcome>();
-    auto task = std::make_shared<TSaveTabPicture>(SnapshotOf(picture), DestF, std::move(writer), outcome);
+    auto task = std::make_shared<TSaveTabPicture>(SnapshotOf(picture), DestF, std::move(writer), outcome, Identity,
+                                                  check);
     task->SetSource(Source);
     // Let go when the save has ended, or with the task when it never runs.
     auto quitLock = std::make_shared<std::shared_ptr<AppQuitLocker>>(AppQuitLocker::Create());
     task->SetOnFinish([outcome, ended = std::move(ended), quitLock] {
         quitLock->reset();
-        FolderItem written;
+        SaveEnd end;
         {
             std::lock_guard lock(outcome->mutex);
-            written = outcome->written;
+            end = outcome->end;
         }
-        if (ended) ended(written);
+        if (ended) ended(end);
     });
     saveTask_ = task;
     QueueSave(task);

@@ -6,10 +6,20 @@
 // background manager (ModelBackground::BackGround). The editable picture of
 // the tab makes one per tab and reuses it.
 //
+// Save also refuses, with the failure message (SaveFailureText), a file
+// whose format the picture writer cannot write (GIF, a name without an
+// image type).
+//
 // True from Save or SaveAs means queued, not written. The task runs later;
 // if the target cannot be written by then it asks for another place
-// itself. When it ends, the Ended callback (main thread) learns the file
-// actually written, or nil when nothing was (an error, a cancel). A queued
+// itself. A save over the file (Save) given the tab's Identity writes only
+// while the target is still the file noted there, checked right before the
+// write: a file another program replaced or rewrote meanwhile is left
+// alone (SaveEnd::Failure::ChangedOnDisk). Every save given an Identity
+// notes there the file it wrote. When the save ends, the Ended callback
+// (main thread) learns the file actually written, or why none was (a
+// cancel, a file changed on disk, a write that failed: its errno value and
+// text). The saver itself tells nothing of what happens after queueing. A queued
 // save keeps the program from finishing its quit until it has ended
 // (AppQuitLocker). A save queued while the program quits (AppQuitting: a
 // picture window's close question answered Save) goes first and stops the
@@ -31,6 +41,8 @@
 // format chosen in SaveAs raises the writer's UnsupportedFormatException.
 #pragma once
 
+#include "picture/viewer/document/SaveEnd.h"
+#include "picture/viewer/document/TabFileIdentity.h"
 #include "runtime/FolderItem.h"
 #include "runtime/Picture.h"
 #include "runtime/PictureSource.h"
@@ -44,8 +56,8 @@ class TSavePicture;
 
 class ImgFileSaver {
 public:
-    // The file the queued save wrote, or the nil item when it wrote none.
-    using Ended = std::function<void(const FolderItem& written)>;
+    // How the queued save ended: the file it wrote, or why it wrote none.
+    using Ended = std::function<void(const SaveEnd& end)>;
     // Called with the target just before a save task for it is queued.
     using BeforeQueue = std::function<void(const FolderItem& target)>;
 
@@ -59,10 +71,16 @@ public:
     FolderItem DestF;
     // Where the picture came from; set by the caller before Save or SaveAs.
     PictureSource Source;
+    // Which file the tab's picture stands for (nullptr: no check, nothing
+    // noted); set by the caller before Save or SaveAs.
+    std::shared_ptr<TabFileIdentity> Identity;
 
     // False without a target (silently) and for a target that cannot be
-    // written (with the message); otherwise queues the save and answers true.
+    // written or whose format cannot be written (with the message);
+    // otherwise queues the save and answers true.
     bool Save(const Picture& picture, Ended ended = {});
+    // Whether the picture writer writes the format the file's name says.
+    static bool CanWriteFormatOf(const FolderItem& file);
     // Asks for a file in the save dialog (opened in DestF's folder with its
     // name), picks the writer by the chosen name's extension, then as Save.
     // False for Cancel (silently).
@@ -78,7 +96,9 @@ public:
     virtual void OnSaved() {}
 
 private:
-    bool PrQueue(const Picture& picture, std::shared_ptr<class KavioGraphicsExporter> writer, Ended ended);
+    // check: write over the target only while it is still Identity's file.
+    bool PrQueue(const Picture& picture, std::shared_ptr<class KavioGraphicsExporter> writer, bool check,
+                 Ended ended);
     void PrTellCannotWrite() const;
 
     BeforeQueue beforeQueue_;

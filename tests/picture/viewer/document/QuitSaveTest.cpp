@@ -55,8 +55,8 @@ TEST(QuitSave, ASaveDuringAQuitStopsTheBatchAheadOfItAndGoesFirst) {
     saver.DestF = FolderItem(path);
     FolderItem written;
     bool ended = false;
-    ASSERT_TRUE(saver.Save(test::SolidPicture(8, 6, Qt::green), [&](const FolderItem& file) {
-        written = file;
+    ASSERT_TRUE(saver.Save(test::SolidPicture(8, 6, Qt::green), [&](const SaveEnd& end) {
+        written = end.written;
         ended = true;
     }));
     const bool saved = test::WaitUntil([&] { return ended; });

@@ -1,0 +1,28 @@
+// SaveEnd: how a queued save of a picture-viewer tab ended: the file it
+// wrote, or why it wrote none. Made by the tab's save task on its worker,
+// read on the main thread. A plain value.
+#pragma once
+
+#include "runtime/FolderItem.h"
+
+#include <QtCore/QString>
+
+namespace kavio {
+
+struct SaveEnd {
+    enum class Failure {
+        None,          // written
+        Quiet,         // nothing to tell: the user cancelled the choice of another place, or the save was cancelled
+        ChangedOnDisk, // not written: the target is no longer the file the picture was read from (or last saved
+                       // to); another program replaced or rewrote it
+        UnwritableType, // not written: the picture writer cannot write the target's format (GIF)
+        WriteFailed,   // the write failed; the old file is as it was
+    };
+    Failure failure = Failure::Quiet;
+    FolderItem target;  // the file the save was to write
+    FolderItem written; // the file written; nil unless written
+    int err = 0;        // WriteFailed: the errno value of the failed system call; 0 when none failed
+    QString why;        // WriteFailed: the writer's own words
+};
+
+} // namespace kavio

@@ -1,0 +1,69 @@
+// A picture file written over an old one fails whole: the old file stays as
+// it was, no temporary file is left beside it, and the caller learns the
+// true reason as the errno value of the call that failed (a full disk is
+// ENOSPC, a read-only disk EROFS), from a simulated full disk and, where the
+// machine lets the test mount a small file system, from real ones.
+#include "core/prefs/SafeSave.h"
+#include "platform/imaging/ImageEncoder.h"
+#include "support/Pixels.h"
+#include "support/SmallDisk.h"
+#include "support/TestSupport.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace kavio {
+namespace {
+
+// Writes a large noisy picture over the PNG at `path` and checks that the
+// write failed with `expected`, leaving the folder as it was.
+void ExpectFailedWrite(const QString& path, int expected) {
+    const QString folder = QFileInfo(path).path();
+    const QByteArray before = test::ReadAll(path);
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    QImage noise(160, 120, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * y) % 256, y));
+    QString error;
+    int err = -1;
+    EXPECT_FALSE(imaging::WriteImageFile(noise, FolderItem(path), "png", -1, {}, &error, &err));
+    EXPECT_EQ(err, expected) << error.toStdString();
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(test::ReadAll(path), before) << "the old file as it was";
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), names) << "nothing left behind";
+}
+
+TEST(ImageEncoderFailure, ASimulatedFullDiskIsToldAsAFullDisk) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("old.png"));
+    ASSERT_TRUE(test::Filled(8, 6, Qt::red).save(path, "PNG"));
+    {
+        SafeSave::ScopedWriteFault full(100);
+        ExpectFailedWrite(path, ENOSPC);
+    }
+    int err = -1;
+    EXPECT_TRUE(imaging::WriteImageFile(test::Filled(8, 6, Qt::green), FolderItem(path), "png", -1, {}, nullptr, &err));
+    EXPECT_EQ(err, 0) << "written once the disk has room";
+}
+
+TEST(ImageEncoderFailure, ARealFullOrReadOnlyDiskIsToldByItsOwnReason) {
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "full");
+        const test::SmallDisk disk(64);
+        if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+        const QString path = disk.FilePath(QStringLiteral("old.png"));
+        ASSERT_TRUE(test::Filled(8, 6, Qt::red).save(path, "PNG"));
+        if (readOnly) {
+            ASSERT_TRUE(disk.MakeReadOnly());
+        } else {
+            disk.FillUp();
+        }
+        ExpectFailedWrite(path, readOnly ? EROFS : ENOSPC);
+    }
+}
+
+} // namespace
+} // namespace kavio
