@@ -116,8 +116,9 @@ TEST(FileInfoPropsTest, ANameThatIsNotUtf8ShowsItsInformation) {
         ASSERT_EQ(meta->Count(), expected->Count());
         for (int64_t i = 0; i < expected->Count(); ++i) {
             EXPECT_EQ(meta->Key(i).StringValue(), expected->Key(i).StringValue());
-            if (meta->Value(meta->Key(i)).VarType() != Variant::TypeDate)
+            if (meta->Value(meta->Key(i)).VarType() != Variant::TypeDate) {
                 EXPECT_EQ(meta->Value(meta->Key(i)).StringValue(), expected->ValueAt(i).StringValue());
+            }
         }
         const DictionaryRef image = FileInfoProps::ImagePropertiesOf(file);
         ASSERT_TRUE(image);
