@@ -26,7 +26,7 @@ const QStringList& MetadataAttributes() {
 DictionaryRef MetadataOf(const FolderItem& item) {
     DictionaryRef out = Dictionary::Create();
     if (item.IsNull()) return out;
-    const DictionaryRef found = OSLib::GetFileMetaDataProps(item.NativePath(), MetadataAttributes(), false);
+    const DictionaryRef found = OSLib::GetFileMetaDataProps(item, MetadataAttributes(), false);
     if (!found) return out;
     for (const QString& name : MetadataAttributes()) {
         if (!found->HasKey(name)) continue;

@@ -201,7 +201,7 @@ QByteArray KavioScriptFInfo::ResolveItem(const QByteArray& code, const QByteArra
     if (code == "MDDA") return ResolveDate(file.ModificationDate(), mode);
     if (code == "KIND") {
         const QString kind = QStringLiteral("kMDItemKind");
-        const DictionaryRef found = OSLib::GetFileMetaDataProps(file.NativePath(), QStringList{kind}, false);
+        const DictionaryRef found = OSLib::GetFileMetaDataProps(file, QStringList{kind}, false);
         return found && found->HasKey(kind) ? ScrFInfoSjis(found->Value(kind).StringValue()) : QByteArray();
     }
     if (code == "TYPE") return ScrFInfoUnset();

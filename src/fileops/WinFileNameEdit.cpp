@@ -36,6 +36,13 @@ QString ContentMacType(const FolderItem& item, const QString& extensionType) {
     return type.isEmpty() ? extensionType : type;
 }
 
+// A picture type as the user knows it, by its name in the image-type table
+// ("PNGf" is PNG); empty for none.
+QString KnownTypeName(const QString& macType) {
+    if (macType.isEmpty()) return QString();
+    return FileTypeMng::GetRvTypeList()->Lookup(macType, macType.trimmed()).StringValue();
+}
+
 } // namespace
 
 WinFileNameEdit::WinFileNameEdit(QWidget* parent) : QDialog(parent) {
@@ -186,11 +193,12 @@ bool WinFileNameEdit::CheckExtension(bool ask) {
     if (removing)
         explanation = known ? MC::Msg_FileName_NoExtensionImg() : MC::Msg_FileName_NoTypeInfo();
     else if (known && !newType.isEmpty())
-        explanation = MC::FillMsg(MC::Msg_FileName_TypeMissMatchImg(), oldType.isEmpty() ? fileType : oldType, newType);
+        explanation = MC::FillMsg(MC::Msg_FileName_TypeMissMatchImg(), KnownTypeName(oldType.isEmpty() ? fileType : oldType),
+                                  KnownTypeName(newType));
     else if (known)
-        explanation = MC::FillMsg(MC::Msg_FileName_ExtensionMissMatch(), fileType);
+        explanation = MC::FillMsg(MC::Msg_FileName_ExtensionMissMatch(), KnownTypeName(fileType));
     else if (!newType.isEmpty())
-        explanation = MC::FillMsg(MC::Msg_FileName_TypeMissMatchUnknownImg(), newType, oldType);
+        explanation = MC::FillMsg(MC::Msg_FileName_TypeMissMatchUnknownImg(), KnownTypeName(newType), KnownTypeName(oldType));
     else
         explanation = MC::Msg_FileName_NoTypeInfo();
 

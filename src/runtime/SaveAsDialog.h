@@ -9,6 +9,13 @@
 // installs another one (tests answer with a script). The dialog never
 // writes anything and does not ask before replacing: the caller decides.
 //
+// Qt's dialog shows and answers paths as text, and a name that is not UTF-8
+// does not survive that trip. The dialog therefore knows the bytes of what it
+// shows: the folder it opens in and a suggested name given as bytes come
+// back with those bytes when the user accepts them as shown
+// (ItemForAnswer). Qt's dialog cannot list a folder whose name is not UTF-8:
+// it opens in the nearest folder above that it can show.
+//
 // Threads: ShowModal on the main thread only (a worker hands it over with
 // MainThreadCallbackExecutor). SetRunner from any thread.
 #pragma once
@@ -16,6 +23,7 @@
 #include "runtime/DialogRunner.h"
 #include "runtime/FolderItem.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -24,13 +32,22 @@ namespace kavio {
 class SaveAsDialog {
 public:
     FolderItem InitialDirectory; // nil: the dialog's own default
-    QString SuggestedFileName;
+    QString SuggestedFileName;   // as shown (see SuggestName for a file's name)
     QString PromptText;
     QString Title;
     QString Filter;
 
     // The chosen file, or the nil item for Cancel.
     FolderItem ShowModal() const;
+
+    // Suggests a name as the file system holds it: SuggestedFileName shows
+    // it decoded, and accepted unchanged it comes back with these bytes.
+    void SuggestName(const QByteArray& nameBytes);
+    // The item for a path the user accepted as text: the folder the dialog
+    // opened in and the suggested name, where the path holds them as they
+    // were shown, keep their own bytes; anything typed is taken as UTF-8.
+    // Nil for an empty path.
+    FolderItem ItemForAnswer(const QString& path) const;
 
     // The Qt name filters for the filter text: "image/png (*.png)" for each
     // registered type named in it, in its order; types without extensions
@@ -44,6 +61,9 @@ public:
 
     // Installs a runner for the lifetime of the object (tests).
     using ScopedRunner = DialogRunner<SaveAsDialog, FolderItem>::Scoped;
+
+private:
+    QByteArray suggestedBytes_; // the name SuggestName was given
 };
 
 } // namespace kavio

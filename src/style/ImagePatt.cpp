@@ -34,7 +34,7 @@ void Stretch(QPainter& p, const QImage& image, const QRect& rect) {
 ImagePatt::ImagePatt(const FolderItem& file) {
     BGColor = kWhite;
     if (file.IsNull() || !file.Exists()) return;
-    const PlanePrefs doc(file.NativePath());
+    const PlanePrefs doc(file);
     if (doc.Name().compare(QLatin1String("Class:ImagePatt"), Qt::CaseInsensitive) != 0) return;
     if (doc.CompVersion() > 100) return;
 

@@ -11,7 +11,7 @@ namespace kavio {
 
 ImageTemplate::ImageTemplate(const FolderItem& file) {
     if (file.IsNull() || !file.Exists()) return;
-    const PlanePrefs doc(file.NativePath());
+    const PlanePrefs doc(file);
     if (doc.Name().compare(QLatin1String("Class:ImageTemplate"), Qt::CaseInsensitive) != 0) return;
     if (doc.CompVersion() > 101) return;
 

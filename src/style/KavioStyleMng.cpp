@@ -75,7 +75,7 @@ Variant Convert(const QString& text, int type) {
 } // namespace
 
 bool LoadStyle(const FolderItem& file) {
-    auto doc = std::make_unique<PlanePrefs>(file.IsNull() ? QString() : file.NativePath());
+    auto doc = std::make_unique<PlanePrefs>(file);
     if (doc->Name().compare(QLatin1String("Class:KavioStyle"), Qt::CaseInsensitive) != 0) return false;
     State& s = TheState();
     s.stylePref = std::move(doc);

@@ -40,7 +40,7 @@ FolderItem ThemeStyleFile(const FolderItem& item) {
     if (item.IsNull() || item.IsAlias() || !item.IsFolder()) return FolderItem();
     const FolderItem style = item.Child(QStringLiteral("style.ppref"));
     if (style.IsNull() || !style.ResolveAlias().Exists()) return FolderItem();
-    const PlanePrefs doc(style.NativePath());
+    const PlanePrefs doc(style);
     if (!SameName(doc.Name(), QStringLiteral("Class:KavioStyle"))) return FolderItem();
     if (doc.CompVersion() > 100) return FolderItem();
     return style;

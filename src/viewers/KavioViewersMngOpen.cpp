@@ -33,7 +33,7 @@ bool IsPrefDocument(const FolderItem& item) {
 }
 
 void OpenPrefDocument(const FolderItem& item) {
-    const PlanePrefs prefs(item.NativePath());
+    const PlanePrefs prefs(item);
     PlanePrefDebugMng::OpenPlanePrefViewer(&prefs);
 }
 

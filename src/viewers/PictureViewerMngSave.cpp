@@ -62,7 +62,7 @@ bool SavePictureAs(const PictureViewerStatusRef& status, SaveEnded ended) {
     if (!img) return false;
     const FolderItem file = PlaceOf(*status->File);
     const FolderItem written = img->SaveNow([&](const Picture& picture) {
-        return KavioImgSaveMng::SavePictureAs(picture, DialogFolderFor(file), file.Name(), img->SourceFor(file));
+        return KavioImgSaveMng::SavePictureAs(picture, DialogFolderFor(file), file.NameBytes(), img->SourceFor(file));
     });
     if (written.IsNull()) return false;
     status->File = KavioFile::New(written);

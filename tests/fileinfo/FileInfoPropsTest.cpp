@@ -3,9 +3,11 @@
 #include "core/util/Helpers.h"
 #include "messages/MC.h"
 #include "platform/imaging/Spotlight.h"
+#include "support/FileTreeSupport.h"
 #include "support/ScopedLanguage.h"
 #include "support/TestSupport.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <gtest/gtest.h>
@@ -92,6 +94,36 @@ TEST(FileInfoPropsTest, MetadataListsTheFiveAttributesInOrderWithTheSizeAsText) 
     EXPECT_FALSE(FileInfoProps::ImagePropertiesOf(folder));
     EXPECT_FALSE(FileInfoProps::ImagePropertiesOf(file));
     EXPECT_FALSE(FileInfoProps::ImagePropertiesOf(FolderItem(dir.filePath(QStringLiteral("gone")))));
+}
+
+// Both tabs of a file whose name is not UTF-8 (a lone 0xFF, a Latin-1 "é"),
+// as another program left it: read by the bytes of its name, as full as any
+// other file's.
+TEST(FileInfoPropsTest, ANameThatIsNotUtf8ShowsItsInformation) {
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    const test::ScopedTreeRemoval removal(root);
+    const QByteArray jpeg = test::SolidImageFile(6, 4, 0xff0000);
+    const FolderItem plain = FolderItem::FromNativeBytes(root + "/plain.jpg");
+    ASSERT_TRUE(test::WriteBytes(plain.PathBytes(), jpeg));
+    for (const QByteArray& name : {QByteArray("p\xff.jpg"), QByteArray("l\xe9.jpg")}) {
+        SCOPED_TRACE(name.toHex().toStdString());
+        const FolderItem file = FolderItem::FromNativeBytes(root + '/' + name);
+        ASSERT_TRUE(test::WriteBytes(file.PathBytes(), jpeg));
+        const DictionaryRef meta = FileInfoProps::MetadataOf(file);
+        const DictionaryRef expected = FileInfoProps::MetadataOf(plain);
+        ASSERT_GE(expected->Count(), 3); // kind, size, a date at least
+        ASSERT_EQ(meta->Count(), expected->Count());
+        for (int64_t i = 0; i < expected->Count(); ++i) {
+            EXPECT_EQ(meta->Key(i).StringValue(), expected->Key(i).StringValue());
+            if (meta->Value(meta->Key(i)).VarType() != Variant::TypeDate) {
+                EXPECT_EQ(meta->Value(meta->Key(i)).StringValue(), expected->ValueAt(i).StringValue());
+            }
+        }
+        const DictionaryRef image = FileInfoProps::ImagePropertiesOf(file);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->Lookup(QStringLiteral("PixelWidth"), Variant()).IntegerValue(), 6);
+    }
 }
 
 } // namespace

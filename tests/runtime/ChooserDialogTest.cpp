@@ -4,15 +4,18 @@
 #include "runtime/OpenDialog.h"
 #include "runtime/SaveAsDialog.h"
 #include "runtime/SelectFolderDialog.h"
+#include "support/FileTreeSupport.h"
 #include "support/TestSupport.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QFileDialog>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace kavio {
 namespace {
@@ -112,6 +115,46 @@ TEST(ChooserDialog, TheFileChooserOffersTheFilterAndCancelGivesNil) {
 
     AnswerNextFileDialog([&](QFileDialog& d) { return PickAndAccept(d, dir.path() + QStringLiteral("/a.txt")); });
     EXPECT_EQ(open.ShowModal().NativePath(), dir.path() + QStringLiteral("/a.txt"));
+}
+
+// Qt's dialog shows a name that is not UTF-8 (a lone 0xFF, a Latin-1 "é")
+// decoded and answers text: accepted as shown, the suggested name comes back
+// with its own bytes, in the folder the dialog showed (a folder it cannot
+// list: the nearest one above); a name the user types is UTF-8.
+TEST(ChooserDialog, ASuggestedNameAcceptedAsShownKeepsItsBytes) {
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    const test::ScopedTreeRemoval removal(root);
+    const struct {
+        const char* label;
+        QByteArray folder;
+        QByteArray name;
+    } cases[] = {
+        {"0xFF in the name", "", "p\xff.jpg"},
+        {"0xE9 in the name", "", "l\xe9.jpg"},
+        {"0xFF in the folder too: shown in the folder above", "/d\xff", "p\xff.jpg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QByteArray folder = root + c.folder;
+        if (!c.folder.isEmpty()) {
+            ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+        }
+        SaveAsDialog save;
+        save.InitialDirectory = FolderItem::FromNativeBytes(folder);
+        save.SuggestName(c.name);
+        EXPECT_EQ(save.SuggestedFileName, QFile::decodeName(c.name));
+        QString shown;
+        AnswerNextFileDialog([&](QFileDialog& d) {
+            if (d.selectedFiles().isEmpty()) return false;
+            shown = d.selectedFiles().constFirst();
+            static_cast<QDialog&>(d).accept();
+            return true;
+        });
+        EXPECT_EQ(save.ShowModal().PathBytes(), root + '/' + c.name) << shown.toStdString();
+        const QString typed = QFile::decodeName(folder) + QStringLiteral("/typed\u00e9.jpg");
+        EXPECT_EQ(save.ItemForAnswer(typed).PathBytes(), folder + "/typed\xc3\xa9.jpg");
+    }
 }
 
 // A chooser given a stop button shows it in Qt's dialog beside OK and

@@ -3,8 +3,11 @@
 #include "style/ImageTemplate.h"
 #include "style/KavioStyleMng.h"
 #include "StyleTestSupport.h"
+#include "support/FileTreeSupport.h"
 
+#include <QtCore/QBuffer>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace kavio {
 namespace {
@@ -25,6 +28,38 @@ protected:
 
     test::ThemeFolder themes;
 };
+
+// A theme whose folder names are not UTF-8 (a lone 0xFF, a Latin-1 "é"), as
+// another program left them: its style document, its patterns and its
+// frames are read by their bytes.
+TEST_F(KavioStyleMngTest, AThemeWhoseFolderNamesAreNotUtf8IsRead) {
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(test::Filled(8, 8, QColor(128, 128, 128)).save(&png, "PNG"));
+    auto write = [](const QByteArray& path, const QByteArray& bytes) { ASSERT_TRUE(test::WriteBytes(path, bytes)); };
+    for (const QByteArray& theme : {QByteArray("T\xff"), QByteArray("L\xe9")}) {
+        SCOPED_TRACE(theme.toHex().toStdString());
+        const QByteArray folder = QFile::encodeName(themes.Root()) + '/' + theme;
+        const QByteArray pattern = folder + "/P\xe9", frame = folder + "/F\xff";
+        for (const QByteArray& f : {folder, pattern, frame}) ASSERT_EQ(::mkdir(f.constData(), 0700), 0);
+        const test::ScopedTreeRemoval removal(folder);
+        write(folder + "/style.ppref", "!Format=[PlanePrefs]\n!DocumentName=[Class:KavioStyle]\napp.*textSize=[12]\n");
+        write(pattern + "/patt.ppref", "!Format=[PlanePrefs]\n!DocumentName=[Class:ImagePatt]\nImgExtension=[png]\n"
+                                      "Info_Creator=[me]\n");
+        write(pattern + "/5.png", png.data());
+        write(frame + "/template.ppref", "!Format=[PlanePrefs]\n!DocumentName=[Class:ImageTemplate]\n"
+                                        "ImgFrameRGB=[c.png]\nImgFrameMask=[c.png]\nImgPictureMask=[c.png]\n");
+        write(frame + "/c.png", png.data());
+
+        ASSERT_TRUE(LoadStyle(FolderItem::FromNativeBytes(folder + "/style.ppref")));
+        EXPECT_EQ(GetValueForKey("app.*textSize"), "12");
+        const ImagePatt patt(FolderItem::FromNativeBytes(pattern + "/patt.ppref"));
+        EXPECT_TRUE(patt.IsInited());
+        EXPECT_EQ(patt.Info_Creator, "me");
+        EXPECT_TRUE(patt.Piece(5));
+        EXPECT_TRUE(ImageTemplate(FolderItem::FromNativeBytes(frame + "/template.ppref")).IsInited());
+    }
+}
 
 TEST_F(KavioStyleMngTest, WithoutAStyleEveryLookupGivesTheDefaultOfItsName) {
     for (int type : {int(TypeInteger), int(TypeColor), int(TypeString), 1000, 3}) {

@@ -7,12 +7,14 @@
 #include "style/KavioStyleMng.h"
 #include "style/KavioThemeMng.h"
 #include "StyleTestSupport.h"
+#include "support/FileTreeSupport.h"
 #include "support/TestSupport.h"
 
 #include <QtCore/QFile>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPalette>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace kavio {
 namespace {
@@ -120,6 +122,19 @@ TEST_F(KavioThemeMngTest, OnlyFoldersWithAValidStyleDocumentAreThemes) {
     TM::SetThemeFolders({more.Root(), themes.Root(), themes.Path("missing")});
     TM::LoadThemeFolder();
     EXPECT_EQ(Names(), QStringList({"Alpha", "Zeta", "Blue", "DarkMode", "Edge", "blue", "default"}));
+}
+
+// A theme folder whose name is not UTF-8, as another program left it, is a
+// theme: its style document is read by its bytes.
+TEST_F(KavioThemeMngTest, AThemeFolderWhoseNameIsNotUtf8IsListed) {
+    const QByteArray folder = QFile::encodeName(themes.Root()) + "/N\xff";
+    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    const test::ScopedTreeRemoval removal(folder);
+    ASSERT_TRUE(test::WriteBytes(folder + "/style.ppref", "!Format=[PlanePrefs]\n!DocumentName=[Class:KavioStyle]\n"));
+    Theme("Blue");
+    TM::LoadThemeFolder();
+    ASSERT_EQ(TM::GetThemeCount(), 2);
+    EXPECT_EQ(TM::GetThemeFileAtIndex(1).PathBytes(), folder + "/style.ppref");
 }
 
 TEST_F(KavioThemeMngTest, ApplyingAThemeAndItsResults) {

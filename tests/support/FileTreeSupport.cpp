@@ -2,6 +2,7 @@
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QFile>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <dirent.h>
@@ -119,6 +120,14 @@ void RemoveTree(const QByteArray& path) {
     chmod(path.constData(), 0700);
     for (const QByteArray& n : Names(path)) RemoveTree(path + '/' + n);
     rmdir(path.constData());
+}
+
+QList<QByteArray> NamesUnder(const QByteArray& path) {
+    QList<QByteArray> out;
+    for (const auto& [name, entry] : SnapshotTree(path, false, false))
+        if (!name.isEmpty()) out << name;
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 bool WriteBytes(const QByteArray& path, const QByteArray& bytes) {

@@ -35,6 +35,8 @@ TreeSnapshot SnapshotTree(const QByteArray& path, bool withTimes = true, bool wi
 
 // Relative paths of every entry below `path` whose name starts with ".kavio-".
 QList<QByteArray> TempNamesUnder(const QByteArray& path);
+// Relative paths of every entry below `path`, by their bytes, sorted.
+QList<QByteArray> NamesUnder(const QByteArray& path);
 
 // Makes every folder below `path` writable and removes the tree (links not
 // followed). Missing paths are fine.

@@ -5,13 +5,16 @@
 #include "core/errors/ScriptedPrompter.h"
 #include "platform/imaging/ImageFile.h"
 #include "runtime/SaveAsDialog.h"
+#include "support/FileTreeSupport.h"
 #include "support/Pixels.h"
+#include "support/SaveAsAnswers.h"
 #include "support/ScopedLanguage.h"
 #include "support/TestSupport.h"
 #include "tasks/AppQuitLocker.h"
 #include "viewers/PictureViewerMng.h"
 #include "viewers/PictureViewerSettings.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
@@ -59,6 +62,36 @@ TEST_F(PictureViewerMngSaveTest, ASaveOverTheFileIsQueuedAndItsEndReported) {
     EXPECT_EQ(ended, std::vector<FolderItem>{tab->File->GetFolderItem()});
     EXPECT_EQ(ColourIn(dir_.filePath(QStringLiteral("a.png"))), QColor(Qt::green));
     EXPECT_FALSE(tab->GetImg()->IsEditted());
+}
+
+// Save As suggests the picture's own name: a name that is not UTF-8 (a lone
+// 0xFF, a Latin-1 "é"), accepted as shown, is the file written, and nothing
+// appears at its decoded name.
+TEST_F(PictureViewerMngSaveTest, SaveAsAcceptedAsShownKeepsANameThatIsNotUtf8) {
+    const QByteArray root = QFile::encodeName(dir_.path());
+    const test::ScopedTreeRemoval removal(root);
+    const SaveAsDialog::ScopedRunner accept([&](const SaveAsDialog& d) { return test::AcceptAsShown(d, dir_.path()); });
+    QBuffer red;
+    red.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(test::Filled(6, 4, Qt::red).save(&red, "PNG"));
+    QList<QByteArray> names;
+    for (const QByteArray& name : {QByteArray("p\xff.png"), QByteArray("l\xe9.png")}) {
+        SCOPED_TRACE(name.toHex().toStdString());
+        const FolderItem file = FolderItem::FromNativeBytes(root + '/' + name);
+        ASSERT_TRUE(test::WriteBytes(file.PathBytes(), red.data()));
+        names << name;
+        auto tab = std::make_shared<PictureViewerStatus>();
+        tab->File = KavioFile::New(file);
+        tab->GetImg()->Stack(nullptr);
+        tab->GetImg()->ChangePicture(test::SolidPicture(6, 4, Qt::green), nullptr);
+        ASSERT_TRUE(PictureViewerMng::SavePictureAs(tab));
+        EXPECT_EQ(tab->File->GetFolderItem(), file);
+        const Picture written = OSLib::OpenAsPictureByCoreGraphics(file);
+        ASSERT_TRUE(written);
+        EXPECT_EQ(QColor(written->Image().pixel(1, 1)), QColor(Qt::green));
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(test::NamesUnder(root), names);
+    }
 }
 
 TEST_F(PictureViewerMngSaveTest, RefusalsAreQuiet) {

@@ -3,11 +3,10 @@
 #include "core/archive/DictionaryServices.h"
 #include "core/errors/ErrMng.h"
 #include "core/errors/LogMng.h"
-#include "core/prefs/SafeSave.h"
+#include "core/prefs/ItemFile.h"
 #include "runtime/RuntimeException.h"
 
-#include <QtCore/QFile>
-#include <QtCore/QFileInfo>
+#include <cerrno>
 
 namespace kavio {
 
@@ -15,11 +14,9 @@ namespace {
 
 const QByteArray kFormatLine = QByteArrayLiteral("!Format=[Dic]");
 
-QString FileName(const QString& path) { return QFileInfo(path).fileName(); }
-
 } // namespace
 
-DictionaryFile::DictionaryFile(const QString& file) : dic_(Dictionary::Create()), saveFile_(file) { Load(); }
+DictionaryFile::DictionaryFile(const FolderItem& file) : dic_(Dictionary::Create()), saveFile_(file) { Load(); }
 
 DictionaryRef DictionaryFile::ParseFileContents(const QByteArray& contents) {
     // The format line ends at the first CR or LF; exactly one line end follows
@@ -50,42 +47,40 @@ QByteArray DictionaryFile::FileContents(const DictionaryRef& dictionary) {
 
 bool DictionaryFile::Load() {
     dic_ = Dictionary::Create();
-    if (protectedFile_ == saveFile_) protectedFile_.clear();
-    if (saveFile_.isEmpty()) return true;
-    QFile file(saveFile_);
-    if (!file.exists()) return true;
+    if (protectedFile_ == saveFile_) protectedFile_ = FolderItem();
+    if (saveFile_.IsNull()) return true;
+    QByteArray contents;
+    const int e = ItemFile::Read(saveFile_, &contents);
+    if (e == ENOENT) return true;
     // From here the file is there: if it cannot be read, it is kept as it is.
     protectedFile_ = saveFile_;
-    if (!file.open(QIODevice::ReadOnly)) return true;
-    const QByteArray contents = file.readAll();
-    if (file.error() != QFileDevice::NoError) return true;
-    file.close();
+    if (e != 0) return true;
     if (contents.isEmpty()) {
-        protectedFile_.clear(); // an empty file holds nothing to lose
+        protectedFile_ = FolderItem(); // an empty file holds nothing to lose
         return true;
     }
     const DictionaryRef read = ParseFileContents(contents); // a damaged archive raises
     if (!read) return true;
     dic_ = read;
-    protectedFile_.clear();
+    protectedFile_ = FolderItem();
     return false;
 }
 
 bool DictionaryFile::Save() {
-    if (saveFile_.isEmpty()) return true;
+    if (saveFile_.IsNull()) return true;
     if (IsProtected()) {
         ErrMng::LogError(QStringLiteral("DictionaryFile"),
-                         QStringLiteral("Save refused: ") + FileName(saveFile_) +
+                         QStringLiteral("Save refused: ") + saveFile_.Name() +
                              QStringLiteral(" could not be read and is kept unchanged"));
         return true;
     }
     QString why;
-    if (!SafeSave::WriteFileAtomically(saveFile_, FileContents(dic_), &why)) {
+    if (!ItemFile::WriteAtomically(saveFile_, FileContents(dic_), &why)) {
         ErrMng::LogError(QStringLiteral("DictionaryFile"),
-                         QStringLiteral("Save failed: ") + FileName(saveFile_) + QStringLiteral(": ") + why);
+                         QStringLiteral("Save failed: ") + saveFile_.Name() + QStringLiteral(": ") + why);
         return true;
     }
-    LogMng::AddToLog(QStringLiteral("DictionaryFile"), QStringLiteral("Save :") + FileName(saveFile_));
+    LogMng::AddToLog(QStringLiteral("DictionaryFile"), QStringLiteral("Save :") + saveFile_.Name());
     return false;
 }
 
@@ -96,9 +91,9 @@ void DictionaryFile::Set(const Variant& key, const Variant& value) { dic_->SetVa
 DictionaryRef DictionaryFile::GetDictionary() { return dic_; }
 
 void DictionaryFile::Delete() {
-    if (saveFile_.isEmpty()) return;
-    const bool gone = QFile::remove(saveFile_) || !QFileInfo::exists(saveFile_);
-    if (gone && protectedFile_ == saveFile_) protectedFile_.clear();
+    if (saveFile_.IsNull()) return;
+    const int e = saveFile_.Delete();
+    if ((e == 0 || e == ENOENT) && protectedFile_ == saveFile_) protectedFile_ = FolderItem();
 }
 
 } // namespace kavio

@@ -2,7 +2,8 @@
 // "!Format=[Dic]", one line end (LF), then the binary archive of the
 // dictionary. The object reads its file when made, hands the dictionary to
 // its owner by reference, and writes it back when asked. The pick-up lists
-// keep their entries in such files.
+// keep their entries in such files. The file is its item: reading, writing
+// and deleting go by the bytes of its path (ItemFile).
 //
 // Saving is atomic. A file that exists but could not be read, is not in this
 // format, or whose archive is damaged or not a dictionary, is never written
@@ -10,6 +11,7 @@
 // or the file is deleted through it. One thread at a time.
 #pragma once
 
+#include "runtime/FolderItem.h"
 #include "runtime/Variant.h"
 
 #include <QtCore/QByteArray>
@@ -19,10 +21,10 @@ namespace kavio {
 
 class DictionaryFile {
 public:
-    // An empty dictionary bound to the file (absolute path; may be empty),
-    // then Load. A damaged archive raises what the archive reader raises
+    // An empty dictionary bound to the file (may be nil), then Load. A
+    // damaged archive raises what the archive reader raises
     // (OutOfBoundsException).
-    explicit DictionaryFile(const QString& file);
+    explicit DictionaryFile(const FolderItem& file);
     virtual ~DictionaryFile() = default;
 
     // Writes the dictionary to the file. True when nothing was written (no
@@ -41,12 +43,12 @@ public:
     // Deletes the file from the disk; the dictionary and the file name stay,
     // so a later Save writes the file again.
     virtual void Delete();
-    QString File() const { return saveFile_; }
-    void SetFile(const QString& file) { saveFile_ = file; }
+    FolderItem File() const { return saveFile_; }
+    void SetFile(const FolderItem& file) { saveFile_ = file; }
 
     // Whether Save refuses to write over the bound file because it could not
     // be read.
-    bool IsProtected() const { return !protectedFile_.isEmpty() && protectedFile_ == saveFile_; }
+    bool IsProtected() const { return !protectedFile_.IsNull() && protectedFile_ == saveFile_; }
 
     // The dictionary held in a file's bytes. nullptr when the bytes are not in
     // this format or the archive is not a dictionary; raises
@@ -59,8 +61,8 @@ protected:
     DictionaryRef dic_;
 
 private:
-    QString saveFile_;
-    QString protectedFile_; // a file that must not be written over
+    FolderItem saveFile_;
+    FolderItem protectedFile_; // a file that must not be written over
 };
 
 } // namespace kavio

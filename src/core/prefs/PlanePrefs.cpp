@@ -2,11 +2,9 @@
 
 #include "core/errors/ErrMng.h"
 #include "core/prefs/PrefsText.h"
-#include "core/prefs/SafeSave.h"
+#include "core/prefs/ItemFile.h"
 #include "messages/MC.h"
 #include "runtime/RuntimeException.h"
-
-#include <QtCore/QFile>
 
 namespace kavio {
 
@@ -60,13 +58,9 @@ QString KeyOfLine(const QString& line) {
 
 PlanePrefs::PlanePrefs() : prefDict_(Dictionary::Create()) {}
 
-PlanePrefs::PlanePrefs(const QString& file) : prefDict_(Dictionary::Create()), prefFile_(file) {
-    if (file.isEmpty()) return;
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly)) return;
-    const QByteArray bytes = in.readAll();
-    in.close();
-    ReadDocument(bytes);
+PlanePrefs::PlanePrefs(const FolderItem& file) : prefDict_(Dictionary::Create()), prefFile_(file) {
+    QByteArray bytes;
+    if (ItemFile::Read(file, &bytes) == 0) ReadDocument(bytes);
 }
 
 void PlanePrefs::ReadDocument(const QByteArray& bytes) {
@@ -169,8 +163,8 @@ QByteArray PlanePrefs::Description() const {
 }
 
 bool PlanePrefs::Save() const {
-    if (prefFile_.isEmpty()) return false;
-    return SafeSave::WriteFileAtomically(prefFile_, Description());
+    if (prefFile_.IsNull()) return false;
+    return ItemFile::WriteAtomically(prefFile_, Description());
 }
 
 } // namespace kavio

@@ -2,9 +2,11 @@
 // (".ppref"): a format line, header tags with the document's name and
 // version, comment lines, and one "key=[value]" line per setting. Every value
 // is a text. Themes, picture frames, graphics plug-ins and toolbar scripts
-// ship their settings in this form.
+// ship their settings in this form. The document's file is its item: read
+// and written by the bytes of its path.
 #pragma once
 
+#include "runtime/FolderItem.h"
 #include "runtime/Variant.h"
 
 #include <QtCore/QByteArray>
@@ -17,10 +19,10 @@ class PlanePrefs {
 public:
     // An empty document without a file.
     PlanePrefs();
-    // Makes the document and reads the file at the path (absolute). A missing
-    // or unreadable file, or one whose first line is not the format line,
-    // leaves the document empty (empty name, versions 0).
-    explicit PlanePrefs(const QString& file);
+    // Makes the document and reads the file. A missing or unreadable file,
+    // or one whose first line is not the format line, leaves the document
+    // empty (empty name, versions 0).
+    explicit PlanePrefs(const FolderItem& file);
 
     // Reads a whole document from its bytes into this object (what the file
     // constructor does with the file's content). Any input is safe.
@@ -36,9 +38,9 @@ public:
     // read document gives none.
     int64_t CompVersion() const { return compVersion_; }
     void SetCompVersion(int64_t version) { compVersion_ = version; }
-    // The document's file (absolute path); empty for a document without one.
-    QString PrefFile() const { return prefFile_; }
-    void SetPrefFile(const QString& file) { prefFile_ = file; }
+    // The document's file; nil for a document without one.
+    FolderItem PrefFile() const { return prefFile_; }
+    void SetPrefFile(const FolderItem& file) { prefFile_ = file; }
 
     // Stores the value under the key in memory; the value comes first. A key
     // or value holding a line break (CR or LF) would break the document's
@@ -63,7 +65,7 @@ private:
     QString name_;
     int64_t version_ = 0;
     DictionaryRef prefDict_;
-    QString prefFile_;
+    FolderItem prefFile_;
     int64_t compVersion_ = 0;
 };
 

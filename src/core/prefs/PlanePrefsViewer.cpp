@@ -3,7 +3,6 @@
 #include "core/prefs/PlanePrefs.h"
 #include "messages/MC.h"
 
-#include <QtCore/QFileInfo>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QTableWidget>
 
@@ -43,8 +42,8 @@ void PlanePrefsViewer::InitWithPPref(const PlanePrefs* doc) {
             const QString key = doc->GetKeyAtIndex(i);
             AddRow(key, doc->GetPrefForKey(key));
         }
-        const QFileInfo file(doc->PrefFile());
-        if (!doc->PrefFile().isEmpty() && file.exists()) setWindowTitle(file.fileName());
+        const FolderItem file = doc->PrefFile();
+        if (!file.IsNull() && file.Exists()) setWindowTitle(file.Name());
     }
     show();
 }

@@ -43,7 +43,7 @@ void WinDebugSandBox_Attr::PushButton1_Action() {
     OpenDialog dialog;
     const FolderItem file = dialog.ShowModal();
     if (file.IsNull()) return;
-    const OSLib::MDItem item(file.NativePath());
+    const OSLib::MDItem item(file);
     const DictionaryRef attributes = item.ZbGetAllAttributes(cbDispName_->isChecked());
     lb1_->clear();
     QString text;

@@ -24,7 +24,7 @@ ToolBarScript::ToolBarScript(const FolderItem& document) {
         return;
     }
     ScriptName = document.DisplayName();
-    const PlanePrefs doc(document.NativePath());
+    const PlanePrefs doc(document);
     if (doc.Name().compare(kDocumentName, Qt::CaseInsensitive) != 0) {
         ErrState = kWrongKind;
         return;

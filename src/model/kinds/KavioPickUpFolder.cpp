@@ -6,8 +6,6 @@
 #include "messages/MC.h"
 #include "runtime/RuntimeException.h"
 
-#include <QtCore/QFileInfo>
-
 namespace kavio {
 
 namespace {
@@ -60,8 +58,10 @@ KavioPickUpFolderRef KavioPickUpFolder::New(const FolderItem& pickupFile) {
 }
 
 bool KavioPickUpFolder::IsPickupFile(const FolderItem& item) {
-    return !item.IsNull() && !item.IsFolder() &&
-           QFileInfo(item.Name()).suffix().compare(kExtension, Qt::CaseInsensitive) == 0;
+    if (item.IsNull() || item.IsFolder()) return false;
+    const QByteArray name = item.NameBytes();
+    const qsizetype dot = name.lastIndexOf('.');
+    return dot >= 0 && QString::fromLatin1(name.mid(dot + 1)).compare(kExtension, Qt::CaseInsensitive) == 0;
 }
 
 void KavioPickUpFolder::Refuse(const QString& message) const { ErrMng::LogError(kRefusalSender, message); }

@@ -69,13 +69,13 @@ KavioPickupFileRef KavioPickupFile::Open(const FolderItem& file) {
 void KavioPickupFile::Read() {
     entries_.clear();
     try {
-        store_ = std::make_unique<DictionaryFile>(file_.NativePath());
+        store_ = std::make_unique<DictionaryFile>(file_);
     } catch (const RuntimeException& e) {
         // A damaged archive.
         ErrMng::LogError(kKavioPickupFileSender, QStringLiteral("Unreadable pick-up file kept unchanged: ") + file_.NativePath());
         ErrMng::LogError(kKavioPickupFileSender, e);
-        store_ = std::make_unique<DictionaryFile>(QString());
-        store_->SetFile(file_.NativePath());
+        store_ = std::make_unique<DictionaryFile>(FolderItem());
+        store_->SetFile(file_);
         damaged_ = true;
         return;
     }
@@ -215,7 +215,7 @@ bool KavioPickupFile::SaveTo(const FolderItem& file) {
     dict->RemoveAll();
     int64_t n = 0;
     for (const KavioFileRef& e : entries_) dict->SetValue(Variant(++n), StoredValue(e));
-    store_->SetFile(file_.NativePath());
+    store_->SetFile(file_);
     if (store_->Save()) return false;
     unsaved_ = false;
     return true;
@@ -223,7 +223,7 @@ bool KavioPickupFile::SaveTo(const FolderItem& file) {
 
 void KavioPickupFile::Delete() {
     if (!store_) return;
-    store_->SetFile(file_.NativePath());
+    store_->SetFile(file_);
     store_->Delete();
     if (!file_.Exists()) damaged_ = false; // nothing left to protect
     unsaved_ = true;

@@ -65,14 +65,14 @@ std::shared_ptr<KavioGraphicsExporter> WriterForName(const QString& name) {
     }
 }
 
-FolderItem SavePictureAs(const Picture& picture, const FolderItem& folder, const QString& name,
+FolderItem SavePictureAs(const Picture& picture, const FolderItem& folder, const QByteArray& name,
                          const PictureSource& source) {
     if (!picture) return FolderItem();
     SaveAsDialog dialog;
     dialog.InitialDirectory = folder;
-    if (!name.isEmpty()) dialog.SuggestedFileName = name;
+    if (!name.isEmpty()) dialog.SuggestName(name);
     dialog.PromptText = MC::FillMsg(MC::Msg_Specify(), MC::SaveDir());
-    dialog.Filter = GetFilters(name);
+    dialog.Filter = GetFilters(dialog.SuggestedFileName);
     for (;;) {
         const FolderItem chosen = dialog.ShowModal();
         if (chosen.IsNull()) return FolderItem();
@@ -80,7 +80,7 @@ FolderItem SavePictureAs(const Picture& picture, const FolderItem& folder, const
         if (!writer) {
             TellUnwritableType();
             dialog.InitialDirectory = chosen.Parent();
-            dialog.SuggestedFileName = chosen.Name();
+            dialog.SuggestName(chosen.NameBytes());
             continue;
         }
         if (writer->HasSettingsDialog() && !writer->RequestSettings(picture, nullptr)) continue;

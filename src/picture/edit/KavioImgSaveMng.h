@@ -34,11 +34,13 @@ namespace kavio::KavioImgSaveMng {
 QString GetFilters(const QString& name);
 
 // Asks where to save the picture, opening in the folder (nil: the dialog's
-// default) with the name suggested (when not empty), and writes it. The
+// default) with the name suggested (when not empty; a file's name as the
+// file system holds it, kept when the user accepts it as shown), and writes
+// it. The
 // written file, or nil when nothing was written (no picture, Cancel, a
 // failed write). The file written keeps the metadata of the picture's
 // source, the file it was read from (nil: none is carried).
-FolderItem SavePictureAs(const Picture& picture, const FolderItem& folder, const QString& name,
+FolderItem SavePictureAs(const Picture& picture, const FolderItem& folder, const QByteArray& name,
                          const PictureSource& source = {});
 
 // The writer for a file name by its extension: TIFF for a name without

@@ -158,7 +158,7 @@ bool TSavePicture::SettingRequested(const Picture&) {
     const FolderItem location = ParamLocation();
     if (!location.IsNull()) {
         dialog.InitialDirectory = location.Parent();
-        dialog.SuggestedFileName = location.Name();
+        dialog.SuggestName(location.NameBytes());
     } else {
         dialog.InitialDirectory = FolderItem(SpFolders::HomeFolder());
         dialog.SuggestedFileName = MC::DefaultFileName();

@@ -150,7 +150,7 @@ bool WinClipboard::_MPicTurnR_Action() {
 
 bool WinClipboard::_FileSaveSeve_Action() {
     // Only a picture is saved; the answer is not needed.
-    if (const Picture picture = clipImg_) KavioImgSaveMng::SavePictureAs(picture, FolderItem(), QString());
+    if (const Picture picture = clipImg_) KavioImgSaveMng::SavePictureAs(picture, FolderItem(), QByteArray());
     return false;
 }
 

@@ -2,14 +2,16 @@
 
 #include "core/errors/ErrMng.h"
 #include "messages/MC.h"
+#include "platform/files/FdFile.h"
 #include "platform/imaging/ExifReader.h"
 #include "platform/imaging/ImageFile.h"
 
 #include <QtCore/QDateTime>
-#include <QtCore/QFileInfo>
 #include <QtCore/QMimeDatabase>
 #include <QtCore/QUrl>
+#include <fcntl.h>
 #include <map>
+#include <sys/stat.h>
 
 namespace kavio::OSLib {
 
@@ -76,14 +78,36 @@ Variant GroupValue(const DictionaryRef& props, const QString& group, const QStri
     return g ? g->Lookup(key, Variant()) : Variant();
 }
 
+// The kind of the item by its name and, for a plain file, its first bytes,
+// read through its own path bytes. Nothing else is opened: a FIFO or a
+// device is named by its kind alone.
+QMimeType MimeTypeOf(const FolderItem& file, const FileStat& facts) {
+    const QMimeDatabase db;
+    if (facts.isFolder) return db.mimeTypeForName(QStringLiteral("inode/directory"));
+    if (!facts.isRegular) {
+        const uint32_t type = facts.mode & S_IFMT;
+        const char* kind = type == S_IFIFO   ? "inode/fifo"
+                           : type == S_IFCHR ? "inode/chardevice"
+                           : type == S_IFBLK ? "inode/blockdevice"
+                           : type == S_IFSOCK ? "inode/socket"
+                                              : nullptr;
+        return kind ? db.mimeTypeForName(QString::fromLatin1(kind)) : db.mimeTypeForFile(file.Name(), QMimeDatabase::MatchExtension);
+    }
+    FdFile content;
+    const int fd = ::open(file.PathBytes().constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0 || !content.OpenFd(fd, QIODevice::ReadOnly))
+        return db.mimeTypeForFile(file.Name(), QMimeDatabase::MatchExtension);
+    return db.mimeTypeForFileNameAndData(file.Name(), &content);
+}
+
 } // namespace
 
-MDItem::MDItem(const QString& path) {
-    if (path.isEmpty()) return;
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink()) {
-        ErrMng::LogError(QStringLiteral("MDItem"),
-                         QStringLiteral("MDItemCreate fail -- path = ") + QUrl::fromLocalFile(path).toString());
+MDItem::MDItem(const FolderItem& file) {
+    if (file.IsNull()) return;
+    // A link is seen as its target; one that leads nowhere as itself.
+    const FileStat facts = file.Stat(StatLinks::Follow);
+    if (!facts.exists) {
+        ErrMng::LogError(QStringLiteral("MDItem"), QStringLiteral("MDItemCreate fail -- path = ") + file.URLPath());
         return;
     }
     empty_ = false;
@@ -91,30 +115,28 @@ MDItem::MDItem(const QString& path) {
         if (!value.IsNil()) attributes_.emplace_back(QString::fromLatin1(name), value);
     };
 
-    const QMimeDatabase db;
-    const QMimeType mime = db.mimeTypeForFile(info);
+    const QMimeType mime = MimeTypeOf(file, facts);
     QStringList tree{mime.name()};
     tree << mime.allAncestors();
 
-    const QDateTime modified = info.lastModified();
-    const QDateTime birth = info.birthTime();
-    const QDateTime created = birth.isValid() ? birth : modified;
+    const QDateTime modified = facts.Modified();
+    const QDateTime created = facts.Created();
 
-    add("kMDItemDisplayName", info.fileName());
-    add("kMDItemFSName", info.fileName());
+    add("kMDItemDisplayName", file.Name());
+    add("kMDItemFSName", file.Name());
     add("kMDItemKind", mime.comment());
     add("kMDItemContentType", mime.name());
     add("kMDItemContentTypeTree", imaging::PrintedList(tree));
-    add("kMDItemFSSize", int64_t(info.isDir() ? 0 : info.size()));
+    add("kMDItemFSSize", facts.length);
     add("kMDItemFSCreationDate", created);
     add("kMDItemFSContentChangeDate", modified);
-    add("kMDItemFSOwnerUserID", int64_t(info.ownerId()));
-    add("kMDItemFSOwnerGroupID", int64_t(info.groupId()));
-    add("kMDItemFSInvisible", info.fileName().startsWith(QLatin1Char('.')));
+    add("kMDItemFSOwnerUserID", int64_t(facts.uid));
+    add("kMDItemFSOwnerGroupID", int64_t(facts.gid));
+    add("kMDItemFSInvisible", !file.IsVisible());
 
     QDateTime contentCreated = created;
-    if (info.isFile() && mime.name().startsWith(QLatin1String("image/"))) {
-        const DictionaryRef props = GetImageSourceCopyProperties(path, true);
+    if (facts.isRegular && mime.name().startsWith(QLatin1String("image/"))) {
+        const DictionaryRef props = GetImageSourceCopyProperties(file, true);
         if (props) {
             const Variant w = props->Lookup(QStringLiteral("PixelWidth"), Variant());
             const Variant h = props->Lookup(QStringLiteral("PixelHeight"), Variant());
@@ -167,8 +189,9 @@ MDItem::MDItem(const QString& path) {
     }
     add("kMDItemContentCreationDate", contentCreated);
     add("kMDItemContentModificationDate", modified);
-    const QDateTime lastRead = info.lastRead();
-    if (lastRead.isValid()) add("kMDItemLastUsedDate", lastRead);
+    struct stat opened;
+    if (::stat(file.PathBytes().constData(), &opened) == 0)
+        add("kMDItemLastUsedDate", FileTime{int64_t(opened.st_atim.tv_sec), int32_t(opened.st_atim.tv_nsec)}.ToDateTime());
 }
 
 QStringList MDItem::CopyAttributeNames() const {
@@ -230,8 +253,9 @@ QString MDSchema::CopyDisplayNameForAttribute(const QString& name) {
     return QString::fromUtf8(MC::ActiveLanguage() == QLatin1String("ja") ? it->second.ja : it->second.en);
 }
 
-DictionaryRef GetFileMetaDataProps(const QString& path, const std::optional<QStringList>& names, bool displayNames) {
-    return MDItem(path).ZbGetAllAttributes(names, displayNames);
+DictionaryRef GetFileMetaDataProps(const FolderItem& file, const std::optional<QStringList>& names,
+                                   bool displayNames) {
+    return MDItem(file).ZbGetAllAttributes(names, displayNames);
 }
 
 } // namespace kavio::OSLib

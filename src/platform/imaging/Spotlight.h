@@ -2,9 +2,11 @@
 // attribute names the rest of the program asks for ("kMDItemKind",
 // "kMDItemFSSize", ...), gathered from the file system, the shared MIME
 // database and, for pictures, the image properties (exiv2). Display names
-// come from a built-in schema in the active language.
+// come from a built-in schema in the active language. The file is its item:
+// its facts and content are read by the bytes of its path.
 #pragma once
 
+#include "runtime/FolderItem.h"
 #include "runtime/Variant.h"
 
 #include <QtCore/QString>
@@ -17,10 +19,10 @@ namespace kavio::OSLib {
 
 class MDItem {
 public:
-    // The metadata of the file at `path`. An empty path gives an empty item;
-    // a missing file logs "MDItemCreate fail -- path = " + its file URL under
-    // "MDItem" and gives an empty item too.
-    explicit MDItem(const QString& path);
+    // The metadata of the file. A nil item gives an empty item; a missing
+    // file logs "MDItemCreate fail -- path = " + its file URL under "MDItem"
+    // and gives an empty item too.
+    explicit MDItem(const FolderItem& file);
 
     bool IsEmpty() const { return empty_; }
     // The names of every attribute the item has (empty for an empty item).
@@ -49,7 +51,7 @@ QString CopyDisplayNameForAttribute(const QString& name);
 } // namespace MDSchema
 
 // The named attributes of a file (see MDItem::ZbGetAllAttributes).
-DictionaryRef GetFileMetaDataProps(const QString& path, const std::optional<QStringList>& names,
+DictionaryRef GetFileMetaDataProps(const FolderItem& file, const std::optional<QStringList>& names,
                                    bool displayNames);
 
 } // namespace kavio::OSLib

@@ -41,7 +41,7 @@ int64_t WholePart(double v) {
 
 GraphicsPlugin::GraphicsPlugin(const FolderItem& settingsFile) {
     if (settingsFile.IsNull() || !settingsFile.Exists()) return;
-    auto prefs = std::make_unique<PlanePrefs>(settingsFile.NativePath());
+    auto prefs = std::make_unique<PlanePrefs>(settingsFile);
     if (prefs->Name().compare(QLatin1String(kDocumentName), Qt::CaseInsensitive) != 0) return;
     if (prefs->CompVersion() > kSupportedVersion) return;
     QString source;

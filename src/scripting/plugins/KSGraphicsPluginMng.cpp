@@ -99,7 +99,7 @@ void OpenPlugInToEdit(const FolderItem& settingsFile) {
 bool EditPluginSetting(const FolderItem& settingsFile) {
     if (!IsPluginPPrefFileValid(settingsFile)) return false;
     KSGraphicsPluginSettingEditor editor;
-    editor.InitWithPPref(std::make_shared<PlanePrefs>(settingsFile.NativePath()));
+    editor.InitWithPPref(std::make_shared<PlanePrefs>(settingsFile));
     const bool ok = editor.UserSelectOk;
     editor.close();
     return ok;

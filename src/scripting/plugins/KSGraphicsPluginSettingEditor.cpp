@@ -316,7 +316,7 @@ bool KSGraphicsPluginSettingEditor::Save() {
 bool KSGraphicsPluginSettingEditor::SaveOrTell() {
     if (Save()) return true;
     ModMessage::Msg_ShowMessage(MC::Msg_Plugin_CannotSaveSettings(),
-                                PPref ? PPref->PrefFile() : QString(), MC::OK(), QString(), 3);
+                                PPref ? PPref->PrefFile().NativePath() : QString(), MC::OK(), QString(), 3);
     return false;
 }
 

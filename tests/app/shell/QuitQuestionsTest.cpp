@@ -211,7 +211,7 @@ TEST_F(QuitQuestions, TheElementEditorAsksToSaveItsEditedElements) {
             EXPECT_EQ(e.HoldsUnsavedWork(), c.edited && c.answer != MessageButton::Action);
         });
         KSGraphicsPluginSettingEditor editor;
-        editor.InitWithPPref(std::make_shared<PlanePrefs>(path));
+        editor.InitWithPPref(std::make_shared<PlanePrefs>(FolderItem(path)));
         EXPECT_EQ(prompter->Messages().size(), c.asked ? 1u : 0u);
         if (c.asked) {
             const MessageRequest m = prompter->Messages().front();
@@ -221,7 +221,7 @@ TEST_F(QuitQuestions, TheElementEditorAsksToSaveItsEditedElements) {
         }
         EXPECT_EQ(quit, c.quits);
         EXPECT_EQ(Saved(), c.quits);
-        EXPECT_EQ(PlanePrefs(path).GetPrefForKey(QStringLiteral("PluginInfo")), QString::fromUtf8(c.info));
+        EXPECT_EQ(PlanePrefs(FolderItem(path)).GetPrefForKey(QStringLiteral("PluginInfo")), QString::fromUtf8(c.info));
         // Saved as Create saves: a new plug-in is kept by its maker.
         EXPECT_EQ(editor.UserSelectOk, c.answer == MessageButton::Action);
     }

@@ -32,7 +32,7 @@ DictionaryRef DictionaryWithFirstByte(char first) {
 TEST(DictionaryFile, SaveThenLoad) {
     QTemporaryDir dir;
     const QString path = dir.filePath("list.pickup");
-    DictionaryFile file(path);
+    DictionaryFile file{FolderItem(path)};
     EXPECT_EQ(file.GetDictionary()->Count(), 0);
     EXPECT_TRUE(file.Load()); // nothing there yet
     EXPECT_EQ(file.GetDictionary(), file.GetDictionary());
@@ -42,13 +42,13 @@ TEST(DictionaryFile, SaveThenLoad) {
     EXPECT_TRUE(ReadAll(path).startsWith("!Format=[Dic]\n"));
     EXPECT_EQ(ReadAll(path).mid(14), DictionaryServices::Dictionary_Description(file.GetDictionary()));
 
-    DictionaryFile back(path);
+    DictionaryFile back{FolderItem(path)};
     EXPECT_FALSE(back.Load());
     EXPECT_EQ(back.Get("count").IntegerValue(), 2);
     EXPECT_EQ(back.Get("Name").StringValue(), QString::fromUtf8("お気に入り"));
     EXPECT_THROW(back.Get("Absent"), KeyNotFoundException);
 
-    DictionaryFile none{QString()};
+    DictionaryFile none{FolderItem()};
     EXPECT_TRUE(none.Save());
     EXPECT_TRUE(none.Load());
 }
@@ -75,7 +75,7 @@ TEST(DictionaryFile, FormatLine) {
     for (const Case& c : cases) {
         const QString path = dir.filePath("f.pickup");
         WriteAll(path, c.contents);
-        DictionaryFile file(path);
+        DictionaryFile file{FolderItem(path)};
         EXPECT_EQ(file.Load(), !c.loads) << c.contents.left(20).toStdString();
         EXPECT_EQ(file.GetDictionary()->Count(), c.count) << c.contents.left(20).toStdString();
         if (!c.loads) {
@@ -87,7 +87,7 @@ TEST(DictionaryFile, FormatLine) {
     }
     // An empty file reads as nothing and holds nothing to protect.
     WriteAll(dir.filePath("empty.pickup"), QByteArray());
-    DictionaryFile empty(dir.filePath("empty.pickup"));
+    DictionaryFile empty{FolderItem(dir.filePath("empty.pickup"))};
     EXPECT_TRUE(empty.Load());
     EXPECT_FALSE(empty.Save());
 }
@@ -98,17 +98,17 @@ TEST(DictionaryFile, ArchivesBeginningWithLineEndBytesLoad) {
     for (char first : {'\n', '\r'}) {
         const DictionaryRef d = DictionaryWithFirstByte(first);
         ASSERT_TRUE(d);
-        DictionaryFile file(path);
+        DictionaryFile file{FolderItem(path)};
         file.GetDictionary()->SetValue("Item", d->Value("Item"));
         ASSERT_FALSE(file.Save());
-        DictionaryFile back(path);
+        DictionaryFile back{FolderItem(path)};
         EXPECT_EQ(back.Get("Item").StringValue(), d->Value("Item").StringValue()) << int(first);
 
         // Files ended by CR or CR LF (not written by us) load as well.
         const QByteArray archive = DictionaryServices::Dictionary_Description(d);
         for (const QByteArray& eol : {QByteArray("\r"), QByteArray("\r\n")}) {
             WriteAll(path, "!Format=[Dic]" + eol + archive);
-            DictionaryFile other(path);
+            DictionaryFile other{FolderItem(path)};
             EXPECT_EQ(other.Get("Item").StringValue(), d->Value("Item").StringValue()) << int(first);
         }
     }
@@ -119,10 +119,10 @@ TEST(DictionaryFile, ADamagedFileIsNeverWrittenBack) {
     const QString path = dir.filePath("f.pickup");
     const QByteArray damaged = "!Format=[Dic]\n" + test::FromHex("40 00 00 00 84 03 0E 00");
     WriteAll(path, damaged);
-    EXPECT_THROW(DictionaryFile{path}, OutOfBoundsException);
+    EXPECT_THROW(DictionaryFile{FolderItem(path)}, OutOfBoundsException);
 
-    DictionaryFile file(dir.filePath("other.pickup"));
-    file.SetFile(path);
+    DictionaryFile file{FolderItem(dir.filePath("other.pickup"))};
+    file.SetFile(FolderItem(path));
     EXPECT_THROW(file.Load(), OutOfBoundsException);
     EXPECT_EQ(file.GetDictionary()->Count(), 0);
     EXPECT_TRUE(file.IsProtected());
@@ -139,9 +139,9 @@ TEST(DictionaryFile, ADamagedFileIsNeverWrittenBack) {
 
     // Pointed at another file, it saves there; deleted through it, it may
     // write its own file again.
-    file.SetFile(dir.filePath("new.pickup"));
+    file.SetFile(FolderItem(dir.filePath("new.pickup")));
     EXPECT_FALSE(file.Save());
-    file.SetFile(path);
+    file.SetFile(FolderItem(path));
     EXPECT_TRUE(file.Save());
     file.Delete();
     EXPECT_FALSE(QFileInfo::exists(path));
@@ -151,7 +151,7 @@ TEST(DictionaryFile, ADamagedFileIsNeverWrittenBack) {
 TEST(DictionaryFile, DeleteKeepsTheEntriesAndAFailedSaveKeepsTheFile) {
     QTemporaryDir dir;
     const QString path = dir.filePath("f.pickup");
-    DictionaryFile file(path);
+    DictionaryFile file{FolderItem(path)};
     file.Set("A", "1");
     ASSERT_FALSE(file.Save());
     const QByteArray before = ReadAll(path);

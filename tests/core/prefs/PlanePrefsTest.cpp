@@ -101,10 +101,10 @@ TEST(PlanePrefs, FormatLineAndHeaderTags) {
 
 TEST(PlanePrefs, MissingFileAndIndexes) {
     QTemporaryDir dir;
-    PlanePrefs missing(dir.filePath("none.ppref"));
+    PlanePrefs missing{FolderItem(dir.filePath("none.ppref"))};
     EXPECT_EQ(missing.Count(), 0);
     EXPECT_EQ(missing.CompVersion(), 0);
-    EXPECT_EQ(missing.PrefFile(), dir.filePath("none.ppref"));
+    EXPECT_EQ(missing.PrefFile(), FolderItem(dir.filePath("none.ppref")));
 
     PlanePrefs doc;
     doc.SetPrefWithKey("1", "Version"); // value first, key second
@@ -123,7 +123,7 @@ TEST(PlanePrefs, MissingFileAndIndexes) {
 TEST(PlanePrefs, SaveThenReadRoundTrips) {
     QTemporaryDir dir;
     const QString path = dir.filePath("style.ppref");
-    PlanePrefs doc(path);
+    PlanePrefs doc{FolderItem(path)};
     doc.SetName("Class:KavioStyle");
     doc.SetVersion(7);
     doc.SetCompVersion(3);
@@ -137,7 +137,7 @@ TEST(PlanePrefs, SaveThenReadRoundTrips) {
     EXPECT_TRUE(bytes.endsWith("Item(1).Caption=[  spaced [x] = y ]\nempty=[]\nja=[" + QString::fromUtf8("日本語").toUtf8() + "]\n"));
     EXPECT_FALSE(bytes.contains('\r'));
 
-    PlanePrefs back(path);
+    PlanePrefs back{FolderItem(path)};
     EXPECT_EQ(back.Name(), "Class:KavioStyle");
     EXPECT_EQ(back.Version(), 7);
     EXPECT_EQ(back.CompVersion(), 7); // never written: comes back as the version
@@ -151,7 +151,7 @@ TEST(PlanePrefs, SaveThenReadRoundTrips) {
 TEST(PlanePrefs, LineBreaksAreRefusedSoTheDocumentCannotBeCorrupted) {
     QTemporaryDir dir;
     const QString path = dir.filePath("plugin.ppref");
-    PlanePrefs doc(path);
+    PlanePrefs doc{FolderItem(path)};
     doc.SetName("Class:GraphicsPlugin");
     doc.SetPrefWithKey("safe", "a");
     for (const char* evil : {"x]\n!DocumentName=[evil", "x\ry", "\r\n"}) {
@@ -161,7 +161,7 @@ TEST(PlanePrefs, LineBreaksAreRefusedSoTheDocumentCannotBeCorrupted) {
     }
     EXPECT_EQ(doc.Count(), 1);
     ASSERT_TRUE(doc.Save());
-    PlanePrefs back(path);
+    PlanePrefs back{FolderItem(path)};
     EXPECT_EQ(back.Name(), "Class:GraphicsPlugin");
     EXPECT_EQ(back.Count(), 1);
 }
@@ -170,7 +170,7 @@ TEST(PlanePrefs, FailedSaveLeavesTheOldDocument) {
     QTemporaryDir dir;
     const QString path = dir.filePath("style.ppref");
     WriteAll(path, "!Format=[PlanePrefs]\n!DocumentName=[old]\nk=[v]\n");
-    PlanePrefs doc(path);
+    PlanePrefs doc{FolderItem(path)};
     doc.SetName("new");
     {
         SafeSave::ScopedWriteFault fault(10);
@@ -185,7 +185,7 @@ TEST(PlanePrefsViewer, ShowsNameVersionAndEverySetting) {
     const QString path = dir.filePath("theme.ppref");
     WriteAll(path, "!Format=[PlanePrefs]\n!DocumentName=[Class:KavioStyle]\n!DocumentVersion=[2]\n"
                    "a=[1]\nb=[2]\nc=[3]\n");
-    const PlanePrefs doc(path);
+    const PlanePrefs doc{FolderItem(path)};
     PlanePrefsViewer* viewer = PlanePrefDebugMng::OpenPlanePrefViewer(&doc);
     QTableWidget* list = viewer->ListBox1();
     ASSERT_EQ(list->rowCount(), 5);

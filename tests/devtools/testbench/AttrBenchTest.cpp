@@ -74,7 +74,7 @@ TEST_F(AttrBenchTest, ListsEveryAttributeInTheItemsOrderAsRowsAndLines) {
 
     // The item's own keys in its order (values are compared through the text:
     // dates such as the last use may move on between two reads).
-    const DictionaryRef expected = OSLib::MDItem(path).ZbGetAllAttributes(false);
+    const DictionaryRef expected = OSLib::MDItem(FolderItem(path)).ZbGetAllAttributes(false);
     ASSERT_GT(expected->Count(), 3);
     QStringList expectedKeys, keys;
     for (int64_t i = 0; i < expected->Count(); ++i) expectedKeys << expected->Key(i).StringValue();
@@ -96,7 +96,7 @@ TEST_F(AttrBenchTest, ListsEveryAttributeInTheItemsOrderAsRowsAndLines) {
     // Display names: keys from the schema, equal names merged into one row.
     bench->CBDispName()->setChecked(true);
     Pick(path);
-    const DictionaryRef named = OSLib::MDItem(path).ZbGetAllAttributes(true);
+    const DictionaryRef named = OSLib::MDItem(FolderItem(path)).ZbGetAllAttributes(true);
     EXPECT_EQ(bench->LB1()->topLevelItemCount(), named->Count());
     keys.clear();
     for (int i = 0; i < bench->LB1()->topLevelItemCount(); ++i) keys << bench->LB1()->topLevelItem(i)->text(0);

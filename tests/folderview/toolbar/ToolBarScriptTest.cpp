@@ -5,12 +5,15 @@
 
 #include "core/errors/ModMessage.h"
 #include "core/errors/ScriptedPrompter.h"
+#include "support/FileTreeSupport.h"
 #include "support/ScopedLanguage.h"
 #include "support/SyslogCapture.h"
 #include "support/TestSupport.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <vector>
 
 using namespace kavio;
@@ -50,6 +53,26 @@ protected:
 };
 
 } // namespace
+
+// A document whose name is not UTF-8 (a lone 0xFF, a Latin-1 "é"), in a
+// folder whose name is not either, is read by its bytes: it runs, and the
+// script file it names beside it is found.
+TEST_F(ToolBarScriptTest, ADocumentWhoseNameIsNotUtf8Runs) {
+    const QByteArray folder = QFile::encodeName(dir_.path()) + "/t\xe9";
+    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    const test::ScopedTreeRemoval removal(folder);
+    ASSERT_TRUE(test::WriteBytes(folder + "/s.txt", "from;file"));
+    for (const QByteArray& name : {QByteArray("s\xff.ppref"), QByteArray("l\xe9.ppref")}) {
+        SCOPED_TRACE(name.toHex().toStdString());
+        const FolderItem document = FolderItem::FromNativeBytes(folder + '/' + name);
+        ASSERT_TRUE(test::WriteBytes(document.PathBytes(),
+                                     "!Format=[PlanePrefs]\n!DocumentName=[Class:ToolBarScript]\nScriptFile=[s.txt]\n"));
+        const ToolBarScript script(document);
+        EXPECT_EQ(script.ErrState, 0);
+        EXPECT_TRUE(script.IsScriptExcutable);
+        EXPECT_EQ(script.Source, QStringLiteral("from\rfile"));
+    }
+}
 
 TEST_F(ToolBarScriptTest, DocumentsRunOrAreRefusedForTheirReason) {
     struct Case {

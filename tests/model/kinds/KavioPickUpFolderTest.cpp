@@ -3,9 +3,11 @@
 #include "core/archive/ArchiveService.h"
 #include "core/errors/LogMng.h"
 #include "core/prefs/DictionaryFile.h"
+#include "core/prefs/ItemFile.h"
 #include "core/prefs/SpFolders.h"
 #include "messages/MC.h"
 #include "model/ModelClasses.h"
+#include "support/FileTreeSupport.h"
 #include "support/TestSupport.h"
 #include "runtime/RuntimeException.h"
 #include "tasks/MivoEventQue.h"
@@ -13,6 +15,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace kavio;
 
@@ -75,6 +78,39 @@ TEST_F(PickUpFolderTest, ANewListIsCreatedEmptyAndNamedWithoutItsExtension) {
     // A list that cannot be created is a clear error, not an empty folder.
     const FolderItem notAFolder = Touch("plain.jpg");
     EXPECT_THROW(KavioPickUpFolder::New(FolderItem(notAFolder.NativePath() + "/New.pickup")), NilObjectException);
+}
+
+// A list whose name is not UTF-8 (a Latin-1 "é", a lone 0xFF), as another
+// program left it, opens with its entries, takes a drop and is written under
+// its own name: nothing appears at its decoded name.
+TEST_F(PickUpFolderTest, AListWhoseNameIsNotUtf8IsReadAndWrittenAsItself) {
+    const QByteArray lists = QFile::encodeName(xdg_.Root()) + "/lists";
+    ASSERT_EQ(::mkdir(lists.constData(), 0700), 0);
+    const test::ScopedTreeRemoval removal(lists);
+    const FolderItem a = Touch("a.jpg"), b = Touch("b.jpg");
+    const DictionaryRef one = Dictionary::Create();
+    one->SetValue(Variant(int64_t(1)), Variant(KavioFile::New(a)));
+    for (const QByteArray& name : {QByteArray("l\xe9.pickup"), QByteArray("p\xff.pickup")}) {
+        SCOPED_TRACE(name.toHex().toStdString());
+        const FolderItem file = FolderItem::FromNativeBytes(lists + '/' + name);
+        ASSERT_TRUE(test::WriteBytes(file.PathBytes(), DictionaryFile::FileContents(one)));
+        {
+            KavioPickUpFolderRef folder = KavioPickUpFolder::New(file);
+            EXPECT_EQ(Names(*folder), QStringList{"a.jpg"});
+            EXPECT_EQ(folder->MoveFInto({b}), 0);
+            EXPECT_EQ(test::NamesUnder(lists), QList<QByteArray>{name});
+        }
+        QByteArray written;
+        ASSERT_EQ(ItemFile::Read(file, &written), 0);
+        EXPECT_EQ(written, [&] {
+            const DictionaryRef two = Dictionary::Create();
+            two->SetValue(Variant(int64_t(1)), Variant(KavioFile::New(a)));
+            two->SetValue(Variant(int64_t(2)), Variant(KavioFile::New(b)));
+            return DictionaryFile::FileContents(two);
+        }());
+        EXPECT_EQ(test::NamesUnder(lists), QList<QByteArray>{name});
+        ASSERT_EQ(file.Delete(), 0);
+    }
 }
 
 TEST_F(PickUpFolderTest, DropsAddReferencesKeepTheOlderDuplicateAndAreSavedAtOnce) {

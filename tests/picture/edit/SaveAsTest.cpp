@@ -125,7 +125,7 @@ TEST(KavioImgSaveMngTest, TheChosenExtensionPicksTheWriter) {
         QTemporaryDir dir;
         ScriptedSaveDialog dialog(dir, {QString::fromUtf8(r.name)});
         ScriptedSettings settings({});
-        const FolderItem written = KavioImgSaveMng::SavePictureAs(picture, FolderItem(dir.path()), QStringLiteral("start.jpg"));
+        const FolderItem written = KavioImgSaveMng::SavePictureAs(picture, FolderItem(dir.path()), QByteArray("start.jpg"));
         ASSERT_EQ(written, FolderItem(dir.filePath(QString::fromUtf8(r.name)))) << r.name;
         EXPECT_TRUE(test::ReadAll(written.NativePath()).startsWith(r.signature)) << r.name;
         EXPECT_EQ(settings.asked, 1) << r.name;
@@ -138,7 +138,7 @@ TEST(KavioImgSaveMngTest, TheDialogIsSetUpFromFolderAndName) {
     QTemporaryDir dir;
     ScriptedSaveDialog dialog(dir, {QString()});
     EXPECT_TRUE(KavioImgSaveMng::SavePictureAs(test::NoisePicture(2, 2, 2), FolderItem(dir.path()),
-                                               QStringLiteral("IMG_0001.JPEG"))
+                                               QByteArray("IMG_0001.JPEG"))
                     .IsNull());
     ASSERT_EQ(dialog.shown.size(), 1u);
     const SaveAsDialog& d = dialog.shown[0];
@@ -158,7 +158,7 @@ TEST(KavioImgSaveMngTest, NamesThatCannotBeWrittenAreAskedForAgain) {
         prompter->AnswerMessage(MessageButton::Action);
         ScriptedSaveDialog dialog(dir, {QString::fromUtf8(name), QString()});
         ScriptedSettings settings({});
-        EXPECT_TRUE(KavioImgSaveMng::SavePictureAs(test::NoisePicture(4, 4, 3), FolderItem(dir.path()), QString()).IsNull())
+        EXPECT_TRUE(KavioImgSaveMng::SavePictureAs(test::NoisePicture(4, 4, 3), FolderItem(dir.path()), QByteArray()).IsNull())
             << name;
         EXPECT_TRUE(FilesIn(dir).isEmpty()) << name;
         EXPECT_EQ(settings.asked, 0) << name;
@@ -174,7 +174,7 @@ TEST(KavioImgSaveMngTest, CancelledSettingsBringTheDialogBack) {
     QTemporaryDir dir;
     ScriptedSaveDialog dialog(dir, {QStringLiteral("a.png"), QStringLiteral("b.png"), QString()});
     ScriptedSettings settings({false, false});
-    EXPECT_TRUE(KavioImgSaveMng::SavePictureAs(test::NoisePicture(4, 4, 4), FolderItem(dir.path()), QString()).IsNull());
+    EXPECT_TRUE(KavioImgSaveMng::SavePictureAs(test::NoisePicture(4, 4, 4), FolderItem(dir.path()), QByteArray()).IsNull());
     EXPECT_EQ(settings.asked, 2);
     EXPECT_EQ(dialog.shown.size(), 3u);
     EXPECT_TRUE(FilesIn(dir).isEmpty());
@@ -183,7 +183,7 @@ TEST(KavioImgSaveMngTest, CancelledSettingsBringTheDialogBack) {
 TEST(KavioImgSaveMngTest, NoPictureShowsNothing) {
     QTemporaryDir dir;
     ScriptedSaveDialog dialog(dir, {QStringLiteral("a.png")});
-    EXPECT_TRUE(KavioImgSaveMng::SavePictureAs(nullptr, FolderItem(dir.path()), QStringLiteral("a.png")).IsNull());
+    EXPECT_TRUE(KavioImgSaveMng::SavePictureAs(nullptr, FolderItem(dir.path()), QByteArray("a.png")).IsNull());
     EXPECT_TRUE(dialog.shown.empty());
 }
 
@@ -195,7 +195,7 @@ TEST(KavioImgSaveMngTest, AFailedWriteIsToldToTheUser) {
     prompter->AnswerMessage(MessageButton::Action);
     ScriptedSaveDialog dialog(dir, {QStringLiteral("gone/a.png")});
     ScriptedSettings settings({});
-    EXPECT_TRUE(KavioImgSaveMng::SavePictureAs(test::NoisePicture(4, 4, 5), FolderItem(dir.path()), QString()).IsNull());
+    EXPECT_TRUE(KavioImgSaveMng::SavePictureAs(test::NoisePicture(4, 4, 5), FolderItem(dir.path()), QByteArray()).IsNull());
     ASSERT_EQ(prompter->Messages().size(), 1u);
     const MessageRequest m = prompter->Messages()[0];
     EXPECT_EQ(m.message, QStringLiteral("画像の保存に失敗しました"));

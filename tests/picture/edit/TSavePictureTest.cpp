@@ -12,6 +12,8 @@
 #include "platform/desktop/XdgAttributes.h"
 #include "core/prefs/SafeSave.h"
 #include "runtime/SaveAsDialog.h"
+#include "support/FileTreeSupport.h"
+#include "support/SaveAsAnswers.h"
 #include "support/ScopedLanguage.h"
 #include "support/TestSupport.h"
 #include "tasks/TaskGroup.h"
@@ -233,6 +235,22 @@ TEST(TSavePictureTest, AReadOnlyTargetAsksForAnotherPlace) {
     EXPECT_EQ(dialog.shown.size(), 2u);
     EXPECT_TRUE(test::ReadAll(chosen).startsWith("\x89PNG"));
     EXPECT_EQ(test::ReadAll(locked), "old");
+}
+
+// The location dialog suggests the target's own name: a name that is not
+// UTF-8 (a lone 0xFF, a Latin-1 "é"), accepted as shown, stays the target.
+TEST(TSavePictureTest, ALocationAcceptedAsShownKeepsANameThatIsNotUtf8) {
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    const SaveAsDialog::ScopedRunner accept([&](const SaveAsDialog& d) { return test::AcceptAsShown(d, dir.path()); });
+    for (const QByteArray& name : {QByteArray("p\xff.png"), QByteArray("l\xe9.png")}) {
+        SCOPED_TRACE(name.toHex().toStdString());
+        const FolderItem target = FolderItem::FromNativeBytes(root + '/' + name);
+        TSavePicture task(test::NoisePicture(4, 4, 9), target, WriterOf("PNG"));
+        ASSERT_TRUE(task.OpenSettingWindow(test::NoisePicture(4, 4, 9)));
+        EXPECT_EQ(task.ParamLocation(), target);
+    }
+    EXPECT_TRUE(test::NamesUnder(root).isEmpty()) << "asking writes nothing";
 }
 
 TEST(TSavePictureTest, ArchiveRoundTripKeepsTheWriterByteForByte) {

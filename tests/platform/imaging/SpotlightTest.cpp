@@ -37,7 +37,7 @@ const QStringList kWindowNames = {
     QStringLiteral("kMDItemFSContentChangeDate"), QStringLiteral("kMDItemLastUsedDate")};
 
 TEST_F(SpotlightTest, TheFileInformationAttributes) {
-    const DictionaryRef d = GetFileMetaDataProps(path_, kWindowNames, false);
+    const DictionaryRef d = GetFileMetaDataProps(FolderItem(path_), kWindowNames, false);
     ASSERT_EQ(d->Count(), 5);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(d->Key(i).StringValue(), kWindowNames[i]); // exactly as asked
     EXPECT_EQ(d->Value(QStringLiteral("kMDItemFSSize")).VarType(), Variant::TypeInteger);
@@ -46,7 +46,7 @@ TEST_F(SpotlightTest, TheFileInformationAttributes) {
     EXPECT_EQ(d->Value(QStringLiteral("kMDItemFSContentChangeDate")).DateValue(), QFileInfo(path_).lastModified());
     EXPECT_FALSE(d->Value(QStringLiteral("kMDItemKind")).StringValue().isEmpty());
 
-    const DictionaryRef shown = GetFileMetaDataProps(path_, kWindowNames, true);
+    const DictionaryRef shown = GetFileMetaDataProps(FolderItem(path_), kWindowNames, true);
     EXPECT_TRUE(shown->HasKey(QStringLiteral("Size")));
     EXPECT_TRUE(shown->HasKey(QStringLiteral("Kind")));
     EXPECT_EQ(MDSchema::CopyDisplayNameForAttribute(QStringLiteral("kMDItemFSSize")), QStringLiteral("Size"));
@@ -56,7 +56,7 @@ TEST_F(SpotlightTest, TheFileInformationAttributes) {
 }
 
 TEST_F(SpotlightTest, PictureAttributes) {
-    const MDItem item(path_);
+    const MDItem item{FolderItem(path_)};
     EXPECT_EQ(item.CopyAttribute(QStringLiteral("kMDItemContentType")).StringValue(), QStringLiteral("image/jpeg"));
     EXPECT_EQ(item.CopyAttribute(QStringLiteral("kMDItemPixelWidth")).IntegerValue(), 30); // upright
     EXPECT_EQ(item.CopyAttribute(QStringLiteral("kMDItemPixelHeight")).IntegerValue(), 40);
@@ -76,31 +76,31 @@ TEST_F(SpotlightTest, PictureAttributes) {
 }
 
 TEST_F(SpotlightTest, MissingNamesAndMissingFiles) {
-    EXPECT_EQ(GetFileMetaDataProps(path_, QStringList{QStringLiteral("kMDItemFSSise")}, false)->Count(), 0);
+    EXPECT_EQ(GetFileMetaDataProps(FolderItem(path_), QStringList{QStringLiteral("kMDItemFSSise")}, false)->Count(), 0);
     const DictionaryRef mixed = GetFileMetaDataProps(
-        path_, QStringList{QStringLiteral("kMDItemFSSize"), QStringLiteral("kMDItemBogus"), QStringLiteral("kMDItemFSSize")},
+        FolderItem(path_), QStringList{QStringLiteral("kMDItemFSSize"), QStringLiteral("kMDItemBogus"), QStringLiteral("kMDItemFSSize")},
         false);
     EXPECT_EQ(mixed->Count(), 1);
-    EXPECT_EQ(GetFileMetaDataProps(path_, std::nullopt, false)->Count(), 0);
+    EXPECT_EQ(GetFileMetaDataProps(FolderItem(path_), std::nullopt, false)->Count(), 0);
 
     const QString gone = dir_.filePath(QStringLiteral("gone.jpg"));
-    const MDItem empty(gone);
+    const MDItem empty{FolderItem(gone)};
     EXPECT_TRUE(empty.IsEmpty());
     EXPECT_EQ(LogMng::LastErrLog(), QStringLiteral("MDItem,MDItemCreate fail -- path = file://") + gone);
     EXPECT_TRUE(empty.CopyAttributeNames().isEmpty());
     EXPECT_FALSE(empty.CopyAttributes(kWindowNames));
     EXPECT_TRUE(empty.CopyAttribute(QStringLiteral("kMDItemFSSize")).IsNil());
     EXPECT_EQ(empty.ZbGetAllAttributes(true)->Count(), 0);
-    EXPECT_EQ(GetFileMetaDataProps(gone, kWindowNames, true)->Count(), 0);
+    EXPECT_EQ(GetFileMetaDataProps(FolderItem(gone), kWindowNames, true)->Count(), 0);
 }
 
 TEST_F(SpotlightTest, FolderAndPlainFile) {
-    const MDItem folder(dir_.path());
+    const MDItem folder{FolderItem(dir_.path())};
     EXPECT_EQ(folder.CopyAttribute(QStringLiteral("kMDItemContentType")).StringValue(),
               QStringLiteral("inode/directory"));
     const QString text = dir_.filePath(QStringLiteral(".notes.txt"));
     ASSERT_TRUE(test::WriteAll(text, "hello"));
-    const MDItem note(text);
+    const MDItem note{FolderItem(text)};
     EXPECT_EQ(note.CopyAttribute(QStringLiteral("kMDItemFSSize")).IntegerValue(), 5);
     EXPECT_TRUE(note.CopyAttribute(QStringLiteral("kMDItemFSInvisible")).BooleanValue());
     EXPECT_TRUE(note.CopyAttribute(QStringLiteral("kMDItemPixelWidth")).IsNil());

@@ -55,7 +55,7 @@ protected:
     }
     // Every key of the document as "key=value", sorted.
     static QStringList Keys(const QString& path) {
-        PlanePrefs doc(path);
+        PlanePrefs doc{FolderItem(path)};
         QStringList out;
         for (int64_t i = 0; i < doc.Count(); ++i)
             out << doc.GetKeyAtIndex(i) + QLatin1Char('=') + doc.GetPrefForKey(doc.GetKeyAtIndex(i));
@@ -162,7 +162,7 @@ TEST_F(PluginAuthoring, RefusedDocumentsAndCancelChangeNothing) {
         SCOPED_TRACE(path.toStdString());
         EXPECT_FALSE(Edit(path, [&](KSGraphicsPluginSettingEditor&) { ++shown; }));
         KSGraphicsPluginSettingEditor editor;
-        editor.InitWithPPref(std::make_shared<PlanePrefs>(path)); // no runner: refused before any wait
+        editor.InitWithPPref(std::make_shared<PlanePrefs>(FolderItem(path))); // no runner: refused before any wait
         EXPECT_FALSE(editor.UserSelectOk);
     }
     EXPECT_EQ(shown, 0);
@@ -239,7 +239,7 @@ TEST_F(PluginAuthoring, AFailedSaveKeepsTheEditorOpen) {
     bool stayed = false;
     const bool ok = Edit(path, [&](KSGraphicsPluginSettingEditor& e) {
         e.EFInfo()->setText(QStringLiteral("new"));
-        e.PPref->SetPrefFile(QDir(library).filePath(QStringLiteral("gone/pluginsetting.ppref")));
+        e.PPref->SetPrefFile(FolderItem(QDir(library).filePath(QStringLiteral("gone/pluginsetting.ppref"))));
         prompter->AnswerMessage(MessageButton::Action);
         e.PushButton3()->click();
         stayed = e.isVisible() && !e.UserSelectOk;

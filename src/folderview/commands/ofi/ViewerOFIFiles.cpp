@@ -47,11 +47,18 @@ void ReportNotTrashed(const QList<FolderItem>& stayed) {
                                 MC::OK(), QString(), 3);
 }
 
-// "photo.jpg" -> "photoのコピー.jpg", "Trip" -> "Tripのコピー".
-QString CopyName(const QString& name) {
-    const QString extension = BasicFileInfo::FInfo_GetNameExtension(name);
-    const QString body = MC::FillMsg(MC::CopyOf(), BasicFileInfo::FInfo_GetNameBody(name));
-    return extension.isEmpty() ? body : body + QLatin1Char('.') + extension;
+// "photo.jpg" -> "photoのコピー.jpg", "Trip" -> "Tripのコピー". The words
+// around the name are text; the name keeps its own bytes.
+QByteArray CopyName(const QByteArray& name) {
+    const QByteArray extension = BasicFileInfo::FInfo_GetNameExtension(name);
+    const QString marker = QStringLiteral("\x01");
+    const QStringList around = MC::FillMsg(MC::CopyOf(), marker).split(marker);
+    QByteArray copy;
+    for (qsizetype i = 0; i < around.size(); ++i) {
+        if (i > 0) copy += BasicFileInfo::FInfo_GetNameBody(name);
+        copy += QFile::encodeName(around[i]);
+    }
+    return extension.isEmpty() ? copy : copy + '.' + extension;
 }
 
 bool TooManyToDuplicate(const QList<FolderItem>& items) {
@@ -69,10 +76,10 @@ bool TooManyToDuplicate(const QList<FolderItem>& items) {
 bool DuplicateOne(const FolderItem& item) {
     const FolderItem parent = item.Parent();
     if (parent.IsNull()) return false;
-    const QString copyName = CopyName(item.Name());
+    const QByteArray copyName = CopyName(item.NameBytes());
     int error = 0;
     const FolderItem copy = FileAction::CopyUnderFreeName(
-        item, parent, [&] { return QFile::encodeName(FileAction::FindName(parent, copyName, QString())); }, &error);
+        item, parent, [&] { return FileAction::FindNameBytes(parent, copyName, QByteArray()); }, &error);
     if (!copy.IsNull()) return true;
     ErrMng::LogError(kViewerOFIFilesSender, QStringLiteral("ERR@Duplicate,ErrCode=%1,%2").arg(error).arg(item.NativePath()));
     return false;

@@ -12,7 +12,13 @@ void ViewerOFI_CreateHTML(const ViewerInterfaceRef& viewer) {
     const KavioFolderRef folder = viewer->Folder();
     if (!folder) return;
     SaveAsDialog dialog;
-    dialog.SuggestedFileName = QStringLiteral("website_") + folder->DisplayName();
+    const QString shown = folder->DisplayName();
+    const FolderItem item = folder->GetFolderItem();
+    // The folder's own name keeps its bytes when it is what is shown.
+    if (!item.IsNull() && item.Name() == shown)
+        dialog.SuggestName(QByteArrayLiteral("website_") + item.NameBytes());
+    else
+        dialog.SuggestedFileName = QStringLiteral("website_") + shown;
     const FolderItem site = dialog.ShowModal();
     if (site.IsNull()) return;
     // An existing item is never written over: the task then takes no target

@@ -38,10 +38,9 @@ void QuickLookWindow::SetItem(const FolderItem& item) {
     setWindowTitle(item.DisplayName());
     const QSize limit = MaxWindowSize();
     if (!item.IsFolder() && BasicFileInfo::FInfo_IsImageFile(item)) {
-        const QString path = item.NativePath();
-        imaging::DecodedImage decoded = imaging::DecodeFirstImage(path, limit);
+        imaging::DecodedImage decoded = imaging::DecodeFirstImage(item, limit);
         if (!decoded.image.isNull())
-            picture_ = imaging::ApplyOrientation(decoded.image, imaging::ReadOrientation(path));
+            picture_ = imaging::ApplyOrientation(decoded.image, imaging::ReadOrientation(item));
         // Turned a quarter, the upright picture may pass the limit again.
         if (!picture_.isNull() && (picture_.width() > limit.width() || picture_.height() > limit.height()))
             picture_ = picture_.scaled(limit, Qt::KeepAspectRatio, Qt::SmoothTransformation);

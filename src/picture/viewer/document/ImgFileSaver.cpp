@@ -165,7 +165,7 @@ bool ImgFileSaver::SaveAs(const Picture& picture, Ended ended) {
     SaveAsDialog dialog;
     if (!DestF.IsNull()) {
         dialog.InitialDirectory = DestF.Parent();
-        dialog.SuggestedFileName = name;
+        dialog.SuggestName(DestF.NameBytes());
     }
     dialog.PromptText = MC::FillMsg(MC::Msg_Specify(), MC::SaveDir());
     dialog.Filter = KavioImgSaveMng::GetFilters(name);

@@ -7,14 +7,18 @@
 #include "folderview/commands/ofi/ViewerOFIOperations.h"
 #include "model/ModelBackground.h"
 #include "runtime/SaveAsDialog.h"
+#include "support/FileTreeSupport.h"
+#include "support/SaveAsAnswers.h"
 #include "viewers/ViewerCommandHooks.h"
 #include "tasks/TaskMng.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
 #include <QtPrintSupport/QPrinter>
+#include <sys/stat.h>
 
 namespace kavio::commands_test {
 namespace {
@@ -55,6 +59,25 @@ TEST_F(ExportCommandsTest, GalleryProposesTheFolderNameAndQueuesNothingOnCancel)
     EXPECT_EQ(proposed, QStringList{QStringLiteral("website_Trip")});
     EXPECT_EQ(background->TaskCount(), 0);
     EXPECT_TRUE(ViewerOFIOperations::IsThere(ViewerOFIOperations::Defaults().CreateHTML));
+}
+
+// The gallery's name is made from the folder's: a folder name that is not
+// UTF-8 (a lone 0xFF, a Latin-1 "é"), accepted as shown, keeps its bytes.
+TEST_F(ExportCommandsTest, GalleryNameAcceptedAsShownKeepsTheFolderNameBytes) {
+    for (const QByteArray& name : {QByteArray("T\xff"), QByteArray("L\xe9")}) {
+        SCOPED_TRACE(name.toHex().toStdString());
+        const QByteArray path = QFile::encodeName(Home()) + '/' + name;
+        ASSERT_EQ(::mkdir(path.constData(), 0700), 0);
+        const test::ScopedTreeRemoval removal(path);
+        const KavioFolderRef folder = KavioFolderMng::NewKavioFolderForMainView(FolderItem::FromNativeBytes(path));
+        FolderItem answered;
+        SaveAsDialog::ScopedRunner runner([&](const SaveAsDialog& d) {
+            answered = test::AcceptAsShown(d, Home());
+            return FolderItem();
+        });
+        OFI::ViewerOFI_CreateHTML(ViewerOn(folder));
+        EXPECT_EQ(answered.PathBytes(), QFile::encodeName(Home()) + "/website_" + name);
+    }
 }
 
 TEST_F(ExportCommandsTest, ExportShowsTheWindowEvenWithoutFiles) {

@@ -13,6 +13,7 @@
 #include "platform/files/NSWorkSpace.h"
 #include "platform/files/VolumeMng.h"
 #include "support/FakeFileManager.h"
+#include "support/FileTreeSupport.h"
 #include "support/SyslogCapture.h"
 #include "viewers/ViewerCommandHooks.h"
 
@@ -159,6 +160,23 @@ TEST_F(FileCommandsTest, DuplicateCopiesBesideTheItemUnderFreeCopyNames) {
     EXPECT_TRUE(Messages().empty());
     folder->SelectNone();
     EXPECT_FALSE(OFI::ViewerOFI_Duplicate(viewer));
+}
+
+// A name that is not UTF-8 (a lone 0xFF, a Latin-1 "é") keeps its bytes in
+// its copy's name; nothing appears under its decoded name.
+TEST_F(FileCommandsTest, DuplicateKeepsTheBytesOfANameThatIsNotUtf8) {
+    const QByteArray path = QFile::encodeName(Home()) + "/dupb";
+    ASSERT_EQ(::mkdir(path.constData(), 0700), 0);
+    const test::ScopedTreeRemoval removal(path);
+    for (const QByteArray& name : {QByteArray("p\xff.jpg"), QByteArray("l\xe9")})
+        ASSERT_TRUE(test::WriteBytes(path + '/' + name, "x"));
+    const KavioFolderRef folder = KavioFolderMng::NewKavioFolderForMainView(FolderItem::FromNativeBytes(path));
+    const ViewerInterfaceRef viewer = ViewerOn(folder);
+    folder->SelectAll();
+    EXPECT_TRUE(OFI::ViewerOFI_Duplicate(viewer));
+    const QByteArray copyOf = QStringLiteral("のコピー").toUtf8();
+    EXPECT_EQ(test::NamesUnder(path),
+              (QList<QByteArray>{"l\xe9", "l\xe9" + copyOf, "p\xff.jpg", "p\xff" + copyOf + ".jpg"}));
 }
 
 TEST_F(FileCommandsTest, DuplicateCopies9999CountedItemsAndRefuses10000) {

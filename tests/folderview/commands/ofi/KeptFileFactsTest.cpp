@@ -67,7 +67,7 @@ const std::vector<WritePath>& WritePaths() {
         {"save as over the file", true,
          [](const FolderItem& f) {
              const SaveAsDialog::ScopedRunner chooser([f](const SaveAsDialog&) { return f; });
-             return KavioImgSaveMng::SavePictureAs(Red(), f.Parent(), f.Name());
+             return KavioImgSaveMng::SavePictureAs(Red(), f.Parent(), f.NameBytes());
          }},
         {"conversion in place", true,
          [](const FolderItem& f) {

@@ -4,11 +4,14 @@
 
 #include "core/archive/DictionaryServices.h"
 #include "folderview/commands/quicklook/QuickLookWindow.h"
+#include "support/FileTreeSupport.h"
 #include "support/SyslogCapture.h"
+#include "support/TestSupport.h"
 
 #include <QtWidgets/QApplication>
 
 #include <QtTest/QTest>
+#include <sys/stat.h>
 
 namespace kavio::commands_test {
 namespace {
@@ -199,6 +202,23 @@ TEST_F(QuickLookTest, APictureIsFittedAndOtherItemsShowTheirIconAndName) {
     window.SetItem(FolderItem(Home() + QStringLiteral("/qlp/note.txt")));
     EXPECT_FALSE(window.ShowsPicture());
     EXPECT_EQ(window.windowTitle(), QStringLiteral("note.txt"));
+}
+
+// A picture whose name is not UTF-8 (a lone 0xFF, a Latin-1 "é"), as another
+// program left it, is shown, read by the bytes of its name.
+TEST_F(QuickLookTest, APictureWhoseNameIsNotUtf8IsShown) {
+    const QByteArray folder = QFile::encodeName(Home()) + "/qlb";
+    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    const test::ScopedTreeRemoval removal(folder);
+    const QByteArray jpeg = test::SolidImageFile(40, 20, 0xff0000);
+    for (const QByteArray& name : {QByteArray("p\xff.jpg"), QByteArray("l\xe9.jpg")}) {
+        SCOPED_TRACE(name.toHex().toStdString());
+        const FolderItem file = FolderItem::FromNativeBytes(folder + '/' + name);
+        ASSERT_TRUE(test::WriteBytes(file.PathBytes(), jpeg));
+        QuickLookWindow window;
+        window.SetItem(file);
+        EXPECT_TRUE(window.ShowsPicture());
+    }
 }
 
 } // namespace

@@ -1,0 +1,91 @@
+#include "core/prefs/ItemFile.h"
+
+#include "core/prefs/SafeSave.h"
+#include "runtime/files/FileFacts.h"
+#include "runtime/files/FileSys.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QRandomGenerator>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kavio::ItemFile {
+
+namespace {
+
+const QString kItemFileSender = QStringLiteral("ItemFile");
+
+bool ItemFileFail(QString* error, int e) {
+    if (error) *error = QString::fromLocal8Bit(std::strerror(e));
+    return false;
+}
+
+// Writes the file whose name text cannot reach: SafeSave writes a new file
+// of ours in the same folder, reached through the folder's descriptor, and
+// that file then takes the target's name by its bytes.
+bool WriteThroughFolder(const FolderItem& target, const QByteArray& bytes, QString* error) {
+    const FolderItem folder = target.Parent();
+    if (folder.IsNull()) return ItemFileFail(error, EINVAL);
+    const int dir = ::open(folder.PathBytes().constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return ItemFileFail(error, errno);
+    const QByteArray temp = ".kavio-save-" +
+                            QByteArray::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFFFull, 36);
+    const QString through = QStringLiteral("/proc/self/fd/%1/").arg(dir) + QString::fromLatin1(temp);
+    bool ok = SafeSave::WriteFileAtomically(through, bytes, error);
+    if (ok) {
+        FileFacts::KeepAt(target.PathBytes(), dir, temp, FileFacts::What::ModeAndAttributes, kItemFileSender,
+                          FileSys::Real());
+        if (::renameat(dir, temp.constData(), dir, target.NameBytes().constData()) != 0) {
+            ok = ItemFileFail(error, errno);
+            ::unlinkat(dir, temp.constData(), 0);
+        }
+    }
+    ::close(dir);
+    return ok;
+}
+
+} // namespace
+
+int Read(const FolderItem& file, QByteArray* contents) {
+    contents->clear();
+    if (file.IsNull()) return ENOENT;
+    int fd = -1;
+    do {
+        // Without waiting: a FIFO opens at once and is refused below.
+        fd = ::open(file.PathBytes().constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return errno;
+    int e = 0;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) e = errno;
+    else if (S_ISDIR(st.st_mode)) e = EISDIR;
+    else if (!S_ISREG(st.st_mode)) e = EINVAL;
+    char buffer[65536];
+    while (e == 0) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n > 0) contents->append(buffer, n);
+        else if (errno != EINTR) e = errno;
+    }
+    ::close(fd);
+    if (e != 0) contents->clear();
+    return e;
+}
+
+bool WriteAtomically(const FolderItem& file, const QByteArray& bytes, QString* error) {
+    if (file.IsNull()) return ItemFileFail(error, ENOENT);
+    const QString text = file.NativePath();
+    // A name that survives the trip through text goes to SafeSave as it is.
+    if (QFile::encodeName(text) == file.PathBytes()) return SafeSave::WriteFileAtomically(text, bytes, error);
+    FolderItem target = file;
+    if (target.IsAlias()) {
+        const FolderItem end = target.ResolveAlias();
+        if (!end.IsNull()) target = end;
+    }
+    return WriteThroughFolder(target, bytes, error);
+}
+
+} // namespace kavio::ItemFile
