@@ -84,10 +84,6 @@ ALLOWED = [
 PENDING = [
     ("platform/imaging/ImageFile.cpp", "CGImageDestinationCreateWithURL(QFile::decodeName(path)", "picture writer"),
     ("picture/edit/CPicture.cpp", "tempFile_->NativePath()", "picture writer: the edit's temporary file"),
-    # The converted file's name and its temporary name are made from the
-    # decoded name of the original.
-    ("folderview/commands/ofi/ViewerOFIExchange.cpp", "FindName(", "conversion: the converted file's name"),
-    ("folderview/commands/ofi/ExchangeGroup.cpp", "TemporaryPrefix(", "conversion: the temporary file's name"),
 ]
 
 def strip_comments(text):
