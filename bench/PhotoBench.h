@@ -10,6 +10,7 @@
 
 #include "runtime/Picture.h"
 
+#include "BenchFigures.h"
 #include "RealPhotos.h"
 
 #include <QtCore/QElapsedTimer>
@@ -189,6 +190,7 @@ inline int RunPhotoBenchmarks(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    PrintFigures();
     benchmark::Shutdown();
     return 0;
 }

@@ -1,4 +1,4 @@
-// deps: kavio_coreimage_filters
+// deps: kavio_coreimage_filters kavio_export kavio_platform
 // Core Image filters on the 6000 × 4000 photo of PhotoBench.h, each through the
 // filter applier as an edit runs it (render in tiles on the pixel pool, then
 // laid over a new picture), and the bare tiled render beside it: colour
@@ -8,7 +8,8 @@
 // as the command's time minus the time of a plain `vips copy`, so start-up
 // and file I/O cancel out. Real time, all cores on both sides. Goal: the
 // applied gamma within 1.1× `vips gamma` (BM_GammaAgainstVips, the two
-// alternated round by round).
+// alternated round by round; it also sets the whole command of each side
+// against the other).
 // The blur family beside vips: Gaussian blur at radius (σ) 10 and 50 beside
 // `vips gaussblur` with the same σ (vips cuts its mask where it falls below
 // 0.2 of the peak, about 1.8σ; ours reaches 3σ), the unsharp mask at its
@@ -28,6 +29,8 @@
 #include "coreimage/filters/GeometryFilters.h"
 #include "coreimage/filters/MotionFilters.h"
 #include "coreimage/filters/ZbCIFilterApplier.h"
+#include "export/writer/KavioGraphicsExporter.h"
+#include "platform/imaging/ImageFile.h"
 #include "platform/imaging/CoreImage.h"
 #include "platform/imaging/PixelPool.h"
 
@@ -131,56 +134,104 @@ void BM_VipsGamma(benchmark::State& s) {
 }
 void BM_VipsAffineQuarter(benchmark::State& s) { Vips(s, {QStringLiteral("affine"), QStringLiteral("0.25 0 0 0.25")}); }
 
-// Gamma and `vips gamma` alternated round by round, so both meet the same
-// load of a shared machine. vips is timed as the rest: its command's time
-// minus `vips copy` of the same file, each the fastest of three runs, the
-// output in memory (/dev/shm where there is one) so that file writes add
-// little noise to a difference of a few milliseconds; vips_whole_ms is the
-// whole command minus the program's start-up (`vips --version`), its file
-// reading and writing included. x_vips is the median of the rounds' ratios
-// (ours / vips), x_vips_whole the same against the whole command, each with
-// its spread.
+// Gamma against `vips gamma` (raising to 1 / exponent), two figures, each
+// round running the two sides one after the other so that both meet the same
+// load of a shared machine, each side the fastest of three tries, the tries
+// of the two interleaved:
+// - x_vips, the filter alone: ours applied to the photo in memory ÷
+//   (`vips gamma photo.v out.v` minus `vips copy photo.v out.v`, the output
+//   in memory, /dev/shm where there is one), so that vips' start-up and its
+//   reading and writing of the file cancel out;
+// - x_vips_whole, the whole command: ours reading the 6000 × 4000 JPEG as a
+//   picture is opened, the gamma, and the save as JPEG at quality 90 ÷
+//   `vips gamma photo.jpg out.jpg[Q=90,subsample-mode=on]` (4:2:0 as our
+//   encoder writes it) minus vips' start-up (`vips --version`).
+// The goal (applied gamma within 1.1× vips gamma) is the filter alone's.
 void BM_GammaAgainstVips(benchmark::State& s) {
     if (QStandardPaths::findExecutable(QStringLiteral("vips")).isEmpty()) {
         s.SkipWithError("vips not installed");
         return;
     }
+    const QString jpeg = bench::RealPhotoPath(kW, kH, "jpeg");
+    if (jpeg.isEmpty()) {
+        s.SkipWithError(bench::RealPhotoMissing().toStdString().c_str());
+        return;
+    }
     ZbCIFilterApplier applier(F().photo, Gamma());
-    benchmark::DoNotOptimize(applier.ExecuteFilter(Picture(), true)); // warm-up
     const QString memory = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
     const QTemporaryDir shm(memory + QStringLiteral("/kavio-bench-XXXXXX"));
     const QString in = F().VipsFile(), out = QDir(shm.path()).filePath(QStringLiteral("out.v"));
-    const QStringList gamma{QStringLiteral("gamma"), in, out, QStringLiteral("--exponent"),
-                            QString::number(1.0 / double(kPower), 'g', 9)};
-    const auto fastest = [](const QStringList& args) {
-        double best = 1e30;
-        for (int i = 0; i < 3; ++i) best = std::min(best, bench::TimeMs(QStringLiteral("vips"), args));
-        return best;
-    };
-    std::vector<double> ours, theirs, whole, ratios, wholeRatios;
-    for (auto _ : s) {
+    const QString exponent = QString::number(1.0 / double(kPower), 'g', 9);
+    const QStringList gamma{QStringLiteral("gamma"), in, out, QStringLiteral("--exponent"), exponent};
+    const QStringList copy{QStringLiteral("copy"), in, out};
+    const QStringList gammaJpeg{QStringLiteral("gamma"), jpeg,
+                                QDir(shm.path()).filePath(QStringLiteral("vips.jpg[Q=90,subsample-mode=on]")),
+                                QStringLiteral("--exponent"), exponent};
+    const QStringList version{QStringLiteral("--version")};
+    const QString oursJpeg = QDir(shm.path()).filePath(QStringLiteral("ours.jpg"));
+    KavioGraphicsExporter writer("JPEG");
+    writer.Quality = 90;
+
+    const auto filterAlone = [&] {
         QElapsedTimer timer;
         timer.start();
         benchmark::DoNotOptimize(applier.ExecuteFilter(Picture(), true));
-        const double ms = double(timer.nsecsElapsed()) * 1e-6;
-        const double start = fastest({QStringLiteral("--version")});
-        const double copy = fastest({QStringLiteral("copy"), in, out});
-        const double full = fastest(gamma);
-        const double vips = std::max(0.01, full - copy);
-        s.SetIterationTime(ms * 1e-3);
-        ours.push_back(ms);
+        return double(timer.nsecsElapsed()) * 1e-6;
+    };
+    bool saved = true;
+    const auto wholeCommand = [&] {
+        QElapsedTimer timer;
+        timer.start();
+        const Picture read = OSLib::OpenAsPicture(FolderItem(jpeg), PictureFileReading::Upright);
+        ZbCIFilterApplier once(read, Gamma());
+        saved = read && writer.SavePicture(oursJpeg, once.ExecuteFilter(Picture(), true)) && saved;
+        return double(timer.nsecsElapsed()) * 1e-6;
+    };
+    filterAlone(); // warm-up of both sides
+    wholeCommand();
+    bench::TimeMs(QStringLiteral("vips"), gamma);
+    bench::TimeMs(QStringLiteral("vips"), gammaJpeg);
+
+    constexpr int kTries = 3;
+    std::vector<double> ours, theirs, oursWhole, theirsWhole, start, ratios, wholeRatios;
+    for (auto _ : s) {
+        double o = 1e30, c = 1e30, g = 1e30, ow = 1e30, v = 1e30, gw = 1e30;
+        for (int t = 0; t < kTries; ++t) {
+            o = std::min(o, filterAlone());
+            c = std::min(c, bench::TimeMs(QStringLiteral("vips"), copy));
+            g = std::min(g, bench::TimeMs(QStringLiteral("vips"), gamma));
+        }
+        for (int t = 0; t < kTries; ++t) {
+            ow = std::min(ow, wholeCommand());
+            v = std::min(v, bench::TimeMs(QStringLiteral("vips"), version));
+            gw = std::min(gw, bench::TimeMs(QStringLiteral("vips"), gammaJpeg));
+        }
+        const double vips = std::max(0.01, g - c), vipsWhole = std::max(0.01, gw - v);
+        s.SetIterationTime(o * 1e-3);
+        ours.push_back(o);
         theirs.push_back(vips);
-        whole.push_back(full - start);
-        ratios.push_back(ms / vips);
-        wholeRatios.push_back(ms / std::max(0.01, full - start));
+        oursWhole.push_back(ow);
+        theirsWhole.push_back(vipsWhole);
+        start.push_back(v);
+        ratios.push_back(o / vips);
+        wholeRatios.push_back(ow / vipsWhole);
     }
+    if (!saved) s.SkipWithError("our whole command failed to read or write its file");
     s.counters["ours_ms"] = bench::Median(ours);
     s.counters["vips_ms"] = bench::Median(theirs);
-    s.counters["vips_whole_ms"] = bench::Median(whole);
-    bench::ReportRatios(s, "x_vips", ratios);
-    bench::ReportRatios(s, "x_vips_whole", wholeRatios);
+    s.counters["ours_whole_ms"] = bench::Median(oursWhole);
+    s.counters["vips_whole_ms"] = bench::Median(theirsWhole);
+    s.counters["vips_start_ms"] = bench::Median(start);
+    bench::ReportFigure(s,
+                        {"x_vips", "gamma, filter alone, 6000 × 4000", "kavio (applied, in memory)",
+                         "vips gamma (minus vips copy, .v files)", 1.1},
+                        ratios);
+    bench::ReportFigure(s,
+                        {"x_vips_whole", "gamma, whole command, 6000 × 4000 JPEG read, gamma, JPEG Q90 written",
+                         "kavio (read, gamma, save)", "vips gamma in.jpg out.jpg (minus vips start-up)", 0},
+                        wholeRatios);
 }
-BENCHMARK(BM_GammaAgainstVips)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK(BM_GammaAgainstVips)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
 BENCHMARK(BM_VipsRecomb)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_VipsGamma)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);

@@ -9,10 +9,13 @@
 //
 // The Versus runs time both in every round, one after the other (the order
 // alternating), so that both meet the same load of a shared machine; x_cp is
-// the median of the rounds' ratios (engine over cp -a + syncfs). The
+// the median of the rounds' ratios (engine ÷ cp -a + syncfs), with its spread
+// (_min, _max) and a line after the table. The
 // processor time of each is counted where it is spent: the engine's in this
 // process (the kernel's copy_file_range work included), cp's in the child
 // (RUSAGE_CHILDREN), which the CPU column of the plain cp runs leaves out.
+#include "BenchFigures.h"
+#include "BenchMain.h"
 #include "runtime/FolderItem.h"
 #include "runtime/files/CopyEngine.h"
 #include "runtime/files/CopyProgress.h"
@@ -159,15 +162,11 @@ double CpuMilliseconds(int who) {
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
-double Median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using kavio::bench::Median;
 
 // Both copies in every round (see the file comment); the time reported is
 // the engine's.
-void Versus(benchmark::State& state, const QByteArray& source) {
+void Versus(benchmark::State& state, const QByteArray& source, const char* what) {
     const QByteArray ours = BenchFolder() + "/engine-copy", theirs = BenchFolder() + "/cp-copy";
     std::vector<double> ratios, cpTimes, ourCpu, cpCpu;
     bool cpFirst = false;
@@ -195,7 +194,7 @@ void Versus(benchmark::State& state, const QByteArray& source) {
         state.SetIterationTime(engineMs / 1000.0);
     }
     state.counters["cp_syncfs_ms"] = Median(cpTimes);
-    state.counters["x_cp"] = Median(ratios);
+    kavio::bench::ReportFigure(state, {"x_cp", what, "kavio copy engine", "cp -a + syncfs", 0}, ratios);
     state.counters["cpu_ms"] = Median(ourCpu);
     state.counters["cp_cpu_ms"] = Median(cpCpu);
     FolderItem::FromNativeBytes(ours).DeleteTree();
@@ -234,8 +233,8 @@ void BM_BigFile_Engine(benchmark::State& state) { EngineCopy(state, BigFile()); 
 void BM_BigFile_CpA(benchmark::State& state) { CpCopy(state, BigFile(), false); }
 void BM_BigFile_CpA_Syncfs(benchmark::State& state) { CpCopy(state, BigFile(), true); }
 
-void BM_SmallFiles_Versus(benchmark::State& state) { Versus(state, SmallFiles()); }
-void BM_BigFile_Versus(benchmark::State& state) { Versus(state, BigFile()); }
+void BM_SmallFiles_Versus(benchmark::State& state) { Versus(state, SmallFiles(), "copy of 10,000 small files"); }
+void BM_BigFile_Versus(benchmark::State& state) { Versus(state, BigFile(), "copy of one 2 GB file"); }
 
 BENCHMARK(BM_SmallFiles_Versus)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_BigFile_Versus)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
@@ -248,4 +247,4 @@ BENCHMARK(BM_BigFile_CpA_Syncfs)->Unit(benchmark::kMillisecond)->UseRealTime()->
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return kavio::bench::RunBenchmarks(argc, argv); }

@@ -7,7 +7,8 @@
 // machine): x_bare is the median of the rounds' ratios of wall time
 // (x_bare_load of the listing alone, before the sort), x_bare_cpu of
 // processor time, each with its spread (_min, _max) over at least seven
-// rounds. Also the processor time, the resident
+// rounds, x_bare_goal and x_bare_met (1 when the median meets the goal), and
+// a line for each after the table. Also the processor time, the resident
 // memory after loading (VmRSS) and its peak (VmHWM). Goal: x_bare within
 // 1.3 on two cores (taskset -c 0,1), at 100,000 files and at 1,000,000.
 // With KAVIO_BENCH_MILLION=1 the same runs on 1,000,000 files as well (the
@@ -113,7 +114,15 @@ double BareMilliseconds(const QString& folder) {
 }
 
 using kavio::bench::Median;
-using kavio::bench::ReportRatios;
+using kavio::bench::ReportFigure;
+
+// The goal: listed and sorted within this many times the bare loop.
+constexpr double kGoal = 1.3;
+
+std::string KeyName(kavio::KavioFolderMng::KavioFolderSortKey key) {
+    using Key = kavio::KavioFolderMng::KavioFolderSortKey;
+    return key == Key::Name ? "name" : key == Key::ModfDate ? "date" : key == Key::Size ? "size" : "another key";
+}
 
 using kavio::bench::StatusMegabytes;
 
@@ -184,10 +193,17 @@ void LoadAndSort(benchmark::State& state, kavio::KavioFolderMng::KavioFolderSort
     state.counters["user_ms"] = user / rounds;
     state.counters["bare_user_ms"] = bareUser / rounds;
     state.counters["sort_ms"] = (total - load) / rounds;
-    ReportRatios(state, "x_bare", ratios);
-    ReportRatios(state, "x_bare_load", loadRatios);
-    ReportRatios(state, "x_bare_cpu", cpuRatios);
-    state.counters["x_goal"] = 1.3; // x_bare at most this
+    kavio::bench::Figure figure{"x_bare", "", "kavio", "bare readdir + statx loop", kGoal};
+    const std::string what = "folder of " + std::to_string(files) + " files listed and sorted by " + KeyName(key);
+    figure.what = what + ", wall time";
+    ReportFigure(state, figure, ratios);
+    figure.counter = "x_bare_load";
+    figure.what = what + ", the listing alone, wall time";
+    figure.goalAtMost = 0;
+    ReportFigure(state, figure, loadRatios);
+    figure.counter = "x_bare_cpu";
+    figure.what = what + ", processor time";
+    ReportFigure(state, figure, cpuRatios);
     state.counters["rss_MB"] = rss;
     state.counters["peak_MB"] = StatusMegabytes("VmHWM");
     state.SetItemsProcessed(state.iterations() * files);

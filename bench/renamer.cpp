@@ -9,8 +9,10 @@
 // Goal: the whole job within 1.5 x the C loop (BM_RenamerAgainstCLoop, the
 // two alternated round by round; x_c_loop is the median of the rounds'
 // ratios of wall time, x_c_loop_cpu of processor time, each with its
-// spread (_min, _max), us_per_name the script's cost per name).
+// spread (_min, _max), x_c_loop_met 1 when the goal is met, us_per_name the
+// script's cost per name; a line for each after the table).
 #include "BenchFigures.h"
+#include "BenchMain.h"
 #include "renamer/job/Renamer.h"
 #include "runtime/FolderItem.h"
 
@@ -177,8 +179,14 @@ void BM_RenamerAgainstCLoop(benchmark::State& state) {
         scripts.push_back(script * 1000.0 / kFiles);
     }
     PutBack();
-    kavio::bench::ReportRatios(state, "x_c_loop", ratios);
-    kavio::bench::ReportRatios(state, "x_c_loop_cpu", cpuRatios);
+    kavio::bench::Figure wall{"x_c_loop", "renaming 10,000 files by a script, wall time", "kavio renamer job",
+                              "bare C loop of rename(2)", 1.5};
+    kavio::bench::ReportFigure(state, wall, ratios);
+    kavio::bench::Figure cpu = wall;
+    cpu.counter = "x_c_loop_cpu";
+    cpu.what = "renaming 10,000 files by a script, processor time";
+    cpu.goalAtMost = 0;
+    kavio::bench::ReportFigure(state, cpu, cpuRatios);
     state.counters["us_per_name"] = Median(scripts);
 }
 BENCHMARK(BM_RenamerAgainstCLoop)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
@@ -236,9 +244,5 @@ BENCHMARK(BM_PythonOsRename)->Unit(benchmark::kMillisecond)->Iterations(3)->UseM
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kavio::bench::RunBenchmarks(argc, argv);
 }
