@@ -38,6 +38,10 @@ inline void ReportRatios(benchmark::State& state, const std::string& name, const
 // Fewer rounds than this make no figure worth quoting: the line says so.
 constexpr size_t kFigureRounds = 5;
 
+// A spread whose largest round is more than this many times its smallest
+// says the rounds measured the machine's load more than the work.
+constexpr double kWideSpread = 3.0;
+
 // What a ratio is: `program` ÷ `peer`, both named as a reader of the figure
 // knows them ("kavio", "vips gamma"), measured on `what`. `goalAtMost` is
 // the bench's own goal for the median (0: it has none).
@@ -85,6 +89,9 @@ inline std::string FigureLine(const Figure& f, const std::vector<double>& ratios
     } else {
         line += "; no goal";
     }
+    const double low = *std::min_element(ratios.begin(), ratios.end());
+    if (low <= 0 || *std::max_element(ratios.begin(), ratios.end()) > kWideSpread * low)
+        line += "; the spread is too wide for the median to hold";
     if (ratios.size() < kFigureRounds)
         line += "; only " + std::to_string(ratios.size()) + " rounds, fewer than " + std::to_string(kFigureRounds) +
                 ": not a figure to quote";

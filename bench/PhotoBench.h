@@ -22,6 +22,7 @@
 #include <QtGui/QPainter>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -123,6 +124,27 @@ inline double TimeMs(const QString& program, const QStringList& args) {
     p.start(program, args);
     p.waitForFinished(-1);
     return double(timer.nsecsElapsed()) * 1e-6;
+}
+
+// Processor time (user and system, every thread) in milliseconds: of this
+// process so far (RUSAGE_SELF), or of its children that have ended
+// (RUSAGE_CHILDREN). Less moved by the load of a shared machine than wall
+// time.
+inline double CpuMs(int who) {
+    struct rusage usage {};
+    ::getrusage(who, &usage);
+    const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// A command's wall time and processor time, in milliseconds.
+struct CommandTimes {
+    double wallMs = 0, cpuMs = 0;
+};
+inline CommandTimes TimeCommand(const QString& program, const QStringList& args) {
+    const double cpu0 = CpuMs(RUSAGE_CHILDREN);
+    const double wall = TimeMs(program, args);
+    return {wall, CpuMs(RUSAGE_CHILDREN) - cpu0};
 }
 
 // Times `program op[0] in out op[1...]` minus `program copyOp in out`.

@@ -134,10 +134,10 @@ void BM_VipsGamma(benchmark::State& s) {
 }
 void BM_VipsAffineQuarter(benchmark::State& s) { Vips(s, {QStringLiteral("affine"), QStringLiteral("0.25 0 0 0.25")}); }
 
-// Gamma against `vips gamma` (raising to 1 / exponent), two figures, each
-// round running the two sides one after the other so that both meet the same
-// load of a shared machine, each side the fastest of three tries, the tries
-// of the two interleaved:
+// Gamma against `vips gamma` (raising to 1 / exponent), each round running
+// the two sides one after the other so that both meet the same load of a
+// shared machine, each side the fastest of three tries, the tries of the
+// two interleaved:
 // - x_vips, the filter alone: ours applied to the photo in memory ÷
 //   (`vips gamma photo.v out.v` minus `vips copy photo.v out.v`, the output
 //   in memory, /dev/shm where there is one), so that vips' start-up and its
@@ -146,6 +146,11 @@ void BM_VipsAffineQuarter(benchmark::State& s) { Vips(s, {QStringLiteral("affine
 //   picture is opened, the gamma, and the save as JPEG at quality 90 ÷
 //   `vips gamma photo.jpg out.jpg[Q=90,subsample-mode=on]` (4:2:0 as our
 //   encoder writes it) minus vips' start-up (`vips --version`).
+// The filter alone is a difference of two commands of a few hundred
+// milliseconds each: on a busy machine its wall-time rounds scatter widely
+// (a round whose difference is not positive counts as 0.01 ms). x_vips_cpu
+// and x_vips_whole_cpu are the same figures in processor time (ours: every
+// thread of this process; vips: its process), which the load moves less.
 // The goal (applied gamma within 1.1× vips gamma) is the filter alone's.
 void BM_GammaAgainstVips(benchmark::State& s) {
     if (QStandardPaths::findExecutable(QStringLiteral("vips")).isEmpty()) {
@@ -162,6 +167,7 @@ void BM_GammaAgainstVips(benchmark::State& s) {
     const QTemporaryDir shm(memory + QStringLiteral("/kavio-bench-XXXXXX"));
     const QString in = F().VipsFile(), out = QDir(shm.path()).filePath(QStringLiteral("out.v"));
     const QString exponent = QString::number(1.0 / double(kPower), 'g', 9);
+    const QString vips = QStringLiteral("vips");
     const QStringList gamma{QStringLiteral("gamma"), in, out, QStringLiteral("--exponent"), exponent};
     const QStringList copy{QStringLiteral("copy"), in, out};
     const QStringList gammaJpeg{QStringLiteral("gamma"), jpeg,
@@ -172,49 +178,64 @@ void BM_GammaAgainstVips(benchmark::State& s) {
     KavioGraphicsExporter writer("JPEG");
     writer.Quality = 90;
 
-    const auto filterAlone = [&] {
+    const auto timed = [](const std::function<void()>& work) {
+        const double cpu0 = bench::CpuMs(RUSAGE_SELF);
         QElapsedTimer timer;
         timer.start();
-        benchmark::DoNotOptimize(applier.ExecuteFilter(Picture(), true));
-        return double(timer.nsecsElapsed()) * 1e-6;
+        work();
+        return bench::CommandTimes{double(timer.nsecsElapsed()) * 1e-6, bench::CpuMs(RUSAGE_SELF) - cpu0};
+    };
+    const auto filterAlone = [&] {
+        return timed([&] { benchmark::DoNotOptimize(applier.ExecuteFilter(Picture(), true)); });
     };
     bool saved = true;
     const auto wholeCommand = [&] {
-        QElapsedTimer timer;
-        timer.start();
-        const Picture read = OSLib::OpenAsPicture(FolderItem(jpeg), PictureFileReading::Upright);
-        ZbCIFilterApplier once(read, Gamma());
-        saved = read && writer.SavePicture(oursJpeg, once.ExecuteFilter(Picture(), true)) && saved;
-        return double(timer.nsecsElapsed()) * 1e-6;
+        return timed([&] {
+            const Picture read = OSLib::OpenAsPicture(FolderItem(jpeg), PictureFileReading::Upright);
+            ZbCIFilterApplier once(read, Gamma());
+            saved = read && writer.SavePicture(oursJpeg, once.ExecuteFilter(Picture(), true)) && saved;
+        });
     };
     filterAlone(); // warm-up of both sides
     wholeCommand();
-    bench::TimeMs(QStringLiteral("vips"), gamma);
-    bench::TimeMs(QStringLiteral("vips"), gammaJpeg);
+    bench::TimeMs(vips, gamma);
+    bench::TimeMs(vips, gammaJpeg);
 
+    // The fastest of each, wall and processor time apart.
+    struct Fastest {
+        double wall = 1e30, cpu = 1e30;
+        void Add(const bench::CommandTimes& t) {
+            wall = std::min(wall, t.wallMs);
+            cpu = std::min(cpu, t.cpuMs);
+        }
+    };
+    const auto difference = [](double a, double b) { return std::max(0.01, a - b); };
     constexpr int kTries = 3;
-    std::vector<double> ours, theirs, oursWhole, theirsWhole, start, ratios, wholeRatios;
+    std::vector<double> ours, theirs, oursWhole, theirsWhole, start;
+    std::vector<double> ratios, wholeRatios, cpuRatios, wholeCpuRatios;
     for (auto _ : s) {
-        double o = 1e30, c = 1e30, g = 1e30, ow = 1e30, v = 1e30, gw = 1e30;
+        Fastest o, c, g, ow, v, gw;
         for (int t = 0; t < kTries; ++t) {
-            o = std::min(o, filterAlone());
-            c = std::min(c, bench::TimeMs(QStringLiteral("vips"), copy));
-            g = std::min(g, bench::TimeMs(QStringLiteral("vips"), gamma));
+            o.Add(filterAlone());
+            c.Add(bench::TimeCommand(vips, copy));
+            g.Add(bench::TimeCommand(vips, gamma));
         }
         for (int t = 0; t < kTries; ++t) {
-            ow = std::min(ow, wholeCommand());
-            v = std::min(v, bench::TimeMs(QStringLiteral("vips"), version));
-            gw = std::min(gw, bench::TimeMs(QStringLiteral("vips"), gammaJpeg));
+            ow.Add(wholeCommand());
+            v.Add(bench::TimeCommand(vips, version));
+            gw.Add(bench::TimeCommand(vips, gammaJpeg));
         }
-        const double vips = std::max(0.01, g - c), vipsWhole = std::max(0.01, gw - v);
-        s.SetIterationTime(o * 1e-3);
-        ours.push_back(o);
-        theirs.push_back(vips);
-        oursWhole.push_back(ow);
-        theirsWhole.push_back(vipsWhole);
-        start.push_back(v);
-        ratios.push_back(o / vips);
-        wholeRatios.push_back(ow / vipsWhole);
+        const double peer = difference(g.wall, c.wall), peerWhole = difference(gw.wall, v.wall);
+        s.SetIterationTime(o.wall * 1e-3);
+        ours.push_back(o.wall);
+        theirs.push_back(peer);
+        oursWhole.push_back(ow.wall);
+        theirsWhole.push_back(peerWhole);
+        start.push_back(v.wall);
+        ratios.push_back(o.wall / peer);
+        wholeRatios.push_back(ow.wall / peerWhole);
+        cpuRatios.push_back(o.cpu / difference(g.cpu, c.cpu));
+        wholeCpuRatios.push_back(ow.cpu / difference(gw.cpu, v.cpu));
     }
     if (!saved) s.SkipWithError("our whole command failed to read or write its file");
     s.counters["ours_ms"] = bench::Median(ours);
@@ -222,14 +243,19 @@ void BM_GammaAgainstVips(benchmark::State& s) {
     s.counters["ours_whole_ms"] = bench::Median(oursWhole);
     s.counters["vips_whole_ms"] = bench::Median(theirsWhole);
     s.counters["vips_start_ms"] = bench::Median(start);
-    bench::ReportFigure(s,
-                        {"x_vips", "gamma, filter alone, 6000 × 4000", "kavio (applied, in memory)",
-                         "vips gamma (minus vips copy, .v files)", 1.1},
-                        ratios);
-    bench::ReportFigure(s,
-                        {"x_vips_whole", "gamma, whole command, 6000 × 4000 JPEG read, gamma, JPEG Q90 written",
-                         "kavio (read, gamma, save)", "vips gamma in.jpg out.jpg (minus vips start-up)", 0},
-                        wholeRatios);
+    bench::Figure alone{"x_vips", "gamma, filter alone, 6000 × 4000, wall time", "kavio (applied, in memory)",
+                        "vips gamma (minus vips copy, .v files)", 1.1};
+    bench::ReportFigure(s, alone, ratios);
+    alone.counter = "x_vips_cpu";
+    alone.what = "gamma, filter alone, 6000 × 4000, processor time";
+    alone.goalAtMost = 0;
+    bench::ReportFigure(s, alone, cpuRatios);
+    bench::Figure whole{"x_vips_whole", "gamma, whole command (6000 × 4000 JPEG read, gamma, JPEG Q90 written), wall time",
+                        "kavio (read, gamma, save)", "vips gamma in.jpg out.jpg (minus vips start-up)", 0};
+    bench::ReportFigure(s, whole, wholeRatios);
+    whole.counter = "x_vips_whole_cpu";
+    whole.what = "gamma, whole command (6000 × 4000 JPEG read, gamma, JPEG Q90 written), processor time";
+    bench::ReportFigure(s, whole, wholeCpuRatios);
 }
 BENCHMARK(BM_GammaAgainstVips)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
