@@ -10,6 +10,7 @@
 #include "platform/desktop/ThumbnailCache.h"
 #include "platform/desktop/ThumbnailService.h"
 #include "platform/imaging/ImageMetadata.h"
+#include "platform/imaging/PageCount.h"
 #include "runtime/RuntimeException.h"
 #include "tasks/Task.h"
 #include "tasks/TaskMng.h"
@@ -112,7 +113,9 @@ EditablePictureRef PictureViewerStatus::ReadImg(const PictureCopyRequest& reques
     const FileIdentity asRead = FileIdentity::Of(item);
     const Picture picture = File->Exists() ? PictureViewerMng::OpenPicture(item, reading, request, copy) : nullptr;
     auto made = std::make_shared<EditablePicture>(PictureViewerSettings::MaxUndoCount(), picture, item, reading);
-    if (picture) made->NoteRead(asRead, KeepMetadataOf(item, asRead));
+    // How many pages the file holds: a Save over it asks before the others
+    // are lost.
+    if (picture) made->NoteRead(asRead, KeepMetadataOf(item, asRead), imaging::PageCount(item));
     std::lock_guard lock(imgMutex_);
     img_ = made;
     return img_;

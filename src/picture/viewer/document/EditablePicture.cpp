@@ -328,10 +328,22 @@ FolderItem EditablePicture::SaveNow(const Writer& write) {
     return written;
 }
 
-void EditablePicture::NoteRead(const FileIdentity& asRead, std::shared_ptr<const KeptPictureMetadata> kept) {
+void EditablePicture::NoteRead(const FileIdentity& asRead, std::shared_ptr<const KeptPictureMetadata> kept,
+                               int pages) {
     onDisk_->Set(asRead);
     std::lock_guard lock(mutex_);
     kept_ = std::move(kept);
+    pagesOnDisk_ = pages;
+}
+
+int EditablePicture::PagesOnDisk() const {
+    std::lock_guard lock(mutex_);
+    return pagesOnDisk_;
+}
+
+void EditablePicture::NoteSavedOnePage() {
+    std::lock_guard lock(mutex_);
+    pagesOnDisk_ = 1;
 }
 
 PictureSource EditablePicture::SourceFor(const FolderItem& file) const {
