@@ -45,8 +45,11 @@ void RegisterFileClass() {
 // A picture of the tab's own with the same pixels and resolution.
 Picture OwnCopy(const Picture& picture) {
     if (!picture) return nullptr;
-    return PictureObject::FromImage(picture->Image().copy(), picture->HorizontalResolution(),
-                                    picture->VerticalResolution(), picture->Depth(), picture->HasAlphaChannel());
+    Picture copy = PictureObject::FromImage(picture->Image().copy(), picture->HorizontalResolution(),
+                                            picture->VerticalResolution(), picture->Depth(),
+                                            picture->HasAlphaChannel());
+    if (copy) copy->SetDeepImage(picture->DeepImage());
+    return copy;
 }
 
 // The stored value, which must be there (KeyNotFoundException otherwise).

@@ -101,9 +101,11 @@ void EditablePicture::Stack(const LockOwner& owner) {
         std::lock_guard io(current->io);
         current->changed.store(true);
         picture = current->pic.Picture(true);
-        if (picture)
+        if (picture) {
             copy = PictureObject::FromImage(picture->Image(), picture->HorizontalResolution(),
                                             picture->VerticalResolution(), picture->Depth(), picture->HasAlphaChannel());
+            if (copy) copy->SetDeepImage(picture->DeepImage());
+        }
     }
     if (!picture) return;
     const auto fresh = std::make_shared<Step>(picture, FolderItem());
