@@ -47,7 +47,8 @@ TEST(ImageEncoderAlpha, KeptWhereTheFormatHoldsItDrawnOverWhiteElsewhere) {
     const struct {
         const char* format;
         bool alpha;
-    } cases[] = {{"png", true}, {"tiff", true}, {"jpeg", false}, {"bmp", false}};
+        int tolerance; // JPEG is lossy
+    } cases[] = {{"png", true, 0}, {"tiff", true, 0}, {"jpeg", false, 40}, {"bmp", false, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.format);
         const QString path = dir.filePath(QStringLiteral("out.") + QLatin1String(c.format));
@@ -62,7 +63,7 @@ TEST(ImageEncoderAlpha, KeptWhereTheFormatHoldsItDrawnOverWhiteElsewhere) {
             EXPECT_EQ(half.alpha(), 128);
         } else {
             EXPECT_GT(clear.lightness(), 240) << "white, not black";
-            EXPECT_NEAR(half.red(), 127, 12) << "half black over white is grey";
+            EXPECT_NEAR(half.red(), 127, c.tolerance) << "half black over white is grey";
         }
     }
 }

@@ -109,6 +109,8 @@ public:
         OfiFixture::TearDown();
     }
 
+    // The answer to the batch edit's question: overwrite, no copy.
+    void AnswerOverwrite() { Answer(MessageButton::Alternate); }
     // A folder holding the picture as pic.png (or the bytes as `name`),
     // shown in a folder window with it selected.
     ViewerInterfaceRef Setup(const QString& where, const QImage& pixels, const QString& name = "pic.png",
@@ -173,7 +175,7 @@ Write SaveAs(const char* name) {
 }
 
 FolderItem BatchTurnRight(KeptPixelsTest& t, const ViewerInterfaceRef& viewer) {
-    t.Answer(MessageButton::Alternate); // overwrite, no copy
+    t.AnswerOverwrite();
     EXPECT_TRUE(OFI::ViewerOFI_PostPicEditTask(viewer, std::make_shared<TPicEditTurn>(nullptr, true), false));
     t.Drain();
     return t.pic;
