@@ -40,12 +40,40 @@ PictureObject::PictureObject(QImage image, double hRes, double vRes, int depth, 
 
 void PictureObject::SetHorizontalResolution(double dpi) {
     hRes_ = dpi;
-    if (Representable(dpi)) image_.setDotsPerMeterX(DotsPerMetre(dpi));
+    if (!Representable(dpi)) return;
+    // A new resolution leaves the pixels as they are: deep ones stay valid.
+    const bool deep = !DeepImage().isNull();
+    image_.setDotsPerMeterX(DotsPerMetre(dpi));
+    if (deep) deepKey_ = image_.cacheKey();
 }
 
 void PictureObject::SetVerticalResolution(double dpi) {
     vRes_ = dpi;
-    if (Representable(dpi)) image_.setDotsPerMeterY(DotsPerMetre(dpi));
+    if (!Representable(dpi)) return;
+    const bool deep = !DeepImage().isNull();
+    image_.setDotsPerMeterY(DotsPerMetre(dpi));
+    if (deep) deepKey_ = image_.cacheKey();
+}
+
+QImage PictureObject::DeepImage() const {
+    // Any change of image_ (its bits, a painter, a new image) changes its
+    // cache key.
+    if (deep_.isNull() || image_.cacheKey() != deepKey_ || deep_.size() != image_.size()) return QImage();
+    return deep_;
+}
+
+void PictureObject::SetDeepImage(QImage deep) {
+    if (!deep.isNull() && (deep.size() != image_.size() || deep.depth() != 64)) deep = QImage();
+    deep_ = std::move(deep);
+    deepKey_ = image_.cacheKey();
+}
+
+QImage PictureObject::DeepImageWithResolution() const {
+    QImage out = DeepImage();
+    if (out.isNull()) return out;
+    if (Representable(hRes_)) out.setDotsPerMeterX(DotsPerMetre(hRes_));
+    if (Representable(vRes_)) out.setDotsPerMeterY(DotsPerMetre(vRes_));
+    return out;
 }
 
 Picture PictureObject::Create(int64_t width, int64_t height, int depth) {

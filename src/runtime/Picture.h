@@ -56,6 +56,19 @@ public:
     // encoder (a copy is made only when Image() was replaced since).
     QImage ImageWithResolution() const;
 
+    // The same pixels at 16 bits a channel (Format_RGBX64, RGBA64 or
+    // RGBA64_Premultiplied), held beside Image() for a picture read from a
+    // 16-bit file to be written again, and carried by the edits that move
+    // pixels without changing them (quarter turns, reflections, crops).
+    // Null when there is none, or once Image() was changed or replaced
+    // since it was set: the deep pixels then no longer show the picture.
+    QImage DeepImage() const;
+    // Sets the deep pixels for the image as it is now (null: none). The
+    // size must be the picture's.
+    void SetDeepImage(QImage deep);
+    // DeepImage() carrying the resolution, null when there is none.
+    QImage DeepImageWithResolution() const;
+
     PictureObject(QImage image, double hRes, double vRes, int depth, bool hasAlpha);
 
 private:
@@ -64,6 +77,8 @@ private:
     double vRes_ = 72.0;
     int depth_ = 32;
     bool hasAlpha_ = false;
+    QImage deep_;
+    qint64 deepKey_ = 0; // image_'s cache key when deep_ was set
 };
 
 } // namespace kavio

@@ -1,3 +1,5 @@
+#include "core/errors/ModMessage.h"
+#include "messages/MC.h"
 #include "picture/edit/KavioImgSaveMng.h"
 #include "viewers/PictureViewerMng.h"
 #include "viewers/PictureViewerSaveFailed.h"
@@ -28,6 +30,22 @@ FolderItem DialogFolderFor(const FolderItem& file) {
     return folder;
 }
 
+enum class PagesAnswer { SaveAs, Overwrite, Cancel };
+
+// The file holds more pages than the picture (a multi-page TIFF): a save
+// over it keeps the first only. Save As is the default: it loses nothing.
+PagesAnswer AskPagesLost(const FolderItem& file, int pages) {
+    switch (ModMessage::Msg_ShowMessage_3_Button(
+        MC::FillMsg(MC::Msg_SaveImg_PagesLost_q(), file.DisplayName(), QString::number(pages)),
+        MC::Msg_SaveImg_PagesLostDet(), MC::SaveAs_r(), MC::Cancel(), MC::OverWrite(), 2)) {
+    case MessageButton::Action: return PagesAnswer::SaveAs;
+    case MessageButton::Alternate: return PagesAnswer::Overwrite;
+    case MessageButton::Cancel:
+    case MessageButton::None: break;
+    }
+    return PagesAnswer::Cancel;
+}
+
 } // namespace
 
 bool SavePicture(const PictureViewerStatusRef& status, bool fallBackToSaveAs, SaveEnded ended) {
@@ -41,9 +59,18 @@ bool SavePicture(const PictureViewerStatusRef& status, bool fallBackToSaveAs, Sa
     if (!status->File->Exists()) return fallBackToSaveAs && SavePictureAs(status, std::move(ended));
     const std::weak_ptr<PictureViewerStatus> tab = status;
     const FolderItem target = status->File->GetFolderItem();
+    // The other pages of the file would be lost: asked first.
+    if (const int pages = img->PagesOnDisk(); pages > 1) {
+        switch (AskPagesLost(target, pages)) {
+        case PagesAnswer::SaveAs: return SavePictureAs(status, std::move(ended));
+        case PagesAnswer::Cancel: return false;
+        case PagesAnswer::Overwrite: break;
+        }
+    }
     // Written elsewhere (the save asked for another place): that file is
-    // the tab's from now on.
-    auto saved = [tab, target](const FolderItem& written) {
+    // the tab's from now on. Either file holds one page now.
+    auto saved = [tab, target, weakImg = std::weak_ptr<EditablePicture>(img)](const FolderItem& written) {
+        if (const EditablePictureRef edited = weakImg.lock()) edited->NoteSavedOnePage();
         const PictureViewerStatusRef me = tab.lock();
         if (me && written != target) me->File = KavioFile::New(written);
     };
@@ -65,6 +92,7 @@ bool SavePictureAs(const PictureViewerStatusRef& status, SaveEnded ended) {
         return KavioImgSaveMng::SavePictureAs(picture, DialogFolderFor(file), file.NameBytes(), img->SourceFor(file));
     });
     if (written.IsNull()) return false;
+    img->NoteSavedOnePage();
     status->File = KavioFile::New(written);
     if (ended) ended(written);
     return true;

@@ -55,7 +55,7 @@ TEST(MC, EnglishTableReplacesDefaultsAndMissingKeysFallBack) {
 
 TEST(MC, CatalogueFollowsItsNamingConventions) {
     const auto& entries = MC::Entries();
-    EXPECT_EQ(entries.size(), 766u); // 506 texts, the singular of two counts, a count of bytes and its singular,
+    EXPECT_EQ(entries.size(), 768u); // 506 texts, the singular of two counts, a count of bytes and its singular,
                                      // the note of a report on its way, the names of the eight file labels, the full-disk text,
                                      // the picture types a save can write, the conversion's unwritten copies,
                                      // a script stopped by its time budget, a source a move left behind,
@@ -65,6 +65,7 @@ TEST(MC, CatalogueFollowsItsNamingConventions) {
                                      // (and its button), the conversion options' note, a refused gallery folder,
                                      // why a picture was not saved (a read-only disk, a reason of the
                                      // system's, a format not written, a file changed on disk) and Save As,
+                                     // Save's question before a file's other pages are lost (and its detail),
                                      // the Stop button of a script's
                                      // boxes and its window's close question, the welcome's note without a
                                      // report server, the plug-in element editor's quit question; and 205 texts once

@@ -218,7 +218,7 @@ Picture KavioGraphicsExporter::Resize(const Picture& picture) const {
     const int64_t nh = std::max<int64_t>(1, int64_t(std::trunc(double(h) * s)));
     Picture out;
     try {
-        out = imaging::NewPicture(nw, nh, 32, 1, 1);
+        out = imaging::NewPictureLike(picture, nw, nh);
     } catch (const ErrMng::KavioException&) {
         return nullptr;
     }
@@ -243,7 +243,10 @@ bool KavioGraphicsExporter::Write(const Picture& picture, const std::function<bo
     if (Quality != -1 && (Quality < 0 || Quality > 100)) {
         error = QStringLiteral("quality %1 is out of range (0 to 100, or -1 for the default)").arg(Quality);
     } else {
-        ok = write(p->ImageWithResolution(), qtFormat, &error);
+        // Pixels of 16 bits a channel are written as they are where the
+        // format holds them (PNG, TIFF); a picture scaled down has none.
+        const QImage deep = qtFormat == "png" || qtFormat == "tiff" ? p->DeepImageWithResolution() : QImage();
+        ok = write(deep.isNull() ? p->ImageWithResolution() : deep, qtFormat, &error);
     }
     if (!ok) {
         ErrMng::LogError(QStringLiteral("KavioGraphicsExporter.SavePicture"),

@@ -67,8 +67,9 @@ kavio::Picture CPicture::Picture(bool readOnly) {
     const double t0 = Clock::Microseconds();
     if (sourcePicture_) return sourcePicture_;
     if (tempFile_ && tempFile_->Exists()) {
-        // Our own snapshot: read back exactly as written, transparency kept.
-        sourcePicture_ = OSLib::OpenAsPictureAsStored(tempFile_->Item());
+        // Our own snapshot: read back exactly as written, transparency and
+        // a depth of 16 bits a channel kept.
+        sourcePicture_ = OSLib::OpenAsPicture(tempFile_->Item(), PictureFileReading::AsStored);
         LogMng::AddToLog(kSender, QStringLiteral("Load: from tempfile=") + tempFile_->Name() + Elapsed(t0));
     }
     if (!sourcePicture_ && !sourceFile_.IsNull() && sourceFile_.Exists()) sourcePicture_ = LoadFromSource(t0);
@@ -110,7 +111,10 @@ void CPicture::PrWriteTempFile(const QString& operation) {
     sourcePicture_->SetHorizontalResolution(72);
     sourcePicture_->SetVerticalResolution(72);
     QString error;
-    if (!imaging::WriteImageFile(sourcePicture_->ImageWithResolution(), tempFile_->NativePath(), "png", 100, &error)) {
+    // Pixels of 16 bits a channel go to the swap file at their depth.
+    const QImage deep = sourcePicture_->DeepImageWithResolution();
+    if (!imaging::WriteImageFile(deep.isNull() ? sourcePicture_->ImageWithResolution() : deep,
+                                 tempFile_->NativePath(), "png", 100, &error)) {
         throw IOException(QStringLiteral("CPicture.") + operation + QStringLiteral(": ") + tempFile_->NativePath() +
                           QStringLiteral(": ") + error);
     }

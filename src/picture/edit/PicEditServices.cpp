@@ -5,6 +5,7 @@
 #include "core/threads/MainThreadCallbackExecutor.h"
 #include "messages/MC.h"
 #include "picture/edit/MPicMng.h"
+#include "platform/imaging/PictureFactory.h"
 #include "platform/imaging/PixelPool.h"
 
 #include <QtGui/QPainter>
@@ -96,6 +97,7 @@ Picture CopyPicture(const Picture& source, bool) {
             for (int y = a; y < b; ++y)
                 std::memcpy(dst + y * to.bytesPerLine(), src + y * from.bytesPerLine(), size_t(rowBytes));
         });
+        copy->SetDeepImage(source->DeepImage());
         return copy;
     });
 }
@@ -105,7 +107,7 @@ Picture TurnPictureWithRadian(const Picture& source, double radians, bool enlarg
     if (!source) return nullptr;
     return Guarded(MC::Act_TurnImg(), [&]() -> Picture {
         const TurnGeometry g = TurnGeometryFor(source->Width(), source->Height(), radians, enlarge);
-        Picture result = MPicMng::NewMPicture(g.ResultWidth(), g.ResultHeight(), 32, 1, 1);
+        Picture result = imaging::NewPictureLike(source, g.ResultWidth(), g.ResultHeight());
         if (!TurnRows(source->Image(), result->Image(), g, background, CancelGate(cancel)) || Cancelled(cancel))
             return nullptr;
         return result;

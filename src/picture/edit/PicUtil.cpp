@@ -1,6 +1,7 @@
 #include "picture/edit/PicUtil.h"
 
 #include "picture/edit/MPicMng.h"
+#include "platform/imaging/PictureFactory.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QRegion>
@@ -36,8 +37,8 @@ int64_t Scaled(int side, double ratio, int64_t longSide) {
 Picture PicUtil_ResizePictureWithLongSide(const Picture& picture, int64_t longSide) {
     if (!picture) return nullptr;
     const double ratio = double(longSide) / double(std::max(picture->Width(), picture->Height()));
-    Picture result = MPicMng::NewMPicture(Scaled(picture->Width(), ratio, longSide),
-                                          Scaled(picture->Height(), ratio, longSide), 32, 1, 1);
+    Picture result = imaging::NewPictureLike(picture, Scaled(picture->Width(), ratio, longSide),
+                                             Scaled(picture->Height(), ratio, longSide));
     DrawScaled(result->Image(), picture->Image(), result->Image().rect());
     return result;
 }
@@ -45,7 +46,7 @@ Picture PicUtil_ResizePictureWithLongSide(const Picture& picture, int64_t longSi
 Picture PicUtil_ResizePicture(const Picture& source, int64_t width, int64_t height, bool keepAspect,
                               float maxScale) {
     if (!source) return nullptr;
-    Picture result = MPicMng::NewMPicture(width, height, 32, 1, 1);
+    Picture result = imaging::NewPictureLike(source, width, height);
     QImage& image = result->Image();
     if (!keepAspect) {
         DrawScaled(image, source->Image(), image.rect());

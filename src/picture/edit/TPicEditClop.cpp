@@ -4,6 +4,7 @@
 #include "messages/MC.h"
 #include "picture/edit/MPicMng.h"
 #include "picture/edit/PicEditClasses.h"
+#include "platform/imaging/PictureFactory.h"
 #include "platform/imaging/PixelPool.h"
 
 #include <algorithm>
@@ -25,7 +26,7 @@ Picture TPicEditClop::RunPictureTask(const Picture& picture) {
     if (!picture) return nullptr;
     const Coordinates::sRect r = ParamSel();
     if (r.w < 1 || r.h < 1) return nullptr;
-    Picture result = MPicMng::NewMPicture(r.w, r.h, 32, 1, 1);
+    Picture result = imaging::NewPictureLike(picture, r.w, r.h);
     // Only the part of the rectangle inside the input is copied (r.w and r.h
     // are small now: the factory took them, so the sums cannot overflow).
     const int64_t w = picture->Width(), h = picture->Height();
@@ -45,6 +46,11 @@ Picture TPicEditClop::RunPictureTask(const Picture& picture) {
             std::memcpy(dst + (y - r.y) * outBpl + (x0 - r.x) * 4, src + y * inBpl + x0 * 4, bytes);
         }
     });
+    // Pixels of 16 bits a channel are cut the same way when the rectangle
+    // lies inside the picture.
+    if (const QImage deep = picture->DeepImage(); !deep.isNull() && x0 == r.x && y0 == r.y && x1 == r.x + r.w &&
+                                                  y1 == r.y + r.h)
+        result->SetDeepImage(deep.copy(int(r.x), int(r.y), int(r.w), int(r.h)));
     return result;
 }
 

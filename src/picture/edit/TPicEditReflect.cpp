@@ -25,6 +25,9 @@ Picture TPicEditReflect::RunPictureTask(const Picture& picture) {
     if (!ParamH() && !ParamV()) return PicEditServices::CopyPicture(source, false);
     Picture result = Reflect(source);
     if (!result) return nullptr;
+    // Pixels of 16 bits a channel turn the same way: ParamH turns the rows
+    // upside down, ParamV mirrors them left to right.
+    if (const QImage deep = source->DeepImage(); !deep.isNull()) result->SetDeepImage(deep.mirrored(ParamV(), ParamH()));
     ReportFinished();
     paramImg_.Forget();
     return result;
@@ -37,7 +40,7 @@ Picture TPicEditReflect::Reflect(const Picture& source) {
     const int64_t total = int64_t(w) * h * (flipH && flipV ? 2 : 1);
     SetTaskInfo(MC::Running_r());
     // Every pixel is written below: no clearing pass first.
-    Picture result = imaging::NewPictureToFill(w, h);
+    Picture result = imaging::NewPictureToFill(w, h, source->HasAlphaChannel());
     if (!result) {
         SetErrorCode(ErrorNoResult);
         return nullptr;

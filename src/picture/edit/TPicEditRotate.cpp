@@ -6,6 +6,7 @@
 #include "picture/edit/PicEditClasses.h"
 #include "picture/edit/PicEditDialogs.h"
 #include "picture/edit/PicEditServices.h"
+#include "platform/imaging/PictureFactory.h"
 
 #include <QtCore/QScopeGuard>
 
@@ -57,7 +58,7 @@ Picture TPicEditRotate::RunPictureTask(const Picture& picture) {
     const Params p = Settings();
     const auto geometry = PicEditServices::TurnGeometryFor(
         source->Width(), source->Height(), PicEditServices::ChangeAngleToRadian(p.angle), p.resizeCanvas);
-    Picture result = MPicMng::NewMPicture(geometry.ResultWidth(), geometry.ResultHeight(), 32, 1, 1);
+    Picture result = imaging::NewPictureLike(source, geometry.ResultWidth(), geometry.ResultHeight());
     if (!result) {
         SetErrorCode(ErrorNoResult);
         return nullptr;

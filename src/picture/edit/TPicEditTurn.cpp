@@ -7,6 +7,7 @@
 #include "platform/imaging/PictureFactory.h"
 #include "platform/imaging/PixelPool.h"
 
+#include <QtGui/QTransform>
 #include <algorithm>
 
 namespace kavio {
@@ -34,6 +35,9 @@ Picture TPicEditTurn::RunPictureTask(const Picture& picture) {
     }
     Picture result = Turn(source);
     if (!result) return nullptr;
+    // Pixels of 16 bits a channel turn the same way.
+    if (const QImage deep = source->DeepImage(); !deep.isNull())
+        result->SetDeepImage(deep.transformed(QTransform().rotate(ParamDirection() == CounterClockwise ? 270 : 90)));
     ReportFinished();
     paramImg_.Forget();
     return result;
@@ -43,7 +47,7 @@ Picture TPicEditTurn::Turn(const Picture& source) {
     SetTaskInfo(MC::Prepareing_r());
     const int w = source->Width(), h = source->Height();
     // Every pixel is written below: no clearing pass first.
-    Picture result = imaging::NewPictureToFill(h, w);
+    Picture result = imaging::NewPictureToFill(h, w, source->HasAlphaChannel());
     if (!result) {
         SetErrorCode(ErrorNoResult);
         return nullptr;

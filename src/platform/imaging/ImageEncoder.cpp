@@ -11,6 +11,7 @@
 #include <QtCore/QRandomGenerator>
 #include <QtGui/QColorSpace>
 #include <QtGui/QImageWriter>
+#include <QtGui/QPainter>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -43,13 +44,36 @@ bool IsOpaque32(const QImage& image) {
     return true;
 }
 
+// Whether the Qt format stores an alpha channel.
+bool HoldsAlpha(const QByteArray& qtFormat) {
+    const QByteArray f = qtFormat.toLower();
+    return f == "png" || f == "tiff" || f == "tif" || f == "webp";
+}
+
+// The picture drawn over white, for a format that has no alpha channel (an
+// encoder would otherwise drop the alpha of premultiplied pixels and leave
+// the transparent parts black).
+QImage OverWhite(const QImage& image) {
+    QImage out(image.size(), QImage::Format_RGB32);
+    if (out.isNull()) return out;
+    out.fill(Qt::white);
+    {
+        QPainter painter(&out);
+        painter.drawImage(0, 0, image);
+    }
+    out.setDotsPerMeterX(image.dotsPerMeterX());
+    out.setDotsPerMeterY(image.dotsPerMeterY());
+    out.setColorSpace(image.colorSpace());
+    for (const QString& key : image.textKeys()) out.setText(key, image.text(key));
+    return out;
+}
+
 // The picture as the encoder gets it, over the same bytes. An opaque picture
 // goes as RGB32: no alpha channel is written and no pass takes the
 // premultiplication off (a PNG of a photo is a quarter smaller and written
 // in half the time). A picture without a colour space of its own takes
 // `space` (its source's), which the encoders embed.
-QImage EncoderView(const QImage& image, const QColorSpace& space) {
-    const bool opaque = IsOpaque32(image);
+QImage EncoderView(const QImage& image, const QColorSpace& space, bool opaque) {
     const bool respace = space.isValid() && !image.colorSpace().isValid() && image.colorCount() == 0;
     if (!opaque && !respace) return image;
     QImage view(image.constBits(), image.width(), image.height(), image.bytesPerLine(),
@@ -64,7 +88,17 @@ QImage EncoderView(const QImage& image, const QColorSpace& space) {
 // Qt's encoders.
 bool Encode(const QImage& image, QIODevice* device, const QByteArray& qtFormat, int quality, QString* error,
             const QColorSpace& space = QColorSpace()) {
-    const QImage view = EncoderView(image, space); // `image` outlives the view, which reads its bytes
+    const bool opaque = IsOpaque32(image);
+    // Transparency is written where the format holds it, and drawn over
+    // white where it does not.
+    QImage flat;
+    if (!opaque && image.hasAlphaChannel() && !HoldsAlpha(qtFormat)) {
+        flat = OverWhite(image);
+        if (flat.isNull()) return Fail(error, QStringLiteral("not enough memory to write the picture"));
+    }
+    const QImage& from = flat.isNull() ? image : flat;
+    // `from` outlives the view, which reads its bytes.
+    const QImage view = EncoderView(from, space, opaque || !flat.isNull());
     if (qtFormat.compare("png", Qt::CaseInsensitive) == 0 && PngEncoderTakes(view.format()))
         return EncodePng(view, device, quality, error);
     QImageWriter writer(device, qtFormat.toLower());

@@ -215,10 +215,14 @@ QImage UprightPixels(QImage image, int orientation, bool flatten) {
 }
 
 // Decodes, turns upright and makes the picture; shared by the readers. The
-// runtime's reader (asStored) leaves the orientation and the transparency.
+// runtime's reader (asStored) leaves the orientation. Transparency is kept
+// (the picture then has an alpha channel) unless `overWhite`: the readers of
+// pictures only shown draw it over white. With `keepDeep`, the pixels of a
+// 16-bit file are kept at their depth beside the picture's (DeepImage).
 // With a copy asked for, also the copy (see OpenAsPictureWithCopy).
 Picture OpenUpright(const FolderItem& file, QSize maxSize, QString* whyNot, bool asStored = false,
-                    const PictureCopyRequest* request = nullptr, Picture* copy = nullptr) {
+                    const PictureCopyRequest* request = nullptr, Picture* copy = nullptr, bool overWhite = false,
+                    bool keepDeep = false) {
     if (whyNot) whyNot->clear();
     if (file.IsNull() || !file.Exists()) return nullptr;
     const int orientation = asStored ? 1 : imaging::ReadOrientation(file);
@@ -252,7 +256,11 @@ Picture OpenUpright(const FolderItem& file, QSize maxSize, QString* whyNot, bool
         return nullptr;
     }
     const bool alpha = decoded.decoded.image.hasAlphaChannel();
-    const bool flatten = alpha && !asStored;
+    const bool flatten = alpha && overWhite;
+    // 16 bits a channel, kept for a write that can hold them.
+    QImage deep;
+    if (keepDeep && !overWhite && decoded.decoded.image.depth() == 64 && !decoded.decoded.image.isGrayscale())
+        deep = imaging::ApplyOrientation(decoded.decoded.image, orientation);
     QImage upright = UprightPixels(std::move(decoded.decoded.image), orientation, flatten);
     if (upright.isNull()) RaiseTooLarge(imaging::OrientedSize(decoded.decoded.storedSize, orientation));
     if (copy) {
@@ -266,10 +274,12 @@ Picture OpenUpright(const FolderItem& file, QSize maxSize, QString* whyNot, bool
                 reduced = imaging::AreaReduce(upright, size);
         }
         *copy = reduced.isNull() ? nullptr
-                                 : PictureObject::FromImage(std::move(reduced), 72.0, 72.0, 32, alpha && asStored);
+                                 : PictureObject::FromImage(std::move(reduced), 72.0, 72.0, 32, alpha && !flatten);
     }
     // Moved: a second holder would make the resolution's setting copy it.
-    return PictureObject::FromImage(std::move(upright), 72.0, 72.0, 32, alpha && asStored);
+    Picture picture = PictureObject::FromImage(std::move(upright), 72.0, 72.0, 32, alpha && !flatten);
+    if (picture && !deep.isNull()) picture->SetDeepImage(std::move(deep));
+    return picture;
 }
 
 // A path given as text: its bytes as Qt makes them.
@@ -280,10 +290,12 @@ FolderItem TextPath(const QString& path) {
 } // namespace
 
 Picture OpenAsPictureByCoreGraphics(const QString& path, QString* whyNot) {
-    return OpenUpright(TextPath(path), {}, whyNot);
+    return OpenUpright(TextPath(path), {}, whyNot, false, nullptr, nullptr, true);
 }
 
-Picture OpenAsPictureByCoreGraphics(const FolderItem& file, QString* whyNot) { return OpenUpright(file, {}, whyNot); }
+Picture OpenAsPictureByCoreGraphics(const FolderItem& file, QString* whyNot) {
+    return OpenUpright(file, {}, whyNot, false, nullptr, nullptr, true);
+}
 
 Picture OpenAsPictureAsStored(const QString& path, QString* whyNot) {
     return OpenUpright(TextPath(path), {}, whyNot, true);
@@ -292,13 +304,13 @@ Picture OpenAsPictureAsStored(const QString& path, QString* whyNot) {
 Picture OpenAsPictureAsStored(const FolderItem& file, QString* whyNot) { return OpenUpright(file, {}, whyNot, true); }
 
 Picture OpenAsPicture(const FolderItem& file, PictureFileReading reading, QString* whyNot) {
-    return OpenUpright(file, {}, whyNot, reading == PictureFileReading::AsStored);
+    return OpenUpright(file, {}, whyNot, reading == PictureFileReading::AsStored, nullptr, nullptr, false, true);
 }
 
 Picture OpenAsPictureWithCopy(const FolderItem& file, PictureFileReading reading, const PictureCopyRequest& request,
                               Picture* copy, QString* whyNot) {
     if (copy) *copy = nullptr;
-    return OpenUpright(file, {}, whyNot, reading == PictureFileReading::AsStored, &request, copy);
+    return OpenUpright(file, {}, whyNot, reading == PictureFileReading::AsStored, &request, copy, false, true);
 }
 
 Picture OpenAsPictureByQuickLook(const QString& path) {
@@ -312,7 +324,7 @@ Picture OpenAsPictureByQuickLook(const QString& path) {
         };
         const QSize size(side("PixelWidth"), side("PixelHeight"));
         if (!size.isValid() || size.isEmpty()) return nullptr;
-        return OpenUpright(TextPath(path), size, nullptr);
+        return OpenUpright(TextPath(path), size, nullptr, false, nullptr, nullptr, true);
     } catch (...) {
         return nullptr;
     }

@@ -90,7 +90,13 @@ Picture OpenAsPictureByCoreGraphics(const FolderItem& file, QString* whyNot = nu
 Picture OpenAsPictureAsStored(const QString& path, QString* whyNot = nullptr);
 Picture OpenAsPictureAsStored(const FolderItem& file, QString* whyNot = nullptr);
 
-// The file read by one of the two readers above.
+// The file read as a picture that may be written again (the picture viewer,
+// the picture-edit and conversion tasks): turned upright as the first reader
+// does, or as stored as the second does, but with its transparency kept in
+// either case; the picture then has an alpha channel, and it is drawn over
+// white only where it is shown or written to a format without alpha. The
+// pixels of a 16-bit colour file are also kept at their depth
+// (PictureObject::DeepImage), for a write to a format that holds them.
 Picture OpenAsPicture(const FolderItem& file, PictureFileReading reading, QString* whyNot = nullptr);
 // The same picture, and in `copy` the picture reduced by area to the size
 // the request answers for the picture's (upright) size, made from the same

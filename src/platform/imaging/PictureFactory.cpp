@@ -26,7 +26,7 @@ Picture NewPicture(int64_t width, int64_t height, int64_t depth, int64_t hScale,
     return picture;
 }
 
-Picture NewPictureToFill(int64_t width, int64_t height) {
+Picture NewPictureToFill(int64_t width, int64_t height, bool hasAlpha) {
     const auto refuse = [&] {
         return ErrMng::KavioException(QStringLiteral("Cant create new picture: Width=%1,Height=%2,Depth=32")
                                           .arg(width)
@@ -50,7 +50,16 @@ Picture NewPictureToFill(int64_t width, int64_t height) {
             throw refuse();
         }
     }
-    return PictureObject::FromImage(std::move(image), 72.0, 72.0, 32, false);
+    return PictureObject::FromImage(std::move(image), 72.0, 72.0, 32, hasAlpha);
+}
+
+Picture NewPictureLike(const Picture& source, int64_t width, int64_t height) {
+    Picture picture = NewPicture(width, height, 32, 1, 1);
+    if (source && source->HasAlphaChannel()) {
+        picture->Image().fill(Qt::transparent);
+        picture = PictureObject::FromImage(std::move(picture->Image()), 72.0, 72.0, 32, true);
+    }
+    return picture;
 }
 
 } // namespace kavio::imaging

@@ -17,7 +17,16 @@ Picture NewPicture(int64_t width, int64_t height, int64_t depth, int64_t hScale,
 // A 32-bit picture at 72 dots per inch for an edit that writes every one of
 // its pixels (a reflection, a quarter turn): its pixels are not cleared
 // first, so that the edit's own pass, spread over the pixel pool's threads,
-// is the only pass over its memory. Raises as NewPicture.
-Picture NewPictureToFill(int64_t width, int64_t height);
+// is the only pass over its memory. With `hasAlpha` it counts as a picture
+// with an alpha channel (the edit copies a transparent picture's pixels,
+// alpha included). Raises as NewPicture.
+Picture NewPictureToFill(int64_t width, int64_t height, bool hasAlpha = false);
+
+// A 32-bit picture at 72 dots per inch for an edit's result drawn from
+// `source`: white and opaque for an opaque source (or none), fully
+// transparent and with an alpha channel for a source that has one, so that
+// what is drawn into it keeps the source's transparency. Raises as
+// NewPicture.
+Picture NewPictureLike(const Picture& source, int64_t width, int64_t height);
 
 } // namespace kavio::imaging

@@ -10,6 +10,7 @@
 #include "platform/desktop/ThumbnailCache.h"
 #include "platform/desktop/ThumbnailService.h"
 #include "platform/imaging/ImageMetadata.h"
+#include "platform/imaging/PageCount.h"
 #include "runtime/RuntimeException.h"
 #include "tasks/Task.h"
 #include "tasks/TaskMng.h"
@@ -44,8 +45,11 @@ void RegisterFileClass() {
 // A picture of the tab's own with the same pixels and resolution.
 Picture OwnCopy(const Picture& picture) {
     if (!picture) return nullptr;
-    return PictureObject::FromImage(picture->Image().copy(), picture->HorizontalResolution(),
-                                    picture->VerticalResolution(), picture->Depth(), picture->HasAlphaChannel());
+    Picture copy = PictureObject::FromImage(picture->Image().copy(), picture->HorizontalResolution(),
+                                            picture->VerticalResolution(), picture->Depth(),
+                                            picture->HasAlphaChannel());
+    if (copy) copy->SetDeepImage(picture->DeepImage());
+    return copy;
 }
 
 // The stored value, which must be there (KeyNotFoundException otherwise).
@@ -112,7 +116,9 @@ EditablePictureRef PictureViewerStatus::ReadImg(const PictureCopyRequest& reques
     const FileIdentity asRead = FileIdentity::Of(item);
     const Picture picture = File->Exists() ? PictureViewerMng::OpenPicture(item, reading, request, copy) : nullptr;
     auto made = std::make_shared<EditablePicture>(PictureViewerSettings::MaxUndoCount(), picture, item, reading);
-    if (picture) made->NoteRead(asRead, KeepMetadataOf(item, asRead));
+    // How many pages the file holds: a Save over it asks before the others
+    // are lost.
+    if (picture) made->NoteRead(asRead, KeepMetadataOf(item, asRead), imaging::PageCount(item));
     std::lock_guard lock(imgMutex_);
     img_ = made;
     return img_;

@@ -6,6 +6,7 @@
 #include "runtime/FolderItemObject.h"
 
 #include "EditFixtures.h"
+#include "support/CameraPhoto.h"
 #include "support/FileTreeSupport.h"
 #include "support/TestSupport.h"
 #include "core/archive/DictionaryServices.h"
@@ -102,17 +103,26 @@ TEST(TOpenImageTest, FailureCodes) {
 }
 
 TEST(TOpenImageTest, TheSettingChoosesTheReaderAtEachRun) {
-    // The platform reader puts transparent parts over white; the runtime's
-    // own reader keeps them.
+    // The platform reader turns a photo upright by its orientation; the
+    // runtime's own reader leaves it as stored. Both keep transparency: the
+    // picture opened is one a save writes again.
     QTemporaryDir dir;
+    const QString photo = dir.filePath(QStringLiteral("photo.jpg"));
+    test::WriteCameraPhoto(photo, 6);
+    const QSize upright = test::UprightPhoto().size();
     QImage clear(3, 3, QImage::Format_ARGB32);
     clear.fill(Qt::transparent);
     const QString path = dir.filePath(QStringLiteral("clear.png"));
     ASSERT_TRUE(clear.save(path, "PNG"));
-    TOpenImage task{FolderItem(path)};
-    EXPECT_EQ(RunPic(task, Variant())->Image().pixelColor(1, 1), QColor(Qt::white));
+    TOpenImage task{FolderItem(photo)};
+    TOpenImage transparent{FolderItem(path)};
+    EXPECT_EQ(RunPic(task, Variant())->Image().size(), upright);
+    const Picture kept = RunPic(transparent, Variant());
+    EXPECT_EQ(kept->Image().pixelColor(1, 1).alpha(), 0);
+    EXPECT_TRUE(kept->HasAlphaChannel());
     ScopedOpenSetting runtimeReader(true);
-    EXPECT_EQ(RunPic(task, Variant())->Image().pixelColor(1, 1).alpha(), 0);
+    EXPECT_EQ(RunPic(task, Variant())->Image().size(), upright.transposed());
+    EXPECT_EQ(RunPic(transparent, Variant())->Image().pixelColor(1, 1).alpha(), 0);
 }
 
 TEST(TOpenImageTest, ArchiveKeepsTheFile) {

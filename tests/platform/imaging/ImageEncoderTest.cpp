@@ -35,6 +35,39 @@ void ExpectFailedWrite(const QString& path, int expected) {
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), names) << "nothing left behind";
 }
 
+// A transparent picture keeps its alpha in the formats that hold one and is
+// drawn over white in the others (no black where it was transparent).
+TEST(ImageEncoderAlpha, KeptWhereTheFormatHoldsItDrawnOverWhiteElsewhere) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage picture(4, 4, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    picture.setPixelColor(0, 0, QColor(200, 20, 20, 255));
+    picture.setPixelColor(1, 0, QColor(0, 0, 0, 128));
+    const struct {
+        const char* format;
+        bool alpha;
+        int tolerance; // JPEG is lossy
+    } cases[] = {{"png", true, 0}, {"tiff", true, 0}, {"jpeg", false, 40}, {"bmp", false, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        const QString path = dir.filePath(QStringLiteral("out.") + QLatin1String(c.format));
+        QString error;
+        ASSERT_TRUE(imaging::WriteImageFile(picture, path, c.format, -1, &error)) << error.toStdString();
+        const QImage read(path);
+        ASSERT_FALSE(read.isNull());
+        EXPECT_EQ(read.hasAlphaChannel(), c.alpha);
+        const QColor clear = read.pixelColor(3, 3), half = read.pixelColor(1, 0);
+        if (c.alpha) {
+            EXPECT_EQ(clear.alpha(), 0);
+            EXPECT_EQ(half.alpha(), 128);
+        } else {
+            EXPECT_GT(clear.lightness(), 240) << "white, not black";
+            EXPECT_NEAR(half.red(), 127, c.tolerance) << "half black over white is grey";
+        }
+    }
+}
+
 TEST(ImageEncoderFailure, ASimulatedFullDiskIsToldAsAFullDisk) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

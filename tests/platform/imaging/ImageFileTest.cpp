@@ -140,6 +140,37 @@ TEST_F(ImageFileTest, TransparencyIsDrawnOverWhite) {
     EXPECT_NEAR(half.red(), 127, 2);
 }
 
+// A picture read to be written again keeps its transparency, turned
+// upright or as stored; a PNG of 16 bits a channel also keeps that depth.
+TEST_F(ImageFileTest, PicturesToWriteKeepAlphaAndDepth) {
+    QImage img(8, 8, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    img.setPixelColor(1, 0, QColor(0, 0, 0, 128));
+    const QString path = Path(QStringLiteral("alpha.png"));
+    ASSERT_TRUE(img.save(path));
+    QImage deep(4, 2, QImage::Format_RGBX64);
+    deep.fill(QColor::fromRgba64(0x1234, 0x5678, 0x9abc));
+    const QString deepPath = Path(QStringLiteral("deep.png"));
+    ASSERT_TRUE(deep.save(deepPath));
+    for (const PictureFileReading reading : {PictureFileReading::Upright, PictureFileReading::AsStored}) {
+        SCOPED_TRACE(reading == PictureFileReading::Upright ? "upright" : "as stored");
+        const Picture pic = OSLib::OpenAsPicture(FolderItem(path), reading);
+        ASSERT_TRUE(pic);
+        EXPECT_TRUE(pic->HasAlphaChannel());
+        EXPECT_EQ(pic->Image().pixelColor(5, 5).alpha(), 0);
+        EXPECT_EQ(pic->Image().pixelColor(1, 0).alpha(), 128);
+        EXPECT_TRUE(pic->DeepImage().isNull());
+        const Picture deepPic = OSLib::OpenAsPicture(FolderItem(deepPath), reading);
+        ASSERT_TRUE(deepPic);
+        EXPECT_EQ(deepPic->DeepImage().pixelColor(3, 1).rgba64(), QColor::fromRgba64(0x1234, 0x5678, 0x9abc).rgba64());
+        // A change of the picture's pixels leaves the deep ones behind.
+        deepPic->Image().setPixel(0, 0, qRgb(1, 2, 3));
+        EXPECT_TRUE(deepPic->DeepImage().isNull());
+    }
+    // Pictures only shown carry no deep pixels.
+    EXPECT_TRUE(OSLib::OpenAsPictureByCoreGraphics(deepPath)->DeepImage().isNull());
+}
+
 TEST_F(ImageFileTest, WhatGivesNoPicture) {
     EXPECT_FALSE(OSLib::OpenAsPictureByCoreGraphics(QString()));
     EXPECT_FALSE(OSLib::OpenAsPictureByCoreGraphics(Path(QStringLiteral("missing.jpg"))));

@@ -101,9 +101,11 @@ void EditablePicture::Stack(const LockOwner& owner) {
         std::lock_guard io(current->io);
         current->changed.store(true);
         picture = current->pic.Picture(true);
-        if (picture)
+        if (picture) {
             copy = PictureObject::FromImage(picture->Image(), picture->HorizontalResolution(),
                                             picture->VerticalResolution(), picture->Depth(), picture->HasAlphaChannel());
+            if (copy) copy->SetDeepImage(picture->DeepImage());
+        }
     }
     if (!picture) return;
     const auto fresh = std::make_shared<Step>(picture, FolderItem());
@@ -328,10 +330,22 @@ FolderItem EditablePicture::SaveNow(const Writer& write) {
     return written;
 }
 
-void EditablePicture::NoteRead(const FileIdentity& asRead, std::shared_ptr<const KeptPictureMetadata> kept) {
+void EditablePicture::NoteRead(const FileIdentity& asRead, std::shared_ptr<const KeptPictureMetadata> kept,
+                               int pages) {
     onDisk_->Set(asRead);
     std::lock_guard lock(mutex_);
     kept_ = std::move(kept);
+    pagesOnDisk_ = pages;
+}
+
+int EditablePicture::PagesOnDisk() const {
+    std::lock_guard lock(mutex_);
+    return pagesOnDisk_;
+}
+
+void EditablePicture::NoteSavedOnePage() {
+    std::lock_guard lock(mutex_);
+    pagesOnDisk_ = 1;
 }
 
 PictureSource EditablePicture::SourceFor(const FolderItem& file) const {

@@ -148,7 +148,13 @@ public:
     // Notes the file the picture was read from as it stood when read, and
     // its metadata kept for every save (null: read from the file saved
     // from, when saved). Before the picture is handed out; any thread.
-    void NoteRead(const FileIdentity& asRead, std::shared_ptr<const KeptPictureMetadata> kept);
+    // `pages`: how many pages (images) the file held when it was read.
+    void NoteRead(const FileIdentity& asRead, std::shared_ptr<const KeptPictureMetadata> kept, int pages = 1);
+    // How many pages the file the picture is saved over holds, as far as
+    // this picture knows: the count read, 1 once a save of it wrote a file.
+    // A Save over a file of several pages keeps only the first.
+    int PagesOnDisk() const;
+    void NoteSavedOnePage();
     // The source a write of the picture gives its writer: `file`, the way
     // the picture was read, and the kept metadata.
     PictureSource SourceFor(const FolderItem& file) const;
@@ -184,6 +190,7 @@ private:
     std::unique_ptr<ImgFileSaver> saver_; // main thread
     const PictureFileReading reading_;
     std::shared_ptr<const KeptPictureMetadata> kept_; // under mutex_
+    int pagesOnDisk_ = 1;
     const std::shared_ptr<TabFileIdentity> onDisk_ = std::make_shared<TabFileIdentity>();
 };
 

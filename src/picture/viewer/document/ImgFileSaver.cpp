@@ -127,8 +127,11 @@ void QueueSave(const TaskRef& save) {
 // reads this one on its worker.
 Picture SnapshotOf(const Picture& picture) {
     if (!picture) return nullptr;
-    return PictureObject::FromImage(picture->Image(), picture->HorizontalResolution(), picture->VerticalResolution(),
-                                    picture->Depth(), picture->HasAlphaChannel());
+    Picture snapshot = PictureObject::FromImage(picture->Image(), picture->HorizontalResolution(),
+                                                picture->VerticalResolution(), picture->Depth(),
+                                                picture->HasAlphaChannel());
+    if (snapshot) snapshot->SetDeepImage(picture->DeepImage());
+    return snapshot;
 }
 
 } // namespace
