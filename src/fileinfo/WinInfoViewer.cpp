@@ -12,6 +12,9 @@
 #include "platform/imaging/PictureFactory.h"
 #include "runtime/AppQuitting.h"
 #include "runtime/FloatingWindow.h"
+#include "runtime/menus/MenuItem.h"
+#include "runtime/menus/Menus.h"
+#include "widgets/windows/WindowPlacing.h"
 
 #include <QtCore/QStringDecoder>
 #include <QtGui/QCloseEvent>
@@ -74,6 +77,17 @@ double WinInfoLeadingNumber(const QString& field) {
     bool ok = false;
     const double value = text.left(end).toDouble(&ok);
     return ok ? value : 0;
+}
+
+// The close key (the Close command's, Ctrl+W) or Escape: keys that close
+// this window, where the menu bar's Close would close the window behind it.
+bool WinInfoIsCloseKey(const QKeyEvent& key) {
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    if (key.key() == Qt::Key_Escape && modifiers == Qt::NoModifier) return true;
+    if (key.matches(QKeySequence::Close)) return true;
+    const MenuItem* command = Menus::Item(QStringLiteral("FileClose"));
+    if (!command || command->shortcut().isEmpty()) return false;
+    return command->shortcut()[0] == QKeyCombination(modifiers, Qt::Key(key.key()));
 }
 
 bool WinInfoIsUtf8(const QByteArray& bytes) {
@@ -238,6 +252,10 @@ void WinInfoViewer::Init(const QString& geometry) {
         const double width = std::max(220.0, std::min(400.0, field(4)));
         move(int(left), int(top));
         resize(int(width), kLayoutHeight);
+        // Those bounds still let the window reach past the screen's right or
+        // bottom edge, or under a panel: it comes back wholly on the screen,
+        // its frame included.
+        WindowPlacing::KeepOnScreenOnceFramed(this);
     }
     inited_ = true;
     LogMng::AddToLog(kWinInfoSender, QStringLiteral("初期化が完了しました"));
@@ -465,6 +483,22 @@ void WinInfoViewer::EFName_LostFocus() {
     if (renamedByReturn_ && text == lastRenameText_) return;
     if (targetF_.Name().compare(text, Qt::CaseInsensitive) == 0) return;
     Rename(text);
+}
+
+bool WinInfoViewer::event(QEvent* event) {
+    // The override reaches the window when the control with the focus does
+    // not want the key for itself; taking it keeps the menu bar's shortcut
+    // (which would close the window behind) from the key, and closes this
+    // window then, before a control that takes any key (a list's search)
+    // gets the key press.
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        if (WinInfoIsCloseKey(*static_cast<QKeyEvent*>(event))) {
+            event->accept();
+            if (!closed_) close();
+            return true;
+        }
+    }
+    return QWidget::event(event);
 }
 
 bool WinInfoViewer::eventFilter(QObject* watched, QEvent* event) {

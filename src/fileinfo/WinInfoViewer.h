@@ -12,7 +12,8 @@
 // user's close request becomes FileInfoViewerMng::FInfoViewer_SetVisible
 // (false), which forgets the window and stores "False"; while the
 // application quits it simply closes.
-// Closing stores the comment typed and the geometry. A closed window is not
+// Ctrl+W (the Close command's key) and Escape close this window, not the
+// window behind it. Closing stores the comment typed and the geometry. A closed window is not
 // reused; it deletes itself.
 //
 // Main thread only. UpdateInfo catches and logs its failures; the other
@@ -49,7 +50,8 @@ public:
     ~WinInfoViewer() override;
 
     // Places and sizes the window from the stored "left/top/height/width"
-    // text (empty: layout size, default place) and makes it ready.
+    // text (empty: layout size, default place), wholly on the screen with its
+    // frame, and makes it ready.
     void Init(const QString& geometry);
     // Makes the file the one shown; refills only when its item differs from
     // the one shown.
@@ -99,6 +101,7 @@ public:
     QPlainTextEdit* EFComment() const { return efComment_; }
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -1,5 +1,7 @@
 """Journeys of the window stacking: a filter's preview window stays below its
-dialog, and minimized windows come back when they are brought forward."""
+dialog and neither stays minimized while the dialog runs, minimized windows
+come back when they are brought forward, and the information window closes
+with its own keys."""
 
 import os
 import re
@@ -171,6 +173,58 @@ class MiscJourney(Journey):
         s.screenshot("dragged-out")
         self.quit_program(window)
 
+
+    def test_misc_info_window_closes_with_its_own_keys(self):
+        """Ctrl+W and Escape typed in the information window close it; the
+        folder window behind it stays, and the program runs on."""
+        s = self.session
+        _folder, window = self.start_in("keys", ["a.png"])
+        for key in ("ctrl+w", "Escape"):
+            s.key("Left", window=window)
+            self.wait_selected("keys", ["a.png"], "the picture selected")
+            s.key("ctrl+i")
+            info = s.wait_window("^a\\.png Info$", "the information window")
+            s.activate(info)
+            s.wait_probe("^a\\.png Info$", lambda w: w.get("active"), "the information window in front")
+            s.screenshot("info-before-" + key)
+            s.key(key)
+            s.wait_no_window("^a\\.png Info$", "the information window to close after " + key)
+            self.stays(lambda: s.running() and s.windows("^keys$"), 1.5,
+                       "the folder window open after %s in the information window" % key)
+            s.screenshot("info-closed-" + key)
+        self.quit_program(window)
+
+    def test_misc_filter_dialog_and_preview_come_back_when_minimized(self):
+        """A filter's dialog holds the program while it runs: neither it nor
+        its preview window stays minimized, and the dialog still takes the
+        user's answer; the folder window takes keys afterwards."""
+        s = self.session
+        folder = s.path("filters")
+        os.makedirs(folder)
+        write_png(os.path.join(folder, "a.png"), 640, 480, solid(COLOURS[0]))
+        s.start(folder)
+        window = self.folder_window("filters")
+        self.thumbnails_shown(window, COLOURS[:1], 40)
+        shown = s.wait_probe("^filters$", lambda w: w.find("cell", "^a\\.png$"), "the cell of a.png")
+        s.click_widget(shown.find("cell", "^a\\.png$")[0])
+        self.wait_selected("filters", ["a.png"], "the picture selected")
+        s.menu("^filters$", "Image", re.escape("Blur..."))
+        preview = s.wait_window("^Preview$", "the preview window")
+        dialog_probe = s.wait_probe("", lambda w: w.get("active") and w.find("button", "^Cancel$"), "the Blur dialog")
+        dialog = s.wait_window("^%s$" % re.escape(dialog_probe.title), "the dialog's window")
+        wait_until(lambda: s.above(dialog, preview), "the dialog above its preview")
+
+        for minimized, name in ((preview, "preview"), (dialog, "dialog")):
+            s.x(["xdotool", "windowminimize", str(minimized)], check=False)
+            wait_until(lambda: not self.minimized(preview) and not self.minimized(dialog)
+                       and s.windows("^Preview$") and s.above(dialog, preview),
+                       "the dialog and its preview shown again after minimizing the " + name)
+            s.screenshot("back-after-minimizing-" + name)
+
+        s.click_widget(s.wait_probe("^%s$" % re.escape(dialog_probe.title), lambda w: w.find("button", "^Cancel$"),
+                                    "the dialog's Cancel button").find("button", "^Cancel$")[0])
+        s.wait_no_window("^Preview$", "the preview to close with its dialog")
+        self.quit_program(window)
 
 # The loader collects every journey a class has, inherited ones too: this
 # class runs only its own.

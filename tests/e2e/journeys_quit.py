@@ -1,5 +1,6 @@
 """Journeys of quitting: the windows that hold unsaved work are asked first,
-and a quit after a long session ends the program at once."""
+the window that asked stays in front after Cancel, the quit key works from a
+modal dialog, and a quit after a long session ends the program at once."""
 
 import os
 import re
@@ -116,6 +117,58 @@ class QuitJourney(Journey):
             self.assertTrue(text.read().rstrip("\n").endswith("' mine"))
         with open(document, encoding="utf-8") as text:
             self.assertIn("PluginInfo=[Mine]", text.read())
+
+    def test_quit_4_cancel_keeps_the_asking_window_in_front(self):
+        """A new plug-in's script editor with a typed line: Ctrl+Q asks it,
+        and after Cancel the editor is still the window in front, above its
+        plug-in's dialog. Ctrl+Q typed in that dialog (a modal window, which
+        the menu bar's keys do not reach) asks the editor again; Don't Save
+        ends the program."""
+        s = self.session
+        folder = s.path("plug")
+        os.makedirs(folder)
+        s.start(folder)
+        self.folder_window("plug")
+        s.menu("^plug$", "Image", "Plug-ins", r"Create New Plug-in\.\.\.")
+        chooser = s.wait_probe("^Save As$", lambda w: w.find("button", "^&Save$"), "the new plug-in's name")
+        s.click_widget(chooser.find("button", "^&Save$")[0])
+        editor = s.wait_probe("^Edit Plug-in Settings$", lambda w: w.find("button", "^Create the Plug-in$"),
+                              "the element editor")
+        s.click_widget(editor.find("button", "^Create the Plug-in$")[0])
+        dialog = s.wait_probe("^New Plug-in$", lambda w: w.find("button", "^Edit Script$"), "the plug-in's dialog")
+        s.click_widget(dialog.find("button", "^Edit Script$")[0])
+        code = s.wait_probe("^Script Editor$", lambda w: len(w.find("edit", "")) == 2, "the script editor")
+        s.click_widget(code.find("edit", "")[-1])
+        s.key("ctrl+End")
+        s.type("' mine")
+        s.wait_probe("^Script Editor$", lambda w: w.find("edit", "' mine$"), "the typed line")
+        editor_window = s.wait_window("^Script Editor$")
+        dialog_window = s.wait_window("^New Plug-in$")
+        script_question = "^This script has been edited"
+
+        s.key("ctrl+q")
+        box = s.wait_probe("", lambda w: w.find("label", script_question), "the script editor's question")
+        s.click_widget(box.find("button", "^Cancel$")[0])
+        self.wait_gone(script_question, "the question to close")
+
+        def editor_in_front():
+            return s.active() == editor_window and s.above(editor_window, dialog_window)
+        wait_until(editor_in_front, "the script editor in front after Cancel")
+        end = time.monotonic() + 1.5
+        while time.monotonic() < end:
+            self.assertTrue(editor_in_front(), "the plug-in's dialog came over the script editor after Cancel")
+            time.sleep(0.1)
+        s.screenshot("editor-in-front")
+        self.assertTrue(s.running(), "kavio ended after Cancel")
+
+        # The quit key from the modal dialog.
+        s.activate(dialog_window)
+        s.key("ctrl+q")
+        box = s.wait_probe("", lambda w: w.find("label", script_question),
+                           "the script editor's question after Ctrl+Q in the plug-in's dialog")
+        s.screenshot("asked-from-the-dialog")
+        s.click_widget(box.find("button", "^Don’t Save$")[0])
+        self.assertEqual(s.wait_exit("kavio to quit after Don't Save"), 0)
 
     def test_quit_3_after_a_long_session(self):
         """A long session: two minimized picture windows, one of them with an

@@ -20,6 +20,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QImage>
+#include <QtGui/QAction>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
@@ -177,6 +179,7 @@ TEST_F(FileInfoWindowTest, CloseButtonStoresFalseAndTheNextOpenMakesANewWindowQu
     EXPECT_EQ(AppPref::AppPref_GetPref(kFInfoTestVisible), QStringLiteral("True"));
 }
 
+// The screen is 1440 x 900 with a 23-point panel at its top.
 TEST_F(FileInfoWindowTest, StoredGeometryIsClampedToTheMainScreen) {
     struct Row {
         const char* label;
@@ -184,10 +187,12 @@ TEST_F(FileInfoWindowTest, StoredGeometryIsClampedToTheMainScreen) {
         QPoint pos;
         QSize size;
     } rows[] = {
-        {"far out, too wide", "5000/-30/900/1000", {1240, 0}, {400, 379}},
+        // Wholly on the screen: its right edge at the screen's, below the panel.
+        {"far out, too wide", "5000/-30/900/1000", {1040, 23}, {400, 379}},
         {"two fields: narrowest width", "40/60", {40, 60}, {220, 379}},
-        {"left below 20, junk width", "3/5/100/abc", {20, 5}, {220, 379}},
+        {"left below 20, junk width, under the panel", "3/5/100/abc", {20, 23}, {220, 379}},
         {"fractions cut", "100.7/200.2/379/300.9", {100, 200}, {300, 379}},
+        {"past the bottom", "100/880/379/313", {100, 900 - 379}, {313, 379}},
     };
     for (const Row& row : rows) {
         WinInfoViewer window;
@@ -195,6 +200,13 @@ TEST_F(FileInfoWindowTest, StoredGeometryIsClampedToTheMainScreen) {
         EXPECT_TRUE(window.IsInited());
         EXPECT_EQ(window.pos(), row.pos) << row.label;
         EXPECT_EQ(window.size(), row.size) << row.label;
+    }
+    {
+        // Saved on a larger screen, back on a 1024 x 700 one.
+        test::ScopedScreens small({Screens::Screen{{0, 0, 1024, 700}, {0, 0, 1024, 700}}});
+        WinInfoViewer window;
+        window.Init(QStringLiteral("1400/900/379/400"));
+        EXPECT_EQ(window.geometry(), QRect(624, 321, 400, 379));
     }
     WinInfoViewer plain;
     const QPoint before = plain.pos();
@@ -214,6 +226,52 @@ TEST_F(FileInfoWindowTest, StoredGeometryIsClampedToTheMainScreen) {
     EXPECT_EQ(window->EFName()->geometry(), QRect(83, 27, 224 + 37, 21));
     EXPECT_EQ(window->EFComment()->geometry(), QRect(7, 315 + 121, 300 + 37, 57));
     EXPECT_EQ(window->CanIcon()->geometry(), QRect(7, 7, 64, 64));
+}
+
+// Ctrl+W and Escape typed in the information window close it, whichever of
+// its controls has the keys; the application-wide Close behind it (the menu
+// bar's, which acts on the folder window) is not run.
+TEST_F(FileInfoWindowTest, CloseKeyAndEscapeCloseThisWindowNotTheWindowBehind) {
+    QWidget behind;
+    QAction closeBehind;
+    closeBehind.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    closeBehind.setShortcutContext(Qt::ApplicationShortcut);
+    behind.addAction(&closeBehind);
+    int closedBehind = 0;
+    QObject::connect(&closeBehind, &QAction::triggered, [&closedBehind] { ++closedBehind; });
+    behind.resize(300, 200);
+    behind.show();
+
+    const FolderItem file = Write(QStringLiteral("notes.txt"));
+    struct Key {
+        const char* label;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } const keys[] = {{"Ctrl+W", Qt::Key_W, Qt::ControlModifier}, {"Escape", Qt::Key_Escape, Qt::NoModifier}};
+    for (const Key& key : keys) {
+        for (const char* control : {"EFComment", "EFName", "LBPropB", "window"}) {
+            QPointer<WinInfoViewer> window = Show(file);
+            ASSERT_TRUE(window);
+            window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window.data()));
+            QWidget* target = window.data();
+            if (QString::fromLatin1(control) != QLatin1String("window")) target = window->findChild<QWidget*>(control);
+            ASSERT_TRUE(target) << control;
+            target->setFocus();
+            QTest::keyClick(target, key.key, key.modifiers);
+            EXPECT_FALSE(FIM::FInfoViewer_GetVisible()) << key.label << " in " << control;
+            EXPECT_EQ(FIM::Viewer(), nullptr) << key.label << " in " << control;
+            EXPECT_EQ(closedBehind, 0) << key.label << " in " << control;
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(window.isNull()) << key.label << " in " << control;
+        }
+    }
+    // Another key still goes to the control.
+    WinInfoViewer* window = Show(file);
+    window->EFComment()->setFocus();
+    QTest::keyClicks(window->EFComment(), QStringLiteral("ok"));
+    EXPECT_TRUE(FIM::FInfoViewer_GetVisible());
+    EXPECT_EQ(window->EFComment()->toPlainText(), QStringLiteral("ok"));
 }
 
 TEST_F(FileInfoWindowTest, HiddenExtensionShowsGreyAndTheBoxTogglesIt) {

@@ -14,6 +14,7 @@
 #include <QtCore/QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <cstring>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -466,10 +467,15 @@ TEST_F(FileActionTest, TrashRefusalsKeepTheItem) {
     FolderItem locked = Make(QStringLiteral("locked.jpg"));
     chmod(locked.PathBytes().constData(), 0444);
     FolderItem fine = Make(QStringLiteral("fine.jpg"));
-    // Missing items are skipped; a locked one stays and is reported.
-    EXPECT_EQ(MoveFilesToTrash({root.Child(QStringLiteral("missing")), locked, fine}), Locked);
+    // Missing items are skipped; a locked one stays and is reported, with
+    // why it stayed.
+    QList<TrashFailure> failures;
+    EXPECT_EQ(MoveFilesToTrash({root.Child(QStringLiteral("missing")), locked, fine}, &failures), Locked);
     EXPECT_TRUE(locked.Exists());
     EXPECT_FALSE(fine.Exists());
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_EQ(failures[0].item, locked);
+    EXPECT_EQ(TrashFailureReason(failures[0]), MC::LeftOut_NotWritable());
     EXPECT_EQ(MoveFilesToTrash({root.Child(QStringLiteral("missing"))}), Done);
 
     // The trash cannot be made: the item stays and the failure is reported.
@@ -478,11 +484,23 @@ TEST_F(FileActionTest, TrashRefusalsKeepTheItem) {
     WriteBytes(blocker, "not a folder");
     FolderItem victim = Make(QStringLiteral("victim.jpg"), "v");
     test::SyslogCapture log;
-    EXPECT_EQ(MoveFilesToTrash({victim}), Failed);
+    failures.clear();
+    EXPECT_EQ(MoveFilesToTrash({victim}, &failures), Failed);
     EXPECT_TRUE(log.Contains(QStringLiteral("sender=FileAction,msg=") +
                              MC::FillMsg(MC::Msg_Fail(), {MC::Act_MoveToTrash()}) + QStringLiteral(" -- errcode=")));
     EXPECT_EQ(ReadBytes(victim), QByteArray("v"));
-    EXPECT_EQ(MoveFilesToTrash({FolderItem(QStringLiteral("/"))}), Failed);
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_EQ(TrashFailureReason(failures[0]), MC::TrashWhy_NoTrash());
+    failures.clear();
+    EXPECT_EQ(MoveFilesToTrash({FolderItem(QStringLiteral("/"))}, &failures), Failed);
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_EQ(TrashFailureReason(failures[0]), MC::TrashWhy_NoTrash());
+    // The reasons the system gives, in the user's words.
+    EXPECT_EQ(TrashFailureReason(TrashFailure(victim, Failed, EROFS)), MC::LeftOut_NotWritable());
+    EXPECT_EQ(TrashFailureReason(TrashFailure(victim, Failed, ENOENT)), MC::LeftOut_Vanished());
+    EXPECT_EQ(TrashFailureReason(TrashFailure(victim, Failed, ENAMETOOLONG, false, true)), MC::TrashWhy_NoFreeName());
+    EXPECT_EQ(TrashFailureReason(TrashFailure(victim, Failed, EXDEV)),
+              MC::FillMsg(MC::TrashWhy_System(), QString::fromLocal8Bit(std::strerror(EXDEV))));
 }
 
 TEST_F(FileActionTest, TrashRefusesTheTrashItself) {

@@ -181,6 +181,9 @@ bool KavioApplication::_HelpShowWeb_Action() {
     if (address.isEmpty() || !url.isValid() ||
         (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))) {
         LogMng::AddToLog(kSender, QStringLiteral("No web address set (App:HelpWebAddress)"));
+        // The command says why nothing opens.
+        ShowPlainMessage(address.isEmpty() ? MC::Msg_App_NoWebsite()
+                                           : MC::FillMsg(MC::Msg_App_WebsiteUnusable(), address));
         return true;
     }
     QDesktopServices::openUrl(url);

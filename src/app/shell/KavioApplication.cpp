@@ -4,6 +4,7 @@
 #include "app/menus/AppMenuEnabling.h"
 #include "app/menus/Menu.h"
 #include "app/shell/AppManagers.h"
+#include "app/shell/QuitKey.h"
 #include "runtime/AppQuitting.h"
 #include "runtime/RuntimeStats.h"
 #include "core/errors/ErrMng.h"
@@ -111,6 +112,8 @@ KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, 
     // matched; the viewer menus are the bar's submenus.
     Menus::SetFrontWindowSource(&FrontCommandWindow);
     Menus::InstallShortcutPass();
+    // The quit key also where a modal dialog keeps the menu bar's keys out.
+    QuitKey::Install();
     // The application's own share of every enabling pass.
     AppMenuEnabling::Install();
     // The script contexts, the toolbar's script runner and the scripting

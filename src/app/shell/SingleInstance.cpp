@@ -200,8 +200,15 @@ SingleInstance::Outcome SingleInstance::Start(const QList<FolderItem>& documents
         case Delivery::Taken: return Outcome::HandedOver;
         case Delivery::NotAnswering:
             if (message)
-                *message = QStringLiteral("kavio is already running but does not answer; nothing was opened. "
-                                          "Try again, or quit it first.");
+                *message = QStringLiteral("kavio is already running but does not answer; nothing was handed to "
+                                          "it, so nothing was opened. Try again, or quit it first.");
+            return Outcome::NotAnswering;
+        case Delivery::HandedNoAnswer:
+            // The message waits in the program's socket: it opens the
+            // documents when it gets to it.
+            if (message)
+                *message = QStringLiteral("kavio is already running but busy: the documents were handed to it "
+                                          "and open once it answers. Do not open them again.");
             return Outcome::NotAnswering;
         case Delivery::NobodyListens: break;
         }
@@ -230,10 +237,12 @@ SingleInstance::Delivery SingleInstance::Deliver(const QByteArray& message, cons
     }
     if (message.isEmpty()) return Delivery::Taken;
     if (!WriteAll(socket.Get(), message, deadline)) return Delivery::NotAnswering;
-    // The running program answers once it has the documents.
+    // The running program answers once it has the documents; the whole
+    // message is in its socket now, so a program that is only slow reads it
+    // later.
     char answer = 0;
     for (;;) {
-        if (!WaitFor(socket.Get(), POLLIN, deadline)) return Delivery::NotAnswering;
+        if (!WaitFor(socket.Get(), POLLIN, deadline)) return Delivery::HandedNoAnswer;
         const ssize_t n = ::recv(socket.Get(), &answer, 1, 0);
         if (n == 1) return answer == '1' ? Delivery::Taken : Delivery::NotAnswering;
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;

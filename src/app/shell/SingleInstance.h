@@ -13,7 +13,9 @@
 // the same moment never both run:
 // - a program answers on the socket: it takes the documents, this start ends;
 // - a program accepts the connection but does not answer in time: it is not
-//   taken over, this start ends and says so;
+//   taken over, this start ends and says what became of the documents: when
+//   the whole message reached the program's socket, the program opens them
+//   once it reads it; else nothing was handed over;
 // - nobody is listening (no socket, or a connect to it fails): a socket left
 //   by a program that ended without removing it is removed and this start
 //   listens.
@@ -79,7 +81,9 @@ public:
     void SetAnswerTimeout(int ms) { answerMs_ = ms; }
 
 private:
-    enum class Delivery { Taken, NotAnswering, NobodyListens };
+    // HandedNoAnswer: the whole message went to the program, which did not
+    // answer in time; it takes the documents once it reads them.
+    enum class Delivery { Taken, NotAnswering, HandedNoAnswer, NobodyListens };
     Delivery Deliver(const QByteArray& message, const QString& name) const;
     bool Listen(const QString& name);
     void Serve();

@@ -77,4 +77,13 @@ Coordinates::sRect MoveInside(const Coordinates::sRect& content, const FrameMarg
     return {left, top, content.w, content.h};
 }
 
+Coordinates::sRect FitInside(const Coordinates::sRect& content, const FrameMargins& frame,
+                             const Coordinates::sRect& area, int64_t minWidth, int64_t minHeight) {
+    const int64_t roomW = area.w - frame.left - frame.right;
+    const int64_t roomH = area.h - frame.top - frame.bottom;
+    const int64_t w = std::max({int64_t(1), minWidth, std::min(content.w, roomW)});
+    const int64_t h = std::max({int64_t(1), minHeight, std::min(content.h, roomH)});
+    return MoveInside({content.x, content.y, w, h}, frame, area);
+}
+
 } // namespace kavio::Screens

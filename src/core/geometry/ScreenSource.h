@@ -65,5 +65,12 @@ struct FrameMargins {
 // and top edges (the title bar) inside it.
 Coordinates::sRect MoveInside(const Coordinates::sRect& content, const FrameMargins& frame,
                               const Coordinates::sRect& area);
+// The content rectangle placed so that it lies wholly in the area with its
+// frame around it: moved first, then, where it is still too large, made
+// smaller (the right and bottom edges come in), never below the smallest
+// size given; a window that cannot be made small enough keeps its left and
+// top edges (the title bar) inside the area.
+Coordinates::sRect FitInside(const Coordinates::sRect& content, const FrameMargins& frame,
+                             const Coordinates::sRect& area, int64_t minWidth, int64_t minHeight);
 
 } // namespace kavio::Screens

@@ -62,8 +62,10 @@ CIDialogFrame::~CIDialogFrame() = default;
 
 void CIDialogFrame::Layout() {
     setWindowTitle(spec_.title(QString()));
-    // Movable and modal; a title and a minimise button, no close or zoom.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint);
+    // Movable and modal; a title, no close, zoom or minimise button: a
+    // minimised modal dialog would leave the program held by a window the
+    // user cannot see.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(kWindowWidth, spec_.height);
     setModal(true);
     setProperty("Composite", spec_.composite);

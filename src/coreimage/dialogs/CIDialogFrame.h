@@ -14,7 +14,8 @@
 // A window class adds only its data and UpdateFilter: the class test, then
 // the filter's setters in its own order, each given Input(slider).
 //
-// The window: 365 wide, fixed size, modal, without close or zoom button;
+// The window: 365 wide, fixed size, modal, without close, zoom or minimise
+// button;
 // a window manager's close counts as Cancel. OK is the default button
 // (Return); Cancel is captioned MC::Cancel, which the base gives Escape.
 // Value texts always use '.' as decimal point, whatever the locale.

@@ -11,8 +11,9 @@ namespace kavio {
 
 namespace {
 
-constexpr Qt::WindowFlags kFlags = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                   Qt::WindowMinimizeButtonHint;
+// No minimise button: the window lives while its modal dialog holds the
+// program, and a window manager minimises the dialog with it.
+constexpr Qt::WindowFlags kFlags = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
 
 } // namespace
 

@@ -11,7 +11,8 @@
 // renders into; RedrawPreview repaints after each render. A resize refits
 // the picture; the preview picture keeps the size it was made with.
 //
-// A tool window without a close button: the dialog that opened it closes it.
+// A tool window without a close or minimise button: the dialog that opened
+// it closes it, and it is never hidden while that dialog holds the program.
 // Main thread only; nothing is caught here.
 #pragma once
 

@@ -13,6 +13,7 @@
 #include "folderview/panels/single/MivoImgViewEdit.h"
 #include "messages/MC.h"
 #include "platform/imaging/AreaReduce.h"
+#include "widgets/windows/WindowFront.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QCloseEvent>
@@ -238,6 +239,7 @@ void ZbCoreImageSettingDialog::PreviewShown() {
 Picture ZbCoreImageSettingDialog::OpenPreviewOutput(const Picture& picture) {
     if (!picture) return nullptr;
     previewBox_ = new WinCIFilterPreview(this);
+    previewBox_->installEventFilter(this);
     StackAbovePreview();
     MivoImgViewEdit* view = previewBox_->SetPicture(picture);
     return view ? view->GetPreviewOut() : nullptr;
@@ -290,6 +292,28 @@ void ZbCoreImageSettingDialog::hideEvent(QHideEvent* event) {
     // The modal run is over: no preview after it.
     previewTimer_->stop();
     QDialog::hideEvent(event);
+}
+
+void ZbCoreImageSettingDialog::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized()) KeepShown();
+}
+
+bool ZbCoreImageSettingDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == previewBox_ && event->type() == QEvent::WindowStateChange && previewBox_->isMinimized())
+        KeepShown();
+    return QDialog::eventFilter(watched, event);
+}
+
+void ZbCoreImageSettingDialog::KeepShown() {
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible()) return; // the run is over
+        if (previewBox_) {
+            WindowFront::Restore(previewBox_);
+            previewBox_->show();
+        }
+        WindowFront::ShowInFront(this);
+    });
 }
 
 void ZbCoreImageSettingDialog::keyPressEvent(QKeyEvent* event) {

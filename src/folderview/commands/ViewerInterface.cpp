@@ -12,6 +12,7 @@
 #include "viewers/FolderViewerMng.h"
 #include "widgets/windows/WindowFront.h"
 #include "widgets/windows/WindowList.h"
+#include "widgets/windows/WindowPlacing.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QWidget>
@@ -184,6 +185,9 @@ bool ViewerInterface::SetArchiveViewer(const DictionaryRef& archive) {
     if (!entry->Folder) entry->Folder = HomeFolder();
     if (IsClosed()) return false;
     Redraw();
+    // Saved on another screen, perhaps a larger one: the window comes back
+    // wholly on this one, its menu bar and frame included.
+    WindowPlacing::KeepOnScreenOnceFramed(viewWidget_.data());
     return true;
 }
 

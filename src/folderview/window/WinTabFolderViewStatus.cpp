@@ -20,6 +20,7 @@
 #include "style/KavioStyle.h"
 #include "widgets/windows/WindowPlacing.h"
 
+#include <QtWidgets/QMenuBar>
 #include <QtWidgets/QScrollBar>
 
 namespace kavio {
@@ -145,6 +146,17 @@ void WinTabFolderView::Event_ViewerOpen(const std::shared_ptr<ViewerInterface>& 
     palette.setColor(QPalette::Window, style->PropColor(QStringLiteral("fillColor")).ToQColor());
     setPalette(palette);
     setAutoFillBackground(true);
+    // The menu bar lies on the window's colour: its titles take the theme's
+    // text colour, so that they read on a dark theme's window as on a light
+    // one's.
+    if (QMenuBar* bar = WindowMenuBar()) {
+        const QColor text = style->PropColor(QStringLiteral("textColor")).ToQColor();
+        QPalette titles = bar->palette();
+        titles.setColor(QPalette::WindowText, text);
+        titles.setColor(QPalette::ButtonText, text);
+        titles.setColor(QPalette::Text, text);
+        bar->setPalette(titles);
+    }
 }
 
 void WinTabFolderView::ShowMember() {

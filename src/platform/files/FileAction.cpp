@@ -231,21 +231,41 @@ FolderItem CopyUnderFreeName(const FolderItem& item, const FolderItem& folder,
 
 // ---------------------------------------------------------------- trash
 
-int MoveFilesToTrash(const QList<FolderItem>& items) {
+QString TrashFailureReason(const TrashFailure& failure) {
+    if (failure.code == Locked) return MC::LeftOut_NotWritable();
+    if (failure.noTrash) return MC::TrashWhy_NoTrash();
+    if (failure.noFreeName) return MC::TrashWhy_NoFreeName();
+    switch (failure.error) {
+    case EACCES:
+    case EPERM:
+    case EROFS: return MC::LeftOut_NotWritable();
+    case ENOENT: return MC::LeftOut_Vanished();
+    case 0: return MC::FillMsg(MC::TrashWhy_System(), QString::fromLocal8Bit(std::strerror(EIO)));
+    default: return MC::FillMsg(MC::TrashWhy_System(), QString::fromLocal8Bit(std::strerror(failure.error)));
+    }
+}
+
+int MoveFilesToTrash(const QList<FolderItem>& items, QList<TrashFailure>* failures) {
     try {
         if (items.isEmpty()) return Failed;
         int first = 0;
         for (const FolderItem& item : items) {
             if (BasicFileInfo::CheckBasicalFileErr(item)) continue;
             int code = 0;
+            TrashFailure failure(item);
             if (item.Parent().IsNull()) {
                 code = Failed;
+                failure.noTrash = true;
             } else if (IsItemLocked(item)) {
                 code = Locked;
             } else {
                 desktop::TrashResult r = desktop::MoveToTrash(item);
                 if (r.error) {
                     code = Failed;
+                    failure.error = r.error;
+                    failure.noFreeName = r.noFreeName;
+                    // A trash that cannot be had for the item at all.
+                    failure.noTrash = !r.noFreeName && item.Exists() && desktop::PrepareTrashFor(item) != 0;
                     if (r.noFreeName) {
                         ErrMng::LogError(kFileActionSender, TrashFailText() +
                                                       QStringLiteral(" -- err:can't get direction in the Trash:") +
@@ -259,6 +279,10 @@ int MoveFilesToTrash(const QList<FolderItem>& items) {
                 }
             }
             if (code && !first) first = code;
+            if (code && failures) {
+                failure.code = code;
+                failures->append(failure);
+            }
         }
         return first;
     } catch (const std::exception& e) {

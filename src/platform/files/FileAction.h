@@ -67,11 +67,26 @@ FolderItem CopyUnderFreeName(const FolderItem& item, const FolderItem& folder,
                              const std::function<QByteArray()>& freeName, int* error = nullptr,
                              FileSys* sys = nullptr);
 
+// Why one item stayed where it was when it was to go to the trash.
+struct TrashFailure {
+    explicit TrashFailure(FolderItem stayed, int why = Failed, int errorNumber = 0, bool withoutTrash = false,
+                          bool withoutName = false)
+        : item(std::move(stayed)), code(why), error(errorNumber), noTrash(withoutTrash), noFreeName(withoutName) {}
+    FolderItem item;
+    int code = Failed;       // Locked, or Failed
+    int error = 0;           // the errno value of what failed; 0 for none
+    bool noTrash = false;    // no trash can take it (the root, a volume without one)
+    bool noFreeName = false; // no name in the trash could be had for it
+};
+// The reason, in the user's words ("cannot be changed: ...").
+QString TrashFailureReason(const TrashFailure& failure);
+
 // Moves the items to the trash (the home trash, or the trash of the item's
 // own volume). Missing items are skipped. 2 for an empty list; otherwise 0
 // when every existing item went, else the code of the first that stayed (6
 // locked, 2 refused or without a folder), 1000 when an error was caught.
-int MoveFilesToTrash(const QList<FolderItem>& items);
+// failures, when given, receives why each item that stayed did.
+int MoveFilesToTrash(const QList<FolderItem>& items, QList<TrashFailure>* failures = nullptr);
 
 // Renames the item as the user typed. 2 for a missing item, an empty name or
 // a refused one (leading ".", ":", "/", NUL; the user is told with a stop

@@ -6,7 +6,7 @@
 // question the window's own close asks, with the window brought forward so
 // the user sees what the question is about. An answer that lets the work go
 // (saved, or given up) lets the quit go on; Cancel stops the quit with the
-// window and its work as they were. Asking closes no window: a quit
+// window and its work as they were, the window in front. Asking closes no window: a quit
 // cancelled by a later window leaves the earlier ones open as well.
 //
 // Main thread only. Nothing here raises; what a window's question raises

@@ -221,13 +221,22 @@ TEST_F(ShellTest, CommandsOfLaterPartsAreBoundOnceInstalledAndTheRestInTableOrde
     EXPECT_EQ(bound, own);
 }
 
+// Nothing is opened but a web address, and the user is told why nothing
+// opened: no website set, or one that is not a web address.
 TEST_F(ShellTest, HelpShowWebOpensOnlyAWebAddressFromTheSetting) {
     AppPref::InitAppPref();
+    auto prompter = std::make_shared<ScriptedPrompter>();
+    ModMessage::ScopedPrompter scope(prompter);
     for (const char* address : {"", "file:///etc/passwd", "javascript:alert(1)", "not an address"}) {
         ClearLog();
         AppPref::AppPref_SetPref(QStringLiteral("App:HelpWebAddress"), QString::fromLatin1(address));
+        const QStringList before = prompter->MessageTexts();
         EXPECT_TRUE(App()->_HelpShowWeb_Action());
         EXPECT_EQ(CountOf(QStringLiteral("App|No web address set (App:HelpWebAddress)")), 1) << address;
+        const QStringList shown = prompter->MessageTexts().mid(before.size());
+        const QString expected = *address ? MC::FillMsg(MC::Msg_App_WebsiteUnusable(), QString::fromLatin1(address))
+                                          : MC::Msg_App_NoWebsite();
+        EXPECT_EQ(shown, QStringList{expected}) << address;
     }
 }
 

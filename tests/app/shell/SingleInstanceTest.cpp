@@ -23,6 +23,7 @@
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace kavio {
 namespace {
@@ -132,12 +133,57 @@ TEST(SingleInstance, AStaleSocketIsReplacedAndAProgramThatDoesNotAnswerIsNotTake
     start.SetAnswerTimeout(300);
     QString message;
     EXPECT_EQ(start.Start({FolderItem(QStringLiteral("/tmp"))}, {}, nullptr, name, &message), Outcome::NotAnswering);
-    EXPECT_TRUE(message.contains(QStringLiteral("does not answer"))) << message.toStdString();
+    // The whole message lies in the program's socket: the start says that
+    // the documents open once the program answers, not that nothing opened.
+    EXPECT_TRUE(message.contains(QStringLiteral("handed to it and open once it answers"))) << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("nothing was opened"))) << message.toStdString();
+    {
+        const int late = ::accept(hung, nullptr, nullptr);
+        ASSERT_GE(late, 0);
+        QByteArray got;
+        char chunk[4096];
+        for (ssize_t n; (n = ::recv(late, chunk, sizeof chunk, MSG_DONTWAIT)) > 0;) got.append(chunk, n);
+        EXPECT_TRUE(got.startsWith("KAVIO1")) << got.toStdString();
+        EXPECT_TRUE(got.contains("/tmp")) << got.toStdString();
+        ::close(late);
+    }
     // Still the hung program's socket: a connect reaches it.
     const int probe = ::socket(AF_UNIX, SOCK_STREAM, 0);
     EXPECT_EQ(::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ::close(probe);
     ::close(hung);
+}
+
+// A program whose queue of connections stays full takes nothing: the start
+// says that nothing was handed over and nothing opened.
+TEST(SingleInstance, AProgramThatTakesNoConnectionGetsNothingAndTheStartSaysSo) {
+    QTemporaryDir dir;
+    const QString name = dir.path() + QStringLiteral("/kavio.socket");
+    const QByteArray path = QFile::encodeName(name);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int full = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(::bind(full, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(full, 0), 0);
+    // Connections that wait, until the queue takes no more.
+    std::vector<int> waiting;
+    for (int i = 0; i < 8; ++i) {
+        const int peer = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        if (::connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            ::close(peer);
+            break;
+        }
+        waiting.push_back(peer);
+    }
+    ASSERT_LT(waiting.size(), 8u) << "the queue never filled";
+    SingleInstance start;
+    start.SetAnswerTimeout(300);
+    QString message;
+    EXPECT_EQ(start.Start({FolderItem(QStringLiteral("/tmp"))}, {}, nullptr, name, &message), Outcome::NotAnswering);
+    EXPECT_TRUE(message.contains(QStringLiteral("nothing was opened"))) << message.toStdString();
+    for (const int peer : waiting) ::close(peer);
+    ::close(full);
 }
 
 TEST(SingleInstance, MessagesThatAreNotAStartsAreRefused) {

@@ -70,3 +70,27 @@ TEST_F(ScreenSourceTest, MoveInsideKeepsTheFrameInTheAreaTitleBarFirst) {
     };
     for (const Case& c : cases) EXPECT_EQ(Screens::MoveInside(c.content, frame, area), c.expected) << c.label;
 }
+
+// A window comes back wholly inside the area with its frame: moved first,
+// then its right and bottom edges brought in, never below its smallest size.
+TEST_F(ScreenSourceTest, FitInsideMovesThenShrinksAWindowToLieWhollyInTheArea) {
+    const Screens::FrameMargins frame{1, 24, 1, 1};
+    const sRect area{0, 0, 1024, 700};
+    struct Case {
+        const char* label;
+        sRect content;
+        sRect expected;
+    } const cases[] = {
+        {"inside", {100, 100, 600, 400}, {100, 100, 600, 400}},
+        {"past the right: moved, same size", {800, 100, 600, 400}, {423, 100, 600, 400}},
+        {"taller than the area: moved up, then shorter", {0, 20, 1000, 700}, {1, 24, 1000, 675}},
+        {"a 1600 x 1000 screen's window", {40, 60, 1500, 900}, {1, 24, 1022, 675}},
+        {"above and left of the area", {-300, -50, 400, 300}, {1, 24, 400, 300}},
+        {"smaller than its smallest size: kept, title bar inside", {500, 500, 1200, 900}, {1, 24, 1200, 900}},
+    };
+    for (const Case& c : cases) {
+        const int64_t minW = c.content.w == 1200 ? 1200 : 200;
+        const int64_t minH = c.content.w == 1200 ? 900 : 150;
+        EXPECT_EQ(Screens::FitInside(c.content, frame, area, minW, minH), c.expected) << c.label;
+    }
+}

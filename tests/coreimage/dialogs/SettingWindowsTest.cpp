@@ -24,6 +24,8 @@ namespace {
 
 using ZbCoreImage::ZbCIFilterRef;
 
+// No close button, and no minimise button: a minimised modal dialog would
+// hold the program out of sight.
 TEST(CoreImageSettingWindows, OpenAtTheirInitialValuesInAFixedWindowWithoutCloseButton) {
     for (const test::WindowRow& row : test::Windows()) {
         SCOPED_TRACE(row.name);
@@ -33,6 +35,7 @@ TEST(CoreImageSettingWindows, OpenAtTheirInitialValuesInAFixedWindowWithoutClose
         EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
         EXPECT_EQ(dialog->windowTitle(), row.title(QString()));
         EXPECT_FALSE(dialog->windowFlags() & Qt::WindowCloseButtonHint);
+        EXPECT_FALSE(dialog->windowFlags() & Qt::WindowMinimizeButtonHint);
         EXPECT_TRUE(dialog->CBPreview()->isChecked());
         for (const auto& [label, text] : row.initialTexts) {
             ASSERT_NE(dialog->Label(label), nullptr) << label;

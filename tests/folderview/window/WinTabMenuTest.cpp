@@ -8,9 +8,12 @@
 #include "folderview/window/FolderViewerSep.h"
 #include "runtime/menus/MenuWindow.h"
 #include "search/IncrementalFileSearch.h"
+#include "style/KavioStyleMng.h"
+#include "style/KavioThemeMng.h"
 
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QScrollBar>
+#include <cstdlib>
 
 namespace kavio::window_test {
 namespace {
@@ -110,6 +113,30 @@ TEST_F(WinTabMenuTest, TheWindowShowsTheBarOnTopAndItsContainerIsTheAreaBelow) {
     viewer->Redraw(true);
     EXPECT_EQ(window->size(), QSize(640, 480)) << "the stored frame gives the window back as it was";
     EXPECT_EQ(window->WindowRect(window->MSideSep()).bottom(), 480 - top - 1) << "the splitter reaches the bottom";
+}
+
+// The menu bar lies on the window's colour, which the theme gives: its
+// titles are drawn in the theme's text colour, far from that colour in the
+// dark theme as in the light one.
+TEST_F(WinTabMenuTest, TheMenuTitlesReadOnTheThemesWindowColour) {
+    KavioThemeMng::ResetForTesting();
+    KavioStyleMng::ResetForTesting();
+    KavioThemeMng::LoadThemeFolder();
+    for (const char* theme : {"default", "DarkMode"}) {
+        SCOPED_TRACE(theme);
+        ASSERT_EQ(KavioThemeMng::SetTheme(KavioThemeMng::GetThemeIndexForName(QString::fromLatin1(theme))),
+                  KavioThemeMng::kApplied);
+        const ViewerInterfaceRef viewer = NewViewer();
+        QMenuBar* bar = Win(viewer)->WindowMenuBar();
+        ASSERT_NE(bar, nullptr);
+        const QPalette colours = bar->palette();
+        const int ground = colours.color(QPalette::Window).lightness();
+        for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText})
+            EXPECT_GE(std::abs(colours.color(role).lightness() - ground), 128) << role;
+        viewer->Close();
+    }
+    KavioThemeMng::ResetForTesting();
+    KavioStyleMng::ResetForTesting();
 }
 
 TEST_F(WinTabMenuTest, TheWindowsLookupsAnswerTheBarsItems) {

@@ -21,6 +21,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QStringList>
+#include <algorithm>
 
 namespace kavio::ViewerOptionalFuncsInterface {
 
@@ -40,10 +41,13 @@ bool IsVolumeRoot(const FolderItem& item, const QList<FolderItem>& volumes) {
     return item.Parent().IsNull() || volumes.contains(item);
 }
 
-void ReportNotTrashed(const QList<FolderItem>& stayed) {
-    QStringList names;
-    for (const FolderItem& item : stayed) names << MC::FillMsg(MC::QuotedName(), item.DisplayName());
-    ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_MoveToTrash()), names.join(QLatin1Char('\n')),
+// Each item that stayed, with why it did.
+void ReportNotTrashed(const QList<FileAction::TrashFailure>& stayed) {
+    QStringList lines;
+    for (const FileAction::TrashFailure& failure : stayed)
+        lines << MC::FillMsg(MC::Msg_LeftOutLine(), {MC::FillMsg(MC::QuotedName(), failure.item.DisplayName()),
+                                                     FileAction::TrashFailureReason(failure)});
+    ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_MoveToTrash()), lines.join(QLatin1Char('\n')),
                                 MC::OK(), QString(), 3);
 }
 
@@ -116,12 +120,21 @@ bool ViewerOFI_TrashAll(const ViewerInterfaceRef& viewer) {
         if (!IsVolumeRoot(item, volumes) && !KavioTrashPlaces::LiesInTrash(item, trashes)) items << item;
     }
     if (items.isEmpty()) return false;
-    const int code = FileAction::MoveFilesToTrash(items);
+    QList<FileAction::TrashFailure> failures;
+    const int code = FileAction::MoveFilesToTrash(items, &failures);
     if (code != FileAction::Done) {
         ErrMng::LogError(kViewerOFIFilesSender, QStringLiteral("ERR@TrashAll,ErrCode=%1").arg(code));
-        QList<FolderItem> stayed;
-        for (const FolderItem& item : items)
-            if (item.Exists()) stayed << item;
+        QList<FileAction::TrashFailure> stayed;
+        for (const FileAction::TrashFailure& failure : failures)
+            if (failure.item.Exists()) stayed << failure;
+        // An error caught on the way leaves the items after it unaccounted.
+        if (code == FileAction::Caught) {
+            for (const FolderItem& item : items) {
+                const bool told = std::any_of(stayed.begin(), stayed.end(),
+                                              [&item](const FileAction::TrashFailure& f) { return f.item == item; });
+                if (!told && item.Exists()) stayed << FileAction::TrashFailure(item);
+            }
+        }
         if (!stayed.isEmpty()) ReportNotTrashed(stayed);
     }
     return true;

@@ -216,6 +216,37 @@ TEST(CoreImageSettingDialog, TheDialogStaysAboveItsPreviewWindow) {
     EXPECT_EQ(dialog->windowHandle()->transientParent(), owner.windowHandle());
 }
 
+// The dialog holds the program while it runs: its preview window has no
+// minimise button, and a minimise by the window manager of either window
+// brings both back, the dialog in front.
+TEST(CoreImageSettingDialog, NeitherTheDialogNorItsPreviewStaysMinimizedWhileItRuns) {
+    test::ScopedTestDialogs dialogs;
+    QWidget owner;
+    owner.show();
+    auto filter = std::make_shared<ZbCIGaussianBlur>();
+    auto dialog = DialogFor(filter);
+    dialog->setParent(&owner, dialog->windowFlags());
+    bool noMinimizeButton = false;
+    QStringList log;
+    test::WhenModal([&](test::TestSettingDialog& d) {
+        WinCIFilterPreview* preview = d.PreviewBox();
+        noMinimizeButton = preview && !(preview->windowFlags() & Qt::WindowMinimizeButtonHint);
+        if (!preview) return d.ok->click();
+        for (const QString which : {QStringLiteral("preview"), QStringLiteral("dialog")}) {
+            QWidget* minimized = which == QLatin1String("preview") ? static_cast<QWidget*>(preview) : &d;
+            minimized->setWindowState(minimized->windowState() | Qt::WindowMinimized);
+            QTest::qWait(50);
+            log << QStringLiteral("%1: %2 %3").arg(which).arg(preview->isMinimized()).arg(d.isMinimized());
+        }
+        d.ok->click();
+    });
+    EXPECT_NE(dialog->ShowModalWithFilter(filter, test::SolidPicture(300, 200, Qt::blue), nullptr, nullptr, true),
+              nullptr);
+    EXPECT_TRUE(noMinimizeButton);
+    EXPECT_EQ(log, QStringList({QStringLiteral("preview: 0 0"), QStringLiteral("dialog: 0 0")}));
+    dialog->close();
+}
+
 // A blur's edges are translucent: drawn over an earlier preview they would
 // pile up. The preview after a wide and then a narrow blur equals the one
 // made with the narrow blur alone.
