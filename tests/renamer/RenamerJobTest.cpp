@@ -235,6 +235,7 @@ TEST_F(RenamerJobTest, NameTakenAfterThePreviewFailsThatEntryOnly) {
 TEST_F(RenamerJobTest, InATrashANameAnotherEntryHoldsIsTaken) {
     test::ScopedXdgHome xdg;
     const FolderItem pics = root.ChildBytes("pics");
+    ASSERT_TRUE(QDir().mkpath(pics.NativePath()));
     ASSERT_TRUE(test::WriteBytes(pics.ChildBytes("a.jpg").PathBytes(), "a"));
     ASSERT_TRUE(test::WriteBytes(pics.ChildBytes("b.jpg").PathBytes(), "b"));
     const desktop::TrashResult a = desktop::MoveToTrash(pics.ChildBytes("a.jpg"));
