@@ -644,12 +644,29 @@ TEST_F(FileActionTest, AnItemRenamedInTheTrashKeepsItsEntry) {
     EXPECT_EQ(after.date, before.date);
     EXPECT_TRUE(ReadBytes(EntryOf(trashed, "c%d.jpg")).contains("c%25d.jpg"));
 
-    // Another entry holds the new name already: it is not written over.
+    // Another entry holds the name asked for, with no item of that name: the
+    // name is not free. The item takes the next free name and its own entry
+    // along; the other entry stays as it was, and no entry is left without
+    // its item.
     WriteBytes(EntryOf(trashed, "x.jpg"), "someone else's");
-    ASSERT_EQ(renamed.Rename("x.jpg"), 0);
-    EXPECT_FALSE(desktop::TrashItemMoved(renamed, renamed.Parent().ChildBytes("x.jpg")));
+    FolderItem again;
+    ASSERT_EQ(SetFileNameWithUI(renamed, QStringLiteral("x.jpg"), &again), Done);
+    EXPECT_EQ(again, renamed.Parent().ChildBytes("x_2.jpg"));
+    EXPECT_TRUE(again.Exists());
+    EXPECT_FALSE(renamed.Parent().ChildBytes("x.jpg").Exists());
     EXPECT_EQ(ReadBytes(EntryOf(trashed, "x.jpg")), QByteArray("someone else's"));
-    EXPECT_TRUE(EntryOf(trashed, "c%d.jpg").Exists());
+    EXPECT_FALSE(EntryOf(trashed, "c%d.jpg").Exists());
+    const TrashInfo moved = ParseInfo(EntryOf(trashed, "x_2.jpg"));
+    EXPECT_EQ(moved.path, pics.Child(QStringLiteral("x_2.jpg")).PathBytes());
+    EXPECT_EQ(moved.date, before.date);
+    // The same holds for a name that differs in letter case only.
+    WriteBytes(EntryOf(trashed, "X_2.jpg"), "a third one's");
+    FolderItem cased;
+    ASSERT_EQ(SetFileNameWithUI(again, QStringLiteral("X_2.jpg"), &cased), Done);
+    EXPECT_NE(cased.NameBytes(), QByteArray("X_2.jpg"));
+    EXPECT_EQ(ReadBytes(EntryOf(trashed, "X_2.jpg")), QByteArray("a third one's"));
+    EXPECT_TRUE(EntryOf(trashed, cased.NameBytes()).Exists());
+    EXPECT_FALSE(EntryOf(trashed, "x_2.jpg").Exists());
 }
 
 // A volume's trash counts at the top of the volume only, and a shared

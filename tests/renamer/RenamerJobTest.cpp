@@ -1,4 +1,5 @@
 #include "renamer/job/Renamer.h"
+#include "platform/desktop/Trash.h"
 #include "renamer/job/RenamerNames.h"
 #include "runtime/files/FileSys.h"
 #include "support/FileTreeSupport.h"
@@ -226,6 +227,39 @@ TEST_F(RenamerJobTest, NameTakenAfterThePreviewFailsThatEntryOnly) {
     EXPECT_EQ(outcome.failed, 1);
     EXPECT_EQ(Errors(job->GetEntryAtIndex(0)), "3:名前を変更できませんでした：同じ名前の項目がすでにあります");
     EXPECT_EQ(Folder(), QStringList({"a.txt.new=outside", "a.txt=a.txt", "b.txt.new=b.txt"}));
+}
+
+// In a trash a name is free only when no entry has it either: an item is
+// not renamed onto another item's entry (it would take that entry and leave
+// its own behind); the others are renamed with their entries.
+TEST_F(RenamerJobTest, InATrashANameAnotherEntryHoldsIsTaken) {
+    test::ScopedXdgHome xdg;
+    const FolderItem pics = root.ChildBytes("pics");
+    ASSERT_TRUE(QDir().mkpath(pics.NativePath()));
+    ASSERT_TRUE(test::WriteBytes(pics.ChildBytes("a.jpg").PathBytes(), "a"));
+    ASSERT_TRUE(test::WriteBytes(pics.ChildBytes("b.jpg").PathBytes(), "b"));
+    const desktop::TrashResult a = desktop::MoveToTrash(pics.ChildBytes("a.jpg"));
+    const desktop::TrashResult b = desktop::MoveToTrash(pics.ChildBytes("b.jpg"));
+    ASSERT_EQ(a.error, 0);
+    ASSERT_EQ(b.error, 0);
+    const FolderItem info = a.infoFile.Parent();
+    ASSERT_TRUE(test::WriteBytes(info.ChildBytes("x1.jpg.trashinfo").PathBytes(), "someone else's"));
+
+    const RenamerRef job = Renamer::New({a.trashedItem, b.trashedItem});
+    job->ShouldSaveExtension = false;
+    job->SetScript("「x」[連番:1から]「.jpg」");
+    ASSERT_EQ(job->GetEntryAtIndex(0)->GetNewName(), "x1.jpg");
+    ASSERT_EQ(job->GetEntryAtIndex(1)->GetNewName(), "x2.jpg");
+    const Renamer::Outcome outcome = job->Execute();
+    EXPECT_EQ(outcome.renamed, 1);
+    EXPECT_EQ(outcome.failed, 1);
+    EXPECT_EQ(Errors(job->GetEntryAtIndex(0)), "3:名前を変更できませんでした：同じ名前の項目がすでにあります");
+    EXPECT_TRUE(a.trashedItem.Exists());
+    EXPECT_TRUE(a.infoFile.Exists());
+    EXPECT_EQ(test::ReadAll(QFile::decodeName(info.ChildBytes("x1.jpg.trashinfo").PathBytes())), "someone else's");
+    EXPECT_FALSE(b.infoFile.Exists());
+    EXPECT_TRUE(info.ChildBytes("x2.jpg.trashinfo").Exists());
+    EXPECT_TRUE(b.trashedItem.Parent().ChildBytes("x2.jpg").Exists());
 }
 
 // Refuses the k-th rename (1-based) with EACCES.

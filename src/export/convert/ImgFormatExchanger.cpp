@@ -6,6 +6,7 @@
 #include "export/types/FileTypeMng.h"
 #include "export/writer/KavioGraphicsExporter.h"
 #include "messages/MC.h"
+#include "platform/desktop/Trash.h"
 #include "platform/files/BasicFileInfo.h"
 #include "tasks/TaskMng.h"
 
@@ -21,7 +22,10 @@ ImgFormatExchanger::~ImgFormatExchanger() {
 }
 
 bool ImgFormatExchanger::IsWritableFolder(const FolderItem& folder) {
-    return !BasicFileInfo::CheckBasicalFileErr(folder) && folder.IsFolder() && folder.IsWritable();
+    // A trash's "files" takes items only with their entries: converted
+    // copies there would have none.
+    return !BasicFileInfo::CheckBasicalFileErr(folder) && folder.IsFolder() && folder.IsWritable() &&
+           !desktop::IsTrashFiles(folder);
 }
 
 void ImgFormatExchanger::AddFile(const FolderItem& file) {

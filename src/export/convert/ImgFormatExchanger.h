@@ -5,7 +5,8 @@
 // once, by exact path), the output format as a Mac type code ("JPEG",
 // "TIFF", "PNGf", "BMPf") with its picture writer, the extension of the
 // converted files and the destination folder (the first writable folder of
-// an added file, until the user chooses another).
+// an added file, until the user chooses another; a trash's "files" folder
+// is never one).
 //
 // The job owns its window (made on first use, hidden between uses, closed
 // with the job). Once queued, the task works on copies of the list and the

@@ -7,6 +7,7 @@
 #include "core/lists/FList.h"
 #include "model/KFList.h"
 #include "model/kinds/KavioPickUpFolder.h"
+#include "model/kinds/KavioTrashFolder.h"
 #include "model/kinds/KavioTrashPlaces.h"
 #include "platform/files/BasicFileInfo.h"
 #include "platform/files/FileAction.h"
@@ -51,6 +52,7 @@ struct Facts {
     bool selected = false;
     bool single = false;
     bool pickup = false;
+    bool trash = false; // the folder is the Trash: nothing is made in it
     bool someImage = false;
     bool someFolder = false;
     bool standsForAnother = false;
@@ -74,6 +76,7 @@ Facts Gather(const ViewerRef& viewer, const KFListRef& selection) {
     const KavioFolderRef folder = viewer->Folder();
     if (folder && folder->Exists()) {
         f.pickup = dynamic_cast<KavioPickUpFolder*>(folder.get()) != nullptr;
+        f.trash = KavioTrashFolder::IsTrash(folder.get());
         f.standsForAnother = f.pickup && f.selected;
         const QList<FolderItem> trashes = f.selected ? KavioTrashPlaces::Trashes() : QList<FolderItem>();
         for (int i = 0; i < selection->Count(); ++i) {
@@ -139,12 +142,12 @@ void Build(ContextualMenu& menu, const ViewerRef& viewer, const KeyState& keys) 
         if (f.single) menu.AddRow(MC::EditName_r(), Id(Command::EditName));
         menu.AddRow(MC::ShowInFinder(), Id(Command::ShowInFinder));
         if (f.standsForAnother) menu.AddRow(MC::ShowOrg(), Id(Command::ShowOrg));
-        menu.AddRow(MC::Duplicate(), Id(Command::Duplicate));
+        if (!f.trash) menu.AddRow(MC::Duplicate(), Id(Command::Duplicate));
         if (f.trashable) menu.AddRow(MC::MoveToTrash(), Id(Command::MoveToTrash));
         if (f.pickup) menu.AddRow(MC::RemovePickup(), Id(Command::RemovePickup));
         menu.AddSeparator();
     }
-    if (!f.selected && !f.pickup) {
+    if (!f.selected && !f.pickup && !f.trash) {
         menu.AddRow(MC::NewFolder(), Id(Command::NewFolder));
         menu.AddRow(MC::NewPickup(), Id(Command::NewPickup));
         menu.AddSeparator();
@@ -154,17 +157,19 @@ void Build(ContextualMenu& menu, const ViewerRef& viewer, const KeyState& keys) 
     else menu.AddRow(MC::FillMsg(MC::CopyX(), MC::FileName()), Id(Command::CopyFileName));
     menu.AddSeparator();
     if (f.someImage) {
-        menu.AddRow(MC::FillMsg(MC::ExchangeTo_Format_r(), QStringLiteral("JPEG")), Id(Command::ToJPEG));
-        menu.AddRow(MC::FillMsg(MC::ExchangeTo_Format_r(), QStringLiteral("TIFF")), Id(Command::ToTIFF));
-        menu.AddRow(MC::FillMsg(MC::ExchangeTo_Format_r(), QStringLiteral("PNG")), Id(Command::ToPNG));
-        menu.AddSeparator();
+        if (!f.trash) {
+            menu.AddRow(MC::FillMsg(MC::ExchangeTo_Format_r(), QStringLiteral("JPEG")), Id(Command::ToJPEG));
+            menu.AddRow(MC::FillMsg(MC::ExchangeTo_Format_r(), QStringLiteral("TIFF")), Id(Command::ToTIFF));
+            menu.AddRow(MC::FillMsg(MC::ExchangeTo_Format_r(), QStringLiteral("PNG")), Id(Command::ToPNG));
+            menu.AddSeparator();
+        }
         menu.AddRow(MC::PrintImg_r(), Id(Command::PrintImg));
     }
     if (!f.selected) {
         menu.AddRow(MC::PrintList_r(), Id(Command::PrintList));
         menu.AddSeparator();
     }
-    if (f.clipboardPicture && !f.selected && !f.pickup) {
+    if (f.clipboardPicture && !f.selected && !f.pickup && !f.trash) {
         menu.AddRow(MC::PasteImg(), Id(Command::PasteImg));
         menu.AddRow(MC::PasteImgSpecial_r(), Id(Command::PasteImgSpecial));
     }
@@ -206,6 +211,7 @@ void NewFolder(const ViewerRef& viewer) {
 }
 
 void NewPickup(const ViewerRef& viewer) {
+    if (KavioTrashFolder::IsTrash(viewer->Folder().get())) return;
     const FolderItem dir = viewer->Folder()->TrueFolderItem();
     const QString name = FileAction::FindName(dir, MC::DefaultPickupName(), QStringLiteral("pickup"));
     if (name.isEmpty()) return;

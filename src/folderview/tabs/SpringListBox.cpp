@@ -175,6 +175,21 @@ void SpringListBox::Silently(Fn fn) {
 
 void SpringListBox::RunQuietly(const std::function<void()>& fn) { Silently(fn); }
 
+// A row chosen under the pointer during a drag is selected where it shows:
+// scrolling a partly shown row into view would slide another row under the
+// pointer, and the drop would go there instead of to the row shown as the
+// target.
+void SpringListBox::SelectInPlace(int row) {
+    const bool scrolls = hasAutoScroll();
+    setAutoScroll(false);
+    struct Restore {
+        SpringListBox* list;
+        bool scrolls;
+        ~Restore() { list->setAutoScroll(scrolls); }
+    } restore{this, scrolls};
+    SetListIndex(row);
+}
+
 void SpringListBox::dragEnterEvent(QDragEnterEvent* event) {
     const QTreeWidgetItem* selected = RowItem(ListIndex());
     Prv_SavedListIndex = selected ? QPersistentModelIndex(indexFromItem(selected)) : QPersistentModelIndex();
@@ -193,7 +208,7 @@ void SpringListBox::dragMoveEvent(QDragMoveEvent* event) {
 void SpringListBox::Event_DragOver(const QPoint& viewportPoint, const QMimeData* obj, Qt::DropAction) {
     const int row = Prv_GetRowIndexAtY(viewportPoint.y());
     Silently([&] {
-        if (row != ListIndex()) SetListIndex(row);
+        if (row != ListIndex()) SelectInPlace(row);
     });
     if (row < 0) {
         EndRest();
@@ -221,7 +236,7 @@ void SpringListBox::SpringTick() {
     SetRowExpanded(row, true);
     Event_Change();
     Q_EMIT DragSpring(springObj_.data(), row);
-    Silently([&] { SetListIndex(row); });
+    Silently([&] { SelectInPlace(row); });
 }
 
 bool SpringListBox::IsSpringPending() const { return springRow_ >= 0 && !sprung_; }

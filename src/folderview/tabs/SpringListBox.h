@@ -11,6 +11,9 @@
 // its subclasses are positions in that order, kept by RowItem/RowOf. The row
 // at a point is found with itemAt (viewport coordinates); y < 0, a point below
 // the last row and a list not shown give -1.
+// Selecting the row under the pointer during a drag (and the row that
+// springs) never scrolls the list, so the row shown as the target is the one
+// still under the pointer when it drops.
 //
 // The rest: a single-shot timer of SpringDelayMillSec is started when the
 // pointer comes to a new place over a row (a drag-over at the same place does
@@ -139,6 +142,8 @@ private:
     void PaintDefaultText(QPainter& painter, const QStyleOptionViewItem& option, int x, int y);
     const std::vector<QTreeWidgetItem*>& Rows() const;
     void EndRest();
+    // Selects a row without scrolling the list.
+    void SelectInPlace(int row);
     // Runs fn with drag-over in progress (selection changes raise nothing).
     template <class Fn>
     void Silently(Fn fn);

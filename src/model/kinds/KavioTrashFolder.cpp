@@ -21,14 +21,25 @@ namespace {
 const QString kKavioTrashFolderSender = QStringLiteral("KavioTrashFolder");
 
 // The "files" folders of the volumes' trashes that are members now: existing,
-// and not the home trash; each once, in volume order. The start-up volume is
-// asked too: its trash is a trash of its own when the home lies elsewhere.
+// and not the home trash; each once (a file system mounted at two places
+// shows one trash at both), in volume order. The volumes are every file
+// system that keeps a trash, shown in the volume list or not: the trash
+// puts items there. The start-up volume is asked too: its trash is a trash
+// of its own when the home lies elsewhere.
 QList<FolderItem> MemberFolders() {
     const FolderItem home = KavioTrashPlaces::UserTrashFiles();
+    const FileStat homeStat = home.Stat();
     QList<FolderItem> folders;
-    for (const FolderItem& volume : VolumeMng::Volumes()) {
+    QList<QPair<uint64_t, uint64_t>> seen;
+    if (homeStat.exists) seen.append({homeStat.device, homeStat.inode});
+    for (const FolderItem& volume : VolumeMng::TrashTops()) {
         const FolderItem files = KavioTrashPlaces::VolumeTrashFiles(volume);
-        if (files.IsNull() || files == home || folders.contains(files) || !files.IsFolder()) continue;
+        if (files.IsNull() || files == home || folders.contains(files)) continue;
+        const FileStat st = files.Stat();
+        if (!st.exists || !st.isFolder) continue;
+        const QPair<uint64_t, uint64_t> id{st.device, st.inode};
+        if (seen.contains(id)) continue;
+        seen.append(id);
         folders.append(files);
     }
     return folders;

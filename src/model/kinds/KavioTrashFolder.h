@@ -51,6 +51,12 @@ public:
     // The members as last seen, in volume order.
     QList<FolderItem> Members() const;
 
+    // Whether the folder is the Trash. Every item there keeps its own entry:
+    // the commands that would make an item in it without one (a new folder
+    // or pick-up list, a copy, a converted, pasted, dropped or edited
+    // picture) are not offered there and do nothing.
+    static bool IsTrash(const KavioFolder* folder) { return dynamic_cast<const KavioTrashFolder*>(folder) != nullptr; }
+
     // The trash picture at the icon size (rounded down to a multiple of 16,
     // at least 12, and stored back): full when the trash lists anything, else
     // empty. Made again when the size or the state changes.

@@ -43,14 +43,17 @@ bool IsTrashFolder(const FolderItem& item) {
         return !files.IsNull() && (item == files || item == files.Parent());
     };
     if (matches(UserTrashFiles())) return true;
-    for (const FolderItem& volume : VolumeMng::Volumes())
+    // Only a folder named as a volume's trash or its "files" can be one.
+    const QByteArray name = item.NameBytes();
+    if (name != "files" && name != ".Trash-" + Uid() && name != Uid()) return false;
+    for (const FolderItem& volume : VolumeMng::TrashTops())
         if (matches(VolumeTrashFiles(volume))) return true;
     return false;
 }
 
 QList<FolderItem> Trashes() {
     QList<FolderItem> trashes{UserTrashFiles().Parent()};
-    for (const FolderItem& volume : VolumeMng::Volumes()) {
+    for (const FolderItem& volume : VolumeMng::TrashTops()) {
         const FolderItem trash = VolumeTrashFiles(volume).Parent();
         if (!trash.IsNull() && !trashes.contains(trash)) trashes << trash;
     }

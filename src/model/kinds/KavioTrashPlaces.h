@@ -2,7 +2,9 @@
 // desktop trash (the home trash, and per volume "$top/.Trash/$uid" where the
 // shared ".Trash" is a sticky folder and no link, else "$top/.Trash-$uid"),
 // and the names the items had before they were trashed (the "Path=" of their
-// ".trashinfo" entry).
+// ".trashinfo" entry). The volumes are the file systems that keep a trash
+// (VolumeMng::TrashTops), the same rule the desktop trash writes by: every
+// trash the program fills is one of these.
 //
 // Only these folders are a trash: a folder that merely happens to be named
 // ".Trash" is an ordinary folder.

@@ -5,6 +5,7 @@
 #include <QtCore/QSet>
 #include <QtCore/QSysInfo>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 
@@ -146,6 +147,27 @@ QList<MountEntry> VisibleMounts(const QList<MountEntry>& all, const QByteArray& 
             out[existing] = e;
         else
             out.append(e);
+    }
+    return out;
+}
+
+bool KeepsTrash(const MountEntry& e) {
+    static const QSet<QByteArray> writable = {"tmpfs", "ramfs", "overlay", "aufs"};
+    return !IsPseudoFileSystem(e.fsType) || writable.contains(e.fsType);
+}
+
+QList<MountEntry> TrashMounts(const QList<MountEntry>& all) {
+    QList<MountEntry> out;
+    for (const MountEntry& e : all) {
+        const auto existing = std::find_if(out.begin(), out.end(),
+                                           [&e](const MountEntry& o) { return o.mountPoint == e.mountPoint; });
+        if (existing == out.end()) {
+            if (KeepsTrash(e)) out.append(e);
+        } else if (KeepsTrash(e)) {
+            *existing = e;
+        } else {
+            out.erase(existing);
+        }
     }
     return out;
 }

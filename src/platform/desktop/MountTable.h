@@ -38,6 +38,17 @@ bool IsUserVisibleMount(const MountEntry& entry, const QByteArray& home);
 // counts once, with the file system now on top.
 QList<MountEntry> VisibleMounts(const QList<MountEntry>& all, const QByteArray& home);
 
+// A file system that may keep a trash of its own at its top: any but the
+// kernel's and the desktop services' own (proc, sysfs, cgroup, autofs, the
+// desktop's virtual file systems, ...) and read-only images. A tmpfs, or a
+// disk mounted where no volume list shows it, keeps one: what is trashed
+// there must be listed, and put back, like everything else.
+bool KeepsTrash(const MountEntry& entry);
+// The mounts that keep a trash, in mount order; a mount point mounted over
+// again counts once, with the file system now on top (and not at all when
+// that one keeps none).
+QList<MountEntry> TrashMounts(const QList<MountEntry>& all);
+
 // The mount point of the file system holding a canonical path: the longest
 // mount point that is the path or a folder above it ("/" when none).
 QByteArray MountPointOf(const QList<MountEntry>& all, const QByteArray& canonicalPath);

@@ -4,6 +4,7 @@
 #include "platform/desktop/XdgDirs.h"
 #include "platform/files/BasicFileInfo.h"
 #include "platform/files/FreeName.h"
+#include "platform/files/VolumeMng.h"
 #include "runtime/LazyShared.h"
 
 #include <cerrno>
@@ -87,6 +88,10 @@ int FindTrash(const QByteArray& canonicalParent, TrashPlace* place, QString* det
         return 0;
     }
     QByteArray top = volumes->MountPointOf(canonicalParent);
+    if (top.isEmpty()) {
+        *detail = QStringLiteral("the file system keeps no trash");
+        return ENOTSUP;
+    }
     QByteArray topSlash = top == "/" ? QByteArray() : top;
     QByteArray uid = QByteArray::number(uint(getuid()));
     // Method 1: a shared "$topdir/.Trash" made by the administrator, sticky,
@@ -201,7 +206,11 @@ bool TrashVolumes::DeviceOf(const QByteArray& path, uint64_t* device) const {
 }
 
 QByteArray TrashVolumes::MountPointOf(const QByteArray& canonicalPath) const {
-    return desktop::MountPointOf(ParseMountInfo(ReadMountInfo()), canonicalPath);
+    const QList<MountEntry> all = VolumeMng::MountEntries();
+    const QByteArray top = desktop::MountPointOf(all, canonicalPath);
+    for (const MountEntry& e : TrashMounts(all))
+        if (e.mountPoint == top) return top;
+    return {};
 }
 
 void SetTrashVolumes(std::shared_ptr<TrashVolumes> volumes) {
@@ -342,6 +351,16 @@ QByteArray TrashInfoPath(const QByteArray& text) {
 int MakeTrashFolder(const FolderItem& folder) {
     if (folder.IsNull()) return EINVAL;
     return EnsurePath(folder.PathBytes());
+}
+
+bool IsTrashFiles(const FolderItem& folder) { return !folder.IsNull() && !TrashOfFilesFolder(folder).isEmpty(); }
+
+bool TrashEntryTaken(const FolderItem& folder, const QByteArray& name) {
+    if (folder.IsNull() || name.isEmpty()) return false;
+    const QByteArray base = TrashOfFilesFolder(folder);
+    if (base.isEmpty()) return false;
+    struct stat st;
+    return lstat((base + "/info/" + name + ".trashinfo").constData(), &st) == 0 || errno != ENOENT;
 }
 
 bool TrashItemMoved(const FolderItem& former, const FolderItem& now) {

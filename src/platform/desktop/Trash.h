@@ -5,7 +5,9 @@
 //   items on the file system that holds it;
 // - for items on other mounted file systems, the trash at the top of that
 //   file system: "$topdir/.Trash/$uid" when "$topdir/.Trash" is a real folder
-//   with the sticky bit, else "$topdir/.Trash-$uid".
+//   with the sticky bit, else "$topdir/.Trash-$uid"; only on a file system
+//   that keeps a trash (VolumeMng::TrashTops), whose trashes the program's
+//   Trash lists: an item elsewhere has no trash.
 // Each trash holds "files/" (the items) and "info/" (one "NAME.trashinfo" per
 // item with its original "Path=" and its "DeletionDate=").
 //
@@ -30,7 +32,9 @@ public:
     // The device of the folder at `path` (following links); false when it
     // cannot be read.
     virtual bool DeviceOf(const QByteArray& path, uint64_t* device) const;
-    // The mount point of the file system holding `canonicalPath`.
+    // The mount point of the file system holding `canonicalPath` when that
+    // file system keeps a trash (VolumeMng::TrashTops, the rule the Trash
+    // lists by), else empty: nothing is trashed there.
     virtual QByteArray MountPointOf(const QByteArray& canonicalPath) const;
 };
 
@@ -85,6 +89,18 @@ int MakeTrashFolder(const FolderItem& folder);
 // entry of an item that is no longer at `former` changes, and the item
 // itself is never touched. True when an entry was renamed or removed.
 bool TrashItemMoved(const FolderItem& former, const FolderItem& now = FolderItem());
+
+// Whether `folder` is the "files/" folder of a trash (the home trash or a
+// volume's, as TrashItemMoved counts them). Nothing is made there but by
+// MoveToTrash: an item put there otherwise would have no entry.
+bool IsTrashFiles(const FolderItem& folder);
+
+// Whether `name` is taken in `folder` by a trash entry: when `folder` is a
+// trash's "files/" (as TrashItemMoved counts them), a name is free only when
+// it is free there and no entry "info/NAME.trashinfo" is there either (an
+// entry that cannot be asked about counts as there). Renaming an item of the
+// trash onto a free name keeps it with its own entry and takes no other's.
+bool TrashEntryTaken(const FolderItem& folder, const QByteArray& name);
 
 // Replaces the volume lookup (nullptr: the real one). For tests.
 void SetTrashVolumes(std::shared_ptr<TrashVolumes> volumes);

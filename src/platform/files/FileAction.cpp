@@ -335,10 +335,13 @@ int SetFileNameWithUI(const FolderItem& item, const QString& newName, FolderItem
             if (rename(item.PathBytes().constData(), target.PathBytes().constData()) != 0) return Failed;
             return finish(newBytes);
         }
-        int e = item.Rename(newBytes);
-        if (e == 0) return finish(newBytes);
-        if (e != EEXIST) return Failed;
-        // Another item holds that exact name: fall through to the free-name rule.
+        // Another item, or another item's trash entry, holds that exact name:
+        // the free-name rule below.
+        if (!desktop::TrashEntryTaken(parent, newBytes)) {
+            int e = item.Rename(newBytes);
+            if (e == 0) return finish(newBytes);
+            if (e != EEXIST) return Failed;
+        }
     }
     QByteArray body, ext;
     int dot = int(newBytes.lastIndexOf('.'));
@@ -355,7 +358,8 @@ int SetFileNameWithUI(const FolderItem& item, const QString& newName, FolderItem
         QByteArray candidate = candidates.Next();
         if (candidate.isEmpty()) return Failed;
         if (candidate == item.NameBytes()) return finish(candidate);
-        if (NameTaken(parent, candidate)) continue;
+        // In a trash, a name is free only when no entry has it either.
+        if (NameTaken(parent, candidate) || desktop::TrashEntryTaken(parent, candidate)) continue;
         int e = item.Rename(candidate);
         if (e == 0) return finish(candidate);
         if (e != EEXIST) {

@@ -11,20 +11,30 @@ namespace {
 std::mutex gMutex;
 std::function<QByteArray()> gSource;
 
-QList<desktop::MountEntry> ReadVisibleMountEntries() {
+QList<desktop::MountEntry> ReadMountEntries() {
     std::function<QByteArray()> source;
     {
         std::lock_guard<std::mutex> lock(gMutex);
         source = gSource;
     }
-    QByteArray text = source ? source() : desktop::ReadMountInfo();
-    QByteArray home = FolderItem::CleanPath(qgetenv("HOME"));
-    return desktop::VisibleMounts(desktop::ParseMountInfo(text), home);
+    return desktop::ParseMountInfo(source ? source() : desktop::ReadMountInfo());
 }
 
 } // namespace
 
-QList<desktop::MountEntry> VisibleMountEntries() { return ReadVisibleMountEntries(); }
+QList<desktop::MountEntry> VisibleMountEntries() {
+    QByteArray home = FolderItem::CleanPath(qgetenv("HOME"));
+    return desktop::VisibleMounts(ReadMountEntries(), home);
+}
+
+QList<desktop::MountEntry> MountEntries() { return ReadMountEntries(); }
+
+QList<FolderItem> TrashTops() {
+    QList<FolderItem> out;
+    for (const desktop::MountEntry& e : desktop::TrashMounts(ReadMountEntries()))
+        out.append(FolderItem::FromNativeBytes(e.mountPoint));
+    return out;
+}
 
 int VolumeCount() { return int(VisibleMountEntries().size()); }
 

@@ -24,6 +24,14 @@ QString VolumeName(const FolderItem& volume);
 
 // The visible mounts with their file-system facts.
 QList<desktop::MountEntry> VisibleMountEntries();
+// Every mount the system lists, in mount order.
+QList<desktop::MountEntry> MountEntries();
+// The tops of the file systems that keep a trash of their own
+// (desktop::TrashMounts), shown as volumes or not: the desktop trash puts
+// an item that is not on the home trash's file system at the top of its
+// own file system only when that is one of these, and the Trash lists the
+// trashes at these tops; one rule for both.
+QList<FolderItem> TrashTops();
 
 // Replaces the source of the mount table text (nullptr: /proc/self/mountinfo)
 // and of the home folder. For tests.

@@ -243,7 +243,10 @@ Renamer::Outcome Renamer::Execute(bool) {
         if (name == present) continue;
         int error = 0;
         const int fd = folders.Get(FolderOf(entry->file_), &error);
-        if (fd >= 0) error = RenamerNames::RenameInFolder(sys, fd, present, name);
+        // In a trash, a name another item's entry holds is taken: the item
+        // keeps its own entry.
+        if (fd >= 0 && desktop::TrashEntryTaken(entry->file_.Parent(), name)) error = EEXIST;
+        if (fd >= 0 && !error) error = RenamerNames::RenameInFolder(sys, fd, present, name);
         if (error) {
             entry->ReportError(Stop(RenamerNames::FailureText(error)));
             ++outcome.failed;

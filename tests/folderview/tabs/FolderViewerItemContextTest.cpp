@@ -7,6 +7,7 @@
 #include "model/KavioFolderMng.h"
 #include "model/kinds/KavioPickUpFolder.h"
 #include "model/kinds/KavioTrashFolder.h"
+#include "model/kinds/KavioTrashPlaces.h"
 #include "platform/desktop/Trash.h"
 #include "platform/files/FileAction.h"
 #include "support/ScopedLanguage.h"
@@ -237,16 +238,53 @@ TEST_F(ItemContextTest, OnePictureSelectedWithAnApplicationToOpenIt) {
                                        MC::PrintImg_r()}));
 }
 
-TEST_F(ItemContextTest, AnItemInTheTrashIsNotOfferedToTheTrashAgain) {
+// The Trash offers only what keeps each item with its own entry: nothing
+// is made there (folders, pick-up lists, copies, converted or pasted
+// pictures), and its items do not go to the trash again; what reads or
+// names them stays. The same entries in a plain folder show that the
+// Trash alone leaves them out.
+TEST_F(ItemContextTest, TheTrashOffersOnlyWhatKeepsEachItemWithItsEntry) {
     test::ScopedXdgHome xdg;
     Folder({"a.jpg"});
     ASSERT_EQ(desktop::MoveToTrash(FolderItem(Path("f/a.jpg"))).error, 0);
-    viewer->folder = KavioTrashFolder::New();
-    ASSERT_EQ(viewer->folder->Count(), 1);
-    viewer->folder->SelectAll();
-    const QStringList captions = Captions();
-    EXPECT_FALSE(captions.contains(MC::MoveToTrash()));
-    EXPECT_TRUE(captions.contains(MC::Duplicate()));
+    Folder({"b.jpg"});
+    const KavioFolderRef plain = viewer->folder;
+    ASSERT_EQ(plain->Count(), 1);
+    const KavioFolderRef trash = KavioTrashFolder::New();
+    ASSERT_EQ(trash->Count(), 1);
+    QGuiApplication::clipboard()->setImage(QImage(4, 4, QImage::Format_RGB32));
+    const struct {
+        QString caption;
+        bool selected; // asked with the picture selected, else with nothing
+        bool inTrash, inPlain;
+    } rows[] = {
+        {MC::MoveToTrash(), true, false, true},     {MC::Duplicate(), true, false, true},
+        {Convert("JPEG"), true, false, true},       {Convert("TIFF"), true, false, true},
+        {Convert("PNG"), true, false, true},        {MC::NewFolder(), false, false, true},
+        {MC::NewPickup(), false, false, true},      {MC::PasteImg(), false, false, true},
+        {MC::PasteImgSpecial_r(), false, false, true}, {MC::Open(), true, true, true},
+        {MC::EditName_r(), true, true, true},       {MC::ShowInFinder(), true, true, true},
+        {MC::FillMsg(MC::CopyX(), MC::Img()), true, true, true}, {MC::PrintImg_r(), true, true, true},
+        {MC::PrintList_r(), false, true, true},
+    };
+    for (const auto& row : rows) {
+        for (const bool inTrash : {true, false}) {
+            viewer->folder = inTrash ? trash : plain;
+            viewer->folder->SelectNone();
+            if (row.selected) viewer->folder->SetSelect(1, true);
+            EXPECT_EQ(Captions().contains(row.caption), inTrash ? row.inTrash : row.inPlain)
+                << row.caption.toStdString() << (inTrash ? " in the Trash" : " in a plain folder");
+        }
+    }
+    // Run all the same (a stale menu), a new pick-up list is not made there.
+    viewer->folder = trash;
+    trash->SelectNone();
+    const QString files = KavioTrashPlaces::UserTrashFiles().NativePath();
+    const QStringList before = QDir(files).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    QAction newPickup;
+    newPickup.setData(QVariant::fromValue(Ctx::Command::NewPickup));
+    Ctx::DoAction(&newPickup, viewer);
+    EXPECT_EQ(QDir(files).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
 }
 
 TEST_F(ItemContextTest, KindsOfTheSelection) {

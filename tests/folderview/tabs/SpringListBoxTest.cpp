@@ -4,6 +4,7 @@
 #include <QtGui/QDragEnterEvent>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
+#include <QtWidgets/QScrollBar>
 #include <gtest/gtest.h>
 
 using namespace kavio;
@@ -178,6 +179,38 @@ TEST_F(SpringListBoxTest, ADropReportsTheRowUnderThePointerAndKeepsItSelected) {
     Drop(RowPoint(2));
     EXPECT_EQ(list_.ListIndex(), 2) << "nothing is restored on a drop";
     EXPECT_FALSE(list_.IsSpringPending());
+}
+
+// The last row shows only in part: hovering it selects it where it is, so
+// the drop at the same place goes to it, the row shown as the target, and
+// not to the row a scroll would have slid under the pointer. A row that
+// springs there stays in place too.
+TEST_F(SpringListBoxTest, ADropOnAPartlyShownLastRowGoesToTheRowShownAsTheTarget) {
+    for (const char* text : {"e", "f", "g", "h", "i", "j"}) list_.addTopLevelItem(new QTreeWidgetItem(QStringList{text}));
+    list_.topLevelItem(3)->addChild(new QTreeWidgetItem(QStringList{"d1"}));
+    const int rowHeight = list_.visualItemRect(list_.RowItem(0)).height();
+    ASSERT_GT(rowHeight, 4);
+    list_.resize(200, 200);
+    list_.resize(200, 200 - list_.viewport()->height() + rowHeight * 3 + rowHeight / 2);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(list_.viewport()->height(), rowHeight * 3 + rowHeight / 2);
+    const int top = list_.verticalScrollBar()->value();
+    const QPoint partly(20, rowHeight * 3 + rowHeight / 4); // on row 3, which shows in part
+    ASSERT_EQ(list_.Prv_GetRowIndexAtY(partly.y()), 3);
+
+    Enter();
+    Move(partly);
+    EXPECT_EQ(list_.ListIndex(), 3);
+    EXPECT_EQ(list_.verticalScrollBar()->value(), top) << "the list scrolled under the pointer";
+    EXPECT_EQ(list_.Prv_GetRowIndexAtY(partly.y()), 3);
+    Wait(1001);
+    list_.SpringTick();
+    EXPECT_TRUE(list_.RowExpanded(3));
+    EXPECT_EQ(list_.ListIndex(), 3);
+    EXPECT_EQ(list_.verticalScrollBar()->value(), top) << "the sprung row scrolled under the pointer";
+    Drop(partly);
+    EXPECT_EQ(events_, (QStringList{"Change", "DragSpring 3 dragged", "DropObject 3"}));
+    EXPECT_EQ(list_.ListIndex(), 3);
 }
 
 TEST_F(SpringListBoxTest, TheDragEnterHandlerCanRefuse) {

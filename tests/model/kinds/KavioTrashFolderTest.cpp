@@ -171,4 +171,88 @@ TEST_F(TrashVolumeTest, EmptyDropsAndTheTrashPicture) {
     EXPECT_TRUE(trash->IsChild(*trash->GetContentsAtNum(1)));
 }
 
+// The file systems of the fixture's mount table lie on other devices than
+// the home trash (as far as the trash can tell); the mount points are those
+// the table gives.
+class OtherDevices : public desktop::TrashVolumes {
+public:
+    explicit OtherDevices(QList<QByteArray> tops) : tops_(std::move(tops)) {}
+    bool DeviceOf(const QByteArray& path, uint64_t* device) const override {
+        if (!desktop::TrashVolumes::DeviceOf(path, device)) return false;
+        for (qsizetype i = 0; i < tops_.size(); ++i)
+            if (path == tops_[i] || path.startsWith(tops_[i] + '/')) *device = 1000 + uint64_t(i);
+        return true;
+    }
+
+private:
+    QList<QByteArray> tops_;
+};
+
+// Every trash the program fills is one its Trash lists, and a file system
+// it lists none of is given no trash: a tmpfs and a disk mounted out of
+// sight (no volume of the volume list) take trashed items and list them, a
+// read-only image and a kernel file system give the item no trash and are
+// left as they were.
+TEST(KavioTrashFolder, ListsEveryTrashTheProgramWritesTo) {
+    test::ScopedXdgHome xdg;
+    const QByteArray home = QFile::encodeName(QDir(QDir::homePath()).canonicalPath());
+    const QByteArray uid = QByteArray::number(::getuid());
+    const struct {
+        const char* dir;
+        const char* fsType;
+        bool keepsTrash;
+    } cases[] = {
+        {"ram", "tmpfs", true},
+        {".hidden/disk", "ext4", true},
+        {"image", "squashfs", false},
+        {"kernel", "proc", false},
+    };
+    // No root in the table: a trash a real run left there stays out of it.
+    QByteArray mounts;
+    QList<QByteArray> tops;
+    int id = 40;
+    for (const auto& c : cases) {
+        tops << home + '/' + c.dir;
+        ASSERT_TRUE(QDir().mkpath(QFile::decodeName(tops.last())));
+        ++id;
+        mounts += QByteArray::number(id) + " 22 0:" + QByteArray::number(id) + " / " + tops.last() +
+                  " rw shared:9 - " + c.fsType + " none rw\n";
+    }
+    VolumeMng::SetMountInfoSource([mounts] { return mounts; });
+    desktop::SetTrashVolumes(std::make_shared<OtherDevices>(tops));
+    struct Reset {
+        ~Reset() {
+            VolumeMng::SetMountInfoSource(nullptr);
+            desktop::SetTrashVolumes(nullptr);
+        }
+    } reset;
+    // None of them is a volume the volume list shows.
+    for (const QByteArray& top : tops) EXPECT_FALSE(VolumeMng::Volumes().contains(FolderItem::FromNativeBytes(top)));
+
+    QStringList trashedNames;
+    for (qsizetype i = 0; i < tops.size(); ++i) {
+        const QString name = QStringLiteral("on-%1.jpg").arg(QString::fromLatin1(cases[i].fsType));
+        const QString file = QFile::decodeName(tops[i]) + "/pics/" + name;
+        ASSERT_TRUE(test::WriteAll(file));
+        const desktop::TrashResult r = desktop::MoveToTrash(FolderItem(file));
+        const FolderItem files = FolderItem::FromNativeBytes(tops[i] + "/.Trash-" + uid + "/files");
+        if (cases[i].keepsTrash) {
+            EXPECT_EQ(r.error, 0) << cases[i].fsType;
+            EXPECT_EQ(r.trashedItem, files.Child(name)) << cases[i].fsType;
+            EXPECT_TRUE(KavioTrashPlaces::IsTrashFolder(files)) << cases[i].fsType;
+            trashedNames << name;
+        } else {
+            EXPECT_NE(r.error, 0) << cases[i].fsType;
+            EXPECT_TRUE(FolderItem(file).Exists()) << cases[i].fsType;
+            EXPECT_FALSE(files.Parent().Exists()) << cases[i].fsType;
+            EXPECT_NE(desktop::PrepareTrashFor(FolderItem(file)), 0) << cases[i].fsType;
+        }
+    }
+
+    KavioTrashFolderRef trash = KavioTrashFolder::New();
+    EXPECT_EQ(KavioTrashFolderTestNames(*trash), trashedNames);
+    for (int n = 1; n <= trash->Count(); ++n) EXPECT_TRUE(trash->IsChild(*trash->GetContentsAtNum(n))) << n;
+    EXPECT_EQ(trash->Members().size(), 2);
+}
+
 } // namespace

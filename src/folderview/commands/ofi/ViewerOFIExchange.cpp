@@ -10,6 +10,7 @@
 #include "folderview/commands/ofi/PictureBatch.h"
 #include "messages/MC.h"
 #include "model/ModelBackground.h"
+#include "model/kinds/KavioTrashFolder.h"
 #include "platform/files/FileAction.h"
 
 namespace kavio::ViewerOptionalFuncsInterface {
@@ -42,7 +43,7 @@ bool GoOnWithout(const LeftOutFiles& refused, const QString& format) {
 } // namespace
 
 bool ViewerOFI_ExchangeTo(const ViewerInterfaceRef& viewer, const QString& format) {
-    if (!viewer) return false;
+    if (!viewer || KavioTrashFolder::IsTrash(viewer->Folder().get())) return false;
     const KFListRef selection = viewer->Selection();
     if (!selection || selection->Count() == 0) return false;
 

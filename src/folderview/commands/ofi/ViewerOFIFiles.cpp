@@ -141,7 +141,7 @@ bool ViewerOFI_TrashAll(const ViewerInterfaceRef& viewer) {
 }
 
 bool ViewerOFI_Duplicate(const ViewerInterfaceRef& viewer) {
-    if (!viewer) return false;
+    if (!viewer || KavioTrashFolder::IsTrash(viewer->Folder().get())) return false;
     const FolderItem folderItem = viewer->Folder()->GetFolderItem();
     if (folderItem.IsNull() || !folderItem.Exists()) return false;
     const QList<FolderItem> items = viewer->Selection()->GetFileList()->GetFiles();

@@ -42,9 +42,12 @@ void EnableChildren(const MenuLookup& m, const MenuItem& submenu, int64_t first,
 void FileRows(const MenuLookup& m, const Facts& f) {
     m.SetEnabled(N("FileOpen"), f.selected);
     EnableAll(m, {"FileClose", "FileNew", "FileAddTab"});
-    m.SetEnabled(N("FileNewFolder"), !f.locked);
+    // In the Trash every item keeps its own entry: nothing is made there
+    // that would have none (new folders, copies, converted, pasted or
+    // edited pictures).
+    m.SetEnabled(N("FileNewFolder"), !f.locked && !f.trash);
     m.EnableIf(N("FileInfo"), ViewerOFIHooks::HasInfoWindow());
-    m.SetEnabled(N("FileDuplicate"), f.selected);
+    m.SetEnabled(N("FileDuplicate"), f.selected && !f.trash);
     m.SetEnabled(N("FileAddtoFavorite"), f.selected);
     m.Enable(N("FileInFinder"));
     m.SetEnabled(N("FileRoot"), f.showRoot);
@@ -54,7 +57,7 @@ void FileRows(const MenuLookup& m, const Facts& f) {
     m.SetEnabled(N("FileDelPick"), f.pickup && f.selected);
     EnableAll(m, {"FileLabel", "FileExport"});
     m.SetEnabled(N("FileExportPic"), f.selected);
-    for (int64_t i = 0; i <= 2; ++i) m.EnableIf(m.Need(N("FileExchangeTo"), i), f.anyImage);
+    for (int64_t i = 0; i <= 2; ++i) m.EnableIf(m.Need(N("FileExchangeTo"), i), f.anyImage && !f.trash);
     m.SetEnabled(N("FileExportHTML"), f.notEmpty);
     for (int64_t i = 0; i <= 7; ++i) m.EnableIf(m.Need(N("FileLabelItem"), i), f.selected);
     m.Enable(N("FilePrintWin"));
@@ -63,8 +66,8 @@ void FileRows(const MenuLookup& m, const Facts& f) {
 
 void EditRows(const MenuLookup& m, const Facts& f) {
     m.SetEnabled(N("EditCopy"), f.selected);
-    m.SetEnabled(N("EditPaste"), f.clipboardPicture);
-    m.SetEnabled(N("EditPasteSpecial"), f.clipboardPicture && !f.pickup);
+    m.SetEnabled(N("EditPaste"), f.clipboardPicture && !f.trash);
+    m.SetEnabled(N("EditPasteSpecial"), f.clipboardPicture && !f.pickup && !f.trash);
     m.SetEnabled(N("EditSelectAll"), f.notEmpty);
     m.SetEnabled(N("EditSelectNone"), f.selected);
 }
@@ -160,7 +163,7 @@ void ViewerOFI_SetMenu(const ViewerInterfaceRef& viewer) {
         FileRows(menus, facts);
         EditRows(menus, facts);
         ViewRows(menus, facts);
-        if (facts.editableImage) PictureRows(menus, facts);
+        if (facts.editableImage && !facts.trash) PictureRows(menus, facts);
         OptionRows(menus, facts);
     } catch (const std::exception& e) {
         // The items after the failing one keep their state; the reason goes

@@ -1,6 +1,7 @@
 #include "folderview/commands/ofi/ViewerOFIMenuFacts.h"
 
 #include "model/kinds/KavioPickUpFolder.h"
+#include "model/kinds/KavioTrashFolder.h"
 #include "model/kinds/KavioTrashPlaces.h"
 #include "platform/files/BasicFileInfo.h"
 #include "platform/files/FileAction.h"
@@ -179,6 +180,7 @@ Facts Read(ViewerInterface& viewer) {
         f.notEmpty = f.folder->Count() != 0;
         f.locked = FileAction::IsItemLocked(f.folder->GetFolderItem());
         f.pickup = dynamic_cast<KavioPickUpFolder*>(f.folder.get()) != nullptr;
+        f.trash = KavioTrashFolder::IsTrash(f.folder.get());
         if (!Kept().walked) Walk(f);
         const SelectionFacts& kept = Kept();
         f.showRoot = kept.showRoot;

@@ -43,6 +43,7 @@ struct Facts {
     bool notEmpty = true;      // also for a folder that is not there
     bool locked = true;        // likewise
     bool pickup = false;
+    bool trash = false;        // the folder is the Trash (KavioTrashFolder::IsTrash)
     bool showRoot = false;     // an item can be shown in its own folder
     bool anyImage = false;     // a picture of any known type is selected
     bool editableImage = false; // one of the seven editable types (implies anyImage)

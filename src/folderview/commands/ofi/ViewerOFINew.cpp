@@ -9,6 +9,7 @@
 #include "folderview/commands/ofi/ViewerOFICallbacks.h"
 #include "folderview/commands/ofi/ViewerOFIHooks.h"
 #include "messages/MC.h"
+#include "model/kinds/KavioTrashFolder.h"
 #include "platform/files/FileAction.h"
 
 #include <QtCore/QMimeData>
@@ -78,7 +79,7 @@ Picture ClipboardPicture() {
 bool ViewerOFI_CreateFolder(const ViewerInterfaceRef& viewer, const QString& name) {
     if (!viewer) return false;
     const KavioFolderRef folder = viewer->Folder();
-    if (!folder->Exists()) return false;
+    if (!folder->Exists() || KavioTrashFolder::IsTrash(folder.get())) return false;
     if (!IsPlainName(name)) {
         ErrMng::LogError(kViewerOFINewSender, QStringLiteral("ERR@CreateFolder,not a plain name:") + name);
         return false;
@@ -99,7 +100,7 @@ bool ViewerOFI_PasteImg(const ViewerInterfaceRef& viewer, bool withSettings) {
     const Picture picture = ClipboardPicture();
     if (!picture) return false;
     const KavioFolderRef folder = viewer->Folder();
-    if (!folder->Exists()) return false;
+    if (!folder->Exists() || KavioTrashFolder::IsTrash(folder.get())) return false;
     const std::unique_ptr<KavioGraphicsExporter> exporter =
         PasteExporter(withSettings ? StoredPasteSettings() : QByteArray());
     exporter->IsFormatChangableInSettingsDialog = true;
@@ -121,7 +122,7 @@ bool ViewerOFI_PasteImg(const ViewerInterfaceRef& viewer, bool withSettings) {
 bool ViewerOFI_CreateImgFile(const ViewerInterfaceRef& viewer, const Picture& picture) {
     if (!viewer || !picture) return false;
     const KavioFolderRef folder = viewer->Folder();
-    if (!folder->Exists()) return false;
+    if (!folder->Exists() || KavioTrashFolder::IsTrash(folder.get())) return false;
     const FolderItem parent = folder->GetFolderItem();
     const FolderItem made = KavioGraphicsExporter(QByteArrayLiteral("TIFF")).SaveNewPicture(
         parent, [&] { return FileAction::FindName(parent, kNewImgBody, QStringLiteral("TIFF")); }, picture);

@@ -9,6 +9,7 @@
 #include "folderview/commands/ofi/PictureBatch.h"
 #include "messages/MC.h"
 #include "model/ModelBackground.h"
+#include "model/kinds/KavioTrashFolder.h"
 #include "picture/edit/OpenPictureSetting.h"
 #include "picture/edit/PicEditTask.h"
 #include "picture/edit/TOpenImage.h"
@@ -70,7 +71,7 @@ std::shared_ptr<TaskGroup> PicEditFileGroup(const QString& name, const FolderIte
 
 bool ViewerOFI_PostPicEditTask(const ViewerInterfaceRef& viewer, const std::shared_ptr<PicEditTask>& task,
                                bool settingFirst) {
-    if (!viewer || !task) return false;
+    if (!viewer || !task || KavioTrashFolder::IsTrash(viewer->Folder().get())) return false;
     if (!task->CopyForFile()) return false;
     const KFListRef selection = viewer->Selection();
     if (!selection || selection->Count() == 0) return false;

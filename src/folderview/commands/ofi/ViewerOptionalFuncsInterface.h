@@ -10,6 +10,11 @@
 // system, the model, the exporter and the hooks reach the caller. Services of
 // later parts come through ViewerOFIHooks.
 //
+// In the Trash (KavioTrashFolder::IsTrash) every item keeps its own trash
+// entry: the commands that would make an item there without one (new
+// folder, paste, a dropped picture, duplicate, conversion, batch edit) do
+// nothing and answer false; the menu pass does not offer them.
+//
 // New items show up in a folder when it next reloads: the new-folder and
 // paste commands leave a one-shot listener (ViewerOFICallbacks) on the
 // folder's "ContentsChanged" that selects the item by name then.

@@ -3,11 +3,13 @@
 #include "OfiFixture.h"
 
 #include "core/prefs/SpFolders.h"
+#include "export/convert/ImgFormatExchanger.h"
 #include "model/ModelBackground.h"
 #include "model/kinds/KavioComputerFolder.h"
 #include "model/kinds/KavioDesktopFolder.h"
 #include "model/kinds/KavioPickUpFolder.h"
 #include "model/kinds/KavioTrashFolder.h"
+#include "picture/edit/PicEditTask.h"
 #include "platform/desktop/Trash.h"
 #include "platform/files/BasicFileInfo.h"
 #include "platform/files/NSWorkSpace.h"
@@ -16,6 +18,11 @@
 #include "support/FileTreeSupport.h"
 #include "support/SyslogCapture.h"
 #include "viewers/ViewerCommandHooks.h"
+
+#include <QtCore/QDir>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -143,6 +150,57 @@ TEST_F(FileCommandsTest, TrashLeavesItemsThatAreInTheTrashAlready) {
     EXPECT_FALSE(Has(QStringLiteral("pics/b.txt")));
     EXPECT_TRUE(a.trashedItem.Exists());
     EXPECT_TRUE(Messages().empty());
+}
+
+// An edit step that changes nothing.
+class KeepEdit : public PicEditTask {
+protected:
+    Picture RunPictureTask(const Picture& picture) override { return picture; }
+};
+
+// In the Trash every item keeps its own entry: the commands that would make
+// an item there without one (a copy, a new folder, a pasted or dropped
+// picture, a converted or edited one) do nothing, even when run without
+// their menu (a script, a toolbar button); the trash holds what it held,
+// each item with its entry. Exporting does not offer the trash as the place
+// for the copies.
+TEST_F(FileCommandsTest, CommandsThatWouldMakeItemsWithoutEntriesDoNothingInTheTrash) {
+    const KavioFolderRef pics = MakeFolder(QStringLiteral("pics"));
+    const FolderItem photo = pics->TrueFolderItem().Child(QStringLiteral("a.jpg"));
+    ASSERT_TRUE(test::WriteAll(photo.NativePath(), test::SolidImageFile(8, 8, 0x3366cc)));
+    const desktop::TrashResult a = desktop::MoveToTrash(photo);
+    ASSERT_EQ(a.error, 0);
+    const KavioFolderRef trash = KavioTrashFolder::New();
+    const ViewerInterfaceRef viewer = ViewerOn(trash);
+    Select(trash, {QStringLiteral("a.jpg")});
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QGuiApplication::clipboard()->setImage(image);
+    const auto listing = [&] {
+        const QString base = desktop::HomeTrashFolder().NativePath();
+        const auto names = [](const QString& dir) {
+            return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        };
+        return names(base + QStringLiteral("/files")) + names(base + QStringLiteral("/info"));
+    };
+    const QStringList before = listing();
+    ASSERT_EQ(before, (QStringList{QStringLiteral("a.jpg"), QStringLiteral("a.jpg.trashinfo")}));
+
+    EXPECT_FALSE(OFI::ViewerOFI_Duplicate(viewer));
+    EXPECT_FALSE(OFI::ViewerOFI_CreateFolder(viewer));
+    EXPECT_FALSE(OFI::ViewerOFI_PasteImg(viewer, false));
+    EXPECT_FALSE(OFI::ViewerOFI_CreateImgFile(viewer, PictureObject::FromImage(image)));
+    EXPECT_FALSE(OFI::ViewerOFI_ExchangeTo(viewer, QStringLiteral("PNGf")));
+    EXPECT_FALSE(OFI::ViewerOFI_PostPicEditTask(viewer, std::make_shared<KeepEdit>(), false));
+    EXPECT_EQ(listing(), before);
+    EXPECT_TRUE(Messages().empty());
+
+    ImgFormatExchanger job;
+    job.AddFile(a.trashedItem);
+    EXPECT_EQ(job.Count(), 1);
+    EXPECT_TRUE(job.GetLocation().IsNull()) << job.GetLocation().NativePath().toStdString();
+    job.SetLocation(a.trashedItem.Parent());
+    EXPECT_TRUE(job.GetLocation().IsNull());
 }
 
 TEST_F(FileCommandsTest, DuplicateCopiesBesideTheItemUnderFreeCopyNames) {

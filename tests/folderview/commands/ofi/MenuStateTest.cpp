@@ -298,25 +298,51 @@ TEST_F(MenuStateTest, ALockedFolderRefusesNewFoldersAndTrashButDuplicates) {
     EXPECT_TRUE(On("FileDuplicate"));
 }
 
-// Items that lie in the trash cannot go there again: the Trash window does
-// not offer it, a folder that holds other items does.
-TEST_F(MenuStateTest, TheTrashDoesNotOfferMovingItsItemsToTheTrash) {
-    const KavioFolderRef pics = MakeFolder(QStringLiteral("pics"), {QStringLiteral("a.txt"), QStringLiteral("b.txt")});
-    ASSERT_EQ(desktop::MoveToTrash(pics->TrueFolderItem().Child(QStringLiteral("a.txt"))).error, 0);
+// The Trash window offers only what keeps each item with its own entry:
+// its items do not go to the trash again, and nothing is made there that
+// would have no entry (a new folder, a copy, a converted, pasted or edited
+// picture). What reads, shows, names or exports them stays. A plain folder
+// with the same selection and clipboard offers every one of them.
+TEST_F(MenuStateTest, TheTrashOffersOnlyWhatKeepsEachItemWithItsEntry) {
+    RegisterServices();
+    const KavioFolderRef pics = MakeFolder(QStringLiteral("pics"), {QStringLiteral("a.jpg")});
+    ASSERT_EQ(desktop::MoveToTrash(pics->TrueFolderItem().Child(QStringLiteral("a.jpg"))).error, 0);
     const KavioFolderRef trash = KavioTrashFolder::New();
     const ViewerInterfaceRef inTrash = ViewerOn(trash);
-    Select(trash, {QStringLiteral("a.txt")});
-    PresetAll(true);
-    Pass(inTrash);
-    EXPECT_FALSE(On("FileTrash"));
-    EXPECT_TRUE(On("FileDuplicate"));
+    Select(trash, {QStringLiteral("a.jpg")});
+    const ViewerInterfaceRef plain =
+        ViewerWith(QStringLiteral("plain"), {QStringLiteral("a.jpg")}, {QStringLiteral("a.jpg")});
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QGuiApplication::clipboard()->setImage(image);
 
-    pics->Update();
-    const ViewerInterfaceRef elsewhere = ViewerOn(pics);
-    Select(pics, {QStringLiteral("b.txt")});
+    const struct {
+        const char* name;
+        int64_t index; // -1: the item itself
+        bool inTrash;
+    } rows[] = {
+        {"FileTrash", -1, false},      {"FileNewFolder", -1, false},   {"FileDuplicate", -1, false},
+        {"FileExchangeTo", 0, false},  {"FileExchangeTo", 1, false},   {"FileExchangeTo", 2, false},
+        {"EditPaste", -1, false},      {"EditPasteSpecial", -1, false}, {"MPicTurnR", -1, false},
+        {"MPicResize", -1, false},     {"MPicCIGaussianBlur", -1, false}, {"MPicColorHSV", -1, false},
+        {"FileOpen", -1, true},        {"FileQuickLook", -1, true},    {"FileInFinder", -1, true},
+        {"FileAddtoFavorite", -1, true}, {"FileExportPic", -1, true},  {"FilePrintPic", -1, true},
+        {"FileLabelItem", 2, true},    {"EditCopy", -1, true},         {"OptionRenamer", -1, true},
+        {"MOptionOpenWith", -1, true},
+    };
+    for (const bool inTheTrash : {true, false}) {
+        SCOPED_TRACE(inTheTrash ? "in the Trash" : "in a plain folder");
+        PresetAll(false);
+        Pass(inTheTrash ? inTrash : plain);
+        for (const auto& row : rows) {
+            const MenuItem& item = row.index < 0 ? At(row.name) : At(row.name, row.index);
+            EXPECT_EQ(item.isEnabled(), inTheTrash ? row.inTrash : true) << row.name << " " << row.index;
+        }
+    }
+    // Every item of the picture menu follows the same rule.
     PresetAll(false);
-    Pass(elsewhere);
-    EXPECT_TRUE(On("FileTrash"));
+    Pass(inTrash);
+    EXPECT_EQ(NotInState(kPictureMenu, false), QStringList());
 }
 
 TEST_F(MenuStateTest, TheRepeatItemIsNamedAfterItsEditStep) {
