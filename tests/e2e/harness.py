@@ -644,14 +644,54 @@ class Session:
         which lags behind the window manager's placing (and a window without
         a frame may never learn it): the widget keeps its place inside the
         window, the window stands where the server shows it."""
-        x, y = widget.centre()
         window = widget.window
         xid = self.xid_of(window) if window is not None else 0
         if not xid:
-            return x, y
-        bx, by, _w, _h = window.believed()
+            return widget.centre()
+        widget = self.settled_widget(widget, xid)
+        xid = self.xid_of(widget.window)
+        x, y = widget.centre()
+        bx, by, _w, _h = widget.window.believed()
         sx, sy, _w, _h = self.settled_place(xid, "the window /%s/" % window.title)
         return x - bx + sx, y - by + sy
+
+    def settled_widget(self, widget, xid):
+        """The widget (kind and text as given) as new probes show it, once
+        it has kept its place in its window SETTLE seconds: a grid's cell is
+        where the last paint put it, which a change of the folder (an item
+        gone) moves at the next paint."""
+        def inside(w):
+            bx, by, _w, _h = w.window.believed()
+            x, y, width, height = w.rect
+            return x - bx, y - by, width, height
+        since, last = time.monotonic(), [inside(widget)]
+
+        def attempt():
+            nonlocal since
+            windows = self.probe()
+            again = next((w for w in windows if self.xid_of(w) == xid), None)
+            if again is None:
+                # Gone, and a window like it there (the next of a row of
+                # message boxes): that one.
+                again = next((w for w in windows if w.title == widget.window.title
+                              and w.first("class") == widget.window.first("class")), None)
+            found = [w for w in again.widgets if w.kind == widget.kind and w.text == widget.text] if again else []
+            if not found:
+                # Its text changed (a field being typed in): the one of its
+                # kind at the same place.
+                found = [w for w in again.widgets if w.kind == widget.kind and inside(w) == last[0]] if again else []
+            if not found:
+                return None
+            nearest = min(found, key=lambda w: sum(abs(a - b) for a, b in zip(inside(w), last[0])))
+            if inside(nearest) != last[0]:
+                since, last[0] = time.monotonic(), inside(nearest)
+                return None
+            return nearest if time.monotonic() - since >= SETTLE else None
+        try:
+            return wait_until(attempt, "%r to stand still in the window /%s/" % (widget, widget.window.title))
+        except JourneyError:
+            self.screenshot("unsettled")
+            raise
 
     def xid_of(self, window):
         """The X window of a window the probe described: as the probe gives
