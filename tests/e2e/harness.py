@@ -818,11 +818,14 @@ class Session:
     def click_widget(self, widget, double=False):
         """Clicks the middle of a widget the probe described, where the X
         server shows it once its window stands still (where_shown); fails
-        when another window stands there over it."""
+        when another window stands there over it. Answers when the button
+        was pressed (time.monotonic())."""
         x, y = self.where_shown(widget)
         self.move_pointer(x, y)
         self.check_under_pointer(widget)
+        pressed = time.monotonic()
         self.press(1, double)
+        return pressed
 
     def check_under_pointer(self, widget):
         """Fails when the window under the pointer is not the widget's own

@@ -583,6 +583,9 @@ class Journey(unittest.TestCase):
         s.start(picture)
         s.wait_window("^Kavio large.jpg$", "the picture window")
         self.close_welcome()
+        # The filters wait for the picture read whole (their items are
+        # disabled until then).
+        s.wait_probe("^Kavio large.jpg$", lambda w: w.first("picture") == "6000x4000", "the picture read whole")
         s.menu("^Kavio large.jpg$", "Image", re.escape("Zoom Blur..."))
         dialog = s.wait_probe("^Zoom Blur$", lambda w: w.find("slider", "^2000 of 0..10000$") and w.get("active"),
                               "the Zoom Blur dialog")

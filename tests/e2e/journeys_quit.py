@@ -187,8 +187,8 @@ class QuitJourney(Journey):
         question = "^The Image “a\\.png” has been modified"
         box = s.wait_probe("", lambda w: w.find("label", question), "the edited picture's question")
         s.screenshot("question")
-        started = time.monotonic()
-        s.click_widget(box.find("button", "^Save$")[0])
+        # The quit's time counts from the press.
+        started = s.click_widget(box.find("button", "^Save$")[0])
         self.assertEqual(s.wait_exit("kavio to quit after Save"), 0)
         took = time.monotonic() - started
         left = sorted(os.listdir(batch))
