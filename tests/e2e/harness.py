@@ -7,13 +7,16 @@ a pixel colour), never for a fixed time. When a journey fails, its
 screenshots and the program's output are kept in the output folder.
 """
 
+import contextlib
 import os
 import re
 import shutil
 import signal
 import struct
 import subprocess
+import sys
 import tempfile
+import threading
 import time
 import zlib
 
@@ -21,6 +24,14 @@ import zlib
 # the suite shares two cores with nothing else, but CI machines vary.
 WAIT_LIMIT = float(os.environ.get("KAVIO_E2E_WAIT", "30"))
 SCREEN_WIDTH, SCREEN_HEIGHT = 1280, 1024
+# How long a window must stand at one place before a click goes into it
+# (seconds): the window manager places a window after it shows, and a
+# program may move its own once it is shown.
+SETTLE = 0.3
+# KAVIO_E2E_STALL=<ms>[@<s>] stops the program (SIGSTOP, then SIGCONT) for
+# that many milliseconds, that many seconds (default 0.2) into every span a
+# longest-block check guards: the check must then fail.
+STALL = os.environ.get("KAVIO_E2E_STALL", "")
 
 
 class JourneyError(AssertionError):
@@ -115,8 +126,8 @@ class Widget:
     """One line of the program's probe: a kind (label, button, item, ...), its
     text and where it lies on the screen."""
 
-    def __init__(self, kind, text, rect):
-        self.kind, self.text, self.rect = kind, text, rect
+    def __init__(self, kind, text, rect, window=None):
+        self.kind, self.text, self.rect, self.window = kind, text, rect, window
 
     def centre(self):
         x, y, w, h = self.rect
@@ -148,6 +159,15 @@ class Window:
     def texts(self, kind=None):
         return [w.text for w in self.widgets if kind is None or w.kind == kind]
 
+    def xid(self):
+        """The id of the window's X window (0 when the probe gave none)."""
+        return int(self.first("xid", "0"))
+
+    def believed(self):
+        """(x, y, width, height): where the program believes the window
+        stands on the screen."""
+        return tuple(int(v) for v in self.first("geometry", "0,0,0,0").split(","))
+
     def __repr__(self):
         return "<window %r %s %s>" % (self.title, self.values, self.widgets)
 
@@ -161,7 +181,8 @@ def parse_probe(text):
             key, value = line[2:].split("=", 1)
             place = re.search(r"@(-?\d+),(-?\d+),(\d+),(\d+)$", value)
             if place:
-                windows[-1].widgets.append(Widget(key, value[:place.start()], tuple(map(int, place.groups()))))
+                windows[-1].widgets.append(Widget(key, value[:place.start()], tuple(map(int, place.groups())),
+                                                  windows[-1]))
             else:
                 windows[-1].values.setdefault(key, []).append(value)
     return windows
@@ -275,6 +296,14 @@ class Session:
         self.shot_count = 0
         self.starts = 0
         self.pointer = None  # where drag() last moved the pointer
+        # The longest block the probe's answers gave since a span began (ms).
+        self.longest_seen = 0
+        # A stop to inject into each guarded span (as KAVIO_E2E_STALL).
+        self.stall = STALL
+        # One probe at a time; an injected stop never lands in an answer.
+        self.probe_lock = threading.Lock()
+        # X window id: (its place on the screen, since when it stands there).
+        self.placed = {}
         self._start_display(alt_clicks)
 
     # -- environment
@@ -480,14 +509,70 @@ class Session:
 
     def probe(self):
         """The visible windows as the program describes them (a list of
-        Window); waits for its answer."""
+        Window); waits for its answer. Each answer gives the longest block
+        of the program's event loop since the answer before: the largest of
+        them is kept in longest_seen."""
         ask = self.probe_path + ".ask"
-        open(ask, "w").close()
-        wait_until(lambda: not os.path.exists(ask) or not self.running(), "the program to answer its probe")
-        if not self.running():
-            raise JourneyError("kavio ended while probed")
-        with open(self.probe_path, encoding="utf-8", errors="replace") as answer:
-            return parse_probe(answer.read())
+        with self.probe_lock:
+            open(ask, "w").close()
+            wait_until(lambda: not os.path.exists(ask) or not self.running(), "the program to answer its probe")
+            if not self.running():
+                raise JourneyError("kavio ended while probed")
+            with open(self.probe_path, encoding="utf-8", errors="replace") as answer:
+                text = answer.read()
+        first = text.split("\n", 1)[0]
+        if first.startswith("longest_block="):
+            self.longest_seen = max(self.longest_seen, int(first.split("=", 1)[1]))
+        return parse_probe(text)
+
+    @contextlib.contextmanager
+    def longest_block_within(self, limit_ms, what):
+        """Guards a span of a journey (a with block): the longest the program
+        kept its event loop waiting anywhere in the span must stay within
+        limit_ms, or the journey fails. Every probe answer inside the span
+        counts (each gives the longest block since the answer before), and a
+        last answer closes the span. With a stop to inject (self.stall), the
+        program is stopped once inside the span."""
+        self.probe()  # what came before belongs to no span
+        self.longest_seen = 0
+        stop = self._stop_once(self.stall)
+        try:
+            yield
+        finally:
+            if stop:
+                stop.join()
+        self.probe()
+        longest = self.longest_seen
+        sys.stderr.write("\n%s: the longest block %s: %d ms%s\n"
+                         % (self.name, what, longest, " (a stop of %s injected)" % self.stall if stop else ""))
+        if longest > limit_ms:
+            raise JourneyError("the program stopped answering for %d ms %s" % (longest, what))
+
+    def _stop_once(self, stall):
+        """Stops the program (SIGSTOP, SIGCONT after) on a thread of its own
+        when `stall` ("<ms>[@<s>]") asks: that many ms, that many seconds from
+        now (default 0.2). Answers the thread, or None."""
+        if not stall:
+            return None
+        ms, _, delay = stall.partition("@")
+        ms, delay = int(ms), float(delay or "0.2")
+        program = self.kavio
+
+        def stop():
+            time.sleep(delay)
+            # Between probes: a stop while the program writes an answer
+            # would fall between its readings.
+            with self.probe_lock:
+                if program is None or program.poll() is not None:
+                    return
+                program.send_signal(signal.SIGSTOP)
+                try:
+                    time.sleep(ms / 1000.0)
+                finally:
+                    program.send_signal(signal.SIGCONT)
+        thread = threading.Thread(target=stop, daemon=True)
+        thread.start()
+        return thread
 
     def probe_window(self, title_regex):
         """The first window whose title matches in a new probe, or None."""
@@ -518,39 +603,131 @@ class Session:
         welcome = welcome_now()
         if not (welcome and welcome.find("button", "^OK$")):
             return
-        # The window manager places the window after it shows, and the
-        # probe's places follow the program's idea of where the window is,
-        # which a window without a frame may not learn: click where the
-        # server shows the button, once the window stays put (a click at
-        # another place landed on the folder window below and selected a row
-        # of its tree).
-        title = "^%s$" % re.escape(welcome.title)
-        seen = []
-
-        def settled():
-            now = welcome_now()
-            ok = now.find("button", "^OK$") if now else []
-            ids = self.windows(title)
-            if not ok or not ids:
-                return None
-            shown = self.geometry(ids[0])
-            believed = [int(v) for v in now.first("geometry", "0,0,0,0").split(",")]
-            x, y = ok[0].centre()
-            spot = (x + shown[0] - believed[0], y + shown[1] - believed[1])
-            if not seen or seen[0] != spot:
-                seen[:] = [spot, time.monotonic()]
-            return spot if time.monotonic() - seen[1] >= 0.3 else None
-        self.click_at(*wait_until(settled, "the welcome window to stay in place"))
+        self.click_widget(welcome.find("button", "^OK$")[0])
         self.wait_no_window("^%s$" % re.escape(welcome.title), "the welcome window to close")
 
-    def click_widget(self, widget, double=False):
-        """Clicks the middle of a widget the probe described."""
-        self.click_at(*widget.centre(), double=double)
+    # -- where the server shows things
 
-    def click_at(self, x, y, double=False):
-        """Clicks at a point of the screen found by a probe or a screenshot."""
-        self.x(["xdotool", "mousemove", "--sync", str(x), str(y)])
-        self.x(["xdotool", "click", *(["--repeat", "2", "--delay", "80"] if double else []), "1"])
+    def window_place(self, xid):
+        """(x, y, width, height) of an X window as the server shows it (its
+        inside, without the window manager's frame), or None while it does
+        not show."""
+        info = self.x(["xwininfo", "-id", str(xid)], check=False).decode()
+        if "IsViewable" not in info:
+            return None
+
+        def value(label):
+            return int(re.search(label + r":\s+(-?\d+)", info).group(1))
+        return value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height")
+
+    def settled_place(self, xid, what):
+        """The place of an X window (as window_place gives it) once it has
+        stood there SETTLE seconds: the window manager places a window after
+        it shows, and a program may move its own once shown."""
+        def attempt():
+            place = self.window_place(xid)
+            now = time.monotonic()
+            if place is None:
+                self.placed.pop(xid, None)
+                return None
+            seen = self.placed.get(xid)
+            if seen is None or seen[0] != place:
+                self.placed[xid] = (place, now)
+                return None
+            return place if now - seen[1] >= SETTLE else None
+        return wait_until(attempt, "%s to show and stand still" % what)
+
+    def where_shown(self, widget):
+        """The point of the screen where the X server shows the middle of a
+        widget the probe described, once its window stands still. The
+        probe's places follow the program's idea of where its window is,
+        which lags behind the window manager's placing (and a window without
+        a frame may never learn it): the widget keeps its place inside the
+        window, the window stands where the server shows it."""
+        window = widget.window
+        xid = self.xid_of(window) if window is not None else 0
+        if not xid:
+            return widget.centre()
+        widget = self.settled_widget(widget, xid)
+        xid = self.xid_of(widget.window)
+        x, y = widget.centre()
+        bx, by, _w, _h = widget.window.believed()
+        sx, sy, _w, _h = self.settled_place(xid, "the window /%s/" % window.title)
+        return x - bx + sx, y - by + sy
+
+    def settled_widget(self, widget, xid):
+        """The widget (kind and text as given) as new probes show it, once
+        it has kept its place in its window SETTLE seconds: a grid's cell is
+        where the last paint put it, which a change of the folder (an item
+        gone) moves at the next paint."""
+        def inside(w):
+            bx, by, _w, _h = w.window.believed()
+            x, y, width, height = w.rect
+            return x - bx, y - by, width, height
+        since, last = time.monotonic(), [inside(widget)]
+
+        def attempt():
+            nonlocal since
+            windows = self.probe()
+            again = next((w for w in windows if self.xid_of(w) == xid), None)
+            if again is None:
+                # Gone, and a window like it there (the next of a row of
+                # message boxes): that one.
+                again = next((w for w in windows if w.title == widget.window.title
+                              and w.first("class") == widget.window.first("class")), None)
+            found = [w for w in again.widgets if w.kind == widget.kind and w.text == widget.text] if again else []
+            if not found:
+                # Its text changed (a field being typed in): the one of its
+                # kind at the same place.
+                found = [w for w in again.widgets if w.kind == widget.kind and inside(w) == last[0]] if again else []
+            if not found:
+                return None
+            nearest = min(found, key=lambda w: sum(abs(a - b) for a, b in zip(inside(w), last[0])))
+            if inside(nearest) != last[0]:
+                since, last[0] = time.monotonic(), inside(nearest)
+                return None
+            return nearest if time.monotonic() - since >= SETTLE else None
+        try:
+            return wait_until(attempt, "%r to stand still in the window /%s/" % (widget, widget.window.title))
+        except JourneyError:
+            self.screenshot("unsettled")
+            raise
+
+    def xid_of(self, window):
+        """The X window of a window the probe described: as the probe gives
+        it, else (a program whose probe names none) the visible window of
+        that title and size; 0 when there is none."""
+        if window.xid():
+            return window.xid()
+        _x, _y, width, height = window.believed()
+        for xid in self.windows("^%s$" % re.escape(window.title)):
+            place = self.window_place(xid)
+            if place and place[2:] == (width, height):
+                return xid
+        return 0
+
+    def parent_of(self, xid):
+        """The X window the window lies in (the window manager's frame, for a
+        window it manages), or 0."""
+        info = self.x(["xwininfo", "-children", "-id", str(xid)], check=False).decode()
+        found = re.search(r"Parent window id: (0x[0-9a-fA-F]+)", info)
+        return int(found.group(1), 16) if found else 0
+
+    def pointer_location(self):
+        """(x, y, X window id) of the pointer: the window is the top-level
+        window under it, as xdotool finds it."""
+        out = self.x(["xdotool", "getmouselocation", "--shell"]).decode()
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return int(values["X"]), int(values["Y"]), int(values.get("WINDOW", "0"))
+
+    def move_pointer(self, x, y):
+        """Moves the pointer to a point of the screen (kept on it). xdotool's
+        --sync waits for a motion, which never comes for a move onto the
+        point where the pointer stands (it gives up after some 15 s)."""
+        x, y = min(max(0, x), SCREEN_WIDTH - 1), min(max(0, y), SCREEN_HEIGHT - 1)
+        if self.pointer_location()[:2] != (x, y):
+            self.x(["xdotool", "mousemove", "--sync", str(x), str(y)])
+        self.pointer = (x, y)
 
     def menu(self, title_regex, *path):
         """Chooses a menu item by clicks: the menu bar's title in the window
@@ -638,11 +815,80 @@ class Session:
 
     # -- input
 
-    def key(self, *keys, window=None):
+    def click_widget(self, widget, double=False):
+        """Clicks the middle of a widget the probe described, where the X
+        server shows it once its window stands still (where_shown); fails
+        when another window stands there over it. Answers when the button
+        was pressed (time.monotonic())."""
+        x, y = self.where_shown(widget)
+        self.move_pointer(x, y)
+        self.check_under_pointer(widget)
+        pressed = time.monotonic()
+        self.press(1, double)
+        return pressed
+
+    def check_under_pointer(self, widget):
+        """Fails when the window under the pointer is not the widget's own
+        (another window covers the widget there), unless that window leaves
+        within a few seconds (one on its way out): the program put a window
+        where the user was to click."""
+        xid = self.xid_of(widget.window) if widget.window is not None else 0
+        if not xid:
+            return
+        frame = self.parent_of(xid)
+        seen = [None]
+
+        def clear():
+            # xdotool names the client window under the pointer, or the
+            # window manager's frame around it when it finds none in it.
+            seen[0] = self.pointer_location()
+            return seen[0][2] in (xid, frame)
+        try:
+            wait_until(clear, "the widget uncovered", limit=5)
+            return
+        except JourneyError:
+            pass
+        x, y, under = seen[0]
+        # The window under the pointer: a top-level window of the program's,
+        # else whatever the server names there.
+        name = next((repr(w.title) for w in self.probe() if under in (self.xid_of(w), self.parent_of(self.xid_of(w)))),
+                    None) or repr(self.title(under))
+        self.screenshot("covered")
+        raise JourneyError("the click on %r in the window %r at %d,%d would land on the window %s"
+                           % (widget, widget.window.title, x, y, name))
+
+    def click_at(self, x, y, double=False):
+        """Clicks at a point of the screen found by a screenshot."""
+        self.move_pointer(x, y)
+        self.press(1, double)
+
+    def press(self, button=1, double=False):
+        """Clicks (or double-clicks) a mouse button where the pointer stands."""
+        self.x(["xdotool", "click", *(["--repeat", "2", "--delay", "80"] if double else []), str(button)])
+
+    def wait_active(self, window, what=None):
+        """Waits until the server has the window (as a probe described it)
+        active: it takes the keys."""
+        xid = self.xid_of(window)
+        what = what or "the window %r to be active" % window.title
+        try:
+            wait_until(lambda: self.active() == xid, what)
+        except JourneyError:
+            active = self.active()
+            name = next((repr(w.title) for w in self.probe() if w.xid() == active), None) or repr(
+                self.title(active) if active else None)
+            raise JourneyError("timed out waiting for %s; the active window: %s" % (what, name)) from None
+
+    def key(self, *keys, window=None, into=None):
         """Presses keys (xdotool names: ctrl+q, Right, Return) in the active
-        window, or first activates `window`."""
+        window; first activates `window` (an X window id), or with `into` (a
+        window as a probe described it) waits until the server has that
+        window active, without making it so: for keys that go where the
+        program put the focus."""
         if window is not None:
             self.activate(window)
+        if into is not None:
+            self.wait_active(into)
         self.x(["xdotool", "key", "--clearmodifiers", "--delay", "30", *keys])
 
     def type(self, text, window=None):
@@ -667,11 +913,10 @@ class Session:
         wait_until(lambda: not any(window.get("dragging") for window in self.probe()), "the last drag to end")
 
         def move(x, y):
-            # xdotool's --sync waits for a motion, which never comes for a
-            # move onto the point where the pointer stands.
+            # The pointer stays where the last move left it: no need to ask
+            # the server where it is.
             if self.pointer != (x, y):
-                self.x(["xdotool", "mousemove", "--sync", str(x), str(y)])
-                self.pointer = (x, y)
+                self.move_pointer(x, y)
         self.pointer = None
         move(sx, sy)
         self.x(["xdotool", "mousedown", "1"])
@@ -717,8 +962,8 @@ class Session:
     def click(self, window, x, y, button=1, double=False):
         """Clicks at (x, y) inside the window (window coordinates)."""
         wx, wy, _w, _h = self.geometry(window)
-        self.x(["xdotool", "mousemove", "--sync", str(wx + x), str(wy + y)])
-        self.x(["xdotool", "click", *(["--repeat", "2", "--delay", "80"] if double else []), str(button)])
+        self.move_pointer(wx + x, wy + y)
+        self.press(button, double)
 
     # -- looking
 

@@ -571,15 +571,6 @@ class Journey(unittest.TestCase):
 
     # ------------------------------------------------ a filter dialog's drag
 
-    def longest_block(self):
-        """The longest the program kept its event loop waiting since its
-        previous probe answer (ms), as the answer's first line gives it."""
-        self.session.probe()
-        with open(self.session.probe_path, encoding="utf-8") as answer:
-            first = answer.readline()
-        self.assertTrue(first.startswith("longest_block="), first)
-        return int(first.split("=", 1)[1])
-
     def test_14_filter_dialog_drag(self):
         s = self.session
         folder = s.path("filter")
@@ -592,27 +583,31 @@ class Journey(unittest.TestCase):
         s.start(picture)
         s.wait_window("^Kavio large.jpg$", "the picture window")
         self.close_welcome()
+        # The filters wait for the picture read whole (their items are
+        # disabled until then).
+        s.wait_probe("^Kavio large.jpg$", lambda w: w.first("picture") == "6000x4000", "the picture read whole")
         s.menu("^Kavio large.jpg$", "Image", re.escape("Zoom Blur..."))
         dialog = s.wait_probe("^Zoom Blur$", lambda w: w.find("slider", "^2000 of 0..10000$") and w.get("active"),
                               "the Zoom Blur dialog")
-        x, y, width, height = dialog.find("slider", "of 0..10000$")[0].rect
-        self.longest_block()  # from here on
+        slider = dialog.find("slider", "of 0..10000$")[0]
+        middle, y = s.where_shown(slider)
+        x, width = middle - slider.rect[2] // 2, slider.rect[2]
         # The handle sits a fifth along the groove; drag it to nine tenths
-        # in 40 moves, about 25 a second, as a hand does.
+        # in 40 moves, about 25 a second, as a hand does. From the press
+        # until the dialog shows the new value, the program never keeps its
+        # event loop waiting more than 100 ms.
         start, end = x + width // 5, x + width * 9 // 10
-        s.x(["xdotool", "mousemove", "--sync", str(start), str(y + height // 2)])
-        s.x(["xdotool", "mousedown", "1"])
-        try:
-            for k in range(1, 41):
-                s.x(["xdotool", "mousemove", "--sync", str(start + (end - start) * k // 40), str(y + height // 2)])
-                time.sleep(0.04)
-        finally:
-            s.x(["xdotool", "mouseup", "1"], check=False)
-        moved = s.wait_probe("^Zoom Blur$", lambda w: w.find("slider", "^([89]\\d\\d\\d|10000) of 0..10000$"),
-                             "the Zoom slider dragged")
-        longest = self.longest_block()
-        sys.stderr.write("\n%s: the longest block while dragging: %d ms\n" % (self.id(), longest))
-        self.assertLessEqual(longest, 100, "the program stopped answering for %d ms during the drag" % longest)
+        with s.longest_block_within(100, "while the Zoom slider is dragged"):
+            s.move_pointer(start, y)
+            s.x(["xdotool", "mousedown", "1"])
+            try:
+                for k in range(1, 41):
+                    s.move_pointer(start + (end - start) * k // 40, y)
+                    time.sleep(0.04)
+            finally:
+                s.x(["xdotool", "mouseup", "1"], check=False)
+            moved = s.wait_probe("^Zoom Blur$", lambda w: w.find("slider", "^([89]\\d\\d\\d|10000) of 0..10000$"),
+                                 "the Zoom slider dragged")
         s.screenshot("dragged")
         s.click_widget(moved.find("button", "^Cancel$")[0])
         s.wait_no_window("^Zoom Blur$", "the dialog to close")

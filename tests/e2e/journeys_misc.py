@@ -148,6 +148,10 @@ class MiscJourney(Journey):
             select("pics", name)
             s.menu("^pics$", "File", "Move to Trash")
             wait_until(lambda: not os.path.exists(os.path.join(folder, name)), name + " gone from its folder")
+            # And from the grid: until its next paint the other cells stand
+            # where they stood.
+            s.wait_probe("^pics$", lambda w, name=name: not w.find("cell", "^%s$" % re.escape(name)),
+                         name + " gone from the grid")
         self.assertEqual(sorted(s.trash_list()), [os.path.join(folder, "a.png"), os.path.join(folder, "b.png")])
 
         # In the Trash window Move to Trash is not offered.

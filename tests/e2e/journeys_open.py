@@ -4,8 +4,9 @@
 import os
 import re
 import subprocess
-import sys
+import time
 
+from harness import JourneyError
 from journeys import Journey
 
 # A real photo (Debian's desktop backgrounds, package lomiri-wallpapers-16.04)
@@ -34,16 +35,6 @@ def write_big_jpeg(path):
 
 class OpenJourney(Journey):
 
-    def longest_block(self):
-        """The longest the program kept its event loop waiting since its
-        previous probe answer (ms), as the answer's first line gives it."""
-        s = self.session
-        s.probe()
-        with open(s.probe_path, encoding="utf-8") as answer:
-            first = answer.readline()
-        self.assertTrue(first.startswith("longest_block="), first)
-        return int(first.split("=", 1)[1])
-
     def wait_picture(self, title, what):
         """Waits until the picture window titled `title` shows the picture
         itself (not a reduced stand-in) and returns it as probed."""
@@ -58,12 +49,30 @@ class OpenJourney(Journey):
         s.start(folder)
         window = self.folder_window("big")
         shown = s.wait_probe("^big$", lambda w: w.find("cell", r"^big\.png$"), "the cell of big.png")
-        self.longest_block()  # from here on
-        s.click_widget(shown.find("cell", r"^big\.png$")[0], double=True)
-        s.wait_window("^Kavio big.png$", "the picture window opened by a double-click")
-        self.wait_picture("Kavio big.png", "the picture itself in its window")
-        longest = self.longest_block()
-        sys.stderr.write("\n%s: the longest block while opening: %d ms\n" % (self.id(), longest))
+        # From the double-click until the picture shows whole, the program
+        # never keeps its event loop waiting more than 100 ms.
+        with s.longest_block_within(100, "while big.png opens"):
+            s.click_widget(shown.find("cell", r"^big\.png$")[0], double=True)
+            s.wait_window("^Kavio big.png$", "the picture window opened by a double-click")
+            self.wait_picture("Kavio big.png", "the picture itself in its window")
         s.screenshot("opened")
-        self.assertLessEqual(longest, 100, "the program stopped answering for %d ms while opening" % longest)
+        self.quit_program(window)
+
+    def test_open_check_sees_a_stop(self):
+        """The longest-block check sees a block anywhere in the span it
+        guards, also between the probes a wait makes: the program stopped
+        for 300 ms in the middle of such a span fails it."""
+        s = self.session
+        folder = s.path("idle")
+        os.makedirs(folder)
+        s.start(folder)
+        window = self.folder_window("idle")
+        s.stall = "300@0.5"
+        with self.assertRaisesRegex(JourneyError, r"stopped answering for ([2-9]\d\d|\d{4,}) ms"):
+            with s.longest_block_within(100, "while probed again and again"):
+                waited = time.monotonic() + 1.5
+                while time.monotonic() < waited:
+                    s.probe()
+                    time.sleep(0.02)
+        s.stall = ""
         self.quit_program(window)

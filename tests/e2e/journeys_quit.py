@@ -104,11 +104,17 @@ class QuitJourney(Journey):
         s.screenshot("script-question")
         s.click_widget(box.find("button", "^Cancel$")[0])
         self.wait_gone(script_question, "the question to close")
+        # The user goes on where the question came from: the Script Editor
+        # is in front and has the keys, the plug-in's dialog stays behind it.
         code = s.wait_probe("^Script Editor$", lambda w: w.find("edit", "' mine$"), "the editor with the line")
         self.assertTrue(s.running(), "kavio ended after Cancel")
+        s.wait_active(code, "the Script Editor back in front after Cancel")
+        behind = s.probe_window("^New Plug-in$")
+        self.assertTrue(behind is None or s.above(s.xid_of(code), s.xid_of(behind)),
+                        "the plug-in's dialog came over the Script Editor after Cancel")
 
         s.click_widget(code.find("edit", "' mine$")[0])
-        s.key("ctrl+q")
+        s.key("ctrl+q", into=code)
         box = s.wait_probe("", lambda w: w.find("label", script_question), "the script editor's question again")
         s.click_widget(box.find("button", "^Save$")[0])
         self.assertEqual(s.wait_exit("kavio to quit after Save"), 0)
@@ -234,8 +240,8 @@ class QuitJourney(Journey):
         question = "^The Image “a\\.png” has been modified"
         box = s.wait_probe("", lambda w: w.find("label", question), "the edited picture's question")
         s.screenshot("question")
-        started = time.monotonic()
-        s.click_widget(box.find("button", "^Save$")[0])
+        # The quit's time counts from the press.
+        started = s.click_widget(box.find("button", "^Save$")[0])
         self.assertEqual(s.wait_exit("kavio to quit after Save"), 0)
         took = time.monotonic() - started
         left = sorted(os.listdir(batch))

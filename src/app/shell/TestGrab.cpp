@@ -374,6 +374,10 @@ QString ProbeWindows() {
         out += QStringLiteral("window=") + ProbeFlat(window->windowTitle()) + QLatin1Char('\n');
         out += QStringLiteral("  class=") + QLatin1String(window->metaObject()->className()) + QLatin1Char('\n');
         out += QStringLiteral("  geometry=") + ProbeRect(window).mid(1) + QLatin1Char('\n');
+        // The X window, where the server says the window stands (the place
+        // above is the program's idea of it, which lags behind the window
+        // manager's placing).
+        if (const WId id = window->internalWinId()) out += QStringLiteral("  xid=%1\n").arg(id);
         if (window->isActiveWindow()) out += QStringLiteral("  active=1\n");
         if (const ViewerRef viewer = FolderViewerMng::ViewerMng_GetViewerFromWindow(window)) {
             if (const KavioFolderRef folder = viewer->Folder())
@@ -419,6 +423,9 @@ void StartProbeIfAsked() {
     QObject::connect(timer, &QTimer::timeout, timer, [path, blocking] {
         const QString ask = path + QStringLiteral(".ask");
         if (!QFile::exists(ask)) return;
+        // A block that has just ended counts in this answer even when this
+        // timer comes before the recorder's late tick.
+        blocking->Event_Action();
         QSaveFile out(path);
         if (out.open(QIODevice::WriteOnly)) {
             out.write(QStringLiteral("longest_block=%1\n").arg(qRound(blocking->LongestMs())).toUtf8());

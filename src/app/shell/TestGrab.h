@@ -25,9 +25,10 @@ void StartIfAsked(std::function<void()> quit);
 // line, "longest_block=<ms>", is the longest the main thread kept its event
 // loop waiting since the previous answer (or the start), as a
 // UIBlockingRecorder ticking every 10 ms saw it (over at most the last
-// minute); the recorder starts afresh with each answer. Then one block a
-// window: "window=<title>", then indented lines "class=", "geometry=x,y,w,h"
-// (the screen's coordinates), "active=1", for a picture window
+// minute), up to the answer itself; the recorder starts afresh with each
+// answer. Then one block a window: "window=<title>", then indented lines
+// "class=", "geometry=x,y,w,h" (the screen's coordinates, as the program
+// believes them), "xid=" (its X window's id), "active=1", for a picture window
 // "picture=<w>x<h>" (the size of the picture its view shows, none while
 // there is none), "dragging=1" while a drag started
 // in it has not ended, "dragover=<class>" for the widget in it that a drag is
