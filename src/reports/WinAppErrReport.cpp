@@ -1,5 +1,6 @@
 #include "reports/WinAppErrReport.h"
 
+#include "core/errors/ModMessage.h"
 #include "core/geometry/TextRoom.h"
 #include "messages/MC.h"
 #include "reports/AppReportSocket.h"
@@ -148,6 +149,16 @@ void WinAppErrReport::CBSendReport_Action() {
     const bool on = cbSendReport_->isChecked();
     efComment_->setEnabled(on);
     tfReply_->setEnabled(on);
+}
+
+bool WinAppErrReport::HoldsUnsavedWork() const {
+    if (!isVisible() || closing_ || !cbSendReport_->isChecked()) return false;
+    return !efComment_->toPlainText().trimmed().isEmpty() || !tfReply_->text().trimmed().isEmpty();
+}
+
+bool WinAppErrReport::AskBeforeQuit() {
+    return !HoldsUnsavedWork() || ModMessage::Msg_ShowMessage(MC::Msg_Report_QuitUnsent_q(), MC::Msg_Report_TypedLost(),
+                                                              MC::Quit(), MC::Cancel(), 2);
 }
 
 void WinAppErrReport::closeEvent(QCloseEvent* e) {

@@ -6,7 +6,11 @@
 // ticked, either button says that no server is set and the window stays.
 // A report that is sent keeps the window, with what the user wrote, until
 // the server has taken it; when it could not be sent the window stays.
+// A quit while it holds a comment or reply address to send asks first
+// (UnsavedWork): Cancel keeps the window and what was typed.
 #pragma once
+
+#include "widgets/windows/UnsavedWork.h"
 
 #include <QtWidgets/QDialog>
 
@@ -19,7 +23,7 @@ class QToolButton;
 
 namespace kavio {
 
-class WinAppErrReport : public QDialog {
+class WinAppErrReport : public QDialog, public UnsavedWork {
 public:
     explicit WinAppErrReport(QWidget* parent = nullptr);
 
@@ -33,6 +37,13 @@ public:
     void CloseWithSelected(bool quit);
     // True while the report is on its way.
     bool IsSending() const { return sending_; }
+
+    // A comment or reply address typed to be sent (the send box ticked),
+    // not yet taken by the server.
+    bool HoldsUnsavedWork() const override;
+    // "What you typed has not been sent. Do you want to quit anyway?": true
+    // for Quit (the text is given up), false for Cancel.
+    bool AskBeforeQuit() override;
 
     QCheckBox* CBSendReport() const { return cbSendReport_; }
     QPlainTextEdit* EFComment() const { return efComment_; }

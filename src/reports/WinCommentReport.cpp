@@ -1,5 +1,6 @@
 #include "reports/WinCommentReport.h"
 
+#include "core/errors/ModMessage.h"
 #include "core/geometry/TextRoom.h"
 #include "messages/MC.h"
 #include "reports/KavioSystemReport.h"
@@ -79,6 +80,15 @@ void WinCommentReport::Finish(bool sent) {
     closing_ = true;
     hide();
     done(sent ? 1 : 0);
+}
+
+bool WinCommentReport::HoldsUnsavedWork() const {
+    return isVisible() && !closing_ && !efComment_->toPlainText().trimmed().isEmpty();
+}
+
+bool WinCommentReport::AskBeforeQuit() {
+    return !HoldsUnsavedWork() || ModMessage::Msg_ShowMessage(MC::Msg_Report_QuitUnsent_q(), MC::Msg_Report_TypedLost(),
+                                                              MC::Quit(), MC::Cancel(), 2);
 }
 
 void WinCommentReport::closeEvent(QCloseEvent* e) {

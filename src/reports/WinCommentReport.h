@@ -3,8 +3,11 @@
 // the maker's web server. Only its two buttons close it. What the user wrote
 // stays in it until the server has taken it: the window waits for the
 // answer (its note says it is sending), closes when the report arrived, and
-// stays open with the text when it did not.
+// stays open with the text when it did not. A quit while it holds typed
+// text asks first (UnsavedWork): Cancel keeps the window and the text.
 #pragma once
+
+#include "widgets/windows/UnsavedWork.h"
 
 #include <QtWidgets/QDialog>
 
@@ -14,7 +17,7 @@ class QPushButton;
 
 namespace kavio {
 
-class WinCommentReport : public QDialog {
+class WinCommentReport : public QDialog, public UnsavedWork {
 public:
     explicit WinCommentReport(QWidget* parent = nullptr);
 
@@ -25,6 +28,12 @@ public:
     void CloseWithSelected(bool send);
     // True while the comment is on its way.
     bool IsSending() const { return sending_; }
+
+    // Text typed and not yet taken by the server.
+    bool HoldsUnsavedWork() const override;
+    // "What you typed has not been sent. Do you want to quit anyway?": true
+    // for Quit (the text is given up), false for Cancel.
+    bool AskBeforeQuit() override;
 
     QPlainTextEdit* EFComment() const { return efComment_; }
     QPushButton* PushButton1() const { return pushButton1_; } // send

@@ -55,7 +55,7 @@ TEST(MC, EnglishTableReplacesDefaultsAndMissingKeysFallBack) {
 
 TEST(MC, CatalogueFollowsItsNamingConventions) {
     const auto& entries = MC::Entries();
-    EXPECT_EQ(entries.size(), 773u); // 511 texts, the singular of two counts, a count of bytes and its singular,
+    EXPECT_EQ(entries.size(), 777u); // 515 texts, the singular of two counts, a count of bytes and its singular,
                                      // the note of a report on its way, the names of the eight file labels, the full-disk text,
                                      // the picture types a save can write, the conversion's unwritten copies,
                                      // a script stopped by its time budget, a source a move left behind,
@@ -69,8 +69,9 @@ TEST(MC, CatalogueFollowsItsNamingConventions) {
                                      // the Stop button of a script's
                                      // boxes and its window's close question, the welcome's note without a
                                      // report server, the plug-in element editor's quit question, the Help menu's
-                                     // website not set or not usable, three reasons a move to the Trash failed;
-                                     // and 205 texts once
+                                     // website not set or not usable, three reasons a move to the Trash failed,
+                                     // the settings not saved (and the files left as they were), the report
+                                     // windows' quit question (and what is lost); and 205 texts once
                                      // written into the windows and boxes themselves
                                      // (reports, version check, server settings, edit and plug-in dialogs,
                                      // script errors and samples' words, developer windows)

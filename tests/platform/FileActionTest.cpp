@@ -6,6 +6,7 @@
 #include "messages/MC.h"
 #include "platform/desktop/Trash.h"
 #include "support/FaultFileSys.h"
+#include "support/SmallDisk.h"
 #include "support/TestSupport.h"
 
 #include <QtCore/QDir>
@@ -784,4 +785,30 @@ TEST_F(FileActionTest, WriteIsAtomicAndKeepMeansKeep) {
     EXPECT_EQ(lines, (QList<QByteArray>{"a", "b", "c", "d"}));
     EXPECT_FALSE(OpenTextFile(root.Child(QStringLiteral("missing"))));
     EXPECT_FALSE(OpenTextFile(FolderItem()));
+}
+
+// A real full disk: the last buffered bytes are refused only when flushed at
+// Close, which then leaves the old file whole instead of renaming an empty or
+// cut one over it.
+TEST_F(FileActionTest, AStreamClosedOnAFullDiskLeavesTheOldFile) {
+    const test::SmallDisk disk(64);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+    const FolderItem f(disk.FilePath(QStringLiteral("pluginsetting.ppref")));
+    ASSERT_TRUE(WriteTextFile(f, QByteArray("old settings"), false));
+    disk.FillUp();
+    for (const bool stream : {true, false}) {
+        SCOPED_TRACE(stream ? "CreateTextFile" : "WriteTextFile");
+        if (stream) {
+            auto out = CreateTextFile(f);
+            ASSERT_TRUE(out);
+            EXPECT_TRUE(out->WriteLine(QStringLiteral("new settings"))); // buffered
+            EXPECT_FALSE(out->Close());
+        } else {
+            EXPECT_FALSE(WriteTextFile(f, QByteArray(100, 'n'), false));
+        }
+        EXPECT_EQ(ReadBytes(f), QByteArray("old settings"));
+        EXPECT_EQ(QDir(disk.Path()).entryList(QDir::Files | QDir::Hidden),
+                  (QStringList{".filler", "pluginsetting.ppref"}))
+            << "no temporary file left behind";
+    }
 }

@@ -6,6 +6,7 @@
 #include "app/shell/AppManagers.h"
 #include "core/errors/ErrMng.h"
 #include "core/errors/LogMng.h"
+#include "core/prefs/SettingsSaveRound.h"
 #include "folderview/window/ViewerBaseWindow.h"
 #include "runtime/AppQuitting.h"
 #include "scripting/ScriptRuns.h"
@@ -55,6 +56,9 @@ bool KavioApplication::Event_CancelClose() {
         }
     }
     LogMng::AddToLog(kSenderApp, QStringLiteral("アプリケーションの終了要求を受理しました"));
+    // A settings or list file that cannot be written (a full disk) is left
+    // as it was; the user hears of all of them once, when the quit ends.
+    saveRound_ = std::make_unique<SettingsSaveRound>();
     SaveKavio();
     return false;
 }
@@ -87,6 +91,7 @@ void KavioApplication::QuitKavio() {
     // its next row.
     AppManagers::Run(QStringLiteral("ThumbnailService.Shutdown"));
     WaitForQuitLocks();
+    saveRound_.reset();
     LogMng::AddToLog(kSenderQuit, QStringLiteral("終了手続きを完了しました"));
     LogMng::AddToLog(kSenderQuit, QStringLiteral("関連情報の破棄完了を待って終了します"));
 }

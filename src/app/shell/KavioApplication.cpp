@@ -11,6 +11,7 @@
 #include "core/errors/LogMng.h"
 #include "core/input/KeyState.h"
 #include "core/prefs/AppPref.h"
+#include "core/prefs/SettingsSaveRound.h"
 #include "core/util/AppVersion.h"
 #include "export/settings/WinKavioGraphicsExporterSettimgsWithResizer.h"
 #include "export/types/DefaultFileTypes.h"
@@ -247,6 +248,7 @@ void KavioApplication::SetWaitStep(std::function<void(int)> step) { waitStep_ = 
 void KavioApplication::SetExit(std::function<void(int)> exit) { exit_ = std::move(exit); }
 
 void KavioApplication::ResetForTesting() {
+    saveRound_.reset();
     PrIsInited = false;
     IsActive = false;
     quitting_ = false;

@@ -43,6 +43,7 @@
 namespace kavio {
 
 class KeyState;
+class SettingsSaveRound;
 
 class KavioApplication : public QApplication {
     Q_OBJECT
@@ -213,6 +214,9 @@ private:
     std::function<int64_t()> openingChooser_;
     bool quitting_ = false;
     bool quitRequested_ = false;
+    // The settings saves of a running quit, from the managers' saves to the
+    // end of the managers: the files not saved are told once, at its end.
+    std::unique_ptr<SettingsSaveRound> saveRound_;
 };
 
 } // namespace kavio

@@ -1,6 +1,7 @@
 #include "core/prefs/ItemFile.h"
 
 #include "core/prefs/SafeSave.h"
+#include "core/prefs/SettingsSaveRound.h"
 #include "runtime/files/FileFacts.h"
 #include "runtime/files/FileSys.h"
 
@@ -26,25 +27,43 @@ bool ItemFileFail(QString* error, int e) {
 // Writes the file whose name text cannot reach: SafeSave writes a new file
 // of ours in the same folder, reached through the folder's descriptor, and
 // that file then takes the target's name by its bytes.
+// A failure is noted for the settings' save round under the file's own name.
 bool WriteThroughFolder(const FolderItem& target, const QByteArray& bytes, QString* error) {
+    int e = 0;
+    QString why;
+    const auto failed = [&] {
+        SettingsSaveRound::NoteFailure(target.NativePath(), e, why);
+        if (error) *error = why;
+        return false;
+    };
     const FolderItem folder = target.Parent();
-    if (folder.IsNull()) return ItemFileFail(error, EINVAL);
+    if (folder.IsNull()) {
+        e = EINVAL;
+        why = QString::fromLocal8Bit(std::strerror(e));
+        return failed();
+    }
     const int dir = ::open(folder.PathBytes().constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return ItemFileFail(error, errno);
+    if (dir < 0) {
+        e = errno;
+        why = QString::fromLocal8Bit(std::strerror(e));
+        return failed();
+    }
     const QByteArray temp = ".kavio-save-" +
                             QByteArray::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFFFull, 36);
     const QString through = QStringLiteral("/proc/self/fd/%1/").arg(dir) + QString::fromLatin1(temp);
-    bool ok = SafeSave::WriteFileAtomically(through, bytes, error);
+    bool ok = SafeSave::WriteFileUnnoted(through, bytes, &why, &e);
     if (ok) {
         FileFacts::KeepAt(target.PathBytes(), dir, temp, FileFacts::What::ModeAndAttributes, kItemFileSender,
                           FileSys::Real());
         if (::renameat(dir, temp.constData(), dir, target.NameBytes().constData()) != 0) {
-            ok = ItemFileFail(error, errno);
+            e = errno;
+            why = QString::fromLocal8Bit(std::strerror(e));
+            ok = false;
             ::unlinkat(dir, temp.constData(), 0);
         }
     }
     ::close(dir);
-    return ok;
+    return ok || failed();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/errors/ErrMng.h"
 #include "core/errors/LogMng.h"
 #include "core/prefs/SafeSave.h"
+#include "core/prefs/SettingsSaveRound.h"
 #include "runtime/RuntimeException.h"
 
 #include <QtCore/QFile>
@@ -193,7 +194,9 @@ bool PrefMng::SavePref(bool) {
         const QByteArray bytes = DictionaryServices::Dictionary_Description(colPref_);
         QString why;
         if (!SafeSave::WriteFileAtomically(prefF_, bytes, &why)) {
-            PrefMng_Error(QStringLiteral(" PrefMng:SavePref\r") + why, true);
+            // The file stays as it was. In the saves at quit the round tells
+            // of every file not saved at once; alone, this store tells.
+            PrefMng_Error(QStringLiteral(" PrefMng:SavePref\r") + why, !SettingsSaveRound::IsOpen());
             return false;
         }
         PrefMng_Log(PrefMngFileName(prefF_) + QStringLiteral("を保存しました。"));

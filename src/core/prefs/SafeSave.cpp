@@ -1,44 +1,106 @@
 #include "core/prefs/SafeSave.h"
 
+#include "core/prefs/SettingsSaveRound.h"
+#include "runtime/files/FileFacts.h"
+
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
+#include <QtCore/QRandomGenerator>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace kavio::SafeSave {
 
 namespace {
+
 std::atomic<int64_t> g_failAfterBytes{-1};
+
+const QString kSafeSaveSender = QStringLiteral("SafeSave");
+
+// How often a temporary name may be found taken before the write gives up.
+constexpr int kNameTries = 100;
+
+// The file a write replaces: a link is written through to the file it leads
+// to (a link leading nowhere to the name it gives), as a plain write would.
+QString Target(const QString& path) {
+    QFileInfo info(path);
+    for (int depth = 0; depth < 64 && info.isSymLink(); ++depth) info.setFile(info.symLinkTarget());
+    return info.isSymLink() ? path : info.filePath();
 }
 
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
-    auto fail = [error](const QString& why) {
+// All the bytes into the file: 0, or the errno value of the write that
+// failed. A simulated full disk takes its share, then answers ENOSPC.
+int WriteAll(int fd, const QByteArray& bytes) {
+    const int64_t limit = g_failAfterBytes.load();
+    const bool cut = limit >= 0 && limit < bytes.size();
+    const char* data = bytes.constData();
+    qsizetype left = cut ? qsizetype(limit) : bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : EIO;
+        data += n;
+        left -= n;
+    }
+    return cut ? ENOSPC : 0;
+}
+
+} // namespace
+
+bool WriteFileUnnoted(const QString& path, const QByteArray& bytes, QString* error, int* errnoValue) {
+    auto fail = [&](int e, const QString& why) {
+        if (errnoValue) *errnoValue = e;
         if (error) *error = why;
         return false;
     };
-    if (path.isEmpty()) return fail(QStringLiteral("no file"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
+    auto failErrno = [&](int e) { return fail(e, QString::fromLocal8Bit(std::strerror(e))); };
+    if (errnoValue) *errnoValue = 0;
+    if (path.isEmpty()) return fail(EINVAL, QStringLiteral("no file"));
+    const QByteArray target = QFile::encodeName(Target(path));
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
 
-    const int64_t failAfter = g_failAfterBytes.load();
-    if (failAfter >= 0) {
-        // A disk that fills up part-way through the write.
-        file.write(bytes.constData(), std::min<int64_t>(failAfter, bytes.size()));
-        file.cancelWriting();
-        file.commit();
-        return fail(QStringLiteral("No space left on device (simulated)"));
+    // A new file of ours beside the target; it takes the target's name only
+    // once every byte is written and on the disk.
+    QByteArray temp;
+    int fd = -1;
+    for (int tries = 0; tries < kNameTries && fd < 0; ++tries) {
+        temp = folder + "/.kavio-save-" +
+               QByteArray::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFFFull, 36);
+        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
     }
-    if (file.write(bytes) != bytes.size()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        file.commit();
-        return fail(why);
+    if (fd < 0) return failErrno(errno == 0 ? EEXIST : errno);
+    // The permission bits (and user attributes) of the file it replaces.
+    FileFacts::Keep(target, fd, FileFacts::What::ModeAndAttributes, kSafeSaveSender);
+    int e = WriteAll(fd, bytes);
+    if (e == 0 && ::fsync(fd) != 0) e = errno;
+    if (::close(fd) != 0 && e == 0) e = errno;
+    if (e == 0 && ::rename(temp.constData(), target.constData()) != 0) e = errno;
+    if (e != 0) {
+        ::unlink(temp.constData());
+        return failErrno(e);
     }
-    if (!file.commit()) return fail(file.errorString());
     return true;
+}
+
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error, int* errnoValue) {
+    QString why;
+    int e = 0;
+    if (WriteFileUnnoted(path, bytes, &why, &e)) {
+        if (errnoValue) *errnoValue = 0;
+        return true;
+    }
+    SettingsSaveRound::NoteFailure(path, e, why);
+    if (error) *error = why;
+    if (errnoValue) *errnoValue = e;
+    return false;
 }
 
 QString KeepAside(const QString& path) {

@@ -1,6 +1,7 @@
 // SafeSave: how the settings files reach the disk. Every write goes to a
-// temporary file in the target's folder and is renamed over the target, so a
-// crash or a full disk leaves the old file or the new one, never half of one.
+// temporary file in the target's folder: every write to it checked, its data
+// synced, then it is renamed over the target, so a crash or a full disk
+// leaves the old file or the new one, never half of one (nor an empty one).
 // A file that could not be read is moved aside under a clear name instead of
 // being overwritten.
 #pragma once
@@ -11,10 +12,18 @@
 
 namespace kavio::SafeSave {
 
-// Writes the bytes to the file at path, replacing it atomically. True when the
-// new file is in place; on failure the old file (if any) is untouched and
-// *error (when given) says why.
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+// Writes the bytes to the file at path (the file a link leads to), replacing
+// it atomically; the new file keeps the old one's permission bits and user
+// attributes. True when the new file is in place; on failure the old file
+// (if any) is untouched, *error (when given) says why and *errnoValue gives
+// the errno value of the call that failed (ENOSPC for a full disk). A
+// failure is noted for the open SettingsSaveRound, if any.
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr,
+                         int* errnoValue = nullptr);
+// The same without the note: for a writer that notes the failure itself,
+// under the name the user knows.
+bool WriteFileUnnoted(const QString& path, const QByteArray& bytes, QString* error = nullptr,
+                      int* errnoValue = nullptr);
 
 // Moves the file at path aside to "<name>.damaged-<yyyyMMdd-HHmmss>" (with
 // "-2", "-3", ... when that name is taken) in the same folder, never replacing

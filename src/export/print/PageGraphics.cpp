@@ -1,9 +1,87 @@
 #include "export/print/PageGraphics.h"
 
+#include "core/errors/ErrMng.h"
+#include "core/errors/ModMessage.h"
+#include "messages/MC.h"
+#include "runtime/files/FileErrors.h"
+#include "runtime/files/FileFacts.h"
+
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QRandomGenerator>
 #include <QtPrintSupport/QPrinter>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace kavio {
+
+namespace {
+
+const QString kPageGraphicsSender = QStringLiteral("PageGraphics");
+// Less room than this left on the disk of a PDF cut short: the disk is full
+// (the writer's buffer could not be put on it).
+constexpr uint64_t kNearlyFull = 64 * 1024;
+
+// The file a print to `path` replaces: the file a link leads to.
+QByteArray TargetOf(const QString& path) {
+    QFileInfo info(path);
+    for (int depth = 0; depth < 64 && info.isSymLink(); ++depth) info.setFile(info.symLinkTarget());
+    return QFile::encodeName(info.isSymLink() ? path : info.absoluteFilePath());
+}
+
+// A new empty file of ours beside the target, with the permission bits and
+// user attributes of the file it is to replace; its path, or empty (errno
+// set). The ".pdf" end keeps the printer's output format.
+QByteArray NewFileBeside(const QByteArray& target) {
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash <= 0 ? QByteArray("/") : target.left(slash);
+    for (int tries = 0; tries < 100; ++tries) {
+        const QByteArray temp = folder + "/.kavio-print-" +
+                                QByteArray::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFFFull, 36) +
+                                ".pdf";
+        const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return {};
+        }
+        FileFacts::Keep(target, fd, FileFacts::What::ModeAndAttributes, kPageGraphicsSender);
+        ::close(fd);
+        return temp;
+    }
+    errno = EEXIST;
+    return {};
+}
+
+// Whether the PDF file was written to its end: its last bytes hold the end
+// mark the writer puts last. 0, or the errno value (EIO for a cut file).
+int CheckComplete(const QByteArray& path) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int e = 0;
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    char tail[64] = {};
+    const off_t from = size > off_t(sizeof tail) ? size - off_t(sizeof tail) : 0;
+    const ssize_t n = size < 0 ? -1 : ::pread(fd, tail, size_t(size - from), from);
+    if (n < 0) {
+        e = errno;
+    } else if (!QByteArray(tail, int(n)).contains("%%EOF")) {
+        // Cut short. The writer does not say why; a disk with (next to) no
+        // room left is the reason a user can act on.
+        struct statvfs disk {};
+        const bool full = ::fstatvfs(fd, &disk) == 0 && uint64_t(disk.f_bavail) * disk.f_frsize < kNearlyFull;
+        e = full ? ENOSPC : EIO;
+    }
+    // The data on the disk before the file takes the chosen name.
+    if (e == 0 && ::fsync(fd) != 0) e = errno;
+    ::close(fd);
+    return e;
+}
+
+} // namespace
 
 ImageGraphics::ImageGraphics(QImage image) : size_(image.size()), blank_(image) {
     blank_.fill(Qt::white);
@@ -34,7 +112,26 @@ QImage ImageGraphics::Page(int i) {
 }
 
 PrinterGraphics::PrinterGraphics(std::shared_ptr<QPrinter> printer) : printer_(std::move(printer)) {
-    if (!printer_ || !painter_.begin(printer_.get())) return;
+    if (!printer_) return;
+    target_ = printer_->outputFileName();
+    if (!target_.isEmpty()) {
+        temp_ = NewFileBeside(TargetOf(target_));
+        if (temp_.isEmpty()) {
+            ErrMng::LogError(kPageGraphicsSender, QStringLiteral("no new file beside ") + target_ + QStringLiteral(": ") +
+                                                      QString::fromLocal8Bit(std::strerror(errno)));
+            target_.clear();
+            return;
+        }
+        printer_->setOutputFileName(QFile::decodeName(temp_));
+    }
+    if (!painter_.begin(printer_.get())) {
+        if (!temp_.isEmpty()) {
+            printer_->setOutputFileName(target_);
+            ::unlink(temp_.constData());
+            temp_.clear();
+        }
+        return;
+    }
     // One unit is one point, from the printable area's top-left corner.
     const QRectF area = printer_->pageLayout().paintRect(QPageLayout::Point);
     width_ = area.width();
@@ -46,12 +143,44 @@ PrinterGraphics::PrinterGraphics(std::shared_ptr<QPrinter> printer) : printer_(s
 }
 
 PrinterGraphics::~PrinterGraphics() {
-    if (!painter_.isActive()) return;
-    if (!Drawn() && !aborted_) Abort();
-    painter_.end();
-    // A dropped print to a file (PDF) leaves no file behind, blank or empty,
-    // whether or not the printer took the abort.
-    if (aborted_ && !printer_->outputFileName().isEmpty()) QFile::remove(printer_->outputFileName());
+    bool ended = false;
+    if (painter_.isActive()) {
+        if (!Drawn() && !aborted_) Abort();
+        ended = painter_.end();
+    }
+    if (temp_.isEmpty()) return;
+    // The shared printer setup names the user's file again.
+    printer_->setOutputFileName(target_);
+    int e = 0;
+    if (PutInPlace(ended, &e)) return;
+    // Dropped, or not finished: the file chosen stays as it was, and no file
+    // of ours is left behind.
+    ::unlink(temp_.constData());
+    if (aborted_) return;
+    ErrMng::LogError(kPageGraphicsSender, QStringLiteral("not written: ") + target_ + QStringLiteral(": ") +
+                                              QString::fromLocal8Bit(std::strerror(e)));
+    const QFileInfo target(target_);
+    const QString reason = FileErrors::IsVolumeFull(e)
+                               ? MC::FillMsg(MC::Msg_FileAction_VolumeFull(), QDir(target.absolutePath()).dirName())
+                               : MC::FillMsg(MC::Msg_FileAction_CannotWriteReason(), target.fileName(),
+                                             QString::fromLocal8Bit(std::strerror(e)));
+    try {
+        ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), {MC::Act_PrintImg()}), reason, MC::OK(), QString(), 3);
+    } catch (...) {
+        // Nothing leaves a destructor.
+        ErrMng::LogCaught(kPageGraphicsSender, QStringLiteral("the message of a print not written"));
+    }
+}
+
+bool PrinterGraphics::PutInPlace(bool ended, int* err) {
+    *err = EIO;
+    if (aborted_ || !ended) return false;
+    if ((*err = CheckComplete(temp_)) != 0) return false;
+    if (::rename(temp_.constData(), TargetOf(target_).constData()) != 0) {
+        *err = errno;
+        return false;
+    }
+    return true;
 }
 
 bool PrinterGraphics::IsActive() const { return painter_.isActive(); }

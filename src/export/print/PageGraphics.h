@@ -62,7 +62,11 @@ private:
     QPainter painter_;
 };
 
-// A print job on a printer (held for the job's life).
+// A print job on a printer (held for the job's life). A print to a file
+// (PDF) is written to a new file of ours beside the one chosen, which takes
+// its name only when the job ends complete: the file that was there stays
+// until then, and stays for good when the job is dropped or cannot be
+// finished (a full disk; the user is told why).
 class PrinterGraphics : public PageGraphics {
 public:
     // Starts painting on the printer; IsActive tells whether it could.
@@ -77,10 +81,16 @@ public:
     void Abort();
 
 private:
+    // Puts the finished file in place of the one chosen; false, with the
+    // errno value, when it is not whole or cannot be put there.
+    bool PutInPlace(bool ended, int* err);
+
     std::shared_ptr<QPrinter> printer_;
     QPainter painter_;
     double width_ = 0, height_ = 0;
     bool aborted_ = false;
+    QString target_;  // the file chosen in the print dialog, or empty
+    QByteArray temp_; // the file the job writes instead, or empty
 };
 
 } // namespace kavio

@@ -423,6 +423,11 @@ bool TextOutputStream::WriteLine(const QString& text) { return Write(text.toUtf8
 
 bool TextOutputStream::Close() {
     if (!file_ || !file_->isOpen()) return false;
+    // What is still buffered is written now, and the data is on the disk
+    // before the file takes the target's name: a commit would rename the
+    // file even after its last write failed (a full disk), leaving the
+    // target empty or cut short.
+    if (!failed_ && (!file_->flush() || ::fsync(file_->handle()) != 0)) failed_ = true;
     if (failed_) {
         file_->cancelWriting();
         file_->commit();

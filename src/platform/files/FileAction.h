@@ -128,7 +128,8 @@ private:
 };
 
 // Writes to a temporary file beside the target; Close() puts it in place of
-// the target. Dropped without Close(), the target stays as it was.
+// the target once every write and the flush succeeded and the data is synced.
+// Dropped without Close(), or after a failed write, the target stays as it was.
 class TextOutputStream {
 public:
     explicit TextOutputStream(std::unique_ptr<QSaveFile> file);

@@ -1,7 +1,8 @@
 // Quitting asks every window that holds unsaved work the question its own
 // close asks, before any picture viewer closes and before any save: the
 // scripting window with typed text, the plug-in script editor with changes
-// its file has not got, the plug-in element editor with edited elements.
+// its file has not got, the plug-in element editor with edited elements, the
+// feedback and error-report windows with text typed and not yet sent.
 // Cancel keeps the program, the windows and their work; Save writes as the
 // window's Save does; Don't Save and Close let the quit go on. The quit key
 // works in the script editor, which the menu bar's shortcut does not reach
@@ -14,6 +15,8 @@
 #include "core/prefs/PlanePrefs.h"
 #include "messages/MC.h"
 #include "picture/edit/MPicMng.h"
+#include "reports/WinAppErrReport.h"
+#include "reports/WinCommentReport.h"
 #include "runtime/AppQuitting.h"
 #include "runtime/menus/Menus.h"
 #include "scripting/KavioScriptWindow.h"
@@ -25,6 +28,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
@@ -224,6 +228,65 @@ TEST_F(QuitQuestions, TheElementEditorAsksToSaveItsEditedElements) {
         EXPECT_EQ(PlanePrefs(FolderItem(path)).GetPrefForKey(QStringLiteral("PluginInfo")), QString::fromUtf8(c.info));
         // Saved as Create saves: a new plug-in is kept by its maker.
         EXPECT_EQ(editor.UserSelectOk, c.answer == MessageButton::Action);
+    }
+}
+
+// The feedback window and the error report hold text the user typed and
+// has not sent: a quit (the menu's, a session's end, SIGTERM) asks first;
+// Cancel keeps the window with the text, Quit gives it up.
+TEST_F(QuitQuestions, TheReportWindowsAskForTextTypedAndNotSent) {
+    const QString asked = MC::Msg_Report_QuitUnsent_q();
+    struct Case {
+        const char* what;
+        bool feedback;          // the feedback window, else the error report
+        const char* comment;
+        const char* reply;      // the error report's reply address
+        bool sendTicked;        // the error report's send box
+        MessageButton answer;   // Quit (action) or Cancel
+        bool asks, quits;
+    };
+    const Case cases[] = {
+        {"feedback typed: Cancel", true, "It crashes when...", "", false, MessageButton::Cancel, true, false},
+        {"feedback typed: Quit", true, "It crashes when...", "", false, MessageButton::Action, true, true},
+        {"feedback: nothing typed", true, "", "", false, MessageButton::None, false, true},
+        {"feedback: only spaces", true, " \n ", "", false, MessageButton::None, false, true},
+        {"error report comment: Cancel", false, "I had just pasted", "", true, MessageButton::Cancel, true, false},
+        {"error report reply address: Quit", false, "", "me@example.org", true, MessageButton::Action, true, true},
+        {"error report not to be sent", false, "I had just pasted", "", false, MessageButton::None, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NextQuit();
+        Answer({{asked, c.answer}});
+        std::unique_ptr<QDialog> window;
+        QPlainTextEdit* comment = nullptr;
+        if (c.feedback) {
+            auto* feedback = new WinCommentReport();
+            comment = feedback->EFComment();
+            window.reset(feedback);
+        } else {
+            auto* report = new WinAppErrReport();
+            report->CBSendReport()->setChecked(true);
+            report->TFReply()->setText(QString::fromUtf8(c.reply));
+            comment = report->EFComment();
+            window.reset(report);
+        }
+        window->show();
+        comment->setPlainText(QString::fromUtf8(c.comment));
+        if (!c.feedback && !c.sendTicked) static_cast<WinAppErrReport*>(window.get())->CBSendReport()->setChecked(false);
+
+        const bool quit = App()->RequestQuit();
+        EXPECT_EQ(prompter->MessageTexts(), c.asks ? QStringList{asked} : QStringList{});
+        if (c.asks) {
+            const MessageRequest m = prompter->Messages().front();
+            EXPECT_EQ(m.explanation, MC::Msg_Report_TypedLost());
+            EXPECT_EQ(m.action, MC::Quit());
+            EXPECT_EQ(m.cancel, MC::Cancel());
+        }
+        EXPECT_EQ(quit, c.quits);
+        EXPECT_EQ(Saved(), c.quits);
+        EXPECT_TRUE(window->isVisible()) << "asking closes no window";
+        EXPECT_EQ(comment->toPlainText(), QString::fromUtf8(c.comment));
     }
 }
 

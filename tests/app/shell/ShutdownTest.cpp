@@ -3,13 +3,18 @@
 #include "app/menus/Menu.h"
 #include "core/errors/ModMessage.h"
 #include "core/errors/ScriptedPrompter.h"
+#include "core/prefs/DictionaryFile.h"
+#include "core/prefs/PrefMng.h"
 #include "core/threads/MainThreadCallbackExecutor.h"
+#include "messages/MC.h"
 #include "runtime/RuntimeException.h"
 #include "runtime/menus/Menus.h"
 #include "runtime/script/ScriptLimits.h"
 #include "scripting/KavioZBScript.h"
+#include "support/SmallDisk.h"
 #include "tasks/AppQuitLocker.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -65,6 +70,61 @@ TEST_F(ShellTest, AFailingSaveLosesNeitherTheLaterSavesNorThePreferenceFile) {
     EXPECT_EQ(Ran(), expected);
     EXPECT_EQ(RowsOf({"App.SaveKavio:SavePicEditMng"}).size(), 1);
     EXPECT_TRUE(QFileInfo::exists(SpFolders::AppPrefFile()));
+}
+
+// A quit onto a full disk (the settings folder's file system filled up):
+// the preference file, the visited-folder history and a pick-up list written
+// at the end of the managers are left as they were, not emptied, and the
+// user is told once which files and why.
+TEST_F(ShellTest, AQuitOntoAFullDiskKeepsTheSettingsFilesAndTellsOnce) {
+    const test::SmallDisk disk(64);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(disk.Path())); // the scratch home's own comes back with it
+    AppPref::InitAppPref();
+    App()->PrIsInited = true;
+    const QString folder = QFileInfo(SpFolders::AppPrefFile()).absolutePath();
+    ASSERT_TRUE(folder.startsWith(disk.Path()));
+    AppPref::AppPref_SetPref(QStringLiteral("KavioThemeMng:ThemeName"), QStringLiteral("Mine"));
+    ASSERT_TRUE(AppPref::SaveAppPref());
+    PrefMng history;
+    history.InitWithFolderItem(QDir(folder).filePath(QStringLiteral("ViewerHistory.pref")));
+    history.SetPref(QStringLiteral("ViewerHistory"), QStringLiteral("/home/me/Pictures"));
+    ASSERT_TRUE(history.SavePref());
+    DictionaryFile favourites{FolderItem(QDir(folder).filePath(QStringLiteral("Favorites.pickup")))};
+    favourites.Set(QStringLiteral("1"), QStringLiteral("/home/me/Pictures/a.jpg"));
+    ASSERT_FALSE(favourites.Save());
+    const QStringList names{"Favorites.pickup", "ViewerHistory.pref", "kavio5.pref"};
+    ASSERT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), names);
+    QList<QByteArray> before;
+    for (const QString& name : names) before << test::ReadAll(QDir(folder).filePath(name));
+
+    const QString more(2000, QLatin1Char('x')); // more than the full disk takes
+    Record(QStringLiteral("SaveHistorySearch"), [&] {
+        history.SetPref(QStringLiteral("More"), more);
+        history.SavePref();
+    });
+    // A pick-up list is written when its folder object goes, at the managers' end.
+    Record(QStringLiteral("TerminateFolderViewerMng"), [&] {
+        favourites.Set(QStringLiteral("2"), more);
+        favourites.Save();
+    });
+    AppPref::AppPref_SetPref(QStringLiteral("More"), more);
+    disk.FillUp();
+    const auto prompter = std::make_shared<ScriptedPrompter>();
+    const ModMessage::ScopedPrompter scope(prompter);
+    for (int i = 0; i < 4; ++i) prompter->AnswerMessage(MessageButton::Action);
+
+    EXPECT_TRUE(App()->RequestQuit());
+    EXPECT_EQ(exitCodes, QList<int>{0});
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_EQ(test::ReadAll(QDir(folder).filePath(names[i])), before[i]) << names[i].toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), names) << "no temporary file left";
+    ASSERT_EQ(prompter->Messages().size(), 1u) << prompter->MessageTexts().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(prompter->Messages()[0].message, MC::Msg_Settings_NotSaved());
+    EXPECT_EQ(prompter->Messages()[0].explanation,
+              MC::FillMsg(MC::Msg_FileAction_VolumeFull(), QStringLiteral("kavio")) + QChar(13) +
+                  MC::FillMsg(MC::Msg_Settings_NotSavedDet(),
+                              QStringLiteral("ViewerHistory.pref, kavio5.pref, Favorites.pickup")));
 }
 
 TEST_F(ShellTest, BeforeStartUpHasEndedAQuitSavesNothingAndWaitsForNothing) {

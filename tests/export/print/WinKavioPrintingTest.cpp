@@ -9,6 +9,7 @@
 #include "messages/MC.h"
 #include "support/FileTreeSupport.h"
 #include "support/Pixels.h"
+#include "support/SmallDisk.h"
 #include "support/QtPrinters.h"
 #include "support/ScopedLanguage.h"
 #include "viewers/KavioViewersHooks.h"
@@ -267,6 +268,60 @@ TEST_F(WinKavioPrintingTest, NothingToPrintOrNothingDrawn) {
                   QLatin1Char('\r') + MC::FillMsg(MC::Msg_LeftOutLine(), {QStringLiteral("z.png"), MC::LeftOut_Empty()}));
     EXPECT_FALSE(pdfWhileTold) << "no empty PDF while the message is shown";
     EXPECT_FALSE(QFileInfo::exists(printing.Pdf())) << "no blank job sent, no empty file left";
+}
+
+// A PDF chosen in the print dialog that exists already is replaced only by
+// a whole new one: it stays as it was when nothing could be drawn, and when
+// the new one cannot be written to its end (a full disk, told as such).
+TEST_F(WinKavioPrintingTest, AnExistingPdfStaysUntilAWholeNewOneTakesItsPlace) {
+    if (!HavePoppler()) GTEST_SKIP() << "poppler-utils not installed";
+    const test::SmallDisk disk(256);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+    const QString picture = Picture(QStringLiteral("a.png"), Qt::blue);
+    const QString ownFolderPdf = printing.Pdf();
+    const QByteArray old = "%PDF-1.4 the user's own document\n%%EOF\n";
+    const auto others = [](const QString& pdf) {
+        QStringList names = QFileInfo(pdf).dir().entryList(QDir::Files | QDir::Hidden);
+        names.removeAll(QStringLiteral(".filler"));
+        return names;
+    };
+    struct Case {
+        const char* what;
+        bool onFullDisk, readable;
+        bool replaced;
+        QString told; // the message's explanation
+    };
+    const QString full = MC::FillMsg(MC::Msg_FileAction_VolumeFull(), QDir(disk.Path()).dirName());
+    const Case cases[] = {
+        {"nothing could be drawn", false, false, false,
+         MC::Msg_KavioPrinting_FailAllDet() + QStringLiteral("\r\r") +
+             MC::FillMsg(MC::Msg_LeftOutLine(), {QStringLiteral("x.png"), MC::LeftOut_NotAPicture()})},
+        {"the disk is full", true, true, false, full},
+        {"printed", false, true, true, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        printing.dialogs->path = c.onFullDisk ? disk.FilePath(QStringLiteral("out.pdf"))
+                                              : ownFolderPdf;
+        ASSERT_TRUE(test::WriteAll(printing.Pdf(), old));
+        if (c.onFullDisk) disk.FillUp();
+        const auto w = Window(List({c.readable ? picture : Broken(QStringLiteral("x.png"))}));
+        const size_t before = prompter->Messages().size();
+        prompter->AnswerMessage(MessageButton::Action);
+        EXPECT_EQ(w->Print(), 0);
+        if (c.replaced) {
+            EXPECT_EQ(PdfPages(printing.Pdf()), 1);
+            EXPECT_TRUE(test::Near(PdfPageImage(printing.Pdf(), 1).pixelColor(300, 400), Qt::blue, 40));
+            EXPECT_EQ(prompter->Messages().size(), before);
+        } else {
+            EXPECT_EQ(test::ReadAll(printing.Pdf()), old);
+            ASSERT_EQ(prompter->Messages().size(), before + 1);
+            EXPECT_EQ(prompter->Messages().back().message, MC::FillMsg(MC::Msg_Fail(), {MC::Act_PrintImg()}));
+            EXPECT_EQ(prompter->Messages().back().explanation, c.told);
+        }
+        EXPECT_EQ(others(printing.Pdf()), QStringList{"out.pdf"}) << "no file of the job left behind";
+        w->close();
+    }
 }
 
 TEST_F(WinKavioPrintingTest, APictureWhoseNameIsNotUtf8Prints) {
