@@ -232,7 +232,7 @@ TEST(CoreImageSettingDialog, NeitherTheDialogNorItsPreviewStaysMinimizedWhileItR
         WinCIFilterPreview* preview = d.PreviewBox();
         noMinimizeButton = preview && !(preview->windowFlags() & Qt::WindowMinimizeButtonHint);
         if (!preview) return d.ok->click();
-        for (const QString which : {QStringLiteral("preview"), QStringLiteral("dialog")}) {
+        for (const QString& which : {QStringLiteral("preview"), QStringLiteral("dialog")}) {
             QWidget* minimized = which == QLatin1String("preview") ? static_cast<QWidget*>(preview) : &d;
             minimized->setWindowState(minimized->windowState() | Qt::WindowMinimized);
             QTest::qWait(50);
