@@ -1,4 +1,5 @@
 #include "picture/edit/KavioImgSaveMng.h"
+#include "viewers/FolderViewerMng.h"
 #include "viewers/PictureViewerMng.h"
 #include "viewers/PictureViewerSaveFailed.h"
 
@@ -46,6 +47,7 @@ bool SavePicture(const PictureViewerStatusRef& status, bool fallBackToSaveAs, Sa
     auto saved = [tab, target](const FolderItem& written) {
         const PictureViewerStatusRef me = tab.lock();
         if (me && written != target) me->File = KavioFile::New(written);
+        FolderViewerMng::FileWritten(written);
     };
     // Nothing written for a reason to tell: the user hears it and chooses.
     auto failed = [tab, fallBackToSaveAs, ended](const SaveEnd& end) {
@@ -66,6 +68,7 @@ bool SavePictureAs(const PictureViewerStatusRef& status, SaveEnded ended) {
     });
     if (written.IsNull()) return false;
     status->File = KavioFile::New(written);
+    FolderViewerMng::FileWritten(written);
     if (ended) ended(written);
     return true;
 }
