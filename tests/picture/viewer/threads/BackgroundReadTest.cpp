@@ -7,6 +7,7 @@
 #include "core/threads/BackgroundThread.h"
 #include "folderview/panels/SideFilePreview.h"
 #include "folderview/panels/single/MivoImgViewEdit.h"
+#include "model/previews/KavioGCDMng.h"
 #include "platform/imaging/DecodeWatch.h"
 #include "support/DecodeLog.h"
 #include "tasks/TaskMng.h"
@@ -201,21 +202,22 @@ TEST_F(BackgroundReadTest, AnOpenedPictureIsDecodedOnceForItsWindowAndTheSidePre
         const char* name;
         const char* format;
     } cases[] = {{"side.jpg", "jpeg"}, {"side.png", "png"}};
+    KavioGCDMng::InitKavioGCDMng(); // as the program's start-up does: thumbnails go through it
     for (const auto& c : cases) {
         const KavioFileRef file = Written(QString::fromLatin1(c.name), c.format, {3000, 2000});
         test::DecodeLog log(true); // decodes off the main thread wait until let go
         SideFilePreview preview;
         const auto manager = TaskMng::Create(1, 5);
         preview.SetTaskManager(manager);
-        preview.resize(200, 300);
+        preview.resize(120, 160);
         preview.SetFile(KavioFile::New(file->GetFolderItem()));
+        const TaskRef rendering = preview.LastTask();
+        ASSERT_TRUE(rendering) << c.name;
         const VifRef vif = PictureViewerInterface::New(file);
         ASSERT_TRUE(log.WaitHeld()) << c.name;
         // The side preview's rendering starts 0.2 s after the selection and
         // asks for its thumbnail while the window's decode is held.
         QTest::qWait(600);
-        const TaskRef rendering = preview.LastTask();
-        ASSERT_TRUE(rendering) << c.name;
         EXPECT_FALSE(rendering->IsFinished()) << c.name << ": the thumbnail waits for the window's read";
         log.Release();
         ASSERT_TRUE(test::WaitUntil([&] { return ShowsPicture(vif); }, 20000)) << c.name;
@@ -223,7 +225,7 @@ TEST_F(BackgroundReadTest, AnOpenedPictureIsDecodedOnceForItsWindowAndTheSidePre
         QTest::qWait(50); // the rendered picture's hand-over
         EXPECT_EQ(log.Count(PathOf(file)), 1) << c.name << ": one decode for the window and the side preview";
         // The picture's middle in the middle of the side preview.
-        const QColor middle = preview.CurrentImg()->Image().pixelColor(100, 150);
+        const QColor middle = preview.CurrentImg()->Image().pixelColor(60, 80);
         const QColor expected = Gradients(3000, 2000).pixelColor(1500, 1000);
         EXPECT_NEAR(middle.red(), expected.red(), 12) << c.name;
         EXPECT_NEAR(middle.green(), expected.green(), 12) << c.name;
