@@ -1,10 +1,12 @@
-// deps: kavio_picture_viewer kavio_picture_viewer_document kavio_devtools kavio_platform
+// deps: kavio_picture_viewer kavio_picture_viewer_document kavio_devtools kavio_platform kavio_folderview_panels kavio_model kavio_tasks
 // Opening a 6000 x 4000 real photo (bench/RealPhotos.h, JPEG and PNG) in
 // a 1600 x 1000 picture window, as a double-click in a folder window opens
-// it (PictureViewerMng::OpenBackground called from the event loop), each
-// round next to its peer: a bare decode of the same file by the same decoder
-// on a thread of its own (imaging::DecodeFirstImage: Qt's reader into memory
-// of huge pages, as the picture window reads it), the two alternated.
+// it (PictureViewerMng::OpenBackground called from the event loop, the file
+// selected in the folder window's side preview at the same moment, its
+// thumbnail not cached), each round next to its peer: a bare decode of the
+// same file by the same decoder on a thread of its own started by the main
+// thread, at its priority (imaging::DecodeFirstImage: Qt's reader into
+// memory of huge pages, as the picture window reads it), the two alternated.
 // Per round:
 // - block_ms: the longest the main thread kept its event loop waiting from
 //   the open to the paint of the picture itself, as the program's own
@@ -17,13 +19,22 @@
 // "tab" opens the photo as a tab of a picture window already open on
 // another photo (the window the user looks at while it loads).
 // Each figure is the median of the rounds, with the spread (min, max).
-// Run it pinned to two cores: taskset -c 4,5.
+// Run it pinned to two cores with two busy loops on them, as a machine that
+// other programs keep busy:
+//   taskset -c 6,7 sh -c 'while :; do :; done' & (twice)
+//   taskset -c 6,7 build/.../bench_open_picture
+// (the program's reads run at the main thread's priority, so they share the
+// cores with the loops as the bare decode does).
 // Goals: block <= 100 ms; x_full <= 1.1; x_first <= 0.5 (JPEG), <= 1.05
 // (PNG).
 #include "BenchFigures.h"
 #include "RealPhotos.h"
 #include "ViewerBenchSetup.h"
 #include "devtools/UIBlockingRecorder.h"
+#include "folderview/panels/SideFilePreview.h"
+#include "model/KavioFile.h"
+#include "platform/desktop/ThumbnailCache.h"
+#include "tasks/Task.h"
 #include "folderview/panels/single/MivoImgViewEdit.h"
 #include "picture/viewer/PictureViewerInterface.h"
 #include "picture/viewer/PictureViewers.h"
@@ -34,6 +45,7 @@
 #include "viewers/PictureViewerSettings.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
@@ -80,9 +92,22 @@ struct OpenFigures {
     double blockMs = 0, firstMs = 0, fullMs = 0;
 };
 
-// Opens `file` from the event loop and serves events until the view has
-// painted the picture itself.
+// The side preview of the folder window the double-click was in.
+SideFilePreview& SidePreview() {
+    static SideFilePreview* preview = [] {
+        auto* made = new SideFilePreview;
+        made->resize(200, 300);
+        made->show();
+        return made;
+    }();
+    return *preview;
+}
+
+// Opens `file` from the event loop, with the side preview showing it, and
+// serves events until the view has painted the picture itself.
 OpenFigures OpenAndWait(const QString& file) {
+    // Every round makes the thumbnail anew.
+    QDir(ThumbnailCache::CacheRoot()).removeRecursively();
     OpenFigures out;
     UIBlockingRecorder blocking;
     blocking.Start(10, 6000);
@@ -92,6 +117,7 @@ OpenFigures OpenAndWait(const QString& file) {
     bool firstSeen = false, fullSeen = false;
     QTimer::singleShot(0, [&] {
         t0 = Clock::now();
+        SidePreview().SetFile(KavioFile::New(FolderItem(file)));
         PVM::OpenBackground(FList(FolderItem(file)));
         vif = std::static_pointer_cast<PictureViewerInterface>(PVM::GetViewerFromFile(FolderItem(file)));
         MivoImgViewEdit* view = ViewOf(vif);
@@ -115,6 +141,12 @@ OpenFigures OpenAndWait(const QString& file) {
     QObject::disconnect(painted);
     out.blockMs = blocking.LongestMs();
     blocking.Stop();
+    // The side preview's rendering ends before the next measurement.
+    const auto rendered = Clock::now();
+    while (const TaskRef task = SidePreview().LastTask()) {
+        if (task->IsFinished() || MsSince(rendered) > 60000) break;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
     return out;
 }
 

@@ -10,6 +10,7 @@
 #include "runtime/Picture.h"
 
 #include <QtCore/QSize>
+#include <QtGui/QImage>
 #include <QtGui/QRgb>
 
 #include <functional>
@@ -23,6 +24,11 @@ struct PictureCopyRequest {
     // Optional: the copy as it grows, its rows not decoded yet in `pending`.
     std::function<void(const Picture& partial)> partial;
     QRgb pending = 0xff808080;
+    // Optional: the copy once whole, as stored (not turned upright nor drawn
+    // over white), with the orientation that turns it upright (0 when the
+    // read did not look) and the picture's stored size; called once, on the
+    // decoding thread, only when the copy came from the rows of the decode.
+    std::function<void(const QImage& stored, int orientation, QSize storedSize)> whole;
 };
 
 } // namespace kavio

@@ -159,7 +159,7 @@ private:
     QImage frame_;
     double frameTime_ = -1;
     // Declared last: closed first, so no frame is shown into a view going away.
-    PreviewWorker frameWorker_;
+    PreviewWorker frameWorker_{PreviewWorker::Priority::kBackground};
 };
 
 } // namespace kavio

@@ -51,8 +51,12 @@ QString CurrentThreadId() { return QString::number(qint64(gettid())); }
 // lowers it no further than background already does, and lowering it more
 // would starve it whenever another program computes (the thumbnail loader at
 // priority 1 made no thumbnail in ten seconds beside a build). Above normal
-// would need privileges Linux does not give a desktop program.
+// is work the user waits for: the main thread's level, the highest Linux
+// gives a desktop program without privileges.
 int ExtraNice(int priority) { return std::max(0, (5 - priority) * 2 - kBackgroundNice); }
+
+// Above normal: the user waits for the work (see TaskMng::kUserWaits).
+bool UserWaits(int priority) { return priority > 5; }
 
 } // namespace
 
@@ -120,7 +124,12 @@ void TaskThread::ClearDisposedTasks() {
 }
 
 void TaskThread::Body() {
-    EnterBackground("kavio-task", ExtraNice(priority_));
+    if (UserWaits(priority_)) {
+        if (!EnterForeground("kavio-waited"))
+            LogMng::AddToLog(QStringLiteral("TaskThread"), QStringLiteral("a waited-for worker runs below the main thread"));
+    } else {
+        EnterBackground("kavio-task", ExtraNice(priority_));
+    }
     const QString threadId = CurrentThreadId();
     std::weak_ptr<TaskThread> weakSelf = weak_from_this();
     for (;;) {
@@ -272,7 +281,14 @@ void TaskMng::Posted(const QString& firstName) {
     LogMng::AddToLog(QStringLiteral("TaskMng"),
                      QStringLiteral("Task:Name=") + firstName + QStringLiteral(" is posted to Thread:ID=") +
                          QString::number(threadID_));
-    Workers().front()->Start();
+    // A thread starts at its starter's level and cannot come back up: the
+    // worker of waited-for work posted from a background thread is started
+    // by the main thread.
+    if (UserWaits(priority_) && RunsBelowMainThread()) {
+        MainThreadCallbackExecutor::Post([self = shared_from_this()] { self->Workers().front()->Start(); });
+    } else {
+        Workers().front()->Start();
+    }
     if (MainThreadCallbackExecutor::IsMainThread()) {
         Activate();
         Update();

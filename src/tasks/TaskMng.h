@@ -95,10 +95,16 @@ class TaskMng : public std::enable_shared_from_this<TaskMng> {
     struct Private {};
 
 public:
+    // Priority of a manager whose work the user waits for (the picture asked
+    // for, a save, an edit): its workers keep the main thread's level.
+    static constexpr int kUserWaits = 6;
+
     // threadCount workers (at least 1) at the given thread priority (5
-    // normal); every worker runs as background work, below the main thread
-    // (BackgroundThread), lower priorities no further below. The clock
-    // decides when the progress window may open.
+    // normal). Up to normal, every worker runs as background work, below the
+    // main thread (BackgroundThread), lower priorities no further below;
+    // above normal (kUserWaits) the workers keep the main thread's level,
+    // and a post from a background thread has the main thread start the
+    // worker. The clock decides when the progress window may open.
     static std::shared_ptr<TaskMng> Create(int threadCount = 1, int priority = 5, ClockFn clock = SystemClock());
     TaskMng(Private, int threadCount, int priority, ClockFn clock);
     ~TaskMng();

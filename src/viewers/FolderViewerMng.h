@@ -94,6 +94,12 @@ FolderItem ViewerMng_Computerfolder();
 // "Downloads" in the home folder (each when it exists). nullptr while no maker is registered (logged).
 // Errors of the store pass to the caller; the store stays made.
 ToolBarStoreRef ToolBarDB();
+// The program has written the file at `written` (a picture saved over its
+// file): every folder window's item that leads to that file, a link in
+// another folder too, forgets its old pictures and is drawn again. A change
+// in a folder window's own folder is seen by its listing; a file reached
+// through a link in it is not. Main thread.
+void FileWritten(const FolderItem& written);
 // Opening a folder goes to a new window when this differs from the state of
 // the Option key. False at start; nothing in the program changes it.
 bool ViewerMng_ShouldOpenInNewWindow();

@@ -9,10 +9,13 @@
 #include "model/kinds/KavioComputerFolder.h"
 #include "platform/files/BasicFileInfo.h"
 #include "viewers/FolderViewerMngState.h"
+#include "viewers/ViewerInterfaceIF.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QStandardPaths>
 #include <atomic>
+#include <climits>
+#include <cstdlib>
 #include <mutex>
 
 namespace kavio::FolderViewerMng {
@@ -128,6 +131,39 @@ void ResetForTesting() {
         g_homeFolder = FolderItem();
     }
     g_openInNewWindow.store(false);
+}
+
+namespace {
+
+// The path of what `path` leads to, links resolved; empty when nothing.
+QByteArray RealPathOf(const QByteArray& path) {
+    char resolved[PATH_MAX];
+    return ::realpath(path.constData(), resolved) ? QByteArray(resolved) : QByteArray();
+}
+
+} // namespace
+
+void FileWritten(const FolderItem& written) {
+    if (written.IsNull()) return;
+    const QByteArray target = RealPathOf(written.PathBytes());
+    if (target.isEmpty()) return;
+    for (int64_t i = 0, n = ViewerMng_CountViewer(); i < n; ++i) {
+        const ViewerRef viewer = ViewerMng_GetViewerAtIndex(i);
+        if (!viewer || viewer->IsClosed()) continue;
+        const KavioFolderRef folder = viewer->Folder();
+        const KavioFolder::ContentsRef items = folder ? folder->Snapshot() : nullptr;
+        if (!items) continue;
+        bool changed = false;
+        for (const KavioFileRef& file : *items) {
+            if (!file) continue;
+            const QByteArray path = file->LastKnownItem().PathBytes();
+            // Only the written path itself and links are asked where they lead.
+            if (path != written.PathBytes() && !file->LastKnownIsAlias()) continue;
+            if (RealPathOf(path) != target) continue;
+            if (file->Update()) changed = true;
+        }
+        if (changed) viewer->Redraw(true);
+    }
 }
 
 } // namespace kavio::FolderViewerMng

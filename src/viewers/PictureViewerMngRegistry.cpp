@@ -283,7 +283,8 @@ std::shared_ptr<TaskMng> Background() {
     static std::shared_ptr<TaskMng> background;
     std::lock_guard lock(backgroundMutex);
     if (!background) {
-        background = TaskMng::Create(1, 5);
+        // Edits and saves: the user waits for them.
+        background = TaskMng::Create(1, TaskMng::kUserWaits);
         background->SetShouldShowTaskViewer(true);
     }
     return background;

@@ -1,6 +1,7 @@
 #include "core/errors/ModMessage.h"
 #include "messages/MC.h"
 #include "picture/edit/KavioImgSaveMng.h"
+#include "viewers/FolderViewerMng.h"
 #include "viewers/PictureViewerMng.h"
 #include "viewers/PictureViewerSaveFailed.h"
 
@@ -73,6 +74,7 @@ bool SavePicture(const PictureViewerStatusRef& status, bool fallBackToSaveAs, Sa
         if (const EditablePictureRef edited = weakImg.lock()) edited->NoteSavedOnePage();
         const PictureViewerStatusRef me = tab.lock();
         if (me && written != target) me->File = KavioFile::New(written);
+        FolderViewerMng::FileWritten(written);
     };
     // Nothing written for a reason to tell: the user hears it and chooses.
     auto failed = [tab, fallBackToSaveAs, ended](const SaveEnd& end) {
@@ -94,6 +96,7 @@ bool SavePictureAs(const PictureViewerStatusRef& status, SaveEnded ended) {
     if (written.IsNull()) return false;
     img->NoteSavedOnePage();
     status->File = KavioFile::New(written);
+    FolderViewerMng::FileWritten(written);
     if (ended) ended(written);
     return true;
 }

@@ -174,16 +174,36 @@ private:
     std::atomic<std::thread::id>* where_;
 };
 
-// Every worker is background work, below the main thread: normal priority
-// and above alike, and the low priorities (a thumbnail loader's 1) at the
-// same level, not so low that any other program starves them.
-TEST(TaskMng, WorkersRunBelowTheMainThreadWhateverTheirPriority) {
-    for (const int priority : {10, 5, 3, 1}) {
-        const auto mng = TaskMng::Create(1, priority);
+// Work nobody waits on is background work, below the main thread: normal
+// priority, and the low priorities (a thumbnail loader's 1) at the same
+// level, not so low that any other program starves them. Work the user waits
+// for (above normal: a picture being read, a save) keeps the main thread's
+// level, also when it is posted from a background thread.
+TEST(TaskMng, OnlyWorkTheUserWaitsForRunsAtTheMainThreadsLevel) {
+    const int below = std::min(19, MainThreadNice() + kBackgroundNice);
+    const struct {
+        int priority;
+        bool fromBackground;
+        int nice;
+    } cases[] = {{TaskMng::kUserWaits, false, MainThreadNice()},
+                 {10, false, MainThreadNice()},
+                 {TaskMng::kUserWaits, true, MainThreadNice()},
+                 {5, false, below},
+                 {3, false, below},
+                 {1, false, below}};
+    for (const auto& c : cases) {
+        const auto mng = TaskMng::Create(1, c.priority);
         std::atomic<int> nice{-100};
-        mng->AddTask(std::make_shared<TCall>([&] { nice = NiceOfThread(); }, QStringLiteral("nice")));
-        ASSERT_TRUE(test::WaitUntil([&] { return nice.load() != -100; })) << priority;
-        EXPECT_EQ(nice.load(), std::min(19, MainThreadNice() + kBackgroundNice)) << "priority " << priority;
+        const auto post = [&] {
+            mng->AddTask(std::make_shared<TCall>([&] { nice = NiceOfThread(); }, QStringLiteral("nice")));
+        };
+        if (c.fromBackground) {
+            StartBackgroundThread("poster", post).join();
+        } else {
+            post();
+        }
+        ASSERT_TRUE(test::WaitUntil([&] { return nice.load() != -100; })) << c.priority;
+        EXPECT_EQ(nice.load(), c.nice) << "priority " << c.priority << (c.fromBackground ? ", posted from below" : "");
         ASSERT_TRUE(WaitIdle(mng));
     }
 }

@@ -27,13 +27,26 @@ int NiceOfThread(pid_t tid) {
 // The process's id is its main thread's id.
 int MainThreadNice() { return NiceOfThread(getpid()); }
 
+void SetThreadName(const char* name) {
+    if (!name || OnMainThread()) return;
+    char shortName[16] = {};
+    std::strncpy(shortName, name, sizeof shortName - 1);
+    pthread_setname_np(pthread_self(), shortName);
+}
+
+bool RunsBelowMainThread() { return NiceOfThread() > MainThreadNice(); }
+
+bool EnterForeground(const char* name) {
+    SetThreadName(name);
+    if (OnMainThread()) return true;
+    const int main = MainThreadNice();
+    if (NiceOfThread() <= main) return true;
+    return setpriority(PRIO_PROCESS, id_t(gettid()), main) == 0;
+}
+
 void EnterBackground(const char* name, int extraNice) {
     if (OnMainThread()) return;
-    if (name) {
-        char shortName[16] = {};
-        std::strncpy(shortName, name, sizeof shortName - 1);
-        pthread_setname_np(pthread_self(), shortName);
-    }
+    SetThreadName(name);
     const int target = std::min(kLowestNice, MainThreadNice() + kBackgroundNice + std::max(0, extraNice));
     if (NiceOfThread() >= target) return;
     setpriority(PRIO_PROCESS, id_t(gettid()), target);

@@ -1,8 +1,8 @@
-// BackgroundThread: every thread the program starts for work off the main
-// thread (the pixel pool, the preview and slide-frame workers, the thumbnail
-// service, task workers, searches, conversions) runs below the main
-// thread's scheduling priority, so that a busy machine slows that work and
-// not the windows.
+// BackgroundThread: the threads the program starts for work nobody waits on
+// (the pixel pool, the slide-frame workers, the thumbnail service, most task
+// workers, searches, conversions) run below the main thread's scheduling
+// priority, so that a busy machine slows that work and not the windows;
+// threads for work the user waits for keep the main thread's level (below).
 //
 // How: Linux's normal scheduler shares a core among its threads by weight,
 // and a thread's weight follows its own nice value (each step about 1.25
@@ -16,8 +16,19 @@
 // weight and only spares others its wake-up preemption, so the main thread
 // would still get no larger share.
 //
+// Priority follows who waits. Work the user is waiting for (the picture
+// asked for and the copy its first paint shows, a save, an edit, a preview
+// being dragged) runs at the main thread's level: on a machine that other
+// programs keep busy, background work gets a tenth of a core, and a picture
+// read there took six times as long as the same read at the main thread's
+// level. Only work nobody waits on (thumbnails of other files, prefetch,
+// caches) runs below it.
+//
 // Nice values only go up without privileges: a background thread never
-// comes back to the main thread's level. So a thread that the main thread
+// comes back to the main thread's level, and a thread inherits the value of
+// the thread that starts it. So work that is waited for runs on threads of
+// its own, started by the main thread or by another such thread
+// (StartThread; EnterForeground checks it). So a thread that the main thread
 // waits for while it works (the helpers that split a folder listing or a
 // sort over the cores) is not made background: it keeps the priority of the
 // thread that started it, as every new thread does on Linux, and a busy
@@ -57,6 +68,28 @@ std::thread StartBackgroundThread(const char* name, F&& body) {
         body();
     });
 }
+
+// Names the calling thread (at most 15 bytes are kept; null does nothing).
+void SetThreadName(const char* name);
+
+// Names the calling thread `name` (null keeps the name) and keeps it at the
+// main thread's level: a thread that started lower is raised when the
+// kernel allows it (it does not without privileges). True when the thread
+// now runs at the main thread's level.
+bool EnterForeground(const char* name);
+
+// A thread named `name` that keeps the priority of the thread starting it:
+// for work that thread (or whoever waits for it) waits for.
+template <class F>
+std::thread StartThread(const char* name, F&& body) {
+    return std::thread([name, body = std::forward<F>(body)]() mutable {
+        SetThreadName(name);
+        body();
+    });
+}
+
+// Whether the calling thread runs below the main thread's level.
+bool RunsBelowMainThread();
 
 // The nice value of the thread `tid` of this process (0: the calling
 // thread), or of the main thread; for tests and logs.

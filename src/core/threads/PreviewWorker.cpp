@@ -169,7 +169,7 @@ private:
 
 } // namespace
 
-PreviewWorker::PreviewWorker() : state_(std::make_shared<State>()) {}
+PreviewWorker::PreviewWorker(Priority priority) : state_(std::make_shared<State>()), priority_(priority) {}
 
 PreviewWorker::~PreviewWorker() { Close(); }
 
@@ -190,7 +190,12 @@ uint64_t PreviewWorker::Request(Job job) {
     if (stop) stop->Raise();
     s.wake.notify_one();
     s.requested = generation;
-    if (!s.thread.joinable()) s.thread = StartBackgroundThread("kavio-preview", [state = state_] { State::Run(state); });
+    // Request runs on the main thread: a thread started here keeps its level.
+    if (!s.thread.joinable()) {
+        const auto run = [state = state_] { State::Run(state); };
+        s.thread = priority_ == Priority::kUserWaits ? StartThread("kavio-preview", run)
+                                                     : StartBackgroundThread("kavio-frames", run);
+    }
     return generation;
 }
 

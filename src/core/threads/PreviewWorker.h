@@ -61,7 +61,12 @@ public:
     // Computes on the worker; answers how to show what it made.
     using Job = std::function<Show(PreviewStop& stop)>;
 
-    PreviewWorker();
+    // A preview the user drags a control for and waits on runs at the main
+    // thread's level; a slideshow's frames keep running below it
+    // (BackgroundThread).
+    enum class Priority { kUserWaits, kBackground };
+
+    explicit PreviewWorker(Priority priority = Priority::kUserWaits);
     ~PreviewWorker();
     PreviewWorker(const PreviewWorker&) = delete;
     PreviewWorker& operator=(const PreviewWorker&) = delete;
@@ -80,6 +85,7 @@ public:
 
 private:
     std::shared_ptr<State> state_;
+    Priority priority_;
 };
 
 } // namespace kavio

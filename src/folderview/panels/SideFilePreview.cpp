@@ -68,6 +68,8 @@ TaskRef SideFilePreview::MakeTask(const KavioFileRef& file) {
 }
 
 void SideFilePreview::SetFile(const KavioFileRef& file) {
+    const bool another = file != target_;
+    ++serial_; // before the task is made: it carries the number
     currentImg_.reset();
     currentImg_ = Placeholder(file);
     showsPlaceholder_ = true;
@@ -76,18 +78,33 @@ void SideFilePreview::SetFile(const KavioFileRef& file) {
         waiter_.reset();
     }
     lastTask_.reset();
+    rendered_ = FileIdentity();
     if (file && file->Exists()) {
+        rendered_ = FileIdentity::Of(file->GetFolderItem());
         const TaskRef task = MakeTask(file);
         lastTask_ = task;
         waiter_ = TaskWaitRun::Create(0.2, task, manager_ ? manager_ : ModelBackground::BackGround());
     }
     target_ = file;
+    if (another) update();
+}
+
+void SideFilePreview::UpdateFolder() {
+    if (!target_ || !rendered_.exists) return;
+    const FolderItem item = target_->GetFolderItem();
+    if (item.IsNull() || item.IsFolder()) return; // a folder's sheet follows the window's own updates
+    if (!rendered_.StillAt(item)) SetFile(target_);
 }
 
 void SideFilePreview::SetImg(Picture picture) {
     currentImg_ = std::move(picture);
     showsPlaceholder_ = false;
     update();
+}
+
+void SideFilePreview::SetRendered(Picture picture, qint64 serial) {
+    if (serial != serial_) return; // made for an item shown before
+    SetImg(std::move(picture));
 }
 
 void SideFilePreview::resizeEvent(QResizeEvent* event) {

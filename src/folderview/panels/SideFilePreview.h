@@ -9,8 +9,12 @@
 // 0.2 s calls the start off, so moving quickly through a folder renders only
 // the item that stays. The rendered picture comes back through SetImg, on
 // the main thread, even when the control shows another item by then.
-// SetFile requests no repaint; SetImg does. The placeholder is drawn again
-// at the new size when the control is resized before the rendering comes.
+// SetFile repaints when it shows another item than before (a folder window
+// that went to another folder shows no picture of the one it left); SetImg
+// repaints. A rendering that arrives after another SetFile is dropped, and a
+// file changed on disk since it was rendered is rendered again at the next
+// side bar update (UpdateFolder). The placeholder is drawn again at the new
+// size when the control is resized before the rendering comes.
 //
 // Style: "app.folderView.preview" (fill pattern or colour for every
 // background; text font, size and colour for the folder's item count),
@@ -22,6 +26,7 @@
 #include "model/KavioFile.h"
 #include "model/KavioFolder.h"
 #include "runtime/Picture.h"
+#include "runtime/files/FileIdentity.h"
 #include "tasks/Task.h"
 #include "tasks/TaskMng.h"
 #include "tasks/TaskWaitRun.h"
@@ -49,11 +54,19 @@ public:
     void SetFolder(const KavioFolderRef& folder) override { folder_ = folder; }
     QWidget* ViewObject() override { return this; }
     KavioFolderRef GetFolder() const override { return folder_; }
-    void UpdateFolder() override {}
+    // Renders the shown file again when it changed on disk since it was
+    // rendered (a save, a rotation): the side bar's every update calls it.
+    void UpdateFolder() override;
 
-    // Shows the picture and repaints the whole control. Called by name by
-    // the rendering tasks through the main-thread hand-off.
+    // Shows the picture and repaints the whole control.
     Q_INVOKABLE virtual void SetImg(kavio::Picture picture);
+    // The rendering tasks' hand-over, called by name on the main thread:
+    // the picture of the rendering made by the SetFile numbered `serial`,
+    // shown only while that is the latest (a late picture of an item no
+    // longer shown is dropped).
+    Q_INVOKABLE void SetRendered(kavio::Picture picture, qint64 serial);
+    // The number of the latest SetFile (from 1), for its rendering task.
+    qint64 RenderSerial() const { return serial_; }
     Picture CurrentImg() const { return currentImg_; }
 
     // The manager the renderings run on; null (the default) is the shared
@@ -83,6 +96,8 @@ private:
     bool showsPlaceholder_ = false;
     std::shared_ptr<TaskMng> manager_;
     std::weak_ptr<Task> lastTask_;
+    qint64 serial_ = 0;
+    FileIdentity rendered_; // the shown file as its rendering was asked
 };
 
 } // namespace kavio

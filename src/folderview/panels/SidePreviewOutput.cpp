@@ -11,8 +11,9 @@ SidePreviewOutput SidePreviewOutput::For(SideFilePreview* control) {
     out.width = control->width();
     out.height = control->height();
     out.scale = control->devicePixelRatioF();
-    out.args = std::make_shared<std::vector<Variant>>(1);
-    out.setImg = MivoCallback::Create(control, QStringLiteral("SetImg"), out.args);
+    out.args = std::make_shared<std::vector<Variant>>(2);
+    (*out.args)[1] = Variant(int64_t(control->RenderSerial()));
+    out.setImg = MivoCallback::Create(control, QStringLiteral("SetRendered"), out.args);
     return out;
 }
 

@@ -1,6 +1,8 @@
 // SidePreviewOutput: the side preview control as its rendering tasks hold it:
 // the control's size in points and its backing scale factor when the task
-// was made, and a late-bound "SetImg" call on it that holds it weakly. The
+// was made, and a late-bound "SetRendered" call on it that holds it weakly
+// and names the SetFile the task was made by (the control drops a picture
+// made for an item it no longer shows). The
 // call is made on the main thread (For); a task on a worker only fills in
 // the picture and hands the call to the main thread (Deliver), so it never
 // touches the control, and a control closed meanwhile receives nothing.

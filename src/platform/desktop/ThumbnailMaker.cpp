@@ -7,6 +7,7 @@
 #include "platform/imaging/DecodeWatch.h"
 #include "platform/imaging/Exiv2.h"
 #include "platform/imaging/JpegEighth.h"
+#include "platform/imaging/PageCount.h"
 #include "platform/imaging/PngReduced.h"
 
 #include <QtCore/QFile>
@@ -82,6 +83,9 @@ QImage EmbeddedPreview(const FolderItem& file, int maxEdge, int* orientationOut)
             if (!best || p.width_ * p.height_ < best->width_ * best->height_) best = &p;
         }
         if (!best) return QImage();
+        // The other pages of a TIFF are listed as its previews: the picture
+        // shown is its first page, decoded itself.
+        if (image->imageType() == Exiv2::ImageType::tiff && imaging::PageCount(file) > 1) return QImage();
         Exiv2::PreviewImage preview = previews.getPreviewImage(*best);
         QImage decoded;
         if (!decoded.loadFromData(preview.pData(), int(preview.size()))) return QImage();

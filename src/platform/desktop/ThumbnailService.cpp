@@ -4,6 +4,8 @@
 #include "core/threads/BackgroundThread.h"
 #include "core/threads/UsableCores.h"
 #include "platform/desktop/ThumbnailCache.h"
+#include "platform/imaging/ImageFile.h"
+#include "platform/imaging/SharedDecode.h"
 
 #include <QtCore/QFile>
 #include <algorithm>
@@ -24,6 +26,23 @@ QImage ThumbnailServiceScaleToFit(const QImage& image, int maxEdge) {
     if (image.isNull() || (image.width() <= maxEdge && image.height() <= maxEdge)) return image;
     const QSize target = image.size().scaled(maxEdge, maxEdge, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
     return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// How long a thumbnail waits for the window's read of its file: that read
+// is the user's, and the first thing to finish.
+constexpr int kSharedWaitMs = 60000;
+
+// The thumbnail from the copy of a window's read of the file (SharedDecode),
+// when one is under way or just done and its copy is large enough; null
+// otherwise.
+QImage FromWindowsRead(const FolderItem& file, int edge, const std::atomic<bool>* stop) {
+    const std::optional<imaging::SharedPicture> shared = imaging::SharedDecode::Take(file, kSharedWaitMs, stop);
+    if (!shared) return QImage();
+    const QSize copy = shared->image.size();
+    const int needed = std::min(edge, std::max(shared->storedSize.width(), shared->storedSize.height()));
+    if (std::max(copy.width(), copy.height()) < needed) return QImage();
+    const int orientation = shared->orientation ? shared->orientation : imaging::ReadOrientation(file);
+    return ApplyExifOrientation(ThumbnailServiceScaleToFit(shared->image, edge), orientation);
 }
 
 // Our own cache files are never thumbnailed into the cache.
@@ -130,7 +149,10 @@ QImage ThumbnailService::Make(const FolderItem& file, int maxEdge, int timeoutMs
 QImage ThumbnailService::MakeNow(const FolderItem& file, int maxEdge) const {
     if (maxEdge < 1 || file.IsNull()) return QImage();
     const std::atomic<bool>* stop = &pool_->halting;
-    if (!options_.useCache) return MakeThumbnailImage(file, maxEdge, stop);
+    if (!options_.useCache) {
+        const QImage shared = FromWindowsRead(file, maxEdge, stop);
+        return shared.isNull() ? MakeThumbnailImage(file, maxEdge, stop) : shared;
+    }
     ThumbnailCache::SourceFacts facts = ThumbnailCache::FactsOf(file);
     if (!facts.ok) return QImage(); // missing, or no plain file
     if (InsideCache(file)) return MakeThumbnailImage(file, maxEdge, stop);
@@ -142,7 +164,9 @@ QImage ThumbnailService::MakeNow(const FolderItem& file, int maxEdge) const {
     if (ThumbnailCache::IsKnownFailure(facts)) return QImage();
     // Made at the class size, so that every later request of the class,
     // ours or another program's, is served from the cache.
-    const QImage made = MakeThumbnailImage(file, sizeClass ? sizeClass : maxEdge, stop);
+    const int edge = sizeClass ? sizeClass : maxEdge;
+    QImage made = FromWindowsRead(file, edge, stop);
+    if (made.isNull()) made = MakeThumbnailImage(file, edge, stop);
     // Stopped, not failed: nothing is remembered of the file.
     if (stop->load(std::memory_order_relaxed)) return QImage();
     if (made.isNull()) {

@@ -43,7 +43,9 @@ public:
             reducer_ = std::make_unique<AreaRowReducer>(stored, size);
             if (reducer_->IsNull()) reducer_.reset();
         }
-        if (reducer_) follower_ = StartBackgroundThread("kavio-copy", [this] { Follow(); });
+        // At the decoding thread's level: the copy is what the window shows
+        // first, and the decode waits for it at its end.
+        if (reducer_) follower_ = StartThread("kavio-copy", [this] { Follow(); });
         return {image_.bits(), image_.bytesPerLine()};
     }
 

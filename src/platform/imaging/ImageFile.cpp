@@ -255,6 +255,8 @@ Picture OpenUpright(const FolderItem& file, QSize maxSize, QString* whyNot, bool
         }
         return nullptr;
     }
+    if (request && request->whole && !decoded.copy.isNull())
+        request->whole(decoded.copy, asStored ? 0 : orientation, decoded.decoded.storedSize);
     const bool alpha = decoded.decoded.image.hasAlphaChannel();
     const bool flatten = alpha && overWhite;
     // 16 bits a channel, kept for a write that can hold them.

@@ -11,6 +11,7 @@
 #include "platform/desktop/ThumbnailService.h"
 #include "platform/imaging/ImageMetadata.h"
 #include "platform/imaging/PageCount.h"
+#include "platform/imaging/SharedDecode.h"
 #include "runtime/RuntimeException.h"
 #include "tasks/Task.h"
 #include "tasks/TaskMng.h"
@@ -19,6 +20,7 @@
 #include "viewers/status/PictureReadPlan.h"
 #include "viewers/status/StoredValue.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtGui/QPainter>
 
 #include <mutex>
@@ -60,9 +62,10 @@ QString StoredText(const Variant& value) {
     return value.StringValue();
 }
 
-// The worker that reads pictures in the background.
+// The worker that reads pictures off the main thread: the user waits for
+// them, so it keeps the main thread's level.
 const std::shared_ptr<TaskMng>& LoadingWorker() {
-    static const std::shared_ptr<TaskMng> worker = TaskMng::Create(1, 5); // the user waits for it
+    static const std::shared_ptr<TaskMng> worker = TaskMng::Create(1, TaskMng::kUserWaits);
     return worker;
 }
 
@@ -147,11 +150,22 @@ bool PictureViewerStatus::StartReading(PictureCopyRequest copy, std::function<vo
     readingSize_ = plan.fullSize;
     // Weak until the read starts: a tab closed before is not read.
     const std::weak_ptr<PictureViewerStatus> weak = std::static_pointer_cast<PictureViewerStatus>(shared_from_this());
+    // The thumbnails of this file (the side preview, the folder's cell) wait
+    // for this one decode and take theirs from its copy.
+    const std::shared_ptr<imaging::SharedDecode> shared = imaging::SharedDecode::Announce(File->GetFolderItem());
     LoadingWorker()->AddTask(std::make_shared<TCall>(
-        [weak, copy, changed] {
+        [weak, copy, changed, shared] {
+            const auto ended = qScopeGuard([&] {
+                if (shared) shared->End();
+            });
             auto self = weak.lock();
             if (!self) return; // the tab is gone
             PictureCopyRequest request = copy;
+            if (shared) {
+                request.whole = [shared](const QImage& stored, int orientation, QSize storedSize) {
+                    shared->Publish({stored, orientation, storedSize});
+                };
+            }
             // The copy as it grows goes to the window, the latest one when
             // several came before the main thread took one; a late one is
             // dropped.

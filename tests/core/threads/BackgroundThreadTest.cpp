@@ -60,17 +60,43 @@ TEST(BackgroundThread, NeverLowersTheMainThreadNorRaisesAThread) {
     EXPECT_EQ(further, 19);
 }
 
-// A computation of the preview worker (a filter window's preview, a
-// slideshow's frames) runs below the main thread, which only shows.
-TEST(BackgroundThread, PreviewComputationsRunBelowTheMainThread) {
-    PreviewWorker worker;
-    std::atomic<int> nice{-100};
-    worker.Request([&](PreviewStop&) -> PreviewWorker::Show {
-        nice = NiceOfThread();
-        return nullptr;
-    });
-    ASSERT_TRUE(WaitUntil([&] { return nice.load() != -100; }));
-    EXPECT_EQ(nice.load(), Expected());
+// A preview the user drags a control for (a filter window's) is computed
+// at the main thread's level; a slideshow's frames below it.
+TEST(BackgroundThread, APreviewTheUserWaitsForKeepsTheMainThreadsLevel) {
+    const struct {
+        PreviewWorker::Priority priority;
+        int nice;
+    } cases[] = {{PreviewWorker::Priority::kUserWaits, MainThreadNice()},
+                 {PreviewWorker::Priority::kBackground, Expected()}};
+    for (const auto& c : cases) {
+        PreviewWorker worker(c.priority);
+        std::atomic<int> nice{-100};
+        worker.Request([&](PreviewStop&) -> PreviewWorker::Show {
+            nice = NiceOfThread();
+            return nullptr;
+        });
+        ASSERT_TRUE(WaitUntil([&] { return nice.load() != -100; }));
+        EXPECT_EQ(nice.load(), c.nice);
+    }
+}
+
+// A thread for work its starter waits for keeps the starter's level, under
+// its name; EnterForeground leaves such a thread where it is and tells
+// whether a lowered one could come back (it cannot without privileges).
+TEST(BackgroundThread, AThreadSomeoneWaitsForKeepsItsStartersLevel) {
+    int fromMain = -100, fromBelow = -100;
+    std::string name;
+    bool stays = false;
+    StartThread("kavio-waited", [&] {
+        fromMain = NiceOfThread();
+        name = ThreadName();
+        stays = EnterForeground(nullptr);
+    }).join();
+    StartBackgroundThread("below", [&] { StartThread(nullptr, [&] { fromBelow = NiceOfThread(); }).join(); }).join();
+    EXPECT_EQ(fromMain, MainThreadNice());
+    EXPECT_EQ(name, "kavio-waited");
+    EXPECT_TRUE(stays);
+    EXPECT_EQ(fromBelow, Expected());
 }
 
 } // namespace

@@ -367,3 +367,67 @@ TEST(ThumbnailService, AThumbnailStoppedByShutdownIsNoFailure) {
     ThumbnailService running(ThumbnailService::Options{1, true, 16});
     EXPECT_TRUE(Near(Center(running.MakeNow(FolderItem(path), 128)), QColor(30, 160, 90), kThumbTolerance));
 }
+
+namespace {
+
+// A TIFF of uncompressed RGB pages, each w x h and filled with its colour.
+QByteArray MultiPageTiff(int w, int h, const QList<QColor>& pages) {
+    QByteArray out("II*\0", 4);
+    const auto u16 = [&](quint16 v) { out.append(char(v & 0xff)).append(char(v >> 8)); };
+    const auto u32 = [&](quint32 v) {
+        for (int i = 0; i < 4; ++i) out.append(char((v >> (8 * i)) & 0xff));
+    };
+    const auto patch32 = [&](qsizetype at, quint32 v) {
+        for (int i = 0; i < 4; ++i) out[at + i] = char((v >> (8 * i)) & 0xff);
+    };
+    qsizetype nextLink = out.size();
+    u32(0);
+    for (const QColor& colour : pages) {
+        // The pixels, then the bits per sample, then the directory.
+        const quint32 pixels = quint32(out.size());
+        for (int i = 0; i < w * h; ++i) out.append(char(colour.red())).append(char(colour.green())).append(char(colour.blue()));
+        const quint32 bits = quint32(out.size());
+        for (int i = 0; i < 3; ++i) u16(8);
+        if (out.size() % 2) out.append('\0');
+        patch32(nextLink, quint32(out.size()));
+        const struct {
+            quint16 tag, type;
+            quint32 count, value;
+        } entries[] = {{256, 4, 1, quint32(w)},     {257, 4, 1, quint32(h)},          {258, 3, 3, bits},
+                       {259, 3, 1, 1},              {262, 3, 1, 2},                   {273, 4, 1, pixels},
+                       {277, 3, 1, 3},              {278, 4, 1, quint32(h)},          {279, 4, 1, quint32(w * h * 3)},
+                       {284, 3, 1, 1}};
+        u16(quint16(std::size(entries)));
+        for (const auto& e : entries) {
+            u16(e.tag);
+            u16(e.type);
+            u32(e.count);
+            if (e.type == 3 && e.count == 1) {
+                u16(quint16(e.value));
+                u16(0);
+            } else {
+                u32(e.value);
+            }
+        }
+        nextLink = out.size();
+        u32(0);
+    }
+    return out;
+}
+
+} // namespace
+
+// A TIFF's further pages are listed among its embedded previews: its
+// thumbnail is its first page, the one the picture window shows.
+TEST(ThumbnailService, AMultiPageTiffShowsItsFirstPage) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pages.tif");
+    test::WriteAll(path, MultiPageTiff(300, 200, {QColor(220, 0, 0), QColor(0, 0, 220)}));
+    QImageReader check(path);
+    ASSERT_EQ(check.imageCount(), 2) << "the file holds two pages";
+    ASSERT_TRUE(Near(Center(check.read()), QColor(220, 0, 0), 2));
+    ThumbnailService service(ThumbnailService::Options{1, false, 16});
+    const QImage thumb = service.MakeNow(FolderItem(path), 128);
+    ASSERT_FALSE(thumb.isNull());
+    EXPECT_TRUE(Near(Center(thumb), QColor(220, 0, 0), kThumbTolerance)) << "shows " << Center(thumb).name().toStdString();
+}

@@ -163,7 +163,9 @@ void ViewerOFI_SetLabel(const ViewerInterfaceRef& viewer, int64_t labelNumber) {
         if (!file->Exists()) continue;
         // A label is no change of the file's contents: its dates stay.
         BasicFileInfo::FInfo_SetFileLabel(file->GetFolderItem(), labelNumber);
-        file->ReleaseImg();
+        // Only the drawn cell changes; the thumbnail stays (dropping it left
+        // the file's icon in its place until the folder was entered again).
+        if (const KavioFileViewRef view = file->FileView()) view->ReleaseImg();
     }
     viewer->Redraw(true);
 }

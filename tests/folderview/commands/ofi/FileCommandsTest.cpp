@@ -17,6 +17,7 @@
 #include "support/FakeFileManager.h"
 #include "support/FileTreeSupport.h"
 #include "support/SyslogCapture.h"
+#include "viewers/FolderViewerMng.h"
 #include "viewers/ViewerCommandHooks.h"
 
 #include <QtCore/QDir>
@@ -294,6 +295,55 @@ TEST_F(FileCommandsTest, LabelsAreSetWithDatesUnchangedAndOneFullRedraw) {
 
     folder->SelectNone();
     OFI::ViewerOFI_SetLabel(viewer, 3);
+    EXPECT_EQ(calls->fullRedraws, fullBefore + 1);
+}
+
+// A label changes the drawn cell, not the picture: the file's thumbnail
+// stays (dropped, the cell showed the file's icon until the folder was
+// entered again).
+TEST_F(FileCommandsTest, ALabelKeepsThePicturesThumbnail) {
+    const KavioFolderRef folder = MakeFolder(QStringLiteral("labpic"), {QStringLiteral("p.png")});
+    if (!UserAttributesWork(Home() + QStringLiteral("/labpic"))) GTEST_SKIP() << "no user extended attributes here";
+    WritePicture(Home() + QStringLiteral("/labpic/p.png"), 64, 48);
+    const ViewerInterfaceRef viewer = ViewerOn(folder);
+    Select(folder, {QStringLiteral("p.png")});
+    const KavioFileRef file = folder->GetContentsAtNum(folder->GetItemNum(QStringLiteral("p.png"), 1));
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->Preview(true, false, 1.0));
+    ASSERT_TRUE(file->IsPreviewLoaded());
+
+    OFI::ViewerOFI_SetLabel(viewer, 4);
+
+    EXPECT_EQ(BasicFileInfo::FInfo_GetFileLabel(file->GetFolderItem()), 4);
+    EXPECT_TRUE(file->IsPreviewLoaded()) << "the thumbnail was dropped for a label";
+}
+
+// A picture saved through a link in a folder window's folder: the listing
+// sees no change there (the file written is elsewhere), so the save tells
+// the windows, and the link's item forgets its old thumbnail. An item that
+// leads elsewhere keeps its own.
+TEST_F(FileCommandsTest, AFileWrittenThroughALinkIsShownAnew) {
+    const KavioFolderRef folder = MakeFolder(QStringLiteral("links"), {QStringLiteral("own.png")});
+    MakeDir(QStringLiteral("real"));
+    const QString target = Home() + QStringLiteral("/real/p.png");
+    WritePicture(target, 64, 48);
+    WritePicture(Home() + QStringLiteral("/links/own.png"), 64, 48);
+    ASSERT_TRUE(QFile::link(target, Home() + QStringLiteral("/links/l.png")));
+    const ViewerInterfaceRef viewer = ViewerOn(folder);
+    const auto item = [&](const QString& name) { return folder->GetContentsAtNum(folder->GetItemNum(name, 1)); };
+    const KavioFileRef link = item(QStringLiteral("l.png")), own = item(QStringLiteral("own.png"));
+    ASSERT_TRUE(link && own);
+    ASSERT_TRUE(link->Preview(true, false, 1.0) && own->Preview(true, false, 1.0));
+    const int fullBefore = calls->fullRedraws;
+
+    // A save: a new file put in place of the target.
+    WritePicture(Home() + QStringLiteral("/real/new.png"), 48, 64);
+    ASSERT_TRUE(QFile::remove(target));
+    ASSERT_TRUE(QFile::rename(Home() + QStringLiteral("/real/new.png"), target));
+    FolderViewerMng::FileWritten(FolderItem(Home() + QStringLiteral("/links/l.png")));
+
+    EXPECT_FALSE(link->IsPreviewLoaded()) << "the old thumbnail of the file written stays";
+    EXPECT_TRUE(own->IsPreviewLoaded());
     EXPECT_EQ(calls->fullRedraws, fullBefore + 1);
 }
 

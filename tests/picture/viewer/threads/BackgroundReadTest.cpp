@@ -4,14 +4,22 @@
 // made from that one decode, the picture's pixels those of a plain read.
 #include "picture/viewer/ViewerFixture.h"
 
+#include "core/threads/BackgroundThread.h"
+#include "folderview/panels/SideFilePreview.h"
 #include "folderview/panels/single/MivoImgViewEdit.h"
+#include "model/previews/KavioGCDMng.h"
+#include "platform/imaging/DecodeWatch.h"
 #include "support/DecodeLog.h"
+#include "tasks/TaskMng.h"
 
 #include <QtCore/QFile>
 #include <QtGui/QImageWriter>
 #include <QtGui/QPainter>
 #include <QtWidgets/QLabel>
 
+#include <QtTest/QTest>
+
+#include <atomic>
 #include <cmath>
 
 namespace kavio::viewer_test {
@@ -166,6 +174,64 @@ TEST_F(BackgroundReadTest, ATabsPreviewIsNeverDecodedOnTheMainThread) {
     const auto again = std::make_shared<PictureViewerStatus>();
     again->File = KavioFile::New(file->GetFolderItem());
     EXPECT_EQ(again->GetThumbnail()->Image(), preview);
+}
+
+// The picture the user asked for is decoded at the main thread's level: on
+// a machine that other programs keep busy, a read below it took six times as
+// long as the same read at the main thread's level.
+TEST_F(BackgroundReadTest, ThePictureAskedForIsDecodedAtTheMainThreadsLevel) {
+    const KavioFileRef file = Written(QStringLiteral("asked.png"), "png", {2600, 1800});
+    const QByteArray path = PathOf(file);
+    std::atomic<int> nice{-100};
+    imaging::SetDecodeWatcher([&](const QByteArray& decoded) {
+        if (decoded == path) nice = NiceOfThread();
+    });
+    const VifRef vif = PictureViewerInterface::New(file);
+    ASSERT_TRUE(Tab(vif)->IsReading());
+    ASSERT_TRUE(test::WaitUntil([&] { return ShowsPicture(vif); }, 20000));
+    imaging::SetDecodeWatcher({});
+    EXPECT_EQ(nice.load(), MainThreadNice());
+    vif->Close(false);
+}
+
+// A double-click opens the picture and selects it: the side preview's
+// thumbnail of it waits for the window's one decode and is made from its
+// copy; the file is decoded once, and the side preview shows it.
+TEST_F(BackgroundReadTest, AnOpenedPictureIsDecodedOnceForItsWindowAndTheSidePreview) {
+    const struct {
+        const char* name;
+        const char* format;
+    } cases[] = {{"side.jpg", "jpeg"}, {"side.png", "png"}};
+    KavioGCDMng::InitKavioGCDMng(); // as the program's start-up does: thumbnails go through it
+    for (const auto& c : cases) {
+        const KavioFileRef file = Written(QString::fromLatin1(c.name), c.format, {3000, 2000});
+        test::DecodeLog log(true); // decodes off the main thread wait until let go
+        SideFilePreview preview;
+        const auto manager = TaskMng::Create(1, 5);
+        preview.SetTaskManager(manager);
+        preview.resize(120, 160);
+        preview.SetFile(KavioFile::New(file->GetFolderItem()));
+        const TaskRef rendering = preview.LastTask();
+        ASSERT_TRUE(rendering) << c.name;
+        const VifRef vif = PictureViewerInterface::New(file);
+        ASSERT_TRUE(log.WaitHeld()) << c.name;
+        // The side preview's rendering starts 0.2 s after the selection and
+        // asks for its thumbnail while the window's decode is held.
+        QTest::qWait(600);
+        EXPECT_FALSE(rendering->IsFinished()) << c.name << ": the thumbnail waits for the window's read";
+        log.Release();
+        ASSERT_TRUE(test::WaitUntil([&] { return ShowsPicture(vif); }, 20000)) << c.name;
+        ASSERT_TRUE(test::WaitUntil([&] { return rendering->IsFinished(); }, 20000)) << c.name;
+        QTest::qWait(50); // the rendered picture's hand-over
+        EXPECT_EQ(log.Count(PathOf(file)), 1) << c.name << ": one decode for the window and the side preview";
+        // The picture's middle in the middle of the side preview.
+        const QColor middle = preview.CurrentImg()->Image().pixelColor(60, 80);
+        const QColor expected = Gradients(3000, 2000).pixelColor(1500, 1000);
+        EXPECT_NEAR(middle.red(), expected.red(), 12) << c.name;
+        EXPECT_NEAR(middle.green(), expected.green(), 12) << c.name;
+        EXPECT_NEAR(middle.blue(), expected.blue(), 12) << c.name;
+        vif->Close(false);
+    }
 }
 
 } // namespace
