@@ -4,7 +4,6 @@
 #include "messages/MC.h"
 #include "picture/edit/MPicMng.h"
 #include "picture/edit/PicEditClasses.h"
-#include "platform/imaging/PictureFactory.h"
 #include "platform/imaging/PixelPool.h"
 
 #include <algorithm>
@@ -26,7 +25,9 @@ Picture TPicEditClop::RunPictureTask(const Picture& picture) {
     if (!picture) return nullptr;
     const Coordinates::sRect r = ParamSel();
     if (r.w < 1 || r.h < 1) return nullptr;
-    Picture result = imaging::NewPictureLike(picture, r.w, r.h);
+    Picture result = MPicMng::NewMPicture(r.w, r.h, 32, 1, 1);
+    // The pixels copied keep their alpha; the picture then has a channel.
+    if (picture->HasAlphaChannel()) result = PictureObject::FromImage(std::move(result->Image()), 72.0, 72.0, 32, true);
     // Only the part of the rectangle inside the input is copied (r.w and r.h
     // are small now: the factory took them, so the sums cannot overflow).
     const int64_t w = picture->Width(), h = picture->Height();
