@@ -55,7 +55,7 @@ TEST(MC, EnglishTableReplacesDefaultsAndMissingKeysFallBack) {
 
 TEST(MC, CatalogueFollowsItsNamingConventions) {
     const auto& entries = MC::Entries();
-    EXPECT_EQ(entries.size(), 766u); // 506 texts, the singular of two counts, a count of bytes and its singular,
+    EXPECT_EQ(entries.size(), 774u); // 506 texts, the singular of two counts, a count of bytes and its singular,
                                      // the note of a report on its way, the names of the eight file labels, the full-disk text,
                                      // the picture types a save can write, the conversion's unwritten copies,
                                      // a script stopped by its time budget, a source a move left behind,
@@ -67,7 +67,10 @@ TEST(MC, CatalogueFollowsItsNamingConventions) {
                                      // system's, a format not written, a file changed on disk) and Save As,
                                      // the Stop button of a script's
                                      // boxes and its window's close question, the welcome's note without a
-                                     // report server, the plug-in element editor's quit question; and 205 texts once
+                                     // report server, the plug-in element editor's quit question, an item opened that is no
+                                     // file (its message, its explanation, three kinds), a file the viewer
+                                     // cannot show (no decoder, not readable) and one no application opens;
+                                     // and 205 texts once
                                      // written into the windows and boxes themselves
                                      // (reports, version check, server settings, edit and plug-in dialogs,
                                      // script errors and samples' words, developer windows)
