@@ -28,12 +28,14 @@ class QWidget;
 namespace kavio::KavioViewersHooks {
 
 // Shows the chooser of the applications that can open the first item and
-// opens the items with the chosen one. False when it had nothing to offer
-// (an empty list); true otherwise, also when the user cancelled.
-using OpenWithPromptHook = std::function<bool(const FList& items, QWidget* parent)>;
+// opens the items with the chosen one; `why`, when not empty, tells above the
+// list why the program does not show the item itself. False when it had
+// nothing to offer (an empty list); true otherwise, also when the user
+// cancelled or no application opens the item (the user is told so).
+using OpenWithPromptHook = std::function<bool(const FList& items, QWidget* parent, const QString& why)>;
 // An empty function removes the hook.
 void SetOpenWithPromptHook(OpenWithPromptHook hook);
-bool OpenFileWithPrompt(const FList& items, QWidget* parent);
+bool OpenFileWithPrompt(const FList& items, QWidget* parent, const QString& why = QString());
 
 // The visited folders, newest first.
 class HistorySource {

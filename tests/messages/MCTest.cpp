@@ -55,7 +55,7 @@ TEST(MC, EnglishTableReplacesDefaultsAndMissingKeysFallBack) {
 
 TEST(MC, CatalogueFollowsItsNamingConventions) {
     const auto& entries = MC::Entries();
-    EXPECT_EQ(entries.size(), 777u); // 515 texts, the singular of two counts, a count of bytes and its singular,
+    EXPECT_EQ(entries.size(), 785u); // 515 texts, the singular of two counts, a count of bytes and its singular,
                                      // the note of a report on its way, the names of the eight file labels, the full-disk text,
                                      // the picture types a save can write, the conversion's unwritten copies,
                                      // a script stopped by its time budget, a source a move left behind,
@@ -71,7 +71,10 @@ TEST(MC, CatalogueFollowsItsNamingConventions) {
                                      // report server, the plug-in element editor's quit question, the Help menu's
                                      // website not set or not usable, three reasons a move to the Trash failed,
                                      // the settings not saved (and the files left as they were), the report
-                                     // windows' quit question (and what is lost); and 205 texts once
+                                     // windows' quit question (and what is lost), an item opened that is no
+                                     // file (its message, its explanation, three kinds), a file the viewer
+                                     // cannot show (no decoder, not readable) and one no application opens;
+                                     // and 205 texts once
                                      // written into the windows and boxes themselves
                                      // (reports, version check, server settings, edit and plug-in dialogs,
                                      // script errors and samples' words, developer windows)

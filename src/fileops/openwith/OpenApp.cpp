@@ -1,13 +1,17 @@
 #include "fileops/openwith/OpenApp.h"
 
+#include "core/errors/ModMessage.h"
 #include "fileops/openwith/AppRegistry.h"
 #include "fileops/openwith/OpenAppMenuItem.h"
 #include "fileops/openwith/WinOpenerSelecter.h"
+#include "messages/MC.h"
+#include "platform/corefoundation/LaunchServices.h"
 #include "platform/files/BasicFileInfo.h"
 #include "runtime/RuntimeException.h"
 
 #include <QtCore/QCollator>
 #include <QtCore/QHash>
+#include <QtCore/QMimeDatabase>
 #include <QtCore/QSet>
 #include <QtWidgets/QMenu>
 #include <algorithm>
@@ -122,6 +126,14 @@ QList<FolderItem> ExtensionRepresentatives(const QList<FolderItem>& files) {
     return representatives;
 }
 
+// The type of a file as users know it ("Plain text document"): GIO's content
+// type of the file, its comment from the MIME database.
+QString TypeNameOf(const FolderItem& file) {
+    const QMimeDatabase db;
+    const QMimeType type = db.mimeTypeForName(OSLib::LaunchServices::ContentTypeForURL(ItemURL(file)));
+    return type.isValid() ? type.comment() : db.mimeTypeForFile(file.Name(), QMimeDatabase::MatchExtension).comment();
+}
+
 } // namespace
 
 void SetAppOpenMenuItem(QMenu* menu, const QList<FolderItem>& files, bool clear) {
@@ -163,13 +175,23 @@ QList<NSURL> OpenableItems(const QList<FolderItem>& files, const NSURL& applicat
     return items;
 }
 
-bool OpenFileWithPrompt(const FList& files, QWidget* window) {
+bool OpenFileWithPrompt(const FList& files, QWidget* window, const QString& why) {
     if (files.Count() == 0)
         return false;
+    const FolderItem first = files.GetFileAtIndex(0);
+    const AppList applications = AppsForFolderItem(first);
+    if (applications.isEmpty()) {
+        // Never an empty chooser: the user learns that nothing here opens it.
+        const QString none = MC::FillMsg(MC::Msg_FileAction_NoApplication(), first.DisplayName(), TypeNameOf(first));
+        ModMessage::Msg_ShowMessage(why.isEmpty() ? none : why, why.isEmpty() ? QString() : none, MC::OK(), QString(),
+                                    2);
+        return true;
+    }
     std::optional<NSURL> chosen;
     {
         WinOpenerSelecter chooser(window);
-        chosen = chooser.ShowDialogWithApplications(AppsForFolderItem(files.GetFileAtIndex(0)), window);
+        chooser.SetReason(why);
+        chosen = chooser.ShowDialogWithApplications(applications, window);
     }
     if (!chosen)
         return true;

@@ -42,9 +42,12 @@ AppList FolderItemArrayAnd(const AppList& first, const AppList& second);
 void SetAppOpenMenuItem(QMenu* menu, const QList<FolderItem>& files, bool clear);
 // Shows the chooser with the first file's applications (modal over `window`,
 // or over the application when nullptr) and starts the chosen one with those
-// files it opens. False for an empty list; True otherwise, also when the
-// user cancelled or the application opens none of the files.
-bool OpenFileWithPrompt(const FList& files, QWidget* window);
+// files it opens; `why`, when not empty, says above the list why the program
+// does not show the file itself. When no application opens the first file,
+// a message says so (after `why`) in place of an empty chooser. False for an
+// empty list; True otherwise, also when the user cancelled or the
+// application opens none of the files.
+bool OpenFileWithPrompt(const FList& files, QWidget* window, const QString& why = QString());
 
 // The URL of a file as the registry reads it.
 CocoaLibMod::NSURL ItemURL(const FolderItem& file);

@@ -9,6 +9,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
+#include <algorithm>
 
 namespace kavio {
 
@@ -20,6 +21,10 @@ WinOpenerSelecter::WinOpenerSelecter(QWidget* parent) : QDialog(parent) {
     setMinimumSize(330, 260);
     resize(330, 260);
 
+    reason_ = new QLabel(this);
+    reason_->setObjectName(QStringLiteral("Reason"));
+    reason_->setWordWrap(true);
+    reason_->hide();
     auto* label = new QLabel(MC::Msg_SelectApp_c(), this);
     label->setObjectName(QStringLiteral("StaticText1"));
     label->setMinimumHeight(TextRoom::NeededHeight(label));
@@ -41,6 +46,7 @@ WinOpenerSelecter::WinOpenerSelecter(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(open_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 14, 20, 20);
+    layout->addWidget(reason_);
     layout->addWidget(label);
     layout->addWidget(list_, 1);
     layout->addLayout(buttons);
@@ -56,6 +62,12 @@ WinOpenerSelecter::WinOpenerSelecter(QWidget* parent) : QDialog(parent) {
         accept();
     });
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void WinOpenerSelecter::SetReason(const QString& why) {
+    reason_->setText(why);
+    reason_->setVisible(!why.isEmpty());
+    if (!why.isEmpty()) resize(std::max(width(), 420), height() + reason_->heightForWidth(std::max(width(), 420) - 40));
 }
 
 std::optional<NSURL> WinOpenerSelecter::ShowDialogWithApplications(const QList<NSURL>& applications,

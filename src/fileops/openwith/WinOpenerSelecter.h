@@ -10,6 +10,7 @@
 #include <QtWidgets/QDialog>
 #include <optional>
 
+class QLabel;
 class QListWidget;
 class QPushButton;
 
@@ -26,7 +27,12 @@ public:
     std::optional<CocoaLibMod::NSURL> ShowDialogWithApplications(const QList<CocoaLibMod::NSURL>& applications,
                                                                  QWidget* window);
 
+    // Why the program does not show the file itself, said above the list;
+    // empty hides it.
+    void SetReason(const QString& why);
+
     QListWidget* LBApps() const { return list_; }
+    QLabel* Reason() const { return reason_; }
     QPushButton* PBOpen() const { return open_; }
     QPushButton* PushButton2() const { return cancel_; }
 
@@ -36,6 +42,7 @@ private:
 
     QList<CocoaLibMod::NSURL> apps_;
     bool isOk_ = false;
+    QLabel* reason_ = nullptr;
     QListWidget* list_ = nullptr;
     QPushButton* open_ = nullptr;
     QPushButton* cancel_ = nullptr;

@@ -3,6 +3,7 @@
 // decode scaled while reading.
 #include "platform/desktop/ThumbnailService.h"
 #include "platform/files/FdFile.h"
+#include "platform/files/RegularFile.h"
 
 #include "platform/imaging/DecodeWatch.h"
 #include "platform/imaging/Exiv2.h"
@@ -57,9 +58,12 @@ void KeepDecodeBuffers() {
 // the whole picture; upright. Null otherwise. The file's EXIF orientation
 // goes to orientationOut whenever its metadata could be read.
 QImage EmbeddedPreview(const FolderItem& file, int maxEdge, int* orientationOut) {
+    // Only a regular file: a named pipe would keep exiv2 waiting in open().
+    const RegularFileForLibrary held(file.PathBytes());
+    if (!held.IsOpen()) return QImage();
     imaging::EnsureExiv2();
     try {
-        auto image = Exiv2::ImageFactory::open(std::string(file.PathBytes().constData(), size_t(file.PathBytes().size())));
+        auto image = Exiv2::ImageFactory::open(held.Path().toStdString());
         if (!image.get()) return QImage();
         image->readMetadata();
         int orientation = 1;
@@ -102,8 +106,10 @@ QImage EmbeddedPreview(const FolderItem& file, int maxEdge, int* orientationOut)
 std::unique_ptr<QImageReader> ReaderFor(const FolderItem& file, std::unique_ptr<FdFile>& device) {
     const QByteArray& bytes = file.PathBytes();
     const QString name = QFile::decodeName(bytes);
+    // Only a regular file is read (a named pipe would keep the reader waiting).
+    if (KindOfPath(bytes) != PathKind::Regular) return nullptr;
     if (QFile::encodeName(name) == bytes) return std::make_unique<QImageReader>(name);
-    const int fd = ::open(bytes.constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenRegularForReading(bytes);
     if (fd < 0) return nullptr;
     device = std::make_unique<FdFile>();
     if (!device->OpenFd(fd, QIODevice::ReadOnly)) return nullptr;

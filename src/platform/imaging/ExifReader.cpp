@@ -1,5 +1,6 @@
 #include "platform/imaging/ExifReader.h"
 
+#include "platform/files/RegularFile.h"
 #include "platform/imaging/Exiv2.h"
 
 #include <QtCore/QFile>
@@ -134,9 +135,13 @@ Variant TimeStamp(const Exiv2::Exifdatum& d) {
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-std::unique_ptr<Exiv2::Image> OpenImage(const QByteArray& pathBytes) {
+// The metadata reader of a regular file, opened by exiv2 through `held`,
+// which must outlive it; nullptr for anything else (a named pipe would keep
+// exiv2 waiting in open()).
+std::unique_ptr<Exiv2::Image> OpenImage(const RegularFileForLibrary& held) {
+    if (!held.IsOpen()) return nullptr;
     EnsureExiv2();
-    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(pathBytes.toStdString(), false);
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(held.Path().toStdString(), false);
     return std::unique_ptr<Exiv2::Image>(image.release());
 }
 #pragma GCC diagnostic pop
@@ -154,7 +159,8 @@ ExifSnapshot ReadExifAt(const QByteArray& pathBytes) {
     ExifSnapshot out;
     if (pathBytes.isEmpty()) return out;
     try {
-        std::unique_ptr<Exiv2::Image> image = OpenImage(pathBytes);
+        const RegularFileForLibrary held(pathBytes);
+        std::unique_ptr<Exiv2::Image> image = OpenImage(held);
         if (!image) return out;
         image->readMetadata();
         out.opened = true;
@@ -206,7 +212,8 @@ int ReadExifOrientation(const QString& path) { return ReadExifOrientationAt(QFil
 int ReadExifOrientationAt(const QByteArray& pathBytes) {
     if (pathBytes.isEmpty()) return 0;
     try {
-        std::unique_ptr<Exiv2::Image> image = OpenImage(pathBytes);
+        const RegularFileForLibrary held(pathBytes);
+        std::unique_ptr<Exiv2::Image> image = OpenImage(held);
         if (!image) return 0;
         image->readMetadata();
         const Exiv2::ExifData& data = image->exifData();

@@ -2,6 +2,7 @@
 
 #include "core/errors/ErrMng.h"
 #include "platform/imaging/AreaReduce.h"
+#include "platform/files/FdFile.h"
 #include "platform/imaging/BytesFile.h"
 #include "platform/imaging/DecodeWatch.h"
 #include "platform/imaging/DecodedRows.h"
@@ -58,13 +59,41 @@ QImage ToPremultiplied(QImage image) {
 
 DecodedImage DecodeWith(QImageReader& reader, QSize maxSize);
 
+// The reader's format named by the file's extension ("tga"), when a reader
+// here has one of that name; empty otherwise.
+QByteArray FormatByExtension(const FolderItem& file) {
+    const QByteArray name = file.NameBytes();
+    const qsizetype dot = name.lastIndexOf('.');
+    if (dot <= 0) return {};
+    const QByteArray ext = name.mid(dot + 1).toLower();
+    return QImageReader::supportedImageFormats().contains(ext) ? ext : QByteArray();
+}
+
+// Sets the reader on the file's device. The content chooses the reader,
+// save for a type without a signature of its own (TGA), which goes by its
+// extension: by content a TGA passes for a cursor. A file whose content no
+// reader claims is tried by its extension as well. Answers whether the
+// reader can read it.
+bool AimReader(QImageReader& reader, QIODevice* device, const FolderItem& file) {
+    const QByteArray byName = FormatByExtension(file);
+    const bool nameFirst = byName == "tga";
+    device->seek(0);
+    reader.setDevice(device);
+    reader.setFormat(nameFirst ? byName : QByteArray());
+    reader.setDecideFormatFromContent(!nameFirst);
+    if (reader.canRead()) return true;
+    if (nameFirst || byName.isEmpty() || !device->seek(0)) return false;
+    reader.setDevice(device);
+    reader.setFormat(byName);
+    reader.setDecideFormatFromContent(false);
+    return reader.canRead();
+}
+
 } // namespace
 
 DecodedImage DecodeFirstImage(const QString& path, QSize maxSize) {
-    EnsureReaderLimit();
-    NoteDecode(QFile::encodeName(path));
-    QImageReader reader(path);
-    return DecodeWith(reader, maxSize);
+    return DecodeFirstImage(path.isEmpty() ? FolderItem() : FolderItem::FromNativeBytes(QFile::encodeName(path)),
+                            maxSize);
 }
 
 DecodedImage DecodeFirstImage(const FolderItem& file, QSize maxSize) {
@@ -76,7 +105,8 @@ DecodedImage DecodeFirstImage(const FolderItem& file, QSize maxSize) {
     }
     EnsureReaderLimit();
     NoteDecode(file.PathBytes());
-    QImageReader reader(opened.Device());
+    QImageReader reader;
+    AimReader(reader, opened.Device(), file);
     return DecodeWith(reader, maxSize);
 }
 
@@ -84,7 +114,6 @@ namespace {
 
 DecodedImage DecodeWith(QImageReader& reader, QSize maxSize) {
     DecodedImage out;
-    reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(false);
     if (!reader.canRead()) {
         out.error = reader.errorString();
@@ -186,6 +215,45 @@ QString NoDecoderReason(const FolderItem& file) {
         }
     }
     return {};
+}
+
+ShowCheck CheckShowable(const FolderItem& file) {
+    ShowCheck out;
+    const QMimeDatabase db;
+    if (file.IsNull()) return out;
+    const QMimeType byName = db.mimeTypeForFile(file.Name(), QMimeDatabase::MatchExtension);
+    const int fd = OpenRegularForReading(file.PathBytes(), &out.kind);
+    FdFile device;
+    if (fd < 0 || !device.OpenFd(fd, QIODevice::ReadOnly)) {
+        out.typeName = byName.comment();
+        out.error = QString::fromLocal8Bit(std::strerror(errno));
+        return out;
+    }
+    EnsureReaderLimit();
+    {
+        QImageReader reader;
+        out.showable = AimReader(reader, &device, file);
+        if (!out.showable) out.error = reader.errorString();
+    }
+    if (out.showable) return out;
+    // The type by content, else by name; a picture type no reader here knows
+    // has no decoder.
+    device.seek(0);
+    const QMimeType byContent = db.mimeTypeForData(&device);
+    const QMimeType type = byContent.isValid() && !byContent.isDefault() && byContent.name() != QLatin1String("text/plain")
+                               ? byContent
+                               : byName;
+    out.typeName = type.comment();
+    static const QStringList readable = [] {
+        QStringList names;
+        for (const QByteArray& name : QImageReader::supportedMimeTypes()) names << QString::fromLatin1(name);
+        return names;
+    }();
+    const bool pictureType = type.name().startsWith(QLatin1String("image/")) || !NoDecoderReason(file).isEmpty();
+    bool known = false;
+    for (const QString& name : readable) known = known || type.inherits(name);
+    out.noDecoder = pictureType && !known;
+    return out;
 }
 
 } // namespace kavio::imaging

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/cocoa/Foundation.h"
+#include "platform/files/RegularFile.h"
 #include "runtime/FolderItem.h"
 #include "runtime/Picture.h"
 #include "runtime/PictureCopyRequest.h"
@@ -69,6 +70,20 @@ QSize OrientedSize(QSize stored, int orientation);
 // installed". Empty for other files.
 QString NoDecoderReason(const QString& path);
 QString NoDecoderReason(const FolderItem& file);
+
+// Whether the picture viewer can show a file, told from its first bytes
+// before a window is opened for it. Only a regular file is opened (without
+// waiting on it); its first image must be one that a reader here takes, by
+// its content or, for a type without a signature of its own (TGA), by its
+// name's extension.
+struct ShowCheck {
+    PathKind kind = PathKind::Missing; // what the path leads to
+    bool showable = false;             // a reader takes the file
+    bool noDecoder = false;            // a picture type that no reader here decodes
+    QString typeName;                  // the type users know ("Photoshop image"), by content, else by name
+    QString error;                     // the reader's reason when it is not showable
+};
+ShowCheck CheckShowable(const FolderItem& file);
 
 } // namespace kavio::imaging
 

@@ -1,5 +1,6 @@
 #include "platform/imaging/ImageMetadata.h"
 
+#include "platform/files/RegularFile.h"
 #include "platform/imaging/Exiv2.h"
 
 #include <QtCore/QSet>
@@ -132,8 +133,14 @@ struct SourceMetadata::Read {
 std::unique_ptr<SourceMetadata::Read> SourceMetadata::ReadFile(const FolderItem& file) {
     auto read = std::make_unique<Read>();
     try {
-        const std::unique_ptr<Exiv2::Image> image =
-            Opened(Exiv2::ImageFactory::open(file.PathBytes().toStdString(), false));
+        // Only a regular file: a named pipe would keep exiv2 waiting in open().
+        const RegularFileForLibrary held(file.PathBytes());
+        if (!held.IsOpen()) {
+            const QString special = SpecialKindReason(held.Kind());
+            read->error = special.isEmpty() ? QStringLiteral("the file cannot be opened") : special;
+            return read;
+        }
+        const std::unique_ptr<Exiv2::Image> image = Opened(Exiv2::ImageFactory::open(held.Path().toStdString(), false));
         image->readMetadata();
         read->byteOrder = image->byteOrder();
         for (const Exiv2::Exifdatum& d : image->exifData()) {

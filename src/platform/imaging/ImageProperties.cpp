@@ -5,7 +5,7 @@
 #include "platform/imaging/ExifReader.h"
 #include "platform/imaging/ImageFile.h"
 
-#include <QtCore/QFileInfo>
+#include <QtCore/QFile>
 #include <QtGui/QImageReader>
 #include <map>
 
@@ -102,9 +102,8 @@ DictionaryRef PropertiesOf(QImageReader& reader, const imaging::ExifSnapshot& ex
 } // namespace
 
 DictionaryRef GetImageSourceCopyProperties(const QString& path, bool nested) {
-    if (path.isEmpty() || !QFileInfo(path).isFile()) return nullptr;
-    QImageReader reader(path);
-    return PropertiesOf(reader, imaging::ReadExif(path), nested);
+    if (path.isEmpty()) return nullptr;
+    return GetImageSourceCopyProperties(FolderItem::FromNativeBytes(QFile::encodeName(path)), nested);
 }
 
 DictionaryRef GetImageSourceCopyProperties(const FolderItem& file, bool nested) {

@@ -1,5 +1,6 @@
 #include "platform/imaging/JpegEighth.h"
 
+#include "platform/files/RegularFile.h"
 #include "platform/imaging/DecodeWatch.h"
 #include "platform/imaging/DecodedRows.h"
 #include "platform/imaging/ImageFile.h"
@@ -189,7 +190,7 @@ RowDecode DecodeRows(std::FILE* file, const QByteArray& path, RowSink& sink, QSt
 } // namespace
 
 RowDecode DecodeJpegRows(const QByteArray& path, RowSink& sink, QString* error) {
-    std::FILE* file = path.isEmpty() ? nullptr : std::fopen(path.constData(), "rbe");
+    std::FILE* file = path.isEmpty() ? nullptr : OpenRegularStream(path);
     if (!file) return RowDecode::kNotTaken;
     if (!StartsAsJpeg(file) || std::fseek(file, 0, SEEK_SET) != 0) {
         std::fclose(file);
@@ -204,7 +205,7 @@ RowDecode DecodeJpegRows(const QByteArray& path, RowSink& sink, QString* error) 
 
 QImage DecodeJpegEighth(const QByteArray& path, int box) {
     if (box < 1 || path.isEmpty()) return QImage();
-    std::FILE* file = std::fopen(path.constData(), "rbe");
+    std::FILE* file = OpenRegularStream(path);
     if (!file) return QImage();
     if (!StartsAsJpeg(file) || std::fseek(file, 0, SEEK_SET) != 0) {
         std::fclose(file);

@@ -1,5 +1,6 @@
 #include "platform/imaging/PngReduced.h"
 
+#include "platform/files/RegularFile.h"
 #include "platform/imaging/AreaReduce.h"
 #include "platform/imaging/DecodeWatch.h"
 #include "platform/imaging/DecodedRows.h"
@@ -195,7 +196,7 @@ RowDecode DecodeWholeRows(WholeRead* work) {
 } // namespace
 
 RowDecode DecodePngRows(const QByteArray& path, RowSink& sink, QString* error) {
-    std::FILE* file = path.isEmpty() ? nullptr : std::fopen(path.constData(), "rbe");
+    std::FILE* file = path.isEmpty() ? nullptr : OpenRegularStream(path);
     if (!file) return RowDecode::kNotTaken;
     png_byte signature[8];
     if (std::fread(signature, 1, sizeof signature, file) != sizeof signature || png_sig_cmp(signature, 0, 8) != 0) {
@@ -216,7 +217,7 @@ RowDecode DecodePngRows(const QByteArray& path, RowSink& sink, QString* error) {
 PngReduced DecodePngReduced(const QByteArray& path, const std::function<QSize(QSize stored)>& sizeFor,
                             const std::atomic<bool>* stop) {
     PngReduced out;
-    std::FILE* file = path.isEmpty() ? nullptr : std::fopen(path.constData(), "rbe");
+    std::FILE* file = path.isEmpty() ? nullptr : OpenRegularStream(path);
     if (!file) {
         out.error = QStringLiteral("cannot open the file");
         return out;

@@ -1,3 +1,5 @@
+#include "core/errors/ModMessage.h"
+#include "core/errors/ScriptedPrompter.h"
 #include "fileops/openwith/AppRegistry.h"
 #include "fileops/openwith/OpenApp.h"
 #include "fileops/openwith/OpenAppMenuItem.h"
@@ -10,6 +12,7 @@
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
@@ -253,6 +256,57 @@ TEST_F(OpenAppTest, ChooserSelectsFirstRowAndEndsEachWay) {
         });
         EXPECT_EQ(w.ShowDialogWithApplications({}, nullptr), std::nullopt);
     }
+}
+
+// Never an empty chooser: a file no application opens is told so in words
+// (after the reason the program does not show it, when there is one); a
+// reason given stands above the list of a chooser that has applications.
+TEST_F(OpenAppTest, PromptSaysWhyAndNeverShowsAnEmptyList) {
+    auto prompter = std::make_shared<ScriptedPrompter>();
+    ModMessage::ScopedPrompter scope(prompter);
+    // An empty chooser, should one come, is noted and closed.
+    int emptyChoosers = 0;
+    const auto closeEmpty = [&emptyChoosers] {
+        QTimer::singleShot(0, [&emptyChoosers] {
+            if (auto* w = qobject_cast<WinOpenerSelecter*>(QApplication::activeModalWidget())) {
+                ++emptyChoosers;
+                QTest::keyClick(w, Qt::Key_Escape);
+            }
+        });
+    };
+    prompter->AnswerMessage(MessageButton::Action);
+    closeEmpty();
+    EXPECT_TRUE(OpenApp::OpenFileWithPrompt(FList(File("x.heic")), nullptr));
+    prompter->AnswerMessage(MessageButton::Action);
+    closeEmpty();
+    const QString why = QStringLiteral("“y.heic” cannot be shown here: no decoder for HEIF image is installed.");
+    EXPECT_TRUE(OpenApp::OpenFileWithPrompt(FList(File("y.heic")), nullptr, why));
+    QApplication::processEvents();
+    EXPECT_EQ(emptyChoosers, 0);
+    const std::vector<MessageRequest> told = prompter->Messages();
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_TRUE(told[0].message.startsWith(QStringLiteral("No application on this computer opens “x.heic” (")))
+        << told[0].message.toStdString();
+    EXPECT_EQ(told[1].message, why);
+    EXPECT_TRUE(told[1].explanation.startsWith(QStringLiteral("No application on this computer opens “y.heic”")));
+    EXPECT_TRUE(reg.launches.isEmpty());
+
+    bool shown = false;
+    OnChooser([&shown, why](WinOpenerSelecter* w) {
+        shown = true;
+        EXPECT_TRUE(w->Reason()->isVisible());
+        EXPECT_EQ(w->Reason()->text(), why);
+        EXPECT_EQ(w->LBApps()->count(), 1);
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(OpenApp::OpenFileWithPrompt(FList(File("p.png")), nullptr, why));
+    EXPECT_TRUE(shown);
+    OnChooser([](WinOpenerSelecter* w) {
+        EXPECT_FALSE(w->Reason()->isVisible()) << "no reason, no words above the list";
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(OpenApp::OpenFileWithPrompt(FList(File("q.png")), nullptr));
+    EXPECT_EQ(prompter->Messages().size(), 2u);
 }
 
 } // namespace

@@ -102,11 +102,12 @@ protected:
         KavioViewersMng::ResetForTesting();
         PictureViewerAccess::SetRegistry(pictures);
         KavioViewersHooks::SetHistorySource(history);
-        KavioViewersHooks::SetOpenWithPromptHook([this](const FList& items, QWidget*) {
+        KavioViewersHooks::SetOpenWithPromptHook([this](const FList& items, QWidget*, const QString& why) {
             if (items.Count() == 0) return false; // nothing to offer: no dialog
             QStringList names;
             for (const FolderItem& item : items.GetFiles()) names << item.Name();
             choosers.push_back(names);
+            chooserReasons.push_back(why);
             if (chooserThrows) throw std::runtime_error("chooser broke");
             return true; // picked or cancelled alike
         });
@@ -131,6 +132,7 @@ protected:
     std::shared_ptr<FakePictureRegistry> pictures = std::make_shared<FakePictureRegistry>();
     std::shared_ptr<FakeHistory> history = std::make_shared<FakeHistory>();
     std::vector<QStringList> choosers; // the names offered in every chooser shown
+    std::vector<QString> chooserReasons; // why each item was not shown, above its chooser
     bool chooserThrows = false;
 };
 

@@ -8,6 +8,7 @@
 #include "widgets/windows/WindowList.h"
 
 #include <QtCore/QPointer>
+#include <QtGui/QImage>
 #include <QtWidgets/QApplication>
 
 namespace kavio {
@@ -144,7 +145,9 @@ TEST_F(MenuItemsTest, AChoiceMayRebuildItsOwnMenu) {
 
 TEST_F(MenuItemsTest, PicturesAndMissingItemsGoToTheDispatcher) {
     const FakeViewerRef viewer = FrontViewer();
-    test::WriteAll(Home() + "/p.jpg");
+    QImage picture(4, 3, QImage::Format_RGB32); // a picture the viewer can show
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(Home() + "/p.jpg"));
     FileMenuItem(FolderItem(Home() + "/p.jpg")).trigger();
     ASSERT_EQ(pictures->opened.size(), 1u);
     EXPECT_EQ(pictures->opened[0], QStringList({"p.jpg"}));

@@ -90,6 +90,12 @@ void OpenItem(OpenRun& run, const KavioFileRef& file) {
         run.others << item;
         return;
     }
+    // A picture the single view cannot show (a named pipe, a type without a
+    // decoder here, a damaged file) goes where the user is told why.
+    if (isPicture && !viewable && !imaging::CheckShowable(item).showable) {
+        run.others << item;
+        return;
+    }
     if (isPicture) {
         if (run.newTab) OpenPictureInNewTab(run, file);
         else OpenPictureHere(run, file);

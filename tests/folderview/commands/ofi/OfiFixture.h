@@ -58,7 +58,7 @@ protected:
     void SetUp() override {
         ControllerFixture::SetUp();
         PictureViewerAccess::SetRegistry(std::make_shared<RecordingPictureRegistry>(dispatch));
-        KavioViewersHooks::SetOpenWithPromptHook([log = dispatch](const FList& items, QWidget*) {
+        KavioViewersHooks::SetOpenWithPromptHook([log = dispatch](const FList& items, QWidget*, const QString&) {
             QStringList names;
             for (const FolderItem& item : items.GetFiles()) names << item.Name();
             log->others.push_back(names);

@@ -1,0 +1,54 @@
+"""Journeys of items that are no file: a named pipe named like a picture is
+never read, the user is told what it is, and the program keeps answering and
+ends on SIGTERM."""
+
+import os
+import signal
+
+from harness import solid, wait_until, write_png
+from journeys import Journey
+
+PIPE_MESSAGE = "^“fifo.jpg” cannot be opened because it is a named pipe \\(FIFO\\), not a file\\.$"
+
+
+class SpecialFilesJourney(Journey):
+
+    def test_named_pipe_named_like_a_picture(self):
+        """A named pipe "fifo.jpg" beside a picture: a double-click and
+        Ctrl+O each tell what it is, no picture window opens, the picture
+        beside it still opens, and SIGTERM ends the program while the
+        message shows."""
+        s = self.session
+        folder = s.path("pics")
+        os.makedirs(folder)
+        write_png(os.path.join(folder, "red.png"), 40, 30, solid((230, 20, 20)))
+        os.mkfifo(os.path.join(folder, "fifo.jpg"))
+        s.start(folder)
+        window = self.folder_window("pics")
+        shown = s.wait_probe("^pics$", lambda w: w.find("cell", r"^fifo\.jpg$") and w.find("cell", r"^red\.png$"),
+                             "the cells of the pipe and the picture")
+
+        s.click_widget(shown.find("cell", r"^fifo\.jpg$")[0], double=True)
+        box = s.wait_probe("", lambda w: w.find("label", PIPE_MESSAGE), "the message about the named pipe")
+        s.screenshot("pipe-double-click")
+        self.assertFalse(s.windows("fifo"), "a window was opened for the named pipe")
+        s.click_widget(box.find("button", "^OK$")[0])
+        wait_until(lambda: not any(w.find("label", PIPE_MESSAGE) for w in s.probe()), "the message to close")
+
+        # The program answers: the picture beside the pipe opens.
+        shown = s.wait_probe("^pics$", lambda w: w.find("cell", r"^red\.png$"), "the picture's cell")
+        s.click_widget(shown.find("cell", r"^red\.png$")[0], double=True)
+        s.wait_window("^Kavio red.png$", "the picture window of red.png")
+        s.wait_probe("^Kavio red.png$", lambda w: w.first("picture") == "40x30", "the picture in its window")
+
+        # Ctrl+O on the pipe selected in the folder window.
+        s.activate(window)
+        shown = s.wait_probe("^pics$", lambda w: w.find("cell", r"^fifo\.jpg$"), "the pipe's cell")
+        s.click_widget(shown.find("cell", r"^fifo\.jpg$")[0])
+        s.wait_probe("^pics$", lambda w: w.get("selected") == ["fifo.jpg"], "the pipe selected")
+        s.key("ctrl+o", window=window)
+        s.wait_probe("", lambda w: w.find("label", PIPE_MESSAGE), "the message about the named pipe again")
+        s.screenshot("pipe-ctrl-o")
+
+        s.kavio.send_signal(signal.SIGTERM)
+        self.assertEqual(s.wait_exit("kavio to end on SIGTERM while the message shows"), 0)
