@@ -61,8 +61,9 @@ def read_bytes(path):
         return source.read()
 
 
-def write_png(path, width, height, pixel):
-    """Writes an RGB PNG; pixel(x, y) gives (r, g, b)."""
+def write_png(path, width, height, pixel, alpha=False):
+    """Writes a PNG of 8 bits a channel; pixel(x, y) gives (r, g, b), or
+    (r, g, b, a) with alpha."""
     raw = bytearray()
     for y in range(height):
         raw.append(0)
@@ -71,7 +72,7 @@ def write_png(path, width, height, pixel):
     def chunk(kind, data):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    header = struct.pack(">IIBBBBB", width, height, 8, 6 if alpha else 2, 0, 0, 0)
     data = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 6))
             + chunk(b"IEND", b""))
     with open(path, "wb") as out:

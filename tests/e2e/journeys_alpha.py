@@ -5,33 +5,14 @@ was; Convert to TIFF in the folder window writes a TIFF with its alpha."""
 
 import os
 import re
-import struct
 import subprocess
 import time
-import zlib
 
-from harness import wait_until
+from harness import wait_until, write_png
 from journeys import Journey
 
 WIDTH, HEIGHT = 120, 80
 RED = (230, 20, 20)
-
-
-def write_rgba_png(path, width, height, pixel):
-    """Writes an RGBA PNG (8 bits a channel); pixel(x, y) gives (r, g, b, a)."""
-    raw = bytearray()
-    for y in range(height):
-        raw.append(0)
-        for x in range(width):
-            raw.extend(pixel(x, y))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    with open(path, "wb") as out:
-        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 6))
-                  + chunk(b"IEND", b""))
 
 
 def left_opaque_right_clear(x, y):
@@ -60,7 +41,7 @@ class AlphaJourney(Journey):
     def picture_folder(self):
         folder = self.session.path("alpha")
         os.makedirs(folder)
-        write_rgba_png(os.path.join(folder, "clear.png"), WIDTH, HEIGHT, left_opaque_right_clear)
+        write_png(os.path.join(folder, "clear.png"), WIDTH, HEIGHT, left_opaque_right_clear, alpha=True)
         return folder
 
     def test_rotate_save_and_convert_keep_the_alpha_channel(self):

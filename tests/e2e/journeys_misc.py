@@ -44,6 +44,28 @@ class MiscJourney(Journey):
         shown = s.wait_probe("^%s$" % title, lambda w: w.find("cell", "^%s$" % re.escape(name)), "the cell of " + name)
         s.click_widget(shown.find("cell", "^%s$" % re.escape(name))[0], double=True)
 
+    def blur_dialog_open(self):
+        """Starts in a folder of one picture, selects it and opens Image >
+        Blur...; answers the folder window, the preview, the dialog and the
+        dialog's probe, once the dialog stands above its preview. (xdotool
+        matches titles ignoring case: the folder is not named "preview".)"""
+        s = self.session
+        folder = s.path("filters")
+        os.makedirs(folder)
+        write_png(os.path.join(folder, "a.png"), 640, 480, solid(COLOURS[0]))
+        s.start(folder)
+        window = self.folder_window("filters")
+        self.thumbnails_shown(window, COLOURS[:1], 40)
+        shown = s.wait_probe("^filters$", lambda w: w.find("cell", "^a\\.png$"), "the cell of a.png")
+        s.click_widget(shown.find("cell", "^a\\.png$")[0])
+        self.wait_selected("filters", ["a.png"], "the picture selected")
+        s.menu("^filters$", "Image", re.escape("Blur..."))
+        preview = s.wait_window("^Preview$", "the preview window")
+        dialog_probe = s.wait_probe("", lambda w: w.get("active") and w.find("button", "^Cancel$"), "the Blur dialog")
+        dialog = s.wait_window("^%s$" % re.escape(dialog_probe.title), "the dialog's window")
+        wait_until(lambda: s.above(dialog, preview), "the dialog above its preview")
+        return window, preview, dialog, dialog_probe
+
     def stays(self, condition, seconds, what):
         """Fails as soon as condition() no longer holds within `seconds`."""
         end = time.monotonic() + seconds
@@ -56,23 +78,7 @@ class MiscJourney(Journey):
 
     def test_misc_filter_preview_stays_below_its_dialog(self):
         s = self.session
-        # (xdotool matches titles ignoring case: the folder is not named
-        # "preview".)
-        folder = s.path("filters")
-        os.makedirs(folder)
-        write_png(os.path.join(folder, "a.png"), 640, 480, solid(COLOURS[0]))
-        s.start(folder)
-        window = self.folder_window("filters")
-        self.thumbnails_shown(window, COLOURS[:1], 40)
-        shown = s.wait_probe("^filters$", lambda w: w.find("cell", "^a\\.png$"), "the cell of a.png")
-        s.click_widget(shown.find("cell", "^a\\.png$")[0])
-        self.wait_selected("filters", ["a.png"], "the picture selected")
-
-        s.menu("^filters$", "Image", re.escape("Blur..."))
-        preview = s.wait_window("^Preview$", "the preview window")
-        dialog_probe = s.wait_probe("", lambda w: w.get("active") and w.find("button", "^Cancel$"), "the Blur dialog")
-        dialog = s.wait_window("^%s$" % re.escape(dialog_probe.title), "the dialog's window")
-        wait_until(lambda: s.above(dialog, preview), "the dialog above its preview")
+        window, preview, dialog, dialog_probe = self.blur_dialog_open()
         s.screenshot("opened")
 
         # A click on the preview where the dialog does not cover it: the
@@ -203,20 +209,7 @@ class MiscJourney(Journey):
         its preview window stays minimized, and the dialog still takes the
         user's answer; the folder window takes keys afterwards."""
         s = self.session
-        folder = s.path("filters")
-        os.makedirs(folder)
-        write_png(os.path.join(folder, "a.png"), 640, 480, solid(COLOURS[0]))
-        s.start(folder)
-        window = self.folder_window("filters")
-        self.thumbnails_shown(window, COLOURS[:1], 40)
-        shown = s.wait_probe("^filters$", lambda w: w.find("cell", "^a\\.png$"), "the cell of a.png")
-        s.click_widget(shown.find("cell", "^a\\.png$")[0])
-        self.wait_selected("filters", ["a.png"], "the picture selected")
-        s.menu("^filters$", "Image", re.escape("Blur..."))
-        preview = s.wait_window("^Preview$", "the preview window")
-        dialog_probe = s.wait_probe("", lambda w: w.get("active") and w.find("button", "^Cancel$"), "the Blur dialog")
-        dialog = s.wait_window("^%s$" % re.escape(dialog_probe.title), "the dialog's window")
-        wait_until(lambda: s.above(dialog, preview), "the dialog above its preview")
+        window, preview, dialog, dialog_probe = self.blur_dialog_open()
 
         for minimized, name in ((preview, "preview"), (dialog, "dialog")):
             s.x(["xdotool", "windowminimize", str(minimized)], check=False)

@@ -4,7 +4,7 @@
 // in place, Export Images. The photo is stored turned (Orientation 6) and
 // read upright: every file written holds upright pixels and Orientation 1,
 // its own size and no thumbnail of the old pixels.
-#include "OfiFixture.h"
+#include "WritePathsFixture.h"
 
 #include "export/convert/ImgFormatExchanger.h"
 #include "export/convert/TExchangeImgFormat.h"
@@ -25,25 +25,8 @@ namespace {
 
 using Faults = std::vector<std::string>;
 
-class KeptMetadataTest : public OfiFixture {
+class KeptMetadataTest : public WritePathsFixture {
 public:
-    void SetUp() override {
-        OfiFixture::SetUp();
-        PictureViewerSettings::ResetForTesting(); // pictures are read upright
-        ModelBackground::SetBackGround(background);
-        oldRequester_ = KavioGraphicsExporter::SetSettingsRequester(
-            [](KavioGraphicsExporter&, const Picture&, QWidget*) { return true; });
-    }
-    void TearDown() override {
-        EXPECT_TRUE(test::WaitUntil([] { return AppQuitLocker::Count() == 0; }));
-        KavioGraphicsExporter::SetSettingsRequester(oldRequester_);
-        ModelBackground::SetBackGround(nullptr);
-        PictureViewerSettings::ResetForTesting();
-        OfiFixture::TearDown();
-    }
-
-    // The answer to the batch edit's question: overwrite, no copy.
-    void AnswerOverwrite() { Answer(MessageButton::Alternate); }
     // A folder holding the photo, shown in a folder window with it selected.
     ViewerInterfaceRef Setup(const QString& where) {
         dir = MakeDir(where);
@@ -60,14 +43,10 @@ public:
         tab->File = KavioFile::New(photo);
         return tab;
     }
-    void Drain() { DrainTasks(background); }
 
-    std::shared_ptr<TaskMng> background = TaskMng::Create(1, 5);
     FolderItem dir;
     FolderItem photo;
 
-private:
-    KavioGraphicsExporter::SettingsRequester oldRequester_;
 };
 
 // Does what the user does; answers the file written.

@@ -5,7 +5,7 @@
 // alpha channel (drawn over white only into a JPEG); a PNG of 16 bits a
 // channel keeps its depth in PNG and TIFF. A Save over a TIFF of several
 // pages asks first, and offers Save As.
-#include "OfiFixture.h"
+#include "WritePathsFixture.h"
 
 #include "export/convert/ImgFormatExchanger.h"
 #include "export/writer/KavioGraphicsExporter.h"
@@ -92,25 +92,8 @@ std::vector<std::string> PixelFaults(const QString& path, const QImage& expected
     return faults;
 }
 
-class KeptPixelsTest : public OfiFixture {
+class KeptPixelsTest : public WritePathsFixture {
 public:
-    void SetUp() override {
-        OfiFixture::SetUp();
-        PictureViewerSettings::ResetForTesting(); // pictures are read upright
-        ModelBackground::SetBackGround(background);
-        oldRequester_ = KavioGraphicsExporter::SetSettingsRequester(
-            [](KavioGraphicsExporter&, const Picture&, QWidget*) { return true; });
-    }
-    void TearDown() override {
-        EXPECT_TRUE(test::WaitUntil([] { return AppQuitLocker::Count() == 0; }));
-        KavioGraphicsExporter::SetSettingsRequester(oldRequester_);
-        ModelBackground::SetBackGround(nullptr);
-        PictureViewerSettings::ResetForTesting();
-        OfiFixture::TearDown();
-    }
-
-    // The answer to the batch edit's question: overwrite, no copy.
-    void AnswerOverwrite() { Answer(MessageButton::Alternate); }
     // A folder holding the picture as pic.png (or the bytes as `name`),
     // shown in a folder window with it selected.
     ViewerInterfaceRef Setup(const QString& where, const QImage& pixels, const QString& name = "pic.png",
@@ -147,14 +130,10 @@ public:
         EXPECT_TRUE(test::WaitUntil([&] { return written.has_value(); }));
         return written.value_or(FolderItem());
     }
-    void Drain() { DrainTasks(background); }
 
-    std::shared_ptr<TaskMng> background = TaskMng::Create(1, 5);
     FolderItem dir;
     FolderItem pic;
 
-private:
-    KavioGraphicsExporter::SettingsRequester oldRequester_;
 };
 
 // Does what the user does; answers the file written.
