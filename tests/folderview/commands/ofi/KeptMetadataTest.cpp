@@ -20,7 +20,9 @@
 
 #include <QtGui/QTransform>
 
-namespace kavio::commands_test {
+// A namespace of its own: the batched build compiles the write-path tests
+// in one unit, and each has its own Write and cases.
+namespace kavio::commands_test::kept_metadata {
 namespace {
 
 using Faults = std::vector<std::string>;
@@ -136,4 +138,4 @@ TEST_F(KeptMetadataTest, EveryWayOfWritingAPhotoKeepsItsMetadataMendedForItsUpri
 }
 
 } // namespace
-} // namespace kavio::commands_test
+} // namespace kavio::commands_test::kept_metadata

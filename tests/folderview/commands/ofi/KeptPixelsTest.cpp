@@ -23,7 +23,9 @@
 #include <QtGui/QTransform>
 #include <optional>
 
-namespace kavio::commands_test {
+// A namespace of its own: the batched build compiles the write-path tests
+// in one unit, and each has its own Write and cases.
+namespace kavio::commands_test::kept_pixels {
 namespace {
 
 // 8 × 6, colours across and down, alpha from opaque at the left to 31 at
@@ -258,4 +260,4 @@ TEST_F(KeptPixelsTest, SaveOverAFileOfSeveralPagesAsksFirstAndOffersSaveAs) {
 }
 
 } // namespace
-} // namespace kavio::commands_test
+} // namespace kavio::commands_test::kept_pixels
