@@ -174,9 +174,9 @@ TEST_F(DecodedRowsTest, DamagedFilesAndSizesWithoutACopyAreTheGeneralReadersToo)
 }
 
 // Through the picture reader: the copy and its partial copies are turned
-// upright with the picture, sized for its upright size, and drawn over
-// white where the picture is.
-TEST_F(DecodedRowsTest, TheCopyIsUprightAndFlattenedAsThePicture) {
+// upright with the picture, sized for its upright size, and keep its
+// transparency as the picture does.
+TEST_F(DecodedRowsTest, TheCopyIsUprightAndKeepsTransparencyAsThePicture) {
     const QImage upright = test::QuadrantImage(320, 200);
     const QString turned = Write(QStringLiteral("turned.jpg"), test::StoredForOrientation(upright, 6));
     test::WriteExif(turned, {{"Exif.Image.Orientation", "6"}});
@@ -207,9 +207,12 @@ TEST_F(DecodedRowsTest, TheCopyIsUprightAndFlattenedAsThePicture) {
     for (const PictureFileReading reading : {PictureFileReading::Upright, PictureFileReading::AsStored}) {
         const Picture p = OSLib::OpenAsPictureWithCopy(FolderItem(alpha), reading, request, &copy);
         ASSERT_TRUE(p && copy);
+        // Either way the picture keeps its transparency (a write may need
+        // it; the screen draws it over white), and so does its copy.
         const bool stored = reading == PictureFileReading::AsStored;
-        EXPECT_EQ(copy->HasAlphaChannel(), stored);
-        EXPECT_EQ(copy->Image().pixel(14, 6), stored ? 0u : qRgb(255, 255, 255)) << stored;
+        EXPECT_TRUE(p->HasAlphaChannel()) << stored;
+        EXPECT_TRUE(copy->HasAlphaChannel()) << stored;
+        EXPECT_EQ(qAlpha(copy->Image().pixel(14, 6)), 0) << stored;
         EXPECT_EQ(copy->Image().pixel(2, 6), qRgb(200, 0, 0)) << stored;
     }
 }

@@ -120,7 +120,11 @@ TEST_F(FileCommandsTest, ATrashThatRefusesTellsTheUserWhichItemsStayed) {
     EXPECT_TRUE(log.Contains(QStringLiteral("sender=ViewerOFI,msg=ERR@TrashAll,ErrCode=2")));
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0].message, MC::FillMsg(MC::Msg_Fail(), MC::Act_MoveToTrash()));
-    EXPECT_EQ(Messages()[0].explanation, QStringLiteral("「a.txt」\n「b.txt」"));
+    // Each item that stayed, with why: the disk has no trash to take it.
+    const auto line = [](const QString& name) {
+        return MC::FillMsg(MC::Msg_LeftOutLine(), {MC::FillMsg(MC::QuotedName(), name), MC::TrashWhy_NoTrash()});
+    };
+    EXPECT_EQ(Messages()[0].explanation, line(QStringLiteral("a.txt")) + QLatin1Char('\n') + line(QStringLiteral("b.txt")));
     EXPECT_EQ(Messages()[0].kind, 3);
 }
 
