@@ -150,14 +150,19 @@ class MiscJourney(Journey):
             s.click_widget(shown.find("cell", "^%s$" % re.escape(name))[0])
             self.wait_selected(title, [name], name + " selected")
 
+        first_place = s.wait_probe("^pics$", lambda w: w.find("cell", "^a\\.png$"),
+                                   "the cell of a.png").find("cell", "^a\\.png$")[0].rect[:2]
         for name in ["a.png", "b.png"]:
             select("pics", name)
             s.menu("^pics$", "File", "Move to Trash")
             wait_until(lambda: not os.path.exists(os.path.join(folder, name)), name + " gone from its folder")
-            # And from the grid: until its next paint the other cells stand
-            # where they stood.
-            s.wait_probe("^pics$", lambda w, name=name: not w.find("cell", "^%s$" % re.escape(name)),
-                         name + " gone from the grid")
+            # And from the grid. Until the grid's next paint the other cells
+            # stand (and take clicks) where they stood; on a busy machine
+            # that paint may come late: the next cell is clicked once it
+            # stands in the first place.
+            s.wait_probe("^pics$", lambda w, name=name: not w.find("cell", "^%s$" % re.escape(name)) and
+                         all(c.rect[:2] == first_place for c in w.find("cell", "")[:1]),
+                         name + " gone from the grid and the grid drawn again")
         self.assertEqual(sorted(s.trash_list()), [os.path.join(folder, "a.png"), os.path.join(folder, "b.png")])
 
         # In the Trash window Move to Trash is not offered.

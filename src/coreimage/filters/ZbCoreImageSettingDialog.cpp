@@ -300,8 +300,12 @@ void ZbCoreImageSettingDialog::changeEvent(QEvent* event) {
 }
 
 bool ZbCoreImageSettingDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == previewBox_ && event->type() == QEvent::WindowStateChange && previewBox_->isMinimized())
-        KeepShown();
+    // The type first: the preview's own destructor sends events through
+    // here, when it is a preview no longer.
+    if (event->type() == QEvent::WindowStateChange) {
+        const auto* preview = qobject_cast<WinCIFilterPreview*>(watched);
+        if (preview && preview == previewBox_ && preview->isMinimized()) KeepShown();
+    }
     return QDialog::eventFilter(watched, event);
 }
 
