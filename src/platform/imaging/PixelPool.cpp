@@ -109,8 +109,11 @@ struct PixelPool::Impl {
 };
 
 PixelPool& PixelPool::Shared() {
-    static PixelPool pool(Cores());
-    return pool;
+    // Never destroyed: a preview's thread that is still finishing a render
+    // when the program ends may reach the pool while the exit handlers run
+    // (it is joined only then), and would read a pool already freed.
+    static PixelPool* const pool = new PixelPool(Cores());
+    return *pool;
 }
 
 PixelPool::PixelPool(int threads) : impl_(new Impl) {
