@@ -2,6 +2,7 @@
 
 #include "core/prefs/SettingsSaveRound.h"
 #include "runtime/files/FileFacts.h"
+#include "runtime/files/WriteAll.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -39,16 +40,8 @@ QString Target(const QString& path) {
 int WriteAll(int fd, const QByteArray& bytes) {
     const int64_t limit = g_failAfterBytes.load();
     const bool cut = limit >= 0 && limit < bytes.size();
-    const char* data = bytes.constData();
-    qsizetype left = cut ? qsizetype(limit) : bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return n < 0 ? errno : EIO;
-        data += n;
-        left -= n;
-    }
-    return cut ? ENOSPC : 0;
+    const int e = files::WriteAll(fd, bytes.constData(), cut ? qsizetype(limit) : bytes.size());
+    return e != 0 ? e : cut ? ENOSPC : 0;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/desktop/ThumbnailCache.h"
 
+#include "runtime/files/WriteAll.h"
+
 #include <QtCore/QBuffer>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QCryptographicHash>
@@ -178,19 +180,7 @@ bool WriteEntry(const QString& target, const SourceFacts& facts, const QImage& p
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0) return false;
     ::fchmod(fd, 0600);
-    const char* p = png.constData();
-    qsizetype left = png.size();
-    bool ok = true;
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
-        }
-        p += n;
-        left -= n;
-    }
+    bool ok = files::WriteAll(fd, png.constData(), png.size()) == 0;
     if (::close(fd) != 0) ok = false;
     if (ok && ::rename(tmpl.constData(), QFile::encodeName(target).constData()) != 0) ok = false;
     if (!ok) ::unlink(tmpl.constData());

@@ -5,6 +5,7 @@
 #include "platform/imaging/ImageMetadata.h"
 #include "platform/imaging/PngEncoder.h"
 #include "runtime/files/FileFacts.h"
+#include "runtime/files/WriteAll.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QFile>
@@ -146,19 +147,6 @@ bool FailErrno(QString* error, int* errnoValue, int e) {
     return Fail(error, ErrnoText(e));
 }
 
-// The bytes into the file, all of them: 0, or the errno value of the write
-// that failed.
-int WriteAll(int fd, const char* data, qsizetype length) {
-    while (length > 0) {
-        const ssize_t n = ::write(fd, data, size_t(length));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return n < 0 ? errno : EIO;
-        data += n;
-        length -= n;
-    }
-    return 0;
-}
-
 // A new dot file of ours in the folder, open for writing: its path, or empty.
 QByteArray MakeTempFile(const QByteArray& folder, int* fd) {
     for (int tries = 0; tries < kNameTries; ++tries) {
@@ -184,7 +172,7 @@ bool FillTempFile(int fd, const QImage& image, const QByteArray& qtFormat, int q
     if (ok) {
         const int64_t limit = SafeSave::SimulatedFailAfter();
         const bool cut = limit >= 0 && limit < bytes.size();
-        e = WriteAll(fd, bytes.constData(), cut ? qsizetype(limit) : bytes.size());
+        e = files::WriteAll(fd, bytes.constData(), cut ? qsizetype(limit) : bytes.size());
         if (e == 0 && cut) e = ENOSPC;
         if (e == 0 && ::fsync(fd) != 0) e = errno;
     }
