@@ -106,6 +106,8 @@ if [ $status -ne 0 ]; then
     cat "$log"
     # The cases inside the failed processes, as GoogleTest names them.
     grep -h '^\[  FAILED  \] [A-Za-z_0-9/.]* (' "${log%/*}/LastTest.log" 2>/dev/null | sort -u || true
+    # and why: each failed check's place and the two lines after it.
+    grep -h -A2 ': Failure$' "${log%/*}/LastTest.log" 2>/dev/null | head -40 || true
   done
   if [ -s build/relwithdebinfo/e2e/failed.txt ]; then
     echo "== Failed journeys (evidence in build/relwithdebinfo/e2e/<journey>/):"

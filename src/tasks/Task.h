@@ -94,6 +94,8 @@ public:
     bool IsFinished() const { return isFinished_.load(std::memory_order_acquire); }
     bool HasError() const { return hasError_.load(std::memory_order_acquire); }
     bool IsCanceled() const { return isCanceled_.load(std::memory_order_acquire); }
+    // The flag IsCanceled reads, for work that tests it once per line or tile.
+    const std::atomic<bool>& CanceledFlag() const { return isCanceled_; }
     int ErrorCode() const { return errorCode_.load(std::memory_order_acquire); }
 
     QString TaskName() const;

@@ -68,10 +68,7 @@ void PicEditTask::ReportFinished() {
     SetTaskInfo(MC::Finished());
 }
 
-void PicEditTask::TaskCanceled() {
-    cancelFlag_.store(true, std::memory_order_release);
-    TaskCanceledEdit();
-}
+void PicEditTask::TaskCanceled() { TaskCanceledEdit(); }
 
 Variant PicEditTask::RunTask(const Variant& param) {
     const Picture picture = param.IsObject() ? param.ObjectAs<PictureObject>() : nullptr;

@@ -97,8 +97,10 @@ public:
     // (a view's picture) answers a copy that edits the given picture.
     virtual TaskRef CopyForFile() const { return Copy(); }
 
-    // The task's cancel flag, for the pixel services' per-row test.
-    const std::atomic<bool>& CancelFlag() const { return cancelFlag_; }
+    // The task's cancel flag, for the pixel services' per-row test: the one
+    // IsCanceled reads, raised before any cancel handler runs, so that a
+    // render never goes on after a step of it has seen the task cancelled.
+    const std::atomic<bool>& CancelFlag() const { return CanceledFlag(); }
 
 protected:
     PicEditTask() = default;
@@ -117,13 +119,12 @@ protected:
     void ReportFinished();
 
     Variant RunTask(const Variant& param) final;
-    // Raises the cancel flag; members that need more on a cancel request
+    // Members that need more on a cancel request than the raised flag
     // override TaskCanceledEdit.
     void TaskCanceled() final;
     virtual void TaskCanceledEdit() {}
 
 private:
-    std::atomic<bool> cancelFlag_{false};
     mutable std::mutex previewMutex_; // guards the members below
     Picture previewOfResult_;
     Picture icon_;
