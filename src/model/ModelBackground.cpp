@@ -7,6 +7,7 @@ namespace kavio::ModelBackground {
 namespace {
 
 LazyShared<TaskMng> gManager;
+LazyShared<TaskMng> gSaves;
 
 } // namespace
 
@@ -20,6 +21,14 @@ std::shared_ptr<TaskMng> BackGround() {
 
 void SetBackGround(std::shared_ptr<TaskMng> manager) {
     gManager.Set(std::move(manager));
+}
+
+std::shared_ptr<TaskMng> Saves() {
+    return gSaves.Get([] {
+        auto manager = TaskMng::Create(1, TaskMng::kUserWaits);
+        manager->SetShouldShowTaskViewer(true);
+        return manager;
+    });
 }
 
 } // namespace kavio::ModelBackground

@@ -66,9 +66,9 @@ protected:
         EXPECT_TRUE(test::WaitUntil([&] { return ended.has_value(); }));
         return ended.value_or(FolderItem());
     }
-    // Holds the shared background worker until gate_ opens.
+    // Holds the savers' worker until gate_ opens.
     void HoldTheWorker() {
-        ModelBackground::BackGround()->AddTask(std::make_shared<TCall>([this] { gate_.Enter(); }, QString()));
+        ModelBackground::Saves()->AddTask(std::make_shared<TCall>([this] { gate_.Enter(); }, QString()));
         ASSERT_TRUE(gate_.WaitEntered(1));
     }
     QString Explanation(size_t i) const {

@@ -56,7 +56,7 @@ protected:
         return names;
     }
     void HoldTheSaves() {
-        ModelBackground::BackGround()->AddTask(std::make_shared<TCall>([this] { gate_.Enter(); }, QString()));
+        ModelBackground::Saves()->AddTask(std::make_shared<TCall>([this] { gate_.Enter(); }, QString()));
         ASSERT_TRUE(gate_.WaitEntered(1));
     }
 

@@ -9,7 +9,6 @@
 #include "picture/edit/KavioImgSaveMng.h"
 #include "picture/edit/SaveFailureText.h"
 #include "picture/edit/TSavePicture.h"
-#include "runtime/AppQuitting.h"
 #include "runtime/RuntimeException.h"
 #include "runtime/SaveAsDialog.h"
 #include "tasks/AppQuitLocker.h"
@@ -106,21 +105,10 @@ private:
     const bool check_;
 };
 
-// A quit ends the background work anyway (the task managers stop as the
-// program ends): a save the quit waits for does not wait for a batch ahead
-// of it first (a conversion of many pictures, which stops after the picture
-// it is writing). Other saves go on; this one goes before what is queued.
-constexpr int kQuitSavePriority = 1000;
-
-void QueueSave(const TaskRef& save) {
-    const std::shared_ptr<TaskMng> background = ModelBackground::BackGround();
-    if (AppQuitting::IsQuitting()) {
-        save->SetTaskPriority(kQuitSavePriority);
-        for (const TaskRef& running : background->GetCrTask())
-            if (!dynamic_cast<const TSavePicture*>(running.get())) running->ReqCancel();
-    }
-    background->AddTask(save);
-}
+// Saves go to a worker of their own at the main thread's level: the user
+// waits for them, and a conversion or a gallery on the shared background
+// worker never holds one up (nor a quit that waits for it).
+void QueueSave(const TaskRef& save) { ModelBackground::Saves()->AddTask(save); }
 
 // The same pixels in a picture object of its own: the tab may change the
 // resolution of its object (a release writes it at 72 dpi) while the save

@@ -1,7 +1,7 @@
-// A picture's save queued while the program quits (a picture window's close
-// question answered Save) waits for the save alone: the background work
-// ahead of it (a conversion of many pictures), which the quit ends anyway,
-// is asked to stop, and the save goes before what is queued.
+// A picture's save never waits for the background work (a conversion of many
+// pictures that holds the shared worker): it runs at once, on a worker at the
+// main thread's level, quit or no quit, and the batch goes on untouched.
+#include "core/threads/BackgroundThread.h"
 #include "model/ModelBackground.h"
 #include "picture/edit/TSavePicture.h"
 #include "picture/viewer/document/ImgFileSaver.h"
@@ -33,43 +33,43 @@ protected:
     }
 };
 
-TEST(QuitSave, ASaveDuringAQuitStopsTheBatchAheadOfItAndGoesFirst) {
+TEST(QuitSave, ASaveGoesPastTheBatchOnTheBackgroundWorkerAtTheMainThreadsLevel) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("edited.png"));
-    ASSERT_TRUE(QImage(8, 6, QImage::Format_RGB32).save(path, "PNG"));
-
-    const std::shared_ptr<TaskMng> background = ModelBackground::BackGround();
     auto batch = std::make_shared<Batch>();
-    background->AddTask(batch);
+    ModelBackground::BackGround()->AddTask(batch);
     ASSERT_TRUE(test::WaitUntil([&] { return batch->started.load(); }));
-    // Queued work of the batch's kind, after it: it finds the file saved.
-    std::atomic<bool> laterRan{false}, savedBeforeLater{false};
-    background->AddTask(std::make_shared<TCall>([&] {
-        savedBeforeLater = QImage(path).pixelColor(0, 0) == QColor(Qt::green);
-        laterRan = true;
-    }, QString()));
 
-    AppQuitting::SetQuitting(true);
-    ImgFileSaver saver;
-    saver.DestF = FolderItem(path);
-    FolderItem written;
-    bool ended = false;
-    ASSERT_TRUE(saver.Save(test::SolidPicture(8, 6, Qt::green), [&](const SaveEnd& end) {
-        written = end.written;
-        ended = true;
-    }));
-    const bool saved = test::WaitUntil([&] { return ended; });
-    AppQuitting::SetQuitting(false);
-    // Whatever happened, the batch ends before the case does.
+    for (const bool quitting : {false, true}) {
+        SCOPED_TRACE(quitting ? "during a quit" : "at work");
+        const QString path = dir.filePath(quitting ? QStringLiteral("quit.png") : QStringLiteral("edited.png"));
+        ASSERT_TRUE(QImage(8, 6, QImage::Format_RGB32).save(path, "PNG"));
+        AppQuitting::SetQuitting(quitting);
+        ImgFileSaver saver;
+        saver.DestF = FolderItem(path);
+        FolderItem written;
+        bool ended = false;
+        ASSERT_TRUE(saver.Save(test::SolidPicture(8, 6, Qt::green), [&](const SaveEnd& end) {
+            written = end.written;
+            ended = true;
+        }));
+        const bool saved = test::WaitUntil([&] { return ended; });
+        AppQuitting::SetQuitting(false);
+        EXPECT_TRUE(saved);
+        EXPECT_EQ(written.NativePath(), path);
+        EXPECT_EQ(QImage(path).pixelColor(0, 0), QColor(Qt::green));
+    }
+    EXPECT_FALSE(batch->IsFinished()) << "the batch still runs";
+    EXPECT_FALSE(batch->IsCanceled());
+
+    // The savers' worker runs where the main thread does, not below it.
+    std::atomic<int> below{-1};
+    ModelBackground::Saves()->AddTask(std::make_shared<TCall>([&] { below = RunsBelowMainThread() ? 1 : 0; }, QString()));
+    ASSERT_TRUE(test::WaitUntil([&] { return below.load() >= 0; }));
+    EXPECT_EQ(below.load(), 0);
+
     batch->letGo = true;
-    ASSERT_TRUE(test::WaitUntil([&] { return ended && batch->IsFinished() && laterRan; }));
-
-    EXPECT_TRUE(saved);
-    EXPECT_TRUE(batch->IsCanceled());
-    EXPECT_TRUE(savedBeforeLater);
-    EXPECT_EQ(written.NativePath(), path);
-    EXPECT_EQ(QImage(path).pixelColor(0, 0), QColor(Qt::green));
+    ASSERT_TRUE(test::WaitUntil([&] { return batch->IsFinished(); }));
 }
 
 } // namespace

@@ -64,9 +64,9 @@ protected:
         EXPECT_TRUE(test::WaitUntil([] { return AppQuitLocker::Count() == 0; }));
     }
 
-    // Holds the shared background worker until gate_ opens.
+    // Holds the savers' worker until gate_ opens.
     void HoldTheWorker() {
-        ModelBackground::BackGround()->AddTask(std::make_shared<TCall>([this] { gate_.Enter(); }, QString()));
+        ModelBackground::Saves()->AddTask(std::make_shared<TCall>([this] { gate_.Enter(); }, QString()));
         ASSERT_TRUE(gate_.WaitEntered(1));
     }
     bool WaitForTheSaves() {
