@@ -24,10 +24,12 @@ struct PictureCopyRequest {
     // Optional: the copy as it grows, its rows not decoded yet in `pending`.
     std::function<void(const Picture& partial)> partial;
     QRgb pending = 0xff808080;
-    // Optional: the copy once whole, as stored (not turned upright nor drawn
-    // over white), with the orientation that turns it upright (0 when the
-    // read did not look) and the picture's stored size; called once, on the
-    // decoding thread, only when the copy came from the rows of the decode.
+    // Optional: the copy once whole, with the orientation that turns it
+    // upright (0 when the read did not look) and the picture's stored size;
+    // called once, on the decoding thread. A copy made from the rows of the
+    // decode comes as stored (not turned upright nor drawn over white); one
+    // reduced from the read picture (formats read the general way) comes as
+    // that picture is, upright (orientation 1) unless read as stored.
     std::function<void(const QImage& stored, int orientation, QSize storedSize)> whole;
 };
 

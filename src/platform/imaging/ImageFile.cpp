@@ -333,7 +333,8 @@ Picture OpenUpright(const FolderItem& file, QSize maxSize, QString* whyNot, bool
         deep = imaging::ApplyOrientation(decoded.decoded.image, orientation);
     QImage upright = UprightPixels(std::move(decoded.decoded.image), orientation, flatten);
     if (upright.isNull()) RaiseTooLarge(imaging::OrientedSize(decoded.decoded.storedSize, orientation));
-    if (copy) {
+    const bool publish = request && request->whole && decoded.copy.isNull();
+    if (copy || publish) {
         QImage reduced;
         if (!decoded.copy.isNull()) {
             reduced = UprightPixels(std::move(decoded.copy), orientation, flatten);
@@ -343,8 +344,12 @@ Picture OpenUpright(const FolderItem& file, QSize maxSize, QString* whyNot, bool
             if (!size.isEmpty() && size.width() <= upright.width() && size.height() <= upright.height())
                 reduced = imaging::AreaReduce(upright, size);
         }
-        *copy = reduced.isNull() ? nullptr
-                                 : PictureObject::FromImage(std::move(reduced), 72.0, 72.0, 32, alpha && !flatten);
+        // The thumbnails of this file take theirs from this copy too: it is
+        // upright already (as stored when asStored, where they turn it).
+        if (publish && !reduced.isNull()) request->whole(reduced, asStored ? 0 : 1, decoded.decoded.storedSize);
+        if (copy)
+            *copy = reduced.isNull() ? nullptr
+                                     : PictureObject::FromImage(std::move(reduced), 72.0, 72.0, 32, alpha && !flatten);
     }
     // Moved: a second holder would make the resolution's setting copy it.
     Picture picture = PictureObject::FromImage(std::move(upright), 72.0, 72.0, 32, alpha && !flatten);

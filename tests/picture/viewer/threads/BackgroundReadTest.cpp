@@ -196,12 +196,13 @@ TEST_F(BackgroundReadTest, ThePictureAskedForIsDecodedAtTheMainThreadsLevel) {
 
 // A double-click opens the picture and selects it: the side preview's
 // thumbnail of it waits for the window's one decode and is made from its
-// copy; the file is decoded once, and the side preview shows it.
+// copy; the file is decoded once, and the side preview shows it, whether the
+// copy came from the decode's rows (JPEG, PNG) or from the read picture.
 TEST_F(BackgroundReadTest, AnOpenedPictureIsDecodedOnceForItsWindowAndTheSidePreview) {
     const struct {
         const char* name;
         const char* format;
-    } cases[] = {{"side.jpg", "jpeg"}, {"side.png", "png"}};
+    } cases[] = {{"side.jpg", "jpeg"}, {"side.png", "png"}, {"side.tif", "tiff"}, {"side.bmp", "bmp"}};
     KavioGCDMng::InitKavioGCDMng(); // as the program's start-up does: thumbnails go through it
     for (const auto& c : cases) {
         const KavioFileRef file = Written(QString::fromLatin1(c.name), c.format, {3000, 2000});
