@@ -279,6 +279,24 @@ TEST_F(ViewerInterfaceTest, ArchiveRestoresTabsAndGivesAnEmptyTabTheHomeFolder) 
     EXPECT_EQ(CurrentPath(fresh), QDir(Home()).absolutePath());
 }
 
+// A window saved on a larger screen (1500 x 900 on a 1600 x 1000 one) comes
+// back wholly on the 1024 x 700 screen it is restored on.
+TEST_F(ViewerInterfaceTest, ARestoredWindowComesBackWhollyOnASmallerScreen) {
+    const ViewerInterfaceRef source = NewViewer();
+    ASSERT_TRUE(source->Open(MakeFolder("a")));
+    const DictionaryRef archive = source->GetArchiveViewer(true);
+
+    const test::ScopedScreens small({Screens::Screen{{0, 0, 1024, 700}, {0, 0, 1024, 700}}});
+    const ViewerInterfaceRef restored = NewViewer();
+    FakeViewerWindow* window = WindowOf(restored);
+    ASSERT_NE(window, nullptr);
+    window->setGeometry(40, 60, 1500, 900);
+    EXPECT_TRUE(restored->SetArchiveViewer(archive));
+    const QRect placed = window->geometry();
+    EXPECT_TRUE(QRect(0, 0, 1024, 700).contains(placed)) << placed.x() << "," << placed.y() << " " << placed.width()
+                                                         << "x" << placed.height();
+}
+
 // Counts its runs; the order of two runs is kept in `order`.
 class CountingTask : public Task {
 public:
