@@ -193,8 +193,13 @@ void OpenPhoto(benchmark::State& state, const QByteArray& format, bool asTab) {
     block.Report(state, "block_ms");
     first.Report(state, "first_ms");
     full.Report(state, "full_ms");
-    xFirst.Report(state, "x_first");
-    xFull.Report(state, "x_full");
+    const std::string what = std::string(format == "jpeg" ? "JPEG" : "PNG") + " 6000 × 4000" +
+                             (asTab ? ", as a tab" : "") + ", ";
+    const std::string peer = "bare decode (same decoder, main thread's priority)";
+    bench::ReportFigure(state, {"x_first", what + "first paint", "open to first paint", peer, format == "jpeg" ? 0.5 : 1.05},
+                        xFirst.values);
+    bench::ReportFigure(state, {"x_full", what + "the picture itself", "open to the picture's paint", peer, 1.1},
+                        xFull.values);
 }
 
 void BM_OpenJpeg(benchmark::State& state) { OpenPhoto(state, "jpeg", false); }
@@ -235,7 +240,10 @@ void DecodeWithCopy(benchmark::State& state, const QByteArray& format) {
     }
     bare.Report(state, "bare_ms");
     withCopy.Report(state, "copy_ms");
-    ratio.Report(state, "x_copy");
+    bench::ReportFigure(state,
+                        {"x_copy", std::string(format == "jpeg" ? "JPEG" : "PNG") + " 6000 × 4000, decode",
+                         "decode with the window's copy", "bare decode", 0},
+                        ratio.values);
 }
 
 void BM_DecodeJpegWithCopy(benchmark::State& state) { DecodeWithCopy(state, "jpeg"); }
@@ -257,6 +265,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    bench::PrintFigures();
     CloseAll();
     return 0;
 }

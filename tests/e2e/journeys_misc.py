@@ -7,7 +7,7 @@ import os
 import re
 import time
 
-from harness import COLOURS, JourneyError, solid, wait_until, write_png
+from harness import COLOURS, JourneyError, read_bytes, solid, wait_until, write_png
 from journeys import Journey
 
 
@@ -188,6 +188,42 @@ class MiscJourney(Journey):
         s.screenshot("dragged-out")
         self.quit_program(window)
 
+
+    def test_misc_rename_in_the_trash_onto_a_taken_name(self):
+        """In the Trash window an item renamed onto the name of another
+        trashed item takes the next free name, as in any folder, and its
+        entry goes with it: each item keeps an entry of its own, so each
+        can still go back to its folder."""
+        s = self.session
+        folder, window = self.start_in("bin", ["a.png", "b.png"])
+        s.key("ctrl+a", window=window)
+        self.wait_selected("bin", ["a.png", "b.png"], "both pictures selected")
+        s.menu("^bin$", "File", "Move to Trash")
+        wait_until(lambda: os.listdir(folder) == [], "both pictures gone from their folder")
+        trash = os.path.join(s.home, "data", "Trash")
+        kept = {name: read_bytes(os.path.join(trash, "files", name)) for name in ["a.png", "b.png"]}
+
+        s.menu("^bin$", "Go", "Trash")
+        shown = s.wait_probe("^Trash$", lambda w: w.find("cell", "^b\\.png$"), "the Trash window listing b.png")
+        s.click_widget(shown.find("cell", "^b\\.png$")[0])
+        self.wait_selected("Trash", ["b.png"], "b.png selected in the Trash window")
+        s.key("Return", window=s.wait_window("^Trash$", "the Trash window"))
+        editor = s.wait_probe("", lambda w: w.find("edit", "^b\\.png$"), "the name editor")
+        s.fill("^%s$" % re.escape(editor.title), lambda w: (w.find("edit", "") or [None])[0], "a.png",
+               "the name editor")
+        s.key("Return")
+        s.wait_probe("^Trash$", lambda w: w.find("cell", "^a_2\\.png$") and w.find("cell", "^a\\.png$"),
+                     "the Trash window listing a.png and the renamed a_2.png")
+        self.assertEqual(sorted(os.listdir(os.path.join(trash, "files"))), ["a.png", "a_2.png"])
+        self.assertEqual(sorted(os.listdir(os.path.join(trash, "info"))), ["a.png.trashinfo", "a_2.png.trashinfo"])
+        self.assertEqual(read_bytes(os.path.join(trash, "files", "a.png")), kept["a.png"])
+        self.assertEqual(read_bytes(os.path.join(trash, "files", "a_2.png")), kept["b.png"])
+        # a.png's entry is untouched; the renamed item's entry went with it and
+        # puts it back under the name it has now, beside a.png.
+        self.assertEqual(sorted(s.trash_list()), [os.path.join(folder, "a.png"), os.path.join(folder, "a_2.png")])
+        self.thumbnails_shown(s.wait_window("^Trash$", "the Trash window"), COLOURS[:2], 40)
+        s.screenshot("renamed-in-the-trash")
+        self.quit_program(window)
 
     def test_misc_info_window_closes_with_its_own_keys(self):
         """Ctrl+W and Escape typed in the information window close it; the
