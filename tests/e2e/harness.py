@@ -457,8 +457,20 @@ class Session:
         return int(out) if out else None
 
     def activate(self, window):
-        self.x(["xdotool", "windowactivate", "--sync", str(window)], check=False)
-        wait_until(lambda: self.active() == window, "window %d to be active" % window)
+        """Brings the window to the front and waits until it has the focus.
+        The request is made again while it has not: a window the program
+        maps a moment later (another window it restores at start-up) takes
+        the focus from a window activated just before."""
+        last = [0.0]
+
+        def attempt():
+            if self.active() == window:
+                return True
+            if time.monotonic() - last[0] > 0.5:
+                last[0] = time.monotonic()
+                self.x(["xdotool", "windowactivate", str(window)], check=False)
+            return False
+        wait_until(attempt, "window %d to be active" % window)
 
     def geometry(self, window):
         """(x, y, width, height) of the window on the screen."""
