@@ -46,6 +46,12 @@ public:
     // How often the file was decoded, and how often on the main thread.
     int Count(const QByteArray& path) const { return state_->Tally(path, false); }
     int OnMainThread(const QByteArray& path) const { return state_->Tally(path, true); }
+    // Whether a decode waits in the hold now (for a wait that turns the
+    // event loop, where the decode starts from a timer).
+    bool Held() const {
+        std::lock_guard lock(state_->mutex);
+        return state_->waiting > 0;
+    }
     // Blocks (no event loop) until a decode waits in the hold; false after
     // kMaxHoldSeconds.
     bool WaitHeld() {

@@ -163,15 +163,14 @@ TEST_F(SideFilePreviewTest, SelectionsFarApartRenderBothInOrder) {
 // Going to another folder (nothing selected there) shows the empty
 // preview at once, and the picture of the file left behind, rendered late,
 // is not shown over it.
-// Disabled: in this fixture the rendering's decode is not seen held (to be
-// looked at); the repaint and the dropped late picture are unchecked here.
-TEST_F(SideFilePreviewTest, DISABLED_AnotherItemIsShownAtOnceAndALateRenderingOfTheOldOneIsDropped) {
+TEST_F(SideFilePreviewTest, AnotherItemIsShownAtOnceAndALateRenderingOfTheOldOneIsDropped) {
     preview_->show();
     QCoreApplication::processEvents();
     test::DecodeLog log(true); // the rendering's decode waits until let go
     preview_->SetFile(Jpeg("left.jpg", Qt::red, 400, 400));
     const TaskRef rendering = preview_->LastTask();
-    ASSERT_TRUE(log.WaitHeld());
+    // The rendering starts from a timer a moment after the selection.
+    ASSERT_TRUE(test::WaitUntil([&] { return log.Held(); }));
     const int paintsBefore = preview_->paints;
     preview_->SetFile(nullptr);
     QCoreApplication::processEvents();
