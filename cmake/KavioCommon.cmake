@@ -196,6 +196,13 @@ function(kavio_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${deps} GTest::gtest GTest::gmock kavio_testsupport)
   kavio_target_options(${name})
+  if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+    # The test programs' own code (case macros, fixtures) needs no full
+    # optimization: at -O1 it compiles about a quarter faster on a cold
+    # build, and the libraries under test stay as users run them. -O1 keeps
+    # __OPTIMIZE__, so the shared precompiled header still fits.
+    target_compile_options(${name} PRIVATE -O1)
+  endif()
   if(ARG_LAUNCHER)
     set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${ARG_LAUNCHER})
   endif()
