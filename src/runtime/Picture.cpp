@@ -94,6 +94,14 @@ Picture PictureObject::CreateWithAlpha(int64_t width, int64_t height) {
     return std::make_shared<PictureObject>(std::move(image), 72.0, 72.0, 32, true);
 }
 
+Picture PictureObject::Duplicate(const Picture& picture, bool ownPixels) {
+    if (!picture) return nullptr;
+    Picture copy = FromImage(ownPixels ? picture->Image().copy() : picture->Image(), picture->HorizontalResolution(),
+                             picture->VerticalResolution(), picture->Depth(), picture->HasAlphaChannel());
+    if (copy) copy->SetDeepImage(picture->DeepImage());
+    return copy;
+}
+
 Picture PictureObject::FromImage(QImage image, double hRes, double vRes, int depth, bool hasAlpha) {
     if (image.isNull()) return nullptr;
     if (image.format() == QImage::Format_RGB32) {

@@ -35,6 +35,10 @@ public:
     // Wraps an image (converted to Format_ARGB32_Premultiplied). Nil for a null image.
     static Picture FromImage(QImage image, double hRes = 72.0, double vRes = 72.0, int depth = 32,
                              bool hasAlpha = true);
+    // A picture object of its own showing the same picture: its pixels
+    // (shared until either object changes them, or copied now with
+    // `ownPixels`), resolution, depth, alpha and deep pixels. Nil for nil.
+    static Picture Duplicate(const Picture& picture, bool ownPixels = false);
 
     QString FullTypeName() const override { return QStringLiteral("Picture"); }
 

@@ -45,14 +45,7 @@ void RegisterFileClass() {
 }
 
 // A picture of the tab's own with the same pixels and resolution.
-Picture OwnCopy(const Picture& picture) {
-    if (!picture) return nullptr;
-    Picture copy = PictureObject::FromImage(picture->Image().copy(), picture->HorizontalResolution(),
-                                            picture->VerticalResolution(), picture->Depth(),
-                                            picture->HasAlphaChannel());
-    if (copy) copy->SetDeepImage(picture->DeepImage());
-    return copy;
-}
+Picture OwnCopy(const Picture& picture) { return PictureObject::Duplicate(picture, true); }
 
 // The stored value, which must be there (KeyNotFoundException otherwise).
 Variant Required(const DictionaryRef& d, const QString& key) { return d->Value(key); }

@@ -101,11 +101,7 @@ void EditablePicture::Stack(const LockOwner& owner) {
         std::lock_guard io(current->io);
         current->changed.store(true);
         picture = current->pic.Picture(true);
-        if (picture) {
-            copy = PictureObject::FromImage(picture->Image(), picture->HorizontalResolution(),
-                                            picture->VerticalResolution(), picture->Depth(), picture->HasAlphaChannel());
-            if (copy) copy->SetDeepImage(picture->DeepImage());
-        }
+        copy = PictureObject::Duplicate(picture);
     }
     if (!picture) return;
     const auto fresh = std::make_shared<Step>(picture, FolderItem());

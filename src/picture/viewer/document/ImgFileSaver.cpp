@@ -113,14 +113,7 @@ void QueueSave(const TaskRef& save) { ModelBackground::Saves()->AddTask(save); }
 // The same pixels in a picture object of its own: the tab may change the
 // resolution of its object (a release writes it at 72 dpi) while the save
 // reads this one on its worker.
-Picture SnapshotOf(const Picture& picture) {
-    if (!picture) return nullptr;
-    Picture snapshot = PictureObject::FromImage(picture->Image(), picture->HorizontalResolution(),
-                                                picture->VerticalResolution(), picture->Depth(),
-                                                picture->HasAlphaChannel());
-    if (snapshot) snapshot->SetDeepImage(picture->DeepImage());
-    return snapshot;
-}
+Picture SnapshotOf(const Picture& picture) { return PictureObject::Duplicate(picture); }
 
 } // namespace
 
