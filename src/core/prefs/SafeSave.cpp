@@ -2,13 +2,13 @@
 
 #include "core/prefs/SettingsSaveRound.h"
 #include "runtime/files/FileFacts.h"
+#include "runtime/files/NewFileBeside.h"
 #include "runtime/files/WriteAll.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QRandomGenerator>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -24,26 +24,6 @@ std::atomic<int64_t> g_failAfterBytes{-1};
 
 const QString kSafeSaveSender = QStringLiteral("SafeSave");
 
-// How often a temporary name may be found taken before the write gives up.
-constexpr int kNameTries = 100;
-
-// The file a write replaces: a link is written through to the file it leads
-// to (a link leading nowhere to the name it gives), as a plain write would.
-QString Target(const QString& path) {
-    QFileInfo info(path);
-    for (int depth = 0; depth < 64 && info.isSymLink(); ++depth) info.setFile(info.symLinkTarget());
-    return info.isSymLink() ? path : info.filePath();
-}
-
-// All the bytes into the file: 0, or the errno value of the write that
-// failed. A simulated full disk takes its share, then answers ENOSPC.
-int WriteAll(int fd, const QByteArray& bytes) {
-    const int64_t limit = g_failAfterBytes.load();
-    const bool cut = limit >= 0 && limit < bytes.size();
-    const int e = files::WriteAll(fd, bytes.constData(), cut ? qsizetype(limit) : bytes.size());
-    return e != 0 ? e : cut ? ENOSPC : 0;
-}
-
 } // namespace
 
 bool WriteFileUnnoted(const QString& path, const QByteArray& bytes, QString* error, int* errnoValue) {
@@ -55,20 +35,12 @@ bool WriteFileUnnoted(const QString& path, const QByteArray& bytes, QString* err
     auto failErrno = [&](int e) { return fail(e, QString::fromLocal8Bit(std::strerror(e))); };
     if (errnoValue) *errnoValue = 0;
     if (path.isEmpty()) return fail(EINVAL, QStringLiteral("no file"));
-    const QByteArray target = QFile::encodeName(Target(path));
-    const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
+    const QByteArray target = QFile::encodeName(files::WriteTarget(path));
 
     // A new file of ours beside the target; it takes the target's name only
     // once every byte is written and on the disk.
     QByteArray temp;
-    int fd = -1;
-    for (int tries = 0; tries < kNameTries && fd < 0; ++tries) {
-        temp = folder + "/.kavio-save-" +
-               QByteArray::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFFFull, 36);
-        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
-    }
+    const int fd = files::NewFileBeside(target, ".kavio-save-", "", &temp);
     if (fd < 0) return failErrno(errno == 0 ? EEXIST : errno);
     // The permission bits (and user attributes) of the file it replaces.
     FileFacts::Keep(target, fd, FileFacts::What::ModeAndAttributes, kSafeSaveSender);
@@ -112,7 +84,12 @@ QString KeepAside(const QString& path) {
     return QString();
 }
 
-int64_t SimulatedFailAfter() { return g_failAfterBytes.load(); }
+int WriteAll(int fd, const QByteArray& bytes) {
+    const int64_t limit = g_failAfterBytes.load();
+    const bool cut = limit >= 0 && limit < bytes.size();
+    const int e = files::WriteAll(fd, bytes.constData(), cut ? qsizetype(limit) : bytes.size());
+    return e != 0 ? e : cut ? ENOSPC : 0;
+}
 
 ScopedWriteFault::ScopedWriteFault(int64_t bytes) : previous_(g_failAfterBytes.exchange(bytes)) {}
 ScopedWriteFault::~ScopedWriteFault() { g_failAfterBytes.store(previous_); }

@@ -45,7 +45,10 @@ private:
     int64_t previous_;
 };
 
-// The byte count of the live ScopedWriteFault; -1 when none is live.
-int64_t SimulatedFailAfter();
+// All the bytes into an open temporary file, as the atomic writes put them
+// (these, and the image writer's): 0, or the errno value of the write that
+// failed. A live ScopedWriteFault lets its share of bytes through, then
+// answers ENOSPC.
+int WriteAll(int fd, const QByteArray& bytes);
 
 } // namespace kavio::SafeSave

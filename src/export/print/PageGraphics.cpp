@@ -5,11 +5,11 @@
 #include "messages/MC.h"
 #include "runtime/files/FileErrors.h"
 #include "runtime/files/FileFacts.h"
+#include "runtime/files/NewFileBeside.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QRandomGenerator>
 #include <QtPrintSupport/QPrinter>
 #include <cerrno>
 #include <cstring>
@@ -27,33 +27,18 @@ const QString kPageGraphicsSender = QStringLiteral("PageGraphics");
 constexpr uint64_t kNearlyFull = 64 * 1024;
 
 // The file a print to `path` replaces: the file a link leads to.
-QByteArray TargetOf(const QString& path) {
-    QFileInfo info(path);
-    for (int depth = 0; depth < 64 && info.isSymLink(); ++depth) info.setFile(info.symLinkTarget());
-    return QFile::encodeName(info.isSymLink() ? path : info.absoluteFilePath());
-}
+QByteArray TargetOf(const QString& path) { return QFile::encodeName(QFileInfo(files::WriteTarget(path)).absoluteFilePath()); }
 
 // A new empty file of ours beside the target, with the permission bits and
 // user attributes of the file it is to replace; its path, or empty (errno
 // set). The ".pdf" end keeps the printer's output format.
 QByteArray NewFileBeside(const QByteArray& target) {
-    const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray folder = slash <= 0 ? QByteArray("/") : target.left(slash);
-    for (int tries = 0; tries < 100; ++tries) {
-        const QByteArray temp = folder + "/.kavio-print-" +
-                                QByteArray::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFFFull, 36) +
-                                ".pdf";
-        const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            return {};
-        }
-        FileFacts::Keep(target, fd, FileFacts::What::ModeAndAttributes, kPageGraphicsSender);
-        ::close(fd);
-        return temp;
-    }
-    errno = EEXIST;
-    return {};
+    QByteArray temp;
+    const int fd = files::NewFileBeside(target, ".kavio-print-", ".pdf", &temp);
+    if (fd < 0) return {};
+    FileFacts::Keep(target, fd, FileFacts::What::ModeAndAttributes, kPageGraphicsSender);
+    ::close(fd);
+    return temp;
 }
 
 // Whether the PDF file was written to its end: its last bytes hold the end

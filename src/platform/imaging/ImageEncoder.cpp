@@ -5,11 +5,10 @@
 #include "platform/imaging/ImageMetadata.h"
 #include "platform/imaging/PngEncoder.h"
 #include "runtime/files/FileFacts.h"
-#include "runtime/files/WriteAll.h"
+#include "runtime/files/NewFileBeside.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QFile>
-#include <QtCore/QRandomGenerator>
 #include <QtGui/QColorSpace>
 #include <QtGui/QImageWriter>
 #include <QtGui/QPainter>
@@ -147,19 +146,6 @@ bool FailErrno(QString* error, int* errnoValue, int e) {
     return Fail(error, ErrnoText(e));
 }
 
-// A new dot file of ours in the folder, open for writing: its path, or empty.
-QByteArray MakeTempFile(const QByteArray& folder, int* fd) {
-    for (int tries = 0; tries < kNameTries; ++tries) {
-        const QByteArray path = folder + "/.kavio-new-" +
-                                QByteArray::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFFFull, 36);
-        *fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (*fd >= 0) return path;
-        if (errno != EEXIST) return {};
-    }
-    errno = EEXIST;
-    return {};
-}
-
 // Encodes into the open file and puts it on disk; the descriptor is closed.
 // A failed system call leaves its errno value in `errnoValue`; a full disk
 // may be simulated (SafeSave::ScopedWriteFault): the encoded bytes cut short,
@@ -170,10 +156,7 @@ bool FillTempFile(int fd, const QImage& image, const QByteArray& qtFormat, int q
     bool ok = EncodeKeeping(image, &bytes, qtFormat, quality, source, error);
     int e = 0;
     if (ok) {
-        const int64_t limit = SafeSave::SimulatedFailAfter();
-        const bool cut = limit >= 0 && limit < bytes.size();
-        e = files::WriteAll(fd, bytes.constData(), cut ? qsizetype(limit) : bytes.size());
-        if (e == 0 && cut) e = ENOSPC;
+        e = SafeSave::WriteAll(fd, bytes);
         if (e == 0 && ::fsync(fd) != 0) e = errno;
     }
     if (::close(fd) != 0 && ok && e == 0) e = errno;
@@ -209,9 +192,9 @@ FolderItem WriteNewImageFile(const QImage& image, const FolderItem& folder,
         Fail(error, QStringLiteral("no target folder"));
         return {};
     }
-    int fd = -1;
-    const QByteArray temp = MakeTempFile(folder.PathBytes(), &fd);
-    if (temp.isEmpty()) {
+    QByteArray temp;
+    const int fd = files::NewFileIn(folder.PathBytes(), ".kavio-new-", "", &temp);
+    if (fd < 0) {
         Fail(error, ErrnoText(errno));
         return {};
     }
@@ -270,11 +253,9 @@ bool WriteImageFile(const QImage& image, const FolderItem& target, const QByteAr
         path = real;
         std::free(real);
     }
-    const qsizetype slash = path.lastIndexOf('/');
-    const QByteArray folder = slash <= 0 ? QByteArray("/") : path.left(slash);
-    int fd = -1;
-    const QByteArray temp = MakeTempFile(folder, &fd);
-    if (temp.isEmpty()) return FailErrno(error, errnoValue, errno);
+    QByteArray temp;
+    const int fd = files::NewFileBeside(path, ".kavio-new-", "", &temp);
+    if (fd < 0) return FailErrno(error, errnoValue, errno);
     FileFacts::Keep(path, fd, FileFacts::What::ModeAndAttributes, kImageEncoderSender);
     if (!FillTempFile(fd, image, qtFormat, quality, source, error, errnoValue)) {
         ::unlink(temp.constData());
