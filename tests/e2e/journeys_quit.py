@@ -62,6 +62,18 @@ class QuitJourney(Journey):
                 return os.path.join(root, "pluginsetting.ppref"), os.path.join(root, "script.zbs")
         return None
 
+    def type_a_line_in_the_plugins_script(self):
+        """From the new plug-in's dialog: Edit Script, and a line typed at
+        the end of the script ("' mine")."""
+        s = self.session
+        dialog = s.wait_probe("^New Plug-in$", lambda w: w.find("button", "^Edit Script$"), "the plug-in's dialog")
+        s.click_widget(dialog.find("button", "^Edit Script$")[0])
+        code = s.wait_probe("^Script Editor$", lambda w: len(w.find("edit", "")) == 2, "the script editor")
+        s.click_widget(code.find("edit", "")[-1])
+        s.key("ctrl+End")
+        s.type("' mine")
+        s.wait_probe("^Script Editor$", lambda w: w.find("edit", "' mine$"), "the typed line")
+
     def test_quit_2_plugin_editors_ask(self):
         """A new plug-in: its element editor with an edited information text
         is asked by a quit (SIGTERM, the menu bar's keys do not reach a modal
@@ -91,13 +103,7 @@ class QuitJourney(Journey):
         self.assertTrue(s.running(), "kavio ended after Cancel")
         s.click_widget(editor.find("button", "^Create the Plug-in$")[0])
 
-        dialog = s.wait_probe("^New Plug-in$", lambda w: w.find("button", "^Edit Script$"), "the plug-in's dialog")
-        s.click_widget(dialog.find("button", "^Edit Script$")[0])
-        code = s.wait_probe("^Script Editor$", lambda w: len(w.find("edit", "")) == 2, "the script editor")
-        s.click_widget(code.find("edit", "")[-1])
-        s.key("ctrl+End")
-        s.type("' mine")
-        s.wait_probe("^Script Editor$", lambda w: w.find("edit", "' mine$"), "the typed line")
+        self.type_a_line_in_the_plugins_script()
         script_question = "^This script has been edited"
         s.key("ctrl+q")
         box = s.wait_probe("", lambda w: w.find("label", script_question), "the script editor's question")
@@ -141,13 +147,7 @@ class QuitJourney(Journey):
         editor = s.wait_probe("^Edit Plug-in Settings$", lambda w: w.find("button", "^Create the Plug-in$"),
                               "the element editor")
         s.click_widget(editor.find("button", "^Create the Plug-in$")[0])
-        dialog = s.wait_probe("^New Plug-in$", lambda w: w.find("button", "^Edit Script$"), "the plug-in's dialog")
-        s.click_widget(dialog.find("button", "^Edit Script$")[0])
-        code = s.wait_probe("^Script Editor$", lambda w: len(w.find("edit", "")) == 2, "the script editor")
-        s.click_widget(code.find("edit", "")[-1])
-        s.key("ctrl+End")
-        s.type("' mine")
-        s.wait_probe("^Script Editor$", lambda w: w.find("edit", "' mine$"), "the typed line")
+        self.type_a_line_in_the_plugins_script()
         editor_window = s.wait_window("^Script Editor$")
         dialog_window = s.wait_window("^New Plug-in$")
         script_question = "^This script has been edited"

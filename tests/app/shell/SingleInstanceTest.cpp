@@ -13,6 +13,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstring>
@@ -29,6 +30,15 @@ namespace kavio {
 namespace {
 
 using Outcome = SingleInstance::Outcome;
+
+// The address of the local socket `name` (a path shorter than sun_path).
+sockaddr_un AddressOf(const QString& name) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(name);
+    std::memcpy(address.sun_path, path.constData(), std::min(size_t(path.size()), sizeof address.sun_path - 1));
+    return address;
+}
 
 struct Received {
     QList<FolderItem> documents;
@@ -65,10 +75,7 @@ struct Running {
     // Raw bytes from a peer; whether the program answered.
     bool Send(const QByteArray& bytes) {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const QByteArray path = QFile::encodeName(name);
-        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        sockaddr_un address = AddressOf(name);
         bool answered = false;
         if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
             (void)!::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
@@ -110,10 +117,7 @@ TEST(SingleInstance, TheStartUpOptionsAreRefusedWhileAProgramRuns) {
 TEST(SingleInstance, AStaleSocketIsReplacedAndAProgramThatDoesNotAnswerIsNotTakenOver) {
     QTemporaryDir dir;
     const QString name = dir.path() + QStringLiteral("/kavio.socket");
-    const QByteArray path = QFile::encodeName(name);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    sockaddr_un address = AddressOf(name);
 
     // A socket nobody listens on any more: the start runs.
     {
@@ -159,10 +163,7 @@ TEST(SingleInstance, AStaleSocketIsReplacedAndAProgramThatDoesNotAnswerIsNotTake
 TEST(SingleInstance, AProgramThatTakesNoConnectionGetsNothingAndTheStartSaysSo) {
     QTemporaryDir dir;
     const QString name = dir.path() + QStringLiteral("/kavio.socket");
-    const QByteArray path = QFile::encodeName(name);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    sockaddr_un address = AddressOf(name);
     const int full = ::socket(AF_UNIX, SOCK_STREAM, 0);
     ASSERT_EQ(::bind(full, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ASSERT_EQ(::listen(full, 0), 0);
