@@ -12,7 +12,6 @@
 #include "platform/imaging/PictureFactory.h"
 #include "runtime/AppQuitting.h"
 #include "runtime/FloatingWindow.h"
-#include "runtime/menus/MenuItem.h"
 #include "runtime/menus/Menus.h"
 #include "widgets/windows/WindowPlacing.h"
 
@@ -85,9 +84,7 @@ bool WinInfoIsCloseKey(const QKeyEvent& key) {
     const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
     if (key.key() == Qt::Key_Escape && modifiers == Qt::NoModifier) return true;
     if (key.matches(QKeySequence::Close)) return true;
-    const MenuItem* command = Menus::Item(QStringLiteral("FileClose"));
-    if (!command || command->shortcut().isEmpty()) return false;
-    return command->shortcut()[0] == QKeyCombination(modifiers, Qt::Key(key.key()));
+    return Menus::IsShortcutOf(QStringLiteral("FileClose"), key);
 }
 
 bool WinInfoIsUtf8(const QByteArray& bytes) {

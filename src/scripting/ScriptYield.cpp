@@ -1,6 +1,5 @@
 #include "scripting/ScriptYield.h"
 
-#include "runtime/menus/MenuItem.h"
 #include "runtime/menus/Menus.h"
 #include "scripting/ScriptRuns.h"
 
@@ -64,12 +63,7 @@ bool InStopControl(QObject* receiver, const QMouseEvent& event) {
     return false;
 }
 
-bool IsQuitKey(const QKeyEvent& key) {
-    const MenuItem* quit = Menus::Item(QStringLiteral("FileQuit"));
-    if (!quit || quit->shortcut().isEmpty()) return false;
-    const QKeyCombination pressed(key.modifiers() & ~Qt::KeypadModifier, Qt::Key(key.key()));
-    return quit->shortcut()[0] == pressed;
-}
+bool IsQuitKey(const QKeyEvent& key) { return Menus::IsShortcutOf(QStringLiteral("FileQuit"), key); }
 
 // Installed on the application for one HandleEvents.
 class InputGate : public QObject {

@@ -1,6 +1,5 @@
 #include "app/shell/QuitKey.h"
 
-#include "runtime/menus/MenuItem.h"
 #include "runtime/menus/Menus.h"
 
 #include <QtCore/QPointer>
@@ -40,12 +39,7 @@ QPointer<QuitKeyFilter>& Installed() {
 
 } // namespace
 
-bool IsQuitKey(const QKeyEvent& key) {
-    const MenuItem* quit = Menus::Item(kQuitItem);
-    if (!quit || quit->shortcut().isEmpty()) return false;
-    const QKeyCombination pressed(key.modifiers() & ~Qt::KeypadModifier, Qt::Key(key.key()));
-    return quit->shortcut()[0] == pressed;
-}
+bool IsQuitKey(const QKeyEvent& key) { return Menus::IsShortcutOf(kQuitItem, key); }
 
 void Install() {
     if (Installed() || !qApp) return;

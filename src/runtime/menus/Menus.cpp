@@ -173,6 +173,13 @@ void RunEnablingPass() {
     errors.Rethrow();
 }
 
+bool IsShortcutOf(const QString& name, const QKeyEvent& event) {
+    const MenuItem* item = Item(name);
+    if (!item || item->shortcut().isEmpty()) return false;
+    const QKeyCombination pressed(event.modifiers() & ~Qt::KeypadModifier, Qt::Key(event.key()));
+    return item->shortcut()[0] == pressed;
+}
+
 bool StartsShortcut(const QKeyEvent& event) {
     MenuBar* bar = CurrentBar();
     if (!bar) return false;

@@ -86,6 +86,9 @@ QWidget* CommandWindow();
 void RunEnablingPass();
 // Whether a key press could start one of the bar's shortcuts.
 bool StartsShortcut(const QKeyEvent& event);
+// Whether a key press is the (first key of the) shortcut of the item named
+// `name` (keypad or not); false for an item missing or without a shortcut.
+bool IsShortcutOf(const QString& name, const QKeyEvent& event);
 // Installs the application event filter that runs the pass before shortcuts
 // are matched. Idempotent; needs the QApplication.
 void InstallShortcutPass();
