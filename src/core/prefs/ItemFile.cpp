@@ -36,16 +36,18 @@ bool WriteThroughFolder(const FolderItem& target, const QByteArray& bytes, QStri
         if (error) *error = why;
         return false;
     };
+    const auto noteErrno = [&](int err) {
+        e = err;
+        why = QString::fromLocal8Bit(std::strerror(err));
+    };
     const FolderItem folder = target.Parent();
     if (folder.IsNull()) {
-        e = EINVAL;
-        why = QString::fromLocal8Bit(std::strerror(e));
+        noteErrno(EINVAL);
         return failed();
     }
     const int dir = ::open(folder.PathBytes().constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) {
-        e = errno;
-        why = QString::fromLocal8Bit(std::strerror(e));
+        noteErrno(errno);
         return failed();
     }
     const QByteArray temp = ".kavio-save-" +
@@ -56,8 +58,7 @@ bool WriteThroughFolder(const FolderItem& target, const QByteArray& bytes, QStri
         FileFacts::KeepAt(target.PathBytes(), dir, temp, FileFacts::What::ModeAndAttributes, kItemFileSender,
                           FileSys::Real());
         if (::renameat(dir, temp.constData(), dir, target.NameBytes().constData()) != 0) {
-            e = errno;
-            why = QString::fromLocal8Bit(std::strerror(e));
+            noteErrno(errno);
             ok = false;
             ::unlinkat(dir, temp.constData(), 0);
         }
