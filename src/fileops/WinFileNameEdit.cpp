@@ -36,13 +36,6 @@ QString ContentMacType(const FolderItem& item, const QString& extensionType) {
     return type.isEmpty() ? extensionType : type;
 }
 
-// A picture type as the user knows it, by its name in the image-type table
-// ("PNGf" is PNG); empty for none.
-QString KnownTypeName(const QString& macType) {
-    if (macType.isEmpty()) return QString();
-    return FileTypeMng::GetRvTypeList()->Lookup(macType, macType.trimmed()).StringValue();
-}
-
 } // namespace
 
 WinFileNameEdit::WinFileNameEdit(QWidget* parent) : QDialog(parent) {
@@ -189,16 +182,18 @@ bool WinFileNameEdit::CheckExtension(bool ask) {
 
     const QString fileType = ContentMacType(item, oldType);
     const bool known = !fileType.isEmpty() && !FileTypeMng::GetImgExtensionForMacType(fileType).isEmpty();
+    // The formats as users know them (PNG, not its code).
+    const auto named = [](const QString& code) { return FileTypeMng::GetImgTypeNameForMacType(code); };
     QString explanation;
     if (removing)
         explanation = known ? MC::Msg_FileName_NoExtensionImg() : MC::Msg_FileName_NoTypeInfo();
     else if (known && !newType.isEmpty())
-        explanation = MC::FillMsg(MC::Msg_FileName_TypeMissMatchImg(), KnownTypeName(oldType.isEmpty() ? fileType : oldType),
-                                  KnownTypeName(newType));
+        explanation = MC::FillMsg(MC::Msg_FileName_TypeMissMatchImg(), named(oldType.isEmpty() ? fileType : oldType),
+                                  named(newType));
     else if (known)
-        explanation = MC::FillMsg(MC::Msg_FileName_ExtensionMissMatch(), KnownTypeName(fileType));
+        explanation = MC::FillMsg(MC::Msg_FileName_ExtensionMissMatch(), named(fileType));
     else if (!newType.isEmpty())
-        explanation = MC::FillMsg(MC::Msg_FileName_TypeMissMatchUnknownImg(), KnownTypeName(newType), KnownTypeName(oldType));
+        explanation = MC::FillMsg(MC::Msg_FileName_TypeMissMatchUnknownImg(), named(newType), named(oldType));
     else
         explanation = MC::Msg_FileName_NoTypeInfo();
 

@@ -116,6 +116,11 @@ QString GetImgExtensionForMacType(const QString& macType) {
     return t->exList->Lookup(name, QString()).StringValue();
 }
 
+QString GetImgTypeNameForMacType(const QString& macType) {
+    if (macType.isEmpty()) return {};
+    return Tables()->rvTypeList->Lookup(macType, macType.trimmed()).StringValue();
+}
+
 QString GetImgUTIForExtension(const QString& extension) {
     const QString name = TypeNameFor(Tables()->rvExList, extension);
     static const std::pair<const char*, const char*> kUtis[] = {

@@ -30,11 +30,12 @@ QString NewExtension(const QString& format, const KavioGraphicsExporter& writer)
     return extension;
 }
 
-// The question about the files that cannot be converted, named with why;
-// true to go on.
+// The question about the files that cannot be converted, named with why,
+// and the format named as users know it; true to go on.
 bool GoOnWithout(const LeftOutFiles& refused, const QString& format) {
     const QString explanation = MC::FillMsg(MC::Msg_ViewerOFI_ItemUnExchangableDet_q(),
-                                            {QString::number(refused.Count()), format}) +
+                                            {QString::number(refused.Count()),
+                                             FileTypeMng::GetImgTypeNameForMacType(format)}) +
                                 QStringLiteral("\r\r") + refused.Lines();
     return ModMessage::Msg_ShowMessage(MC::Msg_ViewerOFI_ItemUnExchangable(), explanation, MC::OK(),
                                        MC::CancelStop(), 2);

@@ -192,6 +192,12 @@ TEST_F(ExchangeToCommandTest, UnconvertibleItemsAreNamedInTheQuestionAndAtTheEnd
                                              QStringLiteral("\r\r") + locked);
     EXPECT_EQ(Messages()[0].cancel, MC::CancelStop());
     EXPECT_EQ(Messages()[0].kind, 2);
+    // The format is named as users know it, not by its code.
+    EXPECT_FALSE(OFI::ViewerOFI_ExchangeTo(viewer, QStringLiteral("PNGf")));
+    ASSERT_EQ(Messages().size(), 2u);
+    EXPECT_EQ(Messages()[1].explanation, MC::FillMsg(MC::Msg_ViewerOFI_ItemUnExchangableDet_q(),
+                                                     {QStringLiteral("1"), QStringLiteral("PNG")}) +
+                                             QStringLiteral("\r\r") + locked);
 
     Answer(MessageButton::Action);
     EXPECT_TRUE(OFI::ViewerOFI_ExchangeTo(viewer, QStringLiteral("JPEG")));
@@ -200,13 +206,13 @@ TEST_F(ExchangeToCommandTest, UnconvertibleItemsAreNamedInTheQuestionAndAtTheEnd
                                     QStringLiteral("d.jpg")}));
     // The end names every file left out again (the vanished one too while
     // the window still lists it).
-    ASSERT_TRUE(test::WaitUntil([&] { return Messages().size() == 3; }));
-    const QStringList lines = Messages()[2].explanation.split(QLatin1Char('\r'));
+    ASSERT_TRUE(test::WaitUntil([&] { return Messages().size() == 4; }));
+    const QStringList lines = Messages()[3].explanation.split(QLatin1Char('\r'));
     EXPECT_EQ(lines.first(), locked);
     if (lines.size() == 2) {
         EXPECT_EQ(lines[1], LeftOutLines({{"gone.png", MC::LeftOut_Vanished()}}));
     }
-    EXPECT_EQ(Messages()[2].message,
+    EXPECT_EQ(Messages()[3].message,
               MC::FillMsg(lines.size() == 1 ? MC::Msg_LeftOut_One() : MC::Msg_LeftOut(),
                           {MC::Act_ChangeFormat(), QString::number(lines.size())}));
     ::chmod(QFile::encodeName(Path(QStringLiteral("d.jpg"))).constData(), 0644);
