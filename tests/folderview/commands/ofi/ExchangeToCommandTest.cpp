@@ -239,7 +239,8 @@ TEST_F(ExchangeToCommandTest, AnUnknownFormatIsToldAndNothingAsked) {
 
 TEST_F(ExchangeToCommandTest, TheBatchGoesOnPastFilesItCannotUseAndNamesEachWithWhy) {
     const QStringList all{QStringLiteral("1.png"), QStringLiteral("2.png"), QStringLiteral("3.png"),
-                          QStringLiteral("4.png"), QStringLiteral("6.png"), QStringLiteral("7.png")};
+                          QStringLiteral("4.png"), QStringLiteral("6.png"), QStringLiteral("7.png"),
+                          QStringLiteral("8.png")};
     dir = MakeDir(QStringLiteral("pics"));
     for (const QString& name : all) WritePicture(Path(name));
     ASSERT_TRUE(test::WriteAll(Path(QStringLiteral("2.png")), QByteArray())); // a 0-byte picture
@@ -255,8 +256,10 @@ TEST_F(ExchangeToCommandTest, TheBatchGoesOnPastFilesItCannotUseAndNamesEachWith
     Drain();
     ::chmod(QFile::encodeName(Path(QStringLiteral("6.png"))).constData(), 0644);
     EXPECT_EQ(Names(), (QStringList{QStringLiteral("1.tif"), QStringLiteral("2.png"), QStringLiteral("3.tif"),
-                                    QStringLiteral("4.tif"), QStringLiteral("6.png"), QStringLiteral("7.png")}));
-    EXPECT_EQ(FormatOf(Path(QStringLiteral("4.tif"))), "tiff") << "the files after a bad one are converted";
+                                    QStringLiteral("4.tif"), QStringLiteral("6.png"), QStringLiteral("7.png"),
+                                    QStringLiteral("8.tif")}));
+    EXPECT_EQ(FormatOf(Path(QStringLiteral("4.tif"))), "tiff") << "the files after a refused one are converted";
+    EXPECT_EQ(FormatOf(Path(QStringLiteral("8.tif"))), "tiff") << "the file after one the run could not read too";
     EXPECT_EQ(test::ReadAll(Path(QStringLiteral("7.png"))), QByteArray("some words"));
 
     // Asked about before the run, by name...

@@ -298,7 +298,7 @@ TEST_F(PicEditCommandTest, APictureNoWriterCanWriteBackStopsBeforeAnythingIsQueu
 
 TEST_F(PicEditCommandTest, TheBatchGoesOnPastFilesItCannotUseAndNamesEachWithWhy) {
     const QStringList files{QStringLiteral("a.jpg"), QStringLiteral("b_empty.jpg"), QStringLiteral("c.jpg"),
-                            QStringLiteral("e.jpg")};
+                            QStringLiteral("e.jpg"), QStringLiteral("g.jpg")};
     const ViewerInterfaceRef viewer = Setup(files, {});
     ASSERT_TRUE(test::WriteAll(Path(QStringLiteral("b_empty.jpg")), QByteArray()));
     ASSERT_TRUE(test::WriteAll(Path(QStringLiteral("e.jpg")), QByteArray("not a picture")));
@@ -315,6 +315,7 @@ TEST_F(PicEditCommandTest, TheBatchGoesOnPastFilesItCannotUseAndNamesEachWithWhy
     EXPECT_EQ(SizeOf(QStringLiteral("a.jpg")), QSize(30, 40));
     EXPECT_EQ(SizeOf(QStringLiteral("c.jpg")), QSize(30, 40)) << "the file after a bad one is turned";
     EXPECT_EQ(test::ReadAll(Path(QStringLiteral("e.jpg"))), QByteArray("not a picture"));
+    EXPECT_EQ(SizeOf(QStringLiteral("g.jpg")), QSize(30, 40)) << "the file after one the run could not read is turned";
 
     ASSERT_TRUE(test::WaitUntil([&] { return Messages().size() == 2; }));
     const MessageRequest m = Messages()[1];
