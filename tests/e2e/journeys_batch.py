@@ -50,6 +50,7 @@ class BatchJourney(journeys_export.ExportJourney):
         s.click_widget(options.find("button", "^OK$")[0])
         text = self.told(r"cannot be converted", "the question about the empty file")
         self.assertIn("b_empty.jpg: the file is empty (0 bytes)", text)
+        self.assertIn("converted to PNG format", text)
 
         # Only the converted files stay, named by the originals' bytes; the
         # originals are in the Trash, each with its entry.
