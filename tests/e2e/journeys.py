@@ -488,12 +488,15 @@ class Journey(unittest.TestCase):
         # name on disk with its bytes, none lost.
         # The window comes back as it was left.
         pngs = {name: read_bytes(os.path.join(folder, name)) for name in os.listdir(folder)}
+        # Both windows come back, the gallery's after the pictures': the
+        # keys go to the pictures' window once the last one has taken the
+        # focus a window gets when it maps.
         s.start(locale="ja_JP.UTF-8")
         window = self.folder_window("batch")
-        s.activate(window)
+        s.wait_window("^my gallery$", "the gallery's window back too")
 
         def all_selected():
-            s.key("ctrl+a")
+            s.key("ctrl+a", window=window)
             return self.selected("batch") == sorted(pngs)
         wait_until(all_selected, "the pictures selected")
         s.menu("^batch$", "オプション", r"ファイル名の一括編集\.\.\.")
