@@ -2,6 +2,7 @@
 
 #include "core/errors/ErrMng.h"
 #include "core/errors/LogMng.h"
+#include "core/prefs/SettingsSaveRound.h"
 #include "core/prefs/SpFolders.h"
 #include "messages/MC.h"
 #include "runtime/RuntimeException.h"
@@ -210,6 +211,8 @@ int KavioPickUpFolder::MoveFInto(const QList<FolderItem>& items) {
         ErrMng::LogError(kKavioPickUpFolderSender, QStringLiteral("MoveFInto: the pick-up file could not be read and is kept as it is"));
         return 1000;
     }
+    // A list that cannot be written is told once the drop is taken back.
+    const SettingsSaveRound round;
     const KavioPickupFile::Entries before = list_->List();
     list_->Append(items);
     isPickupChanged_ = true;
@@ -275,6 +278,10 @@ bool KavioPickUpFolder::WriteList() {
 }
 
 bool KavioPickUpFolder::SavePickup() {
+    // A change the user made now (a drop, Add to Favorites, a removal): a
+    // list that could not be written (a full disk) is told when this save
+    // ends, or at the end of the quit's round it is part of.
+    const SettingsSaveRound round;
     const bool written = WriteList();
     if (list_) Update();
     return written;

@@ -79,7 +79,8 @@ public:
     // Removes the selected entries and saves.
     void RemoveSelectionFromPickup();
     // Writes the list to the ".pickup" file, wherever it was moved meanwhile.
-    // True when written.
+    // True when written; a list left as it was (a full disk) is told once
+    // (SettingsSaveRound).
     bool SavePickup();
 
     // --- archive: the ".pickup" file's path

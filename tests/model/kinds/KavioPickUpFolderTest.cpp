@@ -2,12 +2,16 @@
 
 #include "core/archive/ArchiveService.h"
 #include "core/errors/LogMng.h"
+#include "core/errors/ModMessage.h"
+#include "core/errors/ScriptedPrompter.h"
 #include "core/prefs/DictionaryFile.h"
 #include "core/prefs/ItemFile.h"
+#include "core/prefs/SettingsSaveRound.h"
 #include "core/prefs/SpFolders.h"
 #include "messages/MC.h"
 #include "model/ModelClasses.h"
 #include "support/FileTreeSupport.h"
+#include "support/SmallDisk.h"
 #include "support/TestSupport.h"
 #include "runtime/RuntimeException.h"
 #include "tasks/MivoEventQue.h"
@@ -227,6 +231,52 @@ TEST_F(PickUpFolderTest, AnUnreadableFileIsShownEmptyAndNeverWritten) {
         EXPECT_FALSE(folder->SavePickup());
     }
     EXPECT_EQ(Bytes(file), bytes);
+}
+
+// A change made now to a list on a full disk (a drop, Add to Favorites, a
+// removal): the file stays as it was, a drop is taken back, and the user is
+// told once why, by the change itself or, inside the quit's round, by the
+// round at its end.
+TEST_F(PickUpFolderTest, AChangeThatCannotBeWrittenIsToldOnceAndLeavesTheFile) {
+    const test::SmallDisk disk(64);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+    const FolderItem a = Touch("a.jpg"), b = Touch("b.jpg");
+    const FolderItem file(disk.FilePath(QStringLiteral("Favorites.pickup")));
+    KavioPickUpFolderRef folder = KavioPickUpFolder::New(file);
+    ASSERT_EQ(folder->MoveFInto({a}), 0);
+    const QByteArray before = Bytes(file);
+    disk.FillUp();
+
+    const auto prompter = std::make_shared<ScriptedPrompter>();
+    const ModMessage::ScopedPrompter scope(prompter);
+    const QString told = MC::FillMsg(MC::Msg_FileAction_VolumeFull(), QDir(disk.Path()).dirName()) + QChar(13) +
+                         MC::FillMsg(MC::Msg_Settings_NotSavedDet(), QStringLiteral("Favorites.pickup"));
+    const auto toldOnceMore = [&](size_t earlier) {
+        ASSERT_EQ(prompter->Messages().size(), earlier + 1);
+        EXPECT_EQ(prompter->Messages().back().message, MC::Msg_Settings_NotSaved());
+        EXPECT_EQ(prompter->Messages().back().explanation, told);
+        EXPECT_EQ(Bytes(file), before);
+    };
+
+    prompter->AnswerMessage(MessageButton::Action);
+    EXPECT_EQ(folder->MoveFInto({b}), 1000);
+    toldOnceMore(0);
+    EXPECT_EQ(Names(*folder), QStringList{"a.jpg"}) << "the drop taken back";
+
+    // Inside the quit's round: nothing until the round ends, then once.
+    prompter->AnswerMessage(MessageButton::Action);
+    {
+        const SettingsSaveRound quit;
+        EXPECT_EQ(folder->MoveFInto({b}), 1000);
+        EXPECT_EQ(prompter->Messages().size(), 1u);
+    }
+    toldOnceMore(1);
+
+    prompter->AnswerMessage(MessageButton::Action);
+    folder->SetSelect(1, true);
+    folder->RemoveSelectionFromPickup();
+    toldOnceMore(2);
+    EXPECT_EQ(FileNames(file), QStringList{"a.jpg"});
 }
 
 TEST_F(PickUpFolderTest, AnUnboundFolderRefusesItsListOperations) {
