@@ -113,10 +113,28 @@ std::vector<FileTypeRef> FileTypeRegistry::All() {
 QStringList FileTypeRegistry::NameFilters(const QString& filter) {
     QStringList out;
     for (const QString& name : filter.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const std::vector<FileTypeRef> types = Lookup(name);
-        if (types.empty()) continue;
+        // Every extension of the types of that name, each once, those that
+        // all of them hold first: a type registered twice, once with a rare
+        // extension in front (".jfx;.tif;.tiff" beside ".tif;.tiff"), offers
+        // its common ones first.
+        QStringList extensions;
+        std::vector<int> holders;
+        for (const FileTypeRef& type : Lookup(name))
+            for (const QString& ext : type->ExtensionList()) {
+                const qsizetype at = extensions.indexOf(ext);
+                if (at >= 0) {
+                    ++holders[size_t(at)];
+                    continue;
+                }
+                extensions << ext;
+                holders.push_back(1);
+            }
+        std::vector<qsizetype> order(size_t(extensions.size()));
+        for (size_t i = 0; i < order.size(); ++i) order[i] = qsizetype(i);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](qsizetype a, qsizetype b) { return holders[size_t(a)] > holders[size_t(b)]; });
         QStringList patterns;
-        for (const QString& ext : types.front()->ExtensionList()) patterns << QStringLiteral("*.") + ext;
+        for (const qsizetype i : order) patterns << QStringLiteral("*.") + extensions[i];
         if (!patterns.isEmpty()) out << name + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
     return out;

@@ -67,8 +67,9 @@ std::vector<FileTypeRef> Lookup(const QString& name);
 std::vector<FileTypeRef> All();
 // The Qt name filters of a chooser's filter text (registered type names
 // joined by ";"): "image/png (*.png)" for each registered type named in it,
-// in its order; types without extensions and names not registered are left
-// out.
+// in its order, with every extension the types of that name hold, those
+// all of them hold first; types without extensions and names not registered
+// are left out.
 QStringList NameFilters(const QString& filter);
 } // namespace FileTypeRegistry
 

@@ -19,6 +19,28 @@ FolderItem ShowableFolder(const FolderItem& folder) {
     return FolderItem();
 }
 
+// The extension of a name ("tif" for "multi.tif"); empty for none.
+QString Extension(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot <= 0 ? QString() : name.mid(dot + 1);
+}
+
+QString Pattern(const QString& extension) { return QStringLiteral("*.") + extension; }
+
+// The patterns of a Qt name filter ("*.tif", "*.tiff" of "TIFF (*.tif *.tiff)").
+QStringList PatternsOf(const QString& filter) {
+    const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
+    return filter.mid(open + 1).chopped(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+// The first of the filters that lists the extension; empty for none.
+QString FilterHolding(const QStringList& filters, const QString& extension) {
+    if (extension.isEmpty()) return QString();
+    for (const QString& filter : filters)
+        if (PatternsOf(filter).contains(Pattern(extension), Qt::CaseInsensitive)) return filter;
+    return QString();
+}
+
 FolderItem SaveAsDialogShowQtDialog(const SaveAsDialog& d) {
     QFileDialog dialog(QApplication::activeWindow(), d.Title);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -28,14 +50,36 @@ FolderItem SaveAsDialogShowQtDialog(const SaveAsDialog& d) {
     if (!d.SuggestedFileName.isEmpty()) dialog.selectFile(d.SuggestedFileName);
     if (!d.PromptText.isEmpty()) dialog.setLabelText(QFileDialog::FileName, d.PromptText);
     const QStringList filters = d.NameFilters();
-    if (!filters.isEmpty()) dialog.setNameFilters(filters);
+    if (!filters.isEmpty()) {
+        // Qt's dialog gives the shown name the first extension of the filter
+        // it selects. The filter that holds the suggested name's extension
+        // lists it first and is selected, and the name is shown as suggested;
+        // a name no filter holds takes the first filter's extension.
+        dialog.setNameFilters(filters);
+        const QString held = FilterHolding(filters, Extension(d.SuggestedFileName));
+        if (!held.isEmpty()) {
+            dialog.selectNameFilter(held);
+            dialog.selectFile(d.SuggestedFileName);
+        }
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return FolderItem();
     return d.ItemForAnswer(dialog.selectedFiles().constFirst());
 }
 
 } // namespace
 
-QStringList SaveAsDialog::NameFilters() const { return FileTypeRegistry::NameFilters(Filter); }
+QStringList SaveAsDialog::NameFilters() const {
+    // The suggested name's own extension comes first where it is held.
+    const QString suggested = Pattern(Extension(SuggestedFileName));
+    QStringList out = FileTypeRegistry::NameFilters(Filter);
+    for (QString& filter : out) {
+        QStringList patterns = PatternsOf(filter);
+        for (qsizetype i = 0; i < patterns.size(); ++i)
+            if (patterns[i].compare(suggested, Qt::CaseInsensitive) == 0) patterns.move(i, 0);
+        filter = filter.left(filter.lastIndexOf(QLatin1Char('(')) + 1) + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return out;
+}
 
 void SaveAsDialog::SuggestName(const QByteArray& nameBytes) {
     suggestedBytes_ = nameBytes;

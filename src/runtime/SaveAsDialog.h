@@ -49,9 +49,11 @@ public:
     // Nil for an empty path.
     FolderItem ItemForAnswer(const QString& path) const;
 
-    // The Qt name filters for the filter text: "image/png (*.png)" for each
-    // registered type named in it, in its order; types without extensions
-    // and names not registered are left out.
+    // The Qt name filters for the filter text (FileTypeRegistry::NameFilters),
+    // the suggested name's extension first in each filter that holds it: Qt's
+    // dialog gives the name it shows the first extension of the filter it
+    // selects, and ShowModal selects the first filter that holds it, so the
+    // suggested name is shown as it is.
     QStringList NameFilters() const;
 
     // Takes the dialog as set up and answers the chosen file or nil. An

@@ -1,6 +1,7 @@
 // The runtime's choosers: a scripted runner answers while it is installed and
 // the previous one comes back after; without one, Qt's dialog asks in the
 // mode each chooser needs and its answer (or Cancel) comes back as an item.
+#include "runtime/FileType.h"
 #include "runtime/OpenDialog.h"
 #include "runtime/SaveAsDialog.h"
 #include "runtime/SelectFolderDialog.h"
@@ -9,6 +10,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
@@ -155,6 +157,54 @@ TEST(ChooserDialog, ASuggestedNameAcceptedAsShownKeepsItsBytes) {
         const QString typed = QFile::decodeName(folder) + QStringLiteral("/typed\u00e9.jpg");
         EXPECT_EQ(save.ItemForAnswer(typed).PathBytes(), folder + "/typed\xc3\xa9.jpg");
     }
+}
+
+// Qt's save dialog gives the name it shows the first extension of the filter
+// it selects: the suggested name keeps its own extension where a filter
+// holds it, a type registered twice offers the extensions both hold first
+// (TIFF, also listed with the rare ".jfx" in front), and a name no filter
+// holds (a GIF, which is not written) takes the first filter's common one.
+TEST(ChooserDialog, TheSaveDialogShowsTheSuggestedNameWithItsOwnExtension) {
+    const auto tiffWithRareFirst = FileType::CreateImported(QStringLiteral("test/tiff"), QStringLiteral(".jfx;.tif;.tiff"),
+                                                            QStringLiteral("TIFF"), QStringLiteral("????"));
+    const auto tiff = FileType::CreateImported(QStringLiteral("test/tiff"), QStringLiteral(".tif;.tiff"),
+                                               QStringLiteral("TIFF"), QStringLiteral("????"));
+    const auto jpeg = FileType::CreateImported(QStringLiteral("test/jpeg"), QStringLiteral(".jpeg;.jpg;.jpe"),
+                                               QStringLiteral("JPEG"), QStringLiteral("????"));
+    for (const auto& type : {tiffWithRareFirst, tiff, jpeg}) type->ToString(); // registers it
+    QTemporaryDir dir;
+    const struct {
+        const char* label;
+        const char* suggested;
+        const char* filter;
+        const char* shown;
+    } cases[] = {
+        {"a TIFF, its type first", "multi.tif", "test/tiff;test/jpeg", "multi.tif"},
+        {"a JPEG named .jpg", "photo.jpg", "test/jpeg;test/tiff", "photo.jpg"},
+        {"upper case", "PHOTO.JPG", "test/jpeg;test/tiff", "PHOTO.JPG"},
+        {"a JPEG behind the TIFF filter", "photo.jpe", "test/tiff;test/jpeg", "photo.jpe"},
+        {"a GIF no filter holds", "anim.gif", "test/tiff;test/jpeg", "anim.tif"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        SaveAsDialog save;
+        save.InitialDirectory = FolderItem(dir.path());
+        save.SuggestName(c.suggested);
+        save.Filter = QString::fromLatin1(c.filter);
+        QString shown;
+        AnswerNextFileDialog([&](QFileDialog& d) {
+            if (d.selectedFiles().isEmpty()) return false;
+            shown = QFileInfo(d.selectedFiles().constFirst()).fileName();
+            d.reject();
+            return true;
+        });
+        EXPECT_TRUE(save.ShowModal().IsNull());
+        EXPECT_EQ(shown.toStdString(), c.shown);
+    }
+    SaveAsDialog save;
+    save.Filter = QStringLiteral("test/tiff;test/jpeg");
+    EXPECT_EQ(save.NameFilters(),
+              QStringList({QStringLiteral("test/tiff (*.tif *.tiff *.jfx)"), QStringLiteral("test/jpeg (*.jpeg *.jpg *.jpe)")}));
 }
 
 // A chooser given a stop button shows it in Qt's dialog beside OK and
