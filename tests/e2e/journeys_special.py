@@ -1,6 +1,7 @@
 """Journeys of items that are no file: a named pipe named like a picture is
-never read, the user is told what it is, and the program keeps answering and
-ends on SIGTERM with the quit's questions."""
+never read, the user is told what it is (above the welcome of a first start
+too), and the program keeps answering and ends on SIGTERM with the quit's
+questions."""
 
 import os
 import signal
@@ -65,3 +66,25 @@ class SpecialFilesJourney(Journey):
         saved = decode(picture)
         self.assertTrue(near(pixel_of(saved, 0, 15), (20, 20, 230)) and near(pixel_of(saved, 39, 15), (230, 20, 20)),
                         "the flipped picture was not saved: %s %s" % (pixel_of(saved, 0, 15), pixel_of(saved, 39, 15)))
+
+    def test_named_pipe_given_at_the_first_start(self):
+        """The first start, on a named pipe: its message stands above the
+        welcome and takes the click on OK; the welcome then comes back above
+        the folder window and closes with its own OK."""
+        s = self.session
+        folder = s.path("pics")
+        os.makedirs(folder)
+        os.mkfifo(os.path.join(folder, "fifo.jpg"))
+        s.start(os.path.join(folder, "fifo.jpg"))
+        box = s.wait_probe("", lambda w: w.find("label", PIPE_MESSAGE), "the message about the named pipe")
+        welcome = s.wait_window("^About Kavio$", "the welcome of the first start")
+        message = s.xid_of(box)
+        wait_until(lambda: s.above(message, welcome), "the message above the welcome")
+        s.screenshot("message-above-the-welcome")
+        s.click_widget(box.find("button", "^OK$")[0])
+        wait_until(lambda: not any(w.find("label", PIPE_MESSAGE) for w in s.probe()), "the message to close")
+        home = s.wait_window("^home$", "the home folder's window")
+        wait_until(lambda: s.above(welcome, home), "the welcome above the folder window again")
+        s.screenshot("welcome-back")
+        self.close_welcome()
+        self.quit_program(home)
