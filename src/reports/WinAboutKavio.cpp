@@ -9,6 +9,7 @@
 #include "model/bundle/BundlePictures.h"
 #include "reports/KavioSystemReport.h"
 #include "reports/ServerAddress.h"
+#include "runtime/FloatingWindow.h"
 #include "runtime/menus/MenuWindow.h"
 
 #include <QtCore/QPointer>
@@ -166,6 +167,11 @@ WinAboutKavio::WinAboutKavio() {
     // Return answers OK and File > Close reaches it.
     setWindowFlag(Qt::WindowDoesNotAcceptFocus, false);
     setAttribute(Qt::WA_ShowWithoutActivating, false);
+    // Above the program's windows while it is in front, but never over a
+    // modal question: a message the start-up asks while the splash shows
+    // holds the program, and the splash above it would hide it and take
+    // no clicks.
+    FloatingWindow::Keep(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(MC::AboutKavio());
     setFixedSize(kAboutWidth, kAboutHeight);

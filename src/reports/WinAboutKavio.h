@@ -21,6 +21,10 @@
 // A link opens (in the web browser, http and https addresses only) on a
 // release inside its label after a press on it.
 //
+// The box floats (FloatingWindow): above the program's windows while the
+// program is in front, among them while a modal dialog is up, so that a
+// question asked during the splash is never hidden under it.
+//
 // Main thread only. Nothing is caught here: what the setting or the
 // preference store raise passes to the caller.
 #pragma once

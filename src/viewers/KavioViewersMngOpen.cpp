@@ -88,7 +88,12 @@ FileRoute RouteOf(const FolderItem& item) {
     if (check.noDecoder) {
         route.why = MC::FillMsg(MC::Msg_FileAction_NoDecoder(), item.DisplayName(), check.typeName);
     } else if (BasicFileInfo::FInfo_IsImageFile(item)) {
-        route.why = MC::FillMsg(MC::Msg_FileAction_NotReadable(), item.DisplayName(), check.error);
+        // The system's reason when the file did not open; else no reader
+        // here takes its content (damaged, or a variant of its type that
+        // the decoder does not read: a TGA of the format's first version).
+        route.why = check.error.isEmpty()
+                        ? MC::FillMsg(MC::Msg_FileAction_ContentNotRead(), item.DisplayName(), check.typeName)
+                        : MC::FillMsg(MC::Msg_FileAction_NotReadable(), item.DisplayName(), check.error);
     }
     return route;
 }

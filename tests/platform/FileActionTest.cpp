@@ -498,6 +498,8 @@ TEST_F(FileActionTest, TrashRefusalsKeepTheItem) {
     EXPECT_EQ(TrashFailureReason(failures[0]), MC::TrashWhy_NoTrash());
     // The reasons the system gives, in the user's words.
     EXPECT_EQ(TrashFailureReason(TrashFailure(victim, Failed, EROFS)), MC::LeftOut_NotWritable());
+    // A read-only disk, where no trash can be made either: the disk is why.
+    EXPECT_EQ(TrashFailureReason(TrashFailure(victim, Failed, EROFS, true)), MC::LeftOut_NotWritable());
     EXPECT_EQ(TrashFailureReason(TrashFailure(victim, Failed, ENOENT)), MC::LeftOut_Vanished());
     EXPECT_EQ(TrashFailureReason(TrashFailure(victim, Failed, ENAMETOOLONG, false, true)), MC::TrashWhy_NoFreeName());
     EXPECT_EQ(TrashFailureReason(TrashFailure(victim, Failed, EXDEV)),

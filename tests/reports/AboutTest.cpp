@@ -24,6 +24,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
@@ -192,6 +193,36 @@ TEST_F(AboutBox, DuringTheSplashTheBoxWaitsDisabledUntilStartUpEnds) {
     EXPECT_TRUE(about->CBSendErrReport()->isChecked());
     // The updated text stays.
     EXPECT_EQ(Lines(about->STVerInfo()).value(0), QStringLiteral("Thank you for updating!"));
+}
+
+// A question asked while the box shows (the start-up's message about a file
+// given to it, a quit's question) stands above it: the box, which stays
+// above the program's windows, steps down under the modal dialog, which
+// holds the program, and comes back above once it is answered; it is never
+// hidden meanwhile.
+TEST_F(AboutBox, AModalQuestionAskedWhileTheBoxShowsStandsAboveIt) {
+    const auto onTop = [](const QWidget* w) { return w->windowFlags().testFlag(Qt::WindowStaysOnTopHint); };
+    QWidget document;
+    document.show();
+    document.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&document));
+    WinAboutKavio* splash = WinAboutKavio::Shared();
+    splash->ShowWithVerInfo(0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return onTop(splash); }));
+
+    QDialog question(&document);
+    question.setModal(true);
+    question.show();
+    question.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&question));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !onTop(splash); })) << "the box stays over the modal question";
+    EXPECT_TRUE(splash->isVisible());
+
+    question.close();
+    document.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&document));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return onTop(splash); }));
+    EXPECT_TRUE(splash->isVisible());
 }
 
 TEST_F(AboutBox, AClosedBoxComesBackAsANewAboutBoxAndAppInitedAfterwardsShowsNothing) {

@@ -233,6 +233,9 @@ FolderItem CopyUnderFreeName(const FolderItem& item, const FolderItem& folder,
 
 QString TrashFailureReason(const TrashFailure& failure) {
     if (failure.code == Locked) return MC::LeftOut_NotWritable();
+    // On a read-only disk no trash can be made either, but the disk is why:
+    // the item could not be moved anywhere.
+    if (failure.error == EROFS) return MC::LeftOut_NotWritable();
     if (failure.noTrash) return MC::TrashWhy_NoTrash();
     if (failure.noFreeName) return MC::TrashWhy_NoFreeName();
     switch (failure.error) {

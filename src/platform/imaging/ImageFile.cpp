@@ -231,9 +231,11 @@ ShowCheck CheckShowable(const FolderItem& file) {
     }
     EnsureReaderLimit();
     {
+        // A reader that refuses the content tells no reason ("Unknown
+        // error"): the caller says what is true, that the content is not one
+        // read here.
         QImageReader reader;
         out.showable = AimReader(reader, &device, file);
-        if (!out.showable) out.error = reader.errorString();
     }
     if (out.showable) return out;
     // The type by content, else by name; a picture type no reader here knows

@@ -81,7 +81,7 @@ struct ShowCheck {
     bool showable = false;             // a reader takes the file
     bool noDecoder = false;            // a picture type that no reader here decodes
     QString typeName;                  // the type users know ("Photoshop image"), by content, else by name
-    QString error;                     // the reader's reason when it is not showable
+    QString error;                     // why the file could not be opened; empty when no reader takes its content
 };
 ShowCheck CheckShowable(const FolderItem& file);
 
