@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS
-# (default 60). Crashes are kept in build/fuzz/crashes.
+# (default 60). Crashes are kept in build/fuzz/crashes. The libraries are
+# compiled in batches of files, as the other builds are.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/install-deps.sh"
 export CC=clang CXX=clang++
-BUILD_TARGET=kavio_fuzz_targets "$root/scripts/build.sh" "$root/build/fuzz" Debug -DKAVIO_BUILD_TESTS=OFF -DKAVIO_BUILD_FUZZ=ON -DKAVIO_WERROR=OFF \
+BUILD_TARGET=kavio_fuzz_targets "$root/scripts/build.sh" "$root/build/fuzz" Debug -DKAVIO_BUILD_TESTS=OFF -DKAVIO_BUILD_FUZZ=ON -DKAVIO_WERROR=OFF -DKAVIO_UNITY=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 seconds=${FUZZ_SECONDS:-60}
 # The targets run side by side, as many at once as there are cores for them
