@@ -3,6 +3,7 @@
 #include <QtCore/QFileInfo>
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 namespace kavio {
 
@@ -110,13 +111,13 @@ std::vector<FileTypeRef> FileTypeRegistry::All() {
     return out;
 }
 
-QStringList FileTypeRegistry::NameFilters(const QString& filter) {
+QStringList FileTypeRegistry::NameFilters(const QString& filter, const QString& first) {
     QStringList out;
     for (const QString& name : filter.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         // Every extension of the types of that name, each once, those that
         // all of them hold first: a type registered twice, once with a rare
         // extension in front (".jfx;.tif;.tiff" beside ".tif;.tiff"), offers
-        // its common ones first.
+        // its common ones first. The one asked for comes before them all.
         QStringList extensions;
         std::vector<int> holders;
         for (const FileTypeRef& type : Lookup(name))
@@ -129,10 +130,13 @@ QStringList FileTypeRegistry::NameFilters(const QString& filter) {
                 extensions << ext;
                 holders.push_back(1);
             }
+        const auto rank = [&](qsizetype i) {
+            const bool asked = !first.isEmpty() && extensions[i].compare(first, Qt::CaseInsensitive) == 0;
+            return std::pair(asked, holders[size_t(i)]);
+        };
         std::vector<qsizetype> order(size_t(extensions.size()));
         for (size_t i = 0; i < order.size(); ++i) order[i] = qsizetype(i);
-        std::stable_sort(order.begin(), order.end(),
-                         [&](qsizetype a, qsizetype b) { return holders[size_t(a)] > holders[size_t(b)]; });
+        std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return rank(a) > rank(b); });
         QStringList patterns;
         for (const qsizetype i : order) patterns << QStringLiteral("*.") + extensions[i];
         if (!patterns.isEmpty()) out << name + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');

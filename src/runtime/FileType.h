@@ -68,9 +68,10 @@ std::vector<FileTypeRef> All();
 // The Qt name filters of a chooser's filter text (registered type names
 // joined by ";"): "image/png (*.png)" for each registered type named in it,
 // in its order, with every extension the types of that name hold, those
-// all of them hold first; types without extensions and names not registered
+// all of them hold first, `first` (an extension, case ignored) before them
+// where it is one of them; types without extensions and names not registered
 // are left out.
-QStringList NameFilters(const QString& filter);
+QStringList NameFilters(const QString& filter, const QString& first = QString());
 } // namespace FileTypeRegistry
 
 } // namespace kavio

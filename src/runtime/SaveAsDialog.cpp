@@ -25,8 +25,6 @@ QString Extension(const QString& name) {
     return dot <= 0 ? QString() : name.mid(dot + 1);
 }
 
-QString Pattern(const QString& extension) { return QStringLiteral("*.") + extension; }
-
 // The patterns of a Qt name filter ("*.tif", "*.tiff" of "TIFF (*.tif *.tiff)").
 QStringList PatternsOf(const QString& filter) {
     const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
@@ -37,7 +35,7 @@ QStringList PatternsOf(const QString& filter) {
 QString FilterHolding(const QStringList& filters, const QString& extension) {
     if (extension.isEmpty()) return QString();
     for (const QString& filter : filters)
-        if (PatternsOf(filter).contains(Pattern(extension), Qt::CaseInsensitive)) return filter;
+        if (PatternsOf(filter).contains(QStringLiteral("*.") + extension, Qt::CaseInsensitive)) return filter;
     return QString();
 }
 
@@ -70,15 +68,7 @@ FolderItem SaveAsDialogShowQtDialog(const SaveAsDialog& d) {
 
 QStringList SaveAsDialog::NameFilters() const {
     // The suggested name's own extension comes first where it is held.
-    const QString suggested = Pattern(Extension(SuggestedFileName));
-    QStringList out = FileTypeRegistry::NameFilters(Filter);
-    for (QString& filter : out) {
-        QStringList patterns = PatternsOf(filter);
-        for (qsizetype i = 0; i < patterns.size(); ++i)
-            if (patterns[i].compare(suggested, Qt::CaseInsensitive) == 0) patterns.move(i, 0);
-        filter = filter.left(filter.lastIndexOf(QLatin1Char('(')) + 1) + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
-    }
-    return out;
+    return FileTypeRegistry::NameFilters(Filter, Extension(SuggestedFileName));
 }
 
 void SaveAsDialog::SuggestName(const QByteArray& nameBytes) {

@@ -232,16 +232,14 @@ FolderItem CopyUnderFreeName(const FolderItem& item, const FolderItem& folder,
 // ---------------------------------------------------------------- trash
 
 QString TrashFailureReason(const TrashFailure& failure) {
-    if (failure.code == Locked) return MC::LeftOut_NotWritable();
     // On a read-only disk no trash can be made either, but the disk is why:
     // the item could not be moved anywhere.
-    if (failure.error == EROFS) return MC::LeftOut_NotWritable();
+    if (failure.code == Locked || failure.error == EROFS) return MC::LeftOut_NotWritable();
     if (failure.noTrash) return MC::TrashWhy_NoTrash();
     if (failure.noFreeName) return MC::TrashWhy_NoFreeName();
     switch (failure.error) {
     case EACCES:
-    case EPERM:
-    case EROFS: return MC::LeftOut_NotWritable();
+    case EPERM: return MC::LeftOut_NotWritable();
     case ENOENT: return MC::LeftOut_Vanished();
     case 0: return MC::FillMsg(MC::TrashWhy_System(), QString::fromLocal8Bit(std::strerror(EIO)));
     default: return MC::FillMsg(MC::TrashWhy_System(), QString::fromLocal8Bit(std::strerror(failure.error)));
