@@ -205,6 +205,12 @@ TEST(ChooserDialog, TheSaveDialogShowsTheSuggestedNameWithItsOwnExtension) {
     save.Filter = QStringLiteral("test/tiff;test/jpeg");
     EXPECT_EQ(save.NameFilters(),
               QStringList({QStringLiteral("test/tiff (*.tif *.tiff *.jfx)"), QStringLiteral("test/jpeg (*.jpeg *.jpg *.jpe)")}));
+    // The suggested name's extension leads the filter that holds it, so a
+    // user who picks another type and comes back to it gets the name back
+    // as it was (Qt puts the filter's first extension on it).
+    save.SuggestName("PHOTO.JPG");
+    EXPECT_EQ(save.NameFilters(),
+              QStringList({QStringLiteral("test/tiff (*.tif *.tiff *.jfx)"), QStringLiteral("test/jpeg (*.jpg *.jpeg *.jpe)")}));
 }
 
 // A chooser given a stop button shows it in Qt's dialog beside OK and
