@@ -1,7 +1,7 @@
 """Journeys of the window stacking: a filter's preview window stays below its
 dialog and neither stays minimized while the dialog runs, minimized windows
-come back when they are brought forward, and the information window closes
-with its own keys."""
+come back when they are brought forward, and the information window, made
+active by its command, closes with its own keys."""
 
 import os
 import re
@@ -243,6 +243,41 @@ class MiscJourney(Journey):
             self.stays(lambda: s.running() and s.windows("^keys$"), 1.5,
                        "the folder window open after %s in the information window" % key)
             s.screenshot("info-closed-" + key)
+        self.quit_program(window)
+
+    def test_misc_info_window_shown_by_its_command_takes_the_keys(self):
+        """Ctrl+I makes the information window the active one: Ctrl+W or
+        Escape typed next, with no click between, closes it and not the
+        folder window behind it (the program's last window, which would
+        quit). Made active, it still follows the folder window's
+        selection."""
+        s = self.session
+        _folder, window = self.start_in("shown", ["a.png", "b.png"])
+
+        def select(name):
+            shown = s.wait_probe("^shown$", lambda w: w.find("cell", "^%s$" % re.escape(name)), "the cell of " + name)
+            s.click_widget(shown.find("cell", "^%s$" % re.escape(name))[0])
+            self.wait_selected("shown", [name], name + " selected")
+
+        for key in ("ctrl+w", "Escape"):
+            select("a.png")
+            s.key("ctrl+i")
+            s.wait_probe("^a\\.png Info$", lambda w: w.get("active"), "the information window active after Ctrl+I")
+            info = s.wait_window("^a\\.png Info$", "the information window")
+            wait_until(lambda: s.active() == info, "the window manager's keys on the information window")
+            s.screenshot("info-active-before-" + key)
+            s.key(key)
+            s.wait_no_window("^a\\.png Info$", "the information window to close after " + key)
+            self.stays(lambda: s.running() and s.windows("^shown$"), 1.5,
+                       "the folder window open after Ctrl+I then %s" % key)
+
+        # Active, it follows a click on another picture of the folder window.
+        select("a.png")
+        s.key("ctrl+i")
+        s.wait_probe("^a\\.png Info$", lambda w: w.get("active"), "the information window active again")
+        select("b.png")
+        s.wait_window("^b\\.png Info$", "the information window following the selection to b.png")
+        s.screenshot("info-follows-selection")
         self.quit_program(window)
 
     def test_misc_filter_dialog_and_preview_come_back_when_minimized(self):
