@@ -35,6 +35,17 @@ class KeysJourney(Journey):
     def no_menu_open(self, what):
         wait_until(lambda: not any(w.first("class") == "QMenu" for w in self.session.probe()), what)
 
+    def open_each(self, window, keys, label):
+        """Presses each key in the window and waits for its menu, shown by an
+        item's caption; Escape closes the menu again."""
+        s = self.session
+        for key, caption, name in keys:
+            s.key(key, window=window)
+            self.menu_open(caption, "the %s menu opened by %s" % (name, key))
+            s.screenshot("%s-%s" % (label, key))
+            s.key("Escape", "Escape")
+            self.no_menu_open("the %s menu closed" % name)
+
     def titles(self, title):
         return [m.text for m in self.session.wait_probe("^%s$" % title, lambda w: w.find("menu", ""),
                                                          "the menu bar").find("menu", "")]
@@ -53,26 +64,16 @@ class KeysJourney(Journey):
         self.menu_open("Select All", "the Edit menu after Right")
         s.key("Escape", "Escape")
         self.no_menu_open("the menus closed by Escape")
-        for key, caption, name in (("alt+g", "Computer", "Go"), ("alt+h", re.escape("About Kavio..."), "Help"),
-                                   ("alt+f", "New List Window", "File")):
-            s.key(key, window=window)
-            self.menu_open(caption, "the %s menu opened by %s" % (name, key))
-            s.screenshot("english-" + key)
-            s.key("Escape", "Escape")
-            self.no_menu_open("the %s menu closed" % name)
+        self.open_each(window, (("alt+g", "Computer", "Go"), ("alt+h", re.escape("About Kavio..."), "Help"),
+                                ("alt+f", "New List Window", "File")), "english")
         self.quit_program(window)
 
         window = self.start_in("keys", ["a.png"], locale="ja_JP.UTF-8")
         titles = self.titles("keys")
         self.assertEqual(titles[0], "ファイル", titles)
         self.assertEqual(titles[-1], "ヘルプ", titles)
-        for key, caption, name in (("alt+h", re.escape("鈴舟について..."), "ヘルプ"), ("alt+g", "コンピュータ", "移動"),
-                                   ("F10", "新規一覧ウインドウ", "ファイル")):
-            s.key(key, window=window)
-            self.menu_open(caption, "the %s menu opened by %s" % (name, key))
-            s.screenshot("japanese-" + key)
-            s.key("Escape", "Escape")
-            self.no_menu_open("the %s menu closed" % name)
+        self.open_each(window, (("alt+h", re.escape("鈴舟について..."), "ヘルプ"), ("alt+g", "コンピュータ", "移動"),
+                                ("F10", "新規一覧ウインドウ", "ファイル")), "japanese")
         self.quit_program(window)
 
     def shown_rect(self, widget):

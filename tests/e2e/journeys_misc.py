@@ -280,6 +280,33 @@ class MiscJourney(Journey):
         s.screenshot("info-follows-selection")
         self.quit_program(window)
 
+    def test_misc_print_settings_stand_above_the_information_window(self):
+        """The information window floats above the folder window but gives
+        way to Print Settings while the user works there: its Cancel is not
+        covered, and a click on it cancels. Back in the folder window, the
+        information window floats again."""
+        s = self.session
+        _folder, window = self.start_in("printing", ["a.png"])
+        shown = s.wait_probe("^printing$", lambda w: w.find("cell", "^a\\.png$"), "the cell of a.png")
+        s.click_widget(shown.find("cell", "^a\\.png$")[0])
+        self.wait_selected("printing", ["a.png"], "a.png selected")
+        s.key("ctrl+i")
+        info = s.wait_window("^a\\.png Info$", "the information window")
+        # File > Print Image... (Ctrl+P): the page set up first (no printer
+        # was set up yet), then the Print Settings window.
+        s.key("ctrl+p", window=window)
+        s.wait_probe("^Page Setup$", lambda w: w.get("active") and w.find("button", "OK"), "the page setup")
+        s.key("Return")
+        settings = s.wait_window("^Print Settings$", "the Print Settings window")
+        wait_until(lambda: s.above(settings, info), "Print Settings above the information window")
+        s.screenshot("print-settings-over-info")
+        probe = s.wait_probe("^Print Settings$", lambda w: w.find("button", "^Cancel$"), "the Cancel button")
+        s.click_widget(probe.find("button", "^Cancel$")[0])
+        s.wait_no_window("^Print Settings$", "Print Settings closed by its Cancel")
+        s.activate(window)
+        wait_until(lambda: s.above(info, window), "the information window above the folder window again")
+        self.quit_program(window)
+
     def test_misc_filter_dialog_and_preview_come_back_when_minimized(self):
         """A filter's dialog holds the program while it runs: neither it nor
         its preview window stays minimized, and the dialog still takes the

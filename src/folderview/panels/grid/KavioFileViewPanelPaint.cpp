@@ -64,11 +64,14 @@ void KavioFileViewPanel::Event_Paint(QPainter& g, const std::vector<QRect>& rect
         Trace(QStringLiteral("@UpdateRedraw:Redraw:start"));
         const GridLayout layout = Layout(!headline.isEmpty());
         sg.FillRect(g, 0, 0, width(), height());
-        if (Count() != 0) {
-            if (!headline.isEmpty()) DrawHeadLine(g, headline, layout.Area().x);
-            PaintCells(g, rects, layout);
-            if (MouseClickInfo && StatesDragType == 2) DrawRubberBand(g);
+        if (Count() == 0) {
+            // The frame shows an empty folder's panel has the keys too.
+            if (hasFocus()) DrawFocusMarks(g, layout);
+            return;
         }
+        if (!headline.isEmpty()) DrawHeadLine(g, headline, layout.Area().x);
+        PaintCells(g, rects, layout);
+        if (MouseClickInfo && StatesDragType == 2) DrawRubberBand(g);
         if (hasFocus()) DrawFocusMarks(g, layout);
         Trace(QStringLiteral("@UpdateRedraw:Redraw:fin"));
     } catch (const std::exception& e) {
