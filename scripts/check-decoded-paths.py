@@ -63,9 +63,6 @@ ASSIGNED = re.compile(r"(?:\b(?:QString|auto)\s*&?\s*([A-Za-z_]\w*)\s*(?:=(?!=)|
 # mend a call rather than list it.
 ALLOWED = [
     # Guarded: the text path is used only when it reaches the same bytes.
-    ("platform/files/FileAction.cpp", "QSaveFile>(target.NativePath())",
-     "refuses an item whose name does not survive the trip (checked on the next line)"),
-    ("platform/files/FileAction.cpp", "QFile::encodeName(target.NativePath())", "the check itself"),
     ("platform/desktop/ThumbnailMaker.cpp", "(name)", "only when the name survives the trip (checked on the same line)"),
     ("core/prefs/ItemFile.cpp", "(text", "only when the name survives the trip (checked on the same line)"),
     # The program's own files, at names it makes itself (hex, fixed words)
