@@ -232,17 +232,22 @@ def findings_in(source):
             yield line, kind, re.sub(r"\s+", " ", text[m.start():m.end() - 1] + args)
 
 
-def findings(root):
+def sources(root):
+    """(path below src/, text) of every C++ source below src/."""
     src = os.path.join(root, "src")
     for folder, _, files in os.walk(src):
         for name in sorted(files):
             if not name.endswith((".cpp", ".h")):
                 continue
             path = os.path.join(folder, name)
-            rel = os.path.relpath(path, src)
             with open(path, encoding="utf-8") as f:
-                for line, kind, call in findings_in(f.read()):
-                    yield rel, line, kind, call
+                yield os.path.relpath(path, src), f.read()
+
+
+def findings(root):
+    for rel, text in sources(root):
+        for line, kind, call in findings_in(text):
+            yield rel, line, kind, call
 
 
 def matching(entries, rel, call):

@@ -92,16 +92,9 @@ def findings_in(source):
 
 
 def findings(root):
-    src = os.path.join(root, "src")
-    for folder, _, files in os.walk(src):
-        for name in sorted(files):
-            if not name.endswith((".cpp", ".h")):
-                continue
-            path = os.path.join(folder, name)
-            rel = os.path.relpath(path, src)
-            with open(path, encoding="utf-8") as f:
-                for line, writer, use in findings_in(f.read()):
-                    yield rel, line, writer, use
+    for rel, text in _decoded.sources(root):
+        for line, writer, use in findings_in(text):
+            yield rel, line, writer, use
 
 
 def allowed(rel, use):
