@@ -43,6 +43,8 @@ WRITERS = [
     # A picture writer made on a path (text), not on a device.
     ("a picture writer on a path", re.compile(r"\bQImageWriter\s*\w*\s*[({]\s*(?:\"|QString|\w*(?:[Pp]ath|[Nn]ame|[Ff]ile)\b)"
                                               r"|\bQImageWriter\b[^;]*(?:\.|->)setFileName\(")),
+    # A printer (or PDF writer) putting its pages into a file by a path.
+    ("a printer's output file", re.compile(r"\bQPdfWriter\b|(?:\.|->)setOutputFileName\(")),
     # Opening a file for writing: Qt's open modes, the system's flags.
     ("a Qt file opened for writing", re.compile(r"(?:\.|->)open\([^;]*\b(?:WriteOnly|ReadWrite|Append|Truncate)\b")),
     ("a file opened for writing", re.compile(r"(?:\b|::)(?:open|open64|openat|OpenAt)\s*\([^;]*"
@@ -59,6 +61,9 @@ ALLOWED = [
     ("runtime/files/NewFileBeside.cpp", "O_CREAT", "the checked path's new file: exclusive, never through a link"),
     ("runtime/files/CopyEntry.cpp", "O_CREAT",
      "the copy engine's new file under a name of its own, every write checked, the disk synced, then renamed"),
+    ("export/print/PageGraphics.cpp", "",
+     "the printer writes into a new file beside the chosen one (NewFileBeside), which is checked whole (its "
+     "end mark) and synced before it takes the name"),
     # Files that hold no user data.
     ("picture/edit/TempFolderItem.cpp", "O_CREAT", "an empty name reserved in a private temporary folder"),
     ("app/shell/SingleInstance.cpp", "O_CREAT", "the instance lock: locked, never written"),

@@ -27,6 +27,7 @@ CASES = [
     ("a C++ stream", "void f() { std::ofstream out(p); }\n", ["C++ streams"]),
     ("a temporary of the C library", "int f() { return mkstemp(name); }\n", ["a temporary made by the C library"]),
     ("settings", "void f() { QSettings s; }\n", ["QSettings"]),
+    ("a printer's file", "void f() { printer.setOutputFileName(path); }\n", ["a printer's output file"]),
     # Nothing to report below.
     ("memory", "void f() { QBuffer buffer(&b); buffer.open(QIODevice::WriteOnly);\n"
      "QDataStream out(&bytes, QIODevice::WriteOnly); QImageWriter writer(&buffer, \"png\"); image.save(&buffer); }\n",
