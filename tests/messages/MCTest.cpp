@@ -55,7 +55,7 @@ TEST(MC, EnglishTableReplacesDefaultsAndMissingKeysFallBack) {
 
 TEST(MC, CatalogueFollowsItsNamingConventions) {
     const auto& entries = MC::Entries();
-    EXPECT_EQ(entries.size(), 788u); // 515 texts, the singular of two counts, a count of bytes and its singular,
+    EXPECT_EQ(entries.size(), 789u); // 515 texts, the singular of two counts, a count of bytes and its singular,
                                      // the note of a report on its way, the names of the eight file labels, the full-disk text,
                                      // the picture types a save can write, the conversion's unwritten copies,
                                      // a script stopped by its time budget, a source a move left behind,
@@ -74,7 +74,8 @@ TEST(MC, CatalogueFollowsItsNamingConventions) {
                                      // windows' quit question (and what is lost), an item opened that is no
                                      // file (its message, its explanation, three kinds), a file the viewer
                                      // cannot show (no decoder, not readable, a content not read here) and one no application opens,
-                                     // a start that runs on its own beside one that hangs (and its detail);
+                                     // a start that runs on its own beside one that hangs (and its detail), an
+                                     // SVG drawing not read;
                                      // and 205 texts once
                                      // written into the windows and boxes themselves
                                      // (reports, version check, server settings, edit and plug-in dialogs,
