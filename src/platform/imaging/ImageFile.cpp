@@ -2,7 +2,6 @@
 
 #include "core/errors/ErrMng.h"
 #include "platform/imaging/AreaReduce.h"
-#include "platform/files/FdFile.h"
 #include "platform/imaging/BytesFile.h"
 #include "platform/imaging/DecodeWatch.h"
 #include "platform/imaging/DecodedRows.h"
@@ -222,11 +221,12 @@ ShowCheck CheckShowable(const FolderItem& file) {
     const QMimeDatabase db;
     if (file.IsNull()) return out;
     const QMimeType byName = db.mimeTypeForFile(file.Name(), QMimeDatabase::MatchExtension);
-    const int fd = OpenRegularForReading(file.PathBytes(), &out.kind);
-    FdFile device;
-    if (fd < 0 || !device.OpenFd(fd, QIODevice::ReadOnly)) {
+    BytesFile opened(file.PathBytes());
+    out.kind = opened.Kind();
+    QIODevice* device = opened.Device();
+    if (!device) {
         out.typeName = byName.comment();
-        out.error = QString::fromLocal8Bit(std::strerror(errno));
+        out.error = opened.Error();
         return out;
     }
     EnsureReaderLimit();
@@ -235,13 +235,13 @@ ShowCheck CheckShowable(const FolderItem& file) {
         // error"): the caller says what is true, that the content is not one
         // read here.
         QImageReader reader;
-        out.showable = AimReader(reader, &device, file);
+        out.showable = AimReader(reader, device, file);
     }
     if (out.showable) return out;
     // The type by content, else by name; a picture type no reader here knows
     // has no decoder.
-    device.seek(0);
-    const QMimeType byContent = db.mimeTypeForData(&device);
+    device->seek(0);
+    const QMimeType byContent = db.mimeTypeForData(device);
     const QMimeType type = byContent.isValid() && !byContent.isDefault() && byContent.name() != QLatin1String("text/plain")
                                ? byContent
                                : byName;
