@@ -1,6 +1,7 @@
 #include "runtime/SaveAsDialog.h"
 
 #include "runtime/FileType.h"
+#include "runtime/PlainText.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
@@ -70,8 +71,10 @@ private:
     bool MayReplace(const QString& shownName) {
         const QString question =
             QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?").arg(shownName);
-        return QMessageBox::warning(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No,
-                                    QMessageBox::No) == QMessageBox::Yes;
+        QMessageBox box(QMessageBox::Warning, windowTitle(), question, QMessageBox::Yes | QMessageBox::No, this);
+        box.setDefaultButton(QMessageBox::No);
+        PlainText::MessageBox(box); // the name as written
+        return box.exec() == QMessageBox::Yes;
     }
 
     const SaveAsDialog& d_;
