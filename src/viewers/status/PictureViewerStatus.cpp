@@ -65,12 +65,13 @@ const std::shared_ptr<TaskMng>& LoadingWorker() {
 }
 
 // What the file holds beside its pixels, kept for the picture's saves: read
-// soon on a worker of its own, below the windows and the reads of pictures
-// (a save that comes first reads it itself).
+// with the picture, right after it on the same thread, so that a file moved
+// or replaced once its picture is read is still saved with what it held. A
+// file changed during the read of its picture keeps nothing: the pixels may
+// be the other file's.
 std::shared_ptr<const KeptPictureMetadata> KeepMetadataOf(const FolderItem& item, const FileIdentity& asRead) {
-    static const std::shared_ptr<TaskMng> worker = TaskMng::Create(1, 1);
     std::shared_ptr<const KeptPictureMetadata> kept = imaging::KeepMetadata(item, asRead);
-    if (kept) worker->AddTask(std::make_shared<TCall>([kept] { imaging::ReadKeptMetadata(*kept); }, QString()));
+    if (kept) imaging::ReadKeptMetadata(*kept);
     return kept;
 }
 
