@@ -67,7 +67,7 @@ QImage CmykThroughProfile(const uchar* inks, int width, int height, qsizetype st
     // fourth byte is not written (no alpha is copied), so it stays 0xff.
     const std::unique_ptr<void, TransformGone> transform(cmsCreateTransformTHR(
         context.get(), from.get(), TYPE_CMYK_8, to.get(), Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? TYPE_BGRA_8 : TYPE_ARGB_8,
-        INTENT_PERCEPTUAL, 0));
+        INTENT_RELATIVE_COLORIMETRIC, 0));
     if (!transform) return fail(QStringLiteral("the CMYK profile cannot convert to sRGB"));
     QImage out(width, height, QImage::Format_RGB32);
     if (out.isNull()) return fail(QStringLiteral("not enough memory for %1 x %2 pixels").arg(width).arg(height));

@@ -23,9 +23,11 @@ ProfileSpace SpaceOfProfile(const QByteArray& profile);
 ProfileSpace SpaceOfPixels(const QImage& image);
 
 // CMYK pixels (4 bytes each: cyan, magenta, yellow and black ink, 0 none to
-// 255 full), rows of `stride` bytes, converted through `profile` (perceptual
-// intent) into sRGB: an opaque Format_RGB32 image whose colour space is
-// sRGB. Null, with `why` set, when the profile is not a CMYK profile that
+// 255 full), rows of `stride` bytes, converted through `profile` into sRGB
+// with the relative colorimetric intent (the colours the profile measures,
+// its paper taken for white; a picture made from sRGB through the profile
+// so comes back in the colours it had): an opaque Format_RGB32 image whose
+// colour space is sRGB. Null, with `why` set, when the profile is not a CMYK profile that
 // can be used or there is no memory.
 QImage CmykThroughProfile(const uchar* inks, int width, int height, qsizetype stride, const QByteArray& profile,
                           QString* why = nullptr);
