@@ -328,12 +328,13 @@ bool IsDeep(const QImage& image) {
 // With a copy asked for, also the copy (see OpenAsPictureWithCopy).
 Picture OpenUpright(const FolderItem& file, QSize maxSize, QString* whyNot, bool asStored = false,
                     const PictureCopyRequest* request = nullptr, Picture* copy = nullptr, bool overWhite = false,
-                    bool keepDeep = false) {
+                    bool keepDeep = false, bool* damaged = nullptr) {
     if (whyNot) whyNot->clear();
+    if (damaged) *damaged = false;
     if (file.IsNull() || !file.Exists()) return nullptr;
     const int orientation = asStored ? 1 : imaging::ReadOrientation(file);
     imaging::DecodedWithCopy decoded;
-    if (request && request->size) {
+    if (request) {
         // The copy is reduced as stored: its size turned back.
         imaging::PartialCopies partial;
         partial.pending = request->pending;
@@ -344,12 +345,13 @@ Picture OpenUpright(const FolderItem& file, QSize maxSize, QString* whyNot, bool
                     PictureObject::FromImage(UprightPixels(grown, orientation, !asStored), 72.0, 72.0, 32, false));
             };
         }
-        decoded = imaging::DecodeFirstImageWithCopy(
-            file,
-            [&](QSize stored) {
+        std::function<QSize(QSize)> copySize;
+        if (request->size) {
+            copySize = [&](QSize stored) {
                 return imaging::OrientedSize(request->size(imaging::OrientedSize(stored, orientation)), orientation);
-            },
-            partial);
+            };
+        }
+        decoded = imaging::DecodeFirstImageWithCopy(file, copySize, partial);
     } else {
         decoded.decoded = imaging::DecodeFirstImage(file, maxSize);
     }
@@ -360,6 +362,10 @@ Picture OpenUpright(const FolderItem& file, QSize maxSize, QString* whyNot, bool
             *whyNot = reason.isEmpty() ? decoded.decoded.error : reason;
         }
         return nullptr;
+    }
+    if (decoded.decoded.damaged) {
+        if (damaged) *damaged = true;
+        if (whyNot) *whyNot = decoded.decoded.error;
     }
     if (request && request->whole && !decoded.copy.isNull())
         request->whole(decoded.copy, asStored ? 0 : orientation, decoded.decoded.storedSize);
@@ -421,9 +427,9 @@ Picture OpenAsPicture(const FolderItem& file, PictureFileReading reading, QStrin
 }
 
 Picture OpenAsPictureWithCopy(const FolderItem& file, PictureFileReading reading, const PictureCopyRequest& request,
-                              Picture* copy, QString* whyNot) {
+                              Picture* copy, QString* whyNot, bool* damaged) {
     if (copy) *copy = nullptr;
-    return OpenUpright(file, {}, whyNot, reading == PictureFileReading::AsStored, &request, copy, false, true);
+    return OpenUpright(file, {}, whyNot, reading == PictureFileReading::AsStored, &request, copy, false, true, damaged);
 }
 
 Picture OpenAsPictureByQuickLook(const QString& path) {
