@@ -13,7 +13,10 @@
 #include "core/prefs/SafeSave.h"
 #include "messages/MC.h"
 #include "model/ModelBackground.h"
+#include "platform/files/BasicFileInfo.h"
+#include "platform/files/BasicFileInfoExtension.h"
 #include "platform/imaging/ImageFile.h"
+#include "runtime/files/FileIdentity.h"
 #include "runtime/SaveAsDialog.h"
 #include "support/CallGate.h"
 #include "support/ScopedLanguage.h"
@@ -346,6 +349,27 @@ TEST_F(SaveFailuresTest, OurOwnSavesAreNoChangeOnDisk) {
     tab->GetImg()->ChangePicture(test::SolidPicture(40, 30, Qt::blue), nullptr);
     EXPECT_FALSE(Save(tab).IsNull());
     EXPECT_EQ(ColourIn(path), QColor(Qt::blue));
+    EXPECT_TRUE(prompter_->Messages().empty()) << prompter_->MessageTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(asked_.empty());
+}
+
+// A label, a comment or a hidden extension given here to the file being
+// edited gives it a new change time, and is no change by another program:
+// Ctrl+S writes without asking.
+TEST_F(SaveFailuresTest, ALabelOrCommentGivenHereIsNoChangeOnDisk) {
+    const QString path = dir.filePath(QStringLiteral("a.png"));
+    const VifRef vif = EditedViewer(path);
+    const PictureViewerStatusRef tab = FirstTab(vif);
+    const FolderItem file(path);
+    const FileIdentity read = FileIdentity::Of(file);
+    test::NextFileTimeTick();
+    if (!BasicFileInfo::FInfo_SetFileLabel(file, 2)) GTEST_SKIP() << "no user attributes on this file system";
+    ASSERT_TRUE(BasicFileInfo::FInfo_SetFileComment(file, QStringLiteral("kept")));
+    ASSERT_TRUE(BasicFileInfo::FInfo_SetExtensionVisible(file, false));
+    ASSERT_FALSE(read.SameAs(FileIdentity::Of(file))) << "the change time moved";
+
+    EXPECT_EQ(Save(tab), file);
+    EXPECT_EQ(ColourIn(path), QColor(Qt::green));
     EXPECT_TRUE(prompter_->Messages().empty()) << prompter_->MessageTexts().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(asked_.empty());
 }

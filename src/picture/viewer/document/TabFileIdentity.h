@@ -4,8 +4,9 @@
 // the file checks, right before it writes, that this is still the file
 // there; one that is not was replaced or rewritten by another program since.
 //
-// A rename or move of the file gives it a new change time. One this program
-// made (the tab followed it: NoteMoved) is not a change: the next check
+// A rename or move of the file, or a label or comment given to it, gives it
+// a new change time. One this program made (the tab followed it, or heard
+// of the attribute: NoteMoved) is not a change: the next check
 // takes that change time as the file's, provided all else (device, inode,
 // size, modification time) is as noted.
 //
