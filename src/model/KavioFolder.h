@@ -162,6 +162,11 @@ public:
     // folder by exact path, or the same folder reached by another path (a link
     // or a bind mount). Never raises.
     virtual bool IsChild(const KavioFile& file) const;
+    // The facts of the folder that holds `file`, as last seen (the facts its
+    // rename, move or trash weighs): this folder's own when the file was last
+    // seen directly in it, unknown for an item of another folder (a pick-up
+    // list's). Never asks the file system.
+    ItemPermissions::Facts HoldingFolderFacts(const KavioFile& file) const;
     // A folder kind's Update may do more than compare the facts: it runs.
     bool UpdateFromListing(const FileStat&) override { return Update(); }
 
