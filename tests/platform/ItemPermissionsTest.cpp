@@ -28,23 +28,18 @@ namespace {
 const Who kMe{kTestUid, kTestGid, {kTestGid}};
 const Who kRoot{0, 0, {}};
 
-Facts Dir(uint32_t mode, uint32_t uid, uint32_t gid = 0) {
-    Facts f;
-    f.known = f.folder = true;
-    f.mode = S_IFDIR | mode;
-    f.uid = f.entryOwner = uid;
-    f.gid = gid;
-    return f;
+// The facts of an entry of the kind (S_IFDIR, S_IFREG, ...), as a listing reads them.
+Facts Entry(uint32_t kind, uint32_t mode, uint32_t uid, uint32_t gid) {
+    FileStat st;
+    st.exists = true;
+    st.mode = kind | mode;
+    st.uid = st.entryOwner = uid;
+    st.gid = gid;
+    return Facts::Of(st);
 }
 
-Facts File(uint32_t mode, uint32_t uid, uint32_t gid = 0) {
-    Facts f;
-    f.known = f.plainFile = true;
-    f.mode = S_IFREG | mode;
-    f.uid = f.entryOwner = uid;
-    f.gid = gid;
-    return f;
-}
+Facts Dir(uint32_t mode, uint32_t uid, uint32_t gid = 0) { return Entry(S_IFDIR, mode, uid, gid); }
+Facts File(uint32_t mode, uint32_t uid, uint32_t gid = 0) { return Entry(S_IFREG, mode, uid, gid); }
 
 Facts Immutable(Facts f) {
     f.immutable = true;
@@ -58,12 +53,7 @@ Facts LinkTo(Facts target, uint32_t owner) {
     return target;
 }
 
-Facts Fifo(uint32_t uid) {
-    Facts f = File(0666, uid);
-    f.plainFile = false;
-    f.mode = S_IFIFO | 0666;
-    return f;
-}
+Facts Fifo(uint32_t uid) { return Entry(S_IFIFO, 0666, uid, 0); }
 
 using R = Refusal;
 
