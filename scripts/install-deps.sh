@@ -13,6 +13,8 @@ PACKAGES=(
   libqt6svg6 qt6-qpa-plugins
   # image metadata, fast JPEG thumbnails, our PNG writer, GIO, desktop data
   libexiv2-dev exiv2 libjpeg62-turbo-dev libpng-dev libglib2.0-dev libglib2.0-bin desktop-file-utils shared-mime-info
+  # compressed SVG (.svgz), unpacked to be cleaned of references before Qt reads it
+  zlib1g-dev
   # X11 client library (compositor check of see-through windows)
   libxcb1-dev
   # tests and benchmarks

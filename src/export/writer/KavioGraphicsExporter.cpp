@@ -262,12 +262,14 @@ bool KavioGraphicsExporter::SavePicture(const QString& target, const Picture& pi
 }
 
 bool KavioGraphicsExporter::SavePicture(const FolderItem& target, const Picture& picture,
-                                        const PictureSource& source, QString* why, int* errnoValue) const {
+                                        const PictureSource& source, QString* why, int* errnoValue,
+                                        const std::function<bool()>& stillTarget) const {
     if (errnoValue) *errnoValue = 0;
     return Write(
         picture,
         [&](const QImage& image, const QByteArray& qtFormat, QString* error) {
-            return imaging::WriteImageFile(image, target, qtFormat, int(Quality), source, error, errnoValue);
+            return imaging::WriteImageFile(image, target, qtFormat, int(Quality), source, error, errnoValue,
+                                           stillTarget);
         },
         why);
 }

@@ -121,7 +121,16 @@ Picture TSavePicture::RunPictureTask(const Picture& input) {
     SetTaskInfo(MC::FillMsg(MC::Saving_r(), target.DisplayName()));
     QString why;
     int err = 0;
-    if (!writer->SavePicture(target, picture, Source(), &why, &err)) {
+    bool changed = false;
+    const auto stillTarget = [&] {
+        changed = !TargetStillAsRead(target);
+        return !changed;
+    };
+    if (!writer->SavePicture(target, picture, Source(), &why, &err, stillTarget)) {
+        if (changed) {
+            SetErrorCode(ErrorTargetChanged);
+            return nullptr;
+        }
         // Refused by the system: by the file, or by its folder?
         const bool byFile = (err == EACCES || err == EPERM) && IsFileRefusal(TargetRefusal(target));
         {
@@ -140,6 +149,8 @@ Picture TSavePicture::RunPictureTask(const Picture& input) {
     paramPicture_ = nullptr;
     return nullptr;
 }
+
+bool TSavePicture::TargetStillAsRead(const FolderItem&) const { return true; }
 
 bool TSavePicture::AskForLocation(bool askFirst) {
     bool ask = askFirst;

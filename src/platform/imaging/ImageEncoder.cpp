@@ -237,7 +237,8 @@ bool WriteImageFile(const QImage& image, const QString& path, const QByteArray& 
 }
 
 bool WriteImageFile(const QImage& image, const FolderItem& target, const QByteArray& qtFormat, int quality,
-                    const PictureSource& source, QString* error, int* errnoValue) {
+                    const PictureSource& source, QString* error, int* errnoValue,
+                    const std::function<bool()>& stillTarget) {
     if (errnoValue) *errnoValue = 0;
     if (quality != -1 && (quality < 0 || quality > 100)) {
         return Fail(error, QStringLiteral("quality %1 is out of range (0 to 100, or -1 for the default)").arg(quality));
@@ -260,6 +261,10 @@ bool WriteImageFile(const QImage& image, const FolderItem& target, const QByteAr
     if (!FillTempFile(fd, image, qtFormat, quality, source, error, errnoValue)) {
         ::unlink(temp.constData());
         return false;
+    }
+    if (stillTarget && !stillTarget()) {
+        ::unlink(temp.constData());
+        return Fail(error, QStringLiteral("the file was changed by another program while it was written"));
     }
     if (::rename(temp.constData(), path.constData()) != 0) {
         const int e = errno;

@@ -2,7 +2,6 @@
 
 #include "core/errors/ErrMng.h"
 #include "platform/imaging/AreaReduce.h"
-#include "platform/files/FdFile.h"
 #include "platform/imaging/BytesFile.h"
 #include "platform/imaging/DecodeWatch.h"
 #include "platform/imaging/DecodedRows.h"
@@ -222,11 +221,12 @@ ShowCheck CheckShowable(const FolderItem& file) {
     const QMimeDatabase db;
     if (file.IsNull()) return out;
     const QMimeType byName = db.mimeTypeForFile(file.Name(), QMimeDatabase::MatchExtension);
-    const int fd = OpenRegularForReading(file.PathBytes(), &out.kind);
-    FdFile device;
-    if (fd < 0 || !device.OpenFd(fd, QIODevice::ReadOnly)) {
+    BytesFile opened(file.PathBytes());
+    out.kind = opened.Kind();
+    QIODevice* device = opened.Device();
+    if (!device) {
         out.typeName = byName.comment();
-        out.error = QString::fromLocal8Bit(std::strerror(errno));
+        out.error = opened.Error();
         return out;
     }
     EnsureReaderLimit();
@@ -235,13 +235,13 @@ ShowCheck CheckShowable(const FolderItem& file) {
         // error"): the caller says what is true, that the content is not one
         // read here.
         QImageReader reader;
-        out.showable = AimReader(reader, &device, file);
+        out.showable = AimReader(reader, device, file);
     }
     if (out.showable) return out;
     // The type by content, else by name; a picture type no reader here knows
     // has no decoder.
-    device.seek(0);
-    const QMimeType byContent = db.mimeTypeForData(&device);
+    device->seek(0);
+    const QMimeType byContent = db.mimeTypeForData(device);
     const QMimeType type = byContent.isValid() && !byContent.isDefault() && byContent.name() != QLatin1String("text/plain")
                                ? byContent
                                : byName;
@@ -292,12 +292,13 @@ QImage UprightPixels(QImage image, int orientation, bool flatten) {
 // With a copy asked for, also the copy (see OpenAsPictureWithCopy).
 Picture OpenUpright(const FolderItem& file, QSize maxSize, QString* whyNot, bool asStored = false,
                     const PictureCopyRequest* request = nullptr, Picture* copy = nullptr, bool overWhite = false,
-                    bool keepDeep = false) {
+                    bool keepDeep = false, bool* damaged = nullptr) {
     if (whyNot) whyNot->clear();
+    if (damaged) *damaged = false;
     if (file.IsNull() || !file.Exists()) return nullptr;
     const int orientation = asStored ? 1 : imaging::ReadOrientation(file);
     imaging::DecodedWithCopy decoded;
-    if (request && request->size) {
+    if (request) {
         // The copy is reduced as stored: its size turned back.
         imaging::PartialCopies partial;
         partial.pending = request->pending;
@@ -308,12 +309,13 @@ Picture OpenUpright(const FolderItem& file, QSize maxSize, QString* whyNot, bool
                     PictureObject::FromImage(UprightPixels(grown, orientation, !asStored), 72.0, 72.0, 32, false));
             };
         }
-        decoded = imaging::DecodeFirstImageWithCopy(
-            file,
-            [&](QSize stored) {
+        std::function<QSize(QSize)> copySize;
+        if (request->size) {
+            copySize = [&](QSize stored) {
                 return imaging::OrientedSize(request->size(imaging::OrientedSize(stored, orientation)), orientation);
-            },
-            partial);
+            };
+        }
+        decoded = imaging::DecodeFirstImageWithCopy(file, copySize, partial);
     } else {
         decoded.decoded = imaging::DecodeFirstImage(file, maxSize);
     }
@@ -324,6 +326,10 @@ Picture OpenUpright(const FolderItem& file, QSize maxSize, QString* whyNot, bool
             *whyNot = reason.isEmpty() ? decoded.decoded.error : reason;
         }
         return nullptr;
+    }
+    if (decoded.decoded.damaged) {
+        if (damaged) *damaged = true;
+        if (whyNot) *whyNot = decoded.decoded.error;
     }
     if (request && request->whole && !decoded.copy.isNull())
         request->whole(decoded.copy, asStored ? 0 : orientation, decoded.decoded.storedSize);
@@ -385,9 +391,9 @@ Picture OpenAsPicture(const FolderItem& file, PictureFileReading reading, QStrin
 }
 
 Picture OpenAsPictureWithCopy(const FolderItem& file, PictureFileReading reading, const PictureCopyRequest& request,
-                              Picture* copy, QString* whyNot) {
+                              Picture* copy, QString* whyNot, bool* damaged) {
     if (copy) *copy = nullptr;
-    return OpenUpright(file, {}, whyNot, reading == PictureFileReading::AsStored, &request, copy, false, true);
+    return OpenUpright(file, {}, whyNot, reading == PictureFileReading::AsStored, &request, copy, false, true, damaged);
 }
 
 Picture OpenAsPictureByQuickLook(const QString& path) {

@@ -38,6 +38,9 @@ struct DecodedImage {
     QSize storedSize;    // the size the file declares for its first image
     QString error;       // why nothing was decoded
     bool tooLarge = false; // the declared size is beyond what a picture may be
+    // The data broke off or went wrong part-way (a file cut short): the
+    // image holds what could be read, the rest filler (DecodedRows.h).
+    bool damaged = false;
 };
 
 // Decodes the first image (frame, page) of a file. The declared size is
@@ -121,8 +124,11 @@ Picture OpenAsPicture(const FolderItem& file, PictureFileReading reading, QStrin
 // answered is empty or larger than the picture, or when there is no picture.
 // The copy also grows as the rows arrive when the request asks for it (a
 // JPEG or PNG only; see imaging::PartialCopies). Raises as OpenAsPicture.
+// A JPEG or PNG is decoded by its row decoder even when no copy is asked
+// for: one cut short or damaged part-way gives what could be read, the rest
+// filler, with `damaged` set (and `whyNot` telling the decoder's words).
 Picture OpenAsPictureWithCopy(const FolderItem& file, PictureFileReading reading, const PictureCopyRequest& request,
-                              Picture* copy, QString* whyNot = nullptr);
+                              Picture* copy, QString* whyNot = nullptr, bool* damaged = nullptr);
 
 // The properties of the file's first image: "PixelWidth", "PixelHeight",
 // "Orientation", "DPIWidth", "DPIHeight", "ColorModel", "Depth", "HasAlpha"

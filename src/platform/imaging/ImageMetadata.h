@@ -44,14 +44,14 @@ namespace kavio::imaging {
 // picture just read from it (PictureSource::kept), so that they carry it
 // even once the file is gone, moved or replaced. Only the metadata is kept
 // (the EXIF that travels, XMP, IPTC, the profile: no pixels, no thumbnail,
-// no open file). It is read once, by ReadKeptMetadata (a worker soon after
-// the picture was read) or else by the first write; and only while the file
-// is still the one the picture was read from (`asRead`; not checked when
-// it does not exist): a file replaced before that keeps nothing, and the
+// no open file). It is read once, by ReadKeptMetadata (with the picture,
+// right after it) or else by the first write; and only while the file is
+// still the one the picture was read from (`asRead`; not checked when it
+// does not exist): a file replaced before that keeps nothing, and the
 // writes log why. Any thread.
 std::shared_ptr<const KeptPictureMetadata> KeepMetadata(const FolderItem& file, const FileIdentity& asRead);
-// Reads the kept metadata now, unless it was read already. Any thread but
-// the main one (it reads the file).
+// Reads the kept metadata now, unless it was read already. Any thread; it
+// reads the file, so on the thread that reads the picture.
 void ReadKeptMetadata(const KeptPictureMetadata& kept);
 // Whether it was read already (tests).
 bool KeptMetadataRead(const KeptPictureMetadata& kept);

@@ -31,7 +31,9 @@ QImage DecodeJpegEighth(const QByteArray& path, int box);
 // as RGB32 rows into `sink` (DecodedRows.h), told as they arrive (a
 // progressive file's all at the end). Not taken: no JPEG, colours other
 // than grey, RGB or YCbCr, larger than a picture may be. Failed (`error`
-// set): a decoding error once the rows were asked for.
+// set): a decoding error before the first row. Damaged (`error` set): the
+// data ended early or broke part-way (libjpeg gives grey for what is
+// missing), or a decoding error after the first rows (filler below them).
 RowDecode DecodeJpegRows(const QByteArray& path, RowSink& sink, QString* error);
 
 } // namespace kavio::imaging
