@@ -3,11 +3,13 @@
 #include "core/errors/ErrMng.h"
 #include "platform/imaging/AreaReduce.h"
 #include "platform/imaging/BytesFile.h"
+#include "platform/imaging/ColorProfiles.h"
 #include "platform/imaging/DecodeWatch.h"
 #include "platform/imaging/DecodedRows.h"
 #include "platform/imaging/ExifReader.h"
 #include "platform/imaging/HugePageImage.h"
 #include "platform/imaging/ImageEncoder.h"
+#include "platform/imaging/JpegEighth.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -21,6 +23,7 @@
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <unistd.h>
 
 namespace kavio::imaging {
@@ -57,6 +60,31 @@ QImage ToPremultiplied(QImage image) {
 }
 
 DecodedImage DecodeWith(QImageReader& reader, QSize maxSize);
+
+// A CMYK JPEG with its profile, through that profile into sRGB (Qt's reader
+// would take each ink for the lack of a colour, as no profile says). Not
+// taken for any other file, or when the profile cannot be used (told to
+// the developer log): the general reader then reads it.
+std::optional<DecodedImage> DecodeCmykJpeg(const FolderItem& file, QSize maxSize) {
+    CmykJpeg cmyk;
+    if (!DecodeJpegCmyk(file.PathBytes(), maxSize, &cmyk)) return std::nullopt;
+    QString why;
+    QImage image = CmykThroughProfile(reinterpret_cast<const uchar*>(cmyk.inks.constData()), cmyk.size.width(),
+                                      cmyk.size.height(), qsizetype(cmyk.size.width()) * 4, cmyk.profile, &why);
+    if (image.isNull()) {
+        ErrMng::LogError(QStringLiteral("imaging.DecodeFirstImage"),
+                         QStringLiteral("CMYK colours of ") + file.NativePath() + QStringLiteral(" not converted : ") + why);
+        return std::nullopt;
+    }
+    if (maxSize.isValid() && (cmyk.stored.width() > maxSize.width() || cmyk.stored.height() > maxSize.height())) {
+        const QSize scaled = cmyk.stored.scaled(maxSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+        if (scaled != image.size()) image = image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    DecodedImage out;
+    out.storedSize = cmyk.stored;
+    out.image = std::move(image);
+    return out;
+}
 
 // The reader's format named by the file's extension ("tga"), when a reader
 // here has one of that name; empty otherwise.
@@ -106,6 +134,9 @@ DecodedImage DecodeFirstImage(const FolderItem& file, QSize maxSize) {
     NoteDecode(file.PathBytes());
     QImageReader reader;
     AimReader(reader, opened.Device(), file);
+    if (reader.format() == "jpeg") {
+        if (std::optional<DecodedImage> cmyk = DecodeCmykJpeg(file, maxSize)) return std::move(*cmyk);
+    }
     return DecodeWith(reader, maxSize);
 }
 
@@ -284,6 +315,11 @@ QImage UprightPixels(QImage image, int orientation, bool flatten) {
     return upright;
 }
 
+// Whether a decoded image holds more than 8 bits a channel.
+bool IsDeep(const QImage& image) {
+    return image.depth() == 64 || image.format() == QImage::Format_Grayscale16;
+}
+
 // Decodes, turns upright and makes the picture; shared by the readers. The
 // runtime's reader (asStored) leaves the orientation. Transparency is kept
 // (the picture then has an alpha channel) unless `overWhite`: the readers of
@@ -335,9 +371,9 @@ Picture OpenUpright(const FolderItem& file, QSize maxSize, QString* whyNot, bool
         request->whole(decoded.copy, asStored ? 0 : orientation, decoded.decoded.storedSize);
     const bool alpha = decoded.decoded.image.hasAlphaChannel();
     const bool flatten = alpha && overWhite;
-    // 16 bits a channel, kept for a write that can hold them.
+    // 16 bits a channel (colour or grey), kept for a write that can hold them.
     QImage deep;
-    if (keepDeep && !overWhite && decoded.decoded.image.depth() == 64 && !decoded.decoded.image.isGrayscale())
+    if (keepDeep && !overWhite && IsDeep(decoded.decoded.image))
         deep = imaging::ApplyOrientation(decoded.decoded.image, orientation);
     QImage upright = UprightPixels(std::move(decoded.decoded.image), orientation, flatten);
     if (upright.isNull()) RaiseTooLarge(imaging::OrientedSize(decoded.decoded.storedSize, orientation));

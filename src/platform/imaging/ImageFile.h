@@ -43,7 +43,9 @@ struct DecodedImage {
     bool damaged = false;
 };
 
-// Decodes the first image (frame, page) of a file. The declared size is
+// Decodes the first image (frame, page) of a file. A CMYK JPEG that embeds
+// its colour profile is converted through that profile into sRGB (the
+// image's colour space then says so). The declared size is
 // checked before any pixel is decoded: a file declaring more than
 // PictureObject::kMaxPixels (or a side above kMaxSide) is refused with
 // tooLarge set. With a valid maxSize the image is decoded scaled down to fit
@@ -113,7 +115,7 @@ Picture OpenAsPictureAsStored(const FolderItem& file, QString* whyNot = nullptr)
 // does, or as stored as the second does, but with its transparency kept in
 // either case; the picture then has an alpha channel, and it is drawn over
 // white only where it is shown or written to a format without alpha. The
-// pixels of a 16-bit colour file are also kept at their depth
+// pixels of a 16-bit file, colour or grey, are also kept at their depth
 // (PictureObject::DeepImage), for a write to a format that holds them.
 Picture OpenAsPicture(const FolderItem& file, PictureFileReading reading, QString* whyNot = nullptr);
 // The same picture, and in `copy` the picture reduced by area to the size

@@ -1,6 +1,7 @@
 #include "platform/imaging/JpegEighth.h"
 
 #include "platform/files/RegularFile.h"
+#include "platform/imaging/ColorProfiles.h"
 #include "platform/imaging/DecodeWatch.h"
 #include "platform/imaging/DecodedRows.h"
 #include "platform/imaging/ImageFile.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 // jpeglib.h needs size_t and FILE declared first.
@@ -221,7 +223,86 @@ RowDecode DecodeRows(std::FILE* file, const QByteArray& path, RowsRead* work, QS
     return RowDecode::kDamaged;
 }
 
+// Decodes a CMYK file with its profile into `out`. Holds nothing but plain
+// data while libjpeg may jump out of it (the buffers are the caller's).
+bool DecodeCmyk(std::FILE* file, QSize atLeast, CmykJpeg* out) {
+    jpeg_decompress_struct cinfo;
+    ErrorManager errors;
+    cinfo.err = jpeg_std_error(&errors.pub);
+    errors.pub.error_exit = OnError;
+    errors.pub.emit_message = OnMessage;
+    JOCTET* icc = nullptr;
+    if (setjmp(errors.jump)) {
+        std::free(icc);
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    cinfo.mem->max_memory_to_use = long(kReaderAllocationLimitMB) * 1024 * 1024;
+    jpeg_stdio_src(&cinfo, file);
+    jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF); // the profile's parts
+    if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    const QSize stored(int(cinfo.image_width), int(cinfo.image_height));
+    unsigned int iccLength = 0;
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    if (!cmyk || !PictureSizeAllowed(stored) || !jpeg_read_icc_profile(&cinfo, &icc, &iccLength)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    out->profile = QByteArray(reinterpret_cast<const char*>(icc), qsizetype(iccLength));
+    std::free(icc);
+    icc = nullptr;
+    if (SpaceOfProfile(out->profile) != ProfileSpace::Cmyk) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    int denom = 1;
+    if (atLeast.isValid() && !atLeast.isEmpty()) {
+        while (denom < 8 && stored.width() / (denom * 2) >= atLeast.width() &&
+               stored.height() / (denom * 2) >= atLeast.height())
+            denom *= 2;
+    }
+    cinfo.out_color_space = JCS_CMYK;
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = unsigned(denom);
+    jpeg_start_decompress(&cinfo);
+    const int w = int(cinfo.output_width), h = int(cinfo.output_height);
+    const qsizetype stride = qsizetype(w) * 4;
+    out->stored = stored;
+    out->size = QSize(w, h);
+    out->inks.resize(stride * h);
+    uchar* const rows = reinterpret_cast<uchar*>(out->inks.data());
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = rows + qsizetype(cinfo.output_scanline) * stride;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    // Adobe's files (nearly every CMYK JPEG) store each ink inverted.
+    if (cinfo.saw_Adobe_marker) {
+        for (uchar* p = rows; p < rows + stride * h; ++p) *p = uchar(255 - *p);
+    }
+    jpeg_abort_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return w > 0 && h > 0;
+}
+
 } // namespace
+
+bool DecodeJpegCmyk(const QByteArray& path, QSize atLeast, CmykJpeg* out) {
+    if (!out || path.isEmpty()) return false;
+    std::FILE* file = OpenRegularStream(path);
+    if (!file) return false;
+    bool ok = false;
+    if (StartsAsJpeg(file) && std::fseek(file, 0, SEEK_SET) == 0) {
+        CmykJpeg decoded;
+        ok = DecodeCmyk(file, atLeast, &decoded);
+        if (ok) *out = std::move(decoded);
+    }
+    std::fclose(file);
+    return ok;
+}
 
 RowDecode DecodeJpegRows(const QByteArray& path, RowSink& sink, QString* error) {
     std::FILE* file = path.isEmpty() ? nullptr : OpenRegularStream(path);
