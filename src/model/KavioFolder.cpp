@@ -488,6 +488,13 @@ int KavioFolder::MoveFInto(const QList<FolderItem>& items) {
     return CopyMoveServices::kUnexpectedFailure;
 }
 
+ItemPermissions::Facts KavioFolder::HoldingFolderFacts(const KavioFile& file) const {
+    const FolderItem mine = LastKnownItem();
+    const FolderItem theirs = file.LastKnownItem();
+    if (mine.IsNull() || theirs.IsNull() || theirs.Parent() != mine) return {};
+    return LastKnownPermissions();
+}
+
 bool KavioFolder::IsChild(const KavioFile& file) const {
     try {
         const FolderItem mine = TrueFolderItem();

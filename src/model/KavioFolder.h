@@ -171,6 +171,11 @@ public:
     // folder by exact path, or the same folder reached by another path (a link
     // or a bind mount). Never raises.
     virtual bool IsChild(const KavioFile& file) const;
+    // The facts of the folder that holds `file`, as last seen (the facts its
+    // rename, move or trash weighs): this folder's own when the file was last
+    // seen directly in it, unknown for an item of another folder (a pick-up
+    // list's). Never asks the file system.
+    ItemPermissions::Facts HoldingFolderFacts(const KavioFile& file) const;
     // KavioFile::Update, and a folder renamed or moved since its listing
     // (its bookmark finds it under another path) is listed again in the
     // background, so that its items name their new place. True when either

@@ -63,6 +63,7 @@ struct FileStat {
     uint32_t mode = 0;
     uint32_t uid = 0;
     uint32_t gid = 0;
+    uint32_t entryOwner = 0;  // who owns the entry in its folder: a followed link's own owner, else uid
     uint64_t device = 0;
     uint64_t inode = 0;
     bool IsLocked() const { return exists && (immutable || !writable); }

@@ -55,7 +55,7 @@ TEST(MC, EnglishTableReplacesDefaultsAndMissingKeysFallBack) {
 
 TEST(MC, CatalogueFollowsItsNamingConventions) {
     const auto& entries = MC::Entries();
-    EXPECT_EQ(entries.size(), 796u); // 515 texts, the singular of two counts, a count of bytes and its singular,
+    EXPECT_EQ(entries.size(), 804u); // 515 texts, the singular of two counts, a count of bytes and its singular,
                                      // the note of a report on its way, the names of the eight file labels, the full-disk text,
                                      // the picture types a save can write, the conversion's unwritten copies,
                                      // a script stopped by its time budget, a source a move left behind,
@@ -70,6 +70,7 @@ TEST(MC, CatalogueFollowsItsNamingConventions) {
                                      // boxes and its window's close question, the welcome's note without a
                                      // report server, the plug-in element editor's quit question, the Help menu's
                                      // website not set or not usable, three reasons a move to the Trash failed,
+                                     // six reasons the system refuses a change of an item and two such changes,
                                      // the settings not saved (and the files left as they were), the report
                                      // windows' quit question (and what is lost), an item opened that is no
                                      // file (its message, its explanation, three kinds), a file the viewer

@@ -8,6 +8,7 @@
 #include "support/AsUser.h"
 #include "support/FaultFileSys.h"
 #include "support/FileTreeSupport.h"
+#include "support/PermissionTree.h"
 #include "support/SmallDisk.h"
 #include "support/TestSupport.h"
 
@@ -21,6 +22,7 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -352,10 +354,79 @@ TEST_F(FileActionTest, RenameRefusals) {
     EXPECT_EQ(root.Count(), 1);
 
     EXPECT_EQ(SetFileNameWithUI(root.Child(QStringLiteral("missing")), QStringLiteral("x")), Failed);
-    chmod(f.PathBytes().constData(), 0444);
-    int before = int(prompts.Explanations().size());
-    EXPECT_EQ(SetFileNameWithUI(f, QStringLiteral(".dot")), Locked);
-    EXPECT_EQ(int(prompts.Explanations().size()), before);
+}
+
+// A rename needs what the system asks of it: the folder's permission (and,
+// in a sticky folder, owning the item or the folder), not the item's own.
+// What the system refuses, before the rename is tried or when it is, is told
+// once, naming the item and why.
+TEST_F(FileActionTest, RenameFollowsWhatTheSystemAllowsAndTellsWhatItRefuses) {
+    auto prompter = std::make_shared<ScriptedPrompter>();
+    ModMessage::ScopedPrompter scope{prompter};
+    // The n-th message so far, and the last, tells this of the item.
+    const auto told = [&prompter](size_t n, const FolderItem& item, const QString& why) {
+        const std::vector<MessageRequest> m = prompter->Messages();
+        return m.size() == n && m.back().message == MC::FillMsg(MC::Msg_Fail(), MC::Act_Rename()) &&
+               m.back().explanation == MC::FillMsg(MC::Msg_LeftOutLine(),
+                                                   {MC::FillMsg(MC::QuotedName(), item.DisplayName()), why}) &&
+               m.back().kind == 3;
+    };
+    // A file nobody may write is renamed: its folder lets it.
+    FolderItem kept = Make(QStringLiteral("kept.jpg"));
+    chmod(kept.PathBytes().constData(), 0444);
+    FolderItem renamed;
+    EXPECT_EQ(SetFileNameWithUI(kept, QStringLiteral("renamed.jpg"), &renamed), Done);
+    EXPECT_TRUE(renamed.Exists());
+    EXPECT_TRUE(prompter->Messages().empty());
+
+    // Its folder refuses: told before anything is tried.
+    FolderItem ro = MakeFolder(root, QStringLiteral("ro"));
+    FolderItem inRo = ro.Child(QStringLiteral("a.jpg"));
+    WriteBytes(inRo, "a");
+    chmod(ro.PathBytes().constData(), 0555);
+    EXPECT_EQ(SetFileNameWithUI(inRo, QStringLiteral("b.jpg")), Locked);
+    EXPECT_TRUE(inRo.Exists());
+    EXPECT_TRUE(told(1, inRo, MC::Why_FolderLocked()));
+    chmod(ro.PathBytes().constData(), 0755);
+
+    // A read-only disk, which the permission bits do not show: the system
+    // refuses when the rename is tried, and that is told.
+    test::SmallDisk disk(64);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+    const FolderItem onDisk(disk.FilePath(QStringLiteral("c.jpg")));
+    WriteBytes(onDisk, "c");
+    ASSERT_TRUE(disk.MakeReadOnly());
+    EXPECT_EQ(SetFileNameWithUI(onDisk, QStringLiteral("d.jpg")), Locked);
+    EXPECT_TRUE(onDisk.Exists());
+    EXPECT_TRUE(told(2, onDisk, MC::Why_ReadOnlyDisk()));
+}
+
+// Another user's file in a sticky shared folder, as the test user: the
+// sticky rule refuses, and that is said; the user's own file there renames.
+TEST_F(FileActionTest, ARenameInAStickyFolderIsToldAsTheOwnersAlone) {
+    test::PermissionTree tree;
+    if (!tree.Ready()) GTEST_SKIP() << tree.Why().toStdString();
+    tree.Folder(QStringLiteral("shared"), 01777);
+    const FolderItem roots = tree.File(QStringLiteral("shared/roots.jpg"), 0666);
+    const FolderItem mine = tree.File(QStringLiteral("shared/mine.jpg"), 0644, test::kTestUid, test::kTestGid);
+    ASSERT_TRUE(tree.Ready());
+    auto prompter = std::make_shared<ScriptedPrompter>();
+    ModMessage::ScopedPrompter scope{prompter};
+    int refused = -1, allowed = -1;
+    test::AsUser user;
+    if (!user.RunWithEvents([&] {
+            refused = SetFileNameWithUI(roots, QStringLiteral("taken.jpg"));
+            allowed = SetFileNameWithUI(mine, QStringLiteral("mine2.jpg"));
+        }))
+        GTEST_SKIP() << user.Why().toStdString();
+    EXPECT_EQ(refused, Locked);
+    EXPECT_TRUE(roots.Exists());
+    EXPECT_EQ(allowed, Done);
+    EXPECT_TRUE(tree.Item(QStringLiteral("shared/mine2.jpg")).Exists());
+    const std::vector<MessageRequest> m = prompter->Messages();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].explanation, MC::FillMsg(MC::Msg_LeftOutLine(), {MC::FillMsg(MC::QuotedName(), roots.DisplayName()),
+                                                                     MC::Why_OwnerOnly()}));
 }
 
 TEST_F(FileActionTest, RenameRules) {
@@ -398,10 +469,18 @@ TEST_F(FileActionTest, RenameReportsWhatTheSystemRefuses) {
     FolderItem folder = MakeFolder(root, QStringLiteral("append"));
     FolderItem f = folder.Child(QStringLiteral("f.txt"));
     WriteBytes(f, "f");
-    // Entries of an append-only folder cannot be renamed.
+    // Entries of an append-only folder cannot be renamed: the system says
+    // so when it is tried, in its own words, and that is told.
     if (!flags.Set(folder, FS_APPEND_FL)) GTEST_SKIP() << "cannot set inode flags here";
-    EXPECT_EQ(SetFileNameWithUI(f, QStringLiteral("g.txt")), Failed);
+    auto prompter = std::make_shared<ScriptedPrompter>();
+    ModMessage::ScopedPrompter scope{prompter};
+    EXPECT_EQ(SetFileNameWithUI(f, QStringLiteral("g.txt")), Locked);
     EXPECT_TRUE(f.Exists());
+    ASSERT_EQ(prompter->Messages().size(), 1u);
+    EXPECT_EQ(prompter->Messages()[0].explanation,
+              MC::FillMsg(MC::Msg_LeftOutLine(),
+                          {MC::FillMsg(MC::QuotedName(), QStringLiteral("f.txt")),
+                           MC::FillMsg(MC::TrashWhy_System(), QString::fromLocal8Bit(std::strerror(EPERM)))}));
 }
 
 // ---------------------------------------------------------------- trash
@@ -467,18 +546,22 @@ TEST_F(FileActionTest, TrashIntoHomeTrashWithInfoFiles) {
 
 TEST_F(FileActionTest, TrashRefusalsKeepTheItem) {
     test::ScopedXdgHome xdg;
-    FolderItem locked = Make(QStringLiteral("locked.jpg"));
-    chmod(locked.PathBytes().constData(), 0444);
+    FolderItem ro = MakeFolder(root, QStringLiteral("ro"));
+    FolderItem locked = ro.Child(QStringLiteral("locked.jpg"));
+    WriteBytes(locked, "x");
+    chmod(ro.PathBytes().constData(), 0555);
+    // What the item's own permission says does not keep it: its folder lets it go.
     FolderItem fine = Make(QStringLiteral("fine.jpg"));
-    // Missing items are skipped; a locked one stays and is reported, with
-    // why it stayed.
+    chmod(fine.PathBytes().constData(), 0444);
+    // Missing items are skipped; one whose folder refuses stays and is
+    // reported, with why it stayed.
     QList<TrashFailure> failures;
     EXPECT_EQ(MoveFilesToTrash({root.Child(QStringLiteral("missing")), locked, fine}, &failures), Locked);
     EXPECT_TRUE(locked.Exists());
     EXPECT_FALSE(fine.Exists());
     ASSERT_EQ(failures.size(), 1);
     EXPECT_EQ(failures[0].item, locked);
-    EXPECT_EQ(TrashFailureReason(failures[0]), MC::LeftOut_NotWritable());
+    EXPECT_EQ(TrashFailureReason(failures[0]), MC::Why_FolderLocked());
     EXPECT_EQ(MoveFilesToTrash({root.Child(QStringLiteral("missing"))}), Done);
 
     // The trash cannot be made: the item stays and the failure is reported.
@@ -499,13 +582,63 @@ TEST_F(FileActionTest, TrashRefusalsKeepTheItem) {
     ASSERT_EQ(failures.size(), 1);
     EXPECT_EQ(TrashFailureReason(failures[0]), MC::TrashWhy_NoTrash());
     // The reasons the system gives, in the user's words.
-    EXPECT_EQ(TrashFailureReason(TrashFailure(victim, Failed, EROFS)), MC::LeftOut_NotWritable());
+    EXPECT_EQ(TrashFailureReason(TrashFailure(victim, Failed, EROFS)), MC::Why_ReadOnlyDisk());
     // A read-only disk, where no trash can be made either: the disk is why.
-    EXPECT_EQ(TrashFailureReason(TrashFailure(victim, Failed, EROFS, true)), MC::LeftOut_NotWritable());
+    EXPECT_EQ(TrashFailureReason(TrashFailure(victim, Failed, EROFS, true)), MC::Why_ReadOnlyDisk());
     EXPECT_EQ(TrashFailureReason(TrashFailure(victim, Failed, ENOENT)), MC::LeftOut_Vanished());
     EXPECT_EQ(TrashFailureReason(TrashFailure(victim, Failed, ENAMETOOLONG, false, true)), MC::TrashWhy_NoFreeName());
     EXPECT_EQ(TrashFailureReason(TrashFailure(victim, Failed, EXDEV)),
               MC::FillMsg(MC::TrashWhy_System(), QString::fromLocal8Bit(std::strerror(EXDEV))));
+}
+
+// In a sticky shared folder, as the test user: another user's file stays,
+// told as the owner's alone; the user's own goes.
+TEST_F(FileActionTest, TrashInAStickyFolderTakesOnlyWhatTheUserOwns) {
+    test::PermissionTree tree;
+    if (!tree.Ready()) GTEST_SKIP() << tree.Why().toStdString();
+    tree.Folder(QStringLiteral("shared"), 01777);
+    const FolderItem roots = tree.File(QStringLiteral("shared/roots.jpg"), 0666);
+    const FolderItem mine = tree.File(QStringLiteral("shared/mine.jpg"), 0644, test::kTestUid, test::kTestGid);
+    // The test user's own data folder, for its trash.
+    const FolderItem data = tree.Folder(QStringLiteral("data"), 0700, test::kTestUid, test::kTestGid);
+    ASSERT_TRUE(tree.Ready());
+    test::ScopedXdgHome xdg;
+    qputenv("XDG_DATA_HOME", data.PathBytes());
+    QList<TrashFailure> failures;
+    int code = -1;
+    test::AsUser user;
+    const bool ran = user.Run([&] { code = MoveFilesToTrash({roots, mine}, &failures); });
+    qputenv("XDG_DATA_HOME", QFile::encodeName(xdg.Data()));
+    if (!ran) GTEST_SKIP() << user.Why().toStdString();
+    EXPECT_EQ(code, Locked);
+    EXPECT_TRUE(roots.Exists());
+    EXPECT_FALSE(mine.Exists());
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_EQ(failures[0].item, roots);
+    EXPECT_EQ(TrashFailureReason(failures[0]), MC::Why_OwnerOnly());
+}
+
+// A folder bound read-only elsewhere: the move to the trash is refused as a
+// move to another disk (EXDEV) before it is refused as a write; what the
+// user is told is that the disk is read-only.
+TEST_F(FileActionTest, TrashOnAReadOnlyBindMountIsToldAsReadOnly) {
+    test::ScopedXdgHome xdg;
+    FolderItem source = MakeFolder(root, QStringLiteral("source"));
+    FolderItem bound = MakeFolder(root, QStringLiteral("bound"));
+    WriteBytes(source.Child(QStringLiteral("p.jpg")), "p");
+    if (::mount(source.PathBytes().constData(), bound.PathBytes().constData(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "this machine does not let the test bind a folder: " << std::strerror(errno);
+    struct Unbind {
+        QByteArray at;
+        ~Unbind() { ::umount2(at.constData(), MNT_DETACH); }
+    } unbind{bound.PathBytes()};
+    ASSERT_EQ(::mount(nullptr, bound.PathBytes().constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
+    const FolderItem item = bound.Child(QStringLiteral("p.jpg"));
+    QList<TrashFailure> failures;
+    EXPECT_EQ(MoveFilesToTrash({item}, &failures), Failed);
+    EXPECT_EQ(ReadBytes(item), QByteArray("p"));
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_EQ(TrashFailureReason(failures[0]), MC::Why_ReadOnlyDisk());
 }
 
 TEST_F(FileActionTest, TrashRefusesTheTrashItself) {

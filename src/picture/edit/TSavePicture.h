@@ -35,6 +35,7 @@
 #pragma once
 
 #include "picture/edit/PicEditTask.h"
+#include "platform/files/ItemPermissions.h"
 #include "runtime/FolderItem.h"
 #include "runtime/PictureSource.h"
 
@@ -70,15 +71,30 @@ public:
     // when none did). Empty and 0 otherwise.
     QString WriteFailure() const;
     int WriteErrno() const;
+    // After such a run: whether the file itself refused to be replaced (it is
+    // another user's in a folder with the sticky bit, or locked), rather
+    // than its folder.
+    bool WriteRefusedByFile() const;
 
     // The writer's settings dialog for the target, when both target and
     // writer are set: its answer (true without a dialog); false otherwise.
     // Main thread.
     bool OpenFormatOptionSettingWindow();
 
-    // Whether the file can be written by replacing it: an existing one not
-    // locked, in a folder that takes new items.
-    static bool CanWriteTarget(const FolderItem& file);
+    // Why the file cannot be written by replacing it, as the system and the
+    // user's locks have it now (ItemPermissions::Replace: an existing file
+    // locked or not writable, its folder not taking new items, or not
+    // letting the file go: the sticky rule); None when it can. A link is
+    // written through: its target, in the target's folder. A missing folder
+    // refuses as the folder.
+    static ItemPermissions::Refusal TargetRefusal(const FolderItem& file);
+    static bool CanWriteTarget(const FolderItem& file) {
+        return TargetRefusal(file) == ItemPermissions::Refusal::None;
+    }
+    // Whether a refusal is the file's own rather than its folder's.
+    static bool IsFileRefusal(ItemPermissions::Refusal refusal) {
+        return refusal == ItemPermissions::Refusal::Item || refusal == ItemPermissions::Refusal::Sticky;
+    }
 
 protected:
     Picture RunPictureTask(const Picture& picture) override;
@@ -105,6 +121,7 @@ private:
     PictureSource source_;
     QString writeFailure_;
     int writeErrno_ = 0;
+    bool writeRefusedByFile_ = false;
     std::atomic<bool> shouldOpenSettingOnRun_{false};
 };
 

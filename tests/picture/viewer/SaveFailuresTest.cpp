@@ -146,6 +146,23 @@ TEST_F(SaveFailuresTest, AFullDiskOrAGifIsToldByItsReasonThenSaveAsAsks) {
     }
 }
 
+// A file that may be written, in a folder that may not be changed: the new
+// file cannot be made beside it, so what refuses is the folder, and it is
+// named so; then Save As asks where.
+TEST_F(SaveFailuresTest, AWritableFileInALockedFolderIsToldAsTheFolder) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("locked")));
+    const QString path = dir.filePath(QStringLiteral("locked/photo.png"));
+    const VifRef vif = EditedViewer(path);
+    const QByteArray before = test::ReadAll(path);
+    const QByteArray folder = QFile::encodeName(dir.filePath(QStringLiteral("locked")));
+    ASSERT_EQ(chmod(folder.constData(), 0555), 0);
+    EXPECT_TRUE(Save(FirstTab(vif)).IsNull());
+    chmod(folder.constData(), 0755);
+    ExpectToldThenAsked(*prompter_, asked_, MC::FillMsg(MC::Msg_FileAction_CannotWriteDir(), QStringLiteral("locked")),
+                        path, before, FirstTab(vif));
+    vif->Close(false);
+}
+
 TEST_F(SaveFailuresTest, ARealFullOrReadOnlyDiskIsToldAsSuch) {
     for (const bool readOnly : {false, true}) {
         SCOPED_TRACE(readOnly ? "read-only" : "full");

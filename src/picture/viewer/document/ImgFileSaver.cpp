@@ -62,7 +62,8 @@ protected:
         }
         if (ErrorCode() == ErrorTargetChanged) NoteChanged();
         if (ErrorCode() == ErrorNoPicture) NoteFailure(SaveEnd::Failure::UnwritableType, 0, QString());
-        if (ErrorCode() == ErrorEditRaised) NoteFailure(SaveEnd::Failure::WriteFailed, WriteErrno(), WriteFailure());
+        if (ErrorCode() == ErrorEditRaised)
+            NoteFailure(SaveEnd::Failure::WriteFailed, WriteErrno(), WriteFailure(), WriteRefusedByFile());
         if (ErrorCode() != ErrorNone) return result;
         FolderItem written;
         {
@@ -98,12 +99,13 @@ private:
         Note([](SaveEnd& end) { end.failure = SaveEnd::Failure::ChangedOnDisk; });
     }
     // The target may be another place by now (the location dialog's).
-    void NoteFailure(SaveEnd::Failure failure, int err, const QString& why) {
+    void NoteFailure(SaveEnd::Failure failure, int err, const QString& why, bool fileRefused = false) {
         const FolderItem target = ParamLocation();
         Note([&](SaveEnd& end) {
             end.failure = failure;
             end.err = err;
             end.why = why;
+            end.fileRefused = fileRefused;
             if (!target.IsNull()) end.target = target;
         });
     }
@@ -131,8 +133,9 @@ ImgFileSaver::~ImgFileSaver() = default;
 
 bool ImgFileSaver::Save(const Picture& picture, Ended ended) {
     if (DestF.IsNull()) return false;
-    if (!TSavePicture::CanWriteTarget(DestF)) {
-        PrTellCannotWrite();
+    if (const ItemPermissions::Refusal refused = TSavePicture::TargetRefusal(DestF);
+        refused != ItemPermissions::Refusal::None) {
+        PrTellCannotWrite(TSavePicture::IsFileRefusal(refused));
         return false;
     }
     if (!CanWriteFormatOf(DestF)) {
@@ -168,8 +171,9 @@ bool ImgFileSaver::SaveAs(const Picture& picture, Ended ended) {
     // raises.
     const QString macType = FileTypeMng::GetImgFileMacType(DestF.NativePath()).trimmed();
     auto writer = std::make_shared<KavioGraphicsExporter>(macType);
-    if (!TSavePicture::CanWriteTarget(DestF)) {
-        PrTellCannotWrite();
+    if (const ItemPermissions::Refusal refused = TSavePicture::TargetRefusal(DestF);
+        refused != ItemPermissions::Refusal::None) {
+        PrTellCannotWrite(TSavePicture::IsFileRefusal(refused));
         return false;
     }
     return PrQueue(picture, std::move(writer), false, std::move(ended));
@@ -198,11 +202,14 @@ bool ImgFileSaver::PrQueue(const Picture& picture, std::shared_ptr<KavioGraphics
     return true;
 }
 
-void ImgFileSaver::PrTellCannotWrite() const {
+void ImgFileSaver::PrTellCannotWrite(bool byFile) const {
+    // What refuses is named: the file (locked, or another user's in a
+    // sticky folder), or the folder that would take the new file.
+    const QString why = byFile
+                            ? MC::FillMsg(MC::Msg_FileAction_CannotWriteFile(), DestF.DisplayName())
+                            : MC::FillMsg(MC::Msg_FileAction_CannotWriteDir(), DestF.Parent().DisplayName());
     ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_SaveImg()),
-                                MC::FillMsg(MC::Msg_FileAction_CannotWriteFile(), DestF.DisplayName()) + QChar(13) +
-                                    MC::Msg_FileAction_UseSaveAs(),
-                                MC::OK(), QString(), 3);
+                                why + QChar(13) + MC::Msg_FileAction_UseSaveAs(), MC::OK(), QString(), 3);
 }
 
 } // namespace kavio

@@ -1,8 +1,8 @@
 // ImgFileSaver: writes the picture of a picture-viewer tab to a file, over a
 // given file (Save) or to one the user picks in the save dialog (SaveAs). It
-// checks that the target can be written (TSavePicture::CanWriteTarget: an
-// existing file not locked, in a folder that takes new files), tells the
-// user when it cannot, and queues the writing as a save task on the shared
+// checks that the target can be written (TSavePicture::TargetRefusal: an
+// existing file not locked, in a folder that takes new files and lets the
+// file go), tells the user when it cannot, naming what refuses, and queues the writing as a save task on the shared
 // background manager (ModelBackground::BackGround). The editable picture of
 // the tab makes one per tab and reuses it.
 //
@@ -100,7 +100,8 @@ private:
     // check: write over the target only while it is still Identity's file.
     bool PrQueue(const Picture& picture, std::shared_ptr<class KavioGraphicsExporter> writer, bool check,
                  Ended ended);
-    void PrTellCannotWrite() const;
+    // Tells that DestF cannot be written, naming the file (byFile) or its folder.
+    void PrTellCannotWrite(bool byFile) const;
 
     BeforeQueue beforeQueue_;
     std::weak_ptr<TSavePicture> saveTask_;
