@@ -52,6 +52,7 @@ bool WriteFileUnnoted(const QString& path, const QByteArray& bytes, QString* err
         ::unlink(temp.constData());
         return failErrno(e);
     }
+    files::SyncFolderOf(target);
     return true;
 }
 

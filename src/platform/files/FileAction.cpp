@@ -457,7 +457,10 @@ bool TextOutputStream::Close() {
     if (::close(fd_) != 0 && error_ == 0) error_ = errno;
     fd_ = -1;
     if (error_ == 0 && ::rename(temp_.constData(), target_.constData()) != 0) error_ = errno;
-    if (error_ == 0) return true;
+    if (error_ == 0) {
+        files::SyncFolderOf(target_);
+        return true;
+    }
     ::unlink(temp_.constData());
     return false;
 }

@@ -279,6 +279,7 @@ bool WriteImageFile(const QImage& image, const FolderItem& target, const QByteAr
         ::unlink(temp.constData());
         return FailErrno(error, errnoValue, e);
     }
+    files::SyncFolderOf(path);
     return true;
 }
 
