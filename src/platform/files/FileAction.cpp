@@ -3,16 +3,18 @@
 #include "core/errors/ErrMng.h"
 #include "core/errors/LogMng.h"
 #include "core/errors/ModMessage.h"
+#include "core/prefs/SafeSave.h"
 #include "messages/MC.h"
 #include "platform/desktop/Trash.h"
 #include "platform/files/BasicFileInfo.h"
 #include "platform/files/FdFile.h"
 #include "platform/files/FreeName.h"
 #include "runtime/files/CopyEngine.h"
+#include "runtime/files/FileFacts.h"
+#include "runtime/files/NewFileBeside.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QRandomGenerator>
-#include <QtCore/QSaveFile>
 #include <QtCore/QStringDecoder>
 #include <QtCore/QTemporaryFile>
 
@@ -406,16 +408,22 @@ void TextInputStream::Close() {
     if (file_) file_->close();
 }
 
-TextOutputStream::TextOutputStream(std::unique_ptr<QSaveFile> file) : file_(std::move(file)) {}
+TextOutputStream::TextOutputStream(QByteArray target, QByteArray temp, int fd)
+    : target_(std::move(target)), temp_(std::move(temp)), fd_(fd) {}
 
-TextOutputStream::~TextOutputStream() {
-    if (file_ && file_->isOpen()) file_->cancelWriting();
+TextOutputStream::~TextOutputStream() { Drop(); }
+
+void TextOutputStream::Drop() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    fd_ = -1;
+    ::unlink(temp_.constData());
 }
 
 bool TextOutputStream::Write(const QByteArray& bytes) {
-    if (!file_ || !file_->isOpen()) return false;
-    if (file_->write(bytes) != bytes.size()) failed_ = true;
-    return !failed_;
+    if (fd_ < 0 || error_ != 0) return false;
+    error_ = SafeSave::WriteAll(fd_, bytes);
+    return error_ == 0;
 }
 
 bool TextOutputStream::Write(const QString& text) { return Write(text.toUtf8()); }
@@ -423,18 +431,22 @@ bool TextOutputStream::Write(const QString& text) { return Write(text.toUtf8());
 bool TextOutputStream::WriteLine(const QString& text) { return Write(text.toUtf8() + '\n'); }
 
 bool TextOutputStream::Close() {
-    if (!file_ || !file_->isOpen()) return false;
-    // What is still buffered is written now, and the data is on the disk
-    // before the file takes the target's name: a commit would rename the
-    // file even after its last write failed (a full disk), leaving the
-    // target empty or cut short.
-    if (!failed_ && (!file_->flush() || ::fsync(file_->handle()) != 0)) failed_ = true;
-    if (failed_) {
-        file_->cancelWriting();
-        file_->commit();
+    if (fd_ < 0) return false;
+    // The data is on the disk before the file takes the target's name: a
+    // rename after a failed write or sync would leave the target empty or
+    // cut short.
+    if (error_ == 0 && ::fsync(fd_) != 0) error_ = errno;
+    if (error_ != 0) {
+        Drop();
         return false;
     }
-    return file_->commit();
+    FileFacts::Keep(target_, fd_, FileFacts::What::ModeAndAttributes, kFileActionSender);
+    const int closed = ::close(fd_);
+    fd_ = -1;
+    if (closed != 0) error_ = errno;
+    else if (::rename(temp_.constData(), target_.constData()) != 0) error_ = errno;
+    if (error_ != 0) ::unlink(temp_.constData());
+    return error_ == 0;
 }
 
 std::unique_ptr<TextInputStream> OpenTextFile(const FolderItem& file) {
@@ -452,15 +464,20 @@ std::unique_ptr<TextInputStream> OpenTextFile(const FolderItem& file) {
     return std::make_unique<TextInputStream>(std::move(f));
 }
 
-std::unique_ptr<TextOutputStream> CreateTextFile(const FolderItem& file) {
-    if (file.IsNull()) return nullptr;
+std::unique_ptr<TextOutputStream> CreateTextFile(const FolderItem& file, int* error) {
+    const auto refused = [error](int e) -> std::unique_ptr<TextOutputStream> {
+        if (error) *error = e;
+        return nullptr;
+    };
+    if (file.IsNull()) return refused(ENOENT);
     // Writing goes to the file a link points to, as a plain write would.
-    FolderItem target = file.IsAlias() ? file.ResolveAlias() : file;
-    if (target.IsNull()) return nullptr;
-    auto f = std::make_unique<QSaveFile>(target.NativePath());
-    if (QFile::encodeName(target.NativePath()) != target.PathBytes()) return nullptr;  // not reachable by name
-    if (!f->open(QIODevice::WriteOnly)) return nullptr;
-    return std::make_unique<TextOutputStream>(std::move(f));
+    const FolderItem target = file.IsAlias() ? file.ResolveAlias() : file;
+    if (target.IsNull()) return refused(ENOENT);
+    QByteArray temp;
+    const int fd = files::NewFileBeside(target.PathBytes(), ".kavio-save-", "", &temp);
+    if (fd < 0) return refused(errno);
+    if (error) *error = 0;
+    return std::unique_ptr<TextOutputStream>(new TextOutputStream(target.PathBytes(), std::move(temp), fd));
 }
 
 QByteArray ReadTextFileBytes(const FolderItem& file, int64_t maximum) {

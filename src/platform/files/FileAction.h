@@ -20,7 +20,6 @@
 #include <optional>
 
 class QFile;
-class QSaveFile;
 
 namespace kavio {
 class FileSys;
@@ -127,28 +126,41 @@ private:
     std::unique_ptr<QFile> file_;
 };
 
-// Writes to a temporary file beside the target; Close() puts it in place of
-// the target once every write and the flush succeeded and the data is synced.
-// Dropped without Close(), or after a failed write, the target stays as it was.
+// Writes to a new file of ours beside the target, both reached by the bytes
+// of their paths (a name that is not UTF-8 is written as any other); Close()
+// puts it in place of the target, with the target's permission bits and user
+// attributes, once every write succeeded and the data is synced. Dropped
+// without Close(), or after a failed write, the target stays as it was and
+// nothing of the stream is left.
 class TextOutputStream {
 public:
-    explicit TextOutputStream(std::unique_ptr<QSaveFile> file);
     ~TextOutputStream();
+    TextOutputStream(const TextOutputStream&) = delete;
+    TextOutputStream& operator=(const TextOutputStream&) = delete;
     bool Write(const QByteArray& bytes);
     bool Write(const QString& text);           // UTF-8
     bool WriteLine(const QString& text);       // adds "\n"
     // True when the file was put in place.
     bool Close();
+    // The errno value of the call that failed (ENOSPC for a full disk), or 0.
+    int Error() const { return error_; }
 
 private:
-    std::unique_ptr<QSaveFile> file_;
-    bool failed_ = false;
+    friend std::unique_ptr<TextOutputStream> CreateTextFile(const FolderItem& file, int* error);
+    TextOutputStream(QByteArray target, QByteArray temp, int fd);
+    void Drop();
+
+    QByteArray target_;
+    QByteArray temp_;
+    int fd_ = -1;
+    int error_ = 0;
 };
 
 // A stream on an existing file; nil for a nil or missing item or when opening
 // fails (not logged).
 std::unique_ptr<TextInputStream> OpenTextFile(const FolderItem& file);
-// A stream that replaces the file when closed; nil when it cannot be made.
-std::unique_ptr<TextOutputStream> CreateTextFile(const FolderItem& file);
+// A stream that replaces the file (the file a link leads to) when closed;
+// nil when it cannot be made, with the errno value in *error when given.
+std::unique_ptr<TextOutputStream> CreateTextFile(const FolderItem& file, int* error = nullptr);
 
 } // namespace kavio::FileAction

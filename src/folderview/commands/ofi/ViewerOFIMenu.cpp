@@ -44,7 +44,7 @@ void FileRows(const MenuLookup& m, const Facts& f) {
     EnableAll(m, {"FileClose", "FileNew", "FileAddTab"});
     // In the Trash every item keeps its own entry: nothing is made there
     // that would have none (new folders, copies, converted, pasted or
-    // edited pictures).
+    // edited pictures, a web page of its items).
     m.SetEnabled(N("FileNewFolder"), !f.locked && !f.trash);
     m.EnableIf(N("FileInfo"), ViewerOFIHooks::HasInfoWindow());
     m.SetEnabled(N("FileDuplicate"), f.selected && !f.trash);
@@ -58,7 +58,7 @@ void FileRows(const MenuLookup& m, const Facts& f) {
     EnableAll(m, {"FileLabel", "FileExport"});
     m.SetEnabled(N("FileExportPic"), f.selected);
     for (int64_t i = 0; i <= 2; ++i) m.EnableIf(m.Need(N("FileExchangeTo"), i), f.anyImage && !f.trash);
-    m.SetEnabled(N("FileExportHTML"), f.notEmpty);
+    m.SetEnabled(N("FileExportHTML"), f.notEmpty && !f.trash);
     for (int64_t i = 0; i <= 7; ++i) m.EnableIf(m.Need(N("FileLabelItem"), i), f.selected);
     m.Enable(N("FilePrintWin"));
     m.SetEnabled(N("FilePrintPic"), f.anyImage);
