@@ -30,8 +30,9 @@ public:
     static const QString kExtension;
 
     // Binds the folder to the ".pickup" item: its list is read when the file
-    // is there and written back at once, so a missing file is created holding
-    // an empty list (one that could not be read is kept as it is). Raises
+    // is there (and not written again unchanged); a missing file is created
+    // at once holding an empty list (one that could not be read is kept as
+    // it is). Raises
     // NilObjectException when the file is missing and cannot be created. The
     // nil item gives an unbound folder (how an archived one is restored).
     explicit KavioPickUpFolder(const FolderItem& pickupFile = FolderItem());

@@ -277,6 +277,43 @@ TEST_F(PickUpFolderTest, AChangeThatCannotBeWrittenIsToldOnceAndLeavesTheFile) {
     folder->RemoveSelectionFromPickup();
     toldOnceMore(2);
     EXPECT_EQ(FileNames(file), QStringList{"a.jpg"});
+
+    // Closed, the list tries once more to write the removal, and that write
+    // is told too.
+    prompter->AnswerMessage(MessageButton::Action);
+    folder.reset();
+    toldOnceMore(3);
+}
+
+// A list read from its file is not written again unchanged: opened, it
+// keeps its file (the same one), and on a read-only disk opening and closing
+// it asks nothing of the disk and tells nothing.
+TEST_F(PickUpFolderTest, AListThatHasNotChangedIsNotWrittenAgain) {
+    const FolderItem a = Touch("a.jpg");
+    const FolderItem file = PickupItem("Kept.pickup");
+    ASSERT_EQ(KavioPickUpFolder::New(file)->MoveFInto({a}), 0);
+    const FileStat before = file.Stat();
+    {
+        KavioPickUpFolderRef again = KavioPickUpFolder::New(file);
+        EXPECT_EQ(Names(*again), QStringList{"a.jpg"});
+    }
+    EXPECT_EQ(file.Stat().inode, before.inode) << "the file was written again";
+
+    const test::SmallDisk disk(64);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+    const FolderItem onDisk(disk.FilePath(QStringLiteral("Favorites.pickup")));
+    ASSERT_EQ(KavioPickUpFolder::New(onDisk)->MoveFInto({a}), 0);
+    const QByteArray bytes = Bytes(onDisk);
+    ASSERT_TRUE(disk.MakeReadOnly());
+    const auto prompter = std::make_shared<ScriptedPrompter>();
+    const ModMessage::ScopedPrompter scope(prompter);
+    {
+        KavioPickUpFolderRef shown = KavioPickUpFolder::New(onDisk);
+        EXPECT_EQ(Names(*shown), QStringList{"a.jpg"});
+        shown->Update();
+    }
+    EXPECT_TRUE(prompter->Messages().empty()) << prompter->MessageTexts().join(" / ").toStdString();
+    EXPECT_EQ(Bytes(onDisk), bytes);
 }
 
 TEST_F(PickUpFolderTest, AnUnboundFolderRefusesItsListOperations) {
