@@ -87,6 +87,8 @@ QString KavioPickUpFolder::DisplayName() const {
     }
     const FolderItem item = TrueFolderItem();
     if (item.IsNull()) return QString();
+    // The favourites list shows in the user's language.
+    if (const QString shown = SpFolders::ShownName(item); !shown.isEmpty()) return shown;
     QString name = item.Name();
     const QString suffix = QStringLiteral(".") + kExtension;
     if (name.size() > suffix.size() && name.endsWith(suffix, Qt::CaseInsensitive)) name.chop(suffix.size());
@@ -263,6 +265,18 @@ void KavioPickUpFolder::RemoveSelectionFromPickup() {
         if (e->IsSelected()) selected.push_back(e);
     if (list_) list_->Remove(selected);
     SavePickup();
+}
+
+bool KavioPickUpFolder::TakeOver(const FolderItem& other) {
+    if (!inited_ || !list_ || list_->IsDamaged()) return false;
+    const KavioPickupFileRef from = KavioPickupFile::Open(other);
+    if (!from || from == list_ || from->IsDamaged() || from->IsNew()) return false;
+    list_->AddInMemory(from->List());
+    list_->RemoveDuplicates();
+    isPickupChanged_ = true;
+    if (!SavePickup()) return false;
+    from->Delete();
+    return !other.Exists();
 }
 
 bool KavioPickUpFolder::WriteList() {

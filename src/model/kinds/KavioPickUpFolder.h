@@ -79,6 +79,12 @@ public:
     void RemoveFromPickupByNum(int num);
     // Removes the selected entries and saves.
     void RemoveSelectionFromPickup();
+    // Takes over the list of another ".pickup" file: its entries this list
+    // does not hold yet join after this list's own, the list is written, and
+    // then the other file is deleted. False, the other file kept, when it
+    // could not be read or this list could not be written (told once, as
+    // SavePickup tells; the entries stay in memory for the next save).
+    bool TakeOver(const FolderItem& other);
     // Writes the list to the ".pickup" file, wherever it was moved meanwhile.
     // True when written; a list left as it was (a full disk) is told once
     // (SettingsSaveRound).
