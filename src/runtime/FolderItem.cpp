@@ -59,6 +59,7 @@ FileStat FactsOf(const struct statx& stx) {
     // A link's own permission bits mean nothing: what guards it is its folder.
     fs.writable = fs.isAlias || PermissionBits::MayWrite(stx.stx_mode, stx.stx_uid, stx.stx_gid);
     fs.modifiedTime = ToFileTime(stx.stx_mtime);
+    fs.changedTime = ToFileTime(stx.stx_ctime);
     fs.createdTime = (stx.stx_mask & STATX_BTIME) ? ToFileTime(stx.stx_btime) : fs.modifiedTime;
     return fs;
 }

@@ -59,6 +59,7 @@ struct FileStat {
     int64_t length = 0;       // bytes of a plain file; 0 for anything else
     FileTime createdTime;     // birth time where the file system keeps it, else modified
     FileTime modifiedTime;
+    FileTime changedTime;     // the inode's change time: any write, link, rename or change of its facts
     uint32_t mode = 0;
     uint32_t uid = 0;
     uint32_t gid = 0;

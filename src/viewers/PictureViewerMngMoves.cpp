@@ -60,6 +60,8 @@ bool FollowIn(PictureViewerStatus& tab, const std::vector<Move>& moves) {
                          QStringLiteral("FollowItemMoves: ") + ErrMng::MessageOf(e));
         return false;
     }
+    // The move gave the file a new change time: no change by another program.
+    if (const EditablePictureRef img = tab.Img()) img->NoteFileMoved();
     return true;
 }
 

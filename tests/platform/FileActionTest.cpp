@@ -5,7 +5,9 @@
 #include "core/errors/ScriptedPrompter.h"
 #include "messages/MC.h"
 #include "platform/desktop/Trash.h"
+#include "support/AsUser.h"
 #include "support/FaultFileSys.h"
+#include "support/FileTreeSupport.h"
 #include "support/SmallDisk.h"
 #include "support/TestSupport.h"
 
@@ -577,6 +579,169 @@ TEST_F(FileActionTest, TrashOnAnotherVolumeUsesThatVolumesTrash) {
     EXPECT_TRUE(own.Child(QStringLiteral("files")).Child(QStringLiteral("q.jpg")).Exists());
 }
 
+namespace {
+
+// Folders another user made, as root makes them for the test.
+void MakeOwned(const QByteArray& path, uid_t uid, mode_t mode) {
+    ASSERT_EQ(::mkdir(path.constData(), 0700), 0) << path.constData();
+    ASSERT_EQ(::chown(path.constData(), uid, uid), 0) << path.constData();
+    ASSERT_EQ(::chmod(path.constData(), mode), 0) << path.constData();
+}
+// A trash folder with its files/ and info/, all of one owner and mode.
+void MakeOwnedTrash(const QByteArray& base, uid_t uid, mode_t mode) {
+    for (const char* sub : {"", "/files", "/info"}) MakeOwned(base + sub, uid, mode);
+}
+// What the folder holds, by name.
+QList<QByteArray> Names(const QByteArray& folder) {
+    QList<QByteArray> names;
+    for (const FolderItem& child : FolderItem::FromNativeBytes(folder).Children()) names << child.NameBytes();
+    return names;
+}
+
+} // namespace
+
+// On a shared disk another user can make the folders of our trash first, to
+// read and take what we trash. A trash folder, files/ or info/ that is not
+// ours alone (another user's, one others may write into, a link) is never
+// used, written into or listed: "$top/.Trash/$uid" gives way to
+// "$top/.Trash-$uid", and where that one is not ours the item stays.
+TEST_F(FileActionTest, AnotherUsersFoldersAreNeverOurTrash) {
+    test::SmallDisk disk(1024);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+    test::AsUser user;
+    const uid_t me = user.Uid(), other = test::kOtherUid;
+    const QByteArray top = Canonical(disk.Path());
+    const QByteArray uid = QByteArray::number(me);
+    const QByteArray shared = top + "/.Trash", mine = shared + '/' + uid, own = top + "/.Trash-" + uid;
+    // A shared disk: anyone may make folders at its top, as on a stick.
+    ASSERT_EQ(::chmod(top.constData(), 01777), 0);
+    enum Where { Shared, Own, None };
+    struct Case {
+        const char* what;
+        std::function<void()> layout;
+        Where where;
+        QByteArray foreign; // the folder the other user made, which must get nothing
+    };
+    const auto sticky = [&] { MakeOwned(shared, 0, 01777); };
+    const Case cases[] = {
+        {"another user's $uid, open to all", [&] { sticky(); MakeOwnedTrash(mine, other, 0777); }, Own, mine},
+        {"another user's private $uid", [&] { sticky(); MakeOwnedTrash(mine, other, 0700); }, Own, mine},
+        {"our $uid, open to all", [&] { sticky(); MakeOwnedTrash(mine, me, 0777); }, Own, mine},
+        {"our $uid, open to its group", [&] { sticky(); MakeOwnedTrash(mine, me, 0770); }, Own, mine},
+        {"our $uid with another user's files/",
+         [&] {
+             sticky();
+             MakeOwned(mine, me, 0700);
+             MakeOwned(mine + "/files", other, 0777);
+         },
+         Own, mine + "/files"},
+        {"our $uid with another user's info/",
+         [&] {
+             sticky();
+             MakeOwned(mine, me, 0700);
+             MakeOwned(mine + "/info", other, 0777);
+         },
+         Own, mine + "/info"},
+        {"$uid a link to a folder of ours",
+         [&] {
+             sticky();
+             MakeOwnedTrash(top + "/elsewhere", me, 0700);
+             ASSERT_EQ(::symlink((top + "/elsewhere").constData(), mine.constData()), 0);
+         },
+         Own, top + "/elsewhere"},
+        {"our own $uid", [&] { sticky(); MakeOwnedTrash(mine, me, 0700); }, Shared, QByteArray()},
+        {"no $uid yet", [&] { sticky(); }, Shared, QByteArray()},
+        {"another user's .Trash-$uid", [&] { MakeOwnedTrash(own, other, 0777); }, None, own},
+        {"our .Trash-$uid, open to all", [&] { MakeOwnedTrash(own, me, 0777); }, None, own},
+        {"our .Trash-$uid with another user's files/",
+         [&] {
+             MakeOwned(own, me, 0700);
+             MakeOwned(own + "/files", other, 0777);
+         },
+         None, own + "/files"},
+        {".Trash-$uid a link", [&] {
+             MakeOwnedTrash(top + "/elsewhere", me, 0700);
+             ASSERT_EQ(::symlink((top + "/elsewhere").constData(), own.constData()), 0);
+         },
+         None, top + "/elsewhere"},
+        {"both another user's",
+         [&] {
+             sticky();
+             MakeOwnedTrash(mine, other, 0777);
+             MakeOwnedTrash(own, other, 0777);
+         },
+         None, own},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QByteArray& name : Names(top)) test::RemoveTree(top + '/' + name);
+        c.layout();
+        const QList<QByteArray> before = c.foreign.isEmpty() ? QList<QByteArray>() : test::NamesUnder(c.foreign);
+        MakeOwned(top + "/pics", me, 0700);
+        const FolderItem pic = FolderItem::FromNativeBytes(top + "/pics/p.jpg");
+        desktop::TrashResult r;
+        int prepared = -1;
+        FolderItem listed;
+        QList<TrashFailure> failures;
+        ASSERT_TRUE(user.Run([&] {
+            ASSERT_TRUE(test::WriteAll(pic.NativePath(), "private"));
+            r = desktop::MoveToTrash(pic);
+            prepared = desktop::PrepareTrashFor(pic);
+            listed = desktop::VolumeTrashFolder(FolderItem::FromNativeBytes(top));
+            if (r.error) MoveFilesToTrash({pic}, &failures);
+        })) << user.Why().toStdString();
+        const QByteArray expected = c.where == Shared ? mine : c.where == Own ? own : QByteArray();
+        if (c.where == None) {
+            EXPECT_NE(r.error, 0);
+            EXPECT_EQ(ReadBytes(pic), QByteArray("private"));
+            EXPECT_NE(prepared, 0);
+            EXPECT_TRUE(listed.IsNull()) << listed.NativePath().toStdString();
+            ASSERT_EQ(failures.size(), 1);
+            EXPECT_EQ(TrashFailureReason(failures[0]), MC::TrashWhy_NoTrash());
+        } else {
+            ASSERT_EQ(r.error, 0) << r.detail.toStdString();
+            EXPECT_EQ(r.trashedItem.PathBytes().toStdString(), (expected + "/files/p.jpg").toStdString());
+            EXPECT_EQ(ReadBytes(r.trashedItem), QByteArray("private"));
+            EXPECT_EQ(prepared, 0);
+            EXPECT_EQ(listed.PathBytes().toStdString(), expected.toStdString());
+        }
+        // Nothing went into the other user's folder, and its entries are not
+        // ours to change.
+        if (!c.foreign.isEmpty()) {
+            EXPECT_EQ(test::NamesUnder(c.foreign).join(' ').toStdString(), before.join(' ').toStdString());
+            const QByteArray files = c.foreign.endsWith("/files") ? c.foreign : c.foreign + "/files";
+            EXPECT_FALSE(desktop::IsTrashFiles(FolderItem::FromNativeBytes(files)));
+        }
+    }
+}
+
+// The home trash takes our items only while it is ours alone: another
+// user's leaves the item where it is.
+TEST_F(FileActionTest, AHomeTrashOfAnotherUserTakesNothing) {
+    test::ScopedXdgHome xdg;
+    test::AsUser user;
+    const QByteArray root = QFile::encodeName(xdg.Root()), data = QFile::encodeName(xdg.Data());
+    ASSERT_EQ(::chmod(root.constData(), 0755), 0);
+    MakeOwned(data, user.Uid(), 0700);
+    MakeOwnedTrash(data + "/Trash", test::kOtherUid, 0777);
+    MakeOwned(root + "/pics", user.Uid(), 0700);
+    const FolderItem pic = FolderItem::FromNativeBytes(root + "/pics/p.jpg");
+    desktop::TrashResult refused, taken;
+    ASSERT_TRUE(user.Run([&] {
+        ASSERT_TRUE(test::WriteAll(pic.NativePath(), "private"));
+        refused = desktop::MoveToTrash(pic);
+    })) << user.Why().toStdString();
+    EXPECT_NE(refused.error, 0);
+    EXPECT_EQ(ReadBytes(pic), QByteArray("private"));
+    EXPECT_TRUE(Names(data + "/Trash/files").isEmpty());
+    EXPECT_TRUE(Names(data + "/Trash/info").isEmpty());
+    // Once the trash is ours, the item goes there.
+    test::RemoveTree(data + "/Trash");
+    ASSERT_TRUE(user.Run([&] { taken = desktop::MoveToTrash(pic); }));
+    ASSERT_EQ(taken.error, 0) << taken.detail.toStdString();
+    EXPECT_EQ(taken.trashedItem.PathBytes(), data + "/Trash/files/p.jpg");
+}
+
 // ---------------------------------------------------------------- trash entries
 
 namespace {
@@ -822,9 +987,9 @@ TEST_F(FileActionTest, AStreamClosedOnAFullDiskLeavesTheOldFile) {
         if (stream) {
             auto out = CreateTextFile(f);
             ASSERT_TRUE(out);
-            out->WriteLine(QStringLiteral("new settings"));
+            EXPECT_FALSE(out->WriteLine(QStringLiteral("new settings"))); // straight to the file
             EXPECT_FALSE(out->Close());
-            EXPECT_EQ(out->Error(), ENOSPC) << "the true reason";
+            EXPECT_EQ(out->Error(), ENOSPC) << "a full disk is told as a full disk";
         } else {
             EXPECT_FALSE(WriteTextFile(f, QByteArray(100, 'n'), false));
         }

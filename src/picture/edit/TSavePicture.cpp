@@ -110,7 +110,16 @@ Picture TSavePicture::RunPictureTask(const Picture& input) {
     SetTaskInfo(MC::FillMsg(MC::Saving_r(), target.DisplayName()));
     QString why;
     int err = 0;
-    if (!writer->SavePicture(target, picture, Source(), &why, &err)) {
+    bool changed = false;
+    const auto stillTarget = [&] {
+        changed = !TargetStillAsRead(target);
+        return !changed;
+    };
+    if (!writer->SavePicture(target, picture, Source(), &why, &err, stillTarget)) {
+        if (changed) {
+            SetErrorCode(ErrorTargetChanged);
+            return nullptr;
+        }
         {
             std::lock_guard lock(mutex_);
             writeFailure_ = why;
@@ -126,6 +135,8 @@ Picture TSavePicture::RunPictureTask(const Picture& input) {
     paramPicture_ = nullptr;
     return nullptr;
 }
+
+bool TSavePicture::TargetStillAsRead(const FolderItem&) const { return true; }
 
 bool TSavePicture::AskForLocation(bool askFirst) {
     bool ask = askFirst;

@@ -14,7 +14,10 @@
 // extension picks one (no image type: code 4; a type the writer cannot
 // write, such as GIF: the writer raises and the run ends with 10000). A
 // failed write: 10000, the target untouched, and why kept (WriteFailure,
-// WriteErrno). After a successful write the
+// WriteErrno). A subclass may ask that the target still be the file it
+// means to replace (TargetStillAsRead), checked just before the new file
+// takes its name: when it is not, nothing is replaced and the run ends with
+// ErrorTargetChanged. After a successful write the
 // containing folder's modification time is set to now, the status reads
 // "終了しました" and the task lets go of the target and the picture.
 //
@@ -46,6 +49,8 @@ class TSavePicture : public PicEditTask {
 public:
     static constexpr int ErrorNotConfirmed = 1;
     static constexpr int ErrorCannotWrite = 103;
+    // Not written: the target was no longer the file to replace.
+    static constexpr int ErrorTargetChanged = 409;
 
     TSavePicture() : TSavePicture(nullptr, FolderItem(), nullptr) {}
     TSavePicture(const Picture& picture, const FolderItem& location, std::shared_ptr<KavioGraphicsExporter> writer);
@@ -77,6 +82,10 @@ public:
 
 protected:
     Picture RunPictureTask(const Picture& picture) override;
+    // Whether what stands at `target` is still the file this save means to
+    // replace; asked on the worker once the new file is whole, just before
+    // it takes the target's name. True by default.
+    virtual bool TargetStillAsRead(const FolderItem& target) const;
     // The location dialog: true when a file was chosen (it becomes the
     // target), false for Cancel.
     bool SettingRequested(const Picture& picture) override;

@@ -14,9 +14,7 @@
 #include "runtime/files/NewFileBeside.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QRandomGenerator>
 #include <QtCore/QStringDecoder>
-#include <QtCore/QTemporaryFile>
 
 #include <cerrno>
 #include <climits>
@@ -408,15 +406,12 @@ void TextInputStream::Close() {
     if (file_) file_->close();
 }
 
-TextOutputStream::TextOutputStream(QByteArray target, QByteArray temp, int fd)
-    : target_(std::move(target)), temp_(std::move(temp)), fd_(fd) {}
+TextOutputStream::TextOutputStream(int fd, QByteArray temp, QByteArray target)
+    : fd_(fd), temp_(std::move(temp)), target_(std::move(target)) {}
 
-TextOutputStream::~TextOutputStream() { Drop(); }
-
-void TextOutputStream::Drop() {
+TextOutputStream::~TextOutputStream() {
     if (fd_ < 0) return;
     ::close(fd_);
-    fd_ = -1;
     ::unlink(temp_.constData());
 }
 
@@ -432,21 +427,14 @@ bool TextOutputStream::WriteLine(const QString& text) { return Write(text.toUtf8
 
 bool TextOutputStream::Close() {
     if (fd_ < 0) return false;
-    // The data is on the disk before the file takes the target's name: a
-    // rename after a failed write or sync would leave the target empty or
-    // cut short.
+    // The data is on the disk before the file takes the target's name.
     if (error_ == 0 && ::fsync(fd_) != 0) error_ = errno;
-    if (error_ != 0) {
-        Drop();
-        return false;
-    }
-    FileFacts::Keep(target_, fd_, FileFacts::What::ModeAndAttributes, kFileActionSender);
-    const int closed = ::close(fd_);
+    if (::close(fd_) != 0 && error_ == 0) error_ = errno;
     fd_ = -1;
-    if (closed != 0) error_ = errno;
-    else if (::rename(temp_.constData(), target_.constData()) != 0) error_ = errno;
-    if (error_ != 0) ::unlink(temp_.constData());
-    return error_ == 0;
+    if (error_ == 0 && ::rename(temp_.constData(), target_.constData()) != 0) error_ = errno;
+    if (error_ == 0) return true;
+    ::unlink(temp_.constData());
+    return false;
 }
 
 std::unique_ptr<TextInputStream> OpenTextFile(const FolderItem& file) {
@@ -465,19 +453,17 @@ std::unique_ptr<TextInputStream> OpenTextFile(const FolderItem& file) {
 }
 
 std::unique_ptr<TextOutputStream> CreateTextFile(const FolderItem& file, int* error) {
-    const auto refused = [error](int e) -> std::unique_ptr<TextOutputStream> {
-        if (error) *error = e;
-        return nullptr;
-    };
-    if (file.IsNull()) return refused(ENOENT);
+    if (error) *error = ENOENT;
+    if (file.IsNull()) return nullptr;
     // Writing goes to the file a link points to, as a plain write would.
-    const FolderItem target = file.IsAlias() ? file.ResolveAlias() : file;
-    if (target.IsNull()) return refused(ENOENT);
+    FolderItem target = file.IsAlias() ? file.ResolveAlias() : file;
+    if (target.IsNull()) return nullptr;
     QByteArray temp;
-    const int fd = files::NewFileBeside(target.PathBytes(), ".kavio-save-", "", &temp);
-    if (fd < 0) return refused(errno);
-    if (error) *error = 0;
-    return std::unique_ptr<TextOutputStream>(new TextOutputStream(target.PathBytes(), std::move(temp), fd));
+    const int fd = files::NewFileBeside(target.PathBytes(), ".kavio-write-", "", &temp);
+    if (error) *error = fd < 0 ? errno : 0;
+    if (fd < 0) return nullptr;
+    FileFacts::Keep(target.PathBytes(), fd, FileFacts::What::ModeAndAttributes, kFileActionSender);
+    return std::make_unique<TextOutputStream>(fd, std::move(temp), target.PathBytes());
 }
 
 QByteArray ReadTextFileBytes(const FolderItem& file, int64_t maximum) {
@@ -521,34 +507,15 @@ bool WriteTextFile(const FolderItem& file, const QByteArray& bytes, bool keep) {
         if (parent.IsNull()) return false;
         // Written beside the target, then linked in without replacing: a file
         // that appeared meanwhile stays untouched.
-        // Made with the mode a new file gets (the kernel applies the umask;
-        // reading the umask would change it for every thread for a moment).
         QByteArray temp;
-        int fd = -1;
-        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-            temp = parent.PathBytes() + "/.kavio-write-" +
-                   QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-            fd = open(temp.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0666);
-            if (fd < 0 && errno != EEXIST) break;
-        }
+        const int fd = files::NewFileIn(parent.PathBytes(), ".kavio-write-", "", &temp);
         if (fd < 0) {
             ErrMng::LogError(kFileActionSender, QStringLiteral("CreateTextFile:") +
                                           MC::FillMsg(MC::Msg_Fail(), {MC::Act_CreateFile()}) + QLatin1Char('@') +
                                           file.NativePath());
             return false;
         }
-        bool ok = true;
-        const char* p = bytes.constData();
-        size_t left = size_t(bytes.size());
-        while (ok && left > 0) {
-            ssize_t n = write(fd, p, left);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) ok = false;
-            else {
-                p += n;
-                left -= size_t(n);
-            }
-        }
+        bool ok = SafeSave::WriteAll(fd, bytes) == 0;
         ok = ok && fsync(fd) == 0;
         ok = close(fd) == 0 && ok;
         FolderItem tempItem = FolderItem::FromNativeBytes(temp);

@@ -126,14 +126,16 @@ private:
     std::unique_ptr<QFile> file_;
 };
 
-// Writes to a new file of ours beside the target, both reached by the bytes
-// of their paths (a name that is not UTF-8 is written as any other); Close()
-// puts it in place of the target, with the target's permission bits and user
-// attributes, once every write succeeded and the data is synced. Dropped
-// without Close(), or after a failed write, the target stays as it was and
-// nothing of the stream is left.
+// Writes to a new file of ours beside the target (files::NewFileBeside),
+// every write checked; Close() puts it in place of the target (one rename)
+// once every write succeeded and the data is synced. Dropped without
+// Close(), or after a failed write, the target stays as it was and the new
+// file is removed. The new file has the permission bits and user
+// attributes of the file it replaces.
 class TextOutputStream {
 public:
+    // `fd` is open on the new file at `temp`, to take `target`'s name.
+    TextOutputStream(int fd, QByteArray temp, QByteArray target);
     ~TextOutputStream();
     TextOutputStream(const TextOutputStream&) = delete;
     TextOutputStream& operator=(const TextOutputStream&) = delete;
@@ -142,17 +144,13 @@ public:
     bool WriteLine(const QString& text);       // adds "\n"
     // True when the file was put in place.
     bool Close();
-    // The errno value of the call that failed (ENOSPC for a full disk), or 0.
+    // The errno value of the call that failed (ENOSPC for a full disk); 0.
     int Error() const { return error_; }
 
 private:
-    friend std::unique_ptr<TextOutputStream> CreateTextFile(const FolderItem& file, int* error);
-    TextOutputStream(QByteArray target, QByteArray temp, int fd);
-    void Drop();
-
-    QByteArray target_;
+    int fd_;
     QByteArray temp_;
-    int fd_ = -1;
+    QByteArray target_;
     int error_ = 0;
 };
 

@@ -13,9 +13,10 @@
 // True from Save or SaveAs means queued, not written. The task runs later;
 // if the target cannot be written by then it asks for another place
 // itself. A save over the file (Save) given the tab's Identity writes only
-// while the target is still the file noted there, checked right before the
-// write: a file another program replaced or rewrote meanwhile is left
-// alone (SaveEnd::Failure::ChangedOnDisk). Every save given an Identity
+// while the target is still the file noted there, checked before the
+// picture is encoded and again just before the new file takes the name: a
+// file another program replaced or rewrote meanwhile, also while the new
+// file was being written, is left alone (SaveEnd::Failure::ChangedOnDisk). Every save given an Identity
 // notes there the file it wrote. When the save ends, the Ended callback
 // (main thread) learns the file actually written, or why none was (a
 // cancel, a file changed on disk, a write that failed: its errno value and
