@@ -1,6 +1,7 @@
 #include "model/KavioFile.h"
 
 #include "core/errors/ErrMng.h"
+#include "core/prefs/SpFolders.h"
 #include "platform/files/AliasMng.h"
 #include "platform/files/BasicFileInfo.h"
 #include "platform/imaging/ImageFile.h"
@@ -159,7 +160,10 @@ QString KavioFile::DisplayName() const {
         // The item shown is the true item whether it is there or not: asked
         // once (cells ask on every paint).
         const FolderItem item = TrueFolderItem();
-        return item.IsNull() ? QString() : item.DisplayName();
+        if (item.IsNull()) return QString();
+        // The working pick-ups folder shows in the user's language.
+        const QString shown = SpFolders::ShownName(item);
+        return shown.isEmpty() ? item.DisplayName() : shown;
     }
     const FolderItem item = GetFolderItem();
     if (!item.IsNull() && item.Exists()) return item.DisplayName();

@@ -1087,9 +1087,28 @@ TEST_F(FileActionTest, WriteIsAtomicAndKeepMeansKeep) {
     EXPECT_FALSE(OpenTextFile(FolderItem()));
 }
 
-// A real full disk: the last buffered bytes are refused only when flushed at
-// Close, which then leaves the old file whole instead of renaming an empty or
-// cut one over it.
+// A name that is not UTF-8, in a folder whose name is not either: written,
+// and replaced with its mode kept, by the bytes of its path.
+TEST_F(FileActionTest, TextFilesWhoseNamesAreNotUtf8AreWrittenByTheirBytes) {
+    const FolderItem folder = root.ChildBytes("d\xe9");
+    ASSERT_EQ(folder.CreateAsFolder(), 0);
+    const FolderItem f = folder.ChildBytes("n\xff.txt");
+    auto out = CreateTextFile(f);
+    ASSERT_TRUE(out);
+    EXPECT_TRUE(out->Write(QByteArray("one")));
+    EXPECT_TRUE(out->Close());
+    EXPECT_EQ(ReadTextFileBytes(f, 0), QByteArray("one"));
+    chmod(f.PathBytes().constData(), 0600);
+    EXPECT_TRUE(WriteTextFile(f, QByteArray("two"), false));
+    EXPECT_EQ(ReadTextFileBytes(f, 0), QByteArray("two"));
+    EXPECT_EQ(f.Stat().mode & 0777, 0600u);
+    EXPECT_EQ(folder.Count(), 1) << "no temporary file left";
+    folder.DeleteTree();
+}
+
+// A real full disk: the bytes are refused by the write (or, at the latest,
+// by the sync at Close), and Close then leaves the old file whole instead of
+// renaming an empty or cut one over it.
 TEST_F(FileActionTest, AStreamClosedOnAFullDiskLeavesTheOldFile) {
     const test::SmallDisk disk(64);
     if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();

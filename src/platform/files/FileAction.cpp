@@ -480,13 +480,15 @@ std::unique_ptr<TextInputStream> OpenTextFile(const FolderItem& file) {
     return std::make_unique<TextInputStream>(std::move(f));
 }
 
-std::unique_ptr<TextOutputStream> CreateTextFile(const FolderItem& file) {
+std::unique_ptr<TextOutputStream> CreateTextFile(const FolderItem& file, int* error) {
+    if (error) *error = ENOENT;
     if (file.IsNull()) return nullptr;
     // Writing goes to the file a link points to, as a plain write would.
     FolderItem target = file.IsAlias() ? file.ResolveAlias() : file;
     if (target.IsNull()) return nullptr;
     QByteArray temp;
     const int fd = files::NewFileBeside(target.PathBytes(), ".kavio-write-", "", &temp);
+    if (error) *error = fd < 0 ? errno : 0;
     if (fd < 0) return nullptr;
     FileFacts::Keep(target.PathBytes(), fd, FileFacts::What::ModeAndAttributes, kFileActionSender);
     return std::make_unique<TextOutputStream>(fd, std::move(temp), target.PathBytes());

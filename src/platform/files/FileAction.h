@@ -166,7 +166,8 @@ private:
 // A stream on an existing file; nil for a nil or missing item or when opening
 // fails (not logged).
 std::unique_ptr<TextInputStream> OpenTextFile(const FolderItem& file);
-// A stream that replaces the file when closed; nil when it cannot be made.
-std::unique_ptr<TextOutputStream> CreateTextFile(const FolderItem& file);
+// A stream that replaces the file (the file a link leads to) when closed;
+// nil when it cannot be made, with the errno value in *error when given.
+std::unique_ptr<TextOutputStream> CreateTextFile(const FolderItem& file, int* error = nullptr);
 
 } // namespace kavio::FileAction

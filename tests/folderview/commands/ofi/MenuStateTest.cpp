@@ -363,7 +363,8 @@ TEST_F(MenuStateTest, ThePassWeighsWhatTheSystemAllowsTheUser) {
 // The Trash window offers only what keeps each item with its own entry:
 // its items do not go to the trash again, and nothing is made there that
 // would have no entry (a new folder, a copy, a converted, pasted or edited
-// picture). What reads, shows, names or exports them stays. A plain folder
+// picture, a web page of the Trash's pictures). What reads, shows, names or
+// exports them elsewhere stays. A plain folder
 // with the same selection and clipboard offers every one of them.
 TEST_F(MenuStateTest, TheTrashOffersOnlyWhatKeepsEachItemWithItsEntry) {
     RegisterServices();
@@ -385,6 +386,7 @@ TEST_F(MenuStateTest, TheTrashOffersOnlyWhatKeepsEachItemWithItsEntry) {
     } rows[] = {
         {"FileTrash", -1, false},      {"FileNewFolder", -1, false},   {"FileDuplicate", -1, false},
         {"FileExchangeTo", 0, false},  {"FileExchangeTo", 1, false},   {"FileExchangeTo", 2, false},
+        {"FileExportHTML", -1, false},
         {"EditPaste", -1, false},      {"EditPasteSpecial", -1, false}, {"MPicTurnR", -1, false},
         {"MPicResize", -1, false},     {"MPicCIGaussianBlur", -1, false}, {"MPicColorHSV", -1, false},
         {"FileOpen", -1, true},        {"FileQuickLook", -1, true},    {"FileInFinder", -1, true},
