@@ -7,13 +7,17 @@
 // When the user's program already runs, it takes the folders and files (and
 // --debug-log) and this start ends; --startup-options is refused then, with
 // a message, as is a start whose running program does not answer (status 1;
-// a start whose documents were handed over ends with 0).
+// a start whose documents were handed over ends with 0). A start kept from
+// deciding (another start holds the decision and hangs) runs on its own and
+// says so.
 #include "app/shell/KavioApplication.h"
 #include "app/shell/QtTranslations.h"
 #include "app/shell/QuitSignals.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/TestGrab.h"
 #include "core/errors/LogMng.h"
+#include "core/errors/ModMessage.h"
+#include "messages/MC.h"
 #include "runtime/FolderItem.h"
 #include "runtime/RuntimeStats.h"
 #include "viewers/FolderViewerMng.h"
@@ -87,6 +91,9 @@ int main(int argc, char** argv) {
         if (!refusal.isEmpty()) std::fprintf(stderr, "kavio: %s\n", refusal.toLocal8Bit().constData());
         return status;
     }
+    // Running on its own beside a start that hangs: said once the windows
+    // are up.
+    const QString aloneNotice = outcome == kavio::SingleInstance::Outcome::Alone ? refusal : QString();
     app.SetStartOptions(line.options);
     // A session's end, kill or Ctrl+C quit the normal way.
     kavio::QuitSignals::Install([&app](int) { app.RequestQuit(); });
@@ -94,7 +101,7 @@ int main(int argc, char** argv) {
     // folder windows of the last session are back (each restored in a turn
     // of its own), the documents it was given, each in a turn of the event
     // loop of its own: the windows already shown are served in between.
-    QTimer::singleShot(0, &app, [&app, &line] {
+    QTimer::singleShot(0, &app, [&app, &line, aloneNotice] {
         kavio::TestGrab::StartProbeIfAsked();
         try {
             app.Event_Open();
@@ -102,10 +109,16 @@ int main(int argc, char** argv) {
             app.Event_UnhandledException(e);
         }
         if (app.QuitRequested()) return;
-        kavio::FolderViewerMng::WhenSavedViewersRestored([&app, &line] {
+        kavio::FolderViewerMng::WhenSavedViewersRestored([&app, &line, aloneNotice] {
             for (const kavio::FolderItem& item : line.documents)
                 QTimer::singleShot(0, &app, [&app, item] {
                     if (!app.QuitRequested()) app.Event_OpenDocument(item);
+                });
+            if (!aloneNotice.isEmpty())
+                QTimer::singleShot(0, &app, [&app, aloneNotice] {
+                    if (!app.QuitRequested())
+                        kavio::ModMessage::Msg_ShowMessage(aloneNotice, kavio::MC::Msg_App_StartLockBusyDet(),
+                                                           kavio::MC::OK(), QString(), 2);
                 });
             QTimer::singleShot(0, &app, [&app] { kavio::TestGrab::StartIfAsked([&app] { app.RequestQuit(); }); });
         });
