@@ -11,6 +11,8 @@ PACKAGES=(
   # Qt 6
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-svg-dev
   libqt6svg6 qt6-qpa-plugins
+  # Qt's own texts (file dialogs, standard buttons) in the Japanese interface
+  qt6-translations-l10n
   # image metadata, fast JPEG thumbnails, our PNG writer, CMYK colours
   # through their profiles (Little CMS), GIO, desktop data
   libexiv2-dev exiv2 libjpeg62-turbo-dev libpng-dev liblcms2-dev libglib2.0-dev libglib2.0-bin desktop-file-utils

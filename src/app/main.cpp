@@ -6,10 +6,12 @@
 // Each folder opens in a folder window, each file in the viewer that suits it.
 // When the user's program already runs, it takes the folders and files (and
 // --debug-log) and this start ends; --startup-options is refused then, with
-// a message, as is a start whose running program does not answer. A start
-// kept from deciding (another start holds the decision and hangs) runs on its
-// own and says so.
+// a message, as is a start whose running program does not answer (status 1;
+// a start whose documents were handed over ends with 0). A start kept from
+// deciding (another start holds the decision and hangs) runs on its own and
+// says so.
 #include "app/shell/KavioApplication.h"
+#include "app/shell/QtTranslations.h"
 #include "app/shell/QuitSignals.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/TestGrab.h"
@@ -67,6 +69,9 @@ int main(int argc, char** argv) {
     // from here on.
     kavio::RuntimeStats::InstallObjectHooks();
     kavio::KavioApplication app(argc, argv);
+    // Qt's own texts (its file chooser, standard buttons) in the interface's
+    // language too.
+    kavio::QtTranslations::Install();
     // One program per user: a running one takes the documents and the
     // developer-log flag.
     kavio::SingleInstance instance;
@@ -80,15 +85,11 @@ int main(int argc, char** argv) {
             for (const kavio::FolderItem& item : documents) app.Event_OpenDocument(item);
         },
         kavio::SingleInstance::SocketName(), &refusal);
-    switch (outcome) {
-    case kavio::SingleInstance::Outcome::HandedOver: return 0;
-    case kavio::SingleInstance::Outcome::NotAnswering:
-    case kavio::SingleInstance::Outcome::Refused:
-        std::fprintf(stderr, "kavio: %s\n", refusal.toLocal8Bit().constData());
-        return 1;
-    case kavio::SingleInstance::Outcome::Running:
-    case kavio::SingleInstance::Outcome::CannotListen:
-    case kavio::SingleInstance::Outcome::Alone: break;
+    // A start that handed its documents over has done its work, also when
+    // the running program takes them late.
+    if (const int status = kavio::SingleInstance::ExitStatus(outcome); status >= 0) {
+        if (!refusal.isEmpty()) std::fprintf(stderr, "kavio: %s\n", refusal.toLocal8Bit().constData());
+        return status;
     }
     // Running on its own beside a start that hangs: said once the windows
     // are up.

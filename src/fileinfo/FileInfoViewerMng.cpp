@@ -18,6 +18,8 @@ const QString kFInfoMngPrefsKey = QStringLiteral("FInfoViewer:Prefs");
 struct FInfoMngState {
     KavioFileRef target;
     QPointer<WinInfoViewer> window;
+    // Set while the user's command shows the window: it comes forward.
+    bool activate = false;
 };
 
 // Never destroyed: the target must not outlive the services it logs to at
@@ -60,6 +62,16 @@ void FInfoViewer_SetVisible(bool visible) {
     LogMng::AddToLog(kFInfoMngSender, QStringLiteral("ファイル情報ウインドウの表示を") + text + QStringLiteral("にセットしました"));
 }
 
+void FInfoViewer_ShowFromCommand() {
+    FInfoMngState& state = FInfoMngTheState();
+    state.activate = true;
+    struct Done {
+        FInfoMngState& state;
+        ~Done() { state.activate = false; }
+    } done{state};
+    FInfoViewer_SetVisible(true);
+}
+
 bool FInfoViewer_GetVisible() { return !IsViewerClosed(); }
 
 void FInfoViewer_SetTarget(const KavioFileRef& file) {
@@ -71,7 +83,11 @@ void FInfoViewer_SetTarget(const KavioFileRef& file) {
     if (file && file->Exists()) {
         window->SetInfo(file);
         // SetInfo closes the window when the item vanished meanwhile.
-        if (!IsViewerClosed() && !window->isVisible()) window->show();
+        if (IsViewerClosed()) return;
+        if (state.activate)
+            window->ComeForward();
+        else if (!window->isVisible())
+            window->show();
     } else {
         window->hide();
     }

@@ -28,8 +28,15 @@ namespace kavio::FileInfoViewerMng {
 // reads true.
 void InitFInfoViewer();
 // true: opens the window when closed and shows the target in it (hidden when
-// there is none or it is gone); false: closes it. Stores the state.
+// there is none or it is gone); false: closes it. Stores the state. A window
+// shown here, as by a folder or picture window's refresh, leaves the keys
+// where they are.
 void FInfoViewer_SetVisible(bool visible);
+// The user's command to show the window (File > Show Info): as
+// FInfoViewer_SetVisible(true), and the window shown becomes the active one,
+// as a properties window does, so that the keys typed next (Ctrl+W, Escape)
+// go to it; it still follows the target the other windows set.
+void FInfoViewer_ShowFromCommand();
 // The window is open (also while hidden).
 bool FInfoViewer_GetVisible();
 // Keeps the file; with the window open, shows it there, or hides the window

@@ -15,6 +15,7 @@
 #include "runtime/FloatingWindow.h"
 #include "runtime/PlainText.h"
 #include "runtime/menus/Menus.h"
+#include "widgets/windows/WindowFront.h"
 #include "widgets/windows/WindowPlacing.h"
 
 #include <QtCore/QStringDecoder>
@@ -240,6 +241,14 @@ void WinInfoViewer::LayoutControls() {
 }
 
 // ---------------------------------------------------------------- placing
+
+void WinInfoViewer::ComeForward() {
+    // A window shown without activating asks the window manager not to
+    // focus it when it maps: this once it is shown as any window is.
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+    WindowFront::ShowInFront(this);
+    setAttribute(Qt::WA_ShowWithoutActivating, true);
+}
 
 void WinInfoViewer::Init(const QString& geometry) {
     if (!geometry.isEmpty()) {

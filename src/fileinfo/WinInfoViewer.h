@@ -60,6 +60,9 @@ public:
     void UpdateInfo();
     // Closes the window (through the owner, as a close request does).
     void DelInfo();
+    // Shows the window, raised and active: the user asked for it, so the
+    // keys go to it (a refresh shows it without taking them).
+    void ComeForward();
     // Stores the comment field as the item's comment when the user edited it
     // since the window was last filled and it differs from the stored one.
     void ChangeComment();

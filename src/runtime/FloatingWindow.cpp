@@ -13,6 +13,7 @@ namespace kavio::FloatingWindow {
 namespace {
 
 constexpr char kFloatingProperty[] = "kavioFloatingWindow";
+constexpr char kGiveWayProperty[] = "kavioFloatingGiveWay";
 
 void Apply(QWidget* window, bool above) {
     Qt::WindowFlags flags = window->windowFlags();
@@ -62,8 +63,17 @@ void Keep(QWidget* window) {
 
 bool IsFloating(const QWidget* window) { return window && window->property(kFloatingProperty).toBool(); }
 
+void GiveWay(QWidget* window) {
+    if (!window) return;
+    window->setProperty(kGiveWayProperty, true);
+    // The follower looks again whenever the focus moves.
+    TheFollower();
+}
+
 bool AboveNow() {
-    return QGuiApplication::applicationState() == Qt::ApplicationActive && !QGuiApplication::modalWindow();
+    if (QGuiApplication::applicationState() != Qt::ApplicationActive || QGuiApplication::modalWindow()) return false;
+    const QWidget* active = QApplication::activeWindow();
+    return !(active && active->property(kGiveWayProperty).toBool());
 }
 
 } // namespace kavio::FloatingWindow

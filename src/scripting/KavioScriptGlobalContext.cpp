@@ -75,6 +75,8 @@ FolderItem KavioScriptGlobalContext::ChooseOrStop(const std::function<FolderItem
 void KavioScriptGlobalContext::KS_MsgBox(const QString& text) {
     RequireMainThread("KS_MsgBox");
     MessageRequest box;
+    // The user's word for what speaks, not the program's name alone.
+    box.title = MC::ScriptBoxTitle();
     box.message = text;
     box.action = QStringLiteral("OK");
     box.escape = MessageButton::Alternate;
@@ -84,7 +86,7 @@ void KavioScriptGlobalContext::KS_MsgBox(const QString& text) {
 bool KavioScriptGlobalContext::KS_YesNoBox(const QString& text) {
     RequireMainThread("KS_YesNoBox");
     MessageRequest box;
-    box.title = QStringLiteral("KavioScript");
+    box.title = MC::ScriptBoxTitle();
     box.message = text;
     box.action = MC::Yes();
     box.cancel = MC::No();

@@ -26,6 +26,9 @@
 // UnsupportedOperationException (a plug-in task's worker). The time a script
 // waits for the user there is not counted by the runner's watchdog.
 //
+// KS_MsgBox's and KS_YesNoBox's boxes are titled MC::ScriptBoxTitle ("Kavio
+// Script"), so the user sees that a script speaks; their texts are plain.
+//
 // Stopping: KS_MsgBox, KS_YesNoBox and the choosers have a "Stop Script"
 // button besides their own (ScriptStop); it stops the script and ends the
 // run at once. In KS_MsgBox's box Escape and the window's close button stop

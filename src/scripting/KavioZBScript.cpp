@@ -251,7 +251,7 @@ void KavioZBScript::YieldToHost() {
 void KavioZBScript::ShowRuntimeError(const QString& what) {
     failed_ = true;
     MessageRequest box;
-    box.title = QStringLiteral("KavioZBScriptRunTime");
+    box.title = MC::ScriptBoxTitle();
     box.message = MC::Msg_Script_RuntimeError() + QStringLiteral("\r\r") + MC::Details_c() + what;
     box.action = MC::OK();
     box.kind = 3;

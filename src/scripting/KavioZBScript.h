@@ -15,7 +15,7 @@
 // Reports: the first compile error of a run shows a stop box with the
 // engine's text and opens the shared compile-error list (KSErrListWindow),
 // which gets one row per error; a run-time error shows a stop box titled
-// "KavioZBScriptRunTime". On the main thread the boxes are modal; the boxes
+// MC::ScriptBoxTitle ("Kavio Script"), as the script's own boxes are. On the main thread the boxes are modal; the boxes
 // of a run nested in another on the main thread (KS_RunScript) offer to stop
 // the script, which goes on after them (ScriptStop; Escape and the close
 // button stop it too). A run on a

@@ -1,7 +1,7 @@
 """Journeys of the window stacking: a filter's preview window stays below its
 dialog and neither stays minimized while the dialog runs, minimized windows
-come back when they are brought forward, and the information window closes
-with its own keys."""
+come back when they are brought forward, and the information window, made
+active by its command, closes with its own keys."""
 
 import os
 import re
@@ -237,6 +237,68 @@ class MiscJourney(Journey):
             self.stays(lambda: s.running() and s.windows("^keys$"), 1.5,
                        "the folder window open after %s in the information window" % key)
             s.screenshot("info-closed-" + key)
+        self.quit_program(window)
+
+    def test_misc_info_window_shown_by_its_command_takes_the_keys(self):
+        """Ctrl+I makes the information window the active one: Ctrl+W or
+        Escape typed next, with no click between, closes it and not the
+        folder window behind it (the program's last window, which would
+        quit). Made active, it still follows the folder window's
+        selection."""
+        s = self.session
+        _folder, window = self.start_in("shown", ["a.png", "b.png"])
+
+        def select(name):
+            shown = s.wait_probe("^shown$", lambda w: w.find("cell", "^%s$" % re.escape(name)), "the cell of " + name)
+            s.click_widget(shown.find("cell", "^%s$" % re.escape(name))[0])
+            self.wait_selected("shown", [name], name + " selected")
+
+        for key in ("ctrl+w", "Escape"):
+            select("a.png")
+            s.key("ctrl+i")
+            s.wait_probe("^a\\.png Info$", lambda w: w.get("active"), "the information window active after Ctrl+I")
+            info = s.wait_window("^a\\.png Info$", "the information window")
+            wait_until(lambda: s.active() == info, "the window manager's keys on the information window")
+            s.screenshot("info-active-before-" + key)
+            s.key(key)
+            s.wait_no_window("^a\\.png Info$", "the information window to close after " + key)
+            self.stays(lambda: s.running() and s.windows("^shown$"), 1.5,
+                       "the folder window open after Ctrl+I then %s" % key)
+
+        # Active, it follows a click on another picture of the folder window.
+        select("a.png")
+        s.key("ctrl+i")
+        s.wait_probe("^a\\.png Info$", lambda w: w.get("active"), "the information window active again")
+        select("b.png")
+        s.wait_window("^b\\.png Info$", "the information window following the selection to b.png")
+        s.screenshot("info-follows-selection")
+        self.quit_program(window)
+
+    def test_misc_print_settings_stand_above_the_information_window(self):
+        """The information window floats above the folder window but gives
+        way to Print Settings while the user works there: its Cancel is not
+        covered, and a click on it cancels. Back in the folder window, the
+        information window floats again."""
+        s = self.session
+        _folder, window = self.start_in("printing", ["a.png"])
+        shown = s.wait_probe("^printing$", lambda w: w.find("cell", "^a\\.png$"), "the cell of a.png")
+        s.click_widget(shown.find("cell", "^a\\.png$")[0])
+        self.wait_selected("printing", ["a.png"], "a.png selected")
+        s.key("ctrl+i")
+        info = s.wait_window("^a\\.png Info$", "the information window")
+        # File > Print Image... (Ctrl+P): the page set up first (no printer
+        # was set up yet), then the Print Settings window.
+        s.key("ctrl+p", window=window)
+        s.wait_probe("^Page Setup$", lambda w: w.get("active") and w.find("button", "OK"), "the page setup")
+        s.key("Return")
+        settings = s.wait_window("^Print Settings$", "the Print Settings window")
+        wait_until(lambda: s.above(settings, info), "Print Settings above the information window")
+        s.screenshot("print-settings-over-info")
+        probe = s.wait_probe("^Print Settings$", lambda w: w.find("button", "^Cancel$"), "the Cancel button")
+        s.click_widget(probe.find("button", "^Cancel$")[0])
+        s.wait_no_window("^Print Settings$", "Print Settings closed by its Cancel")
+        s.activate(window)
+        wait_until(lambda: s.above(info, window), "the information window above the folder window again")
         self.quit_program(window)
 
     def test_misc_filter_dialog_and_preview_come_back_when_minimized(self):

@@ -218,7 +218,8 @@ TEST_F(GlobalContext, BoxesAndChoosers) {
     EXPECT_EQ(run.result, QStringLiteral("Y|") + dir.path() + QStringLiteral("|"));
     const std::vector<MessageRequest> boxes = prompter->Messages();
     ASSERT_EQ(boxes.size(), 3u);
-    EXPECT_EQ(boxes[0].title, QStringLiteral("KavioScript"));
+    // Every box a script shows has the user's word for it as its title.
+    for (const MessageRequest& box : boxes) EXPECT_EQ(box.title, QStringLiteral("鈴舟スクリプト")) << box.message.toStdString();
     EXPECT_EQ(boxes[0].kind, 4);
     EXPECT_EQ(boxes[0].action, QStringLiteral("はい"));
     EXPECT_EQ(boxes[0].cancel, QStringLiteral("いいえ"));

@@ -133,7 +133,7 @@ TEST_F(Runner, ARuntimeErrorShowsItsBox) {
     EXPECT_EQ(run.result, QStringLiteral("before"));
     ASSERT_EQ(prompter->Messages().size(), 1u);
     const MessageRequest box = prompter->Messages()[0];
-    EXPECT_EQ(box.title, QStringLiteral("KavioZBScriptRunTime"));
+    EXPECT_EQ(box.title, QStringLiteral("鈴舟スクリプト"));
     EXPECT_EQ(box.message, QStringLiteral("スクリプトの実行中にエラーが発生しました\r\r内容：Integer division by zero"));
     EXPECT_EQ(box.kind, 3);
     EXPECT_TRUE(box.cancel.isEmpty());

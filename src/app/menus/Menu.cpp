@@ -97,7 +97,8 @@ void Menu::Build(const MenuTables::Table& table) {
     auto* title = new MenuItem();
     title->SetName(QString::fromLatin1(table.titleName));
     title->AutoEnable = table.titleAutoEnable;
-    title->SetCaption(table.titleCaption ? table.titleCaption(QString()) : QString::fromUtf8(table.titleLiteral));
+    title->SetMnemonic(QLatin1Char(table.mnemonic));
+    title->SetCaption(table.titleCaption(QString()));
     title->setVisible(true);
     title->SetShortcutText(QString());
     Append(title);

@@ -4,6 +4,9 @@
 // File menu, Untitled1 Edit, Untitled2 View, Untitled3 Go, Untitled4 Picture,
 // Untitled5 Option, Untitled6 Window and Untitled7 Help.
 //
+// A menu title carries its Alt mnemonic, the table's letter, in both
+// languages ("&File", "ファイル(&F)").
+//
 // Building an item: make it of its class, set name, auto-enable, index (sets
 // of same-named items only), caption (from the catalogue in the current
 // language, or the table's literal), visible, and the shortcut (not for

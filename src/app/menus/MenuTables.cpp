@@ -49,7 +49,7 @@ std::vector<Row> Join(std::initializer_list<std::vector<Row>> parts) {
 } // namespace
 
 const Table& FileMenu() {
-    static const Table table{"UntitledMenu23", &MC::File, Join({
+    static const Table table{"UntitledMenu23", 'F', &MC::File, Join({
         {Item("FileNew", &MC::NewFolderViewer, "Cmd+N"),
          Item("FileAddTab", &MC::NewTab, "Cmd+T", true),
          Item("FileNewPick", &MC::NewPickup, "Cmd+U"),
@@ -97,7 +97,7 @@ const Table& FileMenu() {
 }
 
 const Table& EditMenu() {
-    static const Table table{"UntitledMenu20", &MC::Edit, {
+    static const Table table{"UntitledMenu20", 'E', &MC::Edit, {
         Item("EditUndo", &MC::Undo, "Cmd+Z"),
         Item("EditRedo", &MC::Redo, "Cmd+Shift+Z", true),
         Separator("UntitledMenu22"),
@@ -118,7 +118,7 @@ const Table& EditMenu() {
 }
 
 const Table& ViewMenu() {
-    static const Table table{"View", &MC::View, Join({
+    static const Table table{"View", 'V', &MC::View, Join({
         {Item("ViewSidebar", &MC::ShowSidebar, "Cmd+Option+S"),
          Item("ViewToolbar", &MC::ShowToolbar, "Cmd+Option+T", true),
          Item("ViewGuide", &MC::ShowGuide, "Cmd+Option+G", true),
@@ -155,7 +155,7 @@ const Table& ViewMenu() {
 }
 
 const Table& GoMenu() {
-    static const Table table{"MMove", &MC::Go, Join({
+    static const Table table{"MMove", 'G', &MC::Go, Join({
         {Item("ViewBack", &MC::Back, "Cmd+["),
          Item("ViewPrev", &MC::Prev, "Cmd+]"),
          Separator("UntitledMenu13"),
@@ -180,7 +180,7 @@ const Table& GoMenu() {
 }
 
 const Table& PictureMenu() {
-    static const Table table{"PicMenu", &MC::Img, Join({
+    static const Table table{"PicMenu", 'I', &MC::Img, Join({
         {Item("MPicLastAction", &MC::LastAction, "Cmd+/"),
          Separator("UntitledMenu9", true),
          Item("MPicRefH", &MC::Act_ReflectY),
@@ -230,7 +230,7 @@ const Table& PictureMenu() {
 }
 
 const Table& OptionMenu() {
-    static const Table table{"Option", &MC::Option, {
+    static const Table table{"Option", 'O', &MC::Option, {
         Submenu("MOptionOpenWith", &MC::OpenWith, C::Plain, true),
         Separator("UntitledSeparator", true),
         Item("OptionRenamer", &MC::EditNameBatch_r, "", true),
@@ -251,7 +251,7 @@ const Table& OptionMenu() {
 }
 
 const Table& WindowMenu() {
-    static const Table table{"WindowMenu", &MC::Window, {
+    static const Table table{"WindowMenu", 'W', &MC::Window, {
         Item("WindowShowAll", &MC::BringAllToFront),
         Item("WindowFullScreen", &MC::FullScreen, "Cmd+Shift+M", true),
         Separator("UntitledMenu0", true),
@@ -262,12 +262,12 @@ const Table& WindowMenu() {
 const Table& HelpMenu() {
     // The about and update items stay in this menu: Linux has no application
     // menu to move them to.
-    static const Table table{"UntitledMenu1", nullptr, {
+    static const Table table{"UntitledMenu1", 'H', &MC::Help, {
         Item("AppleAbout", &MC::AboutKavio_r, "", true),
         Item("AppleVerCheck", &MC::CheckUpdate_r, "", true),
         Item("HelpShowWeb", &MC::OpenKavioWebsite, "", true),
         Item("HelpSendComment", &MC::SendCommentAndRequest_r, "", true),
-    }, "Help", true};
+    }, true};
     return table;
 }
 

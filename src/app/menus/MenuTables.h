@@ -28,10 +28,11 @@ struct Row {
 
 struct Table {
     const char* titleName;
-    // The catalogue entry of the title, or nullptr for the literal.
+    // The letter that opens the menu with Alt, in every language.
+    char mnemonic;
+    // The catalogue entry of the title.
     QString (*titleCaption)(const QString& language);
     std::vector<Row> rows; // a submenu's rows follow its title's row
-    const char* titleLiteral = nullptr; // "Help": the same in every language
     bool titleAutoEnable = false;
 };
 

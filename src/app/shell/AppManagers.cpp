@@ -161,7 +161,13 @@ void InstallDefaults() {
     // picture windows set, and File > Show Info opens and closes it.
     Set(QStringLiteral("InitFInfoViewer"), &FileInfoViewerMng::InitFInfoViewer);
     FileInfoTarget::SetRetargetHook([](const KavioFileRef& file) { FileInfoViewerMng::FInfoViewer_SetTarget(file); });
-    ViewerOFIHooks::SetInfoWindowHook([](bool visible) { FileInfoViewerMng::FInfoViewer_SetVisible(visible); });
+    // Shown by the command, it becomes the active window.
+    ViewerOFIHooks::SetInfoWindowHook([](bool visible) {
+        if (visible)
+            FileInfoViewerMng::FInfoViewer_ShowFromCommand();
+        else
+            FileInfoViewerMng::FInfoViewer_SetVisible(false);
+    });
     ViewerOFIHooks::SetInfoWindowVisibleHook([] { return FileInfoViewerMng::FInfoViewer_GetVisible(); });
     Set(QStringLiteral("InitPicEditMng"), &PicEditMng::InitPicEditMng);
     Set(QStringLiteral("SavePicEditMng"), &PicEditMng::SavePicEditMng);

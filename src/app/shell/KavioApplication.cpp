@@ -222,7 +222,18 @@ void KavioApplication::ComeForward() {
 
 void KavioApplication::Event_Deactivate() { IsActive = false; }
 
-void KavioApplication::Event_OpenDocument(const FolderItem& item) { KavioViewersMng::OpenFolderItem(item); }
+void KavioApplication::Event_OpenDocument(const FolderItem& item) {
+    // A folder a window shows already (one the last session left, one an
+    // earlier start opened) comes forward in that window: starting on it
+    // again adds no window, and no window more to the saved ones.
+    if (const ViewerRef shown = FolderViewerMng::ViewerMng_GetViewerFromFolder(item)) {
+        if (QWidget* window = shown->ViewerWindow()) {
+            WindowFront::ShowInFront(window);
+            return;
+        }
+    }
+    KavioViewersMng::OpenFolderItem(item);
+}
 
 bool KavioApplication::Event_UnhandledException(const std::exception& e) { return ErrMng::Error(e); }
 

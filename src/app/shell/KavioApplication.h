@@ -61,7 +61,8 @@ public:
     // Another start without documents: the front window comes forward; with
     // none, once initialised, a folder window on the home folder.
     void ComeForward();
-    // Opens the item in the viewer that suits it (KavioViewersMng).
+    // Opens the item in the viewer that suits it (KavioViewersMng); a folder
+    // that a folder window shows already brings that window forward instead.
     void Event_OpenDocument(const FolderItem& item);
     // True cancels the quit: a window with unsaved work was answered Cancel
     // (UnsavedWorkWindows) or a picture viewer refused to close. Otherwise

@@ -251,13 +251,26 @@ SingleInstance::Outcome SingleInstance::Start(const QList<FolderItem>& documents
             if (message)
                 *message = QStringLiteral("kavio is already running but busy: the documents were handed to it "
                                           "and open once it answers. Do not open them again.");
-            return Outcome::NotAnswering;
+            return Outcome::HandedLate;
         case Delivery::NobodyListens:
         case Delivery::Stranger: break;
         }
     }
     receiver_ = std::move(receiver);
     return Listen(name) ? Outcome::Running : Outcome::CannotListen;
+}
+
+int SingleInstance::ExitStatus(Outcome outcome) {
+    switch (outcome) {
+    case Outcome::HandedOver:
+    case Outcome::HandedLate: return 0;
+    case Outcome::NotAnswering:
+    case Outcome::Refused: return 1;
+    case Outcome::Running:
+    case Outcome::CannotListen:
+    case Outcome::Alone: break;
+    }
+    return -1;
 }
 
 SingleInstance::Delivery SingleInstance::Deliver(const QByteArray& message, const QString& name) const {

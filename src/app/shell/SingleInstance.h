@@ -24,7 +24,8 @@
 // - a program accepts the connection but does not answer in time: it is not
 //   taken over, this start ends and says what became of the documents: when
 //   the whole message reached the program's socket, the program opens them
-//   once it reads it; else nothing was handed over;
+//   once it reads it (handed over late: the start has done its work);
+//   else nothing was handed over;
 // - nobody is listening (no socket, or a connect to it fails): a socket left
 //   by a program that ended without removing it is removed and this start
 //   listens.
@@ -66,7 +67,8 @@ public:
     enum class Outcome {
         Running,       // this start is the program: it listens now
         HandedOver,    // a running program took the documents: end this start
-        NotAnswering,  // a program listens but did not answer in time: end this start
+        HandedLate,    // the documents wait in the busy program's socket: end this start
+        NotAnswering,  // a program listens but nothing reached it in time: end this start
         Refused,       // the start-up options were asked for while a program runs
         CannotListen,  // no program runs, but the socket could not be made (logged)
         Alone,         // the start-up lock stayed taken: this start runs on its own (told)
@@ -87,6 +89,11 @@ public:
     // what a start that ends should tell the user.
     Outcome Start(const QList<FolderItem>& documents, const Flags& flags, Receiver receiver,
                   const QString& name = SocketName(), QString* message = nullptr);
+
+    // The status a start that ends exits with: 0 when its documents went to
+    // the running program (at once or late), 1 when they did not; -1 for a
+    // start that goes on as the program.
+    static int ExitStatus(Outcome outcome);
 
     // How long a running program has to answer (tests shorten it).
     void SetAnswerTimeout(int ms) { answerMs_ = ms; }

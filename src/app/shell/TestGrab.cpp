@@ -23,6 +23,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QItemSelectionModel>
 #include <QtCore/QPointer>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSaveFile>
 #include <QtCore/QSet>
 #include <QtCore/QTimer>
@@ -250,6 +251,10 @@ void ProbeCells(KavioFileViewPanel& grid, QString& out) {
 
 void ProbeAction(const char* kind, const QWidget* owner, const QAction* action, const QRect& box, QString& out) {
     QString text = action->text();
+    // The caption without its mnemonic's mark: "ファイル(&F)" reads "ファイル",
+    // "&File" "File".
+    static const QRegularExpression bracketed(QStringLiteral("\\(&[^&]\\)$"));
+    text.remove(bracketed);
     text.remove(QLatin1Char('&'));
     const QPoint at = owner->mapToGlobal(box.topLeft());
     out += QStringLiteral("  %1=%2@%3,%4,%5,%6\n")
@@ -379,6 +384,10 @@ QString ProbeWindows() {
         // manager's placing).
         if (const WId id = window->internalWinId()) out += QStringLiteral("  xid=%1\n").arg(id);
         if (window->isActiveWindow()) out += QStringLiteral("  active=1\n");
+        // The control that has the keys in this window.
+        if (const QWidget* focus = window->focusWidget())
+            out += QStringLiteral("  focus=") + QLatin1String(focus->metaObject()->className()) + ProbeRect(focus) +
+                   QLatin1Char('\n');
         if (const ViewerRef viewer = FolderViewerMng::ViewerMng_GetViewerFromWindow(window)) {
             if (const KavioFolderRef folder = viewer->Folder())
                 out += QStringLiteral("  folder=") + folder->GetFolderItem().NativePath() + QLatin1Char('\n');

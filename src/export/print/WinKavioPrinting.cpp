@@ -14,6 +14,7 @@
 #include "platform/files/FileAction.h"
 #include "platform/imaging/ImageFile.h"
 #include "platform/imaging/PictureFactory.h"
+#include "runtime/FloatingWindow.h"
 #include "runtime/PlainText.h"
 #include "style/StyleText.h"
 #include "viewers/KavioViewersHooks.h"
@@ -61,6 +62,9 @@ Picture OpenForPrint(const FolderItem& file, bool* tooLarge) {
 
 WinKavioPrinting::WinKavioPrinting(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(MC::PrintSetting());
+    // The floating windows (the information window) never cover its OK and
+    // Cancel while the user works in it.
+    FloatingWindow::GiveWay(this);
     setMinimumSize(kWidth, kHeight);
     setMaximumSize(32000, 32000);
     resize(kWidth, kHeight);

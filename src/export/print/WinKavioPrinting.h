@@ -9,7 +9,8 @@
 // dropped before that (a job with nothing drawn leaves no file behind).
 //
 // The window is not modal: several can be open, each with its own list and
-// settings, none saved. The preview uses 512-pixel thumbnails of at most one
+// settings, none saved. While it is the active window the floating windows
+// (the information window) fall back behind it, so none covers its buttons. The preview uses 512-pixel thumbnails of at most one
 // page's files and never the minimum resolution.
 //
 // Main thread only; the window holds the list it was given (not a copy) and

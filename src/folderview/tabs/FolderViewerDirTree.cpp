@@ -125,7 +125,42 @@ bool FolderViewerDirTree::Event_CellTextPaint(QPainter& g, const QSize& cell, in
     g.setPen(selected ? palette().color(QPalette::HighlightedText) : TextColor_);
     const QTreeWidgetItem* rowItem = RowItem(row);
     g.drawText(captionX, y + 1, rowItem ? rowItem->text(column) : QString());
+    if (hasFocus() && rowItem && rowItem == currentItem()) {
+        g.save();
+        g.setRenderHint(QPainter::Antialiasing, true);
+        g.setBrush(Qt::NoBrush);
+        g.setPen(QPen(palette().color(QPalette::Active, selected ? QPalette::HighlightedText : QPalette::Highlight), 1,
+                      Qt::DashLine));
+        g.drawRoundedRect(QRectF(1.5, 1.5, cell.width() - 3, cell.height() - 3), 3, 3);
+        g.restore();
+    }
     return true;
+}
+
+// The list framed while it has the keys (the rows draw their own ring).
+void FolderViewerDirTree::paintEvent(QPaintEvent* event) {
+    MivoDirTree::paintEvent(event);
+    if (!hasFocus()) return;
+    QPainter g(viewport());
+    g.setPen(QPen(palette().color(QPalette::Active, QPalette::Highlight), 2));
+    g.setBrush(Qt::NoBrush);
+    g.drawRect(QRectF(viewport()->rect()).adjusted(1, 1, -1, -1));
+}
+
+void FolderViewerDirTree::focusInEvent(QFocusEvent* event) {
+    MivoDirTree::focusInEvent(event);
+    viewport()->update();
+}
+
+void FolderViewerDirTree::focusOutEvent(QFocusEvent* event) {
+    MivoDirTree::focusOutEvent(event);
+    viewport()->update();
+}
+
+// A scroll moves the pixels shown, the frame's among them: painted anew.
+void FolderViewerDirTree::scrollContentsBy(int dx, int dy) {
+    MivoDirTree::scrollContentsBy(dx, dy);
+    if (hasFocus()) viewport()->update();
 }
 
 // ---------------------------------------------------------------- pointer

@@ -11,7 +11,10 @@
 // other row the plain fill. The icon is drawn into 16 x 16 pixels at the
 // text origin, centred vertically, and the caption 20 pixels right of the
 // origin (at the origin without an icon), in TextColor but on the selected
-// row.
+// row. While the tree has the keyboard focus it shows the focus marks in the
+// palette's highlight colour: a frame along the list's edges and a ring
+// around the current row (the one the arrow keys move), in the highlighted
+// text's colour on the selected row.
 //
 // Balloon mode: when the pointer enters the tree a rest watcher starts
 // ("mousestop", sampled every 250 ms, given up after 10 s). At the first rest
@@ -100,6 +103,10 @@ protected:
 
     bool viewportEvent(QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     // Called by the rest watcher: balloon mode on, balloon for the pointer.

@@ -17,7 +17,9 @@
 #include "widgets/windows/WindowPlacing.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtGui/QCloseEvent>
+#include <QtGui/QShowEvent>
 #include <QtWidgets/QMenuBar>
 #include <algorithm>
 
@@ -186,6 +188,17 @@ void PictureViewerBaseWindow::resizeEvent(QResizeEvent* event) {
 void PictureViewerBaseWindow::FinishResize() {
     resizeSettle_.stop();
     if (StoreFrame()) vif_->Redraw(true);
+}
+
+void PictureViewerBaseWindow::showEvent(QShowEvent* event) {
+    EventProvideWindow::showEvent(event);
+    // Shown by the program (not back from being minimized): it has the size
+    // the last picture window had, perhaps on a larger screen, and comes
+    // wholly on the screen it shows on, made smaller where it does not fit.
+    // Once the status application that showed it is over, so that the new
+    // size is stored (and is the next window's).
+    if (!event->spontaneous())
+        QTimer::singleShot(0, this, [this] { WindowPlacing::KeepOnScreenOnceFramed(this); });
 }
 
 void PictureViewerBaseWindow::moveEvent(QMoveEvent* event) {

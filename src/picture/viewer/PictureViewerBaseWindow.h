@@ -10,7 +10,10 @@
 //
 // Placing: left and top are applied unless they are -1 (no position yet:
 // the window manager places the window); width and height always, and
-// already before the window first shows. A status application never
+// already before the window first shows. Shown by the program, the window
+// comes wholly on the screen it shows on (WindowPlacing::KeepOnScreen), made
+// smaller where the size it took from the last picture window, perhaps on a
+// larger screen, does not fit. A status application never
 // writes back: while it runs (IsUpdating) the window's own moves and
 // resizes are not stored.
 // Resizes: every resize event stores the frame and redraws from the status;
@@ -212,6 +215,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     // Posts the edit on the current tab (see the edit commands).

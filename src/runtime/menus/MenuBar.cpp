@@ -4,6 +4,7 @@
 #include "runtime/menus/MenuItem.h"
 #include "runtime/menus/Menus.h"
 
+#include <QtGui/QAction>
 #include <QtWidgets/QLayout>
 #include <algorithm>
 #include <QtWidgets/QMainWindow>
@@ -107,7 +108,30 @@ QMenuBar* MenuBar::ShowIn(QWidget* window) {
     }
     shown_.removeIf([](const QPointer<QMenuBar>& b) { return b.isNull(); });
     shown_.append(bar);
+    // F10, the desktops' key to the menu bar, in this window (a key of the
+    // window's own: the bar's item keys reach it through the bar).
+    if (window) {
+        auto* enter = new QAction(bar);
+        enter->setObjectName(QStringLiteral("EnterMenuBar"));
+        enter->setShortcut(QKeySequence(Qt::Key_F10));
+        enter->setShortcutContext(Qt::WindowShortcut);
+        window->addAction(enter);
+        connect(enter, &QAction::triggered, this, [this, window] { EnterMenuBar(window); });
+    }
     return bar;
+}
+
+bool MenuBar::EnterMenuBar(QWidget* window) {
+    if (!window) return false;
+    for (const QPointer<QMenuBar>& bar : shown_) {
+        if (!bar || bar->window() != window || !bar->isVisible()) continue;
+        for (QAction* title : bar->actions()) {
+            if (!title->isVisible() || !title->isEnabled()) continue;
+            bar->setActiveAction(title);
+            return true;
+        }
+    }
+    return false;
 }
 
 void MenuBar::Adopt(MenuItem* item) {

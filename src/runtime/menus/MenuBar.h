@@ -10,6 +10,10 @@
 // fire. Opening a menu of the bar runs Menus::RunEnablingPass first (when
 // this is the application's bar).
 //
+// The keyboard reaches the menus: F10 opens the first menu of the active
+// window's bar (the arrow keys then go from menu to menu, Escape leaves),
+// and Alt with a title's mnemonic opens that menu (MenuItem::SetMnemonic).
+//
 // Main thread only; made after the QApplication. Only InstallClone raises
 // (NilObjectException when the bar holds no template for the clone). The bar
 // owns its titles (and through them every item); the QMenuBars belong to
@@ -64,6 +68,9 @@ public:
     // A new QMenuBar in the window showing the bar's menus, set as the
     // window's menu bar (QMainWindow) or its layout's; later titles join it.
     QMenuBar* ShowIn(QWidget* window);
+    // Opens the first visible menu of the bar shown in the window, as F10
+    // does; false when the window shows none.
+    bool EnterMenuBar(QWidget* window);
 
     // Called by MenuItem when an item joins the bar's tree.
     void Adopt(MenuItem* item);

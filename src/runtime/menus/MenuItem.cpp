@@ -28,15 +28,44 @@ MenuItem::~MenuItem() = default;
 
 void MenuItem::SetCaption(const QString& caption) {
     const bool separator = caption == QLatin1String("-");
+    setSeparator(separator);
     // Some styles print a separator's text beside its line.
+    if (separator) {
+        setText(QString());
+        return;
+    }
     // A "&" in a caption is text ("Brightness & Contrast...", a folder
     // named "Tom & Jerry"), not the mark of a keyboard mnemonic.
-    setText(separator ? QString() : QString(caption).replace(QLatin1Char('&'), QLatin1String("&&")));
-    setSeparator(separator);
+    QString shown = QString(caption).replace(QLatin1Char('&'), QLatin1String("&&"));
+    if (!mnemonic_.isNull()) {
+        const qsizetype at = shown.indexOf(mnemonic_, 0, Qt::CaseInsensitive);
+        if (at >= 0)
+            shown.insert(at, QLatin1Char('&'));
+        else
+            shown += QStringLiteral("(&") + mnemonic_.toUpper() + QLatin1Char(')');
+    }
+    setText(shown);
 }
 
 QString MenuItem::Caption() const {
-    return isSeparator() ? QStringLiteral("-") : text().replace(QLatin1String("&&"), QLatin1String("&"));
+    if (isSeparator()) return QStringLiteral("-");
+    QString shown = text();
+    const QString bracketed = QStringLiteral("(&") + mnemonic_.toUpper() + QLatin1Char(')');
+    if (!mnemonic_.isNull() && shown.endsWith(bracketed)) shown.chop(bracketed.size());
+    // "&&" is a "&" of the caption; a lone "&" marks the mnemonic.
+    QString caption;
+    caption.reserve(shown.size());
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (shown[i] == QLatin1Char('&') && i + 1 < shown.size()) ++i;
+        caption += shown[i];
+    }
+    return caption;
+}
+
+void MenuItem::SetMnemonic(QChar letter) {
+    const QString caption = Caption();
+    mnemonic_ = letter;
+    SetCaption(caption);
 }
 
 void MenuItem::SetChecked(bool checked) {

@@ -57,6 +57,14 @@ public:
     // text() holds it doubled; Caption answers it as set).
     void SetCaption(const QString& caption);
     QString Caption() const;
+    // The letter that opens a menu title with Alt (Alt+F for File), marked
+    // in the text shown: the first time the caption holds the letter, in
+    // either case, it is underlined ("&File"); a caption without it (a
+    // Japanese one) shows it after itself in brackets ("ファイル(&F)"), as
+    // Japanese menus write it. Null for none. Caption answers the caption
+    // without the mark.
+    void SetMnemonic(QChar letter);
+    QChar Mnemonic() const { return mnemonic_; }
     // Sets or clears the check mark (an unchecked item shows no box).
     void SetChecked(bool checked);
     bool Checked() const { return isChecked(); }
@@ -93,6 +101,7 @@ public:
 
 private:
     QString shortcutText_;
+    QChar mnemonic_;
     MenuItem* parentItem_ = nullptr;
     std::unique_ptr<QMenu> submenu_;
 };

@@ -154,7 +154,10 @@ void RunEnablingPass() {
     MenuWindow* window = MenuWindow::Find(FrontWindow());
     QList<QPointer<MenuItem>> items;
     for (MenuItem* item : bar->AllItems()) {
-        item->setEnabled(item->AutoEnable && IsServed(*item, window));
+        // A title of the bar stays enabled all along: a QMenuBar takes every
+        // change of a title for a new bar, drops the menu the keyboard
+        // opened and hands out new mnemonic keys.
+        item->setEnabled(!item->ParentItem() || (item->AutoEnable && IsServed(*item, window)));
         items.append(item);
     }
     FirstError errors;

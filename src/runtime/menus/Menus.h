@@ -13,7 +13,8 @@
 // ShortcutOverride, InstallShortcutPass):
 //  1. every item is enabled exactly when its AutoEnable is on and, for an
 //     item without a submenu, the front window or the application has a
-//     handler of its name: an item nothing serves yet stays disabled;
+//     handler of its name: an item nothing serves yet stays disabled (the
+//     menu titles of the bar are left enabled all along: see 5);
 //  2. every item's class runs its EnableMenu, in display order;
 //  3. the application's enabling step;
 //  4. the front window's enabling step;

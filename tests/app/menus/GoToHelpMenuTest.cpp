@@ -130,7 +130,7 @@ TEST(Menu, EightMenusWithGoToHelpMatchingTheirTables) {
     ExpectMenu(app.menu.Item(4), "PicMenu", "画像", kPicture);
     ExpectMenu(app.menu.Item(5), "Option", "オプション", kOption);
     ExpectMenu(app.menu.Item(6), "WindowMenu", "ウインドウ", kWindow);
-    ExpectMenu(app.menu.Item(7), "UntitledMenu1", "Help", kHelp, true);
+    ExpectMenu(app.menu.Item(7), "UntitledMenu1", "ヘルプ", kHelp, true);
     // The about and update items keep their place under Help.
     EXPECT_EQ(Items::AppleAbout()->menuRole(), QAction::NoRole);
     EXPECT_EQ(Items::AppleVerCheck()->menuRole(), QAction::NoRole);
@@ -140,11 +140,39 @@ TEST(Menu, LiteralCaptionsStayInEveryLanguage) {
     test::ScopedLanguage english(QStringLiteral("en"));
     Menus::ResetForTesting();
     Menu menu;
-    EXPECT_EQ(menu.Item(7)->Caption(), QStringLiteral("Help"));
     // The custom filter's item is a text of the table: English here.
     EXPECT_EQ(menu.Find(QStringLiteral("MPicFilterEdit"))->Caption(), QStringLiteral("Custom Filter..."));
     EXPECT_EQ(menu.Find(QStringLiteral("MPicFilterItem"), 0)->Caption(), QStringLiteral("(Filter)"));
     EXPECT_NE(menu.Item(3)->Caption(), QStringLiteral("移動"));
+}
+
+// The keyboard reaches every menu: each title has its own Alt letter, the
+// same in both languages (the titles' own words in English, after the
+// title in Japanese), and the last title is the language's word for help.
+TEST(Menu, EveryTitleHasItsOwnAltLetterInBothLanguages) {
+    struct Language {
+        const char* code;
+        const char* help;
+    } const languages[] = {{"ja", "ヘルプ"}, {"en", "Help"}};
+    QStringList letters[2];
+    for (int l = 0; l < 2; ++l) {
+        test::ScopedLanguage language(QString::fromLatin1(languages[l].code));
+        Menus::ResetForTesting();
+        Menu menu;
+        ASSERT_EQ(menu.Count(), 8);
+        QSet<QKeySequence> keys;
+        for (int64_t i = 0; i < menu.Count(); ++i) {
+            const MenuItem* title = menu.Item(i);
+            const QKeySequence key = QKeySequence::mnemonic(title->text());
+            EXPECT_FALSE(key.isEmpty()) << languages[l].code << " " << title->Caption().toStdString();
+            EXPECT_FALSE(keys.contains(key)) << languages[l].code << " " << key.toString().toStdString() << " twice";
+            keys.insert(key);
+            letters[l] << key.toString(QKeySequence::PortableText);
+        }
+        EXPECT_EQ(menu.Item(7)->Caption(), QString::fromUtf8(languages[l].help));
+    }
+    EXPECT_EQ(letters[0], letters[1]);
+    EXPECT_EQ(letters[1].first(), QStringLiteral("Alt+F"));
 }
 
 TEST(Menu, TemplatesAndTheirClasses) {

@@ -138,7 +138,7 @@ TEST(Menu, ABuilderStopsAtAnItemWhoseSubmenuIsMissing) {
     test::ScopedLanguage japanese;
     MenuWithBuilder menu;
     using MenuTables::ItemClass;
-    const MenuTables::Table broken{"Broken", &MC::File, {
+    const MenuTables::Table broken{"Broken", 'B', &MC::File, {
         {"Before", &MC::Open, nullptr, "", false, -1, nullptr, ItemClass::Plain, false},
         {"Lost", &MC::Close, nullptr, "", false, -1, "NoSuchSubmenu", ItemClass::Plain, false},
         {"After", &MC::Close, nullptr, "", false, -1, nullptr, ItemClass::Plain, false},

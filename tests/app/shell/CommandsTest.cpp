@@ -67,6 +67,27 @@ protected:
     QString folder;
 };
 
+// A start on a folder that a window shows already (a window the last
+// session left) brings that window forward; another folder gets a window.
+TEST_F(FolderWindowTest, AStartOnAFolderAWindowShowsBringsThatWindowForward) {
+    const ViewerRef shown = OpenInFront(folder);
+    ASSERT_TRUE(shown);
+    const QString other = home.Root() + QStringLiteral("/other");
+    ASSERT_TRUE(QDir().mkpath(other));
+    const ViewerRef front = OpenInFront(other);
+    ASSERT_TRUE(front);
+    ASSERT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 2);
+
+    App()->Event_OpenDocument(FolderItem(folder + QLatin1Char('/')));
+    EXPECT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 2);
+    EXPECT_TRUE(test::WaitUntil([&] { return WindowList::FrontWindow() == shown->ViewerWindow(); }));
+
+    const QString third = home.Root() + QStringLiteral("/third");
+    ASSERT_TRUE(QDir().mkpath(third));
+    App()->Event_OpenDocument(FolderItem(third));
+    EXPECT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 3);
+}
+
 TEST_F(FolderWindowTest, ActiveFilesAreTheFrontFolderWindowsSelectionPastToolWindowsNotUnderADialog) {
     EXPECT_EQ(Paths(App()->GetActiveFiles()), QStringList());
     const ViewerRef viewer = OpenInFront(folder);

@@ -145,7 +145,10 @@ TEST(SingleInstance, AStaleSocketIsReplacedAndAProgramThatDoesNotAnswerIsNotTake
     SingleInstance start;
     start.SetAnswerTimeout(300);
     QString message;
-    EXPECT_EQ(start.Start({FolderItem(QStringLiteral("/tmp"))}, {}, nullptr, name, &message), Outcome::NotAnswering);
+    const Outcome late = start.Start({FolderItem(QStringLiteral("/tmp"))}, {}, nullptr, name, &message);
+    EXPECT_EQ(late, Outcome::HandedLate);
+    // Handed over: the start ends as one that did its work.
+    EXPECT_EQ(SingleInstance::ExitStatus(late), 0);
     // The whole message lies in the program's socket: the start says that
     // the documents open once the program answers, not that nothing opened.
     EXPECT_TRUE(message.contains(QStringLiteral("handed to it and open once it answers"))) << message.toStdString();
@@ -190,7 +193,9 @@ TEST(SingleInstance, AProgramThatTakesNoConnectionGetsNothingAndTheStartSaysSo) 
     SingleInstance start;
     start.SetAnswerTimeout(300);
     QString message;
-    EXPECT_EQ(start.Start({FolderItem(QStringLiteral("/tmp"))}, {}, nullptr, name, &message), Outcome::NotAnswering);
+    const Outcome refused = start.Start({FolderItem(QStringLiteral("/tmp"))}, {}, nullptr, name, &message);
+    EXPECT_EQ(refused, Outcome::NotAnswering);
+    EXPECT_EQ(SingleInstance::ExitStatus(refused), 1);
     EXPECT_TRUE(message.contains(QStringLiteral("nothing was opened"))) << message.toStdString();
     for (const int peer : waiting) ::close(peer);
     ::close(full);

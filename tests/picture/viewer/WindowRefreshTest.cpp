@@ -8,6 +8,7 @@
 #include "messages/MC.h"
 #include "picture/viewer/AdjustableSlider.h"
 #include "picture/viewer/PictureViewerTabBar.h"
+#include "support/ScopedScreens.h"
 #include "widgets/windows/EventProvideWindow.h"
 
 #include <QtWidgets/QLabel>
@@ -114,6 +115,25 @@ TEST_F(WindowRefreshTest, TheStatusPlacesTheWindowZeroIsAPositionAndAResizeSizes
     status->ContainerTop = -1;
     vif->Redraw();
     EXPECT_EQ(w->geometry().topLeft(), before);
+}
+
+// A new window has the size the last one had, which may have been on a
+// larger screen: on the 800 x 600 screen it shows on it comes wholly on the
+// screen, made smaller, and the next window takes that size.
+TEST_F(WindowRefreshTest, ANewWindowOfALargerScreensSizeIsMadeSmallerOnASmallScreen) {
+    PictureViewerSettings::SetDefaultWindowWidth(1400);
+    PictureViewerSettings::SetDefaultWindowHeight(1000);
+    const test::ScopedScreens small({Screens::Screen{{0, 0, 800, 600}, {0, 0, 800, 600}}});
+    const VifRef vif = Open(PictureFile(QStringLiteral("a.png"), 20, 20, Qt::red));
+    WinPictureViewer* w = Window(vif);
+    ASSERT_TRUE(test::WaitUntil([w] { return w->isVisible(); }));
+    Settle();
+    const QRect placed = w->geometry();
+    EXPECT_TRUE(QRect(0, 0, 800, 600).contains(placed))
+        << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();
+    w->FinishResize();
+    EXPECT_LE(PictureWindowStatus().ContainerWidth(), 800);
+    EXPECT_LE(PictureWindowStatus().ContainerHeight(), 600);
 }
 
 TEST_F(WindowRefreshTest, AnUnchangedStatusRaisesNoControlEvent) {

@@ -73,6 +73,38 @@ TEST(MenuCaption, AnAmpersandIsShownAsTextAndCaptionAnswersWhatWasSet) {
     EXPECT_EQ(separator.Caption(), QStringLiteral("-"));
 }
 
+// A menu title's mnemonic: under its letter where the caption holds it,
+// else after the caption in brackets; the key it makes is Alt with the
+// letter, and Caption still answers the caption.
+TEST(MenuCaption, AMnemonicMarksItsLetterOrFollowsTheCaption) {
+    struct Case {
+        const char* label;
+        const char* caption;
+        char letter;
+        const char* shown;
+    } const cases[] = {
+        {"letter in the caption", "File", 'F', "&File"},
+        {"either case", "Options", 'o', "&Options"},
+        {"the first of two", "Go to Folder", 'o', "G&o to Folder"},
+        {"an ampersand before it", "Tom & Jerry", 'J', "Tom && &Jerry"},
+        {"Japanese", "ファイル", 'F', "ファイル(&F)"},
+        {"Japanese, lower-case letter", "画像", 'i', "画像(&I)"},
+    };
+    for (const Case& c : cases) {
+        for (const bool mnemonicFirst : {true, false}) {
+            MenuItem item;
+            if (mnemonicFirst) item.SetMnemonic(QLatin1Char(c.letter));
+            item.SetCaption(QString::fromUtf8(c.caption));
+            if (!mnemonicFirst) item.SetMnemonic(QLatin1Char(c.letter));
+            EXPECT_EQ(item.text(), QString::fromUtf8(c.shown)) << c.label;
+            EXPECT_EQ(item.Caption(), QString::fromUtf8(c.caption)) << c.label;
+            EXPECT_EQ(QKeySequence::mnemonic(item.text()),
+                      QKeySequence(Qt::ALT | Qt::Key(QChar::fromLatin1(c.letter).toUpper().unicode())))
+                << c.label;
+        }
+    }
+}
+
 TEST(MenuDispatch, FrontWindowFirstThenTheApplication) {
     MenuTestBar menus;
     QStringList log;
@@ -333,6 +365,35 @@ TEST(MenuShortcuts, FireOnlyForItemsThePassEnabled) {
     allow = true;
     QTest::keyClick(&shown.widget, Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(fired, 1);
+}
+
+// The keyboard reaches the menus: Alt with a title's letter, and F10 for
+// the first menu. The enabling pass that opening a menu runs leaves the
+// titles as they were, so the menu the key opened stays open (a QMenuBar
+// takes a title that changes for a new one and drops the menu it opened).
+TEST(MenuShortcuts, AltWithATitlesLetterAndF10OpenTheMenus) {
+    MenuTestBar menus;
+    menus.file->SetMnemonic(QLatin1Char('F'));
+    menus.view->SetMnemonic(QLatin1Char('V'));
+    ShortcutWindow shown(menus);
+    ASSERT_TRUE(shown.active);
+    int passes = 0;
+    Menus::SetApplicationEnabler([&] { ++passes; });
+    const auto opened = [](MenuItem* title) {
+        return QTest::qWaitFor([title] { return title->Submenu()->isVisible(); }, 2000);
+    };
+
+    QTest::keyClick(&shown.widget, Qt::Key_V, Qt::AltModifier);
+    EXPECT_TRUE(opened(menus.view));
+    EXPECT_GE(passes, 1);
+    QTest::qWait(50);
+    EXPECT_TRUE(menus.view->Submenu()->isVisible());
+    menus.view->Submenu()->close();
+
+    QTest::keyClick(&shown.widget, Qt::Key_F10);
+    EXPECT_TRUE(opened(menus.file));
+    menus.file->Submenu()->close();
+    EXPECT_FALSE(menus.bar.EnterMenuBar(nullptr));
 }
 
 TEST(MenuShortcuts, PlusAndEqualsAreTwoShortcuts) {

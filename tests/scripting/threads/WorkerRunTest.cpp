@@ -46,7 +46,7 @@ TEST_F(WorkerRun, UserInterfaceFunctionsFailThere) {
     EXPECT_EQ(run.result, QStringLiteral("before"));
     MainThreadCallbackExecutor::ProcessPending();
     ASSERT_EQ(prompter->Messages().size(), 1u);
-    EXPECT_EQ(prompter->Messages()[0].title, QStringLiteral("KavioZBScriptRunTime"));
+    EXPECT_EQ(prompter->Messages()[0].title, QStringLiteral("鈴舟スクリプト"));
     EXPECT_TRUE(prompter->Messages()[0].message.endsWith(
         QStringLiteral("KS_MsgBox: a user-interface function runs on the main thread only")));
 }

@@ -19,8 +19,11 @@
 // in white while the folder does not fit (GridHeadLine); the cells that
 // meet the region, at 72 x the device pixel ratio dots per inch; the rubber
 // band while a band drag is tracked, between the mouse-down point and the
-// last drag position received (MouseDragPoint). An error ends the paint and
-// is logged as "Err@UpdateRedraw:" + message under "KFVP".
+// last drag position received (MouseDragPoint); while the panel has the
+// keyboard focus, the focus marks in the palette's highlight colour: a frame
+// along the panel's edges and a ring around the focused item's cell (the
+// folder's focused item, which the arrow keys move). An error ends the paint
+// and is logged as "Err@UpdateRedraw:" + message under "KFVP".
 //
 // Folder change: the outgoing folder releases the cached pictures of the
 // items outside its visible range and a pending spring-loaded opening is
@@ -159,6 +162,9 @@ protected:
 
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // The focus marks come and go with the focus.
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void SizeTemplate();
@@ -167,6 +173,7 @@ private:
                   int64_t resolution);
     void DrawHeadLine(QPainter& g, const QString& text, int64_t left);
     void DrawRubberBand(QPainter& g);
+    void DrawFocusMarks(QPainter& g, const GridLayout& layout);
     void ReleaseOutsideRange(KavioFolder& folder);
 
     std::unique_ptr<KavioStyleGraphics> sg_;

@@ -90,11 +90,14 @@ void KavioFileViewPanel::Event_Paint(QPainter& g, const std::vector<QRect>& rect
         sg.FillRect(g, 0, 0, width(), height());
         if (Count() == 0) {
             DrawUnlisted(g, sg, *CrFolder(), rect());
+            // The frame shows an empty folder's panel has the keys too.
+            if (hasFocus()) DrawFocusMarks(g, layout);
             return;
         }
         if (!headline.isEmpty()) DrawHeadLine(g, headline, layout.Area().x);
         PaintCells(g, rects, layout);
         if (MouseClickInfo && StatesDragType == 2) DrawRubberBand(g);
+        if (hasFocus()) DrawFocusMarks(g, layout);
         Trace(QStringLiteral("@UpdateRedraw:Redraw:fin"));
     } catch (const std::exception& e) {
         ErrMng::LogError(kKavioFileViewPanelPaintSender, QStringLiteral("Err@UpdateRedraw:") + MessageOf(e));
@@ -164,6 +167,35 @@ void KavioFileViewPanel::DrawRubberBand(QPainter& g) {
     g.setBrush(Qt::NoBrush);
     g.drawRect(band.adjusted(0, 0, -1, -1));
     g.restore();
+}
+
+// Where the keys are: the panel framed along its edges, the focused item's
+// cell ringed (an item outside the cells laid out has no ring).
+void KavioFileViewPanel::DrawFocusMarks(QPainter& g, const GridLayout& layout) {
+    const QColor mark = palette().color(QPalette::Active, QPalette::Highlight);
+    g.save();
+    g.setRenderHint(QPainter::Antialiasing, true);
+    g.setBrush(Qt::NoBrush);
+    g.setPen(QPen(mark, 2));
+    g.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    const int64_t focused = CrFolder()->GetFocusedNum();
+    const int64_t k = focused - GridLayout::FirstLaidOut(FirstNum());
+    if (focused >= 1 && focused <= Count() && k >= 0 && k < layout.Cells()) {
+        const QRectF cell = QRectF(ToQRect(layout.CellAt(k))).adjusted(2, 2, -2, -2);
+        g.setPen(QPen(mark, 2, Qt::DashLine));
+        g.drawRoundedRect(cell, 6, 6);
+    }
+    g.restore();
+}
+
+void KavioFileViewPanel::focusInEvent(QFocusEvent* event) {
+    KavioPanelBase::focusInEvent(event);
+    update();
+}
+
+void KavioFileViewPanel::focusOutEvent(QFocusEvent* event) {
+    KavioPanelBase::focusOutEvent(event);
+    update();
 }
 
 void KavioFileViewPanel::RequestRedrawAtNum(int64_t n) {
