@@ -55,7 +55,7 @@ TEST(MC, EnglishTableReplacesDefaultsAndMissingKeysFallBack) {
 
 TEST(MC, CatalogueFollowsItsNamingConventions) {
     const auto& entries = MC::Entries();
-    EXPECT_EQ(entries.size(), 804u); // 515 texts, the singular of two counts, a count of bytes and its singular,
+    EXPECT_EQ(entries.size(), 806u); // 515 texts, the singular of two counts, a count of bytes and its singular,
                                      // the note of a report on its way, the names of the eight file labels, the full-disk text,
                                      // the picture types a save can write, the conversion's unwritten copies,
                                      // a script stopped by its time budget, a source a move left behind,
@@ -78,7 +78,8 @@ TEST(MC, CatalogueFollowsItsNamingConventions) {
                                      // a folder whose contents cannot be shown (no permission), a picture
                                      // not shown or shown in part (too large, damaged), a start that runs on
                                      // its own beside one that hangs (and its detail), an SVG drawing not
-                                     // read, a custom icon not given;
+                                     // read, a custom icon not given, the Help menu's title, the title of
+                                     // a script's boxes;
                                      // and 205 texts once
                                      // written into the windows and boxes themselves
                                      // (reports, version check, server settings, edit and plug-in dialogs,
