@@ -12,6 +12,7 @@ GIF (told, then saved as PNG where the user says)."""
 import hashlib
 import os
 import re
+import shutil
 import subprocess
 import threading
 import time
@@ -297,6 +298,9 @@ class SaveJourney(Journey):
                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         if mounted.returncode != 0:
             self.skipTest("a small disk cannot be mounted here: " + mounted.stderr.decode(errors="replace").strip())
+        # Cleanups run after the session is closed, whose removal of its
+        # folder cannot pass a mount: the folder goes once the disk is off.
+        self.addCleanup(shutil.rmtree, s.root, ignore_errors=True)
         self.addCleanup(subprocess.run, ["umount", "-l", folder])
         write_png(os.path.join(folder, "photo.png"), WIDTH, HEIGHT, halves)
         write_png(os.path.join(folder, "other.png"), 64, 48, lambda x, y: GREEN)
