@@ -155,17 +155,18 @@ function(kavio_shared_pch)
   target_precompile_headers(kavio_pch PRIVATE ${KAVIO_PCH_HEADERS})
 endfunction()
 
-# kavio_test(<name> SOURCES... DEPS... [LABELS ...] [LAUNCHER ...] [XCB]): one
-# GoogleTest executable; CTest gets one entry per test case (named
-# Suite.Case), each run alone, or with KAVIO_TEST_SHARDS one per share of the
-# cases (named <name>/<i>), through the LAUNCHER command when one is given,
-# with the labels, a time limit and the environment: the shipped data and
-# Qt's offscreen platform, or with XCB the X server.
+# kavio_test(<name> SOURCES... DEPS... [LABELS ...] [LAUNCHER ...] [XCB]
+# [ENVIRONMENT VAR=value...]): one GoogleTest executable; CTest gets one entry
+# per test case (named Suite.Case), each run alone, or with KAVIO_TEST_SHARDS
+# one per share of the cases (named <name>/<i>), through the LAUNCHER command
+# when one is given, with the labels, a time limit and the environment: the
+# shipped data and Qt's offscreen platform, or with XCB the X server, and
+# the variables given.
 # The program links its libraries together with their own dependencies,
 # private ones included: a library's tests may include what it includes.
 include(GoogleTest)
 function(kavio_test name)
-  cmake_parse_arguments(ARG "XCB" "" "SOURCES;DEPS;LABELS;LAUNCHER" ${ARGN})
+  cmake_parse_arguments(ARG "XCB" "" "SOURCES;DEPS;LABELS;LAUNCHER;ENVIRONMENT" ${ARGN})
   if(NOT ARG_SOURCES)
     return()
   endif()
@@ -207,6 +208,9 @@ function(kavio_test name)
     set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${ARG_LAUNCHER})
   endif()
   set(data "KAVIO_DATA_DIR=${KAVIO_DATA_SOURCE_DIR}")
+  foreach(variable IN LISTS ARG_ENVIRONMENT)
+    string(APPEND data ";${variable}")
+  endforeach()
   if(KAVIO_TEST_SHARDS GREATER 0)
     # Entries <name>/<i>: GoogleTest runs every KAVIO_TEST_SHARDS-th case,
     # starting at i, in one process.

@@ -63,9 +63,6 @@ ASSIGNED = re.compile(r"(?:\b(?:QString|auto)\s*&?\s*([A-Za-z_]\w*)\s*(?:=(?!=)|
 # mend a call rather than list it.
 ALLOWED = [
     # Guarded: the text path is used only when it reaches the same bytes.
-    ("platform/files/FileAction.cpp", "QSaveFile>(target.NativePath())",
-     "refuses an item whose name does not survive the trip (checked on the next line)"),
-    ("platform/files/FileAction.cpp", "QFile::encodeName(target.NativePath())", "the check itself"),
     ("platform/desktop/ThumbnailMaker.cpp", "(name)", "only when the name survives the trip (checked on the same line)"),
     ("core/prefs/ItemFile.cpp", "(text", "only when the name survives the trip (checked on the same line)"),
     # The program's own files, at names it makes itself (hex, fixed words)
@@ -235,17 +232,22 @@ def findings_in(source):
             yield line, kind, re.sub(r"\s+", " ", text[m.start():m.end() - 1] + args)
 
 
-def findings(root):
+def sources(root):
+    """(path below src/, text) of every C++ source below src/."""
     src = os.path.join(root, "src")
     for folder, _, files in os.walk(src):
         for name in sorted(files):
             if not name.endswith((".cpp", ".h")):
                 continue
             path = os.path.join(folder, name)
-            rel = os.path.relpath(path, src)
             with open(path, encoding="utf-8") as f:
-                for line, kind, call in findings_in(f.read()):
-                    yield rel, line, kind, call
+                yield os.path.relpath(path, src), f.read()
+
+
+def findings(root):
+    for rel, text in sources(root):
+        for line, kind, call in findings_in(text):
+            yield rel, line, kind, call
 
 
 def matching(entries, rel, call):

@@ -11,6 +11,7 @@
 #include "platform/files/BasicFileInfo.h"
 #include "runtime/ImplicitInstance.h"
 #include "runtime/OpenDialog.h"
+#include "runtime/PlainText.h"
 #include "runtime/RuntimeStats.h"
 #include "slideshow/MivoSlideshow.h"
 #include "viewers/FolderViewerMng.h"
@@ -94,7 +95,7 @@ void WinDebugSandBox::CreateControls() {
         {"Stop", 147, 491, 73, 22},
     };
     for (const Spec& s : kSandBoxButtons) AddButton(QString::fromLatin1(s.caption), s.left, s.top, s.width, s.height);
-    auto* label1 = new QLabel(QStringLiteral("DebugStopwatch : "), this);
+    auto* label1 = PlainText::NewLabel(QStringLiteral("DebugStopwatch : "), this);
     label1->setGeometry(64, 468, 125, 20);
     static constexpr Spec kSandBoxButtons2[] = {
         {"CoreImage", 64, 326, 156, 22},     {"Work", 64, 402, 156, 22},
@@ -105,12 +106,12 @@ void WinDebugSandBox::CreateControls() {
         {"HisSearch", 232, 258, 156, 22},    {"NSWindow", 232, 292, 156, 22},
     };
     for (const Spec& s : kSandBoxButtons2) AddButton(QString::fromLatin1(s.caption), s.left, s.top, s.width, s.height);
-    auto* label2 = new QLabel(QStringLiteral("KeyCode:"), this);
+    auto* label2 = PlainText::NewLabel(QStringLiteral("KeyCode:"), this);
     label2->setGeometry(232, 468, 125, 20);
     textField1_ = new QLineEdit(this);
     textField1_->setGeometry(232, 491, 53, 22);
     textField1_->installEventFilter(this);
-    lbKey_ = new QLabel(QStringLiteral("-"), this);
+    lbKey_ = PlainText::NewLabel(QStringLiteral("-"), this);
     lbKey_->setGeometry(297, 491, 91, 20);
     static constexpr Spec kSandBoxButtons3[] = {
         {"BallonWindow", 232, 326, 156, 22},

@@ -4,6 +4,7 @@
 #include "core/util/NumberFormat.h"
 #include "messages/MC.h"
 #include "runtime/ImplicitInstance.h"
+#include "runtime/PlainText.h"
 #include "runtime/RuntimeStats.h"
 #include "runtime/script/ScriptText.h"
 
@@ -92,15 +93,15 @@ void WinMemChecker::CreateControls() {
     connect(timer1_, &QTimer::timeout, this, &WinMemChecker::Update);
 
     canvas1_ = new GraphCanvas(this);
-    staticText1_ = new QLabel(MC::Bench_ObjectTotals_c(), this);
-    staticText2_ = new QLabel(MC::Bench_Latest_c(), this);
+    staticText1_ = PlainText::NewLabel(MC::Bench_ObjectTotals_c(), this);
+    staticText2_ = PlainText::NewLabel(MC::Bench_Latest_c(), this);
     pushButton1_ = new QPushButton(MC::Bench_UpdateNow(), this);
     connect(pushButton1_, &QPushButton::clicked, this, &WinMemChecker::Update);
     checkBox1_ = new QCheckBox(MC::Bench_AutoUpdate_c(), this);
     connect(checkBox1_, &QCheckBox::clicked, this, &WinMemChecker::CheckBox1_Action);
     editField1_ = new QLineEdit(QStringLiteral("5"), this);
     connect(editField1_, &QLineEdit::textChanged, this, &WinMemChecker::EditField1_TextChange);
-    staticText3_ = new QLabel(MC::Bench_Seconds(), this);
+    staticText3_ = PlainText::NewLabel(MC::Bench_Seconds(), this);
     separator1_ = new QFrame(this);
     separator1_->setFrameShape(QFrame::HLine);
     separator1_->setFrameShadow(QFrame::Sunken);

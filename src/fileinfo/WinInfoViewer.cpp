@@ -12,6 +12,7 @@
 #include "platform/imaging/PictureFactory.h"
 #include "runtime/AppQuitting.h"
 #include "runtime/FloatingWindow.h"
+#include "runtime/PlainText.h"
 #include "runtime/menus/Menus.h"
 #include "widgets/windows/WindowPlacing.h"
 
@@ -132,7 +133,7 @@ void WinInfoViewer::CreateControls() {
     canIcon_ = new WinInfoIconCanvas(this);
     canIcon_->setObjectName(QStringLiteral("CanIcon"));
 
-    stAlias_ = new QLabel(MC::AliasInfo(), this);
+    stAlias_ = PlainText::NewLabel(MC::AliasInfo(), this);
     stAlias_->setObjectName(QStringLiteral("STAlias"));
     stAlias_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QFont aliasFont = stAlias_->font();
@@ -211,7 +212,7 @@ void WinInfoViewer::CreateControls() {
     }
     tabMain_->setCurrentIndex(0);
 
-    stComment_ = new QLabel(MC::Comment_c(), this);
+    stComment_ = PlainText::NewLabel(MC::Comment_c(), this);
     stComment_->setObjectName(QStringLiteral("STCommentLabel"));
     stComment_->setFont(small);
     stComment_->setEnabled(false);
@@ -313,7 +314,7 @@ void WinInfoViewer::UpdateInfo() {
             ~FillingEnd() { flag = false; }
         } fillingEnd{filling_};
 
-        setWindowTitle(MC::FillMsg(MC::InfoOf(), targetF_.DisplayName()));
+        setWindowTitle(PlainText::WindowTitle(MC::FillMsg(MC::InfoOf(), targetF_.DisplayName())));
         FillName();
         cbHideEx_->setEnabled(true);
         {
@@ -410,7 +411,7 @@ void WinInfoViewer::ListProp(const DictionaryRef& dictionary, QTreeWidget* list,
         auto* row = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(list);
         row->setText(0, name);
         row->setText(1, value);
-        row->setToolTip(1, value);
+        row->setToolTip(1, PlainText::ToolTip(value));
         return row;
     };
     const std::vector<Variant> keys = data->Keys();

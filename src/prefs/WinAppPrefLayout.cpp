@@ -5,6 +5,7 @@
 #include "messages/MC.h"
 #include "prefs/PrefHomeBox.h"
 #include "prefs/WinAppPref.h"
+#include "runtime/PlainText.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -54,7 +55,7 @@ struct AppPrefPlacer {
     }
     QLabel* Label(const char* name, int left, int top, int width, int height, const QString& text,
                   int textSize = kAppPrefDefaultSize, bool multiLine = false, bool right = false) const {
-        auto* label = Place(new QLabel(text, parent), name, left, top, width, height, textSize);
+        auto* label = Place(PlainText::NewLabel(text, parent), name, left, top, width, height, textSize);
         label->setWordWrap(multiLine);
         label->setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | (multiLine ? Qt::AlignTop : Qt::AlignVCenter));
         return label;

@@ -48,14 +48,17 @@ bool AppReportSocket::SendReport() {
     network_ = new QNetworkAccessManager(this);
     QNetworkRequest request{QUrl(url_)};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Delivered to the server set or not at all: a redirect to another
+    // host, port or scheme ends the request.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     request.setTransferTimeout(timeoutMs_);
     reply_ = network_->post(request, FormBody());
     connect(reply_, &QNetworkReply::finished, this, [this] {
         QNetworkReply* reply = reply_;
         if (!reply) return;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const bool ok = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
+        const bool ok = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300 &&
+                        IsAllowedAddress(reply->url().toString());
         reply->deleteLater();
         reply_.clear();
         ok ? Event_PageReceived() : Event_Error();

@@ -4,9 +4,10 @@
 // answered or when the request failed. One object serves one request.
 //
 // Only HTTPS leaves the machine: a plain "http" address is accepted for the
-// loopback host alone (a local test server). A redirect never goes to a
-// weaker scheme. A status other than 2xx is a failure. A time-out ends a
-// request that does not finish.
+// loopback host alone (a local test server). A redirect is followed on the
+// server set only (the same scheme, host and port); one that points
+// elsewhere ends the request as a failure. A status other than 2xx is a
+// failure. A time-out ends a request that does not finish.
 //
 // Main thread only; the outcome arrives through the event loop.
 #pragma once

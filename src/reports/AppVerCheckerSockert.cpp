@@ -28,6 +28,9 @@ AppVerCheckerSockert::AppVerCheckerSockert(AppVerChecker* checker, const QString
     url.setQuery(query);
     network_ = new QNetworkAccessManager(this);
     QNetworkRequest request(url);
+    // The answer comes from the server set or not at all: a redirect to
+    // another host, port or scheme ends the request.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     request.setTransferTimeout(VerCheckMng::RequestTimeoutMs());
     reply_ = network_->get(request);
     connect(reply_, &QNetworkReply::readyRead, this, [this] {
@@ -66,9 +69,12 @@ void AppVerCheckerSockert::OnFinished() {
     }
     const QNetworkReply::NetworkError error = reply->error();
     const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-    // A server's page of any status is its answer; a time-out or a transfer
-    // that never reached a server is a request error.
-    if (answered && error != QNetworkReply::OperationCanceledError && error != QNetworkReply::TimeoutError)
+    // A server's page of any status is its answer; a time-out, a transfer
+    // that never reached a server, or a redirect that was not followed is a
+    // request error. Where the page came from is checked once more.
+    const bool fromServerSet = VerCheckMng::UsableAddress(reply->url().toString()).isValid();
+    if (answered && fromServerSet && error != QNetworkReply::OperationCanceledError &&
+        error != QNetworkReply::TimeoutError && error != QNetworkReply::InsecureRedirectError)
         Event_PageReceived(body_, true);
     else
         Event_Error(int(error == QNetworkReply::NoError ? QNetworkReply::UnknownNetworkError : error));

@@ -6,8 +6,9 @@
 // decimal text) and then drops the checker, which releases itself unless
 // something took it; a later outcome is not passed on.
 //
-// A request error: no connection, or no data for
-// VerCheckMng::RequestTimeoutMs. Without a usable address nothing is sent
+// A request error: no connection, no data for VerCheckMng::RequestTimeoutMs,
+// or a redirect away from the server set (another scheme, host or port),
+// which is not followed. Without a usable address nothing is sent
 // and no progress window shows: an error outcome with no content arrives
 // from the event loop. A reply longer than
 // VerCheckMng::kMaxReplyBytes is cut off and counted invalid.

@@ -3,6 +3,7 @@
 #include "model/bundle/BundlePictures.h"
 #include "picture/edit/MPicMng.h"
 #include "runtime/Picture.h"
+#include "runtime/PlainText.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QLabel>
@@ -25,7 +26,7 @@ QImage ReportIconPicture() {
 }
 
 QLabel* ReportLabel(QWidget* parent, const QString& text, const QRect& place, int pixels, bool bold) {
-    auto* label = new QLabel(text, parent);
+    auto* label = PlainText::NewLabel(text, parent);
     QFont font = label->font();
     font.setPixelSize(pixels);
     font.setBold(bold);

@@ -2,6 +2,7 @@
 
 #include "core/geometry/ScreenSource.h"
 #include "messages/MC.h"
+#include "runtime/PlainText.h"
 #include "widgets/windows/WindowList.h"
 
 #include <QtWidgets/QLabel>
@@ -26,7 +27,7 @@ WinVerCheckChecking::WinVerCheckChecking() : QWidget(nullptr, Qt::Tool | Qt::Win
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(MC::Kavio());
     setFixedSize(393, 77);
-    text_ = new QLabel(MC::Msg_VerCheck_Checking(), this);
+    text_ = PlainText::NewLabel(MC::Msg_VerCheck_Checking(), this);
     text_->setGeometry(20, 14, 253, 20);
     bar_ = new QProgressBar(this);
     bar_->setGeometry(70, 46, 252, 12);

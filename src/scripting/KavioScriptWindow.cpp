@@ -4,6 +4,7 @@
 #include "core/errors/ModMessage.h"
 #include "messages/MC.h"
 #include "runtime/DataPaths.h"
+#include "runtime/PlainText.h"
 #include "runtime/menus/MenuWindow.h"
 #include "runtime/menus/Menus.h"
 #include "scripting/KavioZBScript.h"
@@ -89,7 +90,7 @@ KavioScriptWindow::KavioScriptWindow() : QWidget(nullptr, Qt::Window) {
     // pop-up.
     QFont systemFont = font();
     systemFont.setPixelSize(12);
-    label1_ = new QLabel(QStringLiteral("InitalContext : "), this);
+    label1_ = PlainText::NewLabel(QStringLiteral("InitalContext : "), this);
     label1_->setObjectName(QStringLiteral("StaticText1"));
     label1_->setGeometry(20, 15, 100, 20);
     label1_->setFont(systemFont);
@@ -98,7 +99,7 @@ KavioScriptWindow::KavioScriptWindow() : QWidget(nullptr, Qt::Window) {
     popup_->setGeometry(112, 14, 250, 21);
     popup_->setFont(systemFont);
     popup_->addItems(ContextNames());
-    label2_ = new QLabel(QStringLiteral("Source : "), this);
+    label2_ = PlainText::NewLabel(QStringLiteral("Source : "), this);
     label2_->setObjectName(QStringLiteral("StaticText2"));
     label2_->setGeometry(20, 42, 100, 20);
     label2_->setFont(systemFont);

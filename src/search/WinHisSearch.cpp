@@ -5,6 +5,7 @@
 #include "messages/MC.h"
 #include "model/KavioFolder.h"
 #include "model/KavioFolderMng.h"
+#include "runtime/PlainText.h"
 #include "search/HisSearchWidgets.h"
 
 #include <QtGui/QPixmap>
@@ -30,14 +31,14 @@ WinHisSearch::WinHisSearch(QWidget* parent)
     setMaximumSize(32000, 32000);
     resize(447, 196);
 
-    staticText1_ = new QLabel(MC::FolderName_c(), this);
+    staticText1_ = PlainText::NewLabel(MC::FolderName_c(), this);
     staticText1_->setObjectName(QStringLiteral("StaticText1"));
     QFont font = staticText1_->font();
     font.setPointSize(12);
     staticText1_->setFont(font);
     editField1_ = HisSearchWidgets::NewField(this);
     listBox1_ = HisSearchWidgets::NewList(this, kModalNameShare);
-    canvas1_ = new QLabel(this);
+    canvas1_ = PlainText::NewLabel(QString(), this);
     canvas1_->setObjectName(QStringLiteral("Canvas1"));
     canvas1_->setAlignment(Qt::AlignCenter);
     canvas1_->setFocusPolicy(Qt::NoFocus);

@@ -5,6 +5,7 @@
 #include "folderview/tabs/ColorWell.h"
 #include "messages/MC.h"
 #include "runtime/DataPaths.h"
+#include "runtime/PlainText.h"
 #include "slideshow/MivoSlideView.h"
 #include "slideshow/MivoSlideshowMng.h"
 
@@ -31,7 +32,7 @@ constexpr double kReplayLimitUs = 10'000'000;
 // Sizes in the layout's own units: a point of the layout is a pixel.
 QLabel* Label(QWidget* parent, const QString& text, int points, bool bold, QRect place,
               Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
-    auto* label = new QLabel(text, parent);
+    auto* label = PlainText::NewLabel(text, parent);
     QFont font = label->font();
     font.setPixelSize(points);
     font.setBold(bold);

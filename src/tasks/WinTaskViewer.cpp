@@ -3,6 +3,7 @@
 #include "core/errors/ErrMng.h"
 #include "messages/MC.h"
 #include "runtime/FloatingWindow.h"
+#include "runtime/PlainText.h"
 
 #include <QtGui/QCloseEvent>
 #include <QtGui/QGuiApplication>
@@ -50,7 +51,7 @@ WinTaskViewer::WinTaskViewer(QWidget* parent) : QWidget(parent) {
     separator_ = new QFrame(this);
     separator_->setFrameShape(QFrame::HLine);
     separator_->setFrameShadow(QFrame::Sunken);
-    wait_ = new QLabel(MC::WaitToExec_c(), this);
+    wait_ = PlainText::NewLabel(MC::WaitToExec_c(), this);
     wait_->setFont(PointFont(font(), 12));
 
     AddRow();
@@ -67,12 +68,12 @@ void WinTaskViewer::AddRow() {
     const int k = int(rows_.size());
     const int dy = k * RowHeight;
     Row row;
-    row.name = new QLabel(QStringLiteral("Task"), rowsPane_);
+    row.name = PlainText::NewLabel(QStringLiteral("Task"), rowsPane_);
     row.name->setFont(PointFont(font(), 13, true));
     row.name->setWordWrap(true);
     row.name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     row.name->setGeometry(20, 17 + dy, 225, 15);
-    row.info = new QLabel(MC::Waiting_r(), rowsPane_);
+    row.info = PlainText::NewLabel(MC::Waiting_r(), rowsPane_);
     row.info->setFont(PointFont(font(), 11));
     row.info->setGeometry(20, 36 + dy, 245, 19);
     row.bar = new QProgressBar(rowsPane_);

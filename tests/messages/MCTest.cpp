@@ -55,12 +55,12 @@ TEST(MC, EnglishTableReplacesDefaultsAndMissingKeysFallBack) {
 
 TEST(MC, CatalogueFollowsItsNamingConventions) {
     const auto& entries = MC::Entries();
-    EXPECT_EQ(entries.size(), 786u); // 515 texts, the singular of two counts, a count of bytes and its singular,
+    EXPECT_EQ(entries.size(), 787u); // 515 texts, the singular of two counts, a count of bytes and its singular,
                                      // the note of a report on its way, the names of the eight file labels, the full-disk text,
                                      // the picture types a save can write, the conversion's unwritten copies,
                                      // a script stopped by its time budget, a source a move left behind,
                                      // the print layout of one picture a page, the files a command left out
-                                     // (the message and its singular, its lines, fifteen reasons), the
+                                     // (the message and its singular, its lines, sixteen reasons), the
                                      // batches' questions about lost pages and originals without a trash
                                      // (and its button), the conversion options' note, a refused gallery folder,
                                      // why a picture was not saved (a read-only disk, a reason of the

@@ -803,8 +803,9 @@ TEST_F(FileActionTest, AStreamClosedOnAFullDiskLeavesTheOldFile) {
         if (stream) {
             auto out = CreateTextFile(f);
             ASSERT_TRUE(out);
-            EXPECT_TRUE(out->WriteLine(QStringLiteral("new settings"))); // buffered
+            EXPECT_FALSE(out->WriteLine(QStringLiteral("new settings"))); // straight to the file
             EXPECT_FALSE(out->Close());
+            EXPECT_EQ(out->Error(), ENOSPC) << "a full disk is told as a full disk";
         } else {
             EXPECT_FALSE(WriteTextFile(f, QByteArray(100, 'n'), false));
         }

@@ -239,6 +239,44 @@ TEST_F(Reports, OnlyASuccessStatusCountsAsDelivered) {
     }
 }
 
+// A redirect is followed on the server set alone: one to another port, host
+// name or scheme carries the report nowhere and counts as a failure.
+TEST_F(Reports, OnlyTheServerSetTakesAReport) {
+    test::HttpResponder elsewhere;
+    const QString port = QString::number(server.Port());
+    struct Case {
+        const char* what;
+        QString location;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"another port", elsewhere.Url(QStringLiteral("/cgi/report.cgi")), false},
+        {"another host name", QStringLiteral("http://localhost:") + port + QStringLiteral("/cgi/moved.cgi"), false},
+        {"another scheme", QStringLiteral("https://127.0.0.1:") + port + QStringLiteral("/cgi/moved.cgi"), false},
+        {"the same server", server.Url(QStringLiteral("/cgi/moved.cgi")), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto p = std::make_shared<ScriptedPrompter>();
+        ModMessage::ScopedPrompter inner(p);
+        const QByteArray location = c.location.toUtf8();
+        server.SetScript([location](const test::HttpRequest& request) {
+            if (request.target != "/cgi/report.cgi") return test::HttpAnswer::Reply(200, "ok");
+            test::HttpAnswer moved = test::HttpAnswer::Reply(307);
+            moved.headers["Location"] = location;
+            return moved;
+        });
+        const qsizetype before = server.Requests().size();
+        KavioSystemReport::SendErrReport(QStringLiteral("m"));
+        WaitForUpload();
+        EXPECT_EQ(KavioSystemReport::Soc()->IsSent(), c.sent);
+        EXPECT_TRUE(elsewhere.Requests().isEmpty());
+        EXPECT_EQ(server.Requests().size() - before, c.sent ? 2 : 1);
+        ASSERT_EQ(p->Messages().size(), 1u);
+        EXPECT_EQ(p->Messages()[0].message.startsWith(QStringLiteral("エラー情報を作者宛に送信しました。")), c.sent);
+    }
+}
+
 // The failure box in the user's language, and without a home page set no
 // sentence points to an empty address.
 TEST_F(Reports, TheFailureBoxSpeaksTheUsersLanguageAndNamesOnlyASetHomePage) {

@@ -193,6 +193,47 @@ TEST_F(VerCheckServerTest, WithoutAUsableServerTheCheckSaysWhereToSetOneAndAsksN
                              "Edit > Preferences..., on the “Advanced Settings” page, under “Version check server”."));
 }
 
+// The answer comes from the server set alone: a redirect to another port or
+// host name is not followed (the check fails with the error box, and the
+// other server, offering an update, is never asked); one on the same server
+// is.
+TEST_F(VerCheckServerTest, OnlyTheServerSetAnswers) {
+    test::HttpResponder elsewhere;
+    elsewhere.Reply(200, test::VerCheckOffer("510"));
+    struct Case {
+        const char* label;
+        QString location;
+        bool answered;
+    } cases[] = {
+        {"another port", elsewhere.Url(QStringLiteral("/v.cgi")), false},
+        {"another host name",
+         QStringLiteral("http://localhost:") + QString::number(server.Port()) + QStringLiteral("/moved.cgi"), false},
+        {"the same server", server.Url(QStringLiteral("/moved.cgi")), true},
+    };
+    for (Case& c : cases) {
+        const QByteArray location = c.location.toUtf8();
+        server.SetScript([location](const test::HttpRequest& request) {
+            if (request.target.startsWith("/moved.cgi")) return test::HttpAnswer::Reply(200, test::VerCheckOffer("507"));
+            test::HttpAnswer moved = test::HttpAnswer::Reply(302, "<a href=elsewhere>moved</a>");
+            moved.headers["Location"] = location;
+            return moved;
+        });
+        SetAddress(server.Url(QStringLiteral("/v.cgi")));
+        if (c.answered) {
+            VC::CheckNow(true, true);
+            ASSERT_TRUE(test::WaitUntil([&] { return Windows<WinVerCheckResp>().size() == 1; })) << c.label;
+            EXPECT_EQ(Windows<WinVerCheckResp>().first()->STNewVer()->text(), "5.0.7") << c.label;
+        } else {
+            const Boxed shown = CheckToBox(c.label);
+            EXPECT_EQ(shown.status, 4) << c.label;
+            EXPECT_TRUE(shown.text.startsWith(QStringLiteral("最新バージョンの情報を取得できませんでした。"))) << c.label;
+            EXPECT_TRUE(Windows<WinVerCheckResp>().isEmpty()) << c.label;
+        }
+        EXPECT_TRUE(elsewhere.Requests().isEmpty()) << c.label;
+        for (WinVerCheckResp* w : Windows<WinVerCheckResp>()) w->close();
+    }
+}
+
 TEST_F(VerCheckServerTest, AnOverlongReplyIsCutAndQuotedShort) {
     QByteArray huge = test::VerCheckOffer("510");
     huge += QByteArray(200 * 1024, 'x');

@@ -16,6 +16,11 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -219,6 +224,29 @@ TEST_F(GlobalContext, BoxesAndChoosers) {
     EXPECT_EQ(boxes[0].cancel, QStringLiteral("いいえ"));
     EXPECT_EQ(boxes[2].message, QStringLiteral("note"));
     EXPECT_TRUE(boxes[2].cancel.isEmpty());
+}
+
+// A script's text is text: its box shows tags as written, bold or not.
+TEST_F(GlobalContext, AScriptsBoxShowsItsTextAsWritten) {
+    const ModMessage::ScopedPrompter real(nullptr);
+    QString shown;
+    Qt::TextFormat format = Qt::AutoText;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        answer.stop();
+        if (auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+            shown = text->text();
+            format = text->textFormat();
+        }
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == QStringLiteral("OK")) button->click();
+    });
+    answer.start(5);
+    EXPECT_FALSE(RunScript("KS_MsgBox(\"<b>x</b> & <i>y</i>\")").failed);
+    EXPECT_EQ(shown, QStringLiteral("<b>x</b> & <i>y</i>"));
+    EXPECT_EQ(format, Qt::PlainText);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "app/shell/AppManagers.h"
 #include "app/shell/QuitKey.h"
 #include "runtime/AppQuitting.h"
+#include "runtime/PlainText.h"
 #include "runtime/RuntimeStats.h"
 #include "core/errors/ErrMng.h"
 #include "core/errors/LogMng.h"
@@ -74,6 +75,9 @@ KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, 
     // window goes.
     setQuitOnLastWindowClosed(false);
     installEventFilter(this);
+    // Qt's own message boxes (its file dialog's questions) show a name as
+    // written, as the program's own do.
+    PlainText::KeepMessageBoxesPlain();
     // The archivable classes and the folder objects of the fixed locations.
     ModelClasses::RegisterArchiveClasses();
     ModelClasses::RegisterFolderObjectMaker();

@@ -11,9 +11,11 @@
 
 namespace kavio {
 
-void LeftOutFiles::Add(const QString& displayName, Why why) {
+void LeftOutFiles::Add(const QString& displayName, Why why) { Add(displayName, why, QString()); }
+
+void LeftOutFiles::Add(const QString& displayName, Why why, const QString& detail) {
     std::lock_guard lock(mutex_);
-    files_.emplace_back(displayName, why);
+    files_.push_back({displayName, why, detail});
 }
 
 LeftOutFiles::Why LeftOutFiles::WhyUnopened(const FolderItem& file, bool tooLarge) {
@@ -43,13 +45,13 @@ int LeftOutFiles::Count() const {
 
 int LeftOutFiles::Count(Why why) const {
     std::lock_guard lock(mutex_);
-    return int(std::count_if(files_.begin(), files_.end(), [why](const auto& f) { return f.second == why; }));
+    return int(std::count_if(files_.begin(), files_.end(), [why](const Entry& f) { return f.why == why; }));
 }
 
 QStringList LeftOutFiles::Names() const {
     std::lock_guard lock(mutex_);
     QStringList names;
-    for (const auto& f : files_) names << f.first;
+    for (const Entry& f : files_) names << f.name;
     return names;
 }
 
@@ -57,8 +59,10 @@ QString LeftOutFiles::Lines() const {
     std::lock_guard lock(mutex_);
     QStringList lines;
     const int shown = std::min<int>(kShownLines, int(files_.size()));
-    for (int i = 0; i < shown; ++i)
-        lines << MC::FillMsg(MC::Msg_LeftOutLine(), {files_[size_t(i)].first, Reason(files_[size_t(i)].second)});
+    for (int i = 0; i < shown; ++i) {
+        const Entry& f = files_[size_t(i)];
+        lines << MC::FillMsg(MC::Msg_LeftOutLine(), {f.name, f.detail.isEmpty() ? Reason(f.why) : f.detail});
+    }
     if (int(files_.size()) > shown)
         lines << MC::FillMsg(MC::Msg_LeftOutMore(), {QString::number(int(files_.size()) - shown)});
     return lines.join(QLatin1Char('\r'));

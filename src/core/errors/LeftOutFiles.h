@@ -41,6 +41,10 @@ public:
     static constexpr int kShownLines = 20;
 
     void Add(const QString& displayName, Why why);
+    // The same with the reason in words of the caller's (the system's
+    // reason for a failed write: a full disk as a full disk), shown in
+    // place of the reason's own text; an empty detail shows that text.
+    void Add(const QString& displayName, Why why, const QString& detail);
     // A file that gave no picture: too large (tooLarge), else what keeps it
     // from being read (WhyUnreadable), else not a picture.
     void AddUnopened(const FolderItem& file, bool tooLarge) { Add(file.DisplayName(), WhyUnopened(file, tooLarge)); }
@@ -70,7 +74,12 @@ public:
 
 private:
     mutable std::mutex mutex_;
-    std::vector<std::pair<QString, Why>> files_;
+    struct Entry {
+        QString name;
+        Why why;
+        QString detail;
+    };
+    std::vector<Entry> files_;
 };
 
 } // namespace kavio

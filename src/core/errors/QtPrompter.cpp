@@ -2,6 +2,7 @@
 #include "core/errors/Prompter.h"
 #include "core/errors/WinAsk.h"
 #include "messages/MC.h"
+#include "runtime/PlainText.h"
 #include "runtime/RuntimeException.h"
 
 #include <QtWidgets/QAbstractButton>
@@ -25,9 +26,12 @@ public:
     MessageButton ShowMessage(const MessageRequest& request) override {
         RequireWidgets();
         QMessageBox box;
-        box.setWindowTitle(request.title.isEmpty() ? MC::Kavio() : request.title);
+        box.setWindowTitle(request.title.isEmpty() ? MC::Kavio() : PlainText::WindowTitle(request.title));
         box.setText(request.message);
         box.setInformativeText(request.explanation);
+        // A message names files, quotes a script or a server: its texts are
+        // shown as written.
+        PlainText::MessageBox(box);
         switch (request.kind) {
         case 0: box.setIcon(QMessageBox::NoIcon); break;
         case 1: box.setIcon(QMessageBox::Information); break;

@@ -1,6 +1,7 @@
 #include "core/errors/WinAsk.h"
 
 #include "messages/MC.h"
+#include "runtime/PlainText.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QApplication>
@@ -26,7 +27,7 @@ WinAsk::WinAsk() : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::W
     setWindowTitle(MC::EnterValue());
     setFixedSize(308, 123);
 
-    stMsg1_ = new QLabel(QStringLiteral("Prompt:"), this);
+    stMsg1_ = PlainText::NewLabel(QStringLiteral("Prompt:"), this);
     stMsg1_->setGeometry(20, 31, 89, 20);
     ef1_ = new QLineEdit(this);
     ef1_->setGeometry(104, 30, 158, 22);
@@ -34,7 +35,7 @@ WinAsk::WinAsk() : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::W
     QFont fieldFont = QApplication::font();
     fieldFont.setPointSize(12);
     ef1_->setFont(fieldFont);
-    stMsg2_ = new QLabel(QStringLiteral("%"), this);
+    stMsg2_ = PlainText::NewLabel(QStringLiteral("%"), this);
     stMsg2_->setGeometry(267, 31, 29, 20);
     pushButton2_ = new QPushButton(MC::Cancel(), this);
     pushButton2_->setGeometry(127, 79, 80, 20);

@@ -7,6 +7,7 @@
 #include "core/threads/MainThreadCallbackExecutor.h"
 #include "core/util/NumberFormat.h"
 #include "messages/MC.h"
+#include "runtime/PlainText.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -117,7 +118,7 @@ WinKavioLog::WinKavioLog() : QWidget(nullptr, Qt::Window) {
     setMinimumSize(64, 64);
     setMaximumSize(32000, 32000);
 
-    label1_ = new QLabel(MC::BreakThisMsg_c(), this);
+    label1_ = PlainText::NewLabel(MC::BreakThisMsg_c(), this);
     teBreak_ = new QLineEdit(this);
 
     listBox1_ = new QTreeWidget(this);

@@ -2,6 +2,7 @@
 
 #include "core/prefs/PlanePrefs.h"
 #include "messages/MC.h"
+#include "runtime/PlainText.h"
 
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QTableWidget>
@@ -43,7 +44,7 @@ void PlanePrefsViewer::InitWithPPref(const PlanePrefs* doc) {
             AddRow(key, doc->GetPrefForKey(key));
         }
         const FolderItem file = doc->PrefFile();
-        if (!file.IsNull() && file.Exists()) setWindowTitle(file.Name());
+        if (!file.IsNull() && file.Exists()) setWindowTitle(PlainText::WindowTitle(file.Name()));
     }
     show();
 }

@@ -2,6 +2,7 @@
 
 #include "core/util/NumberFormat.h"
 #include "runtime/Clock.h"
+#include "runtime/PlainText.h"
 #include "runtime/Variant.h"
 
 #include <QtCore/QDebug>
@@ -35,7 +36,9 @@ void DebugStopwatchShow(const QString& text) {
     if (sink) {
         sink(text);
     } else if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        QMessageBox::information(nullptr, QString(), text);
+        QMessageBox box(QMessageBox::Information, QString(), text, QMessageBox::Ok);
+        PlainText::MessageBox(box);
+        box.exec();
     } else {
         qInfo().noquote() << text;
     }

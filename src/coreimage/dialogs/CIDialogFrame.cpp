@@ -1,6 +1,7 @@
 #include "coreimage/dialogs/CIDialogFrame.h"
 
 #include "messages/MC.h"
+#include "runtime/PlainText.h"
 #include "runtime/RuntimeException.h"
 
 #include <QtGui/QFontMetricsF>
@@ -87,7 +88,7 @@ void CIDialogFrame::CreateControls() {
 QWidget* CIDialogFrame::MakeControl(const Control& c) {
     switch (c.kind) {
     case ControlKind::Caption: {
-        auto* label = new QLabel(CaptionText(c), this);
+        auto* label = PlainText::NewLabel(CaptionText(c), this);
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         return label;
     }
@@ -106,7 +107,7 @@ QWidget* CIDialogFrame::MakeControl(const Control& c) {
         return slider;
     }
     case ControlKind::ValueLabel: {
-        auto* label = new QLabel(this);
+        auto* label = PlainText::NewLabel(QString(), this);
         label->setAlignment(Qt::AlignCenter);
         QFont small = label->font();
         small.setPointSize(10);

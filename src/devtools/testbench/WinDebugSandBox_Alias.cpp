@@ -5,6 +5,7 @@
 #include "platform/files/AliasMng.h"
 #include "runtime/ImplicitInstance.h"
 #include "runtime/OpenDialog.h"
+#include "runtime/PlainText.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -25,7 +26,7 @@ WinDebugSandBox_Alias* WinDebugSandBox_Alias::Instance() { return ImplicitInstan
 WinDebugSandBox_Alias::WinDebugSandBox_Alias() {
     platformbench::SetUpBenchWindow(this, QStringLiteral("Alias"), 600, 432);
     auto label = [this](const QString& text, int x, int y, int w) {
-        (new QLabel(text, this))->setGeometry(x, y, w, 20);
+        (PlainText::NewLabel(text, this))->setGeometry(x, y, w, 20);
     };
     auto button = [this](const QString& caption, const char* name, int x, int y, int w, void (WinDebugSandBox_Alias::*action)()) {
         auto* b = new QPushButton(caption, this);

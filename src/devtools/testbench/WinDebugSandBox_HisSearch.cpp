@@ -4,6 +4,7 @@
 #include "core/threads/MivoCallback.h"
 #include "messages/MC.h"
 #include "runtime/ImplicitInstance.h"
+#include "runtime/PlainText.h"
 #include "runtime/SelectFolderDialog.h"
 #include "search/IncrementalFileSearch.h"
 #include "search/WinSearchResultList.h"
@@ -60,7 +61,7 @@ WinDebugSandBox_HisSearch::WinDebugSandBox_HisSearch(ClockFn listClock) : listCl
     pushButton1_->setAutoDefault(false);
     connect(pushButton1_, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
 
-    lbFocus_ = new QLabel(MC::DefaultFileName(), this);
+    lbFocus_ = PlainText::NewLabel(MC::DefaultFileName(), this);
     lbFocus_->setObjectName(QStringLiteral("LbFocus"));
     lbFocus_->setGeometry(321, 136, 199, 20);
     lbFocus_->setAutoFillBackground(true);

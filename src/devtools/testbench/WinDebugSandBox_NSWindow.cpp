@@ -4,6 +4,7 @@
 #include "devtools/testbench/PlatformBenchSupport.h"
 #include "messages/MC.h"
 #include "runtime/ImplicitInstance.h"
+#include "runtime/PlainText.h"
 #include "runtime/RuntimeException.h"
 
 #include <QtWidgets/QLabel>
@@ -27,7 +28,7 @@ WinDebugSandBox_NSWindow::WinDebugSandBox_NSWindow() {
         return f;
     };
     auto label = [this](const QString& text, int x, int y) {
-        auto* l = new QLabel(text, this);
+        auto* l = PlainText::NewLabel(text, this);
         l->setGeometry(x, y, 100, 20);
         l->setAutoFillBackground(true);
     };

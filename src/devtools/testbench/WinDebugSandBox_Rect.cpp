@@ -4,6 +4,7 @@
 #include "messages/MC.h"
 #include "picture/edit/MPicMng.h"
 #include "runtime/ImplicitInstance.h"
+#include "runtime/PlainText.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QLabel>
@@ -19,7 +20,7 @@ const QColor kRectR1Frame(0x00, 0x00, 0xFF);
 const QColor kRectR2Frame(0x00, 0xFF, 0x00);
 
 void RectBenchLabel(QWidget* parent, const QString& text, int left, int top, int width, int height) {
-    auto* label = new QLabel(text, parent);
+    auto* label = PlainText::NewLabel(text, parent);
     label->setGeometry(left, top, width, height);
 }
 
@@ -31,8 +32,7 @@ WinDebugSandBox_Rect* WinDebugSandBox_Rect::Instance() { return ImplicitInstance
 WinDebugSandBox_Rect::WinDebugSandBox_Rect() {
     PictureBench::SetUpWindow(this, QStringLiteral("Debuging"), 644, 497, false);
 
-    auto* text7 = new QLabel(MC::Bench_RectHint(),
-                             this);
+    auto* text7 = PlainText::NewLabel(MC::Bench_RectHint(), this);
     text7->setGeometry(20, 14, 378, 41);
     TextRoom::WidenRight(text7, 624);
 

@@ -2,6 +2,7 @@
 
 #include "messages/MC.h"
 #include "runtime/ImplicitInstance.h"
+#include "runtime/PlainText.h"
 #include "runtime/SelectFolderDialog.h"
 #include "style/KavioStyleMng.h"
 
@@ -16,7 +17,7 @@ WinDebugSandBox_Style::WinDebugSandBox_Style() {
     open->setObjectName(QStringLiteral("PBOpenStyle"));
     open->setGeometry(20, 14, 80, 20);
     connect(open, &QPushButton::clicked, this, [this] { PBOpenStyle_Action(); });
-    stStyleName_ = new QLabel(QStringLiteral("(none)"), this);
+    stStyleName_ = PlainText::NewLabel(QStringLiteral("(none)"), this);
     stStyleName_->setObjectName(QStringLiteral("STStyleName"));
     stStyleName_->setGeometry(111, 17, 158, 20);
     auto* paint = new QPushButton(QStringLiteral("Paint"), this);
@@ -43,7 +44,7 @@ WinDebugSandBox_Style::WinDebugSandBox_Style() {
 
 platformbench::BenchCanvas* WinDebugSandBox_Style::AddCanvas(const QString& caption, const QString& name, int left,
                                                              int top, int width, int height) {
-    auto* label = new QLabel(caption, this);
+    auto* label = PlainText::NewLabel(caption, this);
     label->setGeometry(left, top - 19, 76, 20);
     auto* canvas = new platformbench::BenchCanvas(this);
     canvas->setObjectName(name);

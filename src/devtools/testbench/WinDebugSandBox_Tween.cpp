@@ -3,6 +3,7 @@
 #include "core/geometry/TextRoom.h"
 #include "messages/MC.h"
 #include "runtime/ImplicitInstance.h"
+#include "runtime/PlainText.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QMouseEvent>
@@ -43,7 +44,7 @@ QSlider* MakeTweenSlider(QWidget* parent, const QRect& rect, int minimum, int ma
 }
 
 QLabel* MakeTweenLabel(QWidget* parent, const QString& text, const QRect& rect) {
-    auto* label = new QLabel(text, parent);
+    auto* label = PlainText::NewLabel(text, parent);
     label->setGeometry(rect);
     return label;
 }

@@ -5,6 +5,7 @@
 #include "messages/MC.h"
 #include "reports/VerCheckMng.h"
 #include "runtime/ImplicitInstance.h"
+#include "runtime/PlainText.h"
 #include "runtime/TotalSeconds.h"
 
 #include <QtWidgets/QFrame>
@@ -23,7 +24,7 @@ WinDebugSandBox_VerCheck::WinDebugSandBox_VerCheck() {
     platformbench::SetUpBenchWindow(this, MC::DefaultFileName(), 329, 235);
     setFixedSize(329, 235);
     auto label = [this](const QString& text, int x, int y) {
-        auto* l = new QLabel(text, this);
+        auto* l = PlainText::NewLabel(text, this);
         l->setGeometry(x, y, 141, 20);
         return l;
     };

@@ -6,6 +6,7 @@
 #include "platform/imaging/ImageFile.h"
 #include "runtime/ImplicitInstance.h"
 #include "runtime/OpenDialog.h"
+#include "runtime/PlainText.h"
 #include "runtime/script/ScriptText.h"
 
 #include <QtGui/QPainter>
@@ -30,7 +31,7 @@ QString ResizerNumberText(double value) { return QString::fromUtf8(script::Doubl
 
 QLabel* ResizerLabel(QWidget* parent, const QString& text, const QRect& geometry, Qt::Alignment align,
                      bool bold = false) {
-    auto* label = new QLabel(text, parent);
+    auto* label = PlainText::NewLabel(text, parent);
     label->setGeometry(geometry);
     label->setAlignment(align | Qt::AlignVCenter);
     if (bold) {

@@ -8,6 +8,7 @@
 #include "model/KavioFolder.h"
 #include "model/KavioFolderMng.h"
 #include "platform/files/BasicFileInfo.h"
+#include "runtime/PlainText.h"
 #include "runtime/SelectFolderDialog.h"
 
 #include <QtGui/QCloseEvent>
@@ -38,7 +39,7 @@ constexpr int kCellPictureSize = 36;
 constexpr double kCellScale = 2.0;
 
 QLabel* Caption(QWidget* parent, const QString& text, Qt::Alignment align) {
-    auto* label = new QLabel(text, parent);
+    auto* label = PlainText::NewLabel(text, parent);
     label->setAlignment(align | Qt::AlignVCenter);
     return label;
 }
@@ -85,7 +86,7 @@ void WinExchangeFormat::CreateControls() {
     dtList_->setAutoRaise(true);
     dtList_->setFocusPolicy(Qt::NoFocus);
     staticText3_ = Caption(this, MC::SaveDir_c(), Qt::AlignRight);
-    canLocation_ = new QLabel(this);
+    canLocation_ = PlainText::NewLabel(QString(), this);
     canLocation_->setFocusPolicy(Qt::NoFocus);
     pushButton6_ = new QPushButton(MC::Change_r(), this);
     pushButton6_->setAutoDefault(false);

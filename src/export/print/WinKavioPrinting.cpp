@@ -14,6 +14,7 @@
 #include "platform/files/FileAction.h"
 #include "platform/imaging/ImageFile.h"
 #include "platform/imaging/PictureFactory.h"
+#include "runtime/PlainText.h"
 #include "style/StyleText.h"
 #include "viewers/KavioViewersHooks.h"
 
@@ -88,18 +89,18 @@ WinKavioPrinting::~WinKavioPrinting() = default;
 void WinKavioPrinting::CreateControls() {
     canvas1_ = new QWidget(this);
     canvas1_->installEventFilter(this);
-    staticText1_ = new QLabel(MC::Layout_c(), this);
+    staticText1_ = PlainText::NewLabel(MC::Layout_c(), this);
     popupMenu1_ = new QComboBox(this);
-    staticText3_ = new QLabel(MC::ImgDirectionAndSize_c(), this);
+    staticText3_ = PlainText::NewLabel(MC::ImgDirectionAndSize_c(), this);
     checkBox1_ = new QCheckBox(MC::AutoTurnImg(), this);
     checkBox2_ = new QCheckBox(MC::CutoffMargin(), this);
-    staticText4_ = new QLabel(MC::Option_c(), this);
+    staticText4_ = PlainText::NewLabel(MC::Option_c(), this);
     checkBox4_ = new QCheckBox(MC::LayoutAsTile(), this);
     checkBox3_ = new QCheckBox(MC::MinResolution(), this);
     checkBox3_->setChecked(true);
     efMinRes_ = new QLineEdit(QStringLiteral("72dpi"), this);
     efMinRes_->installEventFilter(this);
-    stInfo_ = new QLabel(MC::Msg_KavioPrinting_MinResolutionNote(), this);
+    stInfo_ = PlainText::NewLabel(MC::Msg_KavioPrinting_MinResolutionNote(), this);
     stInfo_->setWordWrap(true);
     QFont note = font();
     note.setPointSize(10);

@@ -9,6 +9,7 @@
 #include "model/bundle/BundlePictures.h"
 #include "platform/imaging/ImageFile.h"
 #include "platform/imaging/PictureFactory.h"
+#include "runtime/PlainText.h"
 #include "style/StyleText.h"
 
 #include <QtCore/QFile>
@@ -40,7 +41,7 @@ constexpr int64_t kFileOverhead = 2700; // bytes of a sample file counted once
 
 QLabel* NewLabel(QWidget* parent, const QString& text, int x, int y, int w, int h,
                  Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
-    auto* label = new QLabel(text, parent);
+    auto* label = PlainText::NewLabel(text, parent);
     label->setGeometry(x, y, w, h);
     label->setAlignment(align);
     return label;

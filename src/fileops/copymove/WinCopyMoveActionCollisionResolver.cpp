@@ -6,8 +6,10 @@
 #include "folderview/panels/KavioFileView.h"
 #include "messages/MC.h"
 #include "model/KavioFile.h"
+#include "runtime/PlainText.h"
 
 #include <QtCore/QLocale>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QCheckBox>
@@ -27,7 +29,7 @@ constexpr int kDateWidth = 156;
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QRect& rect, const QString& caption, bool bold,
                   bool small, bool multiLine = false) {
-    auto* label = new QLabel(caption, parent);
+    auto* label = PlainText::NewLabel(caption, parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setGeometry(rect);
     label->setWordWrap(multiLine);
@@ -40,6 +42,32 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QRect& rect, const QS
         label->setFont(font);
     }
     return label;
+}
+
+// The question with the name, shortened in its middle when the whole text
+// would need more lines than the label has: a long name would push the
+// question's last line out of its box.
+QString FittedQuestion(const QLabel& label, const QString& kind, const QString& name) {
+    auto question = [&kind](const QString& shown) {
+        return MC::FillMsg(MC::Msg_CopyMove_CollisionWarn(), kind, shown);
+    };
+    const QFontMetrics metrics(label.font());
+    const QRect room = label.contentsRect();
+    auto fits = [&](const QString& text) {
+        const QRect needed = metrics.boundingRect(QRect(0, 0, room.width(), 100000),
+                                                  int(label.alignment()) | Qt::TextWordWrap, text);
+        return needed.height() <= room.height();
+    };
+    if (fits(question(name))) return question(name);
+    int shortest = 0, longest = metrics.horizontalAdvance(name);
+    while (shortest < longest) {
+        const int width = (shortest + longest + 1) / 2;
+        if (fits(question(metrics.elidedText(name, Qt::ElideMiddle, width))))
+            shortest = width;
+        else
+            longest = width - 1;
+    }
+    return question(metrics.elidedText(name, Qt::ElideMiddle, shortest));
 }
 
 QString DateText(const QDateTime& when) {
@@ -151,8 +179,7 @@ void WinCopyMoveActionCollisionResolver::Fill(const FolderItem& source, const Fo
     if (sourceIsFolder) pmMethod_->addItem(MC::Merge(), QStringLiteral("merge"));
     pmMethod_->setCurrentIndex(0);
     setWindowTitle(MC::Kavio() + QStringLiteral(" : ") + (isCopy ? MC::Copy() : MC::Move()));
-    lbMsg_->setText(
-        MC::FillMsg(MC::Msg_CopyMove_CollisionWarn(), sourceIsFolder ? MC::Folder() : MC::File(), source.Name()));
+    lbMsg_->setText(FittedQuestion(*lbMsg_, sourceIsFolder ? MC::Folder() : MC::File(), source.Name()));
     FillPanel(source, lbSPath_, lbSSize_, lbSCDate_, lbSMDate_);
     FillPanel(destination, lbDPath_, lbDSize_, lbDCDate_, lbDMDate_);
     canvas1_->setPixmap(QPixmap::fromImage(CellPicture(source)));
@@ -164,7 +191,8 @@ void WinCopyMoveActionCollisionResolver::Fill(const FolderItem& source, const Fo
 void WinCopyMoveActionCollisionResolver::FillPanel(const FolderItem& item, QLabel* path, QLabel* size,
                                                    QLabel* created, QLabel* modified) {
     const FileStat stat = item.Stat();
-    path->setText(item.ShellPath());
+    // The path as it reads, not in the shell's form with its backslashes.
+    path->setText(item.NativePath());
     size->setText(SizeText(stat.length));
     created->setText(DateText(stat.Created()));
     modified->setText(DateText(stat.Modified()));

@@ -1,7 +1,10 @@
 #include "fileops/icons/IconMaker.h"
 
 #include "core/errors/ErrMng.h"
+#include "core/errors/LeftOutFiles.h"
 #include "core/geometry/GraphicsUtil.h"
+#include "messages/MC.h"
+#include "picture/edit/SaveFailureText.h"
 #include "platform/files/NSWorkSpace.h"
 #include "runtime/LazyShared.h"
 #include "runtime/RuntimeException.h"
@@ -191,16 +194,31 @@ void IconMaker::CropRoundedRect(const Picture& picture, double diameter) {
     g.fillPath(outside.subtracted(inside), Qt::black);
 }
 
-bool IconMaker::ApplyIcon(const KavioFileRef& file, const Picture& picture) {
+bool IconMaker::ApplyIcon(const KavioFileRef& file, const Picture& picture, QString* reason) {
     if (!file) return false;
+    QString why;
     try {
-        if (file->Exists() && picture && !picture->Image().isNull() &&
-            CocoaLibMod::NSWorkSpace::sharedWorkspace().setIconForFileOptions(picture->Image(),
-                                                                              file->GetFolderItem()))
-            return true;
+        if (!file->Exists()) {
+            why = LeftOutFiles::Reason(LeftOutFiles::Why::Vanished);
+        } else if (picture && !picture->Image().isNull()) {
+            const FolderItem item = file->GetFolderItem();
+            int err = 0;
+            QString failure;
+            if (CocoaLibMod::NSWorkSpace::sharedWorkspace().setIconForFileOptions(picture->Image(), item, &err,
+                                                                                  &failure))
+                return true;
+            if (err != 0 || !failure.isEmpty())
+                why = SaveFailureText::For(CocoaLibMod::NSWorkSpace::CustomIconFileFor(item), err, failure);
+            else if (!item.Exists())
+                why = LeftOutFiles::Reason(LeftOutFiles::Why::Vanished);
+            else
+                why = MC::LeftOut_NoCustomIcon();
+        }
     } catch (const std::exception& e) {
         ErrMng::LogError(kApplySender, e);
+        why = QString::fromUtf8(e.what());
     }
+    if (reason) *reason = why;
     QString name = file->DisplayName();
     if (name.isEmpty()) name = file->LastKnownItem().Name();
     ErrMng::LogError(kApplySender, QStringLiteral("failed to apply:") + name);

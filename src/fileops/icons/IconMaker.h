@@ -58,8 +58,10 @@ public:
     Picture CreateIconImg(const KavioFileRef& file, int64_t side, const ThumbnailSource& source);
     // Sets the picture as the file's custom icon. False (logged) for a file
     // that is gone or a missing picture, or when the desktop refused; False
-    // and silent without a file object.
-    virtual bool ApplyIcon(const KavioFileRef& file, const Picture& picture);
+    // and silent without a file object. `reason` (when given) receives why,
+    // in the user's words: the file gone, the icon's picture not written
+    // (a full disk as a full disk), or the desktop keeping no custom icons.
+    virtual bool ApplyIcon(const KavioFileRef& file, const Picture& picture, QString* reason = nullptr);
 
     static IconMakerRef DefaultMaker();
     static void SetDefaultMaker(IconMakerRef maker);

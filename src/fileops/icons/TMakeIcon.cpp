@@ -1,5 +1,6 @@
 #include "fileops/icons/TMakeIcon.h"
 
+#include "core/errors/LeftOutFiles.h"
 #include "core/threads/MainThreadCallbackExecutor.h"
 #include "messages/MC.h"
 #include "platform/files/NSWorkSpace.h"
@@ -23,11 +24,16 @@ Variant TMakeIcon::RunTask(const Variant&) {
     const std::vector<KavioFileRef>& files = *paramKF_;
     const int64_t n = int64_t(files.size());
     KavioFileRef last;
+    auto leftOut = std::make_shared<LeftOutFiles>();
     for (int64_t i = 1; i <= n; ++i) {
         const KavioFileRef& file = files[size_t(i - 1)];
         if (file && file->Exists()) {
             last = file;
-            if (const Picture icon = paramMaker_->CreateIconImg(file, kIconSide)) paramMaker_->ApplyIcon(file, icon);
+            if (const Picture icon = paramMaker_->CreateIconImg(file, kIconSide)) {
+                QString why;
+                if (!paramMaker_->ApplyIcon(file, icon, &why) && !why.isEmpty())
+                    leftOut->Add(file->DisplayName(), LeftOutFiles::Why::NotWritten, why);
+            }
         }
         SetProgress(int(i * 100 / n));
     }
@@ -37,6 +43,9 @@ Variant TMakeIcon::RunTask(const Variant&) {
             CocoaLibMod::NSWorkSpace::sharedWorkspace().selectFileInFileViewerRootedAtPath(item, FolderItem());
         });
     }
+    // Every icon that could not be given is told once, with its reason.
+    if (!leftOut->IsEmpty())
+        MainThreadCallbackExecutor::Post([leftOut] { leftOut->Tell(MC::Act_CreateIcon()); });
     SetTaskInfo(MC::Finished());
     SetProgress(100);
     return Variant();

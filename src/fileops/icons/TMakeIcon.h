@@ -2,7 +2,9 @@
 // 512 x 512 pixels made by one IconMaker, reports its progress, and at the end
 // reveals the last file that still existed in the file manager (handed to the
 // main thread). It writes no file of the user: only the desktop's metadata
-// and our own icon pictures (IconMaker::ApplyIcon).
+// and our own icon pictures (IconMaker::ApplyIcon). A file whose icon could
+// not be given (its picture not written, a full disk; the desktop keeping no
+// custom icons) is told at the end, with the others, in one message.
 //
 // The maker is shared, not copied, and read afresh for every file, so changes
 // made in a new icon window while the task runs reach the files not handled

@@ -9,6 +9,7 @@
 #include "messages/MC.h"
 #include "model/bundle/BundlePictures.h"
 #include "picture/edit/PicEditServices.h"
+#include "runtime/PlainText.h"
 #include "style/FittingFont.h"
 
 #include <QtGui/QFontMetrics>
@@ -42,7 +43,7 @@ QSlider* MakeSlider(QWidget* parent, const char* name, int maximum, const QRect&
 }
 
 QLabel* WinCreateIconMakeLabel(QWidget* parent, const char* name, const QString& text, Qt::Alignment align, const QRect& rect) {
-    auto* l = new QLabel(text, parent);
+    auto* l = PlainText::NewLabel(text, parent);
     l->setObjectName(QLatin1String(name));
     l->setAlignment(align | Qt::AlignVCenter);
     l->setGeometry(rect);

@@ -4,6 +4,7 @@
 #include "fileops/openwith/AppIcon.h"
 #include "fileops/openwith/AppRegistry.h"
 #include "messages/MC.h"
+#include "runtime/PlainText.h"
 
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
@@ -21,11 +22,11 @@ WinOpenerSelecter::WinOpenerSelecter(QWidget* parent) : QDialog(parent) {
     setMinimumSize(330, 260);
     resize(330, 260);
 
-    reason_ = new QLabel(this);
+    reason_ = PlainText::NewLabel(QString(), this);
     reason_->setObjectName(QStringLiteral("Reason"));
     reason_->setWordWrap(true);
     reason_->hide();
-    auto* label = new QLabel(MC::Msg_SelectApp_c(), this);
+    auto* label = PlainText::NewLabel(MC::Msg_SelectApp_c(), this);
     label->setObjectName(QStringLiteral("StaticText1"));
     label->setMinimumHeight(TextRoom::NeededHeight(label));
     list_ = new QListWidget(this);

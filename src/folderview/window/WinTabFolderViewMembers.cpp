@@ -10,6 +10,7 @@
 #include "folderview/window/WinTabFolderView.h"
 #include "messages/MC.h"
 #include "model/bundle/BundlePictures.h"
+#include "runtime/PlainText.h"
 #include "search/IncrementalFileSearch.h"
 #include "widgets/controls/SmoothSlider.h"
 #include "widgets/lists/KavioFolderListbox.h"
@@ -158,7 +159,7 @@ void WinTabFolderView::SetupToolbar(QObject* member) {
 }
 
 void WinTabFolderView::SetupLabel(QObject* member) {
-    auto* label = static_cast<QLabel*>(member);
+    auto* label = PlainText::Label(static_cast<QLabel*>(member));
     label->setText(CaptionOf(label->objectName()));
     label->setAlignment(AlignmentOf(label->objectName()));
     label->setWordWrap(false);

@@ -16,6 +16,7 @@
 #include "folderview/window/FileInfoTarget.h"
 #include "folderview/window/FolderWindowRules.h"
 #include "platform/cocoa/Foundation.h"
+#include "runtime/PlainText.h"
 #include "runtime/RuntimeException.h"
 #include "style/KavioStyle.h"
 #include "widgets/windows/WindowPlacing.h"
@@ -87,7 +88,7 @@ void WinTabFolderView::PrUpdateThumbnail(const ViewerStatusRef& entry) {
 
 void WinTabFolderView::MBeforeUpdateWindow(const ViewerWindowStatusRef& status, const ItemStatusStackRef& history,
                                            const ViewerStatusRef& entry) {
-    const QString title = Need(history, "history").Name(-1);
+    const QString title = PlainText::WindowTitle(Need(history, "history").Name(-1));
     KavioPanelBaseIF* panel = GetMainPanel(entry);
     if (!StringUtil::Equals(windowTitle(), title)) setWindowTitle(title);
     PrSetProxyIcon(*panel, *entry);

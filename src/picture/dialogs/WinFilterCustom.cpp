@@ -8,6 +8,7 @@
 #include "picture/edit/PicEditServices.h"
 #include "platform/files/FileAction.h"
 #include "runtime/OpenDialog.h"
+#include "runtime/PlainText.h"
 #include "runtime/SaveAsDialog.h"
 
 #include <QtCore/QScopeGuard>
@@ -88,7 +89,7 @@ void WinFilterCustom::CreateControls() {
     before_ = new DialogCanvas(this, backdrop(paramPreviewPic_));
     before_->setObjectName(QStringLiteral("Canvas1"));
     before_->setGeometry(14, 14, kPreviewSide, kPreviewSide);
-    arrow_ = new QLabel(QStringLiteral("↓"), this);
+    arrow_ = PlainText::NewLabel(QStringLiteral("↓"), this);
     arrow_->setObjectName(QStringLiteral("StaticText2"));
     arrow_->setAlignment(Qt::AlignCenter);
     arrow_->setGeometry(14, 136, kPreviewSide, 20);
@@ -109,7 +110,7 @@ void WinFilterCustom::CreateControls() {
         connect(cell, &QLineEdit::textChanged, this, [this] { EFCell_TextChange(); });
         cells_[i] = cell;
     }
-    weightLabel_ = new QLabel(MC::FilterWeight_c(), group_);
+    weightLabel_ = PlainText::NewLabel(MC::FilterWeight_c(), group_);
     weightLabel_->setObjectName(QStringLiteral("StaticText3"));
     weightLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     weightLabel_->setGeometry(10, 172, 80, 22);
@@ -124,7 +125,7 @@ void WinFilterCustom::CreateControls() {
     automatic_->setGeometry(152, 172, 90, 22);
     clear_ = PlainButton(group_, "PushButton5", MC::FilterClear(), QRect(246, 170, 80, 26));
 
-    modeLabel_ = new QLabel(MC::FilterBlend_c(), this);
+    modeLabel_ = PlainText::NewLabel(MC::FilterBlend_c(), this);
     modeLabel_->setObjectName(QStringLiteral("StaticText4"));
     modeLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     modeLabel_->setGeometry(150, 222, 70, 24);
@@ -133,7 +134,7 @@ void WinFilterCustom::CreateControls() {
     modes_->addItems({MC::FilterBlend_Replace(), MC::FilterBlend_Multiply(), MC::FilterBlend_Lighten(),
                       MC::FilterBlend_Darken(), MC::FilterBlend_Difference()});
     modes_->setGeometry(224, 222, 160, 24);
-    amountLabel_ = new QLabel(MC::FilterAmount_c(), this);
+    amountLabel_ = PlainText::NewLabel(MC::FilterAmount_c(), this);
     amountLabel_->setObjectName(QStringLiteral("StaticText5"));
     amountLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     amountLabel_->setGeometry(150, 254, 70, 22);

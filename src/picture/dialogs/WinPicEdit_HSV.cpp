@@ -5,6 +5,7 @@
 #include "picture/edit/PicEditOutLink.h"
 #include "picture/edit/PicEditPrefCenter.h"
 #include "picture/edit/PicEditServices.h"
+#include "runtime/PlainText.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QSignalBlocker>
@@ -50,7 +51,7 @@ int SliderValue(const DictionaryRef& d, const QString& key, int missing) {
 }
 
 QLabel* RightLabel(QWidget* parent, const char* name, const QString& text, int points) {
-    auto* l = new QLabel(text, parent);
+    auto* l = PlainText::NewLabel(text, parent);
     l->setObjectName(QLatin1String(name));
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QFont f = l->font();

@@ -9,6 +9,7 @@
 #include "picture/dialogs/DialogCanvas.h"
 #include "picture/edit/PicEditOutLink.h"
 #include "picture/edit/PicEditPrefCenter.h"
+#include "runtime/PlainText.h"
 
 #include <QtCore/QScopeGuard>
 #include <QtGui/QCloseEvent>
@@ -64,7 +65,7 @@ void SetTextColour(QWidget* widget, QPalette::ColorRole role, bool valid) {
 // A label; a size given is in the layout's points of 1/72 inch, which are
 // this window's pixels (a 44-pixel caption holds "Width:" at 11 pixels).
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, Qt::Alignment align, int points = 0) {
-    auto* l = new QLabel(text, parent);
+    auto* l = PlainText::NewLabel(text, parent);
     l->setObjectName(QLatin1String(name));
     l->setAlignment(align | Qt::AlignVCenter);
     if (points > 0) {

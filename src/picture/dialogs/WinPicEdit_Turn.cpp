@@ -7,6 +7,7 @@
 #include "picture/edit/PicEditOutLink.h"
 #include "picture/edit/PicEditPrefCenter.h"
 #include "picture/edit/PicEditServices.h"
+#include "runtime/PlainText.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QCheckBox>
@@ -47,14 +48,14 @@ void WinPicEdit_Turn::CreateControls() {
     canvas_->setObjectName(QStringLiteral("Canvas1"));
     canvas_->setGeometry(14, 14, kCanvasWidth, kCanvasHeight);
 
-    angleLabel_ = new QLabel(MC::Angle_c(), this);
+    angleLabel_ = PlainText::NewLabel(MC::Angle_c(), this);
     angleLabel_->setObjectName(QStringLiteral("StaticText1"));
     angleLabel_->setGeometry(228, 14, 131, 20);
     angle_ = new QLineEdit(QStringLiteral("0.0"), this);
     angle_->setObjectName(QStringLiteral("EFAngle"));
     angle_->setGeometry(228, 38, 80, 22);
 
-    wellLabel_ = new QLabel(MC::Background_c(), this);
+    wellLabel_ = PlainText::NewLabel(MC::Background_c(), this);
     wellLabel_->setObjectName(QStringLiteral("StaticText2"));
     wellLabel_->setGeometry(228, 74, 131, 20);
     well_ = new ColorWell(this);

@@ -3,6 +3,7 @@
 #include "runtime/ImplicitInstance.h"
 
 #include "core/util/NumberFormat.h"
+#include "runtime/PlainText.h"
 
 #include <QtCore/QLocale>
 #include <QtCore/QPointer>
@@ -96,7 +97,7 @@ WinMPicViewer::WinMPicViewer()
     lbRefs_->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     auto label = [this](const QString& text, int x, int y, bool right) {
-        auto* l = new QLabel(text, this);
+        auto* l = PlainText::NewLabel(text, this);
         l->setGeometry(x, y, 100, 20);
         if (right) l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         return l;

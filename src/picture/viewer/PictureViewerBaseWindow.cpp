@@ -10,6 +10,7 @@
 #include "picture/viewer/WinSelectionSize.h"
 #include "platform/cocoa/Foundation.h"
 #include "platform/cocoa/NSWindow.h"
+#include "runtime/PlainText.h"
 #include "runtime/menus/MenuBar.h"
 #include "runtime/menus/MenuWindow.h"
 #include "runtime/menus/Menus.h"
@@ -105,7 +106,7 @@ void PictureViewerBaseWindow::MUpdateWindow(const PictureWindowStatusRef& status
             if (windowTitle() != MC::Kavio()) setWindowTitle(MC::Kavio());
             return;
         }
-        const QString title = MC::Kavio() + QLatin1Char(' ') + tab->GetDisplayName();
+        const QString title = PlainText::WindowTitle(MC::Kavio() + QLatin1Char(' ') + tab->GetDisplayName());
         if (windowTitle().compare(title, Qt::CaseInsensitive) != 0) {
             setWindowTitle(title);
             if (tab->File->Exists()) {

@@ -4,6 +4,7 @@
 
 #include "folderview/tabs/DragableCanvas.h"
 #include "messages/MC.h"
+#include "runtime/PlainText.h"
 #include "runtime/menus/MenuBar.h"
 #include "runtime/menus/MenuWindow.h"
 #include "runtime/menus/Menus.h"
@@ -160,7 +161,7 @@ void WinClipboard::CreateControls() {
     auto* nothingPage = new QWidget(ppContType_);
     auto* nothingLayout = new QVBoxLayout(nothingPage);
     nothingLayout->setContentsMargins(16, 152, 16, 0);
-    staticText1_ = new QLabel(MC::Msg_ClipbordHasNoImgOrText(), nothingPage);
+    staticText1_ = PlainText::NewLabel(MC::Msg_ClipbordHasNoImgOrText(), nothingPage);
     staticText1_->setObjectName(QStringLiteral("StaticText1"));
     staticText1_->setAlignment(Qt::AlignCenter);
     staticText1_->setFixedHeight(20);

@@ -7,6 +7,7 @@
 #include "picture/viewer/AdjustableSlider.h"
 #include "picture/viewer/PictureViewerInterface.h"
 #include "picture/viewer/PictureViewerTabBar.h"
+#include "runtime/PlainText.h"
 #include "runtime/RuntimeException.h"
 #include "widgets/windows/EventProvideWindow.h"
 
@@ -138,7 +139,7 @@ void WinPictureViewer::CreateControls() {
     mScale_->ValueToAdjustedValue = [this](int position) { return MScale_ValueToAdjustedValue(position); };
     mScale_->AdjustedValueToValue = [this](double factor) { return MScale_AdjustedValueToValue(factor); };
 
-    lbScale_ = new QLabel(QStringLiteral("0"), mToolBar_);
+    lbScale_ = PlainText::NewLabel(QStringLiteral("0"), mToolBar_);
     lbScale_->setObjectName(QStringLiteral("LbScale"));
     lbScale_->setGeometry(14, 29, 151, 14);
     QFont font = lbScale_->font();

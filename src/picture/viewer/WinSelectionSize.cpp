@@ -2,6 +2,7 @@
 
 #include "folderview/panels/imageview/MivoImgView.h"
 #include "messages/MC.h"
+#include "runtime/PlainText.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QRegularExpression>
@@ -68,14 +69,14 @@ void WinSelectionSize::CreateControls() {
         field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         field->installEventFilter(this);
         *fields[i] = field;
-        captions_[i] = new QLabel(captions[i], this);
+        captions_[i] = PlainText::NewLabel(captions[i], this);
         captions_[i]->setObjectName(QStringLiteral("Label%1").arg(i + 1));
         captions_[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     QLabel** ranges[4] = {&lbPxLeft_, &lbPxTop_, &lbPxWidth_, &lbPxHeight_};
     const char* rangeNames[4] = {"LbPxLeft", "LbPxTop", "LbPxWidth", "LbPxHeight"};
     for (int i = 0; i < 4; ++i) {
-        *ranges[i] = new QLabel(QStringLiteral("px"), this);
+        *ranges[i] = PlainText::NewLabel(QStringLiteral("px"), this);
         (*ranges[i])->setObjectName(QLatin1String(rangeNames[i]));
         (*ranges[i])->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }

@@ -2,6 +2,7 @@
 
 #include "platform/cocoa/Panels.h"
 #include "platform/imaging/ImageFile.h"
+#include "runtime/PlainText.h"
 
 #include <QtCore/QSignalBlocker>
 #include <QtWidgets/QComboBox>
@@ -98,7 +99,7 @@ QWidget* IKSaveOptions::MakeControls(QWidget* parent) {
     box->setObjectName(QStringLiteral("IKSaveOptionsView"));
     auto* form = new QFormLayout(box);
     if (state_->types.isEmpty()) {
-        form->addRow(new QLabel(QStringLiteral("No image format for this type."), box));
+        form->addRow(PlainText::NewLabel(QStringLiteral("No image format for this type."), box));
         box->resize(box->sizeHint());
         return box;
     }
@@ -110,8 +111,8 @@ QWidget* IKSaveOptions::MakeControls(QWidget* parent) {
     slider->setObjectName(QStringLiteral("IKSaveOptionsQuality"));
     slider->setRange(0, 100);
     slider->setValue(int(std::lround(state_->quality * 100)));
-    auto* qualityLabel = new QLabel(QStringLiteral("Quality:"), box);
-    form->addRow(QStringLiteral("Format:"), combo);
+    auto* qualityLabel = PlainText::NewLabel(QStringLiteral("Quality:"), box);
+    form->addRow(PlainText::NewLabel(QStringLiteral("Format:"), box), combo);
     form->addRow(qualityLabel, slider);
     auto showQuality = [slider, qualityLabel](const QString& uti) {
         const bool lossy = OSLib::CGImageDestinationTypeIsLossy(uti);

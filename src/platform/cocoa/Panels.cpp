@@ -2,6 +2,7 @@
 
 #include "core/errors/ModMessage.h"
 #include "messages/MC.h"
+#include "runtime/PlainText.h"
 
 #include <QtCore/QFile>
 #include <QtWidgets/QApplication>
@@ -90,6 +91,7 @@ int64_t NSAlert::RunWithAccessory(const QString& action) {
     box.setWindowTitle(MC::Kavio());
     box.setText(message_);
     box.setInformativeText(informative_);
+    PlainText::MessageBox(box);
     QAbstractButton* def = box.addButton(action, QMessageBox::AcceptRole);
     QAbstractButton* alt = alternateButton_.isEmpty() ? nullptr : box.addButton(alternateButton_, QMessageBox::RejectRole);
     QAbstractButton* other = otherButton_.isEmpty() ? nullptr : box.addButton(otherButton_, QMessageBox::DestructiveRole);

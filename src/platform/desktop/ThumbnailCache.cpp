@@ -1,5 +1,6 @@
 #include "platform/desktop/ThumbnailCache.h"
 
+#include "runtime/files/NewFileBeside.h"
 #include "runtime/files/WriteAll.h"
 
 #include <QtCore/QBuffer>
@@ -176,14 +177,18 @@ bool WriteEntry(const QString& target, const SourceFacts& facts, const QImage& p
         writer.setCompression(1); // fast: thumbnails are written often
         if (!writer.write(image)) return false;
     }
-    QByteArray tmpl = QFile::encodeName(target) + ".XXXXXX";
-    const int fd = ::mkstemp(tmpl.data());
+    // Not synced: an entry cut short by a crash is refused when read (its
+    // source facts or its pixels do not come out) and made again, and a
+    // sync per thumbnail would slow every folder's first showing.
+    const QByteArray path = QFile::encodeName(target);
+    QByteArray temp;
+    const int fd = files::NewFileBeside(path, ".kavio-thumb-", ".png", &temp);
     if (fd < 0) return false;
     ::fchmod(fd, 0600);
     bool ok = files::WriteAll(fd, png.constData(), png.size()) == 0;
     if (::close(fd) != 0) ok = false;
-    if (ok && ::rename(tmpl.constData(), QFile::encodeName(target).constData()) != 0) ok = false;
-    if (!ok) ::unlink(tmpl.constData());
+    if (ok && ::rename(temp.constData(), path.constData()) != 0) ok = false;
+    if (!ok) ::unlink(temp.constData());
     return ok;
 }
 

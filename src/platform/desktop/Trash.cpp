@@ -6,6 +6,7 @@
 #include "platform/files/FreeName.h"
 #include "platform/files/VolumeMng.h"
 #include "runtime/LazyShared.h"
+#include "runtime/files/WriteAll.h"
 
 #include <cerrno>
 #include <climits>
@@ -119,22 +120,15 @@ int FindTrash(const QByteArray& canonicalParent, TrashPlace* place, QString* det
     return 0;
 }
 
+// The entry's info file is made at its own name, exclusively: that is how
+// the trash reserves the name (a second program gets EEXIST and takes the
+// next). Every byte written and synced before the item moves in; a failure
+// removes it.
 int WriteInfoFile(const QByteArray& path, const QByteArray& text) {
     int fd = open(path.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return errno;
-    const char* p = text.constData();
-    size_t left = size_t(text.size());
-    int e = 0;
-    while (left > 0) {
-        ssize_t n = write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            e = errno;
-            break;
-        }
-        p += n;
-        left -= size_t(n);
-    }
+    int e = files::WriteAll(fd, text.constData(), text.size());
+    if (!e && fsync(fd) != 0) e = errno;
     if (close(fd) != 0 && !e) e = errno;
     if (e) unlink(path.constData());
     return e;

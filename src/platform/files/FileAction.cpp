@@ -3,18 +3,18 @@
 #include "core/errors/ErrMng.h"
 #include "core/errors/LogMng.h"
 #include "core/errors/ModMessage.h"
+#include "core/prefs/SafeSave.h"
 #include "messages/MC.h"
 #include "platform/desktop/Trash.h"
 #include "platform/files/BasicFileInfo.h"
 #include "platform/files/FdFile.h"
 #include "platform/files/FreeName.h"
 #include "runtime/files/CopyEngine.h"
+#include "runtime/files/FileFacts.h"
+#include "runtime/files/NewFileBeside.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QRandomGenerator>
-#include <QtCore/QSaveFile>
 #include <QtCore/QStringDecoder>
-#include <QtCore/QTemporaryFile>
 
 #include <cerrno>
 #include <climits>
@@ -406,16 +406,19 @@ void TextInputStream::Close() {
     if (file_) file_->close();
 }
 
-TextOutputStream::TextOutputStream(std::unique_ptr<QSaveFile> file) : file_(std::move(file)) {}
+TextOutputStream::TextOutputStream(int fd, QByteArray temp, QByteArray target)
+    : fd_(fd), temp_(std::move(temp)), target_(std::move(target)) {}
 
 TextOutputStream::~TextOutputStream() {
-    if (file_ && file_->isOpen()) file_->cancelWriting();
+    if (fd_ < 0) return;
+    ::close(fd_);
+    ::unlink(temp_.constData());
 }
 
 bool TextOutputStream::Write(const QByteArray& bytes) {
-    if (!file_ || !file_->isOpen()) return false;
-    if (file_->write(bytes) != bytes.size()) failed_ = true;
-    return !failed_;
+    if (fd_ < 0 || error_ != 0) return false;
+    error_ = SafeSave::WriteAll(fd_, bytes);
+    return error_ == 0;
 }
 
 bool TextOutputStream::Write(const QString& text) { return Write(text.toUtf8()); }
@@ -423,18 +426,15 @@ bool TextOutputStream::Write(const QString& text) { return Write(text.toUtf8());
 bool TextOutputStream::WriteLine(const QString& text) { return Write(text.toUtf8() + '\n'); }
 
 bool TextOutputStream::Close() {
-    if (!file_ || !file_->isOpen()) return false;
-    // What is still buffered is written now, and the data is on the disk
-    // before the file takes the target's name: a commit would rename the
-    // file even after its last write failed (a full disk), leaving the
-    // target empty or cut short.
-    if (!failed_ && (!file_->flush() || ::fsync(file_->handle()) != 0)) failed_ = true;
-    if (failed_) {
-        file_->cancelWriting();
-        file_->commit();
-        return false;
-    }
-    return file_->commit();
+    if (fd_ < 0) return false;
+    // The data is on the disk before the file takes the target's name.
+    if (error_ == 0 && ::fsync(fd_) != 0) error_ = errno;
+    if (::close(fd_) != 0 && error_ == 0) error_ = errno;
+    fd_ = -1;
+    if (error_ == 0 && ::rename(temp_.constData(), target_.constData()) != 0) error_ = errno;
+    if (error_ == 0) return true;
+    ::unlink(temp_.constData());
+    return false;
 }
 
 std::unique_ptr<TextInputStream> OpenTextFile(const FolderItem& file) {
@@ -457,10 +457,11 @@ std::unique_ptr<TextOutputStream> CreateTextFile(const FolderItem& file) {
     // Writing goes to the file a link points to, as a plain write would.
     FolderItem target = file.IsAlias() ? file.ResolveAlias() : file;
     if (target.IsNull()) return nullptr;
-    auto f = std::make_unique<QSaveFile>(target.NativePath());
-    if (QFile::encodeName(target.NativePath()) != target.PathBytes()) return nullptr;  // not reachable by name
-    if (!f->open(QIODevice::WriteOnly)) return nullptr;
-    return std::make_unique<TextOutputStream>(std::move(f));
+    QByteArray temp;
+    const int fd = files::NewFileBeside(target.PathBytes(), ".kavio-write-", "", &temp);
+    if (fd < 0) return nullptr;
+    FileFacts::Keep(target.PathBytes(), fd, FileFacts::What::ModeAndAttributes, kFileActionSender);
+    return std::make_unique<TextOutputStream>(fd, std::move(temp), target.PathBytes());
 }
 
 QByteArray ReadTextFileBytes(const FolderItem& file, int64_t maximum) {
@@ -504,34 +505,15 @@ bool WriteTextFile(const FolderItem& file, const QByteArray& bytes, bool keep) {
         if (parent.IsNull()) return false;
         // Written beside the target, then linked in without replacing: a file
         // that appeared meanwhile stays untouched.
-        // Made with the mode a new file gets (the kernel applies the umask;
-        // reading the umask would change it for every thread for a moment).
         QByteArray temp;
-        int fd = -1;
-        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-            temp = parent.PathBytes() + "/.kavio-write-" +
-                   QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-            fd = open(temp.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0666);
-            if (fd < 0 && errno != EEXIST) break;
-        }
+        const int fd = files::NewFileIn(parent.PathBytes(), ".kavio-write-", "", &temp);
         if (fd < 0) {
             ErrMng::LogError(kFileActionSender, QStringLiteral("CreateTextFile:") +
                                           MC::FillMsg(MC::Msg_Fail(), {MC::Act_CreateFile()}) + QLatin1Char('@') +
                                           file.NativePath());
             return false;
         }
-        bool ok = true;
-        const char* p = bytes.constData();
-        size_t left = size_t(bytes.size());
-        while (ok && left > 0) {
-            ssize_t n = write(fd, p, left);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) ok = false;
-            else {
-                p += n;
-                left -= size_t(n);
-            }
-        }
+        bool ok = SafeSave::WriteAll(fd, bytes) == 0;
         ok = ok && fsync(fd) == 0;
         ok = close(fd) == 0 && ok;
         FolderItem tempItem = FolderItem::FromNativeBytes(temp);

@@ -20,7 +20,6 @@
 #include <optional>
 
 class QFile;
-class QSaveFile;
 
 namespace kavio {
 class FileSys;
@@ -127,22 +126,32 @@ private:
     std::unique_ptr<QFile> file_;
 };
 
-// Writes to a temporary file beside the target; Close() puts it in place of
-// the target once every write and the flush succeeded and the data is synced.
-// Dropped without Close(), or after a failed write, the target stays as it was.
+// Writes to a new file of ours beside the target (files::NewFileBeside),
+// every write checked; Close() puts it in place of the target (one rename)
+// once every write succeeded and the data is synced. Dropped without
+// Close(), or after a failed write, the target stays as it was and the new
+// file is removed. The new file has the permission bits and user
+// attributes of the file it replaces.
 class TextOutputStream {
 public:
-    explicit TextOutputStream(std::unique_ptr<QSaveFile> file);
+    // `fd` is open on the new file at `temp`, to take `target`'s name.
+    TextOutputStream(int fd, QByteArray temp, QByteArray target);
     ~TextOutputStream();
+    TextOutputStream(const TextOutputStream&) = delete;
+    TextOutputStream& operator=(const TextOutputStream&) = delete;
     bool Write(const QByteArray& bytes);
     bool Write(const QString& text);           // UTF-8
     bool WriteLine(const QString& text);       // adds "\n"
     // True when the file was put in place.
     bool Close();
+    // The errno value of the call that failed (ENOSPC for a full disk); 0.
+    int Error() const { return error_; }
 
 private:
-    std::unique_ptr<QSaveFile> file_;
-    bool failed_ = false;
+    int fd_;
+    QByteArray temp_;
+    QByteArray target_;
+    int error_ = 0;
 };
 
 // A stream on an existing file; nil for a nil or missing item or when opening

@@ -6,21 +6,19 @@
 #include "platform/desktop/XdgAttributes.h"
 #include "platform/desktop/XdgDirs.h"
 #include "platform/files/VolumeMng.h"
+#include "platform/imaging/ImageEncoder.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
-#include <QtCore/QSaveFile>
 #include <QtGui/QPainter>
+#include <cerrno>
+#include <cstring>
 
 namespace kavio::CocoaLibMod {
 
 namespace {
 const QByteArray kCustomIconKey = QByteArrayLiteral("metadata::custom-icon");
-
-FolderItem IconFileFor(const FolderItem& item) {
-    QByteArray hash = QCryptographicHash::hash(item.PathBytes(), QCryptographicHash::Sha1).toHex();
-    return NSWorkSpace::CustomIconFolder().ChildBytes(hash + ".png");
-}
+const QString kWorkSpaceSender = QStringLiteral("NSWorkSpace");
 } // namespace
 
 NSWorkSpace& NSWorkSpace::sharedWorkspace() {
@@ -54,6 +52,11 @@ void NSWorkSpace::SetDefaultApplications(std::shared_ptr<desktop::DefaultApplica
 
 FolderItem NSWorkSpace::CustomIconFolder() {
     return FolderItem::FromNativeBytes(desktop::DataHome() + "/kavio/CustomIcons");
+}
+
+FolderItem NSWorkSpace::CustomIconFileFor(const FolderItem& item) {
+    QByteArray hash = QCryptographicHash::hash(item.PathBytes(), QCryptographicHash::Sha1).toHex();
+    return CustomIconFolder().ChildBytes(hash + ".png");
 }
 
 QIcon NSWorkSpace::iconForFile(const FolderItem& item) const {
@@ -107,19 +110,32 @@ QList<FolderItem> NSWorkSpace::mountedRemovableMedia() const {
 
 void NSWorkSpace::noteFileSystemChanged(const FolderItem&) const {}
 
-bool NSWorkSpace::setIconForFileOptions(const QImage& image, const FolderItem& item) const {
+bool NSWorkSpace::setIconForFileOptions(const QImage& image, const FolderItem& item, int* errnoValue,
+                                        QString* why) const {
+    if (errnoValue) *errnoValue = 0;
     if (item.IsNull() || !item.Exists()) return false;
-    FolderItem iconFile = IconFileFor(item);
+    FolderItem iconFile = CustomIconFileFor(item);
     if (image.isNull()) {
         bool ok = Store()->SetString(item.PathBytes(), kCustomIconKey, QString());
         if (ok) iconFile.Delete();
         return ok;
     }
-    if (!QDir().mkpath(CustomIconFolder().NativePath())) return false;
-    QSaveFile save(iconFile.NativePath());
-    if (!save.open(QIODevice::WriteOnly) || !image.save(&save, "PNG") || !save.commit()) {
-        ErrMng::LogError(QStringLiteral("NSWorkSpace"),
-                         QStringLiteral("fail to keep the custom icon;F=") + iconFile.NativePath());
+    const FolderItem folder = CustomIconFolder();
+    errno = 0;
+    if (!QDir().mkpath(folder.NativePath())) {
+        const int e = errno != 0 ? errno : EIO;
+        if (errnoValue) *errnoValue = e;
+        if (why) *why = QString::fromLocal8Bit(std::strerror(e));
+        ErrMng::LogError(kWorkSpaceSender, QStringLiteral("fail to make the custom icon folder;F=") + folder.NativePath());
+        return false;
+    }
+    // Through the checked write: the icon the file had stays whole until the
+    // new one is all on the disk (a full disk keeps the old picture).
+    QString failure;
+    if (!imaging::WriteImageFile(image, iconFile, "png", -1, PictureSource(), &failure, errnoValue)) {
+        ErrMng::LogError(kWorkSpaceSender, QStringLiteral("fail to keep the custom icon;F=") + iconFile.NativePath() +
+                                               QStringLiteral(";") + failure);
+        if (why) *why = failure;
         return false;
     }
     if (!Store()->SetString(item.PathBytes(), kCustomIconKey, iconFile.URLPath())) {

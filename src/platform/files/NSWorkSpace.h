@@ -44,8 +44,12 @@ public:
     // Makes `image` the item's custom icon (a null image removes it). The
     // picture is kept as a PNG in our data folder and named in the item's
     // "metadata::custom-icon". False when the desktop keeps no metadata for
-    // the item, or the item is missing.
-    bool setIconForFileOptions(const QImage& image, const FolderItem& item) const;
+    // the item, the item is missing, or the picture could not be written:
+    // then the icon the item had is kept whole, `errnoValue` (when given)
+    // holds the errno value of the call that failed (ENOSPC for a full
+    // disk; 0 when none did) and `why` the writer's words.
+    bool setIconForFileOptions(const QImage& image, const FolderItem& item, int* errnoValue = nullptr,
+                               QString* why = nullptr) const;
     // Shows the item selected in a file manager window; with only a root,
     // shows that folder. Nil items stand for "none": both nil gives False and
     // sends nothing. Without a file manager on D-Bus the item's folder (or the
@@ -57,6 +61,8 @@ public:
 
     // The folder that keeps the pictures of custom icons.
     static FolderItem CustomIconFolder();
+    // The file in it that keeps the custom icon of `item`.
+    static FolderItem CustomIconFileFor(const FolderItem& item);
 
     // Replace the desktop services (nullptr: the real ones). For tests.
     void SetFileManagerBridge(std::shared_ptr<desktop::FileManagerBridge> bridge);

@@ -1,6 +1,7 @@
 #include "renamer/ui/RenamerEntryModel.h"
 
 #include "renamer/ui/RenamerIcons.h"
+#include "runtime/PlainText.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QStringList>
@@ -41,7 +42,7 @@ QVariant RenamerEntryModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::ToolTipRole && entry->CountError() > 0) {
         QStringList problems;
         for (int64_t i = 0; i < entry->CountError(); ++i) problems << entry->GetError(i)->Msg();
-        return problems.join('\n');
+        return PlainText::ToolTip(problems.join('\n'));
     }
     return {};
 }

@@ -4,6 +4,7 @@
 #include "renamer/rules/RenamerStatement.h"
 #include "renamer/ui/RenamerIcons.h"
 #include "renamer/ui/RenamerPalette.h"
+#include "runtime/PlainText.h"
 
 #include <QtCore/QMimeData>
 #include <QtCore/QtMath>
@@ -28,7 +29,7 @@ QFont SystemFont(int points) {
 }
 
 QLabel* Label(QWidget* parent, const char* name, const QString& text, const QRect& frame) {
-    auto* label = new QLabel(text, parent);
+    auto* label = PlainText::NewLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setGeometry(frame);
     return label;

@@ -8,6 +8,7 @@
 #include "renamer/ui/RenamerEntryModel.h"
 #include "renamer/ui/RenamerIcons.h"
 #include "renamer/ui/RenamerUI_ScriptLibWindow.h"
+#include "runtime/PlainText.h"
 
 #include <QtCore/QSignalBlocker>
 #include <QtGui/QFontMetrics>
@@ -61,7 +62,7 @@ QString RenamerUI_FileListWindow::Summary(int64_t type, int64_t n) {
 }
 
 void RenamerUI_FileListWindow::CreateControls() {
-    auto* staticText1 = new QLabel(QStringLiteral("スクリプト："), this);
+    auto* staticText1 = PlainText::NewLabel(QStringLiteral("スクリプト："), this);
     staticText1->setObjectName(QStringLiteral("StaticText1"));
     staticText1->setGeometry(20, 20, 67, 20);
 
@@ -69,7 +70,7 @@ void RenamerUI_FileListWindow::CreateControls() {
     popScripts_->setObjectName(QStringLiteral("PopScripts"));
     popScripts_->setGeometry(82, 18, 237, 20);
 
-    stScript_ = new QLabel(QStringLiteral("[ファイル名]"), this);
+    stScript_ = PlainText::NewLabel(QStringLiteral("[ファイル名]"), this);
     stScript_->setObjectName(QStringLiteral("STScript"));
     stScript_->setGeometry(82, 52, 441, 35);
     stScript_->setWordWrap(true);
@@ -112,12 +113,12 @@ void RenamerUI_FileListWindow::CreateControls() {
     head->resizeSection(1, inner * 45 / 100);
     head->resizeSection(2, inner - head->sectionSize(0) - head->sectionSize(1));
 
-    canErr_ = new QLabel(this);
+    canErr_ = PlainText::NewLabel(QString(), this);
     canErr_->setObjectName(QStringLiteral("CanErr"));
     canErr_->setGeometry(20, 354, 32, 32);
     canErr_->setAttribute(Qt::WA_TranslucentBackground);
 
-    stErr_ = new QLabel(QStringLiteral("エラーはありません"), this);
+    stErr_ = PlainText::NewLabel(QStringLiteral("エラーはありません"), this);
     stErr_->setObjectName(QStringLiteral("STErr"));
     stErr_->setGeometry(64, 354, 459, 32);
     stErr_->setWordWrap(true);

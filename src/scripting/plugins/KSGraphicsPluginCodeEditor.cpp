@@ -6,6 +6,7 @@
 #include "messages/MC.h"
 #include "model/bundle/BundlePictures.h"
 #include "platform/files/FileAction.h"
+#include "runtime/PlainText.h"
 #include "runtime/menus/MenuWindow.h"
 #include "runtime/menus/Menus.h"
 #include "scripting/plugins/KSGraphicsPluginWindow.h"
@@ -90,7 +91,7 @@ KSGraphicsPluginCodeEditor::KSGraphicsPluginCodeEditor(QWidget* parent) : QWidge
     setMinimumSize(64, 64);
     setMaximumSize(32000, 32000);
 
-    label_ = new QLabel(QStringLiteral("Context : Graphics(KSGraphicsContext)"), this);
+    label_ = PlainText::NewLabel(QStringLiteral("Context : Graphics(KSGraphicsContext)"), this);
     QFont systemFont = label_->font();
     systemFont.setPointSize(12);
     label_->setFont(systemFont);

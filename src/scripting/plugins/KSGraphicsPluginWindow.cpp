@@ -7,6 +7,7 @@
 #include "picture/edit/MPicMng.h"
 #include "runtime/Graphics.h"
 #include "runtime/OpenDialog.h"
+#include "runtime/PlainText.h"
 #include "runtime/script/RunErrors.h"
 #include "scripting/KavioScriptMng.h"
 #include "scripting/KavioZBScript.h"
@@ -132,7 +133,7 @@ KSGraphicsPluginWindow::KSGraphicsPluginWindow(QWidget* parent)
     setModal(true);
     setFixedSize(kWidth, kMinHeight);
 
-    info_ = new QLabel(QStringLiteral("PluginName"), this);
+    info_ = PlainText::NewLabel(QStringLiteral("PluginName"), this);
     info_->setGeometry(20, 14, 440, 20);
     QFont infoFont = PluginSystemFont(12);
     infoFont.setUnderline(true);
@@ -160,13 +161,13 @@ KSGraphicsPluginWindow::KSGraphicsPluginWindow(QWidget* parent)
         w->hide();
         return w;
     };
-    captions_.push_back(static_cast<QLabel*>(hidden(new QLabel(QStringLiteral("Caption :"), this))));
+    captions_.push_back(static_cast<QLabel*>(hidden(PlainText::NewLabel(QStringLiteral("Caption :"), this))));
     sliders_.push_back(static_cast<QSlider*>(hidden(new QSlider(Qt::Horizontal, this))));
-    sliderVals_.push_back(static_cast<QLabel*>(hidden(new QLabel(QStringLiteral("0"), this))));
+    sliderVals_.push_back(static_cast<QLabel*>(hidden(PlainText::NewLabel(QStringLiteral("0"), this))));
     editFields_.push_back(static_cast<QLineEdit*>(hidden(new QLineEdit(this))));
     popups_.push_back(static_cast<QComboBox*>(hidden(new QComboBox(this))));
     colorWells_.push_back(static_cast<ColorWell*>(hidden(new ColorWell(this))));
-    files_.push_back(static_cast<QLabel*>(hidden(new QLabel(MC::Plugin_NoneChosen(), this))));
+    files_.push_back(static_cast<QLabel*>(hidden(PlainText::NewLabel(MC::Plugin_NoneChosen(), this))));
     fileButtons_.push_back(static_cast<QPushButton*>(hidden(new QPushButton(MC::mSelect(), this))));
     // The template file button's creation sets the first row's top.
     LastElement_X = 50;
@@ -197,7 +198,7 @@ void KSGraphicsPluginWindow::SetHeight() {
 }
 
 QLabel* KSGraphicsPluginWindow::AddCaption(const QString& caption) {
-    auto* label = PluginSetMember(captions_, new QLabel(caption + QStringLiteral(" :"), this));
+    auto* label = PluginSetMember(captions_, PlainText::NewLabel(caption + QStringLiteral(" :"), this));
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setFont(PluginSystemFont(12));
     label->setGeometry(232, int(LastElement_X), 80, 20);
@@ -217,7 +218,7 @@ void KSGraphicsPluginWindow::CreateElement_Slider(const QString& name, const QSt
     AddCaption(caption);
     const int y = int(LastElement_X);
     auto* slider = PluginSetMember(sliders_, new QSlider(Qt::Horizontal, this));
-    auto* label = PluginSetMember(sliderVals_, new QLabel(this));
+    auto* label = PluginSetMember(sliderVals_, PlainText::NewLabel(QString(), this));
     const int index = int(sliders_.size()) - 1;
     slider->setGeometry(kPluginValueLeft, y + 4, 128, 16);
     slider->setPageStep(20);
@@ -286,7 +287,7 @@ void KSGraphicsPluginWindow::CreateElement_FileSelector(const QString& name, con
                                                         const QString& value) {
     AddCaption(caption);
     const int y = int(LastElement_X);
-    auto* path = PluginSetMember(files_, new QLabel(value, this));
+    auto* path = PluginSetMember(files_, PlainText::NewLabel(value, this));
     auto* button = PluginSetMember(fileButtons_, new QPushButton(MC::mSelect(), this));
     const int index = int(files_.size()) - 1;
     path->setGeometry(kPluginValueLeft, y, 130, 20);
@@ -380,7 +381,7 @@ void KSGraphicsPluginWindow::InitWithScript(const QString& script, const QString
                                             const Picture& picture, const FolderItem& scriptFile) {
     MakePreviewStart(picture);
     OrgSource = script;
-    setWindowTitle(title);
+    setWindowTitle(PlainText::WindowTitle(title));
     info_->setText(info);
     ScrFile = scriptFile;
     edit_->setVisible(!scriptFile.IsNull());

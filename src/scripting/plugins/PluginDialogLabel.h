@@ -4,6 +4,8 @@
 // the font that many points smaller (a hint line). Main thread only.
 #pragma once
 
+#include "runtime/PlainText.h"
+
 #include <QtCore/QRect>
 #include <QtCore/QString>
 #include <QtGui/QFont>
@@ -14,7 +16,7 @@ namespace kavio {
 
 inline QLabel* PluginDialogLabel(QWidget* parent, const QString& text, const QRect& rect, int points,
                                  Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter) {
-    auto* label = new QLabel(text, parent);
+    auto* label = PlainText::NewLabel(text, parent);
     if (points > 0 && points < 12) {
         QFont font = label->font();
         font.setPointSizeF(std::max(6.0, font.pointSizeF() - (12 - points)));

@@ -281,11 +281,10 @@ protected:
     ModMessage::ScopedPrompter prompter{std::make_shared<ScriptedPrompter>()};
 };
 
-TEST_P(WindowTexts, EveryTextFitsItsControl) {
-    const QString language = QString::fromLatin1(GetParam());
-    test::ScopedLanguage scope(language);
+// Opens every window of the language in turn, in the state looked at, and
+// hands it to `look` before closing it.
+void ForEachWindow(const QString& language, const std::function<void(const WindowCase&, QWidget*)>& look) {
     QWidget host;
-    QString cut, japanese;
     for (const WindowCase& c : Windows()) {
         if (c.japaneseOnly && language != QLatin1String("ja")) continue;
         QPointer<QWidget> window = c.open(&host);
@@ -294,6 +293,18 @@ TEST_P(WindowTexts, EveryTextFitsItsControl) {
         QApplication::processEvents();
         if (c.state) c.state(window);
         QApplication::processEvents();
+        look(c, window);
+        window->close();
+        delete window.data();
+        QApplication::processEvents();
+    }
+}
+
+TEST_P(WindowTexts, EveryTextFitsItsControl) {
+    const QString language = QString::fromLatin1(GetParam());
+    test::ScopedLanguage scope(language);
+    QString cut, japanese;
+    ForEachWindow(language, [&](const WindowCase& c, QWidget* window) {
         // KAVIO_WINDOW_SHOTS=<folder>: a picture of each window, to look at.
         if (const QString shots = qEnvironmentVariable("KAVIO_WINDOW_SHOTS"); !shots.isEmpty())
             window->grab().save(QStringLiteral("%1/%2-%3.png").arg(shots, language, QString::fromLatin1(c.name)));
@@ -302,12 +313,28 @@ TEST_P(WindowTexts, EveryTextFitsItsControl) {
             for (const QString& text : JapaneseTexts(window))
                 japanese += QStringLiteral("%1: \"%2\"\n").arg(QString::fromLatin1(c.name), text);
         }
-        window->close();
-        delete window.data();
-        QApplication::processEvents();
-    }
+    });
     EXPECT_TRUE(cut.isEmpty()) << "texts that do not fit:\n" << cut.toStdString();
     EXPECT_TRUE(japanese.isEmpty()) << "Japanese in the English windows:\n" << japanese.toStdString();
+}
+
+// Names, paths, scripts' texts and servers' replies reach labels of every
+// kind: every label of every window shows its text as written (plain text,
+// no link opened), whatever it holds now; only a picture's label is left.
+TEST_P(WindowTexts, EveryLabelShowsItsTextAsWritten) {
+    const QString language = QString::fromLatin1(GetParam());
+    test::ScopedLanguage scope(language);
+    QString guessing;
+    ForEachWindow(language, [&](const WindowCase& c, QWidget* window) {
+        for (QLabel* label : window->findChildren<QLabel*>()) {
+            if (!label->pixmap().isNull()) continue;
+            if (label->textFormat() == Qt::PlainText && !label->openExternalLinks()) continue;
+            guessing += QStringLiteral("%1: %2 %3 \"%4\"\n")
+                            .arg(QString::fromLatin1(c.name), QString::fromLatin1(label->metaObject()->className()),
+                                 label->objectName(), label->text());
+        }
+    });
+    EXPECT_TRUE(guessing.isEmpty()) << "labels that may read their text as markup:\n" << guessing.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, WindowTexts, ::testing::Values("en", "ja"));

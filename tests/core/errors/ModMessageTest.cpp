@@ -3,9 +3,11 @@
 #include "core/errors/WinAsk.h"
 #include "core/threads/MainThreadCallbackExecutor.h"
 #include "messages/MC.h"
+#include "support/HostileText.h"
 #include "support/TestSupport.h"
 
 #include <QtCore/QTimer>
+#include <QtGui/QWindow>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -154,6 +156,42 @@ TEST_F(QtDialogTest, ThreeButtonMessageAnswersByCaptionOrByButton) {
         OnModal([&](QWidget* w) { Click(qobject_cast<QMessageBox*>(w), c.press); });
         EXPECT_EQ(ModMessage::Msg_ShowMessage_3_Button("m", "e", "Save", c.cancel, c.alternate, 2), c.button);
     }
+}
+
+// A message names files and quotes scripts and servers: whatever those
+// hold, the box shows it as written, in its text, its explanation and its
+// title, draws no picture a text points at and makes no link a click
+// would open.
+TEST_F(QtDialogTest, OutsideTextShowsAsWrittenAndOpensNothing) {
+    test::HostileText hostile;
+    for (const test::HostileText::Case& c : hostile.Cases()) {
+        SCOPED_TRACE(c.label);
+        QString title;
+        QStringList shown;
+        bool drawn = false;
+        OnModal([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            title = box->windowHandle() ? box->windowHandle()->title() : QString();
+            for (QLabel* label : box->findChildren<QLabel*>()) {
+                if (label->text().isEmpty()) continue;
+                shown << label->text();
+                EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+            }
+            drawn = hostile.MarkDrawn(box);
+            hostile.ClickEverywhere(box);
+            Click(box, "OK");
+        });
+        MessageRequest request;
+        request.message = QStringLiteral("Move to Trash failed.\r") + c.text;
+        request.explanation = c.text;
+        request.title = c.text + QStringLiteral(" [*]");
+        request.action = QStringLiteral("OK");
+        EXPECT_EQ(QtPrompter()->ShowMessage(request), MessageButton::Action);
+        EXPECT_EQ(shown, QStringList({request.message, request.explanation}));
+        EXPECT_EQ(title.toStdString(), request.title.toStdString());
+        EXPECT_FALSE(drawn);
+    }
+    EXPECT_TRUE(hostile.Opened().isEmpty()) << hostile.Opened().first().toString().toStdString();
 }
 
 TEST_F(ModMessageTest, EqualCaptionsAreToldApartByButton) {

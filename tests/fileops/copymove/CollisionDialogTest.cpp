@@ -5,6 +5,8 @@
 #include "fileops/copymove/FileCounter.h"
 #include "fileops/copymove/WinCopyMoveActionCollisionResolver.h"
 #include "messages/MC.h"
+#include "support/HostileText.h"
+#include "support/TextFit.h"
 
 #include <QtGui/QCloseEvent>
 #include <QtTest/QTest>
@@ -59,8 +61,8 @@ TEST_F(CollisionDialogTest, FileOverFile) {
     EXPECT_EQ(w.PMMethod()->currentIndex(), 0);
     EXPECT_EQ(w.windowTitle(), MC::Kavio() + " : " + MC::Copy());
     EXPECT_EQ(w.LbMsg()->text(), MC::FillMsg(MC::Msg_CopyMove_CollisionWarn(), MC::File(), "x.jpg"));
-    EXPECT_EQ(w.LbSPath()->text(), At("a/x.jpg").ShellPath());
-    EXPECT_EQ(w.LbDPath()->text(), At("b/x.jpg").ShellPath());
+    EXPECT_EQ(w.LbSPath()->text(), At("a/x.jpg").NativePath());
+    EXPECT_EQ(w.LbDPath()->text(), At("b/x.jpg").NativePath());
     EXPECT_EQ(w.LbSSize()->text(), "1.5KB");
     EXPECT_EQ(w.LbDSize()->text(), "-");
     EXPECT_FALSE(w.LbSCDate()->text().isEmpty());
@@ -68,6 +70,39 @@ TEST_F(CollisionDialogTest, FileOverFile) {
     EXPECT_EQ(w.CounterS(), nullptr);
     EXPECT_EQ(w.CounterD(), nullptr);
     EXPECT_EQ(w.size(), QSize(401, 496));
+}
+
+// A name with tags (and a folder with a blank) shows as written: the
+// question keeps to its box, whole, with a name too long for it shortened
+// in its middle; the paths read as they are, without a shell's
+// backslashes; nothing in the dialog draws or links what the name points
+// at.
+TEST_F(CollisionDialogTest, ANameWithTagsShowsAsWrittenInItsPlace) {
+    HostileText hostile;
+    Dir("my pics");
+    Dir("b");
+    const QString name = hostile.LinkName();
+    const FolderItem source = Write(("my pics/" + name.toUtf8()).constData(), "n");
+    const FolderItem destination = Write(("b/" + name.toUtf8()).constData(), "o");
+    WinCopyMoveActionCollisionResolver w;
+    w.Fill(source, destination, true);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QString question = w.LbMsg()->text();
+    const QStringList around = MC::Msg_CopyMove_CollisionWarn().split(QStringLiteral("<2:name>"));
+    EXPECT_TRUE(question.startsWith(MC::FillMsg(around[0], MC::File()) + name.left(8))) << question.toStdString();
+    EXPECT_TRUE(question.endsWith(name.right(8) + around[1])) << question.toStdString();
+    EXPECT_TRUE(question.contains(QChar(0x2026)));
+    EXPECT_EQ(w.LbSPath()->text(), root.NativePath() + "/my pics/" + name);
+    EXPECT_EQ(w.LbDPath()->text(), root.NativePath() + "/b/" + name);
+    for (QLabel* label : w.findChildren<QLabel*>()) EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    QString cut;
+    for (const TextMiss& miss : TextsThatDoNotFit(&w))
+        if (miss.control.contains("LbMsg")) cut += Describe("collision", {miss});
+    EXPECT_TRUE(cut.isEmpty()) << cut.toStdString();
+    EXPECT_FALSE(hostile.MarkDrawn(&w));
+    hostile.ClickEverywhere(&w);
+    EXPECT_TRUE(hostile.Opened().isEmpty());
 }
 
 TEST_F(CollisionDialogTest, FolderOverFolderCountsBothThenShowsSizeAndFiles) {

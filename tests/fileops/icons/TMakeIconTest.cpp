@@ -1,8 +1,11 @@
 #include "fileops/icons/TMakeIcon.h"
 
 #include "IconFixture.h"
+#include "core/errors/ModMessage.h"
+#include "core/errors/ScriptedPrompter.h"
 #include "core/threads/MainThreadCallbackExecutor.h"
 #include "messages/MC.h"
+#include "support/SmallDisk.h"
 #include "support/SyslogCapture.h"
 #include "tasks/TaskMng.h"
 
@@ -119,6 +122,37 @@ TEST_F(TMakeIconTest, TheLastExistingFileIsRevealedWithOrWithoutIcon) {
     EXPECT_FALSE(HasCustomIcon(text));
     EXPECT_TRUE(log.Lines().isEmpty()) << log.Lines().join('\n').toStdString();
     EXPECT_EQ(fm->calls, QStringList{QStringLiteral("ShowItems ") + text->TrueFolderItem().URLPath()});
+}
+
+// A file that has a custom icon is given a new one while the disk that
+// keeps the icons is full: the icon it had stays whole (not an empty file),
+// no temporary is left, and the user is told why, once, naming the file;
+// a file whose icon could be written is not named.
+TEST_F(TMakeIconTest, AFullDiskKeepsTheIconThereWasAndIsTold) {
+    SmallDisk disk(512);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+    qputenv("XDG_DATA_HOME", QFile::encodeName(disk.Path())); // restored by the fixture's home
+    const KavioFileRef pic = Picture(QStringLiteral("p.jpg"));
+    RunHere(*std::make_shared<TMakeIcon>(std::vector<KavioFileRef>{pic}, Maker()));
+    const FolderItem iconFile = CocoaLibMod::NSWorkSpace::CustomIconFileFor(pic->TrueFolderItem());
+    ASSERT_TRUE(iconFile.IsInside(FolderItem(disk.Path())));
+    const QByteArray before = ReadAll(iconFile.NativePath());
+    ASSERT_FALSE(QImage::fromData(before).isNull());
+
+    disk.FillUp();
+    pictures[QStringLiteral("p.jpg")] = Solid(640, 480, 0xffcc3333); // a new picture: a new icon
+    auto prompter = std::make_shared<ScriptedPrompter>();
+    prompter->AnswerMessage(MessageButton::Action);
+    ModMessage::ScopedPrompter scoped(prompter);
+    RunHere(*std::make_shared<TMakeIcon>(std::vector<KavioFileRef>{pic}, Maker()));
+
+    EXPECT_EQ(ReadAll(iconFile.NativePath()), before);
+    EXPECT_EQ(iconFile.Parent().Count(), 1) << "a temporary was left beside the icon";
+    ASSERT_EQ(prompter->Messages().size(), 1u);
+    const QString told = prompter->Messages()[0].message + QLatin1Char('\n') + prompter->Messages()[0].explanation;
+    EXPECT_TRUE(told.contains(QStringLiteral("p.jpg"))) << told.toStdString();
+    const QString full = MC::FillMsg(MC::Msg_FileAction_VolumeFull(), iconFile.Parent().DisplayName());
+    EXPECT_TRUE(told.contains(full)) << told.toStdString();
 }
 
 TEST_F(TMakeIconTest, NoListEndsWithCode4) {

@@ -3,6 +3,7 @@
 #include "platform/files/BasicFileInfo.h"
 #include "platform/files/NSWorkSpace.h"
 #include "platform/imaging/ImageFile.h"
+#include "runtime/PlainText.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
@@ -35,7 +36,7 @@ void QuickLookWindow::SetItem(const FolderItem& item) {
     item_ = item;
     picture_ = QImage();
     icon_ = QImage();
-    setWindowTitle(item.DisplayName());
+    setWindowTitle(PlainText::WindowTitle(item.DisplayName()));
     const QSize limit = MaxWindowSize();
     if (!item.IsFolder() && BasicFileInfo::FInfo_IsImageFile(item)) {
         imaging::DecodedImage decoded = imaging::DecodeFirstImage(item, limit);

@@ -1,0 +1,47 @@
+// PlainText: text that comes from outside (a file's name or path, a
+// comment or a picture's metadata, a script's text, a server's reply) shown
+// exactly as it is written, never read as markup. Qt reads a text that looks
+// like HTML as rich text wherever it is left to guess (QLabel, QMessageBox,
+// tool tips): a name such as "<img src=/x/y.png>z.jpg" would draw that file
+// and "<a href=file:///x>" make a link that opens it.
+//
+// Every label of the program is made plain with Label (or NewLabel). A
+// label that shows markup the program writes itself says so with
+// Qt::RichText, escapes every outside piece (QString::toHtmlEscaped) and
+// opens only links it made.
+//
+// Main thread only (widgets). Nothing here raises; a null widget is ignored.
+#pragma once
+
+#include <QtCore/QString>
+
+class QLabel;
+class QMessageBox;
+class QWidget;
+
+namespace kavio::PlainText {
+
+// Shows the label's text as written: plain text, no link made or opened,
+// the text's selection (where the label had one) kept. Returns the label.
+QLabel* Label(QLabel* label);
+// A new label of that text, made plain.
+QLabel* NewLabel(const QString& text, QWidget* parent);
+// Every label of a message box, its main text and its explanation (Qt
+// leaves the explanation's label guessing, and opening links, whatever the
+// box's own format).
+void MessageBox(QMessageBox& box);
+// Makes every message box of the application plain as it shows, Qt's own
+// too: its file dialog asks about a name it was given ("x already
+// exists"). Once is enough; later calls do nothing. Needs the application
+// object.
+void KeepMessageBoxesPlain();
+
+// A tool tip that shows the text as written: the text itself when Qt would
+// not take it for markup, else the text escaped inside the markup of a tip
+// that keeps its line breaks and spaces.
+QString ToolTip(const QString& text);
+// A window title that shows the text as written: Qt takes "[*]" in a title
+// for the place of the unsaved-changes mark and drops it; doubled, it shows.
+QString WindowTitle(const QString& text);
+
+} // namespace kavio::PlainText
