@@ -7,6 +7,7 @@
 #include "picture/edit/TSavePicture.h"
 #include "platform/files/BasicFileInfo.h"
 #include "platform/imaging/PageCount.h"
+#include "runtime/PlainText.h"
 
 #include <algorithm>
 #include <atomic>
@@ -79,7 +80,8 @@ std::optional<LeftOutFiles::Why> RefusalOf(const FolderItem& file, bool viewerOn
 
 QString NameLines(const QStringList& names) {
     const qsizetype shown = std::min<qsizetype>(LeftOutFiles::kShownLines, names.size());
-    QStringList lines = names.mid(0, shown);
+    QStringList lines;
+    for (qsizetype i = 0; i < shown; ++i) lines << PlainText::OneLine(names[i]);
     if (names.size() > shown) lines << MC::FillMsg(MC::Msg_LeftOutMore(), {QString::number(names.size() - shown)});
     return lines.join(QLatin1Char('\r'));
 }

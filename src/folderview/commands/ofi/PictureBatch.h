@@ -38,8 +38,9 @@ constexpr int ErrorChanged = 130;
 // it can.
 std::optional<LeftOutFiles::Why> RefusalOf(const FolderItem& file, bool viewerOnly);
 
-// The lines that name files in a question, at most LeftOutFiles::kShownLines,
-// then "and N more"; joined by CR.
+// The lines that name files in a question, one a file (a break in a name
+// shows as its mark), at most LeftOutFiles::kShownLines, then "and N more";
+// joined by CR.
 QString NameLines(const QStringList& names);
 
 class FileGroup : public TaskGroup {
