@@ -6,6 +6,7 @@
 #include "picture/edit/TOpenImage.h"
 #include "picture/edit/TSavePicture.h"
 #include "platform/files/BasicFileInfo.h"
+#include "platform/imaging/ImageFile.h"
 #include "platform/imaging/PageCount.h"
 #include "runtime/PlainText.h"
 
@@ -73,7 +74,12 @@ private:
 
 std::optional<LeftOutFiles::Why> RefusalOf(const FolderItem& file, bool viewerOnly) {
     if (const auto why = LeftOutFiles::WhyUnreadable(file)) return why;
-    if (!BasicFileInfo::FInfo_IsImageFile(file, viewerOnly)) return LeftOutFiles::Why::NotAPictureFile;
+    // A conversion also reads the pictures the table leaves out (WebP); an
+    // edit writes each file back in its own type, which only the table's
+    // editable types can be.
+    const bool picture = BasicFileInfo::FInfo_IsImageFile(file, viewerOnly) ||
+                         (!viewerOnly && imaging::IsReadableBeyondTypeTable(file));
+    if (!picture) return LeftOutFiles::Why::NotAPictureFile;
     if (!TSavePicture::CanWriteTarget(file)) return LeftOutFiles::Why::NotWritable;
     return std::nullopt;
 }
