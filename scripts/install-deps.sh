@@ -11,8 +11,12 @@ PACKAGES=(
   # Qt 6
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-svg-dev
   libqt6svg6 qt6-qpa-plugins
-  # image metadata, fast JPEG thumbnails, our PNG writer, GIO, desktop data
-  libexiv2-dev exiv2 libjpeg62-turbo-dev libpng-dev libglib2.0-dev libglib2.0-bin desktop-file-utils shared-mime-info
+  # image metadata, fast JPEG thumbnails, our PNG writer, CMYK colours
+  # through their profiles (Little CMS), GIO, desktop data
+  libexiv2-dev exiv2 libjpeg62-turbo-dev libpng-dev liblcms2-dev libglib2.0-dev libglib2.0-bin desktop-file-utils
+  shared-mime-info
+  # compressed SVG (.svgz), unpacked to be cleaned of references before Qt reads it
+  zlib1g-dev
   # X11 client library (compositor check of see-through windows)
   libxcb1-dev
   # tests and benchmarks

@@ -6,12 +6,16 @@
 // Each folder opens in a folder window, each file in the viewer that suits it.
 // When the user's program already runs, it takes the folders and files (and
 // --debug-log) and this start ends; --startup-options is refused then, with
-// a message, as is a start whose running program does not answer.
+// a message, as is a start whose running program does not answer. A start
+// kept from deciding (another start holds the decision and hangs) runs on its
+// own and says so.
 #include "app/shell/KavioApplication.h"
 #include "app/shell/QuitSignals.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/TestGrab.h"
 #include "core/errors/LogMng.h"
+#include "core/errors/ModMessage.h"
+#include "messages/MC.h"
 #include "runtime/FolderItem.h"
 #include "runtime/RuntimeStats.h"
 #include "viewers/FolderViewerMng.h"
@@ -83,8 +87,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kavio: %s\n", refusal.toLocal8Bit().constData());
         return 1;
     case kavio::SingleInstance::Outcome::Running:
-    case kavio::SingleInstance::Outcome::CannotListen: break;
+    case kavio::SingleInstance::Outcome::CannotListen:
+    case kavio::SingleInstance::Outcome::Alone: break;
     }
+    // Running on its own beside a start that hangs: said once the windows
+    // are up.
+    const QString aloneNotice = outcome == kavio::SingleInstance::Outcome::Alone ? refusal : QString();
     app.SetStartOptions(line.options);
     // A session's end, kill or Ctrl+C quit the normal way.
     kavio::QuitSignals::Install([&app](int) { app.RequestQuit(); });
@@ -92,7 +100,7 @@ int main(int argc, char** argv) {
     // folder windows of the last session are back (each restored in a turn
     // of its own), the documents it was given, each in a turn of the event
     // loop of its own: the windows already shown are served in between.
-    QTimer::singleShot(0, &app, [&app, &line] {
+    QTimer::singleShot(0, &app, [&app, &line, aloneNotice] {
         kavio::TestGrab::StartProbeIfAsked();
         try {
             app.Event_Open();
@@ -100,10 +108,16 @@ int main(int argc, char** argv) {
             app.Event_UnhandledException(e);
         }
         if (app.QuitRequested()) return;
-        kavio::FolderViewerMng::WhenSavedViewersRestored([&app, &line] {
+        kavio::FolderViewerMng::WhenSavedViewersRestored([&app, &line, aloneNotice] {
             for (const kavio::FolderItem& item : line.documents)
                 QTimer::singleShot(0, &app, [&app, item] {
                     if (!app.QuitRequested()) app.Event_OpenDocument(item);
+                });
+            if (!aloneNotice.isEmpty())
+                QTimer::singleShot(0, &app, [&app, aloneNotice] {
+                    if (!app.QuitRequested())
+                        kavio::ModMessage::Msg_ShowMessage(aloneNotice, kavio::MC::Msg_App_StartLockBusyDet(),
+                                                           kavio::MC::OK(), QString(), 2);
                 });
             QTimer::singleShot(0, &app, [&app] { kavio::TestGrab::StartIfAsked([&app] { app.RequestQuit(); }); });
         });

@@ -9,6 +9,7 @@
 #include "platform/files/BasicFileInfo.h"
 #include "platform/files/BasicFileInfoExtension.h"
 #include "platform/files/FileAction.h"
+#include "platform/files/Refusals.h"
 #include "platform/imaging/PictureFactory.h"
 #include "runtime/AppQuitting.h"
 #include "runtime/FloatingWindow.h"
@@ -316,7 +317,16 @@ void WinInfoViewer::UpdateInfo() {
 
         setWindowTitle(PlainText::WindowTitle(MC::FillMsg(MC::InfoOf(), targetF_.DisplayName())));
         FillName();
-        cbHideEx_->setEnabled(true);
+        // What the system lets the user change of the item: its name as its
+        // folder allows (and the sticky rule), its comment and hidden
+        // extension (user attributes) as its own write permission does.
+        const Refusals::ItemFacts facts = Refusals::FactsNow(targetF_);
+        const PermissionBits::Credentials& who = PermissionBits::Current();
+        if (ItemPermissions::Rename(facts.folder, facts.item, who) != ItemPermissions::Refusal::None)
+            efName_->setEnabled(false);
+        const bool attributes = ItemPermissions::SetAttributes(facts.item, who) == ItemPermissions::Refusal::None;
+        cbHideEx_->setEnabled(attributes);
+        efComment_->setReadOnly(!attributes);
         {
             // The box follows the item; its handler finds the two agreeing.
             const bool hidden = !BasicFileInfo::FInfo_GetExtensionVisible(targetF_);

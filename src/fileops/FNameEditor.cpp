@@ -2,7 +2,8 @@
 
 #include "core/util/Helpers.h"
 #include "fileops/WinFileNameEdit.h"
-#include "platform/files/FileAction.h"
+#include "messages/MC.h"
+#include "platform/files/Refusals.h"
 
 namespace kavio::FNameEditor {
 
@@ -23,10 +24,18 @@ WinFileNameEdit* OpenEditor(QWidget* window, const KavioFileRef& file, const QSt
     if (!file->Exists()) return nullptr;
     const FolderItem item = file->GetFolderItem();
     if (item.IsNull() || !item.IsVisible()) return nullptr;
-    if (FileAction::IsItemLocked(item)) return nullptr;
     if (!DisplayNameFits(item.Name(), file->DisplayName())) return nullptr;
     const FolderItem own = file->TrueFolderItem();
     if (own.IsNull() || !own.Exists()) return nullptr;
+    // What renaming needs is the folder's permission (and, in a sticky
+    // folder, owning the item or the folder), not the item's own: another
+    // user's file in the user's folder is renamed as the system allows.
+    const Refusals::ItemFacts facts = Refusals::FactsNow(own);
+    const ItemPermissions::Refusal refused = ItemPermissions::Rename(facts.folder, facts.item, PermissionBits::Current());
+    if (refused != ItemPermissions::Refusal::None) {
+        Refusals::Tell(MC::Act_Rename(), {{own, Refusals::Text(refused)}});
+        return nullptr;
+    }
     auto* sheet = new WinFileNameEdit(window);
     return sheet->SetFile(window, KavioFile::New(own), text) ? sheet : nullptr;
 }

@@ -3,9 +3,12 @@
 // (WinFileNameEdit) over the window; the rename happens later, in the sheet.
 //
 // Refused, with nothing shown: no window or file, a file that is gone, an
-// invisible item (a name starting with "."), a locked item (it or its folder
-// not writable), or an item whose display name is neither its name nor the
-// beginning of it. Links are renamed as themselves. Main thread only.
+// invisible item (a name starting with "."), or an item whose display name is
+// neither its name nor the beginning of it. Refused, with a stop message that
+// says why: an item the system would not let the user rename (its folder
+// locked or not writable for the user, another user's item in a sticky
+// folder, an immutable item). Links are renamed as themselves. Main thread
+// only.
 #pragma once
 
 #include "model/KavioFile.h"

@@ -156,7 +156,11 @@ void WinFileNameEdit::PBOK_Action() {
         return;
     }
     if (CheckExtension(true)) return;
-    if (FileAction::SetFileNameWithUI(item, typed) != FileAction::Done) return;
+    // A name that cannot be used keeps the sheet open for another; when the
+    // system refused the rename (told by SetFileNameWithUI), no other name
+    // would do either.
+    const int code = FileAction::SetFileNameWithUI(item, typed);
+    if (code != FileAction::Done && code != FileAction::Locked) return;
     CloseSheet();
 }
 

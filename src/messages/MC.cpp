@@ -2,6 +2,7 @@
 
 #include "runtime/DataPaths.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QHash>
 #include <QtCore/QLocale>
@@ -114,6 +115,16 @@ QString ShownLanguage() {
     if (lang == QLatin1String("ja") || lang == QLatin1String("en")) return lang;
     return QFile::exists(DataPaths::SharedDataPath(QStringLiteral("messages/%1.tsv").arg(lang))) ? lang
                                                                                                 : QStringLiteral("en");
+}
+
+QStringList Languages() {
+    QStringList languages{QStringLiteral("ja")};
+    const QDir tables(DataPaths::SharedDataPath(QStringLiteral("messages")));
+    for (const QString& file : tables.entryList({QStringLiteral("*.tsv")}, QDir::Files, QDir::Name)) {
+        const QString language = file.chopped(4);
+        if (language != QLatin1String("catalogue") && !languages.contains(language)) languages << language;
+    }
+    return languages;
 }
 
 void ReloadTables() {

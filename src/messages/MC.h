@@ -36,6 +36,9 @@ QString ActiveLanguage();
 // The language of the texts shown: the active language, or "en" when it has
 // no table of its own (its texts are then English).
 QString ShownLanguage();
+// Every language the texts come in: "ja" (the built-in defaults) and each
+// shipped table's.
+QStringList Languages();
 // Drops loaded tables (after the data folder changed).
 void ReloadTables();
 

@@ -1,6 +1,7 @@
 #include "model/KavioFile.h"
 
 #include "core/errors/ErrMng.h"
+#include "core/prefs/SpFolders.h"
 #include "platform/files/AliasMng.h"
 #include "platform/files/BasicFileInfo.h"
 #include "platform/imaging/ImageFile.h"
@@ -49,6 +50,7 @@ KavioFile::KavioFile(const FolderItem& item, const FileStat& facts) {
     }
     target_ = item;
     lastSeen_ = s;
+    permissions_ = ItemPermissions::Facts::Of(facts);
 }
 
 KavioFile::~KavioFile() = default;
@@ -91,6 +93,11 @@ bool KavioFile::LastKnownIsAlias() const {
     return lastSeen_.valid && lastSeen_.alias;
 }
 
+ItemPermissions::Facts KavioFile::LastKnownPermissions() const {
+    std::lock_guard lock(mutex_);
+    return permissions_;
+}
+
 FolderItem KavioFile::GetFolderItem() const {
     const FolderItem item = TrueFolderItem();
     // Whether it is an alias only matters to a file that resolves them:
@@ -111,21 +118,23 @@ bool KavioFile::Exists() const {
 bool KavioFile::Update() {
     const FolderItem item = TrueFolderItem();
     const bool exists = Exists();
-    return Saw(exists ? SignatureOf(item) : Signature(), !exists);
+    const FileStat facts = exists && !item.IsNull() ? item.Stat(StatLinks::Follow) : FileStat();
+    return Saw(SignatureOf(facts), !exists, facts);
 }
 
 bool KavioFile::UpdateFromListing(const FileStat& facts) {
     // A file shown as its alias's target is found through the alias first.
     if (ShouldResolveAlias.load()) return Update();
-    return Saw(SignatureOf(facts), !facts.exists);
+    return Saw(SignatureOf(facts), !facts.exists, facts);
 }
 
-bool KavioFile::Saw(const Signature& now, bool gone) {
+bool KavioFile::Saw(const Signature& now, bool gone, const FileStat& facts) {
     bool changed;
     {
         std::lock_guard lock(mutex_);
         changed = gone || !now.valid || now != lastSeen_;
         if (now.valid) lastSeen_ = now;
+        if (facts.exists) permissions_ = ItemPermissions::Facts::Of(facts);
         if (changed) {
             picImg_.reset();
             picIcon_.reset();
@@ -151,7 +160,10 @@ QString KavioFile::DisplayName() const {
         // The item shown is the true item whether it is there or not: asked
         // once (cells ask on every paint).
         const FolderItem item = TrueFolderItem();
-        return item.IsNull() ? QString() : item.DisplayName();
+        if (item.IsNull()) return QString();
+        // The working pick-ups folder shows in the user's language.
+        const QString shown = SpFolders::ShownName(item);
+        return shown.isEmpty() ? item.DisplayName() : shown;
     }
     const FolderItem item = GetFolderItem();
     if (!item.IsNull() && item.Exists()) return item.DisplayName();

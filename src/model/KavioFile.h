@@ -23,6 +23,7 @@
 #pragma once
 
 #include "model/KavioFileViewBase.h"
+#include "platform/files/ItemPermissions.h"
 #include "runtime/FolderItem.h"
 #include "runtime/CountedObject.h"
 #include "runtime/Object.h"
@@ -90,6 +91,11 @@ public:
     // Whether the item was a symbolic link (an alias) when it was last seen
     // (made, listed or updated), without asking the file system.
     bool LastKnownIsAlias() const;
+    // The item's kind, mode, owner, group and immutable attribute as last
+    // seen (a link's target's, the link's own owner), without asking the
+    // file system: what the commands' enabling weighs (ItemPermissions).
+    // Unknown for the nil item.
+    ItemPermissions::Facts LastKnownPermissions() const;
     // TrueFolderItem, or an alias's target when ShouldResolveAlias is set.
     virtual FolderItem GetFolderItem() const;
     virtual bool Exists() const;
@@ -170,9 +176,11 @@ protected:
 
 private:
     static Signature SignatureOf(const FileStat& facts);
-    // Stores what was seen; when it differs from what was seen before (or
-    // `gone`), drops every cache and raises Changed. Answers whether it did.
-    bool Saw(const Signature& now, bool gone);
+    // Stores what was seen (`facts`: the permissions, kept apart: a change of
+    // them is no change of the file); when the signature differs from what
+    // was seen before (or `gone`), drops every cache and raises Changed.
+    // Answers whether it did.
+    bool Saw(const Signature& now, bool gone, const FileStat& facts);
 
     // The size of a preview for this object's cell and a scale.
     int PreviewEdge(double scale);
@@ -187,6 +195,7 @@ private:
     mutable FolderItem target_;
     mutable QByteArray aliasRecord_;
     Signature lastSeen_;
+    ItemPermissions::Facts permissions_;
     Picture picPreview_;
     Picture picIcon_;
     Picture picImg_;

@@ -103,11 +103,14 @@ uint64_t KavioFolder::ContentsGeneration() const {
     return generation_;
 }
 
-void KavioFolder::StoreLoadedContents(Contents contents, uint64_t generation, std::shared_ptr<const ListingStamp> stamp) {
+void KavioFolder::StoreLoadedContents(Contents contents, uint64_t generation, std::shared_ptr<const ListingStamp> stamp,
+                                      const QByteArray& listedAs) {
     contents.erase(std::remove(contents.begin(), contents.end(), nullptr), contents.end());
     auto fresh = std::make_shared<const Contents>(std::move(contents));
     std::lock_guard lock(mutex_);
     if (generation != generation_) return; // a newer list came in meanwhile
+    listedAs_ = listedAs;
+    listingError_ = stamp ? stamp->error : 0;
     stamped_ = fresh;
     stamp_ = stamp && stamp->valid ? std::move(stamp) : nullptr;
     contents_ = std::move(fresh);
@@ -137,7 +140,7 @@ void KavioFolder::LoadContents() {
         if (!loader) loader = KavioFolderLoader::CreateDefault();
         auto stamp = std::make_shared<ListingStamp>();
         std::vector<KavioFileRef> listed = loader->LoadAsKavioFileStamped(item, *stamp);
-        StoreLoadedContents(std::move(listed), generation, std::move(stamp));
+        StoreLoadedContents(std::move(listed), generation, std::move(stamp), item.PathBytes());
         LogMng::AddToLog(kKavioFolderSender, name + QStringLiteral(":Load完了,count=") + QString::number(Snapshot()->size()));
     } catch (const std::exception&) {
         isItemLoaded_.store(false);
@@ -322,6 +325,21 @@ void KavioFolder::AddItem(const KFList* list) {
 
 void KavioFolder::SetContents(Contents contents, bool sort) { ReplaceContents(std::move(contents), sort, nullptr); }
 
+void KavioFolder::SetListedContents(Contents contents, const FolderItem& listedAs, int error) {
+    if (!MainThreadCallbackExecutor::IsMainThread()) throw ThreadOperationUnsupportedException();
+    {
+        std::lock_guard lock(mutex_);
+        listedAs_ = listedAs.PathBytes();
+        listingError_ = error;
+    }
+    ReplaceContents(std::move(contents), true, nullptr);
+}
+
+int KavioFolder::ListingError() const {
+    std::lock_guard lock(mutex_);
+    return listingError_;
+}
+
 void KavioFolder::ReplaceContents(Contents contents, bool sort, std::shared_ptr<const ListingStamp> stamp) {
     if (!MainThreadCallbackExecutor::IsMainThread()) throw ThreadOperationUnsupportedException();
     contents.erase(std::remove(contents.begin(), contents.end(), nullptr), contents.end());
@@ -400,6 +418,24 @@ int KavioFolder::ListenerCount(const QString& name) { return folderEvent_->Liste
 
 // ---------------------------------------------------------------- change detection
 
+bool KavioFolder::Update() {
+    if (KavioFile::Update()) return true; // a change reloads it (Event_Changed)
+    if (!updateOnChange_) return false;
+    // A rename leaves the folder's own facts as they were, but its items
+    // still name the old place.
+    const FolderItem now = TrueFolderItem();
+    {
+        std::lock_guard lock(mutex_);
+        if (listedAs_.isEmpty() || now.IsNull() || now.PathBytes() == listedAs_) return false;
+        // The reload lists it there: asked once, not on every look until
+        // it is done.
+        listedAs_ = now.PathBytes();
+    }
+    LogMng::AddToLog(kKavioFolderSender, now.DisplayName() + QStringLiteral(":Moved"));
+    Event_Changed();
+    return true;
+}
+
 void KavioFolder::Event_Changed() {
     try {
         const KavioFolderLoaderRef loader = Loader();
@@ -450,6 +486,13 @@ int KavioFolder::MoveFInto(const QList<FolderItem>& items) {
         ErrMng::LogError(kKavioFolderSender, QStringLiteral("MoveFInto: unexpected failure"));
     }
     return CopyMoveServices::kUnexpectedFailure;
+}
+
+ItemPermissions::Facts KavioFolder::HoldingFolderFacts(const KavioFile& file) const {
+    const FolderItem mine = LastKnownItem();
+    const FolderItem theirs = file.LastKnownItem();
+    if (mine.IsNull() || theirs.IsNull() || theirs.Parent() != mine) return {};
+    return LastKnownPermissions();
 }
 
 bool KavioFolder::IsChild(const KavioFile& file) const {

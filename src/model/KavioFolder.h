@@ -128,6 +128,15 @@ public:
     // fires "ContentsChanged". Raises ThreadOperationUnsupportedException on
     // any other thread, changing nothing.
     void SetContents(Contents contents, bool sort);
+    // Main thread only. SetContents(contents, true) for a listing of the
+    // folder under `listedAs` made elsewhere (a background reload): the
+    // path and the listing's error (see ListingError) are kept with them.
+    void SetListedContents(Contents contents, const FolderItem& listedAs, int error);
+    // Why the last listing of the folder could not read its entries: the
+    // errno of opening or reading it (EACCES for a folder the user may not
+    // list); 0 when it could, and for contents that came from no listing
+    // of the folder's own. Any thread.
+    int ListingError() const;
 
     // --- sorting (main thread): see KavioFolderSort.cpp
     void Sort(KavioFolderMng::KavioFolderSortKey key, KavioFolderMng::KavioFolderSortOrder order);
@@ -162,6 +171,16 @@ public:
     // folder by exact path, or the same folder reached by another path (a link
     // or a bind mount). Never raises.
     virtual bool IsChild(const KavioFile& file) const;
+    // The facts of the folder that holds `file`, as last seen (the facts its
+    // rename, move or trash weighs): this folder's own when the file was last
+    // seen directly in it, unknown for an item of another folder (a pick-up
+    // list's). Never asks the file system.
+    ItemPermissions::Facts HoldingFolderFacts(const KavioFile& file) const;
+    // KavioFile::Update, and a folder renamed or moved since its listing
+    // (its bookmark finds it under another path) is listed again in the
+    // background, so that its items name their new place. True when either
+    // happened.
+    bool Update() override;
     // A folder kind's Update may do more than compare the facts: it runs.
     bool UpdateFromListing(const FileStat&) override { return Update(); }
 
@@ -196,8 +215,11 @@ protected:
     // Installs a listing made by LoadContents, unless a replacement came in
     // since `generation` (then the newer list stays). Stamps the load time.
     // `stamp`: what the listing saw of the folder (see ListingStamp), kept for
-    // these contents only.
-    void StoreLoadedContents(Contents contents, uint64_t generation, std::shared_ptr<const ListingStamp> stamp = {});
+    // these contents only; its error becomes ListingError. `listedAs`: the
+    // folder's path the listing was made under (empty for a kind with its
+    // own source).
+    void StoreLoadedContents(Contents contents, uint64_t generation, std::shared_ptr<const ListingStamp> stamp = {},
+                             const QByteArray& listedAs = {});
     // The replacement count, read before a listing starts.
     uint64_t ContentsGeneration() const;
     void SetItemLoaded(bool loaded) { isItemLoaded_.store(loaded); }
@@ -232,6 +254,10 @@ private:
     std::shared_ptr<const ListingStamp> stamp_;
     std::weak_ptr<const Contents> stamped_;
     double lastLoadTime_ = 0;
+    // The path the contents were listed under (empty: not by a listing of
+    // the folder's own), and why that listing read nothing.
+    QByteArray listedAs_;
+    int listingError_ = 0;
     std::weak_ptr<KavioFile> focused_;
     KavioFolderLoaderRef loader_;
     TaskRef updater_;

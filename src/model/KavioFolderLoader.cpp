@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -101,7 +102,9 @@ bool ReadNames(int fd, std::vector<char>& bytes, std::vector<size_t>& starts) {
     if (own < 0) return false;
     DIR* dir = ::fdopendir(own);
     if (!dir) {
+        const int error = errno;
         ::close(own);
+        errno = error;
         return false;
     }
     while (const dirent* entry = ::readdir(dir)) {
@@ -196,11 +199,17 @@ QList<ListedChild> ChildrenWithFacts(const FolderItem& folder, ListingStamp* sta
                                      const QByteArray& itemsFolder = {}) {
     if (folder.IsNull()) return {};
     const int fd = ::open(folder.PathBytes().constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return {};
+    if (fd < 0) {
+        if (stamp) stamp->error = errno;
+        return {};
+    }
     if (stamp) *stamp = StampOf(fd, itemsFolder);
     std::vector<char> bytes;
     std::vector<size_t> starts;
-    if (!ReadNames(fd, bytes, starts)) starts.clear();
+    if (!ReadNames(fd, bytes, starts)) {
+        if (stamp) stamp->error = errno;
+        starts.clear();
+    }
     const std::vector<NamePlace> order = NameOrder(bytes, starts);
     const size_t count = order.size();
     // The items in their order, made on this thread: allocations spread over

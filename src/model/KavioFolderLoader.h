@@ -43,6 +43,10 @@ struct ListingStamp {
     int64_t changedSeconds = 0;
     int64_t changedNanoseconds = 0;
     bool valid = false;
+    // Why the folder's entries could not be read (the errno of opening or
+    // reading it: EACCES for a folder the user may not list); 0 when they
+    // were. Kept whether the stamp is valid or not.
+    int error = 0;
     // Whether the folder is still the one listed, unchanged since (one query).
     bool StillHolds() const;
 };
@@ -81,8 +85,11 @@ public:
     // Listing, reusing the object of `previous` whose current path is the
     // listed item's path, byte for byte (each reused object is updated with
     // the listed facts); new objects for the others. The listing's order.
+    // `error`, when given, gets why the folder could not be read (see
+    // ListingStamp::error).
     virtual std::vector<KavioFileRef> ReloadAsKavioFile(const FolderItem& folder,
-                                                        const std::vector<KavioFileRef>& previous) const;
+                                                        const std::vector<KavioFileRef>& previous,
+                                                        int* error = nullptr) const;
     // The object for a listed item: a KavioFile on the item and its facts;
     // null when the facts say it is gone. Kinds with their own objects
     // override it. Any thread.
@@ -108,6 +115,8 @@ protected:
     // Where the plain listing on this thread puts its stamp (null: nowhere);
     // answers the place set before.
     static ListingStamp* SetListingStamp(ListingStamp* stamp);
+    // Listing, with what the plain listing saw of the folder in `stamp`.
+    QList<ListedChild> StampedListing(const FolderItem& folder, ListingStamp& stamp) const;
     // Whether an entry of a listing passes the name filters.
     bool PassesNameFilters(const FolderItem& child) const;
 };

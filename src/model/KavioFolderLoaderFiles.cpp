@@ -30,18 +30,19 @@ std::vector<KavioFileRef> KavioFolderLoader::LoadAsKavioFile(const FolderItem& f
     return LoadAsKavioFileStamped(folder, unused);
 }
 
-std::vector<KavioFileRef> KavioFolderLoader::LoadAsKavioFileStamped(const FolderItem& folder, ListingStamp& stamp) const {
+QList<ListedChild> KavioFolderLoader::StampedListing(const FolderItem& folder, ListingStamp& stamp) const {
     stamp = ListingStamp();
-    QList<ListedChild> items;
-    {
-        // The plain listing fills the stamp, whatever kind's Listing runs.
-        struct Collect {
-            ListingStamp* previous;
-            explicit Collect(ListingStamp* s) : previous(SetListingStamp(s)) {}
-            ~Collect() { SetListingStamp(previous); }
-        } collect(&stamp);
-        items = Listing(folder);
-    }
+    // The plain listing fills the stamp, whatever kind's Listing runs.
+    struct Collect {
+        ListingStamp* previous;
+        explicit Collect(ListingStamp* s) : previous(SetListingStamp(s)) {}
+        ~Collect() { SetListingStamp(previous); }
+    } collect(&stamp);
+    return Listing(folder);
+}
+
+std::vector<KavioFileRef> KavioFolderLoader::LoadAsKavioFileStamped(const FolderItem& folder, ListingStamp& stamp) const {
+    const QList<ListedChild> items = StampedListing(folder, stamp);
     // On this thread: the objects' memory comes from one heap, which grows
     // in large steps, rather than from every worker's, which grow a page at
     // a time (the making itself asks the file system nothing).
@@ -53,8 +54,11 @@ std::vector<KavioFileRef> KavioFolderLoader::LoadAsKavioFileStamped(const Folder
 }
 
 std::vector<KavioFileRef> KavioFolderLoader::ReloadAsKavioFile(const FolderItem& folder,
-                                                               const std::vector<KavioFileRef>& previous) const {
-    const QList<ListedChild> items = Listing(folder);
+                                                               const std::vector<KavioFileRef>& previous,
+                                                               int* error) const {
+    ListingStamp seen;
+    const QList<ListedChild> items = StampedListing(folder, seen);
+    if (error) *error = seen.error;
     QSet<QByteArray> listed;
     listed.reserve(items.size());
     for (const ListedChild& child : items) listed.insert(child.item.PathBytes());

@@ -9,6 +9,11 @@ ObjectRef ModelFolderObjectMaker::MakePickUpFolder(const QString& file) {
     return KavioPickUpFolder::New(FolderItem(file));
 }
 
+bool ModelFolderObjectMaker::TakeOverPickUpFile(const ObjectRef& list, const QString& earlier) {
+    const auto pickup = std::dynamic_pointer_cast<KavioPickUpFolder>(list);
+    return pickup && pickup->TakeOver(FolderItem(earlier));
+}
+
 ObjectRef ModelFolderObjectMaker::MakeFolder(const QString& folder) {
     return KavioFolder::New(folder.isEmpty() ? FolderItem() : FolderItem(folder));
 }

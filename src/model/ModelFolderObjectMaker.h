@@ -11,6 +11,8 @@ class ModelFolderObjectMaker : public SpFolders::FolderObjectMaker {
 public:
     // A KavioPickUpFolder on the ".pickup" file (created when missing).
     ObjectRef MakePickUpFolder(const QString& file) override;
+    // KavioPickUpFolder::TakeOver on the list; false for another object.
+    bool TakeOverPickUpFile(const ObjectRef& list, const QString& earlier) override;
     // A KavioFolder on the folder; on no item for an empty path.
     ObjectRef MakeFolder(const QString& folder) override;
     // Runs the folder's change test (KavioFile::Update); other objects are

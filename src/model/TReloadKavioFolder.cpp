@@ -34,11 +34,14 @@ Variant TReloadKavioFolder::RunTask(const Variant& param) {
         // The folder is not held while the worker lists: closing it meanwhile
         // drops it.
     }
-    KavioFolder::Contents fresh = paramLoader_->ReloadAsKavioFile(item, FolderContents());
+    int error = 0;
+    KavioFolder::Contents fresh = paramLoader_->ReloadAsKavioFile(item, FolderContents(), &error);
     if (IsCanceled()) return Variant();
     {
         std::lock_guard lock(contentsMutex_);
         folderContents_ = std::move(fresh);
+        listedAs_ = item;
+        listingError_ = error;
     }
     auto self = std::static_pointer_cast<TReloadKavioFolder>(shared_from_this());
     MainThreadCallbackExecutor::Post(WeakCall(self, [](const std::shared_ptr<TReloadKavioFolder>& task) {
@@ -50,7 +53,14 @@ Variant TReloadKavioFolder::RunTask(const Variant& param) {
 void TReloadKavioFolder::SetNewContentsToKavioFolder() {
     const KavioFolderRef folder = paramFolder_.lock();
     if (!folder) return;
-    folder->SetContents(FolderContents(), true);
+    FolderItem listedAs;
+    int error = 0;
+    {
+        std::lock_guard lock(contentsMutex_);
+        listedAs = listedAs_;
+        error = listingError_;
+    }
+    folder->SetListedContents(FolderContents(), listedAs, error);
 }
 
 } // namespace kavio

@@ -4,7 +4,9 @@
 // the shared background manager's worker, where the loader lists the folder
 // again, keeping the objects of files that are still there (each told to
 // update); then handed to the main thread, which installs the new list with
-// SetContents(list, true): re-sorted, Changed raised, "ContentsChanged" fired.
+// SetListedContents (as SetContents(list, true): re-sorted, Changed raised,
+// "ContentsChanged" fired), with the path it was listed under and why the
+// folder could not be read, if it could not.
 //
 // The worker never touches the folder's own list; the new list travels to the
 // main thread through the main-thread executor's guarded queue. A task
@@ -40,8 +42,10 @@ private:
 
     const std::weak_ptr<KavioFolder> paramFolder_;
     const KavioFolderLoaderRef paramLoader_;
-    mutable std::mutex contentsMutex_; // guards folderContents_
+    mutable std::mutex contentsMutex_; // guards the three below
     KavioFolder::Contents folderContents_;
+    FolderItem listedAs_;
+    int listingError_ = 0;
 };
 
 } // namespace kavio

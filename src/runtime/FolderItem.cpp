@@ -53,12 +53,14 @@ FileStat FactsOf(const struct statx& stx) {
     fs.length = fs.isRegular ? int64_t(stx.stx_size) : 0;
     fs.uid = stx.stx_uid;
     fs.gid = stx.stx_gid;
+    fs.entryOwner = stx.stx_uid;
     fs.device = makedev(stx.stx_dev_major, stx.stx_dev_minor);
     fs.inode = stx.stx_ino;
     fs.immutable = (stx.stx_attributes_mask & STATX_ATTR_IMMUTABLE) && (stx.stx_attributes & STATX_ATTR_IMMUTABLE);
     // A link's own permission bits mean nothing: what guards it is its folder.
     fs.writable = fs.isAlias || PermissionBits::MayWrite(stx.stx_mode, stx.stx_uid, stx.stx_gid);
     fs.modifiedTime = ToFileTime(stx.stx_mtime);
+    fs.changedTime = ToFileTime(stx.stx_ctime);
     fs.createdTime = (stx.stx_mask & STATX_BTIME) ? ToFileTime(stx.stx_btime) : fs.modifiedTime;
     return fs;
 }
@@ -218,6 +220,7 @@ FileStat FolderItem::StatAt(int dirfd, const char* name, StatLinks links) {
     if (CallStat(dirfd, name, AT_NO_AUTOMOUNT, kMask, &target) != 0) return FactsOf(stx);
     FileStat fs = FactsOf(target);
     fs.isAlias = true;
+    fs.entryOwner = stx.stx_uid;
     return fs;
 }
 

@@ -59,9 +59,11 @@ struct FileStat {
     int64_t length = 0;       // bytes of a plain file; 0 for anything else
     FileTime createdTime;     // birth time where the file system keeps it, else modified
     FileTime modifiedTime;
+    FileTime changedTime;     // the inode's change time: any write, link, rename or change of its facts
     uint32_t mode = 0;
     uint32_t uid = 0;
     uint32_t gid = 0;
+    uint32_t entryOwner = 0;  // who owns the entry in its folder: a followed link's own owner, else uid
     uint64_t device = 0;
     uint64_t inode = 0;
     bool IsLocked() const { return exists && (immutable || !writable); }

@@ -63,7 +63,8 @@ QImage PictureObject::DeepImage() const {
 }
 
 void PictureObject::SetDeepImage(QImage deep) {
-    if (!deep.isNull() && (deep.size() != image_.size() || deep.depth() != 64)) deep = QImage();
+    const bool sixteen = deep.depth() == 64 || deep.format() == QImage::Format_Grayscale16;
+    if (!deep.isNull() && (deep.size() != image_.size() || !sixteen)) deep = QImage();
     deep_ = std::move(deep);
     deepKey_ = image_.cacheKey();
 }

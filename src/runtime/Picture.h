@@ -61,8 +61,9 @@ public:
     QImage ImageWithResolution() const;
 
     // The same pixels at 16 bits a channel (Format_RGBX64, RGBA64 or
-    // RGBA64_Premultiplied), held beside Image() for a picture read from a
-    // 16-bit file to be written again, and carried by the edits that move
+    // RGBA64_Premultiplied; Format_Grayscale16 for a grey file), held beside
+    // Image() for a picture read from a 16-bit file to be written again (a
+    // grey one as grey), and carried by the edits that move
     // pixels without changing them (quarter turns, reflections, crops).
     // Null when there is none, or once Image() was changed or replaced
     // since it was set: the deep pixels then no longer show the picture.

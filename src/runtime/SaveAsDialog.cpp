@@ -1,10 +1,14 @@
 #include "runtime/SaveAsDialog.h"
 
 #include "runtime/FileType.h"
+#include "runtime/PlainText.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QMessageBox>
 
 namespace kavio {
 
@@ -39,8 +43,45 @@ QString FilterHolding(const QStringList& filters, const QString& extension) {
     return QString();
 }
 
+// Qt's save dialog, asking before an existing file is replaced about what
+// the answer leads to by its bytes (SaveAsDialog::ItemForAnswer). Qt's own
+// question looks for the name as text, which for a name that is not UTF-8
+// finds nothing and asks nothing, so this dialog asks for every name, in
+// Qt's own words. Qt's dialog, never the desktop's: that one answers names
+// as text and asks by them.
+class QuestioningSaveDialog : public QFileDialog {
+public:
+    QuestioningSaveDialog(const SaveAsDialog& d, QWidget* parent) : QFileDialog(parent, d.Title), d_(d) {
+        setOption(QFileDialog::DontUseNativeDialog, true);
+        setOption(QFileDialog::DontConfirmOverwrite, true);
+    }
+
+protected:
+    void accept() override {
+        const QStringList files = selectedFiles();
+        // A folder is opened, as Qt does.
+        if (!files.isEmpty() && !QFileInfo(files.constFirst()).isDir()) {
+            const FileStat there = d_.ItemForAnswer(files.constFirst()).Stat(StatLinks::Follow);
+            if (there.exists && !there.isFolder && !MayReplace(QFileInfo(files.constFirst()).fileName())) return;
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    bool MayReplace(const QString& shownName) {
+        const QString question =
+            QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?").arg(shownName);
+        QMessageBox box(QMessageBox::Warning, windowTitle(), question, QMessageBox::Yes | QMessageBox::No, this);
+        box.setDefaultButton(QMessageBox::No);
+        PlainText::MessageBox(box); // the name as written
+        return box.exec() == QMessageBox::Yes;
+    }
+
+    const SaveAsDialog& d_;
+};
+
 FolderItem SaveAsDialogShowQtDialog(const SaveAsDialog& d) {
-    QFileDialog dialog(QApplication::activeWindow(), d.Title);
+    QuestioningSaveDialog dialog(d, QApplication::activeWindow());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     const FolderItem shown = ShowableFolder(d.InitialDirectory);

@@ -7,14 +7,18 @@
 // What asks the user is replaceable: the default shows Qt's save dialog
 // with one name filter per registered type of the filter text; SetRunner
 // installs another one (tests answer with a script). The dialog never
-// writes anything and does not ask before replacing: the caller decides.
+// writes anything.
 //
 // Qt's dialog shows and answers paths as text, and a name that is not UTF-8
 // does not survive that trip. The dialog therefore knows the bytes of what it
 // shows: the folder it opens in and a suggested name given as bytes come
 // back with those bytes when the user accepts them as shown
 // (ItemForAnswer). Qt's dialog cannot list a folder whose name is not UTF-8:
-// it opens in the nearest folder above that it can show.
+// it opens in the nearest folder above that it can show. Before it accepts
+// a name where a file stands (judged by the item the answer gives, by its
+// bytes), Qt's dialog asks whether to replace it, in Qt's own words: a name
+// that is not UTF-8 asks as any other does. It is always Qt's own dialog,
+// never the desktop's, which would answer the name as text.
 //
 // Threads: ShowModal on the main thread only (a worker hands it over with
 // MainThreadCallbackExecutor). SetRunner from any thread.

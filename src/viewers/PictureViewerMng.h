@@ -53,9 +53,11 @@ Picture OpenPicture(const FolderItem& item, PictureFileReading reading);
 PictureFileReading PictureReading();
 // The same read, with the copy the request asks for in `copy`, made from
 // the same decode (OSLib::OpenAsPictureWithCopy): the zoomed copy a picture
-// window draws from. A request without a size reads as above.
+// window draws from. A request without a size reads as above, but a JPEG
+// or PNG cut short or damaged part-way gives what could be read (the rest
+// filler), with `damaged` set (logged).
 Picture OpenPicture(const FolderItem& item, PictureFileReading reading, const PictureCopyRequest& request,
-                    Picture* copy);
+                    Picture* copy, bool* damaged = nullptr);
 
 // ---- making viewers
 // Makes a new viewer showing the file (nullptr: one empty tab); the viewer

@@ -1,6 +1,7 @@
 // The picture windows follow the files this program moves: a tab whose file
 // (or a folder holding it) was renamed or moved shows and saves the file at
-// its new place.
+// its new place. A label or comment this program gives the file is no
+// change by another program to a tab's save.
 #include "core/errors/ErrMng.h"
 #include "core/threads/MainThreadCallbackExecutor.h"
 #include "model/kinds/KavioTrashPlaces.h"
@@ -36,9 +37,15 @@ PendingMoves& Pending() {
 // Where the item is after the moves, in their order; the item itself when
 // none moved it. A move into a trash is not followed, nor anything after
 // it: the file is not where the user's work belongs, and a save asks where.
-FolderItem AfterMoves(const FolderItem& item, const std::vector<Move>& moves) {
+// `changedInPlace` tells whether this program changed the item's attributes
+// where it was (a "move" onto itself) since.
+FolderItem AfterMoves(const FolderItem& item, const std::vector<Move>& moves, bool* changedInPlace) {
     FolderItem now = item;
     for (const Move& move : moves) {
+        if (move.from == move.to) {
+            if (move.from == now) *changedInPlace = true;
+            continue;
+        }
         const FolderItem moved = ItemMoves::Followed(now, move.from, move.to);
         if (moved.IsNull()) continue;
         if (KavioTrashPlaces::IsTrashFolder(move.to.Parent())) break;
@@ -51,8 +58,16 @@ FolderItem AfterMoves(const FolderItem& item, const std::vector<Move>& moves) {
 bool FollowIn(PictureViewerStatus& tab, const std::vector<Move>& moves) {
     if (!tab.File) return false;
     const FolderItem known = tab.File->LastKnownItem();
-    const FolderItem now = AfterMoves(known, moves);
-    if (now == known || !now.Exists()) return false;
+    bool changedInPlace = false;
+    const FolderItem now = AfterMoves(known, moves, &changedInPlace);
+    if (now == known) {
+        // A label or comment given to the file: a new change time, and no
+        // change by another program.
+        if (changedInPlace)
+            if (const EditablePictureRef img = tab.Img()) img->NoteFileMoved();
+        return false;
+    }
+    if (!now.Exists()) return false;
     try {
         tab.File = KavioFile::New(now);
     } catch (const std::exception& e) {
@@ -60,6 +75,8 @@ bool FollowIn(PictureViewerStatus& tab, const std::vector<Move>& moves) {
                          QStringLiteral("FollowItemMoves: ") + ErrMng::MessageOf(e));
         return false;
     }
+    // The move gave the file a new change time: no change by another program.
+    if (const EditablePictureRef img = tab.Img()) img->NoteFileMoved();
     return true;
 }
 

@@ -18,11 +18,18 @@ Picture OpenPicture(const FolderItem& item) { return OpenPicture(item, PictureRe
 Picture OpenPicture(const FolderItem& item, PictureFileReading reading) { return OpenPicture(item, reading, {}, nullptr); }
 
 Picture OpenPicture(const FolderItem& item, PictureFileReading reading, const PictureCopyRequest& request,
-                    Picture* copy) {
+                    Picture* copy, bool* damaged) {
     if (item.IsNull()) throw NilObjectException(QStringLiteral("PictureViewerMng.OpenPicture: no file"));
     QString whyNot;
-    const Picture picture = request.size && copy ? OSLib::OpenAsPictureWithCopy(item, reading, request, copy, &whyNot)
-                                                 : OSLib::OpenAsPicture(item, reading, &whyNot);
+    // Through the row decoders, copy or not: a file cut short shows what
+    // could be read.
+    const Picture picture = OSLib::OpenAsPictureWithCopy(item, reading, request, request.size ? copy : nullptr,
+                                                         &whyNot, damaged);
+    if (picture && damaged && *damaged) {
+        LogMng::AddToLog(QStringLiteral("PictureViewerMng"),
+                         QStringLiteral("OpenPicture: damaged, part of it read: ") + item.NativePath() +
+                             (whyNot.isEmpty() ? QString() : QStringLiteral(": ") + whyNot));
+    }
     if (!picture) {
         // A blank tab must leave a trace.
         LogMng::AddToLog(QStringLiteral("PictureViewerMng"),

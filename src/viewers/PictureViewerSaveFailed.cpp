@@ -50,7 +50,7 @@ bool LeadOnAfterFailedSave(const std::weak_ptr<PictureViewerStatus>& tab, bool f
     case SaveEnd::Failure::WriteFailed:
         SaveFailureText::TellSaveFailed(end.failure == SaveEnd::Failure::UnwritableType
                                             ? SaveFailureText::UnwritableType(end.target)
-                                            : SaveFailureText::For(end.target, end.err, end.why));
+                                            : SaveFailureText::For(end.target, end.err, end.why, end.fileRefused));
         if (!fallBackToSaveAs) return false;
         return LedTo(SavePictureAs(status, ended), ended);
     case SaveEnd::Failure::None:

@@ -293,6 +293,8 @@ class Session:
         self.log_path = os.path.join(self.root, "kavio.log")
         self.probe_path = os.path.join(self.root, "probe.txt")
         self.log = open(self.log_path, "ab")
+        # (uid, gid) the program runs as (run_as); None: the journey's own user.
+        self.user = None
         self.xvfb = self.wm = self.kavio = None
         self.shot_count = 0
         self.starts = 0
@@ -395,6 +397,23 @@ class Session:
 
     # -- the program
 
+    def run_as(self, uid, gid):
+        """Starts the program from now on as the user `uid` (group `gid`, no
+        other groups), as an unprivileged user meets it: the home and what
+        it holds so far become that user's, while the folder above the home
+        stays the journey's own (as /home is root's), open to be passed
+        through only. The probe answers into a folder of the user's own."""
+        self.user = (uid, gid)
+        os.chmod(self.root, 0o711)
+        for top, folders, files in os.walk(self.home):
+            os.chown(top, uid, gid)
+            for name in folders + files:
+                os.lchown(os.path.join(top, name), uid, gid)
+        answers = os.path.join(self.root, "probe")
+        os.makedirs(answers, exist_ok=True)
+        os.chown(answers, uid, gid)
+        self.probe_path = os.path.join(answers, "probe.txt")
+
     def start(self, *arguments, locale=None):
         """Starts kavio on the arguments; `locale` (e.g. "ja_JP.UTF-8") is
         the program's locale, which chooses its interface language (the X
@@ -406,8 +425,11 @@ class Session:
         env = self.env()
         if locale:
             env.update({"LC_ALL": locale, "LANG": locale})
+        as_user = {}
+        if self.user:
+            as_user = {"user": self.user[0], "group": self.user[1], "extra_groups": []}
         self.kavio = subprocess.Popen([self.program, *map(os.fsencode, arguments)], env=env,
-                                      stdout=self.log, stderr=self.log, cwd=self.home)
+                                      stdout=self.log, stderr=self.log, cwd=self.home, **as_user)
         return self.kavio
 
     def running(self):

@@ -95,6 +95,19 @@ class Journey(unittest.TestCase):
                                    for w in windows),
                what, ctrl=ctrl)
 
+    def see_disabled(self, title, menu, caption, shot):
+        """Opens the menu `menu` of the window titled /title/ (regular
+        expressions), waits until its item `caption` shows disabled, keeps a
+        screenshot named `shot` and closes the menu again."""
+        s = self.session
+        pattern = "^%s$" % caption
+        window = s.wait_probe(title, lambda w: w.find("menu", "^%s$" % menu), "the menu %s in /%s/" % (menu, title))
+        s.click_widget(window.find("menu", "^%s$" % menu)[0])
+        wait_until(lambda: any(w.find("disabled", pattern) for w in s.probe()), "%s disabled in /%s/" % (caption, title))
+        s.screenshot(shot)
+        s.key("Escape")
+        wait_until(lambda: not any(w.find("disabled", pattern) for w in s.probe()), "the menu closed")
+
     def selected(self, title):
         window = self.session.probe_window("^%s$" % title)
         return window.get("selected") if window else None

@@ -168,13 +168,7 @@ class MiscJourney(Journey):
         # In the Trash window Move to Trash is not offered.
         s.menu("^pics$", "Go", "Trash")
         select("Trash", "a.png")
-        trash_window = s.wait_probe("^Trash$", lambda w: w.find("menu", "^File$"), "the Trash window's menus")
-        s.click_widget(trash_window.find("menu", "^File$")[0])
-        wait_until(lambda: any(w.find("disabled", "^Move to Trash$") for w in s.probe()),
-                   "Move to Trash disabled in the Trash window")
-        s.screenshot("trash-file-menu")
-        s.key("Escape")
-        wait_until(lambda: not any(w.find("disabled", "^Move to Trash$") for w in s.probe()), "the menu closed")
+        self.see_disabled("^Trash$", "File", "Move to Trash", "trash-file-menu")
 
         # Dragged from the Trash window onto a folder of its folder tree: the
         # picture is there, its trash entry gone with it; the other stays in

@@ -1,4 +1,5 @@
-"""Journeys of quitting: the windows that hold unsaved work are asked first,
+"""Journeys of quitting: the windows that hold unsaved work are asked first
+(by Ctrl+Q, SIGTERM and a hang-up alike),
 the window that asked stays in front after Cancel, the quit key works from a
 modal dialog, and a quit after a long session ends the program at once."""
 
@@ -9,7 +10,7 @@ import signal
 import subprocess
 import time
 
-from harness import COLOURS, decode, gradient, pixel_of, solid, wait_until, write_png
+from harness import COLOURS, decode, gradient, near, pixel_of, solid, wait_until, write_png
 from journeys import Journey
 
 
@@ -255,3 +256,55 @@ class QuitJourney(Journey):
         self.assertEqual(len(left), 40, left)
         self.assertFalse([name for name in left if name.startswith(".")], left)
 
+
+    def test_quit_5_hang_up_asks_as_sigterm_does(self):
+        """A picture edited (flipped) and not saved: SIGHUP, as when the
+        terminal the program was started from closes, asks about it as any
+        quit does. Cancel keeps the program and the edit; SIGHUP again and
+        Save writes the picture and the settings, and the program ends.
+        Started to outlive its terminal (SIGHUP ignored, as nohup does), a
+        hang-up leaves it running."""
+        s = self.session
+        folder = s.path("pics")
+        os.makedirs(folder)
+        picture = os.path.join(folder, "red.png")
+        write_png(picture, 40, 30, lambda x, _y: (230, 20, 20) if x < 20 else (20, 20, 230))
+        s.start(folder)
+        window = self.folder_window("pics")
+        shown = s.wait_probe("^pics$", lambda w: w.find("cell", r"^red\.png$"), "the picture's cell")
+        s.click_widget(shown.find("cell", r"^red\.png$")[0], double=True)
+        s.wait_probe("^Kavio red.png$", lambda w: w.first("picture") == "40x30", "the picture in its window")
+        s.menu("^Kavio red\\.png$", "Image", "Flip Horizontally")
+        before = self.settings_time()
+
+        question = "^The Image “red\\.png” has been modified"
+        s.kavio.send_signal(signal.SIGHUP)
+        box = s.wait_probe("", lambda w: w.find("label", question), "the edited picture's question on SIGHUP")
+        s.screenshot("sighup-asks")
+        s.click_widget(box.find("button", "^Cancel$")[0])
+        self.wait_gone(question, "the question to close")
+        self.assertTrue(s.running(), "kavio ended after Cancel")
+        self.assertEqual(self.settings_time(), before, "the settings were saved by a cancelled quit")
+        s.wait_window("^Kavio red.png$", "the picture window kept after Cancel")
+
+        s.kavio.send_signal(signal.SIGHUP)
+        box = s.wait_probe("", lambda w: w.find("label", question), "the question on the second SIGHUP")
+        s.click_widget(box.find("button", "^Save$")[0])
+        self.assertEqual(s.wait_exit("kavio to end on SIGHUP after Save"), 0)
+        self.assertGreater(self.settings_time(), before, "the settings were not saved")
+        saved = decode(picture)
+        self.assertTrue(near(pixel_of(saved, 0, 15), (20, 20, 230)) and near(pixel_of(saved, 39, 15), (230, 20, 20)),
+                        "the flipped picture was not saved: %s %s" % (pixel_of(saved, 0, 15), pixel_of(saved, 39, 15)))
+
+        # An ignored hang-up is inherited through exec, as nohup passes it on.
+        was = signal.signal(signal.SIGHUP, signal.SIG_IGN)
+        try:
+            s.start(folder)
+        finally:
+            signal.signal(signal.SIGHUP, was)
+        window = s.wait_window("^pics$", "the folder window after the restart")
+        s.kavio.send_signal(signal.SIGHUP)
+        time.sleep(1)
+        self.assertTrue(s.running(), "kavio started with SIGHUP ignored ended on a hang-up")
+        s.wait_window("^pics$", "the folder window still there after the hang-up")
+        self.quit_program(window)

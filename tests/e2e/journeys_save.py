@@ -4,7 +4,8 @@ name), moved to the Trash (Ctrl+S asks where, and writes where the user
 said, not into the trash, with the photo's metadata), renamed by another
 program (closing asks by the tab's name, and its Save asks where). And
 saves that cannot write as asked: a file another program replaced since it
-was opened (asked about: Cancel leaves it, Overwrite writes), a full disk
+was opened, or while the save wrote its new file beside it (asked about:
+Cancel leaves it, Overwrite writes), a full disk
 (told as a full disk from the close question, which keeps the window), a
 GIF (told, then saved as PNG where the user says)."""
 
@@ -12,6 +13,8 @@ import hashlib
 import os
 import re
 import subprocess
+import threading
+import time
 
 from harness import decode, near, pixel_of, wait_until, write_jpeg, write_png
 from journeys import Journey
@@ -227,6 +230,62 @@ class SaveJourney(Journey):
         s.click_widget(box.find("button", "^Overwrite$")[0])
         wait_until(lambda: sha256(path) != theirs, "the flip written over the file")
         self.assert_flipped_file(path)
+        self.closes_without_question(viewer, r"^Kavio photo\.png$")
+        self.quit_program(window)
+
+    def test_file_replaced_while_the_save_writes_is_asked_about_and_kept(self):
+        s = self.session
+        folder = s.path("photos")
+        os.makedirs(folder)
+        path = os.path.join(folder, "photo.png")
+        # 4000 x 3000, red above blue, with a little noise: its encode takes
+        # a while, as a photo's does.
+        subprocess.run(["convert", "-size", "4000x1500", "xc:rgb(%d,%d,%d)" % RED, "-size", "4000x1500",
+                        "xc:rgb(%d,%d,%d)" % BLUE, "-append", "+repage", "-attenuate", "0.2", "+noise", "Uniform",
+                        "-depth", "8", path], check=True)
+        write_png(os.path.join(folder, "other.png"), 64, 48, lambda x, y: GREEN)
+        window, viewer = self.open_flipped(folder, "photo.png")
+        # Another program's own picture, on the same disk, to rename over the
+        # file the moment the save's new file appears beside it.
+        theirs = s.path("theirs.png")
+        write_png(theirs, 64, 48, lambda x, y: GREEN)
+        their_sum = sha256(theirs)
+        seen = []
+
+        def other_program():
+            deadline = time.monotonic() + 60
+            while time.monotonic() < deadline:
+                temporary = [name for name in os.listdir(folder) if name.startswith(".kavio-new-")]
+                if temporary:
+                    os.replace(theirs, path)
+                    seen.extend(temporary)
+                    return
+                time.sleep(0.001)
+        watcher = threading.Thread(target=other_program)
+        watcher.start()
+        try:
+            s.key("ctrl+s", window=viewer)
+            box = self.wait_message("has been changed by another application", "the question about the replaced file")
+        finally:
+            watcher.join()
+        self.assertTrue(seen, "the save's new file never showed beside the photo")
+        s.screenshot("replaced-while-saving")
+        self.assertTrue(box.find("button", "^Overwrite$"), box)
+        s.click_widget(box.find("button", "^Cancel$")[0])
+        wait_until(lambda: not [w for w in s.probe() if w.find("button", "^Overwrite$")], "the question to close")
+        self.assertEqual(sha256(path), their_sum, "the other program's picture was written over")
+        self.assertEqual([name for name in os.listdir(folder) if name.startswith(".kavio-")], [],
+                         "the save's new file left behind")
+
+        # Asked again, Overwrite writes the flip over it.
+        s.key("ctrl+s", window=viewer)
+        box = self.wait_message("has been changed by another application", "the question again")
+        s.click_widget(box.find("button", "^Overwrite$")[0])
+        wait_until(lambda: sha256(path) != their_sum, "the flip written over the file")
+        picture = wait_until(lambda: decode(path), "the flip decoded")
+        self.assertEqual(picture[:2], (4000, 3000))
+        self.assertTrue(near(pixel_of(picture, 2000, 10), BLUE, 60), pixel_of(picture, 2000, 10))
+        self.assertTrue(near(pixel_of(picture, 2000, 2990), RED, 60), pixel_of(picture, 2000, 2990))
         self.closes_without_question(viewer, r"^Kavio photo\.png$")
         self.quit_program(window)
 

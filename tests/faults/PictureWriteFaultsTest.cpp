@@ -59,6 +59,34 @@ TEST_F(PictureWriteFaultsTest, RotateThenSave) {
     })));
 }
 
+// A save makes the new file last: after the rename that gives it its name,
+// the folder is synced, so that a crash cannot bring the old file or none
+// back under the name. That sync failing is no failure of the save: the new
+// file has its name and holds the picture, and nothing is told.
+TEST_F(PictureWriteFaultsTest, TheFolderIsSyncedOnceTheSavedFileHasItsName) {
+    if (!Shim::Loaded()) GTEST_SKIP() << "the fault shim is not loaded";
+    const SaveAsDialog::ScopedRunner cancelled([](const SaveAsDialog&) { return FolderItem(); });
+    const auto save = [this](const std::function<void()>& armed) {
+        Reset();
+        WritePictures();
+        const PictureViewerStatusRef tab = TurnedTab(Pics() + "/a.png");
+        armed();
+        std::optional<FolderItem> ended;
+        ASSERT_TRUE(PictureViewerMng::SavePicture(tab, true, [&](const FolderItem& written) { ended = written; }));
+        ASSERT_TRUE(test::WaitUntil([&] { return ended.has_value(); }));
+        Finish();
+        Shim::Disarm();
+    };
+    long calls = 0;
+    save([&] { Shim::CountOnly({Pics()}); });
+    calls = Shim::Calls();
+    save([&] { Shim::Arm({Pics()}, calls, 5 /* EIO */); });
+    EXPECT_EQ(Shim::FirstFailed(), QStringLiteral("fsync ") + QFile::decodeName(Pics())) << "the last call of the save";
+    QImage saved(QFile::decodeName(Pics() + "/a.png"));
+    EXPECT_EQ(saved.size(), QSize(300, 400)) << "turned, under its name";
+    EXPECT_FALSE(Told());
+}
+
 TEST_F(PictureWriteFaultsTest, SaveAsUnderANewNameAndOverAnotherPicture) {
     for (const char* to : {"/a turned.png", "/b.jpg"}) {
         const SaveAsDialog::ScopedRunner chosen(

@@ -6,6 +6,7 @@
 #include "folderview/panels/KavioFileView.h"
 #include "messages/MC.h"
 #include "support/FileTreeSupport.h"
+#include "support/SmallDisk.h"
 #include "support/TestSupport.h"
 
 #include <QtCore/QPointer>
@@ -70,17 +71,51 @@ TEST_F(FNameEditorTest, RefusesNilMissingDotAndLockedItems) {
 
     EXPECT_EQ(Open(Write(QStringLiteral(".hidden"))), nullptr);
 
-    chmod(photo.PathBytes().constData(), 0444);
-    EXPECT_EQ(Open(photo), nullptr);
-    chmod(photo.PathBytes().constData(), 0644);
-    chmod(root.PathBytes().constData(), 0555); // the folder refuses renames
-    EXPECT_EQ(Open(photo), nullptr);
-    chmod(root.PathBytes().constData(), 0755);
+    EXPECT_TRUE(prompter->Messages().empty());
 
     EXPECT_NE(Open(photo), nullptr);
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
     EXPECT_EQ(sheet->parentWidget(), &window);
+}
+
+// Renaming needs the folder's permission, not the item's own: a file nobody
+// may write (another user's, say) in the user's folder opens the sheet; a
+// folder that refuses is told, naming the item and why.
+TEST_F(FNameEditorTest, TheSheetOpensAsTheFolderAllowsAndSaysWhyNot) {
+    const FolderItem photo = Write(QStringLiteral("photo.jpg"));
+    chmod(photo.PathBytes().constData(), 0444);
+    EXPECT_NE(Open(photo), nullptr);
+    delete sheet.data();
+
+    chmod(root.PathBytes().constData(), 0555);
+    EXPECT_EQ(Open(photo), nullptr);
+    chmod(root.PathBytes().constData(), 0755);
+    const std::vector<MessageRequest> told = prompter->Messages();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].message, MC::FillMsg(MC::Msg_Fail(), MC::Act_Rename()));
+    EXPECT_EQ(told[0].explanation, MC::FillMsg(MC::Msg_LeftOutLine(), {MC::FillMsg(MC::QuotedName(), photo.DisplayName()),
+                                                                        MC::Why_FolderLocked()}));
+}
+
+// A rename the system refuses when it is tried (a read-only disk, which the
+// permissions do not show) is told, and the sheet closes: no other name
+// would do.
+TEST_F(FNameEditorTest, ARenameTheSystemRefusesIsToldAndTheSheetCloses) {
+    test::SmallDisk disk(64);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+    const FolderItem photo(disk.FilePath(QStringLiteral("photo.jpg")));
+    ASSERT_TRUE(test::WriteAll(photo.NativePath()));
+    ASSERT_NE(Open(photo), nullptr);
+    ASSERT_TRUE(disk.MakeReadOnly());
+    sheet->EFName()->setText(QStringLiteral("other.jpg"));
+    sheet->PBOK_Action();
+    EXPECT_TRUE(photo.Exists());
+    const std::vector<MessageRequest> told = prompter->Messages();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].explanation, MC::FillMsg(MC::Msg_LeftOutLine(), {MC::FillMsg(MC::QuotedName(), photo.DisplayName()),
+                                                                        MC::Why_ReadOnlyDisk()}));
+    EXPECT_FALSE(sheet->isVisible());
 }
 
 TEST_F(FNameEditorTest, SheetShowsTheHeadingTheFullNameAndSelectsTheBody) {

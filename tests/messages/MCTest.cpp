@@ -55,7 +55,7 @@ TEST(MC, EnglishTableReplacesDefaultsAndMissingKeysFallBack) {
 
 TEST(MC, CatalogueFollowsItsNamingConventions) {
     const auto& entries = MC::Entries();
-    EXPECT_EQ(entries.size(), 787u); // 515 texts, the singular of two counts, a count of bytes and its singular,
+    EXPECT_EQ(entries.size(), 804u); // 515 texts, the singular of two counts, a count of bytes and its singular,
                                      // the note of a report on its way, the names of the eight file labels, the full-disk text,
                                      // the picture types a save can write, the conversion's unwritten copies,
                                      // a script stopped by its time budget, a source a move left behind,
@@ -70,10 +70,15 @@ TEST(MC, CatalogueFollowsItsNamingConventions) {
                                      // boxes and its window's close question, the welcome's note without a
                                      // report server, the plug-in element editor's quit question, the Help menu's
                                      // website not set or not usable, three reasons a move to the Trash failed,
+                                     // six reasons the system refuses a change of an item and two such changes,
                                      // the settings not saved (and the files left as they were), the report
                                      // windows' quit question (and what is lost), an item opened that is no
                                      // file (its message, its explanation, three kinds), a file the viewer
-                                     // cannot show (no decoder, not readable, a content not read here) and one no application opens;
+                                     // cannot show (no decoder, not readable, a content not read here) and one no application opens,
+                                     // a folder whose contents cannot be shown (no permission), a picture
+                                     // not shown or shown in part (too large, damaged), a start that runs on
+                                     // its own beside one that hangs (and its detail), an SVG drawing not
+                                     // read, a custom icon not given;
                                      // and 205 texts once
                                      // written into the windows and boxes themselves
                                      // (reports, version check, server settings, edit and plug-in dialogs,

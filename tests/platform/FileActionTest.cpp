@@ -5,7 +5,10 @@
 #include "core/errors/ScriptedPrompter.h"
 #include "messages/MC.h"
 #include "platform/desktop/Trash.h"
+#include "support/AsUser.h"
 #include "support/FaultFileSys.h"
+#include "support/FileTreeSupport.h"
+#include "support/PermissionTree.h"
 #include "support/SmallDisk.h"
 #include "support/TestSupport.h"
 
@@ -19,6 +22,7 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -350,10 +354,79 @@ TEST_F(FileActionTest, RenameRefusals) {
     EXPECT_EQ(root.Count(), 1);
 
     EXPECT_EQ(SetFileNameWithUI(root.Child(QStringLiteral("missing")), QStringLiteral("x")), Failed);
-    chmod(f.PathBytes().constData(), 0444);
-    int before = int(prompts.Explanations().size());
-    EXPECT_EQ(SetFileNameWithUI(f, QStringLiteral(".dot")), Locked);
-    EXPECT_EQ(int(prompts.Explanations().size()), before);
+}
+
+// A rename needs what the system asks of it: the folder's permission (and,
+// in a sticky folder, owning the item or the folder), not the item's own.
+// What the system refuses, before the rename is tried or when it is, is told
+// once, naming the item and why.
+TEST_F(FileActionTest, RenameFollowsWhatTheSystemAllowsAndTellsWhatItRefuses) {
+    auto prompter = std::make_shared<ScriptedPrompter>();
+    ModMessage::ScopedPrompter scope{prompter};
+    // The n-th message so far, and the last, tells this of the item.
+    const auto told = [&prompter](size_t n, const FolderItem& item, const QString& why) {
+        const std::vector<MessageRequest> m = prompter->Messages();
+        return m.size() == n && m.back().message == MC::FillMsg(MC::Msg_Fail(), MC::Act_Rename()) &&
+               m.back().explanation == MC::FillMsg(MC::Msg_LeftOutLine(),
+                                                   {MC::FillMsg(MC::QuotedName(), item.DisplayName()), why}) &&
+               m.back().kind == 3;
+    };
+    // A file nobody may write is renamed: its folder lets it.
+    FolderItem kept = Make(QStringLiteral("kept.jpg"));
+    chmod(kept.PathBytes().constData(), 0444);
+    FolderItem renamed;
+    EXPECT_EQ(SetFileNameWithUI(kept, QStringLiteral("renamed.jpg"), &renamed), Done);
+    EXPECT_TRUE(renamed.Exists());
+    EXPECT_TRUE(prompter->Messages().empty());
+
+    // Its folder refuses: told before anything is tried.
+    FolderItem ro = MakeFolder(root, QStringLiteral("ro"));
+    FolderItem inRo = ro.Child(QStringLiteral("a.jpg"));
+    WriteBytes(inRo, "a");
+    chmod(ro.PathBytes().constData(), 0555);
+    EXPECT_EQ(SetFileNameWithUI(inRo, QStringLiteral("b.jpg")), Locked);
+    EXPECT_TRUE(inRo.Exists());
+    EXPECT_TRUE(told(1, inRo, MC::Why_FolderLocked()));
+    chmod(ro.PathBytes().constData(), 0755);
+
+    // A read-only disk, which the permission bits do not show: the system
+    // refuses when the rename is tried, and that is told.
+    test::SmallDisk disk(64);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+    const FolderItem onDisk(disk.FilePath(QStringLiteral("c.jpg")));
+    WriteBytes(onDisk, "c");
+    ASSERT_TRUE(disk.MakeReadOnly());
+    EXPECT_EQ(SetFileNameWithUI(onDisk, QStringLiteral("d.jpg")), Locked);
+    EXPECT_TRUE(onDisk.Exists());
+    EXPECT_TRUE(told(2, onDisk, MC::Why_ReadOnlyDisk()));
+}
+
+// Another user's file in a sticky shared folder, as the test user: the
+// sticky rule refuses, and that is said; the user's own file there renames.
+TEST_F(FileActionTest, ARenameInAStickyFolderIsToldAsTheOwnersAlone) {
+    test::PermissionTree tree;
+    if (!tree.Ready()) GTEST_SKIP() << tree.Why().toStdString();
+    tree.Folder(QStringLiteral("shared"), 01777);
+    const FolderItem roots = tree.File(QStringLiteral("shared/roots.jpg"), 0666);
+    const FolderItem mine = tree.File(QStringLiteral("shared/mine.jpg"), 0644, test::kTestUid, test::kTestGid);
+    ASSERT_TRUE(tree.Ready());
+    auto prompter = std::make_shared<ScriptedPrompter>();
+    ModMessage::ScopedPrompter scope{prompter};
+    int refused = -1, allowed = -1;
+    test::AsUser user;
+    if (!user.RunWithEvents([&] {
+            refused = SetFileNameWithUI(roots, QStringLiteral("taken.jpg"));
+            allowed = SetFileNameWithUI(mine, QStringLiteral("mine2.jpg"));
+        }))
+        GTEST_SKIP() << user.Why().toStdString();
+    EXPECT_EQ(refused, Locked);
+    EXPECT_TRUE(roots.Exists());
+    EXPECT_EQ(allowed, Done);
+    EXPECT_TRUE(tree.Item(QStringLiteral("shared/mine2.jpg")).Exists());
+    const std::vector<MessageRequest> m = prompter->Messages();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].explanation, MC::FillMsg(MC::Msg_LeftOutLine(), {MC::FillMsg(MC::QuotedName(), roots.DisplayName()),
+                                                                     MC::Why_OwnerOnly()}));
 }
 
 TEST_F(FileActionTest, RenameRules) {
@@ -396,10 +469,18 @@ TEST_F(FileActionTest, RenameReportsWhatTheSystemRefuses) {
     FolderItem folder = MakeFolder(root, QStringLiteral("append"));
     FolderItem f = folder.Child(QStringLiteral("f.txt"));
     WriteBytes(f, "f");
-    // Entries of an append-only folder cannot be renamed.
+    // Entries of an append-only folder cannot be renamed: the system says
+    // so when it is tried, in its own words, and that is told.
     if (!flags.Set(folder, FS_APPEND_FL)) GTEST_SKIP() << "cannot set inode flags here";
-    EXPECT_EQ(SetFileNameWithUI(f, QStringLiteral("g.txt")), Failed);
+    auto prompter = std::make_shared<ScriptedPrompter>();
+    ModMessage::ScopedPrompter scope{prompter};
+    EXPECT_EQ(SetFileNameWithUI(f, QStringLiteral("g.txt")), Locked);
     EXPECT_TRUE(f.Exists());
+    ASSERT_EQ(prompter->Messages().size(), 1u);
+    EXPECT_EQ(prompter->Messages()[0].explanation,
+              MC::FillMsg(MC::Msg_LeftOutLine(),
+                          {MC::FillMsg(MC::QuotedName(), QStringLiteral("f.txt")),
+                           MC::FillMsg(MC::TrashWhy_System(), QString::fromLocal8Bit(std::strerror(EPERM)))}));
 }
 
 // ---------------------------------------------------------------- trash
@@ -465,18 +546,22 @@ TEST_F(FileActionTest, TrashIntoHomeTrashWithInfoFiles) {
 
 TEST_F(FileActionTest, TrashRefusalsKeepTheItem) {
     test::ScopedXdgHome xdg;
-    FolderItem locked = Make(QStringLiteral("locked.jpg"));
-    chmod(locked.PathBytes().constData(), 0444);
+    FolderItem ro = MakeFolder(root, QStringLiteral("ro"));
+    FolderItem locked = ro.Child(QStringLiteral("locked.jpg"));
+    WriteBytes(locked, "x");
+    chmod(ro.PathBytes().constData(), 0555);
+    // What the item's own permission says does not keep it: its folder lets it go.
     FolderItem fine = Make(QStringLiteral("fine.jpg"));
-    // Missing items are skipped; a locked one stays and is reported, with
-    // why it stayed.
+    chmod(fine.PathBytes().constData(), 0444);
+    // Missing items are skipped; one whose folder refuses stays and is
+    // reported, with why it stayed.
     QList<TrashFailure> failures;
     EXPECT_EQ(MoveFilesToTrash({root.Child(QStringLiteral("missing")), locked, fine}, &failures), Locked);
     EXPECT_TRUE(locked.Exists());
     EXPECT_FALSE(fine.Exists());
     ASSERT_EQ(failures.size(), 1);
     EXPECT_EQ(failures[0].item, locked);
-    EXPECT_EQ(TrashFailureReason(failures[0]), MC::LeftOut_NotWritable());
+    EXPECT_EQ(TrashFailureReason(failures[0]), MC::Why_FolderLocked());
     EXPECT_EQ(MoveFilesToTrash({root.Child(QStringLiteral("missing"))}), Done);
 
     // The trash cannot be made: the item stays and the failure is reported.
@@ -497,13 +582,63 @@ TEST_F(FileActionTest, TrashRefusalsKeepTheItem) {
     ASSERT_EQ(failures.size(), 1);
     EXPECT_EQ(TrashFailureReason(failures[0]), MC::TrashWhy_NoTrash());
     // The reasons the system gives, in the user's words.
-    EXPECT_EQ(TrashFailureReason(TrashFailure(victim, Failed, EROFS)), MC::LeftOut_NotWritable());
+    EXPECT_EQ(TrashFailureReason(TrashFailure(victim, Failed, EROFS)), MC::Why_ReadOnlyDisk());
     // A read-only disk, where no trash can be made either: the disk is why.
-    EXPECT_EQ(TrashFailureReason(TrashFailure(victim, Failed, EROFS, true)), MC::LeftOut_NotWritable());
+    EXPECT_EQ(TrashFailureReason(TrashFailure(victim, Failed, EROFS, true)), MC::Why_ReadOnlyDisk());
     EXPECT_EQ(TrashFailureReason(TrashFailure(victim, Failed, ENOENT)), MC::LeftOut_Vanished());
     EXPECT_EQ(TrashFailureReason(TrashFailure(victim, Failed, ENAMETOOLONG, false, true)), MC::TrashWhy_NoFreeName());
     EXPECT_EQ(TrashFailureReason(TrashFailure(victim, Failed, EXDEV)),
               MC::FillMsg(MC::TrashWhy_System(), QString::fromLocal8Bit(std::strerror(EXDEV))));
+}
+
+// In a sticky shared folder, as the test user: another user's file stays,
+// told as the owner's alone; the user's own goes.
+TEST_F(FileActionTest, TrashInAStickyFolderTakesOnlyWhatTheUserOwns) {
+    test::PermissionTree tree;
+    if (!tree.Ready()) GTEST_SKIP() << tree.Why().toStdString();
+    tree.Folder(QStringLiteral("shared"), 01777);
+    const FolderItem roots = tree.File(QStringLiteral("shared/roots.jpg"), 0666);
+    const FolderItem mine = tree.File(QStringLiteral("shared/mine.jpg"), 0644, test::kTestUid, test::kTestGid);
+    // The test user's own data folder, for its trash.
+    const FolderItem data = tree.Folder(QStringLiteral("data"), 0700, test::kTestUid, test::kTestGid);
+    ASSERT_TRUE(tree.Ready());
+    test::ScopedXdgHome xdg;
+    qputenv("XDG_DATA_HOME", data.PathBytes());
+    QList<TrashFailure> failures;
+    int code = -1;
+    test::AsUser user;
+    const bool ran = user.Run([&] { code = MoveFilesToTrash({roots, mine}, &failures); });
+    qputenv("XDG_DATA_HOME", QFile::encodeName(xdg.Data()));
+    if (!ran) GTEST_SKIP() << user.Why().toStdString();
+    EXPECT_EQ(code, Locked);
+    EXPECT_TRUE(roots.Exists());
+    EXPECT_FALSE(mine.Exists());
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_EQ(failures[0].item, roots);
+    EXPECT_EQ(TrashFailureReason(failures[0]), MC::Why_OwnerOnly());
+}
+
+// A folder bound read-only elsewhere: the move to the trash is refused as a
+// move to another disk (EXDEV) before it is refused as a write; what the
+// user is told is that the disk is read-only.
+TEST_F(FileActionTest, TrashOnAReadOnlyBindMountIsToldAsReadOnly) {
+    test::ScopedXdgHome xdg;
+    FolderItem source = MakeFolder(root, QStringLiteral("source"));
+    FolderItem bound = MakeFolder(root, QStringLiteral("bound"));
+    WriteBytes(source.Child(QStringLiteral("p.jpg")), "p");
+    if (::mount(source.PathBytes().constData(), bound.PathBytes().constData(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "this machine does not let the test bind a folder: " << std::strerror(errno);
+    struct Unbind {
+        QByteArray at;
+        ~Unbind() { ::umount2(at.constData(), MNT_DETACH); }
+    } unbind{bound.PathBytes()};
+    ASSERT_EQ(::mount(nullptr, bound.PathBytes().constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
+    const FolderItem item = bound.Child(QStringLiteral("p.jpg"));
+    QList<TrashFailure> failures;
+    EXPECT_EQ(MoveFilesToTrash({item}, &failures), Failed);
+    EXPECT_EQ(ReadBytes(item), QByteArray("p"));
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_EQ(TrashFailureReason(failures[0]), MC::Why_ReadOnlyDisk());
 }
 
 TEST_F(FileActionTest, TrashRefusesTheTrashItself) {
@@ -575,6 +710,169 @@ TEST_F(FileActionTest, TrashOnAnotherVolumeUsesThatVolumesTrash) {
     chmod(shared.PathBytes().constData(), 0777);
     EXPECT_EQ(MoveFilesToTrash({pic2}), Done);
     EXPECT_TRUE(own.Child(QStringLiteral("files")).Child(QStringLiteral("q.jpg")).Exists());
+}
+
+namespace {
+
+// Folders another user made, as root makes them for the test.
+void MakeOwned(const QByteArray& path, uid_t uid, mode_t mode) {
+    ASSERT_EQ(::mkdir(path.constData(), 0700), 0) << path.constData();
+    ASSERT_EQ(::chown(path.constData(), uid, uid), 0) << path.constData();
+    ASSERT_EQ(::chmod(path.constData(), mode), 0) << path.constData();
+}
+// A trash folder with its files/ and info/, all of one owner and mode.
+void MakeOwnedTrash(const QByteArray& base, uid_t uid, mode_t mode) {
+    for (const char* sub : {"", "/files", "/info"}) MakeOwned(base + sub, uid, mode);
+}
+// What the folder holds, by name.
+QList<QByteArray> Names(const QByteArray& folder) {
+    QList<QByteArray> names;
+    for (const FolderItem& child : FolderItem::FromNativeBytes(folder).Children()) names << child.NameBytes();
+    return names;
+}
+
+} // namespace
+
+// On a shared disk another user can make the folders of our trash first, to
+// read and take what we trash. A trash folder, files/ or info/ that is not
+// ours alone (another user's, one others may write into, a link) is never
+// used, written into or listed: "$top/.Trash/$uid" gives way to
+// "$top/.Trash-$uid", and where that one is not ours the item stays.
+TEST_F(FileActionTest, AnotherUsersFoldersAreNeverOurTrash) {
+    test::SmallDisk disk(1024);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+    test::AsUser user;
+    const uid_t me = user.Uid(), other = test::kOtherUid;
+    const QByteArray top = Canonical(disk.Path());
+    const QByteArray uid = QByteArray::number(me);
+    const QByteArray shared = top + "/.Trash", mine = shared + '/' + uid, own = top + "/.Trash-" + uid;
+    // A shared disk: anyone may make folders at its top, as on a stick.
+    ASSERT_EQ(::chmod(top.constData(), 01777), 0);
+    enum Where { Shared, Own, None };
+    struct Case {
+        const char* what;
+        std::function<void()> layout;
+        Where where;
+        QByteArray foreign; // the folder the other user made, which must get nothing
+    };
+    const auto sticky = [&] { MakeOwned(shared, 0, 01777); };
+    const Case cases[] = {
+        {"another user's $uid, open to all", [&] { sticky(); MakeOwnedTrash(mine, other, 0777); }, Own, mine},
+        {"another user's private $uid", [&] { sticky(); MakeOwnedTrash(mine, other, 0700); }, Own, mine},
+        {"our $uid, open to all", [&] { sticky(); MakeOwnedTrash(mine, me, 0777); }, Own, mine},
+        {"our $uid, open to its group", [&] { sticky(); MakeOwnedTrash(mine, me, 0770); }, Own, mine},
+        {"our $uid with another user's files/",
+         [&] {
+             sticky();
+             MakeOwned(mine, me, 0700);
+             MakeOwned(mine + "/files", other, 0777);
+         },
+         Own, mine + "/files"},
+        {"our $uid with another user's info/",
+         [&] {
+             sticky();
+             MakeOwned(mine, me, 0700);
+             MakeOwned(mine + "/info", other, 0777);
+         },
+         Own, mine + "/info"},
+        {"$uid a link to a folder of ours",
+         [&] {
+             sticky();
+             MakeOwnedTrash(top + "/elsewhere", me, 0700);
+             ASSERT_EQ(::symlink((top + "/elsewhere").constData(), mine.constData()), 0);
+         },
+         Own, top + "/elsewhere"},
+        {"our own $uid", [&] { sticky(); MakeOwnedTrash(mine, me, 0700); }, Shared, QByteArray()},
+        {"no $uid yet", [&] { sticky(); }, Shared, QByteArray()},
+        {"another user's .Trash-$uid", [&] { MakeOwnedTrash(own, other, 0777); }, None, own},
+        {"our .Trash-$uid, open to all", [&] { MakeOwnedTrash(own, me, 0777); }, None, own},
+        {"our .Trash-$uid with another user's files/",
+         [&] {
+             MakeOwned(own, me, 0700);
+             MakeOwned(own + "/files", other, 0777);
+         },
+         None, own + "/files"},
+        {".Trash-$uid a link", [&] {
+             MakeOwnedTrash(top + "/elsewhere", me, 0700);
+             ASSERT_EQ(::symlink((top + "/elsewhere").constData(), own.constData()), 0);
+         },
+         None, top + "/elsewhere"},
+        {"both another user's",
+         [&] {
+             sticky();
+             MakeOwnedTrash(mine, other, 0777);
+             MakeOwnedTrash(own, other, 0777);
+         },
+         None, own},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QByteArray& name : Names(top)) test::RemoveTree(top + '/' + name);
+        c.layout();
+        const QList<QByteArray> before = c.foreign.isEmpty() ? QList<QByteArray>() : test::NamesUnder(c.foreign);
+        MakeOwned(top + "/pics", me, 0700);
+        const FolderItem pic = FolderItem::FromNativeBytes(top + "/pics/p.jpg");
+        desktop::TrashResult r;
+        int prepared = -1;
+        FolderItem listed;
+        QList<TrashFailure> failures;
+        ASSERT_TRUE(user.Run([&] {
+            ASSERT_TRUE(test::WriteAll(pic.NativePath(), "private"));
+            r = desktop::MoveToTrash(pic);
+            prepared = desktop::PrepareTrashFor(pic);
+            listed = desktop::VolumeTrashFolder(FolderItem::FromNativeBytes(top));
+            if (r.error) MoveFilesToTrash({pic}, &failures);
+        })) << user.Why().toStdString();
+        const QByteArray expected = c.where == Shared ? mine : c.where == Own ? own : QByteArray();
+        if (c.where == None) {
+            EXPECT_NE(r.error, 0);
+            EXPECT_EQ(ReadBytes(pic), QByteArray("private"));
+            EXPECT_NE(prepared, 0);
+            EXPECT_TRUE(listed.IsNull()) << listed.NativePath().toStdString();
+            ASSERT_EQ(failures.size(), 1);
+            EXPECT_EQ(TrashFailureReason(failures[0]), MC::TrashWhy_NoTrash());
+        } else {
+            ASSERT_EQ(r.error, 0) << r.detail.toStdString();
+            EXPECT_EQ(r.trashedItem.PathBytes().toStdString(), (expected + "/files/p.jpg").toStdString());
+            EXPECT_EQ(ReadBytes(r.trashedItem), QByteArray("private"));
+            EXPECT_EQ(prepared, 0);
+            EXPECT_EQ(listed.PathBytes().toStdString(), expected.toStdString());
+        }
+        // Nothing went into the other user's folder, and its entries are not
+        // ours to change.
+        if (!c.foreign.isEmpty()) {
+            EXPECT_EQ(test::NamesUnder(c.foreign).join(' ').toStdString(), before.join(' ').toStdString());
+            const QByteArray files = c.foreign.endsWith("/files") ? c.foreign : c.foreign + "/files";
+            EXPECT_FALSE(desktop::IsTrashFiles(FolderItem::FromNativeBytes(files)));
+        }
+    }
+}
+
+// The home trash takes our items only while it is ours alone: another
+// user's leaves the item where it is.
+TEST_F(FileActionTest, AHomeTrashOfAnotherUserTakesNothing) {
+    test::ScopedXdgHome xdg;
+    test::AsUser user;
+    const QByteArray root = QFile::encodeName(xdg.Root()), data = QFile::encodeName(xdg.Data());
+    ASSERT_EQ(::chmod(root.constData(), 0755), 0);
+    MakeOwned(data, user.Uid(), 0700);
+    MakeOwnedTrash(data + "/Trash", test::kOtherUid, 0777);
+    MakeOwned(root + "/pics", user.Uid(), 0700);
+    const FolderItem pic = FolderItem::FromNativeBytes(root + "/pics/p.jpg");
+    desktop::TrashResult refused, taken;
+    ASSERT_TRUE(user.Run([&] {
+        ASSERT_TRUE(test::WriteAll(pic.NativePath(), "private"));
+        refused = desktop::MoveToTrash(pic);
+    })) << user.Why().toStdString();
+    EXPECT_NE(refused.error, 0);
+    EXPECT_EQ(ReadBytes(pic), QByteArray("private"));
+    EXPECT_TRUE(Names(data + "/Trash/files").isEmpty());
+    EXPECT_TRUE(Names(data + "/Trash/info").isEmpty());
+    // Once the trash is ours, the item goes there.
+    test::RemoveTree(data + "/Trash");
+    ASSERT_TRUE(user.Run([&] { taken = desktop::MoveToTrash(pic); }));
+    ASSERT_EQ(taken.error, 0) << taken.detail.toStdString();
+    EXPECT_EQ(taken.trashedItem.PathBytes(), data + "/Trash/files/p.jpg");
 }
 
 // ---------------------------------------------------------------- trash entries
@@ -789,9 +1087,28 @@ TEST_F(FileActionTest, WriteIsAtomicAndKeepMeansKeep) {
     EXPECT_FALSE(OpenTextFile(FolderItem()));
 }
 
-// A real full disk: the last buffered bytes are refused only when flushed at
-// Close, which then leaves the old file whole instead of renaming an empty or
-// cut one over it.
+// A name that is not UTF-8, in a folder whose name is not either: written,
+// and replaced with its mode kept, by the bytes of its path.
+TEST_F(FileActionTest, TextFilesWhoseNamesAreNotUtf8AreWrittenByTheirBytes) {
+    const FolderItem folder = root.ChildBytes("d\xe9");
+    ASSERT_EQ(folder.CreateAsFolder(), 0);
+    const FolderItem f = folder.ChildBytes("n\xff.txt");
+    auto out = CreateTextFile(f);
+    ASSERT_TRUE(out);
+    EXPECT_TRUE(out->Write(QByteArray("one")));
+    EXPECT_TRUE(out->Close());
+    EXPECT_EQ(ReadTextFileBytes(f, 0), QByteArray("one"));
+    chmod(f.PathBytes().constData(), 0600);
+    EXPECT_TRUE(WriteTextFile(f, QByteArray("two"), false));
+    EXPECT_EQ(ReadTextFileBytes(f, 0), QByteArray("two"));
+    EXPECT_EQ(f.Stat().mode & 0777, 0600u);
+    EXPECT_EQ(folder.Count(), 1) << "no temporary file left";
+    folder.DeleteTree();
+}
+
+// A real full disk: the bytes are refused by the write (or, at the latest,
+// by the sync at Close), and Close then leaves the old file whole instead of
+// renaming an empty or cut one over it.
 TEST_F(FileActionTest, AStreamClosedOnAFullDiskLeavesTheOldFile) {
     const test::SmallDisk disk(64);
     if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();

@@ -16,6 +16,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QMessageBox>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -156,6 +157,76 @@ TEST(ChooserDialog, ASuggestedNameAcceptedAsShownKeepsItsBytes) {
         EXPECT_EQ(save.ShowModal().PathBytes(), root + '/' + c.name) << shown.toStdString();
         const QString typed = QFile::decodeName(folder) + QStringLiteral("/typed\u00e9.jpg");
         EXPECT_EQ(save.ItemForAnswer(typed).PathBytes(), folder + "/typed\xc3\xa9.jpg");
+    }
+}
+
+// Answers the next message box once it is shown with `button`, noting its
+// text.
+void AnswerNextMessageBox(QMessageBox::StandardButton button, QString* text) {
+    auto* timer = new QTimer();
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, button, text] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        *text = box->text();
+        box->button(button)->click();
+        timer->stop();
+        timer->deleteLater();
+    });
+    timer->start(10);
+}
+
+// A name accepted where a file stands asks before that file is replaced,
+// whatever the bytes of its name: Qt's own question, which looks for the
+// name as text, finds nothing for a name that is not UTF-8. No keeps the
+// dialog open (and the file as it is); Yes answers the file by its bytes.
+TEST(ChooserDialog, AcceptingTheNameOfAFileThatIsThereAsksBeforeReplacingItWhateverItsBytes) {
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    const test::ScopedTreeRemoval removal(root);
+    const struct {
+        const char* label;
+        QByteArray name;
+        bool there;
+    } cases[] = {
+        {"UTF-8", "photo\xc3\xa9.jpg", true},
+        {"0xE9 in the name", "l\xe9.jpg", true},
+        {"0xFF in the name", "p\xff.jpg", true},
+        {"a name where nothing is", "new\xe9.jpg", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QByteArray path = root + '/' + c.name;
+        if (c.there) {
+            ASSERT_TRUE(test::WriteBytes(path, "old"));
+        }
+        SaveAsDialog save;
+        save.InitialDirectory = FolderItem::FromNativeBytes(root);
+        save.SuggestName(c.name);
+        for (const auto button : {QMessageBox::No, QMessageBox::Yes}) {
+            if (!c.there && button == QMessageBox::No) continue;
+            QString question;
+            bool stayedOpen = false;
+            if (c.there) AnswerNextMessageBox(button, &question);
+            AnswerNextFileDialog([&](QFileDialog& d) {
+                if (d.selectedFiles().isEmpty()) return false;
+                static_cast<QDialog&>(d).accept();
+                stayedOpen = d.isVisible();
+                if (stayedOpen) d.reject();
+                return true;
+            });
+            const FolderItem chosen = save.ShowModal();
+            if (c.there) {
+                EXPECT_EQ(question,
+                          QFile::decodeName(c.name) + QStringLiteral(" already exists.\nDo you want to replace it?"));
+            }
+            EXPECT_EQ(stayedOpen, button == QMessageBox::No && c.there);
+            EXPECT_EQ(chosen.PathBytes(), stayedOpen ? QByteArray() : path);
+        }
+        const test::TreeSnapshot left = test::SnapshotTree(root);
+        EXPECT_EQ(left.count(c.name), c.there ? 1u : 0u) << "the dialog writes nothing";
+        if (c.there) {
+            EXPECT_EQ(left.at(c.name).size, 3);
+        }
     }
 }
 

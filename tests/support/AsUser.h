@@ -14,10 +14,14 @@
 // with that message.
 //
 // Header-only. Any thread may call Run(); it blocks until the code ends.
+// RunWithEvents is for the main thread.
 #pragma once
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QString>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <sys/syscall.h>
@@ -56,6 +60,24 @@ public:
         if (!changed)
             why_ = QStringLiteral("this machine does not let the test run as another user (%1)")
                        .arg(QString::fromLocal8Bit(std::strerror(error)));
+        return changed;
+    }
+
+    // Run, while the calling thread (the main thread) keeps its events
+    // turning: for code that hands work to the main thread and waits for it
+    // (a message shown through ModMessage, which a scripted prompter answers).
+    bool RunWithEvents(const std::function<void()>& code) {
+        std::atomic<bool> done{false};
+        bool changed = false;
+        std::thread waiter([&] {
+            changed = Run(code);
+            done.store(true);
+        });
+        while (!done.load()) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        waiter.join();
         return changed;
     }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <lcms2.h>
 #include <vector>
 #include <zlib.h>
 
@@ -186,6 +187,80 @@ QByteArray KnownFaultySrgbProfile() {
     if (!SetCrc(profile, filler)) return {};
     if (profile.size() != kLength || Adler(profile) != kAdler || Crc(profile) != kCrc) return {};
     return profile;
+}
+
+namespace {
+
+// sRGB components 0 to 1 of the inks 0 to 1.
+void PaperModel(const double ink[4], double rgb[3]) {
+    // White paper: readers map the paper to white (a profile's tables say
+    // colours relative to it).
+    const double paper[3] = {1.0, 1.0, 1.0};
+    // How much of each of red, green and blue each ink takes away.
+    const double take[4][3] = {{0.9, 0.2, 0.3}, {0.15, 0.85, 0.15}, {0.02, 0.1, 0.9}, {0.9, 0.9, 0.9}};
+    for (int i = 0; i < 3; ++i) {
+        rgb[i] = paper[i];
+        for (int n = 0; n < 4; ++n) rgb[i] *= 1.0 - take[n][i] * ink[n];
+    }
+}
+
+// The CLUT's sampler: CMYK (16 bits) in, Lab (encoded) out, through the
+// sRGB to Lab transform in `cargo`.
+cmsInt32Number Sample(const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo) {
+    const double ink[4] = {in[0] / 65535.0, in[1] / 65535.0, in[2] / 65535.0, in[3] / 65535.0};
+    double rgb[3];
+    PaperModel(ink, rgb);
+    cmsCIELab lab;
+    cmsDoTransform(static_cast<cmsHTRANSFORM>(cargo), rgb, &lab, 1);
+    cmsFloat2LabEncodedV2(out, &lab);
+    return TRUE;
+}
+
+} // namespace
+
+QByteArray PaperCmykProfile() {
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHPROFILE lab = cmsCreateLab4Profile(cmsD50_xyY());
+    cmsHTRANSFORM toLab = cmsCreateTransform(srgb, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
+    cmsHPROFILE p = cmsCreateProfilePlaceholder(nullptr);
+    // Version 2, as most CMYK profiles in use: its tables are used as they
+    // stand for every intent (version 4's perceptual one maps the paper to
+    // white and compensates the black point).
+    cmsSetProfileVersion(p, 2.1);
+    cmsSetDeviceClass(p, cmsSigOutputClass);
+    cmsSetColorSpace(p, cmsSigCmykData);
+    cmsSetPCS(p, cmsSigLabData);
+    cmsMLU* description = cmsMLUalloc(nullptr, 1);
+    cmsMLUsetASCII(description, "en", "US", "kavio test paper CMYK");
+    cmsWriteTag(p, cmsSigProfileDescriptionTag, description);
+    cmsWriteTag(p, cmsSigCopyrightTag, description);
+    cmsWriteTag(p, cmsSigMediaWhitePointTag, cmsD50_XYZ());
+    cmsPipeline* a2b = cmsPipelineAlloc(nullptr, 4, 3);
+    cmsStage* clut = cmsStageAllocCLut16bit(nullptr, 9, 4, 3, nullptr);
+    cmsStageSampleCLut16bit(clut, Sample, toLab, 0);
+    // A lut16 holds curves around its table: identities here.
+    cmsPipelineInsertStage(a2b, cmsAT_END, cmsStageAllocToneCurves(nullptr, 4, nullptr));
+    cmsPipelineInsertStage(a2b, cmsAT_END, clut);
+    cmsPipelineInsertStage(a2b, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+    cmsWriteTag(p, cmsSigAToB0Tag, a2b);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(p, nullptr, &size);
+    QByteArray bytes(qsizetype(size), '\0');
+    cmsSaveProfileToMem(p, bytes.data(), &size);
+    cmsPipelineFree(a2b);
+    cmsMLUfree(description);
+    cmsCloseProfile(p);
+    cmsDeleteTransform(toLab);
+    cmsCloseProfile(lab);
+    cmsCloseProfile(srgb);
+    return bytes;
+}
+
+QColor PaperCmykColour(Inks inks) {
+    const double ink[4] = {inks.c / 255.0, inks.m / 255.0, inks.y / 255.0, inks.k / 255.0};
+    double rgb[3];
+    PaperModel(ink, rgb);
+    return QColor::fromRgbF(float(rgb[0]), float(rgb[1]), float(rgb[2]));
 }
 
 } // namespace kavio::test

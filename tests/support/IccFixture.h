@@ -10,12 +10,27 @@
 // sRGB colorants, gamma 2.2) whose private filler tag is set so that the
 // whole profile has that length and those checksums. Qt reads it as a valid
 // colour space and keeps its bytes.
+//
+// PaperCmykProfile: a CMYK printer profile (made with Little CMS) whose
+// colours are those of PaperCmykColour: inks each a good way off the pure
+// primaries, so that a picture converted through the profile differs
+// plainly from one whose inks were taken for the lack of a colour (cyan
+// 0, 255, 255; magenta and yellow 255, 0, 0; black 0, 0, 0).
 #pragma once
 
 #include <QtCore/QByteArray>
+#include <QtGui/QColor>
 
 namespace kavio::test {
 
 QByteArray KnownFaultySrgbProfile();
+
+// Inks 0 (none) to 255 (full).
+struct Inks {
+    int c = 0, m = 0, y = 0, k = 0;
+};
+QByteArray PaperCmykProfile();
+// The sRGB colour the profile gives for the inks (to a level or two).
+QColor PaperCmykColour(Inks inks);
 
 } // namespace kavio::test

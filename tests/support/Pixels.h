@@ -1,5 +1,5 @@
-// Pictures of one colour and colours compared within a tolerance, for the
-// tests that look at pixels.
+// Pictures of one colour (or of noise) and colours compared within a
+// tolerance, for the tests that look at pixels.
 #pragma once
 
 #include "runtime/Picture.h"
@@ -25,6 +25,16 @@ inline Picture SolidPicture(int w, int h, QColor colour) {
 // The same flagged as opaque (no alpha channel), as a decoded photo is.
 inline Picture OpaquePicture(int w, int h, QColor colour) {
     return PictureObject::FromImage(Filled(w, h, colour, QImage::Format_ARGB32_Premultiplied), 72, 72, 32, false);
+}
+
+// A w x h opaque image of busy, noise-like pixels: it compresses poorly,
+// so writing it takes a while (for writes that something else must meet
+// half-way).
+inline QImage Noise(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) image.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * y) % 256, y % 256));
+    return image;
 }
 
 // Whether red, green and blue each differ by `tolerance` at the most; alpha

@@ -13,6 +13,7 @@
 #include <QtCore/QtEndian>
 #include <QtGui/QImage>
 #include <gtest/gtest.h>
+#include <time.h>
 #include <zlib.h>
 
 namespace kavio::test {
@@ -78,6 +79,14 @@ bool WaitUntil(const std::function<bool()>& pred, int timeoutMs) {
         QThread::msleep(1);
     }
     return true;
+}
+
+void NextFileTimeTick() {
+    struct timespec start, now;
+    clock_gettime(CLOCK_REALTIME_COARSE, &start);
+    do {
+        clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    } while (now.tv_sec == start.tv_sec && now.tv_nsec == start.tv_nsec);
 }
 
 namespace {

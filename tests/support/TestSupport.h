@@ -40,6 +40,11 @@ QByteArray ReadAll(const QString& path);
 // naming the file, and answers false.
 bool WriteAll(const QString& path, const QByteArray& bytes = QByteArray("x"));
 
+// Waits until the clock the file system stamps its times with (the coarse
+// real-time clock) has moved on, so that a change made after it gets times
+// of its own: a file changed twice within one tick may keep its change time.
+void NextFileTimeTick();
+
 // A PNG file of a header that declares width × height pixels (valid
 // checksums) and an empty picture: readers learn the size, then fail.
 QByteArray CraftedPng(uint32_t width, uint32_t height);

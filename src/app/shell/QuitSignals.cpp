@@ -54,7 +54,11 @@ bool Install(std::function<void(int signal)> onSignal) {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     bool ok = true;
-    for (const int signal : {SIGTERM, SIGINT}) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        // A program started to outlive its terminal (nohup) keeps ignoring
+        // the hang-up.
+        struct sigaction was {};
+        if (signal == SIGHUP && ::sigaction(signal, nullptr, &was) == 0 && was.sa_handler == SIG_IGN) continue;
         if (::sigaction(signal, &action, nullptr) != 0) {
             ErrMng::LogError(QStringLiteral("QuitSignals"),
                              QStringLiteral("Signal %1 not handled: errno %2").arg(signal).arg(errno));

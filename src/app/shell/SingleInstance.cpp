@@ -2,11 +2,12 @@
 
 #include "core/errors/ErrMng.h"
 #include "core/threads/MainThreadCallbackExecutor.h"
+#include "messages/MC.h"
 
 #include <QtCore/QDataStream>
 #include <QtCore/QDeadlineTimer>
-#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QStandardPaths>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -115,22 +116,36 @@ private:
 };
 
 // The lock that makes one decision at a time; held while the object lives.
+// Waited on until `waitMs` have passed: Busy() then.
 class DecisionLock {
 public:
-    explicit DecisionLock(const QByteArray& path)
+    DecisionLock(const QByteArray& path, int waitMs)
         : fd_(::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)) {
         if (fd_.Get() < 0) {
             ErrMng::LogError(kSingleInstanceSender, QStringLiteral("No start-up lock at ") + QFile::decodeName(path) +
                                           QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
             return;
         }
-        while (::flock(fd_.Get(), LOCK_EX) != 0 && errno == EINTR) {
+        const QDeadlineTimer deadline(waitMs);
+        while (::flock(fd_.Get(), LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EINTR) continue;
+            if (errno != EWOULDBLOCK) return;
+            if (deadline.hasExpired()) {
+                busy_ = true;
+                return;
+            }
+            ::usleep(10000);
         }
     }
+    bool Busy() const { return busy_; }
 
 private:
     Fd fd_;  // closing it drops the lock
+    bool busy_ = false;
 };
+
+// How much longer than a start's answer time the lock is waited on.
+constexpr int kLockMarginMs = 1000;
 
 bool WriteAll(int fd, const QByteArray& bytes, const QDeadlineTimer& deadline) {
     qsizetype done = 0;
@@ -149,7 +164,8 @@ bool WriteAll(int fd, const QByteArray& bytes, const QDeadlineTimer& deadline) {
     return true;
 }
 
-// The peer runs as this user.
+// The peer runs as this user: the program that connected, or on a start's
+// side the one listening.
 bool SameUser(int fd) {
     struct ucred credentials {};
     socklen_t size = sizeof credentials;
@@ -157,12 +173,23 @@ bool SameUser(int fd) {
     return credentials.uid == ::getuid();
 }
 
+// A real folder (no link) of this user's that nobody else may enter.
+bool PrivateFolder(const QByteArray& path) {
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+           (st.st_mode & 077) == 0;
+}
+
 } // namespace
 
 QString SingleInstance::SocketName() {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir(runtime).exists()) return runtime + QStringLiteral("/kavio.socket");
-    return QDir::tempPath() + QStringLiteral("/kavio-%1").arg(::getuid());
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty() || !PrivateFolder(QFile::encodeName(runtime))) {
+        ErrMng::LogError(kSingleInstanceSender, QStringLiteral("No private runtime folder (") + runtime +
+                                                    QStringLiteral("): this start runs on its own"));
+        return {};
+    }
+    return runtime + QStringLiteral("/kavio.socket");
 }
 
 SingleInstance::~SingleInstance() {
@@ -183,20 +210,35 @@ SingleInstance::~SingleInstance() {
 
 SingleInstance::Outcome SingleInstance::Start(const QList<FolderItem>& documents, const Flags& flags,
                                               Receiver receiver, const QString& name, QString* message) {
+    // No place for the socket: nothing to hand over to, nor to listen on.
+    if (name.isEmpty()) return Outcome::CannotListen;
     const QByteArray path = QFile::encodeName(name);
     // Held until this start listens or has handed over: a later start then
     // finds the program listening.
-    DecisionLock lock(path + ".lock");
+    DecisionLock lock(path + ".lock", answerMs_ + kLockMarginMs);
+    if (lock.Busy()) {
+        ErrMng::LogError(kSingleInstanceSender, QStringLiteral("The start-up lock ") + name +
+                                                    QStringLiteral(".lock stayed taken: this start runs on its own"));
+        if (message) *message = MC::Msg_App_StartLockBusy();
+        return Outcome::Alone;
+    }
+    const auto delivered = [&](const QByteArray& bytes) {
+        const Delivery d = Deliver(bytes, name);
+        if (d != Delivery::Stranger) return d;
+        ErrMng::LogError(kSingleInstanceSender, QStringLiteral("Another user's socket or program at ") + name +
+                                                    QStringLiteral(" was handed nothing"));
+        return Delivery::NobodyListens;
+    };
     if (flags.startupOptions) {
         // Shown only at a program's start: never to a running one.
-        if (Deliver(QByteArray(), name) != Delivery::NobodyListens) {
+        if (delivered(QByteArray()) != Delivery::NobodyListens) {
             if (message)
                 *message = QStringLiteral("kavio is already running: the start-up options are shown only when it "
                                           "starts. Quit it first; nothing was opened.");
             return Outcome::Refused;
         }
     } else {
-        switch (Deliver(Message(documents, flags), name)) {
+        switch (delivered(Message(documents, flags))) {
         case Delivery::Taken: return Outcome::HandedOver;
         case Delivery::NotAnswering:
             if (message)
@@ -210,7 +252,8 @@ SingleInstance::Outcome SingleInstance::Start(const QList<FolderItem>& documents
                 *message = QStringLiteral("kavio is already running but busy: the documents were handed to it "
                                           "and open once it answers. Do not open them again.");
             return Outcome::NotAnswering;
-        case Delivery::NobodyListens: break;
+        case Delivery::NobodyListens:
+        case Delivery::Stranger: break;
         }
     }
     receiver_ = std::move(receiver);
@@ -219,7 +262,12 @@ SingleInstance::Outcome SingleInstance::Start(const QList<FolderItem>& documents
 
 SingleInstance::Delivery SingleInstance::Deliver(const QByteArray& message, const QString& name) const {
     sockaddr_un address;
-    if (!Address(QFile::encodeName(name), &address)) return Delivery::NobodyListens;
+    const QByteArray path = QFile::encodeName(name);
+    if (!Address(path, &address)) return Delivery::NobodyListens;
+    // Only a socket of this user's is connected to.
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0 || !S_ISSOCK(st.st_mode)) return Delivery::NobodyListens;
+    if (st.st_uid != ::getuid()) return Delivery::Stranger;
     Fd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (socket.Get() < 0) return Delivery::NobodyListens;
     const QDeadlineTimer deadline(answerMs_);
@@ -235,6 +283,8 @@ SingleInstance::Delivery SingleInstance::Deliver(const QByteArray& message, cons
         // No socket, a socket nobody listens on, or no socket at all.
         return Delivery::NobodyListens;
     }
+    // The program listening runs as this user: nothing goes to another's.
+    if (!SameUser(socket.Get())) return Delivery::Stranger;
     if (message.isEmpty()) return Delivery::Taken;
     if (!WriteAll(socket.Get(), message, deadline)) return Delivery::NotAnswering;
     // The running program answers once it has the documents; the whole

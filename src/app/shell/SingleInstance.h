@@ -3,14 +3,23 @@
 // and exits, as if they had been opened in the running one, so two programs
 // never write the same settings.
 //
-// The socket lies in the user's runtime folder ($XDG_RUNTIME_DIR, private to
-// the user), else in the temporary folder as "kavio-<uid>" with access for
-// the user only; the running program also checks that a peer runs as the
-// same user.
+// The socket, "kavio.socket", lies in the user's runtime folder: the one
+// QStandardPaths gives ($XDG_RUNTIME_DIR, else the folder Qt makes in the
+// temporary folder when the session gave none: su, sudo -u, ssh, cron), used
+// only when lstat shows a real folder of the user's that nobody else may
+// enter. Another user could otherwise have made the folder, or put a socket
+// or lock of their own at the name, to receive the names of the user's files
+// or keep every start waiting. Without such a folder this start runs on its
+// own. A later start hands nothing to a socket that is not the user's, nor
+// to a program of another user listening on it (SO_PEERCRED); the running
+// program checks its peers the same way.
 //
 // Start decides, holding a lock (flock on "<socket>.lock", which the kernel
 // drops when a process ends) over the whole decision, so that two starts at
-// the same moment never both run:
+// the same moment never both run. The lock is waited on for as long as a
+// start's decision may take (the answer time and a second); a lock still
+// taken then is held by a start that hangs: this start runs on its own and
+// says so (Outcome::Alone).
 // - a program answers on the socket: it takes the documents, this start ends;
 // - a program accepts the connection but does not answer in time: it is not
 //   taken over, this start ends and says what became of the documents: when
@@ -60,6 +69,7 @@ public:
         NotAnswering,  // a program listens but did not answer in time: end this start
         Refused,       // the start-up options were asked for while a program runs
         CannotListen,  // no program runs, but the socket could not be made (logged)
+        Alone,         // the start-up lock stayed taken: this start runs on its own (told)
     };
 
     SingleInstance() = default;
@@ -68,7 +78,8 @@ public:
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    // The socket's name for this user.
+    // The socket's name for this user; empty when no private runtime folder
+    // can be had (logged), and then Start runs this start on its own.
     static QString SocketName();
 
     // The whole decision (see the file comment). With Running the receiver
@@ -83,7 +94,8 @@ public:
 private:
     // HandedNoAnswer: the whole message went to the program, which did not
     // answer in time; it takes the documents once it reads them.
-    enum class Delivery { Taken, NotAnswering, HandedNoAnswer, NobodyListens };
+    // Stranger: the socket, or the program on it, is another user's.
+    enum class Delivery { Taken, NotAnswering, HandedNoAnswer, NobodyListens, Stranger };
     Delivery Deliver(const QByteArray& message, const QString& name) const;
     bool Listen(const QString& name);
     void Serve();

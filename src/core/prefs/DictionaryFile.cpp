@@ -48,10 +48,12 @@ QByteArray DictionaryFile::FileContents(const DictionaryRef& dictionary) {
 bool DictionaryFile::Load() {
     dic_ = Dictionary::Create();
     if (protectedFile_ == saveFile_) protectedFile_ = FolderItem();
+    missing_ = true;
     if (saveFile_.IsNull()) return true;
     QByteArray contents;
     const int e = ItemFile::Read(saveFile_, &contents);
     if (e == ENOENT) return true;
+    missing_ = false;
     // From here the file is there: if it cannot be read, it is kept as it is.
     protectedFile_ = saveFile_;
     if (e != 0) return true;

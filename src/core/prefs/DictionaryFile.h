@@ -49,6 +49,8 @@ public:
     // Whether Save refuses to write over the bound file because it could not
     // be read.
     bool IsProtected() const { return !protectedFile_.IsNull() && protectedFile_ == saveFile_; }
+    // Whether the last Load found no file there (or had none to read).
+    bool WasMissing() const { return missing_; }
 
     // The dictionary held in a file's bytes. nullptr when the bytes are not in
     // this format or the archive is not a dictionary; raises
@@ -63,6 +65,7 @@ protected:
 private:
     FolderItem saveFile_;
     FolderItem protectedFile_; // a file that must not be written over
+    bool missing_ = true;
 };
 
 } // namespace kavio

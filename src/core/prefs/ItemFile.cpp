@@ -4,6 +4,7 @@
 #include "core/prefs/SettingsSaveRound.h"
 #include "runtime/files/FileFacts.h"
 #include "runtime/files/FileSys.h"
+#include "runtime/files/NewFileBeside.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QRandomGenerator>
@@ -61,6 +62,8 @@ bool WriteThroughFolder(const FolderItem& target, const QByteArray& bytes, QStri
             noteErrno(errno);
             ok = false;
             ::unlinkat(dir, temp.constData(), 0);
+        } else {
+            files::SyncFolder(dir);
         }
     }
     ::close(dir);

@@ -4,7 +4,6 @@
 #include "core/errors/ErrMng.h"
 #include "core/errors/LogMng.h"
 #include "core/prefs/SafeSave.h"
-#include "core/prefs/SettingsSaveRound.h"
 #include "runtime/RuntimeException.h"
 
 #include <QtCore/QFile>
@@ -194,9 +193,9 @@ bool PrefMng::SavePref(bool) {
         const QByteArray bytes = DictionaryServices::Dictionary_Description(colPref_);
         QString why;
         if (!SafeSave::WriteFileAtomically(prefF_, bytes, &why)) {
-            // The file stays as it was. In the saves at quit the round tells
-            // of every file not saved at once; alone, this store tells.
-            PrefMng_Error(QStringLiteral(" PrefMng:SavePref\r") + why, !SettingsSaveRound::IsOpen());
+            // The file stays as it was; the user is told once, by the save
+            // round (SettingsSaveRound), with the other files not saved.
+            PrefMng_Error(QStringLiteral(" PrefMng:SavePref\r") + why, false);
             return false;
         }
         PrefMng_Log(PrefMngFileName(prefF_) + QStringLiteral("を保存しました。"));

@@ -52,6 +52,7 @@ bool WriteFileUnnoted(const QString& path, const QByteArray& bytes, QString* err
         ::unlink(temp.constData());
         return failErrno(e);
     }
+    files::SyncFolderOf(target);
     return true;
 }
 
@@ -62,7 +63,7 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
         if (errnoValue) *errnoValue = 0;
         return true;
     }
-    SettingsSaveRound::NoteFailure(path, e, why);
+    if (!path.isEmpty()) SettingsSaveRound::NoteFailure(path, e, why);
     if (error) *error = why;
     if (errnoValue) *errnoValue = e;
     return false;

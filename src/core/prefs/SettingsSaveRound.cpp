@@ -2,6 +2,7 @@
 
 #include "core/errors/ErrMng.h"
 #include "core/errors/ModMessage.h"
+#include "core/threads/MainThreadCallbackExecutor.h"
 #include "messages/MC.h"
 #include "runtime/files/FileErrors.h"
 
@@ -69,11 +70,20 @@ bool SettingsSaveRound::IsOpen() {
 
 void SettingsSaveRound::NoteFailure(const QString& path, int err, const QString& why) {
     Round& r = TheRound();
-    const QMutexLocker hold(&r.lock);
-    if (r.depth == 0) return;
-    for (const Failure& f : r.failures)
-        if (f.path == path) return;
-    r.failures.push_back({path, err, why});
+    {
+        const QMutexLocker hold(&r.lock);
+        if (r.depth > 0) {
+            for (const Failure& f : r.failures)
+                if (f.path == path) return;
+            r.failures.push_back({path, err, why});
+            return;
+        }
+    }
+    // No round: this save is a round of its own, told now. A worker's is
+    // told on the main thread, without holding the worker.
+    std::vector<Failure> failure{{path, err, why}};
+    if (MainThreadCallbackExecutor::IsMainThread()) Tell(failure);
+    else MainThreadCallbackExecutor::Post([failure] { Tell(failure); });
 }
 
 std::vector<SettingsSaveRound::Failure> SettingsSaveRound::Failures() {

@@ -1,9 +1,11 @@
-// SettingsSaveRound: the saves of the settings and list files at quit, told
-// as one. While a round is open, every settings or list file that could not
-// be replaced (SafeSave, ItemFile) is noted; at the round's end the user is
-// told once which files were left as they were, and why (a full disk as a
-// full disk), where each save would otherwise report on its own or not at
-// all. Rounds nest: the outermost one tells.
+// SettingsSaveRound: every settings or list file that could not be replaced
+// (SafeSave, ItemFile) is told to the user once, with why (a full disk as a
+// full disk) and which files were left as they were. While a round is open
+// (the saves at quit, one change of a pick-up list) the failures are noted
+// and told together when the round ends; rounds nest: the outermost one
+// tells. A failure noted with no round open is a round of its own: told at
+// once (a worker's on the main thread, the worker going on). A writer leaves
+// the telling to this: it does not tell of a failed write itself.
 //
 // Main thread for the round and Tell; NoteFailure from any thread.
 #pragma once
@@ -29,8 +31,8 @@ public:
 
     // Whether a round is open: a save then leaves the telling to it.
     static bool IsOpen();
-    // Notes a file that could not be replaced (once per file) while a round
-    // is open; nothing otherwise.
+    // Notes a file that could not be replaced: for the open round (once per
+    // file), or, with none open, tells of it now.
     static void NoteFailure(const QString& path, int err, const QString& why);
     // What the open rounds noted so far.
     static std::vector<Failure> Failures();

@@ -9,6 +9,7 @@
 // if they were removed meanwhile.
 #pragma once
 
+#include "runtime/FolderItem.h"
 #include "runtime/Object.h"
 
 #include <QtCore/QString>
@@ -26,12 +27,25 @@ QString AppPrefFolder();
 // NilObjectException when there is no settings folder; so do Pickups,
 // Favorite and Search.
 QString AppPrefFile();
-// The working pick-ups folder (named by MC::WorkingPickup in the user's
-// language) in the settings folder.
+// The working pick-ups folder "Working Pick-ups" in the settings folder. The
+// names on disk of this folder and of the favourites list are the same in
+// every language (ShownName gives the names shown). The first call of a run
+// takes over the folders an earlier run made under the name of another
+// language (MC::WorkingPickup of that language): renamed when there is none
+// yet, else their items moved in (a name taken gets " 2", " 3", ...) and the
+// emptied folder removed. Nothing is ever replaced.
 QString Pickups();
-// The favourites list object (a pick-up folder on MC::Favorite + ".pickup" in
-// the settings folder): made on the first call, the same object afterwards.
+// The favourites list object (a pick-up folder on "Favorites.pickup" in the
+// settings folder): made on the first call, the same object afterwards. That
+// call takes over the lists an earlier run kept under the name of another
+// language (MC::Favorite of that language + ".pickup"): the first is renamed
+// when there is no list yet; the entries of the others join the list after
+// its own (FolderObjectMaker::TakeOverPickUpFile).
 ObjectRef Favorite();
+// The name shown, in the user's language, for the favourites list
+// (MC::Favorite) and the working pick-ups folder (MC::WorkingPickup) of the
+// settings folder; empty for any other item. No file-system call.
+QString ShownName(const FolderItem& item);
 // The user's home folder ("/" when it is missing).
 QString HomeFolder();
 // The user's library folder "KavioLibrary".
@@ -61,6 +75,11 @@ public:
     // A pick-up list object on the ".pickup" file (which it reads when present
     // and writes at once).
     virtual ObjectRef MakePickUpFolder(const QString& file) = 0;
+    // Adds to the list (made by MakePickUpFolder) the entries of the earlier
+    // ".pickup" file that it does not hold yet, after its own, writes the
+    // list and then deletes the earlier file. False, with the earlier file
+    // kept, when it could not be read or the list could not be written.
+    virtual bool TakeOverPickUpFile(const ObjectRef& list, const QString& earlier) = 0;
     // A folder object on the folder; an empty path gives one on no item.
     virtual ObjectRef MakeFolder(const QString& folder) = 0;
     // Asks a folder object to notice changes of its item.

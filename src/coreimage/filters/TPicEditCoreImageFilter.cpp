@@ -29,15 +29,16 @@ const QString kRectKeys[4] = {QStringLiteral("ParamR.x"), QStringLiteral("ParamR
 
 QString TaskNameFor(const ZbCIFilter& filter) { return MC::Act_ApplyFilter() + QStringLiteral(":") + filter.DisplayName; }
 
-// A new 32-bit picture of the size with the source's part `from` laid at
-// (0, 0) at its own size over white, in one pass over the pixel pool.
+// A new 32-bit picture of the size holding the source's part `from` at
+// (0, 0), alpha included (with the source's alpha channel), in one pass
+// over the pixel pool.
 Picture CopyOf(const Picture& source, const Coordinates::sRect& from) {
     using namespace CocoaLibMod;
-    Picture out = imaging::NewPictureToFill(from.w, from.h);
+    Picture out = imaging::NewPictureToFill(from.w, from.h, source->HasAlphaChannel());
     // The part in Core Image places (origin at the lower left).
     const QRectF part(double(from.x), double(source->Height() - from.y - from.h), double(from.w), double(from.h));
     CIContext::context()->RenderOver(CIImage::ImageWithZbPicture(source), part, out->Image(), QPoint(0, 0),
-                                     {nullptr, 0xffffffffu});
+                                     {nullptr, 0u});
     return out;
 }
 
@@ -213,21 +214,29 @@ Picture TPicEditCoreImageFilter::RunPictureTask(const Picture& picture) {
     return result;
 }
 
-Picture TPicEditCoreImageFilter::FilterWhole(const Picture& source, const ZbCIFilterRef& filter) {
-    const Picture working = CopyOf(source, {0, 0, source->Width(), source->Height()});
+Picture TPicEditCoreImageFilter::Filtered(const Picture& working, const ZbCIFilterRef& filter) {
     ZbCIFilterApplier applier(working, std::vector<ZbCIFilterRef>{filter});
     applier.SetCancelFlag(&CancelFlag());
+    // An opaque picture takes the result over itself, so that what the
+    // filter leaves translucent (a blur's edges, where it reaches past the
+    // picture) shows the picture as it was. One that shows transparency
+    // takes the result alone: its alpha is the filter's (a filter of colour
+    // keeps it as it was, a blur blurs it), not laid over itself again.
+    if (imaging::ShowsTransparency(working)) return applier.ExecuteFilter(Picture(), true);
     return applier.ExecuteFilterOnto(working, true);
+}
+
+Picture TPicEditCoreImageFilter::FilterWhole(const Picture& source, const ZbCIFilterRef& filter) {
+    return Filtered(CopyOf(source, {0, 0, source->Width(), source->Height()}), filter);
 }
 
 Picture TPicEditCoreImageFilter::FilterPart(const Picture& source, const sRect& area, const ZbCIFilterRef& filter) {
     const Picture full = CopyOf(source, {0, 0, source->Width(), source->Height()});
-    const Picture part = CopyOf(source, area);
-    ZbCIFilterApplier applier(part, std::vector<ZbCIFilterRef>{filter});
-    applier.SetCancelFlag(&CancelFlag());
-    const Picture filtered = applier.ExecuteFilterOnto(part, true);
+    const Picture filtered = Filtered(CopyOf(source, area), filter);
     if (!filtered) throw NilObjectException(kSender + QStringLiteral(": the filter gave no picture"));
+    // The area takes the filtered pixels, transparency included.
     QPainter p(&full->Image());
+    p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(QPointF(double(area.x), double(area.y)), filtered->Image());
     return full;
 }

@@ -19,8 +19,11 @@
 //
 // Run (a task worker): with a target view its picture and selection are read
 // on the main thread as the run starts. A rectangle wholly outside the
-// picture answers the picture itself, unfiltered. The render looks at the
-// task's cancel flag between tiles; a cancelled run answers nullptr.
+// picture answers the picture itself, unfiltered. A picture that shows
+// transparency keeps it as the filter makes it (a filter of colour leaves
+// each pixel's alpha as it was, a blur blurs it); an opaque one gets the
+// result laid over itself. The render looks at the task's cancel flag
+// between tiles; a cancelled run answers nullptr.
 // Errors (a closed view, a view without picture, a partial edit without
 // filter, a picture that cannot be made) end the run as PicEditTask says.
 //
@@ -106,6 +109,10 @@ private:
     // The picture and the area to edit as the run starts; raises for a
     // closed view or one without picture.
     Source ReadSource(const Picture& given) const;
+    // The filter's result on `working` (the edit's own copy of the picture
+    // or of its part) in a new picture of its size: over the copy for an
+    // opaque picture, alone for one that shows transparency.
+    Picture Filtered(const Picture& working, const ZbCoreImage::ZbCIFilterRef& filter);
     Picture FilterWhole(const Picture& source, const ZbCoreImage::ZbCIFilterRef& filter);
     Picture FilterPart(const Picture& source, const sRect& area, const ZbCoreImage::ZbCIFilterRef& filter);
 

@@ -32,6 +32,7 @@ ZbCIFilterApplier::~ZbCIFilterApplier() {
 
 void ZbCIFilterApplier::SetInputPicture(const Picture& picture) {
     _inImg = CIImage::ImageWithZbPicture(picture);
+    inputShowsTransparency_ = imaging::ShowsTransparency(picture);
     UpdateFilterChain();
 }
 
@@ -74,10 +75,13 @@ Picture ZbCIFilterApplier::ExecuteFilter(const Picture& picture, bool update) {
         DrawOver(out, picture->Image(), {});
         return picture;
     }
-    // A new picture of the input's size: the result over white.
+    // A new picture of the input's size: the result over white, or alone
+    // (its alpha as the filter makes it) for an input that shows
+    // transparency.
     const QRectF input = _inImg->extent();
-    const Picture target = imaging::NewPictureToFill(int64_t(std::trunc(input.width())), int64_t(std::trunc(input.height())));
-    DrawOver(out, target->Image(), {nullptr, 0xffffffffu});
+    const Picture target = imaging::NewPictureToFill(int64_t(std::trunc(input.width())),
+                                                     int64_t(std::trunc(input.height())), inputShowsTransparency_);
+    DrawOver(out, target->Image(), {nullptr, inputShowsTransparency_ ? 0u : 0xffffffffu});
     return target;
 }
 
@@ -85,7 +89,7 @@ Picture ZbCIFilterApplier::ExecuteFilterOnto(const Picture& under, bool update) 
     if (!under) throw NilObjectException(QStringLiteral("ZbCoreImage.ZbCIFilterApplier: nothing to draw onto"));
     const CIImageRef out = Output(update);
     if (!out) return nullptr;
-    const Picture target = imaging::NewPictureToFill(under->Width(), under->Height());
+    const Picture target = imaging::NewPictureToFill(under->Width(), under->Height(), under->HasAlphaChannel());
     DrawOver(out, target->Image(), {&under->Image(), std::nullopt});
     return target;
 }

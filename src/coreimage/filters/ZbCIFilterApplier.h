@@ -63,17 +63,20 @@ public:
     void SetCancelFlag(const std::atomic<bool>* flag) { ctx->SetCancelFlag(flag); }
 
     // Renders the chain at full size into `picture`, or into a new picture
-    // of the input's size (32 bits, 72 dpi, white) when nullptr. nullptr
+    // of the input's size (32 bits, 72 dpi) when nullptr: white under the
+    // result, or, for an input that shows transparency, nothing (the
+    // picture has an alpha channel and the result's alpha). nullptr
     // without input or filters (a given picture is left as it was). The
     // result is laid over the picture tile by tile as it renders (no picture
     // of the whole result in between); after an error or a cancel a given
     // picture is drawn in part.
     Picture ExecuteFilter(const Picture& picture, bool update);
     // The chain rendered at full size over `under` (which stays as it is)
-    // into a new picture of its size: for an edit whose input is its own
-    // copy of the picture, so that the render writes into new pixels while
-    // it reads the copy. NilObjectException for nullptr; nullptr without
-    // input or filters.
+    // into a new picture of its size, with an alpha channel when `under`
+    // has one: for an edit whose input is its own copy of an opaque
+    // picture, so that the render writes into new pixels while it reads the
+    // copy. NilObjectException for nullptr; nullptr without input or
+    // filters.
     Picture ExecuteFilterOnto(const Picture& under, bool update);
     // The same with the result scaled by `scale` (drawn at the scaled extent,
     // the lower-left corner of the picture); a picture made here still has the
@@ -95,6 +98,8 @@ protected:
     CocoaLibMod::CIImageRef _inImg;
 
 private:
+    // Whether the input picture shows transparency (imaging::ShowsTransparency).
+    bool inputShowsTransparency_ = false;
     // The last member's output (relinked first with `update`); nullptr
     // without input or filters. NilObjectException when it gives none.
     CocoaLibMod::CIImageRef Output(bool update);

@@ -13,6 +13,7 @@
 #include "folderview/panels/single/MivoImgViewEdit.h"
 #include "messages/MC.h"
 #include "platform/imaging/AreaReduce.h"
+#include "platform/imaging/PictureFactory.h"
 #include "widgets/windows/WindowFront.h"
 
 #include <QtCore/QTimer>
@@ -55,10 +56,11 @@ struct ZbCoreImageSettingDialog::Renderer {
     Picture in;
     float scale = 1;
     QSize outSize;
+    uint32_t ground = 0; // previewGround_
     ZbCIFilterApplierRef applier; // over `in`, reduced below a scale of 1
 
-    // The preview copy's result over the input, in a new transparent picture
-    // of the output's size; incomplete once the stop is raised.
+    // The preview copy's result over the input, in a new picture of the
+    // output's size over the ground; incomplete once the stop is raised.
     QImage Render(const ZbCIFilterRef& copy, const PreviewStop& stop) {
         if (!applier) {
             applier = std::make_shared<ZbCIFilterApplier>(scale < 1 ? Reduced() : in, copy);
@@ -66,6 +68,7 @@ struct ZbCoreImageSettingDialog::Renderer {
             applier->Filters() = {copy};
         }
         const Picture out = PictureObject::CreateWithAlpha(outSize.width(), outSize.height());
+        if (ground != 0) out->Image().fill(ground);
         applier->SetCancelFlag(&stop.Flag());
         struct Unset {
             ZbCIFilterApplier& applier;
@@ -167,6 +170,7 @@ ZbCIFilterApplierRef ZbCoreImageSettingDialog::ShowModalWithFilter(const ZbCIFil
         previewScale_ = float(std::max(double(previewOut_->Width()) / double(previewIn_->Width()),
                                        double(previewOut_->Height()) / double(previewIn_->Height())));
     }
+    previewGround_ = imaging::ShowsTransparency(previewIn_) ? 0xffffffffu : 0u;
     // Until the first preview is ready the picture under it shows.
     if (previewOut_) previewOut_->Image().fill(Qt::transparent);
     Init(filter);
@@ -204,6 +208,7 @@ bool ZbCoreImageSettingDialog::RequestRender() {
         renderer_->in = previewIn_;
         renderer_->scale = previewScale_;
         renderer_->outSize = previewOut_->Image().size();
+        renderer_->ground = previewGround_;
     }
     // The show runs only while the worker is open, which ends before the
     // dialog does.
@@ -221,7 +226,7 @@ bool ZbCoreImageSettingDialog::RequestRender() {
 void ZbCoreImageSettingDialog::RenderHere() {
     // The render draws over what the picture holds: an earlier preview's
     // translucent edges would show through a blur's.
-    previewOut_->Image().fill(Qt::transparent);
+    previewOut_->Image().fill(previewGround_);
     if (filterApp_->ExecuteFilter(previewScale_, previewOut_, true) == previewOut_) PreviewShown();
 }
 

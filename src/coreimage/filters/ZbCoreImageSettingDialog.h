@@ -170,6 +170,12 @@ private:
     bool isOk_ = false;
     Picture previewIn_;
     Picture previewOut_;
+    // What each preview is laid over (premultiplied): nothing, so that the
+    // picture shown under it fills a blur's translucent edges as the edit
+    // will; white for an input that shows transparency, which the edit
+    // keeps, and which views show over white: the picture as it was must
+    // not show through.
+    uint32_t previewGround_ = 0;
     bool isInitted_ = false;
     QPointer<WinCIFilterPreview> previewBox_;
     QPointer<QPushButton> cancelButton_;

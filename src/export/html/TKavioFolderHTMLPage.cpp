@@ -10,6 +10,7 @@
 #include "platform/imaging/ImageEncoder.h"
 #include "platform/imaging/ImageFile.h"
 #include "runtime/DataPaths.h"
+#include "runtime/files/FileErrors.h"
 #include "viewers/KavioViewersMng.h"
 
 #include <QtGui/QPainter>
@@ -38,9 +39,14 @@ bool ReadText(const FolderItem& item, QString* text) {
     return true;
 }
 
-bool WriteText(const FolderItem& item, const QString& text) {
-    const auto stream = FileAction::CreateTextFile(item);
-    return stream && stream->Write(text) && stream->Close();
+// Replaces the file with the text, by the bytes of its name: 0, or the errno
+// value of the call that failed.
+int WriteText(const FolderItem& item, const QString& text) {
+    int e = 0;
+    const auto stream = FileAction::CreateTextFile(item, &e);
+    if (!stream) return e != 0 ? e : EIO;
+    if (stream->Write(text) && stream->Close()) return 0;
+    return stream->Error() != 0 ? stream->Error() : EIO;
 }
 
 QString ReplaceFirst(QString text, const QString& mark, const QString& with) {
@@ -171,6 +177,9 @@ Variant TKavioFolderHTMLPage::RunTask(const Variant&) {
         if (!done) {
             if (ErrorCode() != ErrorRaised) SetErrorCode(ErrorStep);
             if (IsCanceled()) outcome_->canceled = true;
+            // A cancelled run keeps the pictures it wrote; a failed one
+            // leaves no half-made site.
+            else RemoveSite();
             return Variant();
         }
         OpenSite(fIndex_.Parent());
@@ -179,8 +188,18 @@ Variant TKavioFolderHTMLPage::RunTask(const Variant&) {
         ErrMng::LogError(kHtmlSender, QStringLiteral("Exception:") + QString::fromUtf8(e.what()));
         outcome_->SetFailure(MC::ErrDetail_c() + QString::fromUtf8(e.what()));
         SetErrorCode(ErrorRaised);
+        RemoveSite();
     }
     return Variant();
+}
+
+void TKavioFolderHTMLPage::RemoveSite() {
+    if (!siteMade_) return;
+    siteMade_ = false;
+    if (const int e = site_.DeleteTree(); e != 0 && e != ENOENT)
+        ErrMng::LogError(kHtmlSender, QStringLiteral("the unfinished site could not be removed : ") + site_.NativePath() +
+                                          QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(e)) +
+                                          QLatin1Char(')'));
 }
 
 void TKavioFolderHTMLPage::OpenSite(const FolderItem& site) {
@@ -215,6 +234,7 @@ bool TKavioFolderHTMLPage::CopyFile() {
         if (e == EEXIST) SetErrorCode(ErrorRaised);
         return false;
     }
+    siteMade_ = true;
     for (const FolderItem& item : source.Children()) FileAction::CopyFolderTo(item, site_);
     fIndex_ = site_.Child(QStringLiteral("index.html"));
     const FolderItem gallery = site_.Child(QStringLiteral("gallery"));
@@ -253,8 +273,8 @@ bool TKavioFolderHTMLPage::CreateIndex() {
     if (!ReadText(fIndex_, &text)) return Failed(fIndex_);
     // The page speaks the language of the interface that made it.
     text = ReplaceFirst(text, kLangMark, MC::ShownLanguage());
-    if (!WriteText(fIndex_, ReplaceFirst(text, kTitleMark, EscapeHtmlText(targetKF_->DisplayName()))))
-        return Failed(fIndex_);
+    if (const int e = WriteText(fIndex_, ReplaceFirst(text, kTitleMark, EscapeHtmlText(targetKF_->DisplayName()))))
+        return Failed(fIndex_, e);
     GrowProgress(5);
     return true;
 }
@@ -262,21 +282,32 @@ bool TKavioFolderHTMLPage::CreateIndex() {
 bool TKavioFolderHTMLPage::CreateDB() {
     SetTaskInfo(QStringLiteral("imgdb.js"));
     std::vector<bool> all(targetKFL_.size(), true);
-    if (!ReadText(fDB_, &dbTemplate_) || !WriteDB(all)) return Failed(fDB_);
+    if (!ReadText(fDB_, &dbTemplate_)) return Failed(fDB_);
+    if (const int e = WriteDB(all)) return Failed(fDB_, e);
     GrowProgress(15);
     return true;
 }
 
-bool TKavioFolderHTMLPage::WriteDB(const std::vector<bool>& listed) {
+int TKavioFolderHTMLPage::WriteDB(const std::vector<bool>& listed) {
     QStringList records;
     for (size_t n = 0; n < targetKFL_.size(); ++n)
         if (listed[n]) records << Record(int(n), targetKFL_[n]->DisplayName());
     return WriteText(fDB_, ReplaceFirst(dbTemplate_, kDBMark, records.join(QLatin1Char('\r'))));
 }
 
-bool TKavioFolderHTMLPage::Failed(const FolderItem& file) {
-    outcome_->SetFailure(MC::FillMsg(MC::Msg_Fail(), {MC::Act_OpenFile()}) + QStringLiteral(" : ") +
-                         (file.IsNull() ? QStringLiteral("gallery/imgdb.js") : file.DisplayName()));
+bool TKavioFolderHTMLPage::Failed(const FolderItem& file, int writeError) {
+    const QString name = file.IsNull() ? QStringLiteral("gallery/imgdb.js") : file.DisplayName();
+    if (writeError == 0) {
+        outcome_->SetFailure(MC::FillMsg(MC::Msg_Fail(), {MC::Act_OpenFile()}) + QStringLiteral(" : ") + name);
+    } else {
+        ErrMng::LogError(kHtmlSender, QStringLiteral("not written : ") + file.NativePath() + QStringLiteral(" (") +
+                                          QString::fromLocal8Bit(std::strerror(writeError)) + QLatin1Char(')'));
+        outcome_->SetFailure(
+            FileErrors::IsVolumeFull(writeError)
+                ? MC::FillMsg(MC::Msg_FileAction_VolumeFull(), {site_.DisplayName()})
+                : MC::FillMsg(MC::Msg_FileAction_CannotWriteReason(),
+                              {name, QString::fromLocal8Bit(std::strerror(writeError))}));
+    }
     return false;
 }
 
@@ -314,7 +345,9 @@ bool TKavioFolderHTMLPage::CreateImg() {
         PictureDone(n);
     }
     // The page lists only the pictures it has.
-    if (!outcome_->leftOut.IsEmpty() && !WriteDB(written)) return Failed(fDB_);
+    if (!outcome_->leftOut.IsEmpty()) {
+        if (const int e = WriteDB(written)) return Failed(fDB_, e);
+    }
     return true;
 }
 

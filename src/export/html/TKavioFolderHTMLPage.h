@@ -25,12 +25,14 @@
 // Progress: 5 after the copy, 10 after the index, 25 after the records, then
 // base + (n + 1) / count x 70 after picture n, 100 at the end. Codes: 100
 // when a step fails (no template, the destination not made, index.html or
-// gallery/imgdb.js missing) or the run is cancelled (checked before each
-// picture; pictures written stay); 10000 when the destination was refused
-// (it existed when the task was made or when it ran, or nothing was given)
-// or a picture could not be saved. A picture that cannot be read (empty, not
-// a picture, too large) or that vanished is left out: no files, no record,
-// a log line; the site is still made.
+// gallery/imgdb.js missing or not written) or the run is cancelled (checked
+// before each picture; pictures written stay); 10000 when the destination
+// was refused (it existed when the task was made or when it ran, or nothing
+// was given) or a picture could not be saved. A failed run removes the site
+// folder it made, with all it had written there; a folder it did not make is
+// never touched. A picture that cannot be read (empty, not a picture, too
+// large) or that vanished is left out: no files, no record, a log line; the
+// site is still made.
 //
 // Telling the user (TellWhenFinished): a failed run says why; a run that
 // left pictures out names them with their reasons; a cancelled run says
@@ -99,10 +101,14 @@ private:
     bool CreateIndex();
     bool CreateDB();
     bool CreateImg();
-    // Writes gallery/imgdb.js with the records of the listed pictures.
-    bool WriteDB(const std::vector<bool>& listed);
-    // Notes that a file of the site could not be read or written; false.
-    bool Failed(const FolderItem& file);
+    // Writes gallery/imgdb.js with the records of the listed pictures: 0, or
+    // the errno value of the write that failed.
+    int WriteDB(const std::vector<bool>& listed);
+    // Notes that a file of the site could not be read (writeError 0) or
+    // written; false.
+    bool Failed(const FolderItem& file, int writeError = 0);
+    // Removes the site folder this run made, with everything in it.
+    void RemoveSite();
     void GrowProgress(int by) { SetProgress(GetProgress() + by); }
 
     // What the user is told, shared with the finish callback.
@@ -120,6 +126,7 @@ private:
     QString dbTemplate_;
 
     FolderItem site_;
+    bool siteMade_ = false; // site_ was made by this run
     KavioFolderRef targetKF_;
     FolderItem template_;
     FolderItem fIndex_, fDB_, dirImg_, dirThumb_;

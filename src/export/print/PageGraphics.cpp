@@ -175,10 +175,12 @@ bool PrinterGraphics::PutInPlace(bool ended, int* err) {
     *err = EIO;
     if (aborted_ || !ended) return false;
     if ((*err = CheckComplete(temp_)) != 0) return false;
-    if (::rename(temp_.constData(), TargetOf(target_).constData()) != 0) {
+    const QByteArray target = TargetOf(target_);
+    if (::rename(temp_.constData(), target.constData()) != 0) {
         *err = errno;
         return false;
     }
+    files::SyncFolderOf(target);
     return true;
 }
 

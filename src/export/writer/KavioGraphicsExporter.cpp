@@ -207,6 +207,23 @@ bool KavioGraphicsExporter::ApplySettings(const QByteArray& text) {
 
 // ---- writing ----
 
+namespace {
+
+// The pixels written in the Qt format: those of 16 bits a channel as they
+// are where the format holds them (PNG, TIFF), grey ones still grey at 8
+// bits in a JPEG; else the picture's own. A picture scaled down has none.
+QImage PixelsFor(const PictureObject& picture, const QByteArray& qtFormat) {
+    const QImage deep = picture.DeepImageWithResolution();
+    if (!deep.isNull()) {
+        if (qtFormat == "png" || qtFormat == "tiff") return deep;
+        if (qtFormat == "jpeg" && deep.format() == QImage::Format_Grayscale16)
+            return deep.convertToFormat(QImage::Format_Grayscale8);
+    }
+    return picture.ImageWithResolution();
+}
+
+} // namespace
+
 Picture KavioGraphicsExporter::Resize(const Picture& picture) const {
     if (!picture) return nullptr;
     if (!IsLimitMaxSizePx || MaxSizePx <= 0) return picture;
@@ -243,10 +260,7 @@ bool KavioGraphicsExporter::Write(const Picture& picture, const std::function<bo
     if (Quality != -1 && (Quality < 0 || Quality > 100)) {
         error = QStringLiteral("quality %1 is out of range (0 to 100, or -1 for the default)").arg(Quality);
     } else {
-        // Pixels of 16 bits a channel are written as they are where the
-        // format holds them (PNG, TIFF); a picture scaled down has none.
-        const QImage deep = qtFormat == "png" || qtFormat == "tiff" ? p->DeepImageWithResolution() : QImage();
-        ok = write(deep.isNull() ? p->ImageWithResolution() : deep, qtFormat, &error);
+        ok = write(PixelsFor(*p, qtFormat), qtFormat, &error);
     }
     if (!ok) {
         ErrMng::LogError(QStringLiteral("KavioGraphicsExporter.SavePicture"),
@@ -262,12 +276,14 @@ bool KavioGraphicsExporter::SavePicture(const QString& target, const Picture& pi
 }
 
 bool KavioGraphicsExporter::SavePicture(const FolderItem& target, const Picture& picture,
-                                        const PictureSource& source, QString* why, int* errnoValue) const {
+                                        const PictureSource& source, QString* why, int* errnoValue,
+                                        const std::function<bool()>& stillTarget) const {
     if (errnoValue) *errnoValue = 0;
     return Write(
         picture,
         [&](const QImage& image, const QByteArray& qtFormat, QString* error) {
-            return imaging::WriteImageFile(image, target, qtFormat, int(Quality), source, error, errnoValue);
+            return imaging::WriteImageFile(image, target, qtFormat, int(Quality), source, error, errnoValue,
+                                           stillTarget);
         },
         why);
 }

@@ -105,9 +105,13 @@ public:
     bool SavePicture(const QString& target, const Picture& picture, const PictureSource& source = {}) const;
     // The same at the item's path, by its bytes. A failure's text goes to
     // `why`, and the errno value of a failed system call (a full disk: ENOSPC)
-    // to `errnoValue` (0 for a failure of no system call).
+    // to `errnoValue` (0 for a failure of no system call). `stillTarget`,
+    // when given, is asked just before the new file takes the target's
+    // name; false leaves the target as it is and fails the write
+    // (imaging::WriteImageFile).
     bool SavePicture(const FolderItem& target, const Picture& picture, const PictureSource& source = {},
-                     QString* why = nullptr, int* errnoValue = nullptr) const;
+                     QString* why = nullptr, int* errnoValue = nullptr,
+                     const std::function<bool()>& stillTarget = {}) const;
     // Writes the picture as a new file in the folder, as SavePicture does,
     // under the name `freeName` proposes, never replacing anything: should
     // another program take that name before the file is in place, freeName

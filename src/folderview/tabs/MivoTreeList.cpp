@@ -136,6 +136,17 @@ void MivoTreeList::Reselect(QTreeWidgetItem* row, const QStringList& way) {
     setCurrentItem(at);
 }
 
+void MivoTreeList::UpdateSelectedRow() {
+    QTreeWidgetItem* rowItem = selectedItems().value(0);
+    const MivoTreeListItemRef item = TagOf(rowItem);
+    if (!item || !rowItem->isExpanded() || !item->IsChildExpired()) return;
+    RunQuietly([&] {
+        rowItem->setExpanded(false);
+        rowItem->setExpanded(true);
+        setCurrentItem(rowItem);
+    });
+}
+
 void MivoTreeList::UpdateList() {
     const double start = Clock()();
     for (int row = 0; row < ListCount(); ++row) {

@@ -60,6 +60,10 @@ public:
     static MivoTreeListItemRef TagOf(const QTreeWidgetItem* row);
     // One refresh pass over the rows (see above).
     virtual void UpdateList();
+    // The same for the selected row alone: rebuilt when it is expanded and
+    // its item reports expired children, the selection staying on it and
+    // nobody told of a change; the other rows are left as they are.
+    void UpdateSelectedRow();
     // 1, 2, 3 ... per list, never reused.
     int NewDirId();
 

@@ -25,6 +25,14 @@ int ViewerContentsUpdaterKey(int64_t index) { return int(std::clamp<int64_t>(ind
 
 QString PathOf(KavioFile& folder) { return folder.GetFolderItem().NativePath(); }
 
+// Where a window goes when the folder it shows is gone: the nearest folder
+// above it that is still there, else the home folder.
+FolderItem NearestFolderLeft(const KavioFile& gone) {
+    for (FolderItem up = gone.LastKnownItem().Parent(); !up.IsNull(); up = up.Parent())
+        if (up.IsFolder()) return up;
+    return FolderViewerMng::ViewerMng_HomeFolder();
+}
+
 } // namespace
 
 // The tasks of the last update by their item, for the loader's workers: a
@@ -119,7 +127,7 @@ bool ViewerContentsUpdater::IsChanged() {
     const KavioFolderRef folder = vif_->Folder();
     if (!folder) return false;
     if (!folder->Exists()) {
-        vif_->Open(KavioFolderMng::NewKavioFolderForMainView(FolderViewerMng::ViewerMng_HomeFolder()));
+        vif_->Open(KavioFolderMng::NewKavioFolderForMainView(NearestFolderLeft(*folder)));
         return false;
     }
     const auto seen = [&] {

@@ -7,7 +7,8 @@
 // window. While an update runs every tick redraws the window fully; a tick
 // that finds the loader idle ends it. Quiet ticks have the controller look
 // at the shown folder on disk (ViewerInterface::Update); a folder gone from
-// disk sends the window to the home folder.
+// disk sends the window to the nearest folder above it that is still there
+// (the home folder when none is).
 //
 // Ticks: the first 5 ms after construction; 250 ms after an update, 700 ms
 // after any other tick; the window restarts the timer at 1 ms on every status

@@ -287,7 +287,13 @@ private:
     KavioFileRef PrCurrentFile(ViewerStatus& entry);
     void PrSetProxyIcon(KavioPanelBaseIF& panel, const ViewerStatus& entry);
     void PrUpdateThumbnail(const ViewerStatusRef& entry);
+    // Re-roots the tree on the folder when its selection is elsewhere, else
+    // reads the folder's row again, when open, once the folder was listed
+    // again (a folder made or removed from outside shows in the tree as in
+    // the grid).
     void PrUpdateTreeRoot(KavioFolder& folder);
+    // The load time of the folder the tree last looked at.
+    double treeListingTime_ = -1;
     void PrUpdateScrollBar(int value, int pageStep, int maximum);
     int wheelRest_ = 0;
 

@@ -21,6 +21,7 @@
 
 #include <QtCore/QSignalBlocker>
 #include <QtWidgets/QScrollBar>
+#include <utility>
 
 
 namespace kavio {
@@ -133,13 +134,20 @@ void WinTabFolderView::MUpdateSidebar(const ViewerWindowStatusRef& status, const
 }
 
 void WinTabFolderView::PrUpdateTreeRoot(KavioFolder& folder) {
-    const FolderItem selected = MDirList()->GetFolderItem();
+    FolderViewerDirTree* tree = MDirList();
+    const double listed = folder.GetLastLoadTime();
+    const bool relisted = std::exchange(treeListingTime_, listed) != listed;
+    const FolderItem selected = tree->GetFolderItem();
     if (!selected.IsNull()) {
         if (!folder.Exists()) return;
         // Paths are compared exactly: "Photos" and "photos" are two folders here.
-        if (selected.PathBytes() == folder.GetFolderItem().PathBytes()) return;
+        if (selected.PathBytes() == folder.GetFolderItem().PathBytes()) {
+            // Its own row alone is read again, when open: a change above it
+            // must not close the rows the user opened.
+            if (relisted) tree->UpdateSelectedRow();
+            return;
+        }
     }
-    FolderViewerDirTree* tree = MDirList();
     {
         // Rebuilding a row collapses it, and Qt then moves a selection
         // below it onto that row, which the tree reports as a choice (and

@@ -23,10 +23,11 @@ const QString KavioPickUpFolder::kExtension = QStringLiteral("pickup");
 KavioPickUpFolder::Prepared KavioPickUpFolder::Prepare(const FolderItem& item) {
     LogMng::AddToLog(kKavioPickUpFolderSender, QStringLiteral("初期化開始"));
     if (item.IsNull()) return {};
-    // Read the list and write it back at once: a new pick-up comes into being
-    // here. A file that could not be read is not written (the list refuses).
+    // A new pick-up comes into being here: a list with no file yet is written
+    // at once. A list read from its file is not written again unchanged, and
+    // a file that could not be read is not written (the list refuses).
     KavioPickupFileRef list = KavioPickupFile::Open(item);
-    list->Save();
+    if (list->IsNew()) list->Save();
     return {item, std::move(list)};
 }
 
@@ -86,6 +87,8 @@ QString KavioPickUpFolder::DisplayName() const {
     }
     const FolderItem item = TrueFolderItem();
     if (item.IsNull()) return QString();
+    // The favourites list shows in the user's language.
+    if (const QString shown = SpFolders::ShownName(item); !shown.isEmpty()) return shown;
     QString name = item.Name();
     const QString suffix = QStringLiteral(".") + kExtension;
     if (name.size() > suffix.size() && name.endsWith(suffix, Qt::CaseInsensitive)) name.chop(suffix.size());
@@ -214,6 +217,7 @@ int KavioPickUpFolder::MoveFInto(const QList<FolderItem>& items) {
     // A list that cannot be written is told once the drop is taken back.
     const SettingsSaveRound round;
     const KavioPickupFile::Entries before = list_->List();
+    const bool wasUnsaved = list_->HasUnsavedChanges();
     list_->Append(items);
     isPickupChanged_ = true;
     if (!SavePickup()) {
@@ -222,6 +226,7 @@ int KavioPickUpFolder::MoveFInto(const QList<FolderItem>& items) {
         for (const KavioFileRef& e : list_->List())
             if (std::find(before.begin(), before.end(), e) == before.end()) added.push_back(e);
         list_->Remove(added);
+        if (!wasUnsaved) list_->MarkAsWritten();
         return 1000;
     }
     return 0;
@@ -260,6 +265,18 @@ void KavioPickUpFolder::RemoveSelectionFromPickup() {
         if (e->IsSelected()) selected.push_back(e);
     if (list_) list_->Remove(selected);
     SavePickup();
+}
+
+bool KavioPickUpFolder::TakeOver(const FolderItem& other) {
+    if (!inited_ || !list_ || list_->IsDamaged()) return false;
+    const KavioPickupFileRef from = KavioPickupFile::Open(other);
+    if (!from || from == list_ || from->IsDamaged() || from->IsNew()) return false;
+    list_->AddInMemory(from->List());
+    list_->RemoveDuplicates();
+    isPickupChanged_ = true;
+    if (!SavePickup()) return false;
+    from->Delete();
+    return !other.Exists();
 }
 
 bool KavioPickUpFolder::WriteList() {

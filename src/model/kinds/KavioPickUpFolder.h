@@ -30,8 +30,9 @@ public:
     static const QString kExtension;
 
     // Binds the folder to the ".pickup" item: its list is read when the file
-    // is there and written back at once, so a missing file is created holding
-    // an empty list (one that could not be read is kept as it is). Raises
+    // is there (and not written again unchanged); a missing file is created
+    // at once holding an empty list (one that could not be read is kept as
+    // it is). Raises
     // NilObjectException when the file is missing and cannot be created. The
     // nil item gives an unbound folder (how an archived one is restored).
     explicit KavioPickUpFolder(const FolderItem& pickupFile = FolderItem());
@@ -78,6 +79,12 @@ public:
     void RemoveFromPickupByNum(int num);
     // Removes the selected entries and saves.
     void RemoveSelectionFromPickup();
+    // Takes over the list of another ".pickup" file: its entries this list
+    // does not hold yet join after this list's own, the list is written, and
+    // then the other file is deleted. False, the other file kept, when it
+    // could not be read or this list could not be written (told once, as
+    // SavePickup tells; the entries stay in memory for the next save).
+    bool TakeOver(const FolderItem& other);
     // Writes the list to the ".pickup" file, wherever it was moved meanwhile.
     // True when written; a list left as it was (a full disk) is told once
     // (SettingsSaveRound).

@@ -79,6 +79,7 @@ void KavioPickupFile::Read() {
         damaged_ = true;
         return;
     }
+    new_ = store_->WasMissing();
     if (store_->IsProtected()) {
         ErrMng::LogError(kKavioPickupFileSender, QStringLiteral("Unreadable pick-up file kept unchanged: ") + file_.NativePath());
         damaged_ = true;
@@ -218,6 +219,7 @@ bool KavioPickupFile::SaveTo(const FolderItem& file) {
     store_->SetFile(file_);
     if (store_->Save()) return false;
     unsaved_ = false;
+    new_ = false;
     return true;
 }
 

@@ -59,6 +59,9 @@ public:
     uint64_t Generation() const { return generation_; }
     // Whether the list changed since it was last written.
     bool HasUnsavedChanges() const { return unsaved_; }
+    // Whether no file was there when the list was read: the list is then
+    // only in memory until it is saved.
+    bool IsNew() const { return new_; }
 
     // --- changes in memory; each one is told to the listeners
     // Appends an entry (with a bookmark) for every usable item, in order;
@@ -68,6 +71,9 @@ public:
     void AddInMemory(const Entries& entries);
     // Removes these entries (the same objects). Returns how many were listed.
     int Remove(const Entries& entries);
+    // The change that could not be written is taken back: the list holds
+    // again what its file holds, and is not written again unchanged.
+    void MarkAsWritten() { unsaved_ = false; }
     // Removes every later entry whose item has the exact path of an earlier
     // one (the first stays at its place). True when any went.
     bool RemoveDuplicates();
@@ -100,6 +106,7 @@ private:
     uint64_t generation_ = 0;
     bool damaged_ = false;
     bool unsaved_ = false;
+    bool new_ = false;
 };
 
 } // namespace kavio

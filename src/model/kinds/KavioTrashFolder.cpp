@@ -88,7 +88,9 @@ QImage TrashPicture(bool full, bool mask) {
 QList<ListedChild> KavioTrashFolderLoader::Listing(const FolderItem& folder) const {
     (void)folder;
     QList<ListedChild> list;
-    for (const FolderItem& files : TrashFolders()) list.append(KavioFolderLoader::Listing(files));
+    // Another user's folder at a trash's place lists nothing of ours.
+    for (const FolderItem& files : TrashFolders())
+        if (desktop::IsOwnTrash(files.Parent())) list.append(KavioFolderLoader::Listing(files));
     return list;
 }
 

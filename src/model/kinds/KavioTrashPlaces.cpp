@@ -4,7 +4,6 @@
 #include "platform/files/VolumeMng.h"
 
 #include <QtCore/QFile>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kavio::KavioTrashPlaces {
@@ -13,28 +12,13 @@ namespace {
 
 QByteArray Uid() { return QByteArray::number(uint(::getuid())); }
 
-QByteArray TopSlash(const FolderItem& volumeRoot) {
-    const QByteArray top = volumeRoot.PathBytes();
-    return top == "/" ? QByteArray() : top;
-}
-
-bool SharedTrashUsable(const QByteArray& shared) {
-    const FileStat st = FolderItem::FromNativeBytes(shared).Stat();
-    return st.isFolder && (st.mode & S_ISVTX);
-}
-
 } // namespace
 
 FolderItem UserTrashFiles() { return desktop::HomeTrashFolder().Child(QStringLiteral("files")); }
 
 FolderItem VolumeTrashFiles(const FolderItem& volumeRoot) {
-    if (volumeRoot.IsNull()) return FolderItem();
-    const QByteArray top = TopSlash(volumeRoot);
-    const QByteArray shared = top + "/.Trash";
-    const QByteArray mine = shared + '/' + Uid();
-    if (SharedTrashUsable(shared) && FolderItem::FromNativeBytes(mine).IsFolder())
-        return FolderItem::FromNativeBytes(mine + "/files");
-    return FolderItem::FromNativeBytes(top + "/.Trash-" + Uid() + "/files");
+    const FolderItem trash = desktop::VolumeTrashFolder(volumeRoot);
+    return trash.IsNull() ? FolderItem() : trash.Child(QStringLiteral("files"));
 }
 
 bool IsTrashFolder(const FolderItem& item) {

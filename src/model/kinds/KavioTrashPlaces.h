@@ -1,6 +1,7 @@
 // Where the trash folder finds the trashed items: the "files" folders of the
 // desktop trash (the home trash, and per volume "$top/.Trash/$uid" where the
-// shared ".Trash" is a sticky folder and no link, else "$top/.Trash-$uid"),
+// shared ".Trash" is a sticky folder and no link, else "$top/.Trash-$uid";
+// each only while it is the user's own, as desktop::IsOwnTrash says),
 // and the names the items had before they were trashed (the "Path=" of their
 // ".trashinfo" entry). The volumes are the file systems that keep a trash
 // (VolumeMng::TrashTops), the same rule the desktop trash writes by: every
@@ -20,7 +21,8 @@ namespace kavio::KavioTrashPlaces {
 // The "files" folder of the home trash (it may not exist).
 FolderItem UserTrashFiles();
 // The "files" folder of the trash at the top of the volume (it may not
-// exist); nil for a nil volume.
+// exist; desktop::VolumeTrashFolder); nil for a nil volume and where no
+// trash there is the user's own.
 FolderItem VolumeTrashFiles(const FolderItem& volumeRoot);
 // Whether the item is a trash of the desktop layout or its "files" folder:
 // the home trash, or a volume's trash as above, by exact path.

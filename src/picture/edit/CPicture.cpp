@@ -83,7 +83,9 @@ kavio::Picture CPicture::LoadFromSource(double t0) {
     }
     kavio::Picture picture;
     try {
-        picture = OSLib::OpenAsPicture(sourceFile_, sourceReading_);
+        // As the picture viewer read it: a file cut short gives again the
+        // part that could be read.
+        picture = OSLib::OpenAsPictureWithCopy(sourceFile_, sourceReading_, {}, nullptr);
     } catch (const std::exception& e) {
         ErrMng::LogError(kSender, e);
     }

@@ -6,10 +6,12 @@
 #include "messages/MC.h"
 #include "picture/edit/KavioImgSaveFileTypes.h"
 #include "picture/edit/SaveFailureText.h"
+#include "picture/edit/TSavePicture.h"
 #include "runtime/RuntimeException.h"
 #include "runtime/SaveAsDialog.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace kavio::KavioImgSaveMng {
 
@@ -21,10 +23,12 @@ void TellUnwritableType() {
                                 MC::OK(), QString(), 2);
 }
 
-// Why the write failed, by its true reason (a full disk as a full disk).
+// Why the write failed, by its true reason (a full disk as a full disk, a
+// file that refused to be replaced as the file).
 void TellWriteFailed(const FolderItem& file, int err, const QString& why) {
-    ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_SaveImg()), SaveFailureText::For(file, err, why),
-                                MC::OK(), QString(), 3);
+    const bool byFile = (err == EACCES || err == EPERM) && TSavePicture::IsFileRefusal(TSavePicture::TargetRefusal(file));
+    ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_SaveImg()),
+                                SaveFailureText::For(file, err, why, byFile), MC::OK(), QString(), 3);
 }
 
 } // namespace

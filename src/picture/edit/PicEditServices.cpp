@@ -80,6 +80,13 @@ uint32_t OffsetComponent(int value, double offset) {
     return uint32_t(sum);
 }
 
+// The opaque colour with the alpha of the (premultiplied) pixel it was made
+// from: a change of colour leaves the picture's transparency as it was.
+inline QRgb WithAlphaOf(QRgb pixel, QRgb colour) {
+    const int alpha = qAlpha(pixel);
+    return alpha == 255 ? colour : qPremultiply(qRgba(qRed(colour), qGreen(colour), qBlue(colour), alpha));
+}
+
 } // namespace
 
 Picture CopyPicture(const Picture& source, bool) {
@@ -250,7 +257,7 @@ bool ChangeColorHSVRows(const QImage& from, QImage& to, double hueShift, double 
                 const float s2 = float(double(hsv.s) * saturationFactor);
                 const float v2 = float(double(hsv.v) * valueFactor);
                 lastIn = px;
-                lastOut = HsvToRgb(h2, s2, v2);
+                lastOut = WithAlphaOf(px, HsvToRgb(h2, s2, v2));
                 have = true;
             }
             out[x] = lastOut;
@@ -268,9 +275,9 @@ bool ChangeColorRGBRows(const QImage& from, QImage& to, double red, double green
     }
     return MapRows(from, to, beforeRow, [&](const QRgb* in, QRgb* out, int w) {
         for (int x = 0; x < w; ++x) {
-            QRgb c = in[x];
-            if (qAlpha(c) != 255) c = qUnpremultiply(c);
-            out[x] = 0xff000000u | lr[(c >> 16) & 0xff] | lg[(c >> 8) & 0xff] | lb[c & 0xff];
+            const QRgb px = in[x];
+            const QRgb c = qAlpha(px) == 255 ? px : qUnpremultiply(px);
+            out[x] = WithAlphaOf(px, 0xff000000u | lr[(c >> 16) & 0xff] | lg[(c >> 8) & 0xff] | lb[c & 0xff]);
         }
     });
 }

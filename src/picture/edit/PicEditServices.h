@@ -54,12 +54,13 @@ double ChangeAngleToRadian(double degrees);
 
 // In place: each pixel's hue + hueShift (wrapped into 0..1), saturation ×
 // saturationFactor and value × valueFactor (each limited to 0..1 when the
-// colour is made), as an opaque colour. Hexcone HSV in single precision.
+// colour is made); each pixel keeps its alpha. Hexcone HSV in single
+// precision.
 void ChangeColorHSV(const Picture& picture, float hueShift, float saturationFactor, float valueFactor,
                     const std::atomic<bool>* cancel = nullptr);
 
 // In place: each pixel's red, green and blue plus the offsets, limited to
-// 0..255, as an opaque colour.
+// 0..255; each pixel keeps its alpha.
 void ChangeColorRGB(const Picture& picture, int red, int green, int blue, const std::atomic<bool>* cancel = nullptr);
 
 // Draws the whole picture scaled to fit the painter's device, never beyond

@@ -217,7 +217,13 @@ void FilterRows(const QImage& source, uchar* layerBits, qsizetype layerBpl, int 
         }
         const uint8_t* const centre[3] = {band.Pixels(0, top + k.half), band.Pixels(1, top + k.half),
                                           band.Pixels(2, top + k.half)};
-        FinishRow(sumRows, centre, k, reinterpret_cast<QRgb*>(layerBits + y * layerBpl), w);
+        QRgb* layerRow = reinterpret_cast<QRgb*>(layerBits + y * layerBpl);
+        FinishRow(sumRows, centre, k, layerRow, w);
+        // The layer's colour on the picture's own transparency.
+        const QRgb* sourceRow = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+        for (int x = 0; x < w; ++x)
+            if (const int alpha = qAlpha(sourceRow[x]); alpha != 255)
+                layerRow[x] = qPremultiply(qRgba(qRed(layerRow[x]), qGreen(layerRow[x]), qBlue(layerRow[x]), alpha));
     }
 }
 

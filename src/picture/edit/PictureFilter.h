@@ -19,8 +19,11 @@
 //   the source's, else the source; 3 likewise strictly smaller; 4 the
 //   absolute difference; any other mode white.
 // Channels are limited to 0..255 after blending; a Weight of 0 (or one that
-// is not a number) divides by 1. The opaque layer is drawn over the picture
-// with alpha 255 − trunc(255 × Alpher), Alpher limited to 0..1. Rows are
+// is not a number) divides by 1. The layer's pixels take the alpha of the
+// picture's (a filter of colour leaves the picture's transparency as it
+// was); the layer is then mixed into the picture, alpha included, at
+// 255 − trunc(255 × Alpher), Alpher limited to 0..1: for an opaque picture
+// the opaque layer drawn over it at that alpha. Rows are
 // worked on in bands on the shared pixel pool; every read comes from the
 // unchanged picture, and the result is the same on one thread and many.
 //

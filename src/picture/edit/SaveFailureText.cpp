@@ -18,10 +18,13 @@ QString FolderNameOf(const FolderItem& target) { return target.Parent().DisplayN
 
 } // namespace
 
-QString For(const FolderItem& target, int err, const QString& why) {
+QString For(const FolderItem& target, int err, const QString& why, bool fileRefused) {
     if (FileErrors::IsVolumeFull(err)) return MC::FillMsg(MC::Msg_FileAction_VolumeFull(), FolderNameOf(target));
     if (err == EROFS) return MC::FillMsg(MC::Msg_FileAction_ReadOnlyVolume(), FolderNameOf(target));
-    if (err == EACCES || err == EPERM) return MC::FillMsg(MC::Msg_FileAction_CannotWriteDir(), FolderNameOf(target));
+    if (err == EACCES || err == EPERM) {
+        if (fileRefused) return MC::FillMsg(MC::Msg_FileAction_CannotWriteFile(), target.DisplayName());
+        return MC::FillMsg(MC::Msg_FileAction_CannotWriteDir(), FolderNameOf(target));
+    }
     const QString reason = err != 0 ? QString::fromLocal8Bit(std::strerror(err)) : why;
     return MC::FillMsg(MC::Msg_FileAction_CannotWriteReason(), target.DisplayName(), reason);
 }

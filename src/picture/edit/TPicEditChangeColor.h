@@ -2,7 +2,7 @@
 // by an HSV adjustment (ParamColorMode 0: hue + ParamH of the circle,
 // saturation × ParamS, value × ParamV) or an RGB one (mode 1: ParamR,
 // ParamG, ParamB added, truncated, limited to 0..255); any other mode
-// changes nothing. Every pixel comes out opaque. The parameterless edit is
+// changes nothing. Every pixel keeps its alpha. The parameterless edit is
 // HSV with all three 0: black.
 //
 // Settings step (main thread): the colour dialog ("ChangeColorHSV" in

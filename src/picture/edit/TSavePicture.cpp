@@ -8,8 +8,10 @@
 #include "messages/MC.h"
 #include "picture/edit/PicEditClasses.h"
 #include "platform/files/BasicFileInfo.h"
+#include "platform/files/Refusals.h"
 #include "runtime/SaveAsDialog.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -59,13 +61,22 @@ int TSavePicture::WriteErrno() const {
     return writeErrno_;
 }
 
-bool TSavePicture::CanWriteTarget(const FolderItem& file) {
-    if (file.IsNull()) return false;
-    const FileStat self = file.Stat();
-    if (self.exists && (self.IsLocked() || self.isFolder)) return false;
+bool TSavePicture::WriteRefusedByFile() const {
+    std::lock_guard lock(mutex_);
+    return writeRefusedByFile_;
+}
+
+ItemPermissions::Refusal TSavePicture::TargetRefusal(const FolderItem& file) {
+    if (file.IsNull()) return ItemPermissions::Refusal::Folder;
+    FolderItem target = file;
+    if (file.IsAlias()) {
+        const FolderItem real = file.Canonical();
+        if (!real.IsNull()) target = real;
+    }
     // The new file is made beside the old one and renamed over it.
-    const FileStat folder = file.Parent().Stat();
-    return folder.exists && folder.isFolder && !folder.IsLocked();
+    const Refusals::ItemFacts facts = Refusals::FactsNow(target);
+    if (!facts.folder.known || !facts.folder.folder) return ItemPermissions::Refusal::Folder;
+    return ItemPermissions::Replace(facts.folder, facts.item, PermissionBits::Current());
 }
 
 Picture TSavePicture::RunPictureTask(const Picture& input) {
@@ -110,11 +121,23 @@ Picture TSavePicture::RunPictureTask(const Picture& input) {
     SetTaskInfo(MC::FillMsg(MC::Saving_r(), target.DisplayName()));
     QString why;
     int err = 0;
-    if (!writer->SavePicture(target, picture, Source(), &why, &err)) {
+    bool changed = false;
+    const auto stillTarget = [&] {
+        changed = !TargetStillAsRead(target);
+        return !changed;
+    };
+    if (!writer->SavePicture(target, picture, Source(), &why, &err, stillTarget)) {
+        if (changed) {
+            SetErrorCode(ErrorTargetChanged);
+            return nullptr;
+        }
+        // Refused by the system: by the file, or by its folder?
+        const bool byFile = (err == EACCES || err == EPERM) && IsFileRefusal(TargetRefusal(target));
         {
             std::lock_guard lock(mutex_);
             writeFailure_ = why;
             writeErrno_ = err;
+            writeRefusedByFile_ = byFile;
         }
         SetErrorCode(ErrorEditRaised);
         return nullptr;
@@ -126,6 +149,8 @@ Picture TSavePicture::RunPictureTask(const Picture& input) {
     paramPicture_ = nullptr;
     return nullptr;
 }
+
+bool TSavePicture::TargetStillAsRead(const FolderItem&) const { return true; }
 
 bool TSavePicture::AskForLocation(bool askFirst) {
     bool ask = askFirst;

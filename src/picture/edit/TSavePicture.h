@@ -14,7 +14,10 @@
 // extension picks one (no image type: code 4; a type the writer cannot
 // write, such as GIF: the writer raises and the run ends with 10000). A
 // failed write: 10000, the target untouched, and why kept (WriteFailure,
-// WriteErrno). After a successful write the
+// WriteErrno). A subclass may ask that the target still be the file it
+// means to replace (TargetStillAsRead), checked just before the new file
+// takes its name: when it is not, nothing is replaced and the run ends with
+// ErrorTargetChanged. After a successful write the
 // containing folder's modification time is set to now, the status reads
 // "終了しました" and the task lets go of the target and the picture.
 //
@@ -32,6 +35,7 @@
 #pragma once
 
 #include "picture/edit/PicEditTask.h"
+#include "platform/files/ItemPermissions.h"
 #include "runtime/FolderItem.h"
 #include "runtime/PictureSource.h"
 
@@ -46,6 +50,8 @@ class TSavePicture : public PicEditTask {
 public:
     static constexpr int ErrorNotConfirmed = 1;
     static constexpr int ErrorCannotWrite = 103;
+    // Not written: the target was no longer the file to replace.
+    static constexpr int ErrorTargetChanged = 409;
 
     TSavePicture() : TSavePicture(nullptr, FolderItem(), nullptr) {}
     TSavePicture(const Picture& picture, const FolderItem& location, std::shared_ptr<KavioGraphicsExporter> writer);
@@ -65,18 +71,37 @@ public:
     // when none did). Empty and 0 otherwise.
     QString WriteFailure() const;
     int WriteErrno() const;
+    // After such a run: whether the file itself refused to be replaced (it is
+    // another user's in a folder with the sticky bit, or locked), rather
+    // than its folder.
+    bool WriteRefusedByFile() const;
 
     // The writer's settings dialog for the target, when both target and
     // writer are set: its answer (true without a dialog); false otherwise.
     // Main thread.
     bool OpenFormatOptionSettingWindow();
 
-    // Whether the file can be written by replacing it: an existing one not
-    // locked, in a folder that takes new items.
-    static bool CanWriteTarget(const FolderItem& file);
+    // Why the file cannot be written by replacing it, as the system and the
+    // user's locks have it now (ItemPermissions::Replace: an existing file
+    // locked or not writable, its folder not taking new items, or not
+    // letting the file go: the sticky rule); None when it can. A link is
+    // written through: its target, in the target's folder. A missing folder
+    // refuses as the folder.
+    static ItemPermissions::Refusal TargetRefusal(const FolderItem& file);
+    static bool CanWriteTarget(const FolderItem& file) {
+        return TargetRefusal(file) == ItemPermissions::Refusal::None;
+    }
+    // Whether a refusal is the file's own rather than its folder's.
+    static bool IsFileRefusal(ItemPermissions::Refusal refusal) {
+        return refusal == ItemPermissions::Refusal::Item || refusal == ItemPermissions::Refusal::Sticky;
+    }
 
 protected:
     Picture RunPictureTask(const Picture& picture) override;
+    // Whether what stands at `target` is still the file this save means to
+    // replace; asked on the worker once the new file is whole, just before
+    // it takes the target's name. True by default.
+    virtual bool TargetStillAsRead(const FolderItem& target) const;
     // The location dialog: true when a file was chosen (it becomes the
     // target), false for Cancel.
     bool SettingRequested(const Picture& picture) override;
@@ -96,6 +121,7 @@ private:
     PictureSource source_;
     QString writeFailure_;
     int writeErrno_ = 0;
+    bool writeRefusedByFile_ = false;
     std::atomic<bool> shouldOpenSettingOnRun_{false};
 };
 

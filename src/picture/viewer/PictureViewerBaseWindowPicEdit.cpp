@@ -24,6 +24,7 @@
 #include "folderview/panels/single/MivoImgViewEdit.h"
 #include "picture/edit/PictureFilterMenu.h"
 #include "picture/edit/TPicEditChangeColor.h"
+#include "picture/edit/TPicEditClop.h"
 #include "picture/edit/TPicEditFilter.h"
 #include "picture/edit/TPicEditReflect.h"
 #include "picture/edit/TPicEditResizer.h"
@@ -33,7 +34,6 @@
 #include "runtime/menus/MenuItem.h"
 #include "runtime/menus/Menus.h"
 
-#include <QtGui/QPainter>
 
 namespace kavio {
 
@@ -146,14 +146,15 @@ bool PictureViewerBaseWindow::_MPicClop_Action() {
     const PictureViewerEditorIF::LockOwner owner = std::make_shared<int>(0);
     if (!editor || !editor->EditStart(owner)) return true;
     const Picture current = editor->Picture();
-    Picture cropped = PictureObject::Create(sel.w, sel.h, 32);
-    cropped->SetHorizontalResolution(current->HorizontalResolution());
-    cropped->SetVerticalResolution(current->VerticalResolution());
-    {
-        QPainter painter(&cropped->Image());
-        painter.drawImage(QPoint(0, 0), current->Image(), QRect(int(sel.x), int(sel.y), int(sel.w), int(sel.h)));
+    // The crop edit's own pixels: alpha and 16-bit pixels come along.
+    TPicEditClop clop(sel);
+    const Picture cropped = clop.Run(Variant(current)).ObjectAs<PictureObject>();
+    if (cropped) {
+        cropped->SetHorizontalResolution(current->HorizontalResolution());
+        cropped->SetVerticalResolution(current->VerticalResolution());
     }
     editor->EditEnd(owner, cropped);
+    if (!cropped) return true;
     tab->Selection.x = 0;
     tab->Selection.y = 0;
     vif->Redraw();

@@ -66,6 +66,11 @@ void SetupScrollBar(DefaultScrollBar* bar) {
 
 QString SizeText(int64_t w, int64_t h) { return QString::number(w) + QLatin1Char('*') + QString::number(h); }
 
+// The notice over the view: its text size, and the band behind it over a
+// picture.
+constexpr int kNoticeTextSize = 13;
+constexpr int kNoticeBandAlpha = 150;
+
 // The zoom that fits a picture of `picture` pixels into `view`, never above
 // 100 %.
 double FitZoom(QSize view, QSize picture) {
@@ -111,6 +116,8 @@ void WinPictureViewer::CreateControls() {
     mView_->BackgroundColor = QColor(0x80, 0x80, 0x80);
     mView_->setFocusPolicy(Qt::StrongFocus);
     mView_->setAttribute(Qt::WA_MacShowFocusRect, false);
+
+    connect(mView_, &MivoImgView::Paint, this, [this](QPainter& g) { DrawNotice(g); });
 
     sbx_ = new DefaultScrollBar(Qt::Horizontal, mView_);
     sbx_->setObjectName(QStringLiteral("SBX"));
@@ -233,10 +240,10 @@ QString WinPictureViewer::MakeStatusInfoText(const PictureViewerStatusRef& tab) 
     if (tab->Selection.w >= 1 && tab->Selection.h >= 1) {
         return MC::mSelect() + QLatin1Char(':') + SizeText(tab->Selection.w, tab->Selection.h);
     }
-    // A picture not read yet: its size from the file's header, so that tabs
-    // not shown keep no decoded picture.
+    // A picture not read yet (or that gave none): its size from the file's
+    // header, so that tabs not shown keep no decoded picture.
     Coordinates::sSize size;
-    if (const EditablePictureRef img = tab->Img()) {
+    if (const EditablePictureRef img = tab->Img(); img && img->Width() > 0) {
         size = {img->Width(), img->Height()};
     } else {
         const QSize header = tab->HeaderSize();
@@ -273,7 +280,7 @@ bool WinPictureViewer::MUpdateWhileReading(const PictureViewerStatusRef& tab, co
     // The copy as far as it has come, drawn where the picture will be, its
     // own zoomed copy; nothing before the first part is decoded.
     const Picture grown = tab->StandIn();
-    bool redraw = false;
+    bool redraw = MUpdateNotice(QString());
     if (mView_->Image() != grown) {
         if (grown) {
             const double ratio = mView_->BackingScaleFactor();
@@ -299,7 +306,9 @@ void WinPictureViewer::MUpdatePanel(const PictureViewerStatusRef& tab, const Pic
     if (MUpdateWhileReading(tab, status)) return;
     bool redraw = false;
     bool thumbnail = false;
-    const Picture picture = tab->GetImg()->Picture(false);
+    const EditablePictureRef img = tab->GetImg();
+    // A read that gave nothing is not tried again on every refresh.
+    const Picture picture = tab->ReadGaveNoPicture() ? nullptr : img->Picture(false);
     if (mView_->Image() != picture) {
         // The zoom before the picture: the view makes its drawing copy at
         // the zoom it has when it takes the picture (or takes the one made
@@ -345,8 +354,37 @@ void WinPictureViewer::MUpdatePanel(const PictureViewerStatusRef& tab, const Pic
         mView_->SetShowGuideAlways(status->GuideVisible());
         redraw = true;
     }
+    if (MUpdateNotice(tab->ReadFaultText())) redraw = true;
     if (redraw) mView_->Redraw();
     if (thumbnail) DrawThumbnailInto(tab->GetThumbnail());
+}
+
+bool WinPictureViewer::MUpdateNotice(const QString& notice) {
+    if (notice == notice_) return false;
+    notice_ = notice;
+    return true;
+}
+
+void WinPictureViewer::DrawNotice(QPainter& g) const {
+    if (notice_.isEmpty()) return;
+    g.save();
+    QFont font = g.font();
+    font.setPixelSize(kNoticeTextSize);
+    g.setFont(font);
+    constexpr int kMargin = 12;
+    const QRect area = mView_->rect().adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    // Text drawn this way takes no markup: a file's name stays as it is.
+    if (mView_->Image()) {
+        // Over the part that could be read.
+        const QRect text = g.fontMetrics().boundingRect(area, Qt::AlignHCenter | Qt::TextWordWrap, notice_);
+        g.fillRect(QRect(0, 0, mView_->width(), text.bottom() + kMargin / 2), QColor(0, 0, 0, kNoticeBandAlpha));
+        g.setPen(Qt::white);
+        g.drawText(area, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, notice_);
+    } else {
+        g.setPen(Qt::white);
+        g.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, notice_);
+    }
+    g.restore();
 }
 
 void WinPictureViewer::MUpdateScroll(const PictureViewerStatusRef& tab) {

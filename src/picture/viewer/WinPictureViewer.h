@@ -89,6 +89,11 @@ public:
     // Paints what the view shows into g: its background colour, and its
     // picture fitted, centred and never above 100 %.
     void DrawThumbnail(QPainter& g, QSize size) const;
+    // What the view says over the current tab's picture: why it shows none,
+    // or only part of one (PictureViewerStatus::ReadFaultText), in white,
+    // centred where the picture would be, or in a dark band along the top
+    // over a picture shown in part. Empty for a picture read whole.
+    const QString& Notice() const { return notice_; }
 
     // The slider's mapping: the left half of its range covers 0.1 .. 1.0,
     // the right half 1.0 .. 4.0 (for 10 .. 400); positions truncate.
@@ -153,6 +158,10 @@ private:
     // The tab being left: its thumbnail drawn from the view, its picture released.
     void TabSelectChanged(const ItemStatusStackRef& stack);
     void DrawThumbnailInto(const Picture& thumbnail) const;
+    // Takes the tab's notice; true when it changed.
+    bool MUpdateNotice(const QString& notice);
+    // Draws the notice over the view (a slot of its Paint).
+    void DrawNotice(QPainter& g) const;
 
     // ---- control events
     void MTab_TabChanged(MivoTabItem* previous, MivoTabItem* current);
@@ -173,6 +182,7 @@ private:
     QLabel* lbScale_ = nullptr;
     // A tab question waits for its save (events are served meanwhile).
     bool waitingForSave_ = false;
+    QString notice_;
 };
 
 } // namespace kavio

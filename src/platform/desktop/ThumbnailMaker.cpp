@@ -2,9 +2,9 @@
 // a JPEG at an eighth of its size, a PNG reduced as its rows arrive, or a
 // decode scaled while reading.
 #include "platform/desktop/ThumbnailService.h"
-#include "platform/files/FdFile.h"
 #include "platform/files/RegularFile.h"
 
+#include "platform/imaging/BytesFile.h"
 #include "platform/imaging/DecodeWatch.h"
 #include "platform/imaging/Exiv2.h"
 #include "platform/imaging/JpegEighth.h"
@@ -101,24 +101,26 @@ QImage EmbeddedPreview(const FolderItem& file, int maxEdge, int* orientationOut)
     }
 }
 
-// A reader of the file. A path that is text is given by name, so that the
-// reader can also go by its extension; any other is opened by its bytes.
-std::unique_ptr<QImageReader> ReaderFor(const FolderItem& file, std::unique_ptr<FdFile>& device) {
+// A reader of the file, opened by its bytes (a regular file only: a named
+// pipe would keep the reader waiting). An SVG is read cleaned of references
+// to other files (BytesFile). Any other file whose path is text is given by
+// name, so that the reader can also go by its extension.
+std::unique_ptr<QImageReader> ReaderFor(const FolderItem& file, std::unique_ptr<imaging::BytesFile>& opened) {
     const QByteArray& bytes = file.PathBytes();
+    opened = std::make_unique<imaging::BytesFile>(bytes);
+    if (!opened->Device()) return nullptr;
+    if (opened->IsSvg()) return std::make_unique<QImageReader>(opened->Device(), "svg");
     const QString name = QFile::decodeName(bytes);
-    // Only a regular file is read (a named pipe would keep the reader waiting).
-    if (KindOfPath(bytes) != PathKind::Regular) return nullptr;
-    if (QFile::encodeName(name) == bytes) return std::make_unique<QImageReader>(name);
-    const int fd = OpenRegularForReading(bytes);
-    if (fd < 0) return nullptr;
-    device = std::make_unique<FdFile>();
-    if (!device->OpenFd(fd, QIODevice::ReadOnly)) return nullptr;
-    return std::make_unique<QImageReader>(device.get());
+    if (QFile::encodeName(name) == bytes) {
+        opened.reset();
+        return std::make_unique<QImageReader>(name);
+    }
+    return std::make_unique<QImageReader>(opened->Device());
 }
 
 QImage ScaledDecode(const FolderItem& file, int maxEdge) {
-    std::unique_ptr<FdFile> device;
-    const std::unique_ptr<QImageReader> reader = ReaderFor(file, device);
+    std::unique_ptr<imaging::BytesFile> opened;
+    const std::unique_ptr<QImageReader> reader = ReaderFor(file, opened);
     if (!reader) return QImage();
     imaging::NoteDecode(file.PathBytes());
     reader->setAutoTransform(true);

@@ -36,13 +36,47 @@ QByteArray TrashCanonical(const QByteArray& path) {
     return out;
 }
 
-// A folder only we may enter; an existing one must be a real folder.
-int EnsurePrivateFolder(const QByteArray& path) {
-    if (mkdir(path.constData(), 0700) == 0) return 0;
-    if (errno != EEXIST) return errno;
+// What a trash folder (or its files/ or info/) at a path is to us.
+enum class Trust {
+    Absent,  // nothing there yet
+    Ours,    // a real folder (no link) of ours that nobody else may write into
+    Foreign, // anything else: a link, a file, another user's folder, one others may write into
+};
+
+Trust TrustOf(const QByteArray& path) {
     struct stat st;
-    if (lstat(path.constData(), &st) != 0) return errno;
-    return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    if (lstat(path.constData(), &st) != 0) return errno == ENOENT ? Trust::Absent : Trust::Foreign;
+    const bool ours = S_ISDIR(st.st_mode) && st.st_uid == getuid() && !(st.st_mode & (S_IWGRP | S_IWOTH));
+    return ours ? Trust::Ours : Trust::Foreign;
+}
+
+// A folder of ours that nobody else may write into, made (private) when
+// missing. An existing one that is not ours so, another user's folder above
+// all, is refused: what went there could be read or taken by its owner.
+int EnsurePrivateFolder(const QByteArray& path) {
+    if (mkdir(path.constData(), 0700) != 0 && errno != EEXIST) return errno;
+    switch (TrustOf(path)) {
+    case Trust::Ours: return 0;
+    case Trust::Absent: return ENOENT;
+    case Trust::Foreign: break;
+    }
+    struct stat st;
+    return lstat(path.constData(), &st) == 0 && !S_ISDIR(st.st_mode) ? ENOTDIR : EPERM;
+}
+
+// Whether the trash at `base` (there or not) may be ours: the folder and its
+// files/ and info/ are ours as TrustOf says, or not there yet.
+bool TrashTrusted(const QByteArray& base) {
+    for (const QByteArray& path : {base, base + "/files", base + "/info"})
+        if (TrustOf(path) == Trust::Foreign) return false;
+    return true;
+}
+
+// Makes (or finds) the trash folder at `base` for an item to go to: ours, with
+// files/ and info/ that are ours or not there yet. 0 or the errno value.
+int ClaimTrash(const QByteArray& base) {
+    if (const int e = EnsurePrivateFolder(base)) return e;
+    return TrashTrusted(base) ? 0 : EPERM;
 }
 
 int EnsurePath(const QByteArray& path) {
@@ -59,6 +93,21 @@ int EnsurePath(const QByteArray& path) {
     }
     return 0;
 }
+
+QByteArray Uid() { return QByteArray::number(uint(getuid())); }
+
+QByteArray TopSlash(const QByteArray& top) { return top == "/" ? QByteArray() : top; }
+
+// "$topdir/.Trash/$uid" when "$topdir/.Trash" is a real folder (no link) with
+// the sticky bit, else empty.
+QByteArray SharedTrashOf(const QByteArray& top) {
+    const QByteArray shared = TopSlash(top) + "/.Trash";
+    struct stat st;
+    if (lstat(shared.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || !(st.st_mode & S_ISVTX)) return {};
+    return shared + '/' + Uid();
+}
+
+QByteArray OwnTrashOf(const QByteArray& top) { return TopSlash(top) + "/.Trash-" + Uid(); }
 
 struct TrashPlace {
     QByteArray base;       // the trash folder holding files/ and info/
@@ -80,9 +129,9 @@ int FindTrash(const QByteArray& canonicalParent, TrashPlace* place, QString* det
         haveHome = volumes->DeviceOf(f.PathBytes(), &homeDevice);
     if (haveHome && homeDevice == itemDevice) {
         int e = EnsurePath(DataHome());
-        if (!e) e = EnsurePrivateFolder(home);
+        if (!e) e = ClaimTrash(home);
         if (e) {
-            *detail = QStringLiteral("cannot make the home trash");
+            *detail = QStringLiteral("cannot make the home trash, or it is not the user's own");
             return e;
         }
         place->base = home;
@@ -93,26 +142,21 @@ int FindTrash(const QByteArray& canonicalParent, TrashPlace* place, QString* det
         *detail = QStringLiteral("the file system keeps no trash");
         return ENOTSUP;
     }
-    QByteArray topSlash = top == "/" ? QByteArray() : top;
-    QByteArray uid = QByteArray::number(uint(getuid()));
-    // Method 1: a shared "$topdir/.Trash" made by the administrator, sticky,
-    // and no link.
-    QByteArray shared = topSlash + "/.Trash";
-    struct stat st;
-    if (lstat(shared.constData(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX)) {
-        QByteArray mine = shared + '/' + uid;
-        if (EnsurePrivateFolder(mine) == 0) {
-            place->base = mine;
-            place->topdir = top;
-            return 0;
-        }
+    // Method 1: "$topdir/.Trash/$uid" in a shared, sticky "$topdir/.Trash"
+    // made by the administrator. Another user may have made "$uid" (or its
+    // files/ and info/) first: a folder not ours alone is passed over.
+    const QByteArray mine = SharedTrashOf(top);
+    if (!mine.isEmpty() && ClaimTrash(mine) == 0) {
+        place->base = mine;
+        place->topdir = top;
+        return 0;
     }
-    // Method 2: "$topdir/.Trash-$uid", ours alone.
-    QByteArray own = topSlash + "/.Trash-" + uid;
-    int e = EnsurePrivateFolder(own);
-    if (!e && lstat(own.constData(), &st) == 0 && st.st_uid != getuid()) e = EPERM;
-    if (e) {
-        *detail = QStringLiteral("cannot make the trash of the volume ") + QFile::decodeName(top);
+    // Method 2: "$topdir/.Trash-$uid", ours alone; none when another user
+    // holds that name.
+    const QByteArray own = OwnTrashOf(top);
+    if (const int e = ClaimTrash(own)) {
+        *detail = QStringLiteral("cannot make the trash of the volume ") + QFile::decodeName(top) +
+                  QStringLiteral(", or it is not the user's own");
         return e;
     }
     place->base = own;
@@ -140,23 +184,25 @@ QByteArray TrashOfFilesFolder(const FolderItem& folder) {
     if (folder.NameBytes() != "files") return {};
     const QByteArray base = TrashCanonical(folder.Parent().PathBytes());
     if (base.isEmpty()) return {};
-    if (base == TrashCanonical(DataHome() + "/Trash")) return base;
+    // Only a trash of ours counts: the entries of another user's are not
+    // ours to change.
+    const QByteArray home = DataHome() + "/Trash";
+    if (base == TrashCanonical(home)) return TrashTrusted(home) ? base : QByteArray();
     const qsizetype slash = base.lastIndexOf('/');
     const QByteArray name = base.mid(slash + 1);
     const QByteArray above = slash <= 0 ? QByteArray("/") : base.left(slash);
-    const QByteArray uid = QByteArray::number(uint(getuid()));
+    const QByteArray uid = Uid();
     QByteArray top;
     if (name == ".Trash-" + uid) {
         top = above;
     } else if (name == uid && above.endsWith("/.Trash")) {
-        struct stat st;
-        if (lstat(above.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || !(st.st_mode & S_ISVTX)) return {};
         top = above.left(above.size() - 7);
         if (top.isEmpty()) top = "/";
+        if (SharedTrashOf(top) != base) return {};
     } else {
         return {};
     }
-    return Volumes()->MountPointOf(top) == top ? base : QByteArray();
+    return Volumes()->MountPointOf(top) == top && TrashTrusted(base) ? base : QByteArray();
 }
 
 bool Gone(const FolderItem& item) {
@@ -212,6 +258,16 @@ void SetTrashVolumes(std::shared_ptr<TrashVolumes> volumes) {
 }
 
 FolderItem HomeTrashFolder() { return FolderItem::FromNativeBytes(DataHome() + "/Trash"); }
+
+FolderItem VolumeTrashFolder(const FolderItem& top) {
+    if (top.IsNull()) return FolderItem();
+    const QByteArray mine = SharedTrashOf(top.PathBytes());
+    if (!mine.isEmpty() && TrustOf(mine) == Trust::Ours && TrashTrusted(mine)) return FolderItem::FromNativeBytes(mine);
+    const QByteArray own = OwnTrashOf(top.PathBytes());
+    return TrashTrusted(own) ? FolderItem::FromNativeBytes(own) : FolderItem();
+}
+
+bool IsOwnTrash(const FolderItem& trash) { return !trash.IsNull() && TrashTrusted(trash.PathBytes()); }
 
 QByteArray TrashInfoText(const QByteArray& path, const QDateTime& deletionDate) {
     return QByteArrayLiteral("[Trash Info]\nPath=") + path.toPercentEncoding("/") +

@@ -8,6 +8,12 @@
 //   with the sticky bit, else "$topdir/.Trash-$uid"; only on a file system
 //   that keeps a trash (VolumeMng::TrashTops), whose trashes the program's
 //   Trash lists: an item elsewhere has no trash.
+// A trash folder, its "files/" and its "info/" are used only when they are
+// real folders (lstat: no link) of the user's that nobody else may write
+// into: on a shared disk another user may have made "$topdir/.Trash/$uid" or
+// "$topdir/.Trash-$uid" first, to read or take what goes there. Such a
+// "$uid" is passed over for "$topdir/.Trash-$uid"; such a ".Trash-$uid", or
+// such a home trash, leaves the item without a trash (it stays where it is).
 // Each trash holds "files/" (the items) and "info/" (one "NAME.trashinfo" per
 // item with its original "Path=" and its "DeletionDate=").
 //
@@ -57,6 +63,17 @@ int PrepareTrashFor(const FolderItem& item);
 
 // The home trash folder (not created).
 FolderItem HomeTrashFolder();
+
+// The trash of the volume whose top folder is `top`, as MoveToTrash takes it
+// (not created): "$top/.Trash/$uid" when ".Trash" is a real, sticky folder
+// and that trash is there and the user's own (IsOwnTrash), else
+// "$top/.Trash-$uid"; nil when that one is not the user's own either.
+FolderItem VolumeTrashFolder(const FolderItem& top);
+
+// Whether the trash folder (the one holding files/ and info/) may be read as
+// the user's: it and its files/ and info/ are real folders of the user's that
+// nobody else may write into, or are not there yet.
+bool IsOwnTrash(const FolderItem& trash);
 
 // The ".trashinfo" text for an item: `path` as the spec writes it (absolute
 // for the home trash, relative to the top folder for a volume trash),

@@ -1,5 +1,7 @@
 #include "platform/desktop/XdgAttributes.h"
 
+#include "runtime/files/ItemMoves.h"
+
 #include <cerrno>
 #include <sys/xattr.h>
 
@@ -45,12 +47,16 @@ std::optional<QByteArray> ReadAttribute(const QByteArray& path, const char* name
 
 int WriteAttribute(const QByteArray& path, const char* name, const QByteArray& value) {
     if (value.isEmpty()) {
-        if (lremovexattr(path.constData(), name) == 0 || errno == ENODATA) return 0;
-        // Removing from a file system without user attributes: nothing was set.
+        // ENODATA: there was none to remove, and nothing changed. Other
+        // errors (a file system without user attributes): nothing was set.
+        if (lremovexattr(path.constData(), name) != 0) return errno == ENODATA ? 0 : errno;
+    } else if (lsetxattr(path.constData(), name, value.constData(), size_t(value.size()), 0) != 0) {
         return errno;
     }
-    if (lsetxattr(path.constData(), name, value.constData(), size_t(value.size()), 0) == 0) return 0;
-    return errno;
+    // The file's change time moved with it: the windows that hold the file
+    // (a picture being edited) know that its content did not.
+    ItemMoves::TellChangedInPlace(FolderItem::FromNativeBytes(path));
+    return 0;
 }
 
 QString ReadComment(const QByteArray& path, int* error) {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -106,9 +107,11 @@ int64_t FInfo_GetFileLabel(const FolderItem& item) {
     return desktop::LabelFromTags(desktop::ReadTags(item.PathBytes()));
 }
 
-bool FInfo_SetFileLabel(const FolderItem& item, int64_t label) {
+bool FInfo_SetFileLabel(const FolderItem& item, int64_t label, int* error) {
+    if (error) *error = 0;
     if (CheckBasicalFileErr(item)) {
         ErrMng::LogError(QStringLiteral("FInfo"), QStringLiteral("SetLabelOfFile"));
+        if (error) *error = ENOENT;
         return false;
     }
     int readErr = 0;
@@ -121,6 +124,7 @@ bool FInfo_SetFileLabel(const FolderItem& item, int64_t label) {
     if (e) {
         ErrMng::LogError(QStringLiteral("FInfo"),
                          QStringLiteral("SetLabelOfFile -- errcode = %1 , path = %2").arg(e).arg(item.NativePath()));
+        if (error) *error = e;
         return false;
     }
     return true;

@@ -30,8 +30,9 @@ bool FInfo_SetFileComment(const FolderItem& item, const QString& comment);
 int64_t FInfo_GetFileLabel(const FolderItem& item);
 // Sets the label: our label names are taken out of the item's tags, the
 // label's name is added (none for 0), every other tag is kept. False, and
-// logged, when the file system refuses.
-bool FInfo_SetFileLabel(const FolderItem& item, int64_t label);
+// logged, when the file system refuses; `error` then gets its errno value
+// (ENOENT for a nil or missing item).
+bool FInfo_SetFileLabel(const FolderItem& item, int64_t label, int* error = nullptr);
 
 // --- names
 QString FInfo_GetNameExtension(const QString& name);

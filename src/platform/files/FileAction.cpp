@@ -9,6 +9,7 @@
 #include "platform/files/BasicFileInfo.h"
 #include "platform/files/FdFile.h"
 #include "platform/files/FreeName.h"
+#include "platform/files/Refusals.h"
 #include "runtime/files/CopyEngine.h"
 #include "runtime/files/FileFacts.h"
 #include "runtime/files/NewFileBeside.h"
@@ -114,6 +115,18 @@ int DeleteFolderAt(int parentFd, const QByteArray& name, bool parentLocked, bool
 // ---------------------------------------------------------------- trash
 
 QString TrashFailText() { return MC::FillMsg(MC::Msg_Fail(), {MC::Act_MoveToTrash()}); }
+
+// What the system would refuse of moving the item out of its folder, or of
+// renaming it there, by their facts as they are now.
+ItemPermissions::Refusal MoveOutRefusal(const FolderItem& item) {
+    const Refusals::ItemFacts facts = Refusals::FactsNow(item);
+    return ItemPermissions::MoveOut(facts.folder, facts.item, PermissionBits::Current());
+}
+
+ItemPermissions::Refusal RenameRefusal(const FolderItem& item) {
+    const Refusals::ItemFacts facts = Refusals::FactsNow(item);
+    return ItemPermissions::Rename(facts.folder, facts.item, PermissionBits::Current());
+}
 
 } // namespace
 
@@ -232,9 +245,12 @@ FolderItem CopyUnderFreeName(const FolderItem& item, const FolderItem& folder,
 // ---------------------------------------------------------------- trash
 
 QString TrashFailureReason(const TrashFailure& failure) {
-    // On a read-only disk no trash can be made either, but the disk is why:
-    // the item could not be moved anywhere.
-    if (failure.code == Locked || failure.error == EROFS) return MC::LeftOut_NotWritable();
+    // On a read-only disk no trash can be made either, and a move off a
+    // read-only mount is refused as a move to another disk (EXDEV) before it
+    // is refused as a write: the disk is why the item could not be moved.
+    if (failure.readOnlyDisk || failure.error == EROFS) return Refusals::ReadOnlyDiskText();
+    if (failure.refusal != ItemPermissions::Refusal::None) return Refusals::Text(failure.refusal);
+    if (failure.code == Locked) return MC::LeftOut_NotWritable();
     if (failure.noTrash) return MC::TrashWhy_NoTrash();
     if (failure.noFreeName) return MC::TrashWhy_NoFreeName();
     switch (failure.error) {
@@ -257,13 +273,16 @@ int MoveFilesToTrash(const QList<FolderItem>& items, QList<TrashFailure>* failur
             if (item.Parent().IsNull()) {
                 code = Failed;
                 failure.noTrash = true;
-            } else if (IsItemLocked(item)) {
+            } else if (const ItemPermissions::Refusal refused = MoveOutRefusal(item);
+                       refused != ItemPermissions::Refusal::None) {
                 code = Locked;
+                failure.refusal = refused;
             } else {
                 desktop::TrashResult r = desktop::MoveToTrash(item);
                 if (r.error) {
                     code = Failed;
                     failure.error = r.error;
+                    failure.readOnlyDisk = Refusals::OnReadOnlyDisk(item);
                     failure.noFreeName = r.noFreeName;
                     // A trash that cannot be had for the item at all.
                     failure.noTrash = !r.noFreeName && item.Exists() && desktop::PrepareTrashFor(item) != 0;
@@ -299,10 +318,21 @@ int MoveFilesToTrash(const QList<FolderItem>& items, QList<TrashFailure>* failur
 int SetFileNameWithUI(const FolderItem& item, const QString& newName, FolderItem* renamed) {
     if (renamed) *renamed = item;
     if (BasicFileInfo::CheckBasicalFileErr(item)) return Failed;
-    if (IsItemLocked(item)) return Locked;
     const QString current = item.Name();
     const QByteArray newBytes = QFile::encodeName(newName);
     if (newName.compare(current, Qt::CaseInsensitive) == 0 && newBytes == item.NameBytes()) return Done;
+    // What the system would refuse is told before anything is tried, and so
+    // is what it refused when it was tried.
+    if (const ItemPermissions::Refusal refused = RenameRefusal(item); refused != ItemPermissions::Refusal::None) {
+        Refusals::Tell(MC::Act_Rename(), {{item, Refusals::Text(refused)}});
+        return Locked;
+    }
+    const auto refusedBySystem = [&item](int e) {
+        LogMng::AddToLog(kFileActionSender,
+                         QStringLiteral("SetFileNameWithUI -- errcode=%1,Path=%2").arg(e).arg(item.NativePath()));
+        Refusals::Tell(MC::Act_Rename(), {{item, Refusals::Why(item, e, RenameRefusal(item))}});
+        return e == EACCES || e == EPERM || e == EROFS ? Locked : Failed;
+    };
     if (newName.isEmpty()) return Failed;
     if (newName.startsWith(QLatin1Char('.'))) {
         ShowRefusal(MC::Msg_FileAction_CannotStartWithDot());
@@ -333,7 +363,7 @@ int SetFileNameWithUI(const FolderItem& item, const QString& newName, FolderItem
         FileStat a = item.Stat(), b = target.Stat();
         if (b.exists && a.device == b.device && a.inode == b.inode) {
             // A file system that ignores case sees one item: rename it in place.
-            if (rename(item.PathBytes().constData(), target.PathBytes().constData()) != 0) return Failed;
+            if (rename(item.PathBytes().constData(), target.PathBytes().constData()) != 0) return refusedBySystem(errno);
             return finish(newBytes);
         }
         // Another item, or another item's trash entry, holds that exact name:
@@ -341,7 +371,7 @@ int SetFileNameWithUI(const FolderItem& item, const QString& newName, FolderItem
         if (!desktop::TrashEntryTaken(parent, newBytes)) {
             int e = item.Rename(newBytes);
             if (e == 0) return finish(newBytes);
-            if (e != EEXIST) return Failed;
+            if (e != EEXIST) return refusedBySystem(e);
         }
     }
     QByteArray body, ext;
@@ -363,12 +393,7 @@ int SetFileNameWithUI(const FolderItem& item, const QString& newName, FolderItem
         if (NameTaken(parent, candidate) || desktop::TrashEntryTaken(parent, candidate)) continue;
         int e = item.Rename(candidate);
         if (e == 0) return finish(candidate);
-        if (e != EEXIST) {
-            LogMng::AddToLog(kFileActionSender, QStringLiteral("SetFileNameWithUI -- errcode=%1,Path=%2")
-                                          .arg(e)
-                                          .arg(item.NativePath()));
-            return Failed;
-        }
+        if (e != EEXIST) return refusedBySystem(e);
     }
     return Failed;
 }
@@ -432,7 +457,10 @@ bool TextOutputStream::Close() {
     if (::close(fd_) != 0 && error_ == 0) error_ = errno;
     fd_ = -1;
     if (error_ == 0 && ::rename(temp_.constData(), target_.constData()) != 0) error_ = errno;
-    if (error_ == 0) return true;
+    if (error_ == 0) {
+        files::SyncFolderOf(target_);
+        return true;
+    }
     ::unlink(temp_.constData());
     return false;
 }
@@ -452,13 +480,15 @@ std::unique_ptr<TextInputStream> OpenTextFile(const FolderItem& file) {
     return std::make_unique<TextInputStream>(std::move(f));
 }
 
-std::unique_ptr<TextOutputStream> CreateTextFile(const FolderItem& file) {
+std::unique_ptr<TextOutputStream> CreateTextFile(const FolderItem& file, int* error) {
+    if (error) *error = ENOENT;
     if (file.IsNull()) return nullptr;
     // Writing goes to the file a link points to, as a plain write would.
     FolderItem target = file.IsAlias() ? file.ResolveAlias() : file;
     if (target.IsNull()) return nullptr;
     QByteArray temp;
     const int fd = files::NewFileBeside(target.PathBytes(), ".kavio-write-", "", &temp);
+    if (error) *error = fd < 0 ? errno : 0;
     if (fd < 0) return nullptr;
     FileFacts::Keep(target.PathBytes(), fd, FileFacts::What::ModeAndAttributes, kFileActionSender);
     return std::make_unique<TextOutputStream>(fd, std::move(temp), target.PathBytes());

@@ -9,6 +9,7 @@
 // failure here too: no operation answers 0 while its item is still in place.
 #pragma once
 
+#include "platform/files/ItemPermissions.h"
 #include "runtime/FolderItem.h"
 
 #include <QtCore/QByteArray>
@@ -38,7 +39,8 @@ QString FindName(const FolderItem& folder, const QString& name, const QString& e
 QByteArray FindNameBytes(const FolderItem& folder, const QByteArray& name, const QByteArray& extension);
 
 // True when the item cannot be changed: it or its folder is immutable or not
-// writable for us.
+// writable for us. (What renaming or moving it needs is its folder's
+// permission: ItemPermissions.)
 bool IsItemLocked(const FolderItem& item);
 
 // Deletes the item and, for a folder, everything inside it; links are deleted
@@ -76,20 +78,27 @@ struct TrashFailure {
     int error = 0;           // the errno value of what failed; 0 for none
     bool noTrash = false;    // no trash can take it (the root, a volume without one)
     bool noFreeName = false; // no name in the trash could be had for it
+    bool readOnlyDisk = false; // its disk is mounted read-only
+    // What the system refuses by the item's and its folder's facts (Locked).
+    ItemPermissions::Refusal refusal = ItemPermissions::Refusal::None;
 };
-// The reason, in the user's words ("cannot be changed: ...").
+// The reason, in the user's words ("its disk is read-only", ...).
 QString TrashFailureReason(const TrashFailure& failure);
 
 // Moves the items to the trash (the home trash, or the trash of the item's
 // own volume). Missing items are skipped. 2 for an empty list; otherwise 0
 // when every existing item went, else the code of the first that stayed (6
-// locked, 2 refused or without a folder), 1000 when an error was caught.
+// when the system would refuse to move it out of its folder, 2 refused or
+// without a folder), 1000 when an error was caught.
 // failures, when given, receives why each item that stayed did.
 int MoveFilesToTrash(const QList<FolderItem>& items, QList<TrashFailure>* failures = nullptr);
 
 // Renames the item as the user typed. 2 for a missing item, an empty name or
 // a refused one (leading ".", ":", "/", NUL; the user is told with a stop
-// message through ModMessage), 6 for a locked item, 2 when the system refused. A name taken by
+// message through ModMessage); 6 when the system refuses to rename it (its
+// folder's permission, the sticky rule, an immutable item, a read-only disk:
+// the user is told which, with a stop message), 2 when the system refused
+// for another reason (also told). A name taken by
 // another item becomes its first free variant; a change of case only renames
 // without a counter unless another item holds that exact name. `renamed`
 // receives the item under its new name. An item of the trash keeps its trash
@@ -157,7 +166,8 @@ private:
 // A stream on an existing file; nil for a nil or missing item or when opening
 // fails (not logged).
 std::unique_ptr<TextInputStream> OpenTextFile(const FolderItem& file);
-// A stream that replaces the file when closed; nil when it cannot be made.
-std::unique_ptr<TextOutputStream> CreateTextFile(const FolderItem& file);
+// A stream that replaces the file (the file a link leads to) when closed;
+// nil when it cannot be made, with the errno value in *error when given.
+std::unique_ptr<TextOutputStream> CreateTextFile(const FolderItem& file, int* error = nullptr);
 
 } // namespace kavio::FileAction

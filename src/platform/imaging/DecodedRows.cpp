@@ -130,6 +130,14 @@ private:
 
 } // namespace
 
+void FillRowsFrom(const RowTarget& target, QSize stored, int from) {
+    if (!target.bits) return;
+    for (int y = std::max(0, from); y < stored.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(target.bits + qsizetype(y) * target.stride);
+        std::fill(line, line + stored.width(), kFillerColour);
+    }
+}
+
 DecodedWithCopy DecodeFirstImageWithCopy(const FolderItem& file, const std::function<QSize(QSize stored)>& copySize,
                                          const PartialCopies& partial) {
     DecodedWithCopy out;
@@ -143,6 +151,10 @@ DecodedWithCopy DecodeFirstImageWithCopy(const FolderItem& file, const std::func
         if (result == RowDecode::kFailed) break; // the general reader tells what it makes of the file
         out.decoded.image = sink.TakeImage();
         out.decoded.storedSize = out.decoded.image.size();
+        if (result == RowDecode::kDamaged) {
+            out.decoded.damaged = true;
+            out.decoded.error = error;
+        }
         out.copy = sink.Copy();
         return out;
     }

@@ -36,9 +36,19 @@ public:
 
 enum class RowDecode {
     kNotTaken, // not a file of the kinds the decoder takes: nothing was decoded
-    kFailed,   // taken, but the decode failed part-way (`error` tells why)
+    kFailed,   // taken, but the decode failed before its first row (`error` tells why)
     kDone,     // every row written
+    // Taken, but the data broke off or went wrong part-way (a file cut
+    // short, damaged data; `error` tells why): every row written, those the
+    // decoder could not read as filler (kFillerColour, or libjpeg's own).
+    kDamaged,
 };
+
+// The colour of the rows a damaged file could not give.
+inline constexpr QRgb kFillerColour = 0xff808080;
+// Fills the rows `from` to the last of a picture of `stored` pixels
+// (32 bits a pixel) with kFillerColour.
+void FillRowsFrom(const RowTarget& target, QSize stored, int from);
 
 struct DecodedWithCopy {
     DecodedImage decoded; // as DecodeFirstImage gives it (the same pixels)
@@ -63,8 +73,10 @@ struct PartialCopies {
 // (8 bits a component or fewer, not interlaced) are decoded that way, with
 // the pixels Qt's reader gives; any other file, and one of those whose
 // decode fails, is read by DecodeFirstImage and comes without a copy (the
-// caller reduces the decoded picture). With `partial`, the copy is also
-// handed over as it grows (see PartialCopies).
+// caller reduces the decoded picture). A JPEG or PNG whose data broke off
+// part-way comes with the rows that could be read, the others filler, and
+// `damaged` set. Without `copySize` no copy is made. With `partial`, the
+// copy is also handed over as it grows (see PartialCopies).
 DecodedWithCopy DecodeFirstImageWithCopy(const FolderItem& file, const std::function<QSize(QSize stored)>& copySize,
                                          const PartialCopies& partial = {});
 

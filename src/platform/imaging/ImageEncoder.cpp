@@ -2,6 +2,7 @@
 
 #include "core/errors/ErrMng.h"
 #include "core/prefs/SafeSave.h"
+#include "platform/imaging/ColorProfiles.h"
 #include "platform/imaging/ImageMetadata.h"
 #include "platform/imaging/PngEncoder.h"
 #include "runtime/files/FileFacts.h"
@@ -74,13 +75,16 @@ QImage OverWhite(const QImage& image) {
 // in half the time). A picture without a colour space of its own takes
 // `space` (its source's), which the encoders embed.
 QImage EncoderView(const QImage& image, const QColorSpace& space, bool opaque) {
-    const bool respace = space.isValid() && !image.colorSpace().isValid() && image.colorCount() == 0;
-    if (!opaque && !respace) return image;
+    // Qt's colour spaces are RGB ones: none goes with grey pixels.
+    const bool grey = SpaceOfPixels(image) == ProfileSpace::Grey;
+    const bool unspace = grey && image.colorSpace().isValid();
+    const bool respace = !grey && space.isValid() && !image.colorSpace().isValid() && image.colorCount() == 0;
+    if (!opaque && !respace && !unspace) return image;
     QImage view(image.constBits(), image.width(), image.height(), image.bytesPerLine(),
                 opaque ? QImage::Format_RGB32 : image.format());
     view.setDotsPerMeterX(image.dotsPerMeterX());
     view.setDotsPerMeterY(image.dotsPerMeterY());
-    view.setColorSpace(respace ? space : image.colorSpace());
+    view.setColorSpace(unspace ? QColorSpace() : respace ? space : image.colorSpace());
     return view;
 }
 
@@ -110,7 +114,9 @@ bool Encode(const QImage& image, QIODevice* device, const QByteArray& qtFormat, 
 // The encoded file in memory. With a source, the bytes take on the source's
 // metadata there; a failure to do that is logged and the picture written
 // without it. A picture that lost its colour space (an edit made it anew) is
-// encoded with its source's profile.
+// encoded with its source's profile where that profile describes its pixels,
+// and as sRGB (the values pictures hold) where the source's describes
+// others (a CMYK file's, whose picture was converted into sRGB).
 bool EncodeKeeping(const QImage& image, QByteArray* bytes, const QByteArray& qtFormat, int quality,
                    const PictureSource& source, QString* error) {
     QBuffer buffer;
@@ -123,15 +129,17 @@ bool EncodeKeeping(const QImage& image, QByteArray* bytes, const QByteArray& qtF
     // One read of the source serves the profile and the metadata.
     const SourceMetadata metadata(source);
     QColorSpace space;
-    if (!image.colorSpace().isValid()) {
-        if (const QByteArray profile = metadata.Profile(); !profile.isEmpty())
+    if (!image.colorSpace().isValid() && SpaceOfPixels(image) == ProfileSpace::Rgb) {
+        if (const QByteArray profile = metadata.ProfileFor(image); !profile.isEmpty())
             space = QColorSpace::fromIccProfile(profile);
+        else if (!metadata.Profile().isEmpty())
+            space = QColorSpace::SRgb;
     }
     if (!Encode(image, &buffer, qtFormat, quality, error, space)) return false;
     buffer.close();
     *bytes = std::move(buffer.buffer());
     QString why;
-    if (!metadata.CarryInto(image.size(), bytes, &why)) {
+    if (!metadata.CarryInto(image, bytes, &why)) {
         ErrMng::LogError(kImageEncoderSender, QStringLiteral("metadata not kept : ") + why);
     }
     return true;
@@ -237,7 +245,8 @@ bool WriteImageFile(const QImage& image, const QString& path, const QByteArray& 
 }
 
 bool WriteImageFile(const QImage& image, const FolderItem& target, const QByteArray& qtFormat, int quality,
-                    const PictureSource& source, QString* error, int* errnoValue) {
+                    const PictureSource& source, QString* error, int* errnoValue,
+                    const std::function<bool()>& stillTarget) {
     if (errnoValue) *errnoValue = 0;
     if (quality != -1 && (quality < 0 || quality > 100)) {
         return Fail(error, QStringLiteral("quality %1 is out of range (0 to 100, or -1 for the default)").arg(quality));
@@ -261,11 +270,16 @@ bool WriteImageFile(const QImage& image, const FolderItem& target, const QByteAr
         ::unlink(temp.constData());
         return false;
     }
+    if (stillTarget && !stillTarget()) {
+        ::unlink(temp.constData());
+        return Fail(error, QStringLiteral("the file was changed by another program while it was written"));
+    }
     if (::rename(temp.constData(), path.constData()) != 0) {
         const int e = errno;
         ::unlink(temp.constData());
         return FailErrno(error, errnoValue, e);
     }
+    files::SyncFolderOf(path);
     return true;
 }
 

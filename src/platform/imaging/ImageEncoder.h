@@ -50,8 +50,17 @@ bool WriteImageFile(const QImage& image, const QString& path, const QByteArray& 
 // written as well). A failed system call (a full disk: ENOSPC or EDQUOT; a
 // read-only disk: EROFS; ...) leaves its errno value in `errnoValue`, which
 // is 0 for every other failure (no encoder, the encoder refused).
+//
+// `stillTarget`, when given, is asked once the new file is whole on the
+// disk, just before it takes the target's name: whether what stands there
+// is still the file the caller means to replace (another program may have
+// put its own there, or rewritten it, while the picture was encoded and
+// written). When it answers false nothing is replaced: the new file goes,
+// the target stays as the other program left it, and the write fails with
+// `error` saying so (errno value 0).
 bool WriteImageFile(const QImage& image, const FolderItem& target, const QByteArray& qtFormat, int quality,
-                    const PictureSource& source, QString* error = nullptr, int* errnoValue = nullptr);
+                    const PictureSource& source, QString* error = nullptr, int* errnoValue = nullptr,
+                    const std::function<bool()>& stillTarget = {});
 
 // Writes `image` as a new file in `folder`, never replacing anything: the
 // bytes go to a temporary dot file there, which then takes the name that

@@ -2,13 +2,14 @@
 
 #include "core/errors/ErrMng.h"
 #include "platform/imaging/AreaReduce.h"
-#include "platform/files/FdFile.h"
 #include "platform/imaging/BytesFile.h"
+#include "platform/imaging/ColorProfiles.h"
 #include "platform/imaging/DecodeWatch.h"
 #include "platform/imaging/DecodedRows.h"
 #include "platform/imaging/ExifReader.h"
 #include "platform/imaging/HugePageImage.h"
 #include "platform/imaging/ImageEncoder.h"
+#include "platform/imaging/JpegEighth.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -22,6 +23,7 @@
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <unistd.h>
 
 namespace kavio::imaging {
@@ -58,6 +60,31 @@ QImage ToPremultiplied(QImage image) {
 }
 
 DecodedImage DecodeWith(QImageReader& reader, QSize maxSize);
+
+// A CMYK JPEG with its profile, through that profile into sRGB (Qt's reader
+// would take each ink for the lack of a colour, as no profile says). Not
+// taken for any other file, or when the profile cannot be used (told to
+// the developer log): the general reader then reads it.
+std::optional<DecodedImage> DecodeCmykJpeg(const FolderItem& file, QSize maxSize) {
+    CmykJpeg cmyk;
+    if (!DecodeJpegCmyk(file.PathBytes(), maxSize, &cmyk)) return std::nullopt;
+    QString why;
+    QImage image = CmykThroughProfile(reinterpret_cast<const uchar*>(cmyk.inks.constData()), cmyk.size.width(),
+                                      cmyk.size.height(), qsizetype(cmyk.size.width()) * 4, cmyk.profile, &why);
+    if (image.isNull()) {
+        ErrMng::LogError(QStringLiteral("imaging.DecodeFirstImage"),
+                         QStringLiteral("CMYK colours of ") + file.NativePath() + QStringLiteral(" not converted : ") + why);
+        return std::nullopt;
+    }
+    if (maxSize.isValid() && (cmyk.stored.width() > maxSize.width() || cmyk.stored.height() > maxSize.height())) {
+        const QSize scaled = cmyk.stored.scaled(maxSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+        if (scaled != image.size()) image = image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    DecodedImage out;
+    out.storedSize = cmyk.stored;
+    out.image = std::move(image);
+    return out;
+}
 
 // The reader's format named by the file's extension ("tga"), when a reader
 // here has one of that name; empty otherwise.
@@ -107,6 +134,9 @@ DecodedImage DecodeFirstImage(const FolderItem& file, QSize maxSize) {
     NoteDecode(file.PathBytes());
     QImageReader reader;
     AimReader(reader, opened.Device(), file);
+    if (reader.format() == "jpeg") {
+        if (std::optional<DecodedImage> cmyk = DecodeCmykJpeg(file, maxSize)) return std::move(*cmyk);
+    }
     return DecodeWith(reader, maxSize);
 }
 
@@ -228,11 +258,12 @@ ShowCheck CheckShowable(const FolderItem& file) {
     const QMimeDatabase db;
     if (file.IsNull()) return out;
     const QMimeType byName = db.mimeTypeForFile(file.Name(), QMimeDatabase::MatchExtension);
-    const int fd = OpenRegularForReading(file.PathBytes(), &out.kind);
-    FdFile device;
-    if (fd < 0 || !device.OpenFd(fd, QIODevice::ReadOnly)) {
+    BytesFile opened(file.PathBytes());
+    out.kind = opened.Kind();
+    QIODevice* device = opened.Device();
+    if (!device) {
         out.typeName = byName.comment();
-        out.error = QString::fromLocal8Bit(std::strerror(errno));
+        out.error = opened.Error();
         return out;
     }
     EnsureReaderLimit();
@@ -241,13 +272,13 @@ ShowCheck CheckShowable(const FolderItem& file) {
         // error"): the caller says what is true, that the content is not one
         // read here.
         QImageReader reader;
-        out.showable = AimReader(reader, &device, file);
+        out.showable = AimReader(reader, device, file);
     }
     if (out.showable) return out;
     // The type by content, else by name; a picture type no reader here knows
     // has no decoder.
-    device.seek(0);
-    const QMimeType byContent = db.mimeTypeForData(&device);
+    device->seek(0);
+    const QMimeType byContent = db.mimeTypeForData(device);
     const QMimeType type = byContent.isValid() && !byContent.isDefault() && byContent.name() != QLatin1String("text/plain")
                                ? byContent
                                : byName;
@@ -290,6 +321,11 @@ QImage UprightPixels(QImage image, int orientation, bool flatten) {
     return upright;
 }
 
+// Whether a decoded image holds more than 8 bits a channel.
+bool IsDeep(const QImage& image) {
+    return image.depth() == 64 || image.format() == QImage::Format_Grayscale16;
+}
+
 // Decodes, turns upright and makes the picture; shared by the readers. The
 // runtime's reader (asStored) leaves the orientation. Transparency is kept
 // (the picture then has an alpha channel) unless `overWhite`: the readers of
@@ -298,12 +334,13 @@ QImage UprightPixels(QImage image, int orientation, bool flatten) {
 // With a copy asked for, also the copy (see OpenAsPictureWithCopy).
 Picture OpenUpright(const FolderItem& file, QSize maxSize, QString* whyNot, bool asStored = false,
                     const PictureCopyRequest* request = nullptr, Picture* copy = nullptr, bool overWhite = false,
-                    bool keepDeep = false) {
+                    bool keepDeep = false, bool* damaged = nullptr) {
     if (whyNot) whyNot->clear();
+    if (damaged) *damaged = false;
     if (file.IsNull() || !file.Exists()) return nullptr;
     const int orientation = asStored ? 1 : imaging::ReadOrientation(file);
     imaging::DecodedWithCopy decoded;
-    if (request && request->size) {
+    if (request) {
         // The copy is reduced as stored: its size turned back.
         imaging::PartialCopies partial;
         partial.pending = request->pending;
@@ -314,12 +351,13 @@ Picture OpenUpright(const FolderItem& file, QSize maxSize, QString* whyNot, bool
                     PictureObject::FromImage(UprightPixels(grown, orientation, !asStored), 72.0, 72.0, 32, false));
             };
         }
-        decoded = imaging::DecodeFirstImageWithCopy(
-            file,
-            [&](QSize stored) {
+        std::function<QSize(QSize)> copySize;
+        if (request->size) {
+            copySize = [&](QSize stored) {
                 return imaging::OrientedSize(request->size(imaging::OrientedSize(stored, orientation)), orientation);
-            },
-            partial);
+            };
+        }
+        decoded = imaging::DecodeFirstImageWithCopy(file, copySize, partial);
     } else {
         decoded.decoded = imaging::DecodeFirstImage(file, maxSize);
     }
@@ -331,13 +369,17 @@ Picture OpenUpright(const FolderItem& file, QSize maxSize, QString* whyNot, bool
         }
         return nullptr;
     }
+    if (decoded.decoded.damaged) {
+        if (damaged) *damaged = true;
+        if (whyNot) *whyNot = decoded.decoded.error;
+    }
     if (request && request->whole && !decoded.copy.isNull())
         request->whole(decoded.copy, asStored ? 0 : orientation, decoded.decoded.storedSize);
     const bool alpha = decoded.decoded.image.hasAlphaChannel();
     const bool flatten = alpha && overWhite;
-    // 16 bits a channel, kept for a write that can hold them.
+    // 16 bits a channel (colour or grey), kept for a write that can hold them.
     QImage deep;
-    if (keepDeep && !overWhite && decoded.decoded.image.depth() == 64 && !decoded.decoded.image.isGrayscale())
+    if (keepDeep && !overWhite && IsDeep(decoded.decoded.image))
         deep = imaging::ApplyOrientation(decoded.decoded.image, orientation);
     QImage upright = UprightPixels(std::move(decoded.decoded.image), orientation, flatten);
     if (upright.isNull()) RaiseTooLarge(imaging::OrientedSize(decoded.decoded.storedSize, orientation));
@@ -391,9 +433,9 @@ Picture OpenAsPicture(const FolderItem& file, PictureFileReading reading, QStrin
 }
 
 Picture OpenAsPictureWithCopy(const FolderItem& file, PictureFileReading reading, const PictureCopyRequest& request,
-                              Picture* copy, QString* whyNot) {
+                              Picture* copy, QString* whyNot, bool* damaged) {
     if (copy) *copy = nullptr;
-    return OpenUpright(file, {}, whyNot, reading == PictureFileReading::AsStored, &request, copy, false, true);
+    return OpenUpright(file, {}, whyNot, reading == PictureFileReading::AsStored, &request, copy, false, true, damaged);
 }
 
 Picture OpenAsPictureByQuickLook(const QString& path) {

@@ -38,9 +38,14 @@ struct DecodedImage {
     QSize storedSize;    // the size the file declares for its first image
     QString error;       // why nothing was decoded
     bool tooLarge = false; // the declared size is beyond what a picture may be
+    // The data broke off or went wrong part-way (a file cut short): the
+    // image holds what could be read, the rest filler (DecodedRows.h).
+    bool damaged = false;
 };
 
-// Decodes the first image (frame, page) of a file. The declared size is
+// Decodes the first image (frame, page) of a file. A CMYK JPEG that embeds
+// its colour profile is converted through that profile into sRGB (the
+// image's colour space then says so). The declared size is
 // checked before any pixel is decoded: a file declaring more than
 // PictureObject::kMaxPixels (or a side above kMaxSide) is refused with
 // tooLarge set. With a valid maxSize the image is decoded scaled down to fit
@@ -116,7 +121,7 @@ Picture OpenAsPictureAsStored(const FolderItem& file, QString* whyNot = nullptr)
 // does, or as stored as the second does, but with its transparency kept in
 // either case; the picture then has an alpha channel, and it is drawn over
 // white only where it is shown or written to a format without alpha. The
-// pixels of a 16-bit colour file are also kept at their depth
+// pixels of a 16-bit file, colour or grey, are also kept at their depth
 // (PictureObject::DeepImage), for a write to a format that holds them.
 Picture OpenAsPicture(const FolderItem& file, PictureFileReading reading, QString* whyNot = nullptr);
 // The same picture, and in `copy` the picture reduced by area to the size
@@ -127,8 +132,11 @@ Picture OpenAsPicture(const FolderItem& file, PictureFileReading reading, QStrin
 // answered is empty or larger than the picture, or when there is no picture.
 // The copy also grows as the rows arrive when the request asks for it (a
 // JPEG or PNG only; see imaging::PartialCopies). Raises as OpenAsPicture.
+// A JPEG or PNG is decoded by its row decoder even when no copy is asked
+// for: one cut short or damaged part-way gives what could be read, the rest
+// filler, with `damaged` set (and `whyNot` telling the decoder's words).
 Picture OpenAsPictureWithCopy(const FolderItem& file, PictureFileReading reading, const PictureCopyRequest& request,
-                              Picture* copy, QString* whyNot = nullptr);
+                              Picture* copy, QString* whyNot = nullptr, bool* damaged = nullptr);
 
 // The properties of the file's first image: "PixelWidth", "PixelHeight",
 // "Orientation", "DPIWidth", "DPIHeight", "ColorModel", "Depth", "HasAlpha"

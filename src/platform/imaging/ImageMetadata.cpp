@@ -1,6 +1,7 @@
 #include "platform/imaging/ImageMetadata.h"
 
 #include "platform/files/RegularFile.h"
+#include "platform/imaging/ColorProfiles.h"
 #include "platform/imaging/Exiv2.h"
 
 #include <QtCore/QSet>
@@ -222,8 +223,9 @@ const SourceMetadata::Read& SourceMetadata::Source() const {
     return *read_;
 }
 
-bool SourceMetadata::CarryInto(QSize size, QByteArray* encoded, QString* why) const {
+bool SourceMetadata::CarryInto(const QImage& written, QByteArray* encoded, QString* why) const {
     if (source_.IsNull() || !encoded || encoded->isEmpty()) return true;
+    const QSize size = written.size();
     EnsureExiv2();
     const std::unique_lock lock = LockExiv2();
     const auto* bytes = reinterpret_cast<const Exiv2::byte*>(encoded->constData());
@@ -253,7 +255,8 @@ bool SourceMetadata::CarryInto(QSize size, QByteArray* encoded, QString* why) co
         }
         if (xmpHeld && !read.xmp.empty()) to->setXmpData(MendedXmp(read.xmp, size, upright));
         if (iptcHeld && !read.iptc.empty()) to->setIptcData(read.iptc);
-        if (iccHeld && !read.profile.isEmpty() && (to->iccProfileDefined() || AddsProfile(targetType))) {
+        const bool profileFits = SpaceOfProfile(read.profile) == SpaceOfPixels(written);
+        if (iccHeld && profileFits && (to->iccProfileDefined() || AddsProfile(targetType))) {
             Exiv2::DataBuf profile(reinterpret_cast<const Exiv2::byte*>(read.profile.constData()),
                                    long(read.profile.size()));
             to->setIccProfile(profile, true);
@@ -280,6 +283,12 @@ QByteArray SourceMetadata::Profile() const {
     EnsureExiv2();
     const std::unique_lock lock = LockExiv2();
     return Source().profile; // CarryInto says why when it could not be read
+}
+
+QByteArray SourceMetadata::ProfileFor(const QImage& written) const {
+    QByteArray profile = Profile();
+    if (SpaceOfProfile(profile) != SpaceOfPixels(written)) profile.clear();
+    return profile;
 }
 
 QString SourceMetadata::SourceName() const {

@@ -10,7 +10,10 @@
 // its source's): exiv2 0.27 puts a profile into a JPEG or TIFF file, and
 // replaces one in a PNG or WebP file, but adds one to neither (a PNG chunk
 // without a name that readers refuse; a WebP file that no longer decodes).
-// A profile that Qt cannot read is therefore left out of PNG and WebP.
+// A profile that Qt cannot read is therefore left out of PNG and WebP. A
+// profile goes only with pixels of its colour space: a CMYK file's is not
+// written with the RGB pixels its picture holds, nor an RGB one with grey
+// pixels (the encoder then embeds the pixels' own, sRGB).
 //
 // What the new pixels make untrue is mended on the way:
 //  - the pixel size (Exif.Photo.PixelXDimension/PixelYDimension,
@@ -35,6 +38,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QSize>
 #include <QtCore/QString>
+#include <QtGui/QImage>
 
 #include <memory>
 
@@ -44,14 +48,14 @@ namespace kavio::imaging {
 // picture just read from it (PictureSource::kept), so that they carry it
 // even once the file is gone, moved or replaced. Only the metadata is kept
 // (the EXIF that travels, XMP, IPTC, the profile: no pixels, no thumbnail,
-// no open file). It is read once, by ReadKeptMetadata (a worker soon after
-// the picture was read) or else by the first write; and only while the file
-// is still the one the picture was read from (`asRead`; not checked when
-// it does not exist): a file replaced before that keeps nothing, and the
+// no open file). It is read once, by ReadKeptMetadata (with the picture,
+// right after it) or else by the first write; and only while the file is
+// still the one the picture was read from (`asRead`; not checked when it
+// does not exist): a file replaced before that keeps nothing, and the
 // writes log why. Any thread.
 std::shared_ptr<const KeptPictureMetadata> KeepMetadata(const FolderItem& file, const FileIdentity& asRead);
-// Reads the kept metadata now, unless it was read already. Any thread but
-// the main one (it reads the file).
+// Reads the kept metadata now, unless it was read already. Any thread; it
+// reads the file, so on the thread that reads the picture.
 void ReadKeptMetadata(const KeptPictureMetadata& kept);
 // Whether it was read already (tests).
 bool KeptMetadataRead(const KeptPictureMetadata& kept);
@@ -66,18 +70,24 @@ public:
     SourceMetadata(const SourceMetadata&) = delete;
     SourceMetadata& operator=(const SourceMetadata&) = delete;
 
-    // Puts the source's metadata into `encoded`, the bytes of a picture of
-    // `size` pixels just encoded, working in memory only. True when it did,
+    // Puts the source's metadata into `encoded`, the bytes of `written` just
+    // encoded, working in memory only; the colour profile only when it
+    // describes pixels of written's colour space (ProfileFor). True when it did,
     // and when there was nothing to carry: no source, a source exiv2 does
     // not know or that holds no metadata, a format written that holds none
     // (the source is then not read). False with `why` set when the source
     // could not be read or the metadata not written; `encoded` is then left
     // exactly as it was.
-    bool CarryInto(QSize size, QByteArray* encoded, QString* why = nullptr) const;
+    bool CarryInto(const QImage& written, QByteArray* encoded, QString* why = nullptr) const;
 
     // The colour profile of the source file; empty when it holds none or
     // cannot be read.
     QByteArray Profile() const;
+    // The same when it describes pixels of the colour space of `written`
+    // (RGB, or grey for a grey image); empty otherwise: a profile of other
+    // pixels (a CMYK file's, whose picture holds sRGB values) would make
+    // every colour-managed reader show other colours.
+    QByteArray ProfileFor(const QImage& written) const;
 
 private:
     struct Read;

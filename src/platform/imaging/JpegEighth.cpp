@@ -1,6 +1,7 @@
 #include "platform/imaging/JpegEighth.h"
 
 #include "platform/files/RegularFile.h"
+#include "platform/imaging/ColorProfiles.h"
 #include "platform/imaging/DecodeWatch.h"
 #include "platform/imaging/DecodedRows.h"
 #include "platform/imaging/ImageFile.h"
@@ -9,10 +10,13 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
+// The message codes (JWRN_...).
+#include <jerror.h>
 
 namespace kavio::imaging {
 
@@ -21,6 +25,10 @@ namespace {
 struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
+    // A warning said the data broke off (libjpeg then gives grey for the
+    // rest) or went wrong part-way; its words.
+    bool broken = false;
+    char brokenMessage[JMSG_LENGTH_MAX] = {};
 };
 
 [[noreturn]] void OnError(j_common_ptr cinfo) {
@@ -28,8 +36,16 @@ struct ErrorManager {
 }
 
 // Warnings (a premature end, extraneous bytes) do not stop the decode and go
-// nowhere: libjpeg would print them on stderr.
-void OnMessage(j_common_ptr, int) {}
+// nowhere: libjpeg would print them on stderr. Those that tell of data
+// missing or broken are noted.
+void OnMessage(j_common_ptr cinfo, int level) {
+    if (level >= 0) return; // trace messages
+    auto* errors = reinterpret_cast<ErrorManager*>(cinfo->err);
+    const int code = errors->pub.msg_code;
+    if (errors->broken || (code != JWRN_JPEG_EOF && code != JWRN_HIT_MARKER && code != JWRN_MUST_RESYNC)) return;
+    errors->broken = true;
+    (*cinfo->err->format_message)(cinfo, errors->brokenMessage);
+}
 
 // Whether the file starts as a JPEG does (its first three bytes read).
 bool StartsAsJpeg(std::FILE* file) {
@@ -135,21 +151,36 @@ bool DecodeScaled(std::FILE* file, ReductionFor reductionFor, RowsFor rowsFor, v
     return out->width > 0 && out->height > 0;
 }
 
+// Where the rows of a whole decode go and how far they came; plain data,
+// outside the frame libjpeg may jump out of.
+struct RowsRead {
+    RowSink* sink = nullptr;
+    RowTarget target;
+    QSize stored;
+    int rows = 0;         // written so far
+    bool started = false; // rows were asked for: a failure is no refusal
+};
+
 // Decodes the whole picture into the rows `sink` gives, telling it as they
-// arrive. Holds nothing but plain data while libjpeg may jump out of it.
-RowDecode DecodeRows(std::FILE* file, const QByteArray& path, RowSink& sink, QString* error) {
+// arrive. Holds nothing but plain data while libjpeg may jump out of it. An
+// error after the first rows gives those rows, the others filler.
+RowDecode DecodeRows(std::FILE* file, const QByteArray& path, RowsRead* work, QString* error) {
     jpeg_decompress_struct cinfo;
     ErrorManager errors;
     cinfo.err = jpeg_std_error(&errors.pub);
     errors.pub.error_exit = OnError;
     errors.pub.emit_message = OnMessage;
-    volatile bool started = false; // rows were asked for: a failure is no refusal
+    RowSink& sink = *work->sink;
     if (setjmp(errors.jump)) {
         char message[JMSG_LENGTH_MAX] = {};
         (*cinfo.err->format_message)(reinterpret_cast<j_common_ptr>(&cinfo), message);
         *error = QString::fromLocal8Bit(message);
         jpeg_destroy_decompress(&cinfo);
-        return started ? RowDecode::kFailed : RowDecode::kNotTaken;
+        if (!work->started) return RowDecode::kNotTaken;
+        if (work->rows < 1) return RowDecode::kFailed;
+        FillRowsFrom(work->target, work->stored, work->rows);
+        sink.Arrived(work->stored.height());
+        return RowDecode::kDamaged;
     }
     jpeg_create_decompress(&cinfo);
     cinfo.mem->max_memory_to_use = long(kReaderAllocationLimitMB) * 1024 * 1024;
@@ -169,25 +200,109 @@ RowDecode DecodeRows(std::FILE* file, const QByteArray& path, RowSink& sink, QSt
     // Qt's reader's settings (the accurate integer transform and smooth
     // chroma upsampling are libjpeg's defaults), so the pixels are its own.
     cinfo.out_color_space = JCS_EXT_BGRX; // QImage's RGB32 in memory, grey too
-    started = true;
+    work->started = true;
+    work->stored = QSize(int(w), int(h));
     NoteDecode(path);
     jpeg_start_decompress(&cinfo);
-    const RowTarget target = sink.Begin(QSize(int(w), int(h)), QImage::Format_RGB32);
+    work->target = sink.Begin(work->stored, QImage::Format_RGB32);
+    const RowTarget target = work->target;
     if (!target.bits) longjmp(errors.jump, 1);
     while (cinfo.output_scanline < cinfo.output_height) {
         JSAMPROW rows[16];
         const int want = int(std::min<JDIMENSION>(16, cinfo.output_height - cinfo.output_scanline));
         for (int i = 0; i < want; ++i) rows[i] = target.bits + qsizetype(cinfo.output_scanline + JDIMENSION(i)) * target.stride;
         jpeg_read_scanlines(&cinfo, rows, JDIMENSION(want));
-        sink.Arrived(int(cinfo.output_scanline));
+        work->rows = int(cinfo.output_scanline);
+        sink.Arrived(work->rows);
     }
     // What follows the picture is not wanted.
     jpeg_abort_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
-    return RowDecode::kDone;
+    if (!errors.broken) return RowDecode::kDone;
+    *error = QString::fromLocal8Bit(errors.brokenMessage);
+    return RowDecode::kDamaged;
+}
+
+// Decodes a CMYK file with its profile into `out`. Holds nothing but plain
+// data while libjpeg may jump out of it (the buffers are the caller's).
+bool DecodeCmyk(std::FILE* file, QSize atLeast, CmykJpeg* out) {
+    jpeg_decompress_struct cinfo;
+    ErrorManager errors;
+    cinfo.err = jpeg_std_error(&errors.pub);
+    errors.pub.error_exit = OnError;
+    errors.pub.emit_message = OnMessage;
+    JOCTET* icc = nullptr;
+    if (setjmp(errors.jump)) {
+        std::free(icc);
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    cinfo.mem->max_memory_to_use = long(kReaderAllocationLimitMB) * 1024 * 1024;
+    jpeg_stdio_src(&cinfo, file);
+    jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF); // the profile's parts
+    if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    const QSize stored(int(cinfo.image_width), int(cinfo.image_height));
+    unsigned int iccLength = 0;
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    if (!cmyk || !PictureSizeAllowed(stored) || !jpeg_read_icc_profile(&cinfo, &icc, &iccLength)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    out->profile = QByteArray(reinterpret_cast<const char*>(icc), qsizetype(iccLength));
+    std::free(icc);
+    icc = nullptr;
+    if (SpaceOfProfile(out->profile) != ProfileSpace::Cmyk) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    int denom = 1;
+    if (atLeast.isValid() && !atLeast.isEmpty()) {
+        while (denom < 8 && stored.width() / (denom * 2) >= atLeast.width() &&
+               stored.height() / (denom * 2) >= atLeast.height())
+            denom *= 2;
+    }
+    cinfo.out_color_space = JCS_CMYK;
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = unsigned(denom);
+    jpeg_start_decompress(&cinfo);
+    const int w = int(cinfo.output_width), h = int(cinfo.output_height);
+    const qsizetype stride = qsizetype(w) * 4;
+    out->stored = stored;
+    out->size = QSize(w, h);
+    out->inks.resize(stride * h);
+    uchar* const rows = reinterpret_cast<uchar*>(out->inks.data());
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = rows + qsizetype(cinfo.output_scanline) * stride;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    // Adobe's files (nearly every CMYK JPEG) store each ink inverted.
+    if (cinfo.saw_Adobe_marker) {
+        for (uchar* p = rows; p < rows + stride * h; ++p) *p = uchar(255 - *p);
+    }
+    jpeg_abort_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return w > 0 && h > 0;
 }
 
 } // namespace
+
+bool DecodeJpegCmyk(const QByteArray& path, QSize atLeast, CmykJpeg* out) {
+    if (!out || path.isEmpty()) return false;
+    std::FILE* file = OpenRegularStream(path);
+    if (!file) return false;
+    bool ok = false;
+    if (StartsAsJpeg(file) && std::fseek(file, 0, SEEK_SET) == 0) {
+        CmykJpeg decoded;
+        ok = DecodeCmyk(file, atLeast, &decoded);
+        if (ok) *out = std::move(decoded);
+    }
+    std::fclose(file);
+    return ok;
+}
 
 RowDecode DecodeJpegRows(const QByteArray& path, RowSink& sink, QString* error) {
     std::FILE* file = path.isEmpty() ? nullptr : OpenRegularStream(path);
@@ -197,7 +312,9 @@ RowDecode DecodeJpegRows(const QByteArray& path, RowSink& sink, QString* error) 
         return RowDecode::kNotTaken;
     }
     QString message;
-    const RowDecode result = DecodeRows(file, path, sink, &message);
+    RowsRead work;
+    work.sink = &sink;
+    const RowDecode result = DecodeRows(file, path, &work, &message);
     std::fclose(file);
     if (error) *error = message;
     return result;

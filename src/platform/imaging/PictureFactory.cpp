@@ -62,4 +62,16 @@ Picture NewPictureLike(const Picture& source, int64_t width, int64_t height) {
     return picture;
 }
 
+bool ShowsTransparency(const Picture& picture) {
+    if (!picture || !picture->HasAlphaChannel()) return false;
+    const QImage& image = picture->Image();
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        QRgb all = 0xff000000u;
+        for (int x = 0; x < image.width(); ++x) all &= line[x];
+        if ((all & 0xff000000u) != 0xff000000u) return true;
+    }
+    return false;
+}
+
 } // namespace kavio::imaging

@@ -29,4 +29,8 @@ Picture NewPictureToFill(int64_t width, int64_t height, bool hasAlpha = false);
 // NewPicture.
 Picture NewPictureLike(const Picture& source, int64_t width, int64_t height);
 
+// Whether the picture has an alpha channel and a pixel that is not fully
+// opaque: what drawing it over white, or over itself, would change.
+bool ShowsTransparency(const Picture& picture);
+
 } // namespace kavio::imaging

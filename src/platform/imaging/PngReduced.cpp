@@ -9,8 +9,10 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <sys/stat.h>
 #include <memory>
 #include <vector>
 
@@ -147,8 +149,21 @@ struct WholeRead {
     std::FILE* file = nullptr;
     RowSink* sink = nullptr;
     bool started = false; // rows were asked for: a failure is no refusal
+    RowTarget target;
+    QSize stored;
+    int rows = 0; // written so far
+    size_t idatReadSize = 8192;
     PngFailure failure;
 };
+
+// How much of the compressed data libpng reads at a time: a file cut short
+// loses the rows of its last read, so a small file is read in small pieces,
+// about a 256th of its size (between 64 bytes and libpng's own 8 KB).
+size_t IdatReadSize(std::FILE* file) {
+    struct stat st;
+    if (::fstat(::fileno(file), &st) != 0) return 8192;
+    return std::clamp<size_t>(size_t(st.st_size) / 256, 64, 8192);
+}
 
 // Decodes every row into the sink, as RGB32 (no transparency) or ARGB32 as
 // Qt's reader gives them; refuses what it does not take before any row.
@@ -158,12 +173,19 @@ RowDecode DecodeWholeRows(WholeRead* work) {
     png_infop info = png_create_info_struct(png);
     if (!info || setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
-        return work->started ? RowDecode::kFailed : RowDecode::kNotTaken;
+        if (!work->started) return RowDecode::kNotTaken;
+        if (work->rows < 1) return RowDecode::kFailed;
+        // Cut short or damaged part-way: the rows read, the others filler.
+        FillRowsFrom(work->target, work->stored, work->rows);
+        work->sink->Arrived(work->stored.height());
+        return RowDecode::kDamaged;
     }
     png_init_io(png, work->file);
     png_set_sig_bytes(png, 8);
+    png_set_compression_buffer_size(png, work->idatReadSize);
     png_read_info(png, info);
     const QSize stored(int(png_get_image_width(png, info)), int(png_get_image_height(png, info)));
+    work->stored = stored;
     // Larger pictures, 16-bit components and interlaced files are the
     // general reader's.
     if (!PictureSizeAllowed(stored) || png_get_bit_depth(png, info) > 8 ||
@@ -180,13 +202,15 @@ RowDecode DecodeWholeRows(WholeRead* work) {
     }
     work->started = true;
     NoteDecode(work->path);
-    const RowTarget target = work->sink->Begin(stored, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    work->target = work->sink->Begin(stored, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const RowTarget target = work->target;
     if (!target.bits) {
         work->failure.message = QStringLiteral("out of memory");
         png_longjmp(png, 1);
     }
     for (int y = 0; y < stored.height(); ++y) {
         png_read_row(png, target.bits + qsizetype(y) * target.stride, nullptr);
+        work->rows = y + 1;
         if ((y & 15) == 15 || y + 1 == stored.height()) work->sink->Arrived(y + 1);
     }
     png_destroy_read_struct(&png, &info, nullptr);
@@ -207,9 +231,10 @@ RowDecode DecodePngRows(const QByteArray& path, RowSink& sink, QString* error) {
     work.path = path;
     work.file = file;
     work.sink = &sink;
+    work.idatReadSize = IdatReadSize(file);
     const RowDecode result = DecodeWholeRows(&work);
     std::fclose(file);
-    if (result == RowDecode::kFailed && error)
+    if ((result == RowDecode::kFailed || result == RowDecode::kDamaged) && error)
         *error = work.failure.message.isEmpty() ? QStringLiteral("cannot decode the PNG file") : work.failure.message;
     return result;
 }

@@ -48,8 +48,11 @@ PngReduced DecodePngReduced(const QByteArray& path, const std::function<QSize(QS
 // (RGB32 without transparency, else ARGB32 not premultiplied; checksums
 // verified), into the rows `sink` gives (DecodedRows.h), told as they
 // arrive. Not taken: no PNG, 16-bit components, interlaced, larger than a
-// picture may be. Failed (`error` set): a decoding error once the rows were
-// asked for.
+// picture may be. Failed (`error` set): a decoding error before the first
+// row. Damaged (`error` set): one after it (a file cut short, a broken
+// checksum): the rows read, the others filler. The compressed data is read
+// in pieces of about a 256th of the file (64 bytes to 8 KB), so a file cut
+// short loses little more than the rows of its last piece.
 RowDecode DecodePngRows(const QByteArray& path, RowSink& sink, QString* error);
 
 } // namespace kavio::imaging

@@ -10,6 +10,7 @@ FileIdentity FileIdentity::FromStat(const FileStat& facts) {
     id.inode = facts.inode;
     id.length = facts.length;
     id.modified = facts.modifiedTime;
+    id.changed = facts.changedTime;
     return id;
 }
 
@@ -20,7 +21,8 @@ FileIdentity FileIdentity::Of(const FolderItem& item) {
 
 bool FileIdentity::SameAs(const FileIdentity& now) const {
     if (!exists || !now.exists) return exists == now.exists;
-    return device == now.device && inode == now.inode && length == now.length && modified == now.modified;
+    return device == now.device && inode == now.inode && length == now.length && modified == now.modified &&
+           changed == now.changed;
 }
 
 } // namespace kavio

@@ -36,8 +36,9 @@ void StopListening(int id) {
     all.byId.erase(id);
 }
 
-void Tell(const FolderItem& from, const FolderItem& to) {
-    if (from.IsNull() || to.IsNull() || from == to) return;
+namespace {
+
+void TellAll(const FolderItem& from, const FolderItem& to) {
     std::vector<std::shared_ptr<const Listener>> listeners;
     {
         Listeners& all = All();
@@ -46,6 +47,17 @@ void Tell(const FolderItem& from, const FolderItem& to) {
         for (const auto& [id, listener] : all.byId) listeners.push_back(listener);
     }
     for (const auto& listener : listeners) (*listener)(from, to);
+}
+
+} // namespace
+
+void Tell(const FolderItem& from, const FolderItem& to) {
+    if (from.IsNull() || to.IsNull() || from == to) return;
+    TellAll(from, to);
+}
+
+void TellChangedInPlace(const FolderItem& item) {
+    if (!item.IsNull()) TellAll(item, item);
 }
 
 FolderItem Followed(const FolderItem& item, const FolderItem& from, const FolderItem& to) {

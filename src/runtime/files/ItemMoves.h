@@ -27,6 +27,12 @@ void StopListening(int id);
 // nil items or an item moved onto itself.
 void Tell(const FolderItem& from, const FolderItem& to);
 
+// Tells every listener that this program changed the item's own attributes
+// where it is (its label, comment, the visibility of its extension): it has
+// a new change time and the same content. Listeners hear it as a move of the
+// item onto itself (`from` == `to`). Nothing for a nil item.
+void TellChangedInPlace(const FolderItem& item);
+
 // Where `item` is after the move from `from` to `to`: `to` for `from`
 // itself, the same place under `to` for an item inside the folder `from`,
 // nil for any other item.

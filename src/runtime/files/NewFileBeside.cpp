@@ -37,6 +37,22 @@ int NewFileBeside(const QByteArray& target, const char* prefix, const char* suff
     return NewFileIn(folder, prefix, suffix, path);
 }
 
+int SyncFolderOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const int e = SyncFolder(fd);
+    ::close(fd);
+    return e;
+}
+
+int SyncFolder(int folderFd) {
+    // EINVAL: a file system that cannot sync a folder (it needs none).
+    if (::fsync(folderFd) != 0 && errno != EINVAL) return errno;
+    return 0;
+}
+
 QString WriteTarget(const QString& path) {
     QFileInfo info(path);
     for (int depth = 0; depth < 64 && info.isSymLink(); ++depth) info.setFile(info.symLinkTarget());

@@ -19,6 +19,15 @@ int NewFileIn(const QByteArray& folder, const char* prefix, const char* suffix, 
 // The same in the folder of `target`.
 int NewFileBeside(const QByteArray& target, const char* prefix, const char* suffix, QByteArray* path);
 
+// Makes a rename to `path` last: syncs the folder that holds it, so that
+// after a crash the name leads to the new file, not to the old one or none.
+// 0, or the errno. The new file has its name whatever this answers: a
+// failure here is no failure of the write (nothing was lost, the file holds
+// what was written), so callers go on.
+int SyncFolderOf(const QByteArray& path);
+// The same for the folder open as `folderFd`.
+int SyncFolder(int folderFd);
+
 // The file a write to `path` replaces: a link is written through to the file
 // it leads to (a link leading nowhere to the name it gives), as a plain write
 // would; a chain of links deeper than 64 is left as named.

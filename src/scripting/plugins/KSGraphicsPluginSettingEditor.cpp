@@ -2,6 +2,7 @@
 
 #include "core/errors/ModMessage.h"
 #include "core/geometry/TextRoom.h"
+#include "core/prefs/SettingsSaveRound.h"
 #include "messages/MC.h"
 #include "runtime/script/Lexer.h"
 #include "scripting/plugins/KSGraphicsPluginTypeSelector.h"
@@ -314,9 +315,14 @@ bool KSGraphicsPluginSettingEditor::Save() {
 }
 
 bool KSGraphicsPluginSettingEditor::SaveOrTell() {
+    // A file the disk refused (full, read-only) is told by the round, once,
+    // with its reason; any other failure here.
+    const SettingsSaveRound round;
+    const size_t noted = SettingsSaveRound::Failures().size();
     if (Save()) return true;
-    ModMessage::Msg_ShowMessage(MC::Msg_Plugin_CannotSaveSettings(),
-                                PPref ? PPref->PrefFile().NativePath() : QString(), MC::OK(), QString(), 3);
+    if (SettingsSaveRound::Failures().size() == noted)
+        ModMessage::Msg_ShowMessage(MC::Msg_Plugin_CannotSaveSettings(),
+                                    PPref ? PPref->PrefFile().NativePath() : QString(), MC::OK(), QString(), 3);
     return false;
 }
 

@@ -111,7 +111,8 @@ protected:
 private:
     int SelectedIndex() const;
     void SelectRow(int row);
-    // Save, with the stop message when the file could not be written.
+    // Save; a failure is told once (a file the disk refused by the save
+    // round, SettingsSaveRound).
     bool SaveOrTell();
     // What the document holds, as the window shows it when nothing was edited.
     void KeepAsSaved();

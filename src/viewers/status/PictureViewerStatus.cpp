@@ -2,6 +2,7 @@
 
 #include "core/archive/DictionaryServices.h"
 #include "core/errors/ErrMng.h"
+#include "core/errors/LeftOutFiles.h"
 #include "core/errors/LogMng.h"
 #include "core/threads/MainThreadCallbackExecutor.h"
 #include "messages/MC.h"
@@ -9,6 +10,7 @@
 #include "picture/edit/MPicMng.h"
 #include "platform/desktop/ThumbnailCache.h"
 #include "platform/desktop/ThumbnailService.h"
+#include "platform/imaging/ImageFile.h"
 #include "platform/imaging/ImageMetadata.h"
 #include "platform/imaging/PageCount.h"
 #include "platform/imaging/SharedDecode.h"
@@ -63,12 +65,13 @@ const std::shared_ptr<TaskMng>& LoadingWorker() {
 }
 
 // What the file holds beside its pixels, kept for the picture's saves: read
-// soon on a worker of its own, below the windows and the reads of pictures
-// (a save that comes first reads it itself).
+// with the picture, right after it on the same thread, so that a file moved
+// or replaced once its picture is read is still saved with what it held. A
+// file changed during the read of its picture keeps nothing: the pixels may
+// be the other file's.
 std::shared_ptr<const KeptPictureMetadata> KeepMetadataOf(const FolderItem& item, const FileIdentity& asRead) {
-    static const std::shared_ptr<TaskMng> worker = TaskMng::Create(1, 1);
     std::shared_ptr<const KeptPictureMetadata> kept = imaging::KeepMetadata(item, asRead);
-    if (kept) worker->AddTask(std::make_shared<TCall>([kept] { imaging::ReadKeptMetadata(*kept); }, QString()));
+    if (kept) imaging::ReadKeptMetadata(*kept);
     return kept;
 }
 
@@ -110,14 +113,62 @@ EditablePictureRef PictureViewerStatus::ReadImg(const PictureCopyRequest& reques
     const PictureFileReading reading = PictureViewerMng::PictureReading();
     // The file as it stands before the read: what the edits start from.
     const FileIdentity asRead = FileIdentity::Of(item);
-    const Picture picture = File->Exists() ? PictureViewerMng::OpenPicture(item, reading, request, copy) : nullptr;
+    Picture picture;
+    ReadFault fault = ReadFault::kNone;
+    bool damaged = false;
+    try {
+        if (File->Exists()) picture = PictureViewerMng::OpenPicture(item, reading, request, copy, &damaged);
+    } catch (const ErrMng::KavioException& e) {
+        // Larger than a picture may be: told, and not tried again.
+        LogMng::AddToLog(kPictureStatusSender, QStringLiteral("too large: ") + item.NativePath());
+        fault = ReadFault::kTooLarge;
+    }
+    std::optional<LeftOutFiles::Why> why;
+    if (damaged) fault = ReadFault::kDamaged;
+    if (!picture && fault == ReadFault::kNone) {
+        fault = ReadFault::kUnread;
+        why = LeftOutFiles::WhyUnreadable(item);
+        if (!why && !imaging::NoDecoderReason(item).isEmpty()) why = LeftOutFiles::Why::NotAPicture;
+    }
     auto made = std::make_shared<EditablePicture>(PictureViewerSettings::MaxUndoCount(), picture, item, reading);
     // How many pages the file holds: a Save over it asks before the others
     // are lost.
     if (picture) made->NoteRead(asRead, KeepMetadataOf(item, asRead), imaging::PageCount(item));
     std::lock_guard lock(imgMutex_);
     img_ = made;
+    fault_ = fault;
+    unread_ = why;
     return img_;
+}
+
+bool PictureViewerStatus::ReadGaveNoPicture() const {
+    std::lock_guard lock(imgMutex_);
+    return fault_ == ReadFault::kTooLarge || fault_ == ReadFault::kUnread;
+}
+
+QString PictureViewerStatus::ReadFaultText() const {
+    ReadFault fault;
+    std::optional<LeftOutFiles::Why> why;
+    {
+        std::lock_guard lock(imgMutex_);
+        fault = fault_;
+        why = unread_;
+    }
+    const QString name = GetDisplayName();
+    QString reason;
+    switch (fault) {
+    case ReadFault::kNone: return QString();
+    case ReadFault::kDamaged: return MC::FillMsg(MC::Msg_PV_PartlyShown(), name);
+    case ReadFault::kTooLarge: {
+        const QSize size = HeaderSize();
+        reason = size.isEmpty() ? LeftOutFiles::Reason(LeftOutFiles::Why::TooLarge)
+                                : MC::FillMsg(MC::PV_NotShown_TooLarge(), QString::number(size.width()),
+                                              QString::number(size.height()));
+        break;
+    }
+    case ReadFault::kUnread: reason = why ? LeftOutFiles::Reason(*why) : MC::PV_NotShown_Damaged(); break;
+    }
+    return MC::FillMsg(MC::Msg_PV_NotShown(), name, reason);
 }
 
 const PictureReadPlan& PictureViewerStatus::Plan() const {

@@ -24,6 +24,7 @@
 // for a read. GetEditor is guarded too.
 #pragma once
 
+#include "core/errors/LeftOutFiles.h"
 #include "core/geometry/Coordinates.h"
 #include "model/KavioFile.h"
 #include "picture/viewer/document/EditablePicture.h"
@@ -38,6 +39,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 namespace kavio {
@@ -64,13 +66,24 @@ public:
 
     // The tab's editable picture, made on the first call with the undo depth
     // of the picture-viewer settings and the picture read from the file
-    // (none when the file no longer exists), then kept. Raises
-    // NilObjectException without a file, and what reading the file raises
-    // (the next call tries again).
+    // (none when the file no longer exists, cannot be read, or holds a
+    // picture larger than a picture may be: ReadFaultText tells which),
+    // then kept. Raises NilObjectException without a file, and what else
+    // reading the file raises (the next call tries again).
     EditablePictureRef GetImg();
     // The editable picture when it was made; nullptr otherwise. Never waits
     // for a read under way.
     EditablePictureRef Img() const;
+    // Why the tab shows no picture, or only part of one, in the user's
+    // words: "“big.jpg” cannot be shown: too large to be shown (30000 ×
+    // 30000).", "... damaged or cut short.", the reason a file cannot be
+    // read at all (no permission, gone, empty), or that only the part of a
+    // damaged file that could be read is shown. Empty while the picture is
+    // not read, and when it was read whole. Main thread.
+    QString ReadFaultText() const;
+    // Whether the read gave no picture at all (too large, or the file could
+    // not be read; ReadFaultText says which). Any thread.
+    bool ReadGaveNoPicture() const;
 
     // --- reading in the background (main thread)
     // Starts reading a picture not read yet on the loading worker when it is
@@ -136,8 +149,12 @@ public:
 
 private:
     mutable Picture thumbnail_;
-    mutable std::mutex imgMutex_; // guards img_
+    mutable std::mutex imgMutex_; // guards the three below
     EditablePictureRef img_;
+    // What kept the read from giving the whole picture.
+    enum class ReadFault { kNone, kTooLarge, kDamaged, kUnread };
+    ReadFault fault_ = ReadFault::kNone;
+    std::optional<LeftOutFiles::Why> unread_; // kUnread: why, when the file cannot be read at all
     // The plan of the read of the tab's file (cached, see HeaderSize).
     const PictureReadPlan& Plan() const;
     // The editable picture, read now (with the copy asked for, if any).

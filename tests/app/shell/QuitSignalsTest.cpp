@@ -12,7 +12,9 @@
 namespace kavio {
 namespace {
 
-TEST(QuitSignals, TermAndIntReachTheMainThreadThroughTheEventLoop) {
+// SIGHUP too: the terminal the program was started from closing quits it
+// the normal way, with the quit's questions, as SIGTERM does.
+TEST(QuitSignals, TermIntAndHupReachTheMainThreadThroughTheEventLoop) {
     QList<int> seen;
     QList<bool> onMainThread;
     ASSERT_TRUE(QuitSignals::Install([&](int signal) {
@@ -28,13 +30,15 @@ TEST(QuitSignals, TermAndIntReachTheMainThreadThroughTheEventLoop) {
     ASSERT_TRUE(test::WaitUntil([&] { return seen.size() == 1; }));
     ::raise(SIGINT);
     ASSERT_TRUE(test::WaitUntil([&] { return seen.size() == 2; }));
-    EXPECT_EQ(seen, (QList<int>{SIGTERM, SIGINT}));
-    EXPECT_EQ(onMainThread, (QList<bool>{true, true}));
+    std::thread([] { ::raise(SIGHUP); }).join();
+    ASSERT_TRUE(test::WaitUntil([&] { return seen.size() == 3; }));
+    EXPECT_EQ(seen, (QList<int>{SIGTERM, SIGINT, SIGHUP}));
+    EXPECT_EQ(onMainThread, (QList<bool>{true, true, true}));
     // Nothing runs inside the signal handler itself: the call waits for the
     // event loop.
     ::raise(SIGTERM);
-    EXPECT_EQ(seen.size(), 2);
-    ASSERT_TRUE(test::WaitUntil([&] { return seen.size() == 3; }));
+    EXPECT_EQ(seen.size(), 3);
+    ASSERT_TRUE(test::WaitUntil([&] { return seen.size() == 4; }));
     QuitSignals::Install([](int) {});
 }
 

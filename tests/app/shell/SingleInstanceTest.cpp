@@ -3,8 +3,13 @@
 // failed; a program that does not answer is not taken over; the start-up
 // options are refused while a program runs; messages that are not a start's
 // are refused. The real program, started in pairs at the same moment, always
-// ends up running once.
+// ends up running once. Other users of the machine get nothing: the socket
+// lies in a private folder of the user's, a socket or program of another
+// user is handed nothing, and a start-up lock held for ever keeps no start
+// waiting for ever.
 #include "app/shell/SingleInstance.h"
+#include "messages/MC.h"
+#include "support/AsUser.h"
 #include "support/TestSupport.h"
 
 #include <QtCore/QCoreApplication>
@@ -18,8 +23,12 @@
 #include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
 #include <thread>
@@ -206,6 +215,183 @@ TEST(SingleInstance, MessagesThatAreNotAStartsAreRefused) {
     // The program still takes a proper start.
     EXPECT_EQ(running.StartWith({FolderItem(QStringLiteral("/tmp"))}), Outcome::HandedOver);
     EXPECT_TRUE(test::WaitUntil([&] { return running.received.size() == 1; }));
+}
+
+// An environment variable set for the scope, put back after it.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QByteArray& value) : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
+        if (value.isNull()) qunsetenv(name); else qputenv(name, value);
+    }
+    ~ScopedEnv() {
+        if (had_) qputenv(name_, old_); else qunsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    QByteArray old_;
+    bool had_;
+};
+
+struct stat LstatOf(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) st.st_mode = 0;
+    return st;
+}
+
+// A folder of the given owner and mode, as root makes it for the test.
+void MakeFolderOf(const QString& path, uid_t uid, mode_t mode) {
+    const QByteArray bytes = QFile::encodeName(path);
+    ASSERT_TRUE(::mkdir(bytes.constData(), 0700) == 0 || errno == EEXIST) << bytes.constData();
+    ASSERT_EQ(::chown(bytes.constData(), uid, uid), 0) << bytes.constData();
+    ASSERT_EQ(::chmod(bytes.constData(), mode), 0) << bytes.constData();
+}
+
+// Where a start of the test user would put the socket, whatever the session
+// gave as its runtime folder (a folder of another user, one others may
+// enter, a link, none): always a private folder of the user's, else nowhere;
+// never a name in the shared temporary folder.
+TEST(SingleInstance, TheSocketLiesInAPrivateFolderOfTheUser) {
+    test::AsUser user;
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    ASSERT_EQ(::chmod(QFile::encodeName(root).constData(), 0755), 0);
+    // The shared temporary folder, open to all as /tmp is.
+    const QString tmp = root + QStringLiteral("/tmp");
+    MakeFolderOf(tmp, 0, 01777);
+    ScopedEnv tmpdir("TMPDIR", QFile::encodeName(tmp));
+    MakeFolderOf(root + QStringLiteral("/theirs"), test::kOtherUid, 0700);
+    MakeFolderOf(root + QStringLiteral("/open"), user.Uid(), 0755);
+    MakeFolderOf(root + QStringLiteral("/mine"), user.Uid(), 0700);
+    ASSERT_EQ(::symlink(QFile::encodeName(root + QStringLiteral("/mine")).constData(),
+                        QFile::encodeName(root + QStringLiteral("/link")).constData()), 0);
+    const struct {
+        const char* what;
+        QByteArray runtime; // XDG_RUNTIME_DIR; null: not set
+        bool sessionFolder; // the socket goes into that folder itself
+    } cases[] = {
+        {"not set", QByteArray(), false},
+        {"another user's folder", QFile::encodeName(root + QStringLiteral("/theirs")), false},
+        {"a link to a private folder", QFile::encodeName(root + QStringLiteral("/link")), false},
+        {"a folder others may enter", QFile::encodeName(root + QStringLiteral("/open")), false},
+        {"the user's private folder", QFile::encodeName(root + QStringLiteral("/mine")), true},
+    };
+    QString fallback;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedEnv runtime("XDG_RUNTIME_DIR", c.runtime);
+        QString name;
+        ASSERT_TRUE(user.Run([&] { name = SingleInstance::SocketName(); })) << user.Why().toStdString();
+        ASSERT_FALSE(name.isEmpty());
+        const QString folder = QFileInfo(name).path();
+        if (c.sessionFolder) {
+            EXPECT_EQ(folder, QFile::decodeName(c.runtime));
+        }
+        EXPECT_NE(folder, tmp);
+        const struct stat st = LstatOf(folder);
+        EXPECT_TRUE(S_ISDIR(st.st_mode)) << folder.toStdString();
+        EXPECT_EQ(st.st_uid, user.Uid()) << folder.toStdString();
+        EXPECT_EQ(st.st_mode & 077, 0u) << folder.toStdString();
+        if (c.runtime.isNull()) fallback = folder;
+    }
+
+    // The temporary folder's private folder made first by another user: no
+    // socket at all, and a start runs on its own without touching it.
+    ASSERT_TRUE(fallback.startsWith(tmp + '/')) << fallback.toStdString();
+    ASSERT_EQ(::rmdir(QFile::encodeName(fallback).constData()), 0);
+    MakeFolderOf(fallback, test::kOtherUid, 0777);
+    ScopedEnv runtime("XDG_RUNTIME_DIR", QByteArray());
+    QString name;
+    Outcome outcome = Outcome::Running;
+    ASSERT_TRUE(user.Run([&] {
+        name = SingleInstance::SocketName();
+        SingleInstance start;
+        outcome = start.Start({FolderItem(QStringLiteral("/home/someone/private.jpg"))}, {}, nullptr, name);
+    }));
+    EXPECT_TRUE(name.isEmpty()) << name.toStdString();
+    EXPECT_EQ(outcome, Outcome::CannotListen);
+    EXPECT_TRUE(QDir(fallback).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// A program of another user listening where ours would: a start hands it
+// nothing (neither the names of the user's files nor that it started) and
+// runs, whether the socket is theirs or has been made to look ours. What
+// such a program answers does not matter.
+TEST(SingleInstance, AProgramOfAnotherUserIsHandedNothing) {
+    test::AsUser user;
+    test::AsUser other(test::kOtherUid, test::kOtherGid);
+    for (const bool looksOurs : {false, true}) {
+        SCOPED_TRACE(looksOurs ? "the socket made to look the user's" : "another user's socket");
+        // A folder both may write into, as /tmp is.
+        QTemporaryDir dir;
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 01777), 0);
+        const QString name = dir.path() + QStringLiteral("/kavio.socket");
+        sockaddr_un address = AddressOf(name);
+        int listener = -1;
+        ASSERT_TRUE(other.Run([&] {
+            listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+            ::chmod(QFile::encodeName(name).constData(), 0777);
+            ASSERT_EQ(::listen(listener, 4), 0);
+        })) << other.Why().toStdString();
+        if (looksOurs) {
+            ASSERT_EQ(::chown(QFile::encodeName(name).constData(), user.Uid(), user.Gid()), 0);
+        }
+        // It takes whatever comes and answers as a running program would.
+        std::atomic<bool> stop{false};
+        QByteArray got;
+        std::thread serve([&] {
+            while (!stop) {
+                struct pollfd p {listener, POLLIN, 0};
+                if (::poll(&p, 1, 50) <= 0) continue;
+                const int peer = ::accept(listener, nullptr, nullptr);
+                if (peer < 0) continue;
+                char chunk[4096];
+                for (ssize_t n; (n = ::recv(peer, chunk, sizeof chunk, MSG_DONTWAIT)) > 0;) got.append(chunk, n);
+                (void)!::send(peer, "1", 1, MSG_NOSIGNAL);
+                test::WaitUntil([] { return false; }, 100);
+                for (ssize_t n; (n = ::recv(peer, chunk, sizeof chunk, MSG_DONTWAIT)) > 0;) got.append(chunk, n);
+                ::close(peer);
+            }
+        });
+        Outcome outcome = Outcome::HandedOver;
+        ASSERT_TRUE(user.Run([&] {
+            SingleInstance start;
+            start.SetAnswerTimeout(1000);
+            outcome = start.Start({FolderItem(QStringLiteral("/home/someone/private/photo.jpg"))}, {}, nullptr, name);
+        }));
+        stop = true;
+        serve.join();
+        ::close(listener);
+        EXPECT_NE(outcome, Outcome::HandedOver);
+        EXPECT_NE(outcome, Outcome::NotAnswering);
+        EXPECT_TRUE(got.isEmpty()) << got.toStdString();
+    }
+}
+
+// A start-up lock that another start holds for ever (it hangs) keeps this
+// start waiting only for as long as a decision may take: it then runs on its
+// own, says so, and takes over nobody's socket.
+TEST(SingleInstance, AStartUpLockHeldForEverIsNotWaitedOnForEver) {
+    QTemporaryDir dir;
+    const QString name = dir.path() + QStringLiteral("/kavio.socket");
+    const int held = ::open(QFile::encodeName(name + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    std::atomic<int> outcome{-1};
+    QString message;
+    std::thread start([&] {
+        SingleInstance later;
+        later.SetAnswerTimeout(300);
+        outcome = int(later.Start({FolderItem(QStringLiteral("/tmp"))}, {}, nullptr, name, &message));
+    });
+    const bool ended = test::WaitUntil([&] { return outcome.load() >= 0; }, 15000);
+    ::close(held); // lets a start that still waits go on
+    start.join();
+    ASSERT_TRUE(ended) << "the start waited on the lock for as long as it was held";
+    EXPECT_EQ(Outcome(outcome.load()), Outcome::Alone);
+    EXPECT_EQ(message, MC::Msg_App_StartLockBusy());
+    EXPECT_FALSE(QFileInfo::exists(name)) << "it listens on nothing";
 }
 
 // The program of this build tree (tests/app/shell -> src/app).

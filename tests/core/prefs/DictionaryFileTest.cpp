@@ -1,4 +1,6 @@
 #include "core/archive/DictionaryServices.h"
+#include "core/errors/ModMessage.h"
+#include "core/errors/ScriptedPrompter.h"
 #include "core/prefs/DictionaryFile.h"
 #include "core/prefs/SafeSave.h"
 #include "runtime/RuntimeException.h"
@@ -162,10 +164,14 @@ TEST(DictionaryFile, DeleteKeepsTheEntriesAndAFailedSaveKeepsTheFile) {
     EXPECT_EQ(ReadAll(path), before);
 
     file.Set("B", QString(3000, 'b'));
+    const auto prompter = std::make_shared<ScriptedPrompter>();
+    const ModMessage::ScopedPrompter scope(prompter);
+    prompter->AnswerMessage(MessageButton::Action);
     {
         SafeSave::ScopedWriteFault fault(16);
         EXPECT_TRUE(file.Save());
     }
+    EXPECT_EQ(prompter->MessageTexts().size(), 1) << "the failed save is told once";
     EXPECT_EQ(ReadAll(path), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"f.pickup"});
 }

@@ -1,6 +1,8 @@
 // Settings documents and list files reached by the bytes of their names: a
 // name that is not UTF-8 is read, replaced and deleted as itself, and no
 // file appears at its decoded name.
+#include "core/errors/ModMessage.h"
+#include "core/errors/ScriptedPrompter.h"
 #include "core/prefs/DictionaryFile.h"
 #include "core/prefs/ItemFile.h"
 #include "core/prefs/PlanePrefs.h"
@@ -82,12 +84,16 @@ TEST_F(ItemFileTest, AFailedWriteKeepsTheOldFileAndLeavesNothing) {
         SCOPED_TRACE(c.label);
         const FolderItem file = Place(c);
         ASSERT_TRUE(test::WriteBytes(file.PathBytes(), "old"));
+        const auto prompter = std::make_shared<ScriptedPrompter>();
+        const ModMessage::ScopedPrompter scope(prompter);
+        prompter->AnswerMessage(MessageButton::Action);
         {
             SafeSave::ScopedWriteFault fault(1);
             QString why;
             EXPECT_FALSE(ItemFile::WriteAtomically(file, "new", &why));
             EXPECT_FALSE(why.isEmpty());
         }
+        EXPECT_EQ(prompter->MessageTexts().size(), 1) << "told once";
         QByteArray read;
         EXPECT_EQ(ItemFile::Read(file, &read), 0);
         EXPECT_EQ(read, "old");

@@ -1,4 +1,6 @@
 #include "core/errors/ErrMng.h"
+#include "core/errors/ModMessage.h"
+#include "core/errors/ScriptedPrompter.h"
 #include "core/prefs/PlanePrefs.h"
 #include "core/prefs/PlanePrefsViewer.h"
 #include "core/prefs/SafeSave.h"
@@ -172,10 +174,14 @@ TEST(PlanePrefs, FailedSaveLeavesTheOldDocument) {
     WriteAll(path, "!Format=[PlanePrefs]\n!DocumentName=[old]\nk=[v]\n");
     PlanePrefs doc{FolderItem(path)};
     doc.SetName("new");
+    const auto prompter = std::make_shared<ScriptedPrompter>();
+    const ModMessage::ScopedPrompter scope(prompter);
+    prompter->AnswerMessage(MessageButton::Action);
     {
         SafeSave::ScopedWriteFault fault(10);
         EXPECT_FALSE(doc.Save());
     }
+    EXPECT_EQ(prompter->MessageTexts().size(), 1) << "told once";
     EXPECT_EQ(ReadAll(path), "!Format=[PlanePrefs]\n!DocumentName=[old]\nk=[v]\n");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"style.ppref"});
 }

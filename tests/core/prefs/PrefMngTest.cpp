@@ -2,11 +2,14 @@
 #include "core/archive/ArchiveService.h"
 #include "core/archive/DictionaryServices.h"
 #include "core/errors/LogMng.h"
+#include "core/errors/ModMessage.h"
+#include "core/errors/ScriptedPrompter.h"
 #include "core/prefs/AppPref.h"
 #include "core/prefs/PrefMng.h"
 #include "core/prefs/SafeSave.h"
 #include "core/prefs/SpFolders.h"
 #include "runtime/RuntimeException.h"
+#include "messages/MC.h"
 #include "support/TestSupport.h"
 
 #include <QtCore/QCoreApplication>
@@ -262,15 +265,22 @@ TEST_F(PrefMngTest, AnInterruptedSaveLeavesTheOldFile) {
 
     pm.SetPref("KavioThemeMng:ThemeName", "Dark");
     pm.SetPref("FileInfoMng:DefaultScript", QString(4000, 'x'));
+    const auto prompter = std::make_shared<ScriptedPrompter>();
+    const ModMessage::ScopedPrompter scope(prompter);
+    prompter->AnswerMessage(MessageButton::Action);
     {
         SafeSave::ScopedWriteFault fault(20); // the disk fills after 20 bytes
         EXPECT_FALSE(pm.SavePref());
     }
     EXPECT_EQ(ReadAll(path), before);
     EXPECT_EQ(FilesIn(dir_.path()), QStringList{"kavio5.pref"});
-    const QStringList serious = Messages(Kind::SeriousError);
-    ASSERT_EQ(serious.size(), 1);
-    EXPECT_TRUE(serious[0].startsWith(" PrefMng:SavePref\r"));
+    // Told once, as every settings file not saved is (SettingsSaveRound):
+    // not a second time by the store's own stop dialog.
+    EXPECT_EQ(prompter->MessageTexts(), QStringList{MC::Msg_Settings_NotSaved()});
+    EXPECT_TRUE(Messages(Kind::SeriousError).isEmpty());
+    const QStringList logged = Messages(Kind::Error);
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged[0].startsWith(" PrefMng:SavePref\r"));
 
     PrefMng reread;
     reread.InitWithFolderItem(path);

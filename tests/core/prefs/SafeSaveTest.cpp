@@ -1,3 +1,5 @@
+#include "core/errors/ModMessage.h"
+#include "core/errors/ScriptedPrompter.h"
 #include "core/prefs/SafeSave.h"
 #include "support/TestSupport.h"
 
@@ -19,6 +21,8 @@ TEST(SafeSave, WritesWholeOrNotAtAll) {
     ASSERT_TRUE(SafeSave::WriteFileAtomically(path, "old contents"));
     EXPECT_EQ(ReadAll(path), "old contents");
 
+    const auto prompter = std::make_shared<ScriptedPrompter>();
+    const ModMessage::ScopedPrompter scope(prompter);
     QString why;
     {
         SafeSave::ScopedWriteFault fault(3);
@@ -31,6 +35,7 @@ TEST(SafeSave, WritesWholeOrNotAtAll) {
 
     EXPECT_FALSE(SafeSave::WriteFileAtomically(dir.filePath("missing/folder/x"), "y", &why));
     EXPECT_FALSE(SafeSave::WriteFileAtomically(QString(), "y"));
+    EXPECT_EQ(prompter->MessageTexts().size(), 2) << "each file not written told once; no file, nothing to tell";
 }
 
 TEST(SafeSave, KeepAsideNeverReplacesAnotherFile) {

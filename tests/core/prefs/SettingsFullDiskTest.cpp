@@ -62,11 +62,18 @@ TEST(SafeSave, ARealFullDiskLeavesTheOldFileWholeAndSaysSo) {
 
     // Small enough to sit in a write buffer: the disk refuses it only when
     // it is flushed.
+    const auto prompter = std::make_shared<ScriptedPrompter>();
+    const ModMessage::ScopedPrompter scope(prompter);
+    prompter->AnswerMessage(MessageButton::Action);
     QString why;
     int err = 0;
     EXPECT_FALSE(SafeSave::WriteFileAtomically(path, QByteArray(1000, 'n'), &why, &err));
     EXPECT_EQ(err, ENOSPC);
     EXPECT_EQ(why, QString::fromLocal8Bit(std::strerror(ENOSPC)));
+    ASSERT_EQ(prompter->Messages().size(), 1u);
+    EXPECT_EQ(prompter->Messages()[0].explanation,
+              MC::FillMsg(MC::Msg_FileAction_VolumeFull(), QDir(disk.Path()).dirName()) + QChar(13) +
+                  MC::FillMsg(MC::Msg_Settings_NotSavedDet(), QStringLiteral("kavio5.pref")));
     EXPECT_EQ(ReadAll(path), "old contents");
     EXPECT_EQ(NamesIn(disk.Path()), QByteArrayList{"kavio5.pref"}) << "no temporary file left behind";
 }
@@ -84,7 +91,8 @@ TEST(SafeSave, KeepsThePermissionBitsOfTheFileItReplaces) {
 }
 
 // Every writer of a settings or list file, on a full disk: the file keeps
-// its old bytes, and the save says it failed.
+// its old bytes, the save says it failed, and the user is told of it once,
+// at once, naming the file (no save round is open).
 TEST(SettingsFullDisk, EveryWriterLeavesItsFileAsItWas) {
     const test::SmallDisk disk(64);
     if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
@@ -117,42 +125,47 @@ TEST(SettingsFullDisk, EveryWriterLeavesItsFileAsItWas) {
 
     struct Case {
         const char* what;
+        QString file; // as the message names it
         std::function<bool()> failed;
     };
     const QString big(2000, QLatin1Char('x')); // more than the disk has left
     const Case cases[] = {
-        {"the preference file", [&] {
+        {"the preference file", QStringLiteral("kavio5.pref"), [&] {
              prefs.SetPref(QStringLiteral("More"), big);
              return !prefs.SavePref();
          }},
-        {"the visited-folder history", [&] {
+        {"the visited-folder history", QStringLiteral("ViewerHistory.pref"), [&] {
              history.SetPref(QStringLiteral("More"), big);
              return !history.SavePref();
          }},
-        {"a pick-up list", [&] {
+        {"a pick-up list", QStringLiteral("Favorites.pickup"), [&] {
              favourites.Set(QStringLiteral("2"), big);
              return favourites.Save();
          }},
-        {"a pick-up list whose name is not UTF-8", [&] {
+        {"a pick-up list whose name is not UTF-8", FolderItem::FromNativeBytes(oddName).Name(), [&] {
              odd.Set(QStringLiteral("2"), big);
              return odd.Save();
          }},
-        {"a plug-in's settings document", [&] {
+        {"a plug-in's settings document", QStringLiteral("pluginsetting.ppref"), [&] {
              plugin.SetPrefWithKey(big, QStringLiteral("More"));
              return !plugin.Save();
          }},
     };
-    // Alone, the preference store tells (its stop dialog); the others log.
     const auto prompter = std::make_shared<ScriptedPrompter>();
     const ModMessage::ScopedPrompter scope(prompter);
-    for (int i = 0; i < 4; ++i) prompter->AnswerMessage(MessageButton::Cancel);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        prompter->AnswerMessage(MessageButton::Action);
+        const size_t told = prompter->Messages().size();
         EXPECT_TRUE(c.failed());
+        ASSERT_EQ(prompter->Messages().size(), told + 1) << "told once, by the failed save itself";
+        EXPECT_EQ(prompter->Messages().back().message, MC::Msg_Settings_NotSaved());
+        EXPECT_EQ(prompter->Messages().back().explanation,
+                  MC::FillMsg(MC::Msg_FileAction_VolumeFull(), QDir(folder).dirName()) + QChar(13) +
+                      MC::FillMsg(MC::Msg_Settings_NotSavedDet(), c.file));
     }
     EXPECT_EQ(NamesIn(folder), names) << "no temporary file left behind";
     for (int i = 0; i < names.size(); ++i) EXPECT_EQ(BytesOf(folder, names[i]), before[i]) << names[i].toStdString();
-    EXPECT_EQ(prompter->Messages().size(), 2u) << "each preference store alone";
 }
 
 TEST(SettingsFullDisk, ASaveRoundTellsOnceOfEveryFileLeftAsItWas) {

@@ -1,6 +1,7 @@
 #include "core/prefs/SpFolders.h"
 #include "messages/MC.h"
 #include "runtime/RuntimeException.h"
+#include "support/ScopedLanguage.h"
 #include "support/TestSupport.h"
 
 #include <QtCore/QDir>
@@ -35,7 +36,12 @@ public:
         return std::make_shared<FakeFolder>(folder);
     }
     void Refresh(const ObjectRef& folder) override { ++std::static_pointer_cast<FakeFolder>(folder)->refreshes; }
+    bool TakeOverPickUpFile(const ObjectRef& list, const QString& earlier) override {
+        takenOver << std::static_pointer_cast<FakeFolder>(list)->path + " <- " + earlier;
+        return true;
+    }
     int pickUps = 0, folders = 0;
+    QStringList takenOver;
 };
 
 class SpFoldersTest : public ::testing::Test {
@@ -85,7 +91,7 @@ TEST_F(SpFoldersTest, FoldersAreCreatedLazilyInTheXdgFolders) {
     EXPECT_FALSE(QFileInfo::exists(settings + "/kavio5.pref")); // the file is the store's business
     EXPECT_FALSE(QFileInfo::exists(library));
 
-    EXPECT_EQ(SpFolders::Pickups(), settings + "/" + MC::WorkingPickup());
+    EXPECT_EQ(SpFolders::Pickups(), settings + "/Working Pick-ups");
     EXPECT_TRUE(QFileInfo(SpFolders::Pickups()).isDir());
     EXPECT_EQ(SpFolders::Search(), settings + "/Search");
     EXPECT_TRUE(QFileInfo(settings + "/Search").isDir());
@@ -120,14 +126,90 @@ TEST_F(SpFoldersTest, FavoriteAndToolBarAreKeptForTheRun) {
     ASSERT_TRUE(favorite);
     EXPECT_EQ(SpFolders::Favorite(), favorite);
     EXPECT_EQ(maker_->pickUps, 1);
-    EXPECT_EQ(std::static_pointer_cast<FakeFolder>(favorite)->path,
-              SpFolders::AppPrefFolder() + "/" + MC::Favorite() + ".pickup");
+    EXPECT_EQ(std::static_pointer_cast<FakeFolder>(favorite)->path, SpFolders::AppPrefFolder() + "/Favorites.pickup");
 
     const ObjectRef toolBar = SpFolders::ToolBar();
     EXPECT_TRUE(QFileInfo(SpFolders::AppPrefFolder() + "/FolderViewerToolBar").isDir());
     EXPECT_EQ(SpFolders::ToolBar(), toolBar);
     EXPECT_EQ(std::static_pointer_cast<FakeFolder>(toolBar)->refreshes, 1);
     EXPECT_EQ(maker_->folders, 1);
+}
+
+// The favourites list and the working pick-ups folder have one name on disk
+// whatever the language, so that a change of language finds them; they show
+// under the names of the language of now.
+TEST_F(SpFoldersTest, ThePickUpNamesOnDiskAreTheSameInEveryLanguage) {
+    for (const char* language : {"ja", "en"}) {
+        SCOPED_TRACE(language);
+        const test::ScopedLanguage shown{QString::fromLatin1(language)};
+        SpFolders::ResetForTesting();
+        const QString settings = SpFolders::AppPrefFolder();
+        EXPECT_EQ(SpFolders::Pickups(), settings + "/Working Pick-ups");
+        EXPECT_EQ(std::static_pointer_cast<FakeFolder>(SpFolders::Favorite())->path, settings + "/Favorites.pickup");
+        EXPECT_EQ(QDir(settings).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  (QStringList{"Favorites.pickup", "Working Pick-ups"}));
+        EXPECT_EQ(SpFolders::ShownName(FolderItem(settings + "/Working Pick-ups")), MC::WorkingPickup());
+        EXPECT_EQ(SpFolders::ShownName(FolderItem(settings + "/Favorites.pickup")), MC::Favorite());
+        // The same names elsewhere are plain names.
+        EXPECT_EQ(SpFolders::ShownName(FolderItem(xdg_.Root() + "/Favorites.pickup")), "");
+        EXPECT_EQ(SpFolders::ShownName(FolderItem(settings + "/Search")), "");
+    }
+    EXPECT_EQ(MC::Favorite("ja"), QString::fromUtf8("お気に入り")) << "the Japanese names differ from the ones on disk";
+}
+
+// What an earlier run made under the names of another language is taken over
+// by the first call of the run, nothing lost and nothing replaced: a folder
+// or list alone is renamed (the same file), a folder beside the one of now
+// gives it its items (a name taken gets " 2"), a list beside the one of now
+// has its entries taken into it (by the model, KavioPickUpFolder::TakeOver).
+TEST_F(SpFoldersTest, WhatAnEarlierRunMadeUnderAnotherLanguagesNamesIsTakenOver) {
+    const QString settings = SpFolders::AppPrefFolder();
+    const QString earlierPickups = settings + "/" + MC::WorkingPickup("ja");
+    const QString earlierList = settings + "/" + MC::Favorite("ja") + ".pickup";
+    const auto inode = [](const QString& path) {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    for (const bool both : {false, true}) {
+        SCOPED_TRACE(both ? "beside the names of now" : "alone");
+        SpFolders::ResetForTesting();
+        maker_->takenOver.clear();
+        ASSERT_TRUE(test::WriteAll(earlierPickups + "/x.pickup", "earlier x"));
+        ASSERT_TRUE(test::WriteAll(earlierPickups + "/y.pickup", "earlier y"));
+        ASSERT_TRUE(test::WriteAll(earlierList, "!Format=[Dic]\n"));
+        if (both) {
+            ASSERT_TRUE(test::WriteAll(settings + "/Working Pick-ups/x.pickup", "x of now"));
+            ASSERT_TRUE(test::WriteAll(settings + "/Favorites.pickup", "!Format=[Dic]\n"));
+        }
+        const ino_t x = inode(earlierPickups + "/x.pickup"), list = inode(earlierList);
+
+        const test::ScopedLanguage english{QStringLiteral("en")};
+        const QString pickups = SpFolders::Pickups();
+        EXPECT_FALSE(QFileInfo::exists(earlierPickups));
+        const QStringList names = QDir(pickups).entryList(QDir::Files, QDir::Name);
+        if (both) {
+            EXPECT_EQ(names, (QStringList{"x 2.pickup", "x.pickup", "y.pickup"}));
+            EXPECT_EQ(test::ReadAll(pickups + "/x.pickup"), "x of now");
+            EXPECT_EQ(test::ReadAll(pickups + "/x 2.pickup"), "earlier x");
+            EXPECT_EQ(inode(pickups + "/x 2.pickup"), x);
+        } else {
+            EXPECT_EQ(names, (QStringList{"x.pickup", "y.pickup"}));
+            EXPECT_EQ(inode(pickups + "/x.pickup"), x) << "moved, not copied: its creation time stays";
+        }
+        EXPECT_EQ(test::ReadAll(pickups + "/y.pickup"), "earlier y");
+
+        SpFolders::Favorite();
+        if (both) {
+            EXPECT_EQ(maker_->takenOver, QStringList{settings + "/Favorites.pickup <- " + earlierList});
+        } else {
+            EXPECT_TRUE(maker_->takenOver.isEmpty());
+            EXPECT_FALSE(QFileInfo::exists(earlierList));
+            EXPECT_EQ(inode(settings + "/Favorites.pickup"), list);
+        }
+        ASSERT_TRUE(QDir(pickups).removeRecursively());
+        QFile::remove(settings + "/Favorites.pickup");
+        QFile::remove(earlierList);
+    }
 }
 
 TEST_F(SpFoldersTest, TheFallbackSettingsFolderIsPrivate) {

@@ -3,6 +3,8 @@
 // browser would read it.
 #include "core/errors/ModMessage.h"
 #include "core/errors/ScriptedPrompter.h"
+#include "core/prefs/ItemFile.h"
+#include "core/prefs/SafeSave.h"
 #include "export/html/TKavioFolderHTMLPage.h"
 #include "messages/MC.h"
 #include "model/KavioFolderMng.h"
@@ -11,6 +13,7 @@
 #include "support/Pixels.h"
 #include "support/QtPrinters.h"
 #include "support/ScopedLanguage.h"
+#include "support/SmallDisk.h"
 #include "support/TestSupport.h"
 
 #include <QtCore/QDir>
@@ -18,6 +21,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtGui/QImageReader>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace kavio {
@@ -74,6 +79,13 @@ std::vector<QStringList> Records(const QString& script) {
         out.push_back({DecodeJs(m.captured(1)), DecodeJs(m.captured(2)), DecodeJs(m.captured(3)), DecodeJs(m.captured(4))});
     }
     return out;
+}
+
+// The bytes of a file reached by the bytes of its path.
+QByteArray BytesOf(const FolderItem& file) {
+    QByteArray bytes;
+    EXPECT_EQ(ItemFile::Read(file, &bytes), 0) << file.NativePath().toStdString();
+    return bytes;
 }
 
 class HtmlGalleryTest : public ::testing::Test {
@@ -241,6 +253,89 @@ TEST_F(HtmlGalleryTest, FoldersAndPicturesWhoseNamesAreNotUtf8AreExported) {
         EXPECT_EQ(full.size(), isP ? QSize(40, 20) : QSize(30, 30)) << r[0].toStdString();
         EXPECT_TRUE(test::Near(full.pixelColor(10, 10), isP ? QColor(Qt::blue) : QColor(Qt::green), 40));
     }
+}
+
+// The site takes its name from the folder's ("website_" + its bytes): a
+// folder named "d\xe9" (Latin-1, not UTF-8) is exported to "website_d\xe9",
+// whose files are all written by the bytes of their paths.
+TEST_F(HtmlGalleryTest, ASiteWhoseNameIsNotUtf8IsWrittenWhole) {
+    const FolderItem top(Path(QString()));
+    const FolderItem folder = top.ChildBytes("d\xe9");
+    const FolderItem site = top.ChildBytes("website_d\xe9");
+    const test::ScopedTreeRemoval removeFolder(folder.PathBytes()), removeSite(site.PathBytes());
+    ASSERT_EQ(folder.CreateAsFolder(), 0);
+    ASSERT_TRUE(test::WriteBytes(folder.ChildBytes("p.jpg").PathBytes(), test::SolidImageFile(40, 20, qRgb(0, 0, 255))));
+    const KavioFolderRef shown = KavioFolderMng::NewKavioFolder(folder);
+    auto task = std::make_shared<RecordingGallery>(site, shown);
+    task->SetTemplateFolder(FolderItem(Path(QStringLiteral("template"))));
+    task->Run();
+    ASSERT_EQ(task->ErrorCode(), 0) << task->Failure().toStdString();
+    EXPECT_EQ(QString::fromUtf8(BytesOf(site.Child(QStringLiteral("index.html")))),
+              QStringLiteral("T:") + TKavioFolderHTMLPage::EscapeHtmlText(shown->DisplayName()) +
+                  QStringLiteral("|<def:title>"));
+    EXPECT_EQ(BytesOf(site.ChildBytes("gallery").ChildBytes("imgdb.js")),
+              "AList.Add('p.jpg','gallery/thumb/0.jpg','gallery/img/0.jpg','');B");
+    EXPECT_EQ(QImage::fromData(BytesOf(site.ChildBytes("gallery").ChildBytes("img").ChildBytes("0.jpg")), "JPEG").size(),
+              QSize(40, 20));
+    EXPECT_EQ(QImage::fromData(BytesOf(site.ChildBytes("gallery").ChildBytes("thumb").ChildBytes("0.jpg")), "JPEG").size(),
+              QSize(100, 100));
+    EXPECT_EQ(test::TempNamesUnder(site.PathBytes()), QList<QByteArray>()) << "nothing of ours left behind";
+    EXPECT_EQ(task->opened, QStringList{site.NativePath()});
+}
+
+// A run that fails after it made the site leaves no half-made site: the
+// folder it made goes with all it had written, and the user hears why. An
+// existing destination is never touched (ProgressCodesAndCancel).
+TEST_F(HtmlGalleryTest, AFailedRunRemovesTheSiteItMadeAndSaysWhy) {
+    Picture(QStringLiteral("f/a.png"), 8, 8);
+    test::WriteAll(Path(QStringLiteral("no-index/gallery/imgdb.js")), "A<def:imgdb>B");
+    test::WriteAll(Path(QStringLiteral("no-db/index.html")), "<def:title>");
+    // Noise, so that its JPEG is far larger than the small disk below.
+    QImage noise(400, 400, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, qRgb((x * 7919 + y * 104729) % 251, (x * y) % 241, (x ^ y) % 239));
+    QDir().mkpath(Path(QStringLiteral("big")));
+    ASSERT_TRUE(noise.save(Path(QStringLiteral("big/noise.png")), "PNG"));
+
+    const test::SmallDisk disk(64);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+    struct Case {
+        const char* label;
+        QString folder, templ, site;
+        int code;
+        QString told;
+    };
+    const QString onDisk = disk.FilePath(QStringLiteral("site"));
+    const Case cases[] = {
+        {"index.html missing from the template", QStringLiteral("f"), QStringLiteral("no-index"), Path(QStringLiteral("s1")),
+         TKavioFolderHTMLPage::ErrorStep, MC::FillMsg(MC::Msg_Fail(), {MC::Act_OpenFile()}) + QStringLiteral(" : index.html")},
+        {"gallery/imgdb.js missing from the template", QStringLiteral("f"), QStringLiteral("no-db"), Path(QStringLiteral("s2")),
+         TKavioFolderHTMLPage::ErrorStep, MC::FillMsg(MC::Msg_Fail(), {MC::Act_OpenFile()}) + QStringLiteral(" : gallery/imgdb.js")},
+        {"a picture on a full disk", QStringLiteral("big"), QStringLiteral("template"), onDisk,
+         TKavioFolderHTMLPage::ErrorRaised, MC::ErrDetail_c() + QString::fromLocal8Bit(std::strerror(ENOSPC))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto task = std::make_shared<RecordingGallery>(FolderItem(c.site), KavioFolderMng::NewKavioFolder(FolderItem(Path(c.folder))));
+        task->SetTemplateFolder(FolderItem(Path(c.templ)));
+        task->Run();
+        EXPECT_EQ(task->ErrorCode(), c.code);
+        EXPECT_EQ(task->Failure(), c.told);
+        EXPECT_FALSE(QFileInfo::exists(c.site)) << "the half-made site is left";
+        EXPECT_TRUE(task->opened.isEmpty());
+    }
+    EXPECT_EQ(test::NamesUnder(QFile::encodeName(disk.Path())), QList<QByteArray>()) << "the small disk holds nothing";
+
+    // index.html itself cannot be written (the disk is full when it is
+    // replaced): said so, in the user's words.
+    const SafeSave::ScopedWriteFault full(0);
+    auto task = std::make_shared<RecordingGallery>(FolderItem(Path(QStringLiteral("s3"))),
+                                                   KavioFolderMng::NewKavioFolder(FolderItem(Path(QStringLiteral("f")))));
+    task->SetTemplateFolder(FolderItem(Path(QStringLiteral("template"))));
+    task->Run();
+    EXPECT_EQ(task->ErrorCode(), TKavioFolderHTMLPage::ErrorStep);
+    EXPECT_EQ(task->Failure(), MC::FillMsg(MC::Msg_FileAction_VolumeFull(), {QStringLiteral("s3")}));
+    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("s3"))));
 }
 
 TEST_F(HtmlGalleryTest, ProgressCodesAndCancel) {

@@ -16,6 +16,9 @@
 
 #include <QtWidgets/QScrollBar>
 
+#include <chrono>
+#include <thread>
+
 namespace kavio::window_test {
 namespace {
 
@@ -153,6 +156,32 @@ TEST_F(RefreshStepsTest, TreeIsReRootedOnlyForAnotherPathComparedExactly) {
     Apply(viewer);
     EXPECT_EQ(tree->GetFolderItem(), gone->GetFolderItem()) << "a folder that is gone leaves the tree alone";
     EXPECT_EQ(Win(viewer)->MPreviewM()->GetFolder(), other) << "the preview still gets it";
+}
+
+TEST_F(RefreshStepsTest, TheOpenTreeShowsAFolderMadeFromOutsideOnceTheShownFolderIsListedAgain) {
+    const KavioFolderRef folder = MakeFolder(QStringLiteral("Photos"));
+    MakeDir(QStringLiteral("Photos/old"));
+    const ViewerInterfaceRef viewer = Showing(folder);
+    FolderViewerDirTree* tree = Win(viewer)->MDirList();
+    Apply(viewer);
+    ASSERT_EQ(tree->GetFolderItem(), folder->GetFolderItem());
+    tree->currentItem()->setExpanded(true);
+    const auto shows = [&](const char* name) {
+        return !tree->findItems(QString::fromLatin1(name), Qt::MatchExactly | Qt::MatchRecursive).isEmpty();
+    };
+    ASSERT_TRUE(shows("old"));
+
+    MakeDir(QStringLiteral("Photos/new"));
+    Apply(viewer);
+    EXPECT_FALSE(shows("new")) << "not read again on every pass";
+    // The folder's reload lands (as the window's watcher starts it).
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    folder->SetContents(folder->GetContentsCopy(), false);
+    Apply(viewer);
+    EXPECT_TRUE(shows("new"));
+    EXPECT_TRUE(shows("old"));
+    EXPECT_EQ(tree->GetFolderItem(), folder->GetFolderItem()) << "the selection stays";
+    EXPECT_EQ(viewer->Status()->StatusTable()->CrStack()->Names(), (QStringList{"Photos"})) << "nothing opened";
 }
 
 TEST_F(RefreshStepsTest, PanelFirstItemScrollBarFolderAndOneRedraw) {

@@ -11,6 +11,7 @@
 #include "messages/MC.h"
 #include "model/ModelClasses.h"
 #include "support/FileTreeSupport.h"
+#include "support/ScopedLanguage.h"
 #include "support/SmallDisk.h"
 #include "support/TestSupport.h"
 #include "runtime/RuntimeException.h"
@@ -277,6 +278,83 @@ TEST_F(PickUpFolderTest, AChangeThatCannotBeWrittenIsToldOnceAndLeavesTheFile) {
     folder->RemoveSelectionFromPickup();
     toldOnceMore(2);
     EXPECT_EQ(FileNames(file), QStringList{"a.jpg"});
+
+    // Closed, the list tries once more to write the removal, and that write
+    // is told too.
+    prompter->AnswerMessage(MessageButton::Action);
+    folder.reset();
+    toldOnceMore(3);
+}
+
+// A list read from its file is not written again unchanged: opened, it
+// keeps its file (the same one), and on a read-only disk opening and closing
+// it asks nothing of the disk and tells nothing.
+TEST_F(PickUpFolderTest, AListThatHasNotChangedIsNotWrittenAgain) {
+    const FolderItem a = Touch("a.jpg");
+    const FolderItem file = PickupItem("Kept.pickup");
+    ASSERT_EQ(KavioPickUpFolder::New(file)->MoveFInto({a}), 0);
+    const FileStat before = file.Stat();
+    {
+        KavioPickUpFolderRef again = KavioPickUpFolder::New(file);
+        EXPECT_EQ(Names(*again), QStringList{"a.jpg"});
+    }
+    EXPECT_EQ(file.Stat().inode, before.inode) << "the file was written again";
+
+    const test::SmallDisk disk(64);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+    const FolderItem onDisk(disk.FilePath(QStringLiteral("Favorites.pickup")));
+    ASSERT_EQ(KavioPickUpFolder::New(onDisk)->MoveFInto({a}), 0);
+    const QByteArray bytes = Bytes(onDisk);
+    ASSERT_TRUE(disk.MakeReadOnly());
+    const auto prompter = std::make_shared<ScriptedPrompter>();
+    const ModMessage::ScopedPrompter scope(prompter);
+    {
+        KavioPickUpFolderRef shown = KavioPickUpFolder::New(onDisk);
+        EXPECT_EQ(Names(*shown), QStringList{"a.jpg"});
+        shown->Update();
+    }
+    EXPECT_TRUE(prompter->Messages().empty()) << prompter->MessageTexts().join(" / ").toStdString();
+    EXPECT_EQ(Bytes(onDisk), bytes);
+}
+
+// The favourites an earlier run kept under the name of another language
+// ("お気に入り.pickup" for Japanese) are taken over by the list of now,
+// whatever the language of this run: their entries join after its own (one
+// entry per item), and the earlier file goes once the list is written. One
+// that cannot be read is kept as it is. The list shows in the language of
+// now.
+TEST_F(PickUpFolderTest, FavouritesKeptUnderAnotherLanguagesNameAreTakenOver) {
+    ModelClasses::RegisterFolderObjectMaker();
+    const FolderItem a = Touch("a.jpg"), b = Touch("b.jpg"), c = Touch("c.jpg");
+    for (const char* language : {"ja", "en"}) {
+        SCOPED_TRACE(language);
+        const test::ScopedLanguage shown{QString::fromLatin1(language)};
+        SpFolders::ResetForTesting();
+        const QString settings = SpFolders::AppPrefFolder();
+        const FolderItem earlier(settings + "/" + MC::Favorite("ja") + ".pickup");
+        const FolderItem now(settings + "/Favorites.pickup");
+        ASSERT_EQ(KavioPickUpFolder::New(earlier)->MoveFInto({a, b}), 0);
+        ASSERT_EQ(KavioPickUpFolder::New(now)->MoveFInto({c, a}), 0);
+
+        const auto favorites = std::dynamic_pointer_cast<KavioPickUpFolder>(SpFolders::Favorite());
+        ASSERT_TRUE(favorites);
+        EXPECT_EQ(favorites->GetFolderItem(), now);
+        EXPECT_EQ(Names(*favorites), (QStringList{"c.jpg", "a.jpg", "b.jpg"}));
+        EXPECT_EQ(FileNames(now), (QStringList{"c.jpg", "a.jpg", "b.jpg"}));
+        EXPECT_FALSE(earlier.Exists());
+        EXPECT_EQ(favorites->DisplayName(), MC::Favorite());
+
+        // An earlier list that cannot be read stays, byte for byte.
+        SpFolders::ResetForTesting();
+        ASSERT_TRUE(test::WriteAll(earlier.NativePath(), "not a list"));
+        const auto again = std::dynamic_pointer_cast<KavioPickUpFolder>(SpFolders::Favorite());
+        ASSERT_TRUE(again);
+        EXPECT_EQ(Names(*again), (QStringList{"c.jpg", "a.jpg", "b.jpg"}));
+        EXPECT_EQ(Bytes(earlier), "not a list");
+        ASSERT_TRUE(QFile::remove(earlier.NativePath()));
+        ASSERT_TRUE(QFile::remove(now.NativePath()));
+        SpFolders::ResetForTesting();
+    }
 }
 
 TEST_F(PickUpFolderTest, AnUnboundFolderRefusesItsListOperations) {
@@ -377,7 +455,7 @@ TEST_F(PickUpFolderTest, TheFixedLocationsHandOutTheModelsFolders) {
     const ObjectRef favorite = SpFolders::Favorite();
     auto* list = dynamic_cast<KavioPickUpFolder*>(favorite.get());
     ASSERT_NE(list, nullptr);
-    const FolderItem file(SpFolders::AppPrefFolder() + "/" + MC::Favorite() + ".pickup");
+    const FolderItem file(SpFolders::AppPrefFolder() + "/Favorites.pickup");
     EXPECT_TRUE(file.Exists()); // written when the object is made
     EXPECT_EQ(list->GetFolderItem(), file);
     EXPECT_EQ(SpFolders::Favorite(), favorite);

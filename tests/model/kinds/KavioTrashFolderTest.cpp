@@ -5,6 +5,7 @@
 #include "model/ModelClasses.h"
 #include "platform/desktop/Trash.h"
 #include "platform/files/VolumeMng.h"
+#include "support/AsUser.h"
 #include "support/TestSupport.h"
 
 #include <QtCore/QDir>
@@ -169,6 +170,40 @@ TEST_F(TrashVolumeTest, EmptyDropsAndTheTrashPicture) {
     EXPECT_EQ(full->Width(), 64);
     EXPECT_NE(full->Image(), empty->Image());
     EXPECT_TRUE(trash->IsChild(*trash->GetContentsAtNum(1)));
+}
+
+// What another user put where our trash would be is not ours: a
+// "$uid" of theirs in the disk's shared ".Trash", or a home trash of theirs,
+// lists nothing and is no trash folder; our own ".Trash-$uid" is listed in
+// place of their "$uid".
+TEST_F(TrashVolumeTest, ListsNoTrashAnotherUserMade) {
+    const QString uid = QString::number(::getuid());
+    const QString shared = disk + "/.Trash";
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString theirs = shared + '/' + uid;
+    ASSERT_TRUE(test::WriteAll(theirs + "/files/bait.jpg"));
+    ASSERT_TRUE(test::WriteAll(theirs + "/info/bait.jpg.trashinfo", "[Trash Info]\nPath=bait.jpg\n"));
+    for (const QString& path : {theirs, theirs + "/files", theirs + "/info"}) {
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), test::kOtherUid, test::kOtherGid), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0777), 0);
+    }
+    ASSERT_TRUE(test::WriteAll(volumeFiles + "/mine.jpg"));
+    ASSERT_TRUE(test::WriteAll(xdg.Root() + "/a/home.jpg"));
+    ASSERT_EQ(desktop::MoveToTrash(FolderItem(xdg.Root() + "/a/home.jpg")).error, 0);
+
+    KavioTrashFolderRef trash = KavioTrashFolder::New();
+    EXPECT_EQ(KavioTrashFolderTestNames(*trash).join(' ').toStdString(), "home.jpg mine.jpg");
+    EXPECT_EQ(trash->Members(), QList<FolderItem>{FolderItem(volumeFiles)});
+    EXPECT_FALSE(KavioTrashPlaces::IsTrashFolder(FolderItem(theirs + "/files")));
+    EXPECT_FALSE(KavioTrashPlaces::IsTrashFolder(FolderItem(theirs)));
+
+    // The home trash another user's: it lists nothing either.
+    const QByteArray home = KavioTrashPlaces::UserTrashFiles().Parent().PathBytes();
+    for (const QByteArray& path : {home, home + "/files", home + "/info"})
+        ASSERT_EQ(::chown(path.constData(), test::kOtherUid, test::kOtherGid), 0);
+    KavioTrashFolderRef again = KavioTrashFolder::New();
+    EXPECT_EQ(KavioTrashFolderTestNames(*again).join(' ').toStdString(), "mine.jpg");
 }
 
 // The file systems of the fixture's mount table lie on other devices than

@@ -64,7 +64,9 @@ TEST(TPicEditChangeColorTest, KnownColours) {
         return Raw(p->Image(), 0, 0);
     };
     EXPECT_EQ(one(qRgb(255, 0, 0), T::ModeHSV, -0.5, 1, 1), qRgb(0, 255, 255)) << "red turns cyan";
-    EXPECT_EQ(one(qRgba(255, 0, 0, 100), T::ModeHSV, 0, 1, 1), qRgb(255, 0, 0)) << "made opaque";
+    EXPECT_EQ(one(qRgba(255, 0, 0, 100), T::ModeHSV, -0.5, 1, 1), qPremultiply(qRgba(0, 255, 255, 100)))
+        << "its alpha kept";
+    EXPECT_EQ(one(qRgba(10, 100, 200, 0), T::ModeRGB, 50, 50, 50), 0u) << "transparent stays transparent";
     // RGB: each sum in double, truncated toward zero, then limited.
     EXPECT_EQ(one(qRgb(10, 100, 200), T::ModeRGB, -10.5, 20.7, 255), qRgb(0, 120, 255));
     EXPECT_EQ(one(qRgb(10, 100, 200), T::ModeRGB, -9.9, -0.5, -300), qRgb(0, 99, 0));

@@ -1,5 +1,7 @@
 // The edit dialogs' settings table and its file "PictureEditPrefs.pref", and
 // the editing engine's shut-down save.
+#include "core/errors/ModMessage.h"
+#include "core/errors/ScriptedPrompter.h"
 #include "core/prefs/SafeSave.h"
 #include "core/prefs/SpFolders.h"
 #include "picture/edit/PicEditMng.h"
@@ -156,6 +158,8 @@ TEST_F(PicEditPrefs, AFailedSaveIsLoggedAndTheShutDownGoesOn) {
         ASSERT_NE(PicEditPrefCenter::GetDict(QStringLiteral("ChangeColorHSV")), nullptr);
         PicEditPrefCenter::SetDict(QStringLiteral("FilterCustom"), PicEditPrefCenter::CreateDict("FilterCustom"));
         test::SyslogCapture log;
+        const auto prompter = std::make_shared<ScriptedPrompter>();
+        const ModMessage::ScopedPrompter scope(prompter);
         c.breakIt();
         EXPECT_THROW(PicEditPrefCenter::Save(), IOException);
         bool nextStepRan = false;
@@ -165,6 +169,7 @@ TEST_F(PicEditPrefs, AFailedSaveIsLoggedAndTheShutDownGoesOn) {
         });
         c.mendIt();
         EXPECT_TRUE(nextStepRan);
+        EXPECT_EQ(prompter->MessageTexts().size(), 2) << "each failed save told once";
         EXPECT_EQ(log.CountOf(QStringLiteral("sender=PicEditMng.SavePicEditMng,msg=Exception:IOException;")), 1);
         EXPECT_EQ(test::ReadAll(file), old); // the old file stays whole
         EXPECT_TRUE(KeptAside().isEmpty());

@@ -126,11 +126,12 @@ TEST(PicEditServicesTest, ColourChangesMatchTheFormulaWithinOneStep) {
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x) {
                     const QRgb c = qUnpremultiply(Raw(src->Image(), x, y));
-                    expected.setPixel(x, y,
-                                      r.hsv ? PlainHsv(c, r.a, r.b, r.c)
-                                            : qRgb(std::clamp(qRed(c) + int(r.a), 0, 255),
-                                                   std::clamp(qGreen(c) + int(r.b), 0, 255),
-                                                   std::clamp(qBlue(c) + int(r.c), 0, 255)));
+                    const QRgb changed = r.hsv ? PlainHsv(c, r.a, r.b, r.c)
+                                               : qRgb(std::clamp(qRed(c) + int(r.a), 0, 255),
+                                                      std::clamp(qGreen(c) + int(r.b), 0, 255),
+                                                      std::clamp(qBlue(c) + int(r.c), 0, 255));
+                    // Each pixel keeps its alpha.
+                    expected.setPixel(x, y, qPremultiply(qRgba(qRed(changed), qGreen(changed), qBlue(changed), qAlpha(c))));
                 }
             for (const auto& t : OneThreadAndMany()) {
                 SCOPED_TRACE(std::string(r.label) + ", " + t.label + ", " + std::to_string(w) + " x " +
@@ -148,7 +149,7 @@ TEST(PicEditServicesTest, ColourChangesMatchTheFormulaWithinOneStep) {
     }
 }
 
-TEST(PicEditServicesTest, HsvHalfTurnMakesRedCyanAndColourChangesMakeOpaque) {
+TEST(PicEditServicesTest, HsvHalfTurnMakesRedCyanAndColourChangesKeepAlpha) {
     for (const float shift : {0.5f, -0.5f}) {
         const Picture p = test::PictureOf(1, 1, {qRgb(255, 0, 0)});
         PicEditServices::ChangeColorHSV(p, shift, 1, 1);
@@ -158,7 +159,7 @@ TEST(PicEditServicesTest, HsvHalfTurnMakesRedCyanAndColourChangesMakeOpaque) {
     EXPECT_EQ(PicEditServices::HsvToRgb(1.2f, 1, 1), PicEditServices::HsvToRgb(0.2f, 1, 1));
     const Picture half = test::PictureOf(1, 1, {qRgba(200, 100, 50, 128)});
     PicEditServices::ChangeColorRGB(half, 0, 0, 0);
-    EXPECT_EQ(qAlpha(half->Image().pixel(0, 0)), 255);
+    EXPECT_EQ(qAlpha(half->Image().pixel(0, 0)), 128);
     PicEditServices::ChangeColorHSV(nullptr, 0.1f, 1, 1); // nothing to do, no failure
     PicEditServices::ChangeColorRGB(nullptr, 1, 1, 1);
 }

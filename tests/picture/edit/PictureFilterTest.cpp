@@ -63,7 +63,9 @@ QImage PlainLayer(const QImage& src, const PictureFilter& f) {
                 default: o[i] = 255;
                 }
             }
-            reinterpret_cast<QRgb*>(out.scanLine(y))[x] = qRgb(clamp8(o[0]), clamp8(o[1]), clamp8(o[2]));
+            // The layer keeps the picture's alpha.
+            reinterpret_cast<QRgb*>(out.scanLine(y))[x] =
+                qPremultiply(qRgba(clamp8(o[0]), clamp8(o[1]), clamp8(o[2]), qAlpha(Raw(src, x, y))));
         }
     }
     return out;
@@ -259,9 +261,15 @@ TEST(PictureFilterTest, KnownPixels) {
     EXPECT_EQ(run(right2, 2, {red, greener}), (std::vector<QRgb>{greener, greener}));
     EXPECT_EQ(run(right3, 2, {red, greener}), (std::vector<QRgb>{red, greener}));
 
-    // The straight colour is filtered and the result is opaque.
+    // The straight colour is filtered, and the result keeps the pixel's
+    // alpha: a transparent picture stays as transparent.
     const QRgb straight = qUnpremultiply(qPremultiply(qRgba(200, 100, 50, 128)));
-    EXPECT_EQ(run(PictureFilter(1), 1, {qRgba(200, 100, 50, 128)}), (std::vector<QRgb>{straight | 0xff000000u}));
+    EXPECT_EQ(run(PictureFilter(1), 1, {qRgba(200, 100, 50, 128)}),
+              (std::vector<QRgb>{qPremultiply(qRgba(qRed(straight), qGreen(straight), qBlue(straight), 128))}));
+    const PictureFilter white = Table(1, {1}, 1, 9);
+    EXPECT_EQ(run(white, 2, {qRgba(0, 0, 0, 0), qRgba(10, 20, 30, 51)}),
+              (std::vector<QRgb>{0u, qPremultiply(qRgba(255, 255, 255, 51))}))
+        << "a mode outside 0..4: white, as transparent as the picture";
 }
 
 TEST(PictureFilterTest, AlpherShowsThePictureThrough) {

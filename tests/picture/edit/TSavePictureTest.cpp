@@ -12,7 +12,11 @@
 #include "platform/desktop/XdgAttributes.h"
 #include "core/prefs/SafeSave.h"
 #include "runtime/SaveAsDialog.h"
+#include "messages/MC.h"
+#include "picture/edit/SaveFailureText.h"
+#include "support/AsUser.h"
 #include "support/FileTreeSupport.h"
+#include "support/PermissionTree.h"
 #include "support/SaveAsAnswers.h"
 #include "support/ScopedLanguage.h"
 #include "support/TestSupport.h"
@@ -235,6 +239,50 @@ TEST(TSavePictureTest, AReadOnlyTargetAsksForAnotherPlace) {
     EXPECT_EQ(dialog.shown.size(), 2u);
     EXPECT_TRUE(test::ReadAll(chosen).startsWith("\x89PNG"));
     EXPECT_EQ(test::ReadAll(locked), "old");
+}
+
+// As the test user: a root file anyone may write, in a sticky shared folder,
+// refuses to be replaced (only its owner may), and is named as the file; a
+// file of the user's own in a folder the user may not change is named as
+// that folder. The system agrees with what the rules say.
+TEST(TSavePictureTest, WhatRefusesAWriteOverIsNamedTheFileOrItsFolder) {
+    test::PermissionTree tree;
+    if (!tree.Ready()) GTEST_SKIP() << tree.Why().toStdString();
+    tree.Folder(QStringLiteral("shared"), 01777);
+    const FolderItem roots = tree.File(QStringLiteral("shared/roots.png"), 0666);
+    tree.Folder(QStringLiteral("mine"), 0555, test::kTestUid, test::kTestGid);
+    const FolderItem mine = tree.File(QStringLiteral("mine/photo.png"), 0666, test::kTestUid, test::kTestGid);
+    ASSERT_TRUE(tree.Ready());
+    const struct Case {
+        FolderItem target;
+        ItemPermissions::Refusal refusal;
+        int err;
+        QString told;
+    } cases[] = {
+        {roots, ItemPermissions::Refusal::Sticky, EPERM,
+         MC::FillMsg(MC::Msg_FileAction_CannotWriteFile(), QStringLiteral("roots.png"))},
+        {mine, ItemPermissions::Refusal::Folder, EACCES,
+         MC::FillMsg(MC::Msg_FileAction_CannotWriteDir(), QStringLiteral("mine"))},
+    };
+    const Writer writer = WriterOf("PNG");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target.NativePath().toStdString());
+        ItemPermissions::Refusal refusal = ItemPermissions::Refusal::None;
+        bool saved = true;
+        int err = 0;
+        QString why;
+        test::AsUser user;
+        if (!user.Run([&] {
+                refusal = TSavePicture::TargetRefusal(c.target);
+                saved = writer->SavePicture(c.target, test::NoisePicture(4, 4, 3), {}, &why, &err);
+            }))
+            GTEST_SKIP() << user.Why().toStdString();
+        EXPECT_EQ(refusal, c.refusal);
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(err, c.err);
+        EXPECT_EQ(SaveFailureText::For(c.target, err, why, TSavePicture::IsFileRefusal(refusal)), c.told);
+        EXPECT_EQ(test::ReadAll(c.target.NativePath()), "x");
+    }
 }
 
 // The location dialog suggests the target's own name: a name that is not

@@ -308,6 +308,21 @@ TEST_F(PicEditCommandsTest, CropKeepsTheSelectedPixelsInOneStep) {
     EXPECT_EQ(Current(vif), original);
 }
 
+TEST_F(PicEditCommandsTest, CropKeepsTheTransparencyOfThePixelsItKeeps) {
+    QImage ramp(60, 40, QImage::Format_ARGB32);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x) ramp.setPixelColor(x, y, QColor(4 * x, 6 * y, 120, 255 - 4 * x));
+    const QString path = dir.filePath(QStringLiteral("ramp.png"));
+    ASSERT_TRUE(ramp.save(path, "PNG"));
+    const VifRef vif = PictureViewerInterface::New(KavioFile::New(FolderItem(path)));
+    Front(vif);
+    const QImage original = Current(vif);
+    Tab(vif)->Selection = {10, 5, 40, 30};
+    EXPECT_TRUE(Run("MPicClop"));
+    EXPECT_EQ(Current(vif), original.copy(10, 5, 40, 30));
+    EXPECT_TRUE(Img(vif)->Picture(false)->HasAlphaChannel());
+}
+
 TEST_F(PicEditCommandsTest, AGaussianBlurEditsTheSelectionOfTheCommandOnItsTabAndRepeatsOnTheNextOne) {
     const VifRef vif = Viewer(80, 80);
     const QImage original = Current(vif);

@@ -3,9 +3,9 @@
 // small one) as a full disk, a read-only disk as read-only, a GIF as a
 // format that cannot be written; the close question's Save then keeps the
 // window open only after telling so. A file another program replaced or
-// rewrote since the picture was read is not written over without a
-// question (Save As, Cancel, Overwrite); our own saves never count as such
-// a change.
+// rewrote since the picture was read, also while the save writes, is not
+// written over without a question (Save As, Cancel, Overwrite); our own
+// saves never count as such a change.
 #include "ViewerFixture.h"
 
 #include "core/errors/ModMessage.h"
@@ -13,18 +13,25 @@
 #include "core/prefs/SafeSave.h"
 #include "messages/MC.h"
 #include "model/ModelBackground.h"
+#include "platform/files/BasicFileInfo.h"
+#include "platform/files/BasicFileInfoExtension.h"
 #include "platform/imaging/ImageFile.h"
+#include "runtime/files/FileIdentity.h"
 #include "runtime/SaveAsDialog.h"
 #include "support/CallGate.h"
 #include "support/ScopedLanguage.h"
 #include "support/SmallDisk.h"
+#include "support/WhenCreated.h"
 #include "tasks/AppQuitLocker.h"
 #include "tasks/Task.h"
 #include "tasks/TaskMng.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <cstdio>
+#include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
 
 namespace kavio::viewer_test {
 namespace {
@@ -139,6 +146,23 @@ TEST_F(SaveFailuresTest, AFullDiskOrAGifIsToldByItsReasonThenSaveAsAsks) {
     }
 }
 
+// A file that may be written, in a folder that may not be changed: the new
+// file cannot be made beside it, so what refuses is the folder, and it is
+// named so; then Save As asks where.
+TEST_F(SaveFailuresTest, AWritableFileInALockedFolderIsToldAsTheFolder) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("locked")));
+    const QString path = dir.filePath(QStringLiteral("locked/photo.png"));
+    const VifRef vif = EditedViewer(path);
+    const QByteArray before = test::ReadAll(path);
+    const QByteArray folder = QFile::encodeName(dir.filePath(QStringLiteral("locked")));
+    ASSERT_EQ(chmod(folder.constData(), 0555), 0);
+    EXPECT_TRUE(Save(FirstTab(vif)).IsNull());
+    chmod(folder.constData(), 0755);
+    ExpectToldThenAsked(*prompter_, asked_, MC::FillMsg(MC::Msg_FileAction_CannotWriteDir(), QStringLiteral("locked")),
+                        path, before, FirstTab(vif));
+    vif->Close(false);
+}
+
 TEST_F(SaveFailuresTest, ARealFullOrReadOnlyDiskIsToldAsSuch) {
     for (const bool readOnly : {false, true}) {
         SCOPED_TRACE(readOnly ? "read-only" : "full");
@@ -210,24 +234,46 @@ void RewriteFileInPlace(const QString& path) {
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     ASSERT_TRUE(test::Filled(41, 30, Qt::yellow).save(&file, "PNG"));
 }
+// A rewrite that leaves the size as it was (a BMP of the same picture size)
+// and puts the modification time back: only the change time tells.
+void RewriteInPlaceKeepingSizeAndTime(const QString& path) {
+    const QByteArray encoded = QFile::encodeName(path);
+    struct stat before {};
+    ASSERT_EQ(::stat(encoded.constData(), &before), 0);
+    test::NextFileTimeTick();
+    const QByteArray yellow = test::SolidImageFile(40, 30, 0xffffff00, "BMP");
+    ASSERT_EQ(yellow.size(), before.st_size);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_EQ(file.write(yellow), yellow.size());
+    file.close();
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, encoded.constData(), times, 0), 0);
+}
 
 TEST_F(SaveFailuresTest, AFileChangedOnDiskIsAskedAboutBeforeItIsWrittenOver) {
     struct Case {
         const char* label;
+        const char* name;
         void (*change)(const QString& path);
         MessageButton answer;
         QColor left;        // in the file afterwards
         bool askedWhere;    // Save As asked
     } cases[] = {
-        {"replaced, Cancel", ReplaceFile, MessageButton::Cancel, Qt::yellow, false},
-        {"rewritten in place, Cancel", RewriteFileInPlace, MessageButton::Cancel, Qt::yellow, false},
-        {"replaced, Overwrite", ReplaceFile, MessageButton::Alternate, Qt::green, false},
-        {"rewritten in place, Save As", RewriteFileInPlace, MessageButton::Action, Qt::yellow, true},
+        {"replaced, Cancel", "a.png", ReplaceFile, MessageButton::Cancel, Qt::yellow, false},
+        {"rewritten in place, Cancel", "a.png", RewriteFileInPlace, MessageButton::Cancel, Qt::yellow, false},
+        {"replaced, Overwrite", "a.png", ReplaceFile, MessageButton::Alternate, Qt::green, false},
+        {"rewritten in place, Save As", "a.png", RewriteFileInPlace, MessageButton::Action, Qt::yellow, true},
+        {"rewritten in place, same size and time, Cancel", "a.bmp", RewriteInPlaceKeepingSizeAndTime,
+         MessageButton::Cancel, Qt::yellow, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const QString path = dir.filePath(QStringLiteral("a.png"));
-        const VifRef vif = EditedViewer(path);
+        const QString name = QString::fromLatin1(c.name);
+        const QString path = dir.filePath(name);
+        const VifRef vif = EditedViewer(path, name.endsWith(QLatin1String(".bmp"))
+                                                  ? test::SolidImageFile(40, 30, 0xffff0000, "BMP")
+                                                  : QByteArray());
         c.change(path);
         asked_.clear();
         answer_ = dir.filePath(QStringLiteral("chosen.png"));
@@ -236,7 +282,8 @@ TEST_F(SaveFailuresTest, AFileChangedOnDiskIsAskedAboutBeforeItIsWrittenOver) {
 
         ASSERT_EQ(prompter_->Messages().size(), 1u);
         const MessageRequest q = prompter_->Messages()[0];
-        EXPECT_EQ(q.message, "「a.png」は、開いた後に他のアプリケーションによって変更されています。上書きしますか？");
+        EXPECT_EQ(q.message,
+                  QStringLiteral("「%1」は、開いた後に他のアプリケーションによって変更されています。上書きしますか？").arg(name));
         EXPECT_EQ(q.action, "別名で保存...");
         EXPECT_EQ(q.cancel, "キャンセル");
         EXPECT_EQ(q.alternate, "上書き保存");
@@ -257,6 +304,53 @@ TEST_F(SaveFailuresTest, AFileChangedOnDiskIsAskedAboutBeforeItIsWrittenOver) {
     }
 }
 
+// Another program renames its own picture over the file while the save's
+// new file is being written beside it: the save asks before it would
+// replace that picture, Cancel keeps it, Overwrite writes over it.
+TEST_F(SaveFailuresTest, AFileReplacedWhileTheSaveWritesIsAskedAboutBeforeItIsLost) {
+    for (const MessageButton answer : {MessageButton::Cancel, MessageButton::Alternate}) {
+        SCOPED_TRACE(answer == MessageButton::Cancel ? "Cancel" : "Overwrite");
+        const QString path = dir.filePath(QStringLiteral("a.png"));
+        const QString theirs = dir.filePath(QStringLiteral("theirs.png"));
+        const VifRef vif = EditedViewer(path);
+        // Large and noisy: its encode outlasts the other program's rename.
+        const QImage noise = test::Noise(1600, 1200);
+        FirstTab(vif)->GetImg()->Stack(nullptr);
+        FirstTab(vif)->GetImg()->ChangePicture(PictureObject::FromImage(noise), nullptr);
+        ASSERT_TRUE(test::Filled(40, 30, Qt::yellow).save(theirs, "PNG"));
+        const QByteArray theirBytes = test::ReadAll(theirs);
+        prompter_->AnswerMessage(answer);
+        FolderItem written;
+        {
+            const test::WhenCreated otherProgram(dir.path(), ".kavio-new-", [&] {
+                EXPECT_EQ(std::rename(QFile::encodeName(theirs).constData(), QFile::encodeName(path).constData()), 0);
+            });
+            ASSERT_TRUE(otherProgram.Watching());
+            written = Save(FirstTab(vif));
+            EXPECT_TRUE(otherProgram.Ran());
+        }
+        ASSERT_EQ(prompter_->Messages().size(), 1u) << prompter_->MessageTexts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(prompter_->Messages()[0].message,
+                  "「a.png」は、開いた後に他のアプリケーションによって変更されています。上書きしますか？");
+        EXPECT_TRUE(asked_.empty());
+        if (answer == MessageButton::Cancel) {
+            EXPECT_TRUE(written.IsNull());
+            EXPECT_EQ(test::ReadAll(path), theirBytes) << "the other program's picture is kept";
+            EXPECT_TRUE(FirstTab(vif)->GetImg()->IsEditted());
+        } else {
+            EXPECT_EQ(written, FolderItem(path));
+            EXPECT_EQ(QImage(path).size(), noise.size());
+            EXPECT_FALSE(FirstTab(vif)->GetImg()->IsEditted());
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral(".kavio-new-*")}, QDir::Files | QDir::Hidden),
+                  QStringList()) << "no new file left beside it";
+        vif->Close(false);
+        QFile::remove(path);
+        prompter_ = std::make_shared<ScriptedPrompter>();
+        ModMessage::SetPrompter(prompter_);
+    }
+}
+
 TEST_F(SaveFailuresTest, OurOwnSavesAreNoChangeOnDisk) {
     const QString path = dir.filePath(QStringLiteral("a.png"));
     const VifRef vif = EditedViewer(path);
@@ -272,6 +366,27 @@ TEST_F(SaveFailuresTest, OurOwnSavesAreNoChangeOnDisk) {
     tab->GetImg()->ChangePicture(test::SolidPicture(40, 30, Qt::blue), nullptr);
     EXPECT_FALSE(Save(tab).IsNull());
     EXPECT_EQ(ColourIn(path), QColor(Qt::blue));
+    EXPECT_TRUE(prompter_->Messages().empty()) << prompter_->MessageTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(asked_.empty());
+}
+
+// A label, a comment or a hidden extension given here to the file being
+// edited gives it a new change time, and is no change by another program:
+// Ctrl+S writes without asking.
+TEST_F(SaveFailuresTest, ALabelOrCommentGivenHereIsNoChangeOnDisk) {
+    const QString path = dir.filePath(QStringLiteral("a.png"));
+    const VifRef vif = EditedViewer(path);
+    const PictureViewerStatusRef tab = FirstTab(vif);
+    const FolderItem file(path);
+    const FileIdentity read = FileIdentity::Of(file);
+    test::NextFileTimeTick();
+    if (!BasicFileInfo::FInfo_SetFileLabel(file, 2)) GTEST_SKIP() << "no user attributes on this file system";
+    ASSERT_TRUE(BasicFileInfo::FInfo_SetFileComment(file, QStringLiteral("kept")));
+    ASSERT_TRUE(BasicFileInfo::FInfo_SetExtensionVisible(file, false));
+    ASSERT_FALSE(read.SameAs(FileIdentity::Of(file))) << "the change time moved";
+
+    EXPECT_EQ(Save(tab), file);
+    EXPECT_EQ(ColourIn(path), QColor(Qt::green));
     EXPECT_TRUE(prompter_->Messages().empty()) << prompter_->MessageTexts().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(asked_.empty());
 }

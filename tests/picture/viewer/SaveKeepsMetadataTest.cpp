@@ -1,9 +1,9 @@
 // The metadata of a photo open in a picture window (EXIF with the date
-// taken, XMP, IPTC, the colour profile) is read soon after the picture,
-// off the main thread, and kept: every save of its edits carries it, also
-// when Save has to ask because the photo was trashed, moved or converted
-// away by another program, or replaced by one (then Overwrite writes the
-// photo's metadata, not the other program's file's).
+// taken, XMP, IPTC, the colour profile) is read with the picture and kept:
+// every save of its edits carries it, also when the photo is trashed, moved
+// or converted away by another program, or replaced by one, the moment its
+// picture is read, and Save has to ask (then Overwrite writes the photo's
+// metadata, not the other program's file's).
 #include "ViewerFixture.h"
 
 #include "core/errors/ModMessage.h"
@@ -70,15 +70,16 @@ TEST_F(SaveKeepsMetadataTest, EverySaveCarriesThePhotosMetadataThoughItsFileIsGo
         const PictureViewerStatusRef tab =
             std::dynamic_pointer_cast<PictureViewerStatus>(vif->Status()->StatusTable()->GetAt(0)->CrStatus());
         const EditablePictureRef img = tab->GetImg();
-        // Read on a worker of its own, soon after the picture.
+        // The other program acts the moment the picture is read: what the
+        // file held was read with the picture, and is kept.
+        c.change(path);
         const auto kept = img->SourceFor(FolderItem()).kept;
         ASSERT_TRUE(kept);
-        ASSERT_TRUE(test::WaitUntil([&] { return imaging::KeptMetadataRead(*kept); }));
+        ASSERT_TRUE(imaging::KeptMetadataRead(*kept));
 
         const QImage edited = img->Picture(false)->Image().mirrored(true, false);
         img->Stack(nullptr);
         img->ChangePicture(PictureObject::FromImage(edited), nullptr);
-        c.change(path);
         answer_ = c.overwrite ? QString() : dir.filePath(QStringLiteral("saved.jpg"));
         if (c.overwrite) prompter_->AnswerMessage(MessageButton::Alternate);
         std::optional<FolderItem> written;

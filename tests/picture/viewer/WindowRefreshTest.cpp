@@ -224,6 +224,40 @@ TEST_F(WindowRefreshTest, TheTabLeftGetsTheViewDrawnIntoItsThumbnailBeforeThePic
     EXPECT_EQ(Window(vif)->LbScale()->text(), QStringLiteral("100%"));
 }
 
+// Whether a pixel of the colour shows inside the rectangle.
+bool Shows(const QImage& image, const QRect& r, const QColor& colour) {
+    for (int y = std::max(r.top(), 0); y <= std::min(r.bottom(), image.height() - 1); ++y)
+        for (int x = std::max(r.left(), 0); x <= std::min(r.right(), image.width() - 1); ++x)
+            if (image.pixelColor(x, y) == colour) return true;
+    return false;
+}
+
+TEST_F(WindowRefreshTest, APictureTooLargeToShowSaysSoInTheViewAndAThinOneStaysInSight) {
+    // Read in the background, as its header declares 65000 x 65000.
+    const QString huge = dir.filePath(QStringLiteral("huge.png"));
+    ASSERT_TRUE(test::WriteAll(huge, test::CraftedPng(65000, 65000)));
+    const VifRef vif = Open(KavioFile::New(FolderItem(huge)));
+    WinPictureViewer* w = Window(vif);
+    ASSERT_TRUE(test::WaitUntil([&] {
+        Settle();
+        return !Tab(vif, 0)->IsReading() && !w->Notice().isEmpty();
+    }, 20000));
+    EXPECT_EQ(w->Notice(), QStringLiteral("“huge.png” cannot be shown: too large to be shown (65000 × 65000)."));
+    EXPECT_TRUE(w->MakeStatusInfoText(Tab(vif, 0)).startsWith(QStringLiteral("65000*65000"))) << "the header's size";
+    MivoImgViewEdit* view = w->MView();
+    EXPECT_FALSE(view->Image());
+    const QImage shot = view->grab().toImage();
+    const QRect middle(0, view->height() / 2 - 20, view->width(), 40);
+    EXPECT_TRUE(Shows(shot, middle, Qt::white)) << "the words, in white over the grey";
+
+    // One pixel wide: a column of it at the zoom that fits, and nothing said.
+    const VifRef thin = Open(PictureFile(QStringLiteral("thin.png"), 1, 5000, Qt::red));
+    WinPictureViewer* t = Window(thin);
+    EXPECT_LT(Tab(thin, 0)->Scale, 0.2);
+    EXPECT_TRUE(t->Notice().isEmpty());
+    EXPECT_TRUE(Shows(t->MView()->grab().toImage(), t->MView()->rect(), Qt::red));
+}
+
 TEST_F(WindowRefreshTest, TheToolBarAndTheTabBarFollowTheSettings) {
     PictureViewerSettings::SetShouldHidePanelWhenTabCountIs1(false);
     PictureViewerSettings::SetShouldUseTab(true);

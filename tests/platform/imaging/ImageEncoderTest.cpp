@@ -6,11 +6,14 @@
 #include "core/prefs/SafeSave.h"
 #include "platform/imaging/ImageEncoder.h"
 #include "support/Pixels.h"
+#include "runtime/files/FileIdentity.h"
 #include "support/SmallDisk.h"
 #include "support/TestSupport.h"
+#include "support/WhenCreated.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -23,9 +26,7 @@ void ExpectFailedWrite(const QString& path, int expected) {
     const QString folder = QFileInfo(path).path();
     const QByteArray before = test::ReadAll(path);
     const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-    QImage noise(160, 120, QImage::Format_RGB32);
-    for (int y = 0; y < noise.height(); ++y)
-        for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * y) % 256, y));
+    const QImage noise = test::Noise(160, 120);
     QString error;
     int err = -1;
     EXPECT_FALSE(imaging::WriteImageFile(noise, FolderItem(path), "png", -1, {}, &error, &err));
@@ -96,6 +97,38 @@ TEST(ImageEncoderFailure, ARealFullOrReadOnlyDiskIsToldByItsOwnReason) {
         }
         ExpectFailedWrite(path, readOnly ? EROFS : ENOSPC);
     }
+}
+
+// Another program renames its own picture over the file while the new one
+// is encoded and written beside it: asked just before the rename, the
+// caller's check sees another file there, and nothing replaces it.
+TEST(ImageEncoderFailure, AFileReplacedWhileTheNewOneIsWrittenIsLeftAsTheOtherProgramMadeIt) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("photo.png"));
+    const QString theirs = dir.filePath(QStringLiteral("theirs.png"));
+    ASSERT_TRUE(test::Filled(8, 6, Qt::red).save(path, "PNG"));
+    ASSERT_TRUE(test::Filled(8, 6, Qt::yellow).save(theirs, "PNG"));
+    const QByteArray theirBytes = test::ReadAll(theirs);
+    const FolderItem target(path);
+    const FileIdentity asRead = FileIdentity::Of(target);
+    // Large and noisy: the encode outlasts the other program's rename.
+    const QImage noise = test::Noise(1600, 1200);
+
+    const test::WhenCreated otherProgram(dir.path(), ".kavio-new-", [&] {
+        EXPECT_EQ(std::rename(QFile::encodeName(theirs).constData(), QFile::encodeName(path).constData()), 0);
+    });
+    ASSERT_TRUE(otherProgram.Watching());
+    QString error;
+    int err = -1;
+    EXPECT_FALSE(imaging::WriteImageFile(noise, target, "png", -1, {}, &error, &err,
+                                         [&] { return asRead.StillAt(target); }));
+    EXPECT_TRUE(otherProgram.Ran());
+    EXPECT_EQ(err, 0);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(test::ReadAll(path), theirBytes) << "the other program's picture is kept";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("photo.png")})
+        << "nothing left behind";
 }
 
 } // namespace

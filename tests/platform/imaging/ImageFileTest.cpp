@@ -9,6 +9,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QColorSpace>
 #include <QtGui/QImageReader>
 #include <gtest/gtest.h>
 
@@ -169,6 +170,40 @@ TEST_F(ImageFileTest, PicturesToWriteKeepAlphaAndDepth) {
     }
     // Pictures only shown carry no deep pixels.
     EXPECT_TRUE(OSLib::OpenAsPictureByCoreGraphics(deepPath)->DeepImage().isNull());
+}
+
+// A CMYK JPEG opens in the colours its profile gives its inks, at full size
+// and reduced, and says they are sRGB; without a profile its inks are
+// taken as Qt's reader takes them (pure primaries).
+TEST_F(ImageFileTest, ACmykJpegOpensInTheColoursOfItsProfile) {
+    const test::Inks inks[4] = {{0, 0, 0, 0}, {255, 0, 0, 0}, {0, 255, 255, 0}, {0, 0, 0, 255}};
+    const auto quadrants = [&](int x, int y) { return inks[(y >= 32 ? 2 : 0) + (x >= 64 ? 1 : 0)]; };
+    const QString profiled = Path(QStringLiteral("profiled.jpg")), bare = Path(QStringLiteral("bare.jpg"));
+    ASSERT_TRUE(test::WriteAll(profiled, test::CmykJpeg(128, 64, quadrants, test::PaperCmykProfile())));
+    ASSERT_TRUE(test::WriteAll(bare, test::CmykJpeg(128, 64, quadrants, {})));
+    const auto expect = [&](const QImage& image, QSize size, const char* what) {
+        SCOPED_TRACE(what);
+        ASSERT_EQ(image.size(), size);
+        const Corners c = CornersOf(image);
+        const QColor got[4] = {c.tl, c.tr, c.bl, c.br};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE(Near(got[i], test::PaperCmykColour(inks[i]), 4))
+                << i << ": " << got[i].name().toStdString() << " for "
+                << test::PaperCmykColour(inks[i]).name().toStdString();
+    };
+    const imaging::DecodedImage full = imaging::DecodeFirstImage(profiled);
+    expect(full.image, QSize(128, 64), "full size");
+    EXPECT_EQ(full.storedSize, QSize(128, 64));
+    EXPECT_EQ(full.image.colorSpace(), QColorSpace(QColorSpace::SRgb));
+    const imaging::DecodedImage reduced = imaging::DecodeFirstImage(profiled, QSize(32, 32));
+    expect(reduced.image, QSize(32, 16), "reduced");
+    EXPECT_EQ(reduced.storedSize, QSize(128, 64));
+    const Picture picture = OSLib::OpenAsPicture(FolderItem(profiled), PictureFileReading::Upright);
+    ASSERT_TRUE(picture);
+    expect(picture->Image(), QSize(128, 64), "as a picture to write");
+
+    const QImage naive = imaging::DecodeFirstImage(bare).image;
+    EXPECT_TRUE(Near(CornersOf(naive).tr, Qt::cyan, 4)) << CornersOf(naive).tr.name().toStdString();
 }
 
 TEST_F(ImageFileTest, WhatGivesNoPicture) {

@@ -4,7 +4,13 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QtEndian>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
+#include <vector>
+
+// jpeglib.h needs size_t and FILE declared first.
+#include <jpeglib.h>
 
 namespace kavio::test {
 
@@ -99,6 +105,41 @@ QByteArray CraftedBmp(int width, int height) {
     Put16(b, 26, 1);
     Put16(b, 28, 24);
     return b;
+}
+
+QByteArray CmykJpeg(int w, int h, const std::function<Inks(int x, int y)>& inks, const QByteArray& profile) {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr errors;
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &out, &size);
+    cinfo.image_width = JDIMENSION(w);
+    cinfo.image_height = JDIMENSION(h);
+    cinfo.input_components = 4;
+    cinfo.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_colorspace(&cinfo, JCS_CMYK); // with Adobe's marker
+    jpeg_set_quality(&cinfo, 98, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    if (!profile.isEmpty())
+        jpeg_write_icc_profile(&cinfo, reinterpret_cast<const JOCTET*>(profile.constData()), unsigned(profile.size()));
+    std::vector<JSAMPLE> row(size_t(w) * 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const Inks i = inks(x, y);
+            JSAMPLE* p = row.data() + size_t(x) * 4;
+            p[0] = JSAMPLE(255 - i.c), p[1] = JSAMPLE(255 - i.m), p[2] = JSAMPLE(255 - i.y), p[3] = JSAMPLE(255 - i.k);
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
+    std::free(out);
+    return bytes;
 }
 
 } // namespace kavio::test

@@ -2,6 +2,7 @@
 // quadrant colours, EXIF written by exiv2, a two-page TIFF and crafted headers.
 #pragma once
 
+#include "support/IccFixture.h"
 #include "support/QuadrantPicture.h"
 #include "support/TestSupport.h"
 
@@ -10,6 +11,7 @@
 #include <QtCore/QString>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -26,5 +28,10 @@ QByteArray TwoPageTiff(int w1, int h1, QColor c1, int w2, int h2, QColor c2);
 
 // A BMP header (and a few pixel bytes) that declares width × height.
 QByteArray CraftedBmp(int width, int height);
+
+// A CMYK JPEG of w × h with the inks `inks` gives each pixel, stored as
+// Adobe's files store them (inverted, with Adobe's marker), embedding
+// `profile` (none when empty). Quality 98.
+QByteArray CmykJpeg(int w, int h, const std::function<Inks(int x, int y)>& inks, const QByteArray& profile);
 
 } // namespace kavio::test

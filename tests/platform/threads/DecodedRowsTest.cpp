@@ -137,17 +137,83 @@ TEST_F(DecodedRowsTest, ThePictureIsTheGeneralReadersAndTheCopyItsReductionFromO
     }
 }
 
-TEST_F(DecodedRowsTest, DamagedFilesAndSizesWithoutACopyAreTheGeneralReadersToo) {
+// The bytes of a file.
+QByteArray BytesOf(const QString& path) {
+    QFile in(path);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
+QString WriteBytes(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    QFile out(path);
+    if (out.open(QIODevice::WriteOnly)) out.write(bytes);
+    return path;
+}
+
+TEST_F(DecodedRowsTest, AFileCutShortOrDamagedPartWayGivesTheRowsThatCouldBeRead) {
+    const QImage detailed = Detailed(400, 300).convertToFormat(QImage::Format_RGB32);
+    const QByteArray png = BytesOf(Write(QStringLiteral("whole.png"), detailed));
+    const QByteArray jpeg = BytesOf(Write(QStringLiteral("whole.jpg"), detailed));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QByteArray whole;
+        bool filler; // the rows not read are kFillerColour (libjpeg has its own grey)
+    } cases[] = {
+        {"cut.png", png.left(png.size() / 2), png, true},
+        {"flipped.png", QByteArray(png).replace(png.size() / 2, 8, QByteArray(8, '\x5a')), png, true},
+        {"cut.jpg", jpeg.left(jpeg.size() / 2), jpeg, false},
+    };
+    for (const auto& c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        const QString path = WriteBytes(dir, name, c.bytes);
+        const imaging::DecodedImage whole =
+            imaging::DecodeFirstImageWithCopy(FolderItem(WriteBytes(dir, "whole-" + name, c.whole)), {}).decoded;
+        ASSERT_FALSE(whole.damaged) << c.name;
+        for (const bool withCopy : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (withCopy ? " with a copy" : " alone"));
+            const imaging::DecodedWithCopy read = imaging::DecodeFirstImageWithCopy(
+                FolderItem(path), withCopy ? std::function<QSize(QSize)>([](QSize) { return QSize(40, 30); }) : nullptr);
+            ASSERT_FALSE(read.decoded.image.isNull());
+            EXPECT_TRUE(read.decoded.damaged);
+            EXPECT_FALSE(read.decoded.error.isEmpty());
+            ASSERT_EQ(read.decoded.image.size(), QSize(400, 300));
+            // The top rows as the whole file gives them.
+            const QImage top = read.decoded.image.copy(0, 0, 400, 16).convertToFormat(QImage::Format_RGB32);
+            EXPECT_TRUE(top == whole.image.copy(0, 0, 400, 16).convertToFormat(QImage::Format_RGB32));
+            if (c.filler) {
+                EXPECT_EQ(read.decoded.image.pixel(200, 299), imaging::kFillerColour);
+            }
+            EXPECT_EQ(read.copy.isNull(), !withCopy);
+        }
+    }
+    // A small file, its compressed data all in one chunk of a few hundred
+    // bytes, is read in small pieces: cut at half, it still gives its first
+    // rows.
+    QImage small(120, 90, QImage::Format_RGB32);
+    {
+        QPainter p(&small);
+        for (int y = 0; y < small.height(); ++y) p.fillRect(0, y, 120, 1, QColor(y * 2, 255 - y * 2, y));
+    }
+    ASSERT_TRUE(small.save(dir.filePath(QStringLiteral("small.png")), "PNG")); // compressed as Qt does by default
+    const QByteArray bytes = BytesOf(dir.filePath(QStringLiteral("small.png")));
+    const imaging::DecodedImage cut =
+        imaging::DecodeFirstImageWithCopy(FolderItem(WriteBytes(dir, "small-cut.png", bytes.left(bytes.size() / 2))), {})
+            .decoded;
+    ASSERT_LT(bytes.size(), 2000);
+    ASSERT_FALSE(cut.image.isNull()) << bytes.size() << " bytes";
+    EXPECT_TRUE(cut.damaged);
+    EXPECT_TRUE(cut.image.copy(0, 0, 120, 10).convertToFormat(QImage::Format_RGB32) == small.copy(0, 0, 120, 10));
+    EXPECT_EQ(cut.image.pixel(60, 89), imaging::kFillerColour);
+}
+
+TEST_F(DecodedRowsTest, FilesGivingNoRowAndSizesWithoutACopyAreTheGeneralReadersToo) {
     const QString whole = Write(QStringLiteral("whole.png"), Detailed(400, 300));
-    QFile in(whole);
-    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-    const QByteArray bytes = in.readAll();
+    const QByteArray bytes = BytesOf(whole);
     const struct {
         const char* name;
         QByteArray bytes;
     } damaged[] = {
-        {"cut.png", bytes.left(bytes.size() / 2)},
-        {"flipped.png", QByteArray(bytes).replace(bytes.size() / 2, 8, QByteArray(8, '\x5a'))},
         {"header.png", bytes.left(40)},
         {"text.png", QByteArray("not a picture")},
     };

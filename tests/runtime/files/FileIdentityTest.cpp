@@ -1,6 +1,8 @@
 // FileIdentity: a file counts as the one read only while nothing replaced or
-// rewrote it; a write of the same bytes at another time is a change too.
+// rewrote it; a write of the same bytes at another time is a change too, and
+// so is a rewrite of the same size whose modification time was put back.
 #include "runtime/files/FileIdentity.h"
+#include "support/TestSupport.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -42,6 +44,13 @@ TEST(FileIdentityTest, ReplacedRewrittenOrRemovedFilesAreNotTheOneRead) {
          [](const QString& path, const QString&) {
              WriteFileBytes(path, "BBBB");
              SetModified(path, 2000000);
+         },
+         false},
+        {"rewritten in place, same size, time put back",
+         [](const QString& path, const QString&) {
+             test::NextFileTimeTick();
+             WriteFileBytes(path, "BBBB");
+             SetModified(path, 1000000);
          },
          false},
         {"grown, time put back",

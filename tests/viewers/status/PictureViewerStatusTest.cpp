@@ -5,6 +5,7 @@
 #include "core/archive/DictionaryServices.h"
 #include "model/FileIconImages.h"
 #include "runtime/RuntimeException.h"
+#include "support/AsUser.h"
 #include "support/CoordinatesPrint.h"
 #include "support/ScopedLanguage.h"
 #include "support/Pixels.h"
@@ -12,7 +13,10 @@
 #include "viewers/PictureViewerSettings.h"
 #include "viewers/status/PictureViewerStatus.h"
 
+#include <QtCore/QFile>
 #include <QtGui/QPainter>
+
+#include <sys/stat.h>
 
 namespace kavio {
 namespace {
@@ -73,6 +77,65 @@ TEST_F(PictureViewerStatusTest, TheEditablePictureIsMadeOnceAtTheDepthOfItsTime)
     ASSERT_EQ(gone.File->TrueFolderItem().Delete(), 0);
     ASSERT_TRUE(gone.GetImg());
     EXPECT_FALSE(gone.GetImg()->Picture(false)) << "a missing file gives an editable picture without a picture";
+}
+
+TEST_F(PictureViewerStatusTest, APictureThatCannotBeShownWholeSaysWhyInWords) {
+    // Detail in every row: the compressed data spans several reads, so a
+    // file cut short still gives its first rows.
+    QImage noise(200, 150, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * y) % 256, (x ^ y) % 256));
+    const QString whole = xdg_.Root() + QStringLiteral("/whole.png");
+    ASSERT_TRUE(noise.save(whole, "PNG"));
+    QFile file(whole);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const QString root = xdg_.Root() + QLatin1Char('/');
+    ASSERT_TRUE(test::WriteAll(root + "huge.png", test::CraftedPng(65000, 65000)));
+    ASSERT_TRUE(test::WriteAll(root + "cut.png", bytes.left(bytes.size() * 2 / 3)));
+    ASSERT_TRUE(test::WriteAll(root + "text.png", "not a picture at all"));
+    ASSERT_TRUE(test::WriteAll(root + "empty.png", QByteArray()));
+    const struct {
+        const char* name;
+        bool picture; // a picture to show, whole or in part
+        const char* words;
+    } cases[] = {
+        {"whole.png", true, ""},
+        {"huge.png", false, "“huge.png” cannot be shown: too large to be shown (65000 × 65000)."},
+        {"cut.png", true, "“cut.png” is damaged or cut short: only the part that could be read is shown."},
+        {"text.png", false, "“text.png” cannot be shown: damaged or cut short."},
+        {"empty.png", false, "“empty.png” cannot be shown: the file is empty (0 bytes)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureViewerStatus s;
+        s.File = KavioFile::New(FolderItem(root + QString::fromLatin1(c.name)));
+        EXPECT_TRUE(s.ReadFaultText().isEmpty()) << "nothing said before the read";
+        const EditablePictureRef img = s.GetImg();
+        ASSERT_TRUE(img);
+        EXPECT_EQ(bool(img->Picture(false)), c.picture);
+        EXPECT_EQ(s.ReadFaultText(), QString::fromUtf8(c.words));
+        EXPECT_EQ(s.GetImg(), img) << "read once, not tried again on every refresh";
+    }
+    test::ScopedLanguage japanese;
+    PictureViewerStatus huge;
+    huge.File = KavioFile::New(FolderItem(root + "huge.png"));
+    huge.GetImg();
+    EXPECT_EQ(huge.ReadFaultText(), QStringLiteral("「huge.png」を表示できません：画像が大き過ぎます（65000 × 65000）。"));
+}
+
+TEST_F(PictureViewerStatusTest, APictureTheUserMayNotReadSaysSo) {
+    const QString path = Png("locked.png", 8, 8);
+    ASSERT_EQ(::chmod(QFile::encodeName(xdg_.Root()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0000), 0);
+    PictureViewerStatus s;
+    s.File = KavioFile::New(FolderItem(path));
+    bool shown = true;
+    test::AsUser user;
+    // (Asked as root, the editable picture would read the file again.)
+    if (!user.Run([&] { shown = bool(s.GetImg()->Picture(false)); })) GTEST_SKIP() << user.Why().toStdString();
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(s.ReadFaultText(), QStringLiteral("“locked.png” cannot be shown: no permission to read it."));
 }
 
 TEST_F(PictureViewerStatusTest, TheTabPictureIsACopyOfItsOwnMadeOnce) {

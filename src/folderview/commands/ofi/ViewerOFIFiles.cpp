@@ -16,6 +16,7 @@
 #include "platform/files/BasicFileInfo.h"
 #include "platform/files/FileAction.h"
 #include "platform/files/NSWorkSpace.h"
+#include "platform/files/Refusals.h"
 #include "platform/files/VolumeMng.h"
 #include "viewers/FolderViewerMng.h"
 
@@ -43,12 +44,10 @@ bool IsVolumeRoot(const FolderItem& item, const QList<FolderItem>& volumes) {
 
 // Each item that stayed, with why it did.
 void ReportNotTrashed(const QList<FileAction::TrashFailure>& stayed) {
-    QStringList lines;
+    QList<std::pair<FolderItem, QString>> lines;
     for (const FileAction::TrashFailure& failure : stayed)
-        lines << MC::FillMsg(MC::Msg_LeftOutLine(), {MC::FillMsg(MC::QuotedName(), failure.item.DisplayName()),
-                                                     FileAction::TrashFailureReason(failure)});
-    ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_MoveToTrash()), lines.join(QLatin1Char('\n')),
-                                MC::OK(), QString(), 3);
+        lines.append({failure.item, FileAction::TrashFailureReason(failure)});
+    Refusals::Tell(MC::Act_MoveToTrash(), lines);
 }
 
 // "photo.jpg" -> "photoのコピー.jpg", "Trip" -> "Tripのコピー". The words
@@ -159,15 +158,25 @@ void ViewerOFI_SetLabel(const ViewerInterfaceRef& viewer, int64_t labelNumber) {
     if (!viewer) return;
     const KFListRef selection = viewer->Selection();
     if (selection->Count() == 0) return;
+    QList<std::pair<FolderItem, QString>> refused;
     for (const KavioFileRef& file : selection->GetFiles()) {
         if (!file->Exists()) continue;
+        const FolderItem item = file->GetFolderItem();
         // A label is no change of the file's contents: its dates stay.
-        BasicFileInfo::FInfo_SetFileLabel(file->GetFolderItem(), labelNumber);
+        int error = 0;
+        if (!BasicFileInfo::FInfo_SetFileLabel(item, labelNumber, &error)) {
+            const Refusals::ItemFacts facts = Refusals::FactsNow(item);
+            refused.append(
+                {item, Refusals::Why(item, error, ItemPermissions::SetAttributes(facts.item, PermissionBits::Current()))});
+            continue;
+        }
         // Only the drawn cell changes; the thumbnail stays (dropping it left
         // the file's icon in its place until the folder was entered again).
         if (const KavioFileViewRef view = file->FileView()) view->ReleaseImg();
     }
     viewer->Redraw(true);
+    // Once for the selection, each item that kept its label with why.
+    Refusals::Tell(MC::Act_SetLabel(), refused);
 }
 
 void ViewerOFI_ShowInFinder(const ViewerInterfaceRef& viewer) {

@@ -44,22 +44,24 @@ void FileRows(const MenuLookup& m, const Facts& f) {
     EnableAll(m, {"FileClose", "FileNew", "FileAddTab"});
     // In the Trash every item keeps its own entry: nothing is made there
     // that would have none (new folders, copies, converted, pasted or
-    // edited pictures).
-    m.SetEnabled(N("FileNewFolder"), !f.locked && !f.trash);
+    // edited pictures, a web page of its items).
+    m.SetEnabled(N("FileNewFolder"), f.mayMakeItems && !f.trash);
     m.EnableIf(N("FileInfo"), ViewerOFIHooks::HasInfoWindow());
     m.SetEnabled(N("FileDuplicate"), f.selected && !f.trash);
     m.SetEnabled(N("FileAddtoFavorite"), f.selected);
     m.Enable(N("FileInFinder"));
     m.SetEnabled(N("FileRoot"), f.showRoot);
     m.SetEnabled(N("FileQuickLook"), f.selected);
-    // Items already in the trash cannot go there again.
-    m.SetEnabled(N("FileTrash"), f.selected && !f.locked && f.trashable);
+    // Items already in the trash cannot go there again; an item goes as its
+    // folder (and the sticky rule) lets it.
+    m.SetEnabled(N("FileTrash"), f.selected && f.trashable);
     m.SetEnabled(N("FileDelPick"), f.pickup && f.selected);
     EnableAll(m, {"FileLabel", "FileExport"});
     m.SetEnabled(N("FileExportPic"), f.selected);
     for (int64_t i = 0; i <= 2; ++i) m.EnableIf(m.Need(N("FileExchangeTo"), i), f.anyImage && !f.trash);
-    m.SetEnabled(N("FileExportHTML"), f.notEmpty);
-    for (int64_t i = 0; i <= 7; ++i) m.EnableIf(m.Need(N("FileLabelItem"), i), f.selected);
+    m.SetEnabled(N("FileExportHTML"), f.notEmpty && !f.trash);
+    // A label is a user attribute of the item itself: its own write permission.
+    for (int64_t i = 0; i <= 7; ++i) m.EnableIf(m.Need(N("FileLabelItem"), i), f.selected && f.labelable);
     m.Enable(N("FilePrintWin"));
     m.SetEnabled(N("FilePrintPic"), f.anyImage);
 }

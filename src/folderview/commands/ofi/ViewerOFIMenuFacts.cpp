@@ -4,7 +4,6 @@
 #include "model/kinds/KavioTrashFolder.h"
 #include "model/kinds/KavioTrashPlaces.h"
 #include "platform/files/BasicFileInfo.h"
-#include "platform/files/FileAction.h"
 #include "runtime/RuntimeException.h"
 
 #include <QtCore/QHash>
@@ -29,12 +28,15 @@ struct SelectionFacts {
     std::weak_ptr<KavioFolder> folder;
     std::weak_ptr<const KavioFolder::Contents> contents;
     std::vector<uint32_t> selectedAt;
+    ItemPermissions::Facts folderFacts; // the folder's facts the walk weighed
+    uint32_t whoUid = 0;
     bool walked = false; // the facts below are known
     QList<FolderItem> items; // the selected items' file items (NamedItem)
     bool showRoot = false;
     bool anyImage = false;
     bool editableImage = false;
     bool trashable = false;
+    bool labelable = false;
     QPointer<QMenu> openWithFilled; // the submenu filled for this selection
 };
 
@@ -48,10 +50,21 @@ bool SameObject(const A& a, const B& b) {
     return !a.owner_before(b) && !b.owner_before(a);
 }
 
+bool SameFacts(const ItemPermissions::Facts& a, const ItemPermissions::Facts& b) {
+    return a.known == b.known && a.folder == b.folder && a.link == b.link && a.immutable == b.immutable &&
+           a.mode == b.mode && a.uid == b.uid && a.gid == b.gid;
+}
+
 bool IsKept(const Facts& f) {
     const SelectionFacts& kept = Kept();
     return SameObject(kept.folder, f.folder) && SameObject(kept.contents, f.contents) &&
            kept.selectedAt == f.selectedAt;
+}
+
+// The kept walk weighed the folder as it is now, for the same user.
+bool WalkHolds(const ItemPermissions::Facts& folderFacts, const ItemPermissions::Who& who) {
+    const SelectionFacts& kept = Kept();
+    return kept.walked && kept.whoUid == who.uid && SameFacts(kept.folderFacts, folderFacts);
 }
 
 // The item whose name tells the picture type, without asking the file
@@ -138,16 +151,33 @@ QList<FolderItem> NamedItems(const std::vector<KavioFileRef>& files) {
     return items;
 }
 
-void Walk(const Facts& f) {
+// Whether the system lets some selected file leave its folder (for one
+// outside every trash), and take a label, by the facts the model holds.
+void PermissionFacts(const Facts& f, const std::vector<KavioFileRef>& files, const ItemPermissions::Who& who,
+                     SelectionFacts& kept) {
+    kept.trashable = kept.labelable = false;
+    const QList<FolderItem> trashes = kept.items.isEmpty() ? QList<FolderItem>() : KavioTrashPlaces::Trashes();
+    for (const KavioFileRef& file : files) {
+        if (!file) continue;
+        const ItemPermissions::Facts facts = file->LastKnownPermissions();
+        if (!kept.trashable && !KavioTrashPlaces::LiesInTrash(NamedItem(*file), trashes))
+            kept.trashable = ItemPermissions::MoveOut(f.folder->HoldingFolderFacts(*file), facts, who) ==
+                             ItemPermissions::Refusal::None;
+        if (!kept.labelable)
+            kept.labelable = ItemPermissions::SetAttributes(facts, who) == ItemPermissions::Refusal::None;
+        if (kept.trashable && kept.labelable) return;
+    }
+}
+
+void Walk(const Facts& f, const ItemPermissions::Facts& folderFacts, const ItemPermissions::Who& who) {
     SelectionFacts& kept = Kept();
     const std::vector<KavioFileRef> files = SelectedFiles(f);
     kept.items = NamedItems(files);
     kept.showRoot = f.pickup ? f.selected : AnyAlias(files);
     ImageFacts(kept.items, kept.anyImage, kept.editableImage);
-    const QList<FolderItem> trashes = kept.items.isEmpty() ? QList<FolderItem>() : KavioTrashPlaces::Trashes();
-    kept.trashable = std::any_of(kept.items.begin(), kept.items.end(), [&trashes](const FolderItem& item) {
-        return !KavioTrashPlaces::LiesInTrash(item, trashes);
-    });
+    PermissionFacts(f, files, who, kept);
+    kept.folderFacts = folderFacts;
+    kept.whoUid = who.uid;
     kept.walked = true;
 }
 
@@ -159,7 +189,7 @@ bool ClipboardHasPicture() {
 
 } // namespace
 
-Facts Read(ViewerInterface& viewer) {
+Facts Read(ViewerInterface& viewer, const ItemPermissions::Who& who) {
     Facts f;
     f.window = viewer.Status();
     if (!f.window) throw NilObjectException(QStringLiteral("ViewerOFI_SetMenu: no window status"));
@@ -178,15 +208,17 @@ Facts Read(ViewerInterface& viewer) {
     f.present = f.folder->Exists();
     if (f.present) {
         f.notEmpty = f.folder->Count() != 0;
-        f.locked = FileAction::IsItemLocked(f.folder->GetFolderItem());
+        const ItemPermissions::Facts folderFacts = f.folder->LastKnownPermissions();
+        f.mayMakeItems = ItemPermissions::MakeIn(folderFacts, who) == ItemPermissions::Refusal::None;
         f.pickup = dynamic_cast<KavioPickUpFolder*>(f.folder.get()) != nullptr;
         f.trash = KavioTrashFolder::IsTrash(f.folder.get());
-        if (!Kept().walked) Walk(f);
+        if (!WalkHolds(folderFacts, who)) Walk(f, folderFacts, who);
         const SelectionFacts& kept = Kept();
         f.showRoot = kept.showRoot;
         f.anyImage = kept.anyImage;
         f.editableImage = kept.editableImage;
         f.trashable = kept.trashable;
+        f.labelable = kept.labelable;
     }
     viewer.History_Enable(f.back, f.forward);
     return f;

@@ -1,13 +1,18 @@
 // ViewerOFIMenuFacts: what the folder window's menu pass reads of its
 // controller, computed once at the start of each pass: the window and tab
-// status, the clipboard, the selection, the folder's presence, emptiness,
-// lock state and kind, and what the selected items are (an alias in view,
-// pictures, pictures of the seven editable types).
+// status, the clipboard, the selection, the folder's presence, emptiness and
+// kind, whether the system lets the user make items in it, and what the
+// selected items are (an alias in view, pictures, pictures of the seven
+// editable types, whether one may go to the trash or take a label).
+//
+// What the system allows is weighed by ItemPermissions on the facts the
+// model holds (the folder's and each item's as last seen by a listing or an
+// update): the pass asks the file system nothing for it.
 //
 // The selection is read as the positions of the selected items in the
 // folder's current contents (no list of items is built on every pass). The
 // facts that need a walk over the selected items (show root, the two image
-// facts, whether any of them can go to the trash) are kept between passes
+// facts, whether any of them can go to the trash or take a label) are kept between passes
 // and walked again only when the selection changed (another folder, new
 // contents after a reload, or other positions); the pass runs before every
 // menu and shortcut, and a selection can hold tens of thousands of items.
@@ -20,6 +25,7 @@
 
 #include "folderview/commands/ViewerInterface.h"
 #include "model/KavioFolder.h"
+#include "platform/files/ItemPermissions.h"
 #include "viewers/status/ViewerStatus.h"
 #include "viewers/status/ViewerWindowStatus.h"
 
@@ -41,19 +47,21 @@ struct Facts {
     bool selected = false;
     bool present = false;
     bool notEmpty = true;      // also for a folder that is not there
-    bool locked = true;        // likewise
+    bool mayMakeItems = false; // the system lets the user make items in the folder (not when it is not there)
     bool pickup = false;
     bool trash = false;        // the folder is the Trash (KavioTrashFolder::IsTrash)
     bool showRoot = false;     // an item can be shown in its own folder
     bool anyImage = false;     // a picture of any known type is selected
     bool editableImage = false; // one of the seven editable types (implies anyImage)
-    bool trashable = false;    // a selected item lies outside every trash
+    bool trashable = false;    // a selected item lies outside every trash, and may leave its folder
+    bool labelable = false;    // a selected item may take a label
     bool back = false;
     bool forward = false;
 };
 
-// The facts of this pass, in the order the pass needs them.
-Facts Read(ViewerInterface& viewer);
+// The facts of this pass, in the order the pass needs them; what the system
+// allows, for `who` (the user who runs the program).
+Facts Read(ViewerInterface& viewer, const ItemPermissions::Who& who = PermissionBits::Current());
 // The selected items, in folder order.
 std::vector<KavioFileRef> SelectedFiles(const Facts& facts);
 // Their file items as the folder's last listing found them (an alias shown

@@ -13,7 +13,9 @@
 //
 // Painting (paintEvent; the event's region is the list of rectangles to
 // repaint): the style's fill ("app.folderView.panel") over the control; for
-// an empty folder nothing more; a black band at alpha 95 with the headline
+// an empty folder nothing more, unless its listing could not read it
+// (KavioFolder::ListingError): then, centred in the style's text, that its
+// contents cannot be shown and why; a black band at alpha 95 with the headline
 // in white while the folder does not fit (GridHeadLine); the cells that
 // meet the region, at 72 x the device pixel ratio dots per inch; the rubber
 // band while a band drag is tracked, between the mouse-down point and the
@@ -110,6 +112,10 @@ public:
     // The headline of the visible range; empty when there is none. Read
     // anew on every call (it reads the items' facts).
     QString HeadLineText();
+    // What the grid says of a folder whose listing could not read it: that
+    // its contents cannot be shown, then the reason (no permission, or the
+    // system's words); empty for any other folder.
+    static QString UnlistedText(KavioFolder& folder);
     virtual KavioStyleGraphics& StyleGraphics();
     // Invalidates the cell of item n when n is in the visible range.
     virtual void RequestRedrawAtNum(int64_t n);

@@ -4,6 +4,7 @@
 // anywhere else draws the rubber band, which inverts the selection of the
 // items it covers against the selection at its start.
 #include "folderview/panels/grid/KavioFileViewPanel.h"
+#include "platform/files/ItemPermissions.h"
 
 #include "viewers/ViewerCommandHooks.h"
 
@@ -47,7 +48,12 @@ bool KavioFileViewPanel::Event_MouseDown(int64_t x, int64_t y, bool shift, bool 
             changed = vi->SelectAtNum(-1, false, true);
     }
     NameEditorLaunchWatcher.reset();
-    if (vi && hit.onName && hit.item->Exists() && !hit.item->TrueFolderItem().IsLocked())
+    // A click that waits on a name renames what the system lets the user
+    // rename (the folder's permission, the sticky rule), by the facts the
+    // folder's listing holds.
+    if (vi && hit.onName && hit.item->Exists() &&
+        ItemPermissions::Rename(CrFolder()->HoldingFolderFacts(*hit.item), hit.item->LastKnownPermissions(),
+                                PermissionBits::Current()) == ItemPermissions::Refusal::None)
         NameEditorLaunchWatcher = std::make_shared<PanelNameEditorChecker>(vi, hit.item, Now);
     if (changed) vi->Redraw(true);
     if (MouseClickInfo && MouseClickInfo->IsDoubleClick(x, y)) {

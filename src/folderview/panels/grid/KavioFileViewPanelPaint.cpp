@@ -5,6 +5,7 @@
 #include "core/errors/ErrMng.h"
 #include "core/errors/LogMng.h"
 #include "folderview/panels/grid/GridHeadLine.h"
+#include "messages/MC.h"
 #include "runtime/RuntimeException.h"
 
 #include <QtGui/QFontMetrics>
@@ -12,7 +13,9 @@
 #include <QtGui/QPainter>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace kavio {
 
@@ -32,7 +35,28 @@ QString MessageOf(const std::exception& e) {
     return QString::fromUtf8(e.what());
 }
 
+// Why the folder shows nothing, when its listing could not read it, in the
+// style's text, centred in the panel.
+void DrawUnlisted(QPainter& g, KavioStyleGraphics& sg, KavioFolder& folder, const QRect& area) {
+    const QString text = KavioFileViewPanel::UnlistedText(folder);
+    if (text.isEmpty()) return;
+    g.save();
+    sg.SetText(g);
+    constexpr int kMargin = 20;
+    // Names stay text: drawText takes no markup.
+    g.drawText(area.adjusted(kMargin, kMargin, -kMargin, -kMargin), Qt::AlignCenter | Qt::TextWordWrap, text);
+    g.restore();
+}
+
 } // namespace
+
+QString KavioFileViewPanel::UnlistedText(KavioFolder& folder) {
+    const int error = folder.ListingError();
+    if (error == 0) return QString();
+    const QString reason = error == EACCES || error == EPERM ? MC::Msg_FolderNotListed_NoPermission()
+                                                             : QString::fromLocal8Bit(std::strerror(error));
+    return MC::FillMsg(MC::Msg_FolderNotListed(), folder.DisplayName()) + QLatin1Char('\n') + reason;
+}
 
 KavioStyleGraphics& KavioFileViewPanel::StyleGraphics() {
     if (!sg_) sg_ = std::make_unique<KavioStyleGraphics>(QString::fromLatin1(kStylePath));
@@ -64,7 +88,10 @@ void KavioFileViewPanel::Event_Paint(QPainter& g, const std::vector<QRect>& rect
         Trace(QStringLiteral("@UpdateRedraw:Redraw:start"));
         const GridLayout layout = Layout(!headline.isEmpty());
         sg.FillRect(g, 0, 0, width(), height());
-        if (Count() == 0) return;
+        if (Count() == 0) {
+            DrawUnlisted(g, sg, *CrFolder(), rect());
+            return;
+        }
         if (!headline.isEmpty()) DrawHeadLine(g, headline, layout.Area().x);
         PaintCells(g, rects, layout);
         if (MouseClickInfo && StatesDragType == 2) DrawRubberBand(g);

@@ -30,8 +30,11 @@ int64_t Geometry::ScrollYMaximum() const { return HasPicture() ? HalfRange(s * d
 
 sRect Geometry::ZoomedRect() const {
     sRect i;
-    i.w = Trunc(s * double(w));
-    i.h = Trunc(s * double(h));
+    // Every side of a picture takes at least one point: a picture one
+    // pixel wide stays in sight at any zoom.
+    const int64_t least = HasPicture() ? 1 : 0;
+    i.w = std::max(least, Trunc(s * double(w)));
+    i.h = std::max(least, Trunc(s * double(h)));
     i.x = Trunc(double(vw - i.w) * 0.5 - double(sx));
     i.y = Trunc(double(vh - i.h) * 0.5 - double(sy));
     return i;

@@ -47,7 +47,8 @@ struct Geometry {
     int64_t ScrollXMinimum() const { return -ScrollXMaximum(); }
     int64_t ScrollYMinimum() const { return -ScrollYMaximum(); }
 
-    // The zoomed picture in view points, not clipped to the view.
+    // The zoomed picture in view points, not clipped to the view; each side
+    // at least 1 (a picture 1 pixel wide at a zoom below 1 too).
     sRect ZoomedRect() const;
     // Where the picture is drawn, clipped to the view.
     sRect ImageArea() const;

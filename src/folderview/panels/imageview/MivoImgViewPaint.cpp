@@ -242,7 +242,8 @@ void MivoImgView::DrawText(QPainter* g, const QString& text, int64_t x, int64_t 
 
 Picture MivoImgView::DisplayImage() {
     if (!Geometry().HasPicture()) return nullptr;
-    const sRect r = ToSourceRect(ImageArea());
+    // Within the picture: at a tiny zoom one point stands for all of it.
+    const sRect r = Coordinates::sRectAnd(ToSourceRect(ImageArea()), Geometry().ImageSourceRect());
     if (r.w < 1 || r.h < 1) return nullptr;
     Picture out = MPicMng::NewMPicture(r.w, r.h, 32, 1, 1);
     out->SetHorizontalResolution(image_->HorizontalResolution());

@@ -163,6 +163,9 @@ public:
     // Takes the file at `file` now as the one a save may write over. Main
     // thread (it reads the file's facts).
     void AcceptFileOnDisk(const FolderItem& file);
+    // This program moved or renamed the file (TabFileIdentity::NoteMoved).
+    // Any thread.
+    void NoteFileMoved() { onDisk_->NoteMoved(); }
 
     // --- for tests and the memory monitor
     int64_t CrIndex() const;

@@ -27,14 +27,12 @@ struct SaveOutcome {
     SaveEnd end;
 };
 
-// A task code of our own: the target is no longer the file the tab's
-// picture stands for.
-constexpr int kErrorChangedOnDisk = 409;
-
 // The save task of a tab: TSavePicture, writing over the tab's file only
-// while it is still the file the picture stands for (checked right before
-// the write, when `check`), noting the file it wrote as the tab's new one,
-// and reporting where it wrote or why it did not.
+// while it is still the file the picture stands for (when `check`: checked
+// before the picture is encoded, and again just before the new file takes
+// its name, since another program may put its own file there meanwhile),
+// noting the file it wrote as the tab's new one, and reporting where it
+// wrote or why it did not.
 class TSaveTabPicture : public TSavePicture {
 public:
     TSaveTabPicture(const Picture& picture, const FolderItem& target, std::shared_ptr<KavioGraphicsExporter> writer,
@@ -46,9 +44,10 @@ protected:
     Picture RunPictureTask(const Picture& picture) override {
         const FolderItem target = ParamLocation();
         Note([&](SaveEnd& end) { end.target = target; });
-        if (check_ && identity_ && !identity_->StillAt(target)) {
-            SetErrorCode(kErrorChangedOnDisk);
-            Note([](SaveEnd& end) { end.failure = SaveEnd::Failure::ChangedOnDisk; });
+        asked_ = target;
+        if (!TargetStillAsRead(target)) {
+            SetErrorCode(ErrorTargetChanged);
+            NoteChanged();
             return nullptr;
         }
         Picture result;
@@ -61,8 +60,10 @@ protected:
             NoteFailure(SaveEnd::Failure::WriteFailed, 0, ErrMng::MessageOf(e));
             throw;
         }
+        if (ErrorCode() == ErrorTargetChanged) NoteChanged();
         if (ErrorCode() == ErrorNoPicture) NoteFailure(SaveEnd::Failure::UnwritableType, 0, QString());
-        if (ErrorCode() == ErrorEditRaised) NoteFailure(SaveEnd::Failure::WriteFailed, WriteErrno(), WriteFailure());
+        if (ErrorCode() == ErrorEditRaised)
+            NoteFailure(SaveEnd::Failure::WriteFailed, WriteErrno(), WriteFailure(), WriteRefusedByFile());
         if (ErrorCode() != ErrorNone) return result;
         FolderItem written;
         {
@@ -74,6 +75,11 @@ protected:
         // The tab's file is now the one just written.
         if (identity_) identity_->Set(FileIdentity::Of(written));
         return result;
+    }
+    // The tab's file is checked; a place the location dialog chose instead
+    // is the user's choice. Called during the run, on its thread.
+    bool TargetStillAsRead(const FolderItem& target) const override {
+        return !check_ || !identity_ || target != asked_ || identity_->StillAt(target);
     }
     bool SettingRequested(const Picture& picture) override {
         if (!TSavePicture::SettingRequested(picture)) return false;
@@ -89,13 +95,17 @@ private:
         std::lock_guard lock(outcome_->mutex);
         change(outcome_->end);
     }
+    void NoteChanged() {
+        Note([](SaveEnd& end) { end.failure = SaveEnd::Failure::ChangedOnDisk; });
+    }
     // The target may be another place by now (the location dialog's).
-    void NoteFailure(SaveEnd::Failure failure, int err, const QString& why) {
+    void NoteFailure(SaveEnd::Failure failure, int err, const QString& why, bool fileRefused = false) {
         const FolderItem target = ParamLocation();
         Note([&](SaveEnd& end) {
             end.failure = failure;
             end.err = err;
             end.why = why;
+            end.fileRefused = fileRefused;
             if (!target.IsNull()) end.target = target;
         });
     }
@@ -103,6 +113,7 @@ private:
     std::shared_ptr<SaveOutcome> outcome_;
     std::shared_ptr<TabFileIdentity> identity_;
     const bool check_;
+    FolderItem asked_; // the target the save was asked for; set and read by the run
 };
 
 // Saves go to a worker of their own at the main thread's level: the user
@@ -122,8 +133,9 @@ ImgFileSaver::~ImgFileSaver() = default;
 
 bool ImgFileSaver::Save(const Picture& picture, Ended ended) {
     if (DestF.IsNull()) return false;
-    if (!TSavePicture::CanWriteTarget(DestF)) {
-        PrTellCannotWrite();
+    if (const ItemPermissions::Refusal refused = TSavePicture::TargetRefusal(DestF);
+        refused != ItemPermissions::Refusal::None) {
+        PrTellCannotWrite(TSavePicture::IsFileRefusal(refused));
         return false;
     }
     if (!CanWriteFormatOf(DestF)) {
@@ -159,8 +171,9 @@ bool ImgFileSaver::SaveAs(const Picture& picture, Ended ended) {
     // raises.
     const QString macType = FileTypeMng::GetImgFileMacType(DestF.NativePath()).trimmed();
     auto writer = std::make_shared<KavioGraphicsExporter>(macType);
-    if (!TSavePicture::CanWriteTarget(DestF)) {
-        PrTellCannotWrite();
+    if (const ItemPermissions::Refusal refused = TSavePicture::TargetRefusal(DestF);
+        refused != ItemPermissions::Refusal::None) {
+        PrTellCannotWrite(TSavePicture::IsFileRefusal(refused));
         return false;
     }
     return PrQueue(picture, std::move(writer), false, std::move(ended));
@@ -189,11 +202,14 @@ bool ImgFileSaver::PrQueue(const Picture& picture, std::shared_ptr<KavioGraphics
     return true;
 }
 
-void ImgFileSaver::PrTellCannotWrite() const {
+void ImgFileSaver::PrTellCannotWrite(bool byFile) const {
+    // What refuses is named: the file (locked, or another user's in a
+    // sticky folder), or the folder that would take the new file.
+    const QString why = byFile
+                            ? MC::FillMsg(MC::Msg_FileAction_CannotWriteFile(), DestF.DisplayName())
+                            : MC::FillMsg(MC::Msg_FileAction_CannotWriteDir(), DestF.Parent().DisplayName());
     ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_SaveImg()),
-                                MC::FillMsg(MC::Msg_FileAction_CannotWriteFile(), DestF.DisplayName()) + QChar(13) +
-                                    MC::Msg_FileAction_UseSaveAs(),
-                                MC::OK(), QString(), 3);
+                                why + QChar(13) + MC::Msg_FileAction_UseSaveAs(), MC::OK(), QString(), 3);
 }
 
 } // namespace kavio

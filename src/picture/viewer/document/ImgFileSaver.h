@@ -1,8 +1,8 @@
 // ImgFileSaver: writes the picture of a picture-viewer tab to a file, over a
 // given file (Save) or to one the user picks in the save dialog (SaveAs). It
-// checks that the target can be written (TSavePicture::CanWriteTarget: an
-// existing file not locked, in a folder that takes new files), tells the
-// user when it cannot, and queues the writing as a save task on the shared
+// checks that the target can be written (TSavePicture::TargetRefusal: an
+// existing file not locked, in a folder that takes new files and lets the
+// file go), tells the user when it cannot, naming what refuses, and queues the writing as a save task on the shared
 // background manager (ModelBackground::BackGround). The editable picture of
 // the tab makes one per tab and reuses it.
 //
@@ -13,9 +13,10 @@
 // True from Save or SaveAs means queued, not written. The task runs later;
 // if the target cannot be written by then it asks for another place
 // itself. A save over the file (Save) given the tab's Identity writes only
-// while the target is still the file noted there, checked right before the
-// write: a file another program replaced or rewrote meanwhile is left
-// alone (SaveEnd::Failure::ChangedOnDisk). Every save given an Identity
+// while the target is still the file noted there, checked before the
+// picture is encoded and again just before the new file takes the name: a
+// file another program replaced or rewrote meanwhile, also while the new
+// file was being written, is left alone (SaveEnd::Failure::ChangedOnDisk). Every save given an Identity
 // notes there the file it wrote. When the save ends, the Ended callback
 // (main thread) learns the file actually written, or why none was (a
 // cancel, a file changed on disk, a write that failed: its errno value and
@@ -99,7 +100,8 @@ private:
     // check: write over the target only while it is still Identity's file.
     bool PrQueue(const Picture& picture, std::shared_ptr<class KavioGraphicsExporter> writer, bool check,
                  Ended ended);
-    void PrTellCannotWrite() const;
+    // Tells that DestF cannot be written, naming the file (byFile) or its folder.
+    void PrTellCannotWrite(bool byFile) const;
 
     BeforeQueue beforeQueue_;
     std::weak_ptr<TSavePicture> saveTask_;

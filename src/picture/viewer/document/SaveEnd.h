@@ -23,6 +23,7 @@ struct SaveEnd {
     FolderItem written; // the file written; nil unless written
     int err = 0;        // WriteFailed: the errno value of the failed system call; 0 when none failed
     QString why;        // WriteFailed: the writer's own words
+    bool fileRefused = false; // WriteFailed: the file itself refused to be replaced, not its folder
 };
 
 } // namespace kavio

@@ -8,6 +8,7 @@
 #include "coreimage/filters/FilterClasses.h"
 #include "coreimage/filters/GaussianFilters.h"
 #include "coreimage/filters/GeometryFilters.h"
+#include "coreimage/filters/TPicEditCoreImageFilter.h"
 #include "coreimage/filters/WinCIFilterPreview.h"
 #include "coreimage/filters/ZbCICustom.h"
 #include "folderview/panels/single/MivoImgViewEdit.h"
@@ -18,6 +19,7 @@
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -275,6 +277,39 @@ TEST(CoreImageSettingDialog, BlurPreviewsDoNotPileUp) {
     ASSERT_FALSE(alone.isNull());
     EXPECT_LT(qAlpha(alone.pixel(0, 0)), 255) << "the fixture needs translucent edges";
     EXPECT_EQ(piled, alone);
+}
+
+// The preview of a picture that shows transparency is what the edit will
+// make of it as a view shows it, over white: the picture as it was does not
+// show through the result's transparency.
+TEST(CoreImageSettingDialog, APreviewOfATransparentPictureIsTheResultAsItWillBeShown) {
+    test::ScopedTestDialogs dialogs;
+    const Picture in = test::NoisyPicture(60, 40, 7, true);
+    auto filter = std::make_shared<ZbCIGaussianBlur>();
+    auto dialog = DialogFor(filter);
+    dialog->slider->setValue(3);
+    QImage shot;
+    test::WhenModal([&](test::TestSettingDialog& d) {
+        test::WaitForPreview(d);
+        shot = d.PreviewOut()->Image().copy();
+        d.ok->click();
+    });
+    ASSERT_TRUE(dialog->ShowModalWithFilter(filter, in, test::SolidPicture(60, 40, Qt::white), nullptr, false));
+    TPicEditCoreImageFilter edit(in, filter);
+    const Picture result = edit.Run(Variant(in)).ObjectAs<PictureObject>();
+    ASSERT_TRUE(result);
+    ASSERT_TRUE(result->HasAlphaChannel());
+    QImage shown(60, 40, QImage::Format_ARGB32_Premultiplied);
+    shown.fill(Qt::white);
+    QPainter(&shown).drawImage(0, 0, result->Image());
+    int worst = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x) {
+            const QRgb a = shot.pixel(x, y), b = shown.pixel(x, y);
+            worst = std::max({worst, std::abs(qAlpha(a) - qAlpha(b)), std::abs(qRed(a) - qRed(b)),
+                              std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+        }
+    EXPECT_LE(worst, 1);
 }
 
 } // namespace

@@ -14,8 +14,10 @@
 #include "platform/files/BasicFileInfo.h"
 #include "platform/files/NSWorkSpace.h"
 #include "platform/files/VolumeMng.h"
+#include "support/AsUser.h"
 #include "support/FakeFileManager.h"
 #include "support/FileTreeSupport.h"
+#include "support/PermissionTree.h"
 #include "support/SyslogCapture.h"
 #include "viewers/FolderViewerMng.h"
 #include "viewers/ViewerCommandHooks.h"
@@ -300,6 +302,38 @@ TEST_F(FileCommandsTest, LabelsAreSetWithDatesUnchangedAndOneFullRedraw) {
     folder->SelectNone();
     OFI::ViewerOFI_SetLabel(viewer, 3);
     EXPECT_EQ(calls->fullRedraws, fullBefore + 1);
+}
+
+// A label the system refuses (another user's file the user may not write, a
+// link, which carries no user attributes) is told once for the selection,
+// naming each item with why; the others take it. Run as the test user in a
+// folder of its own.
+TEST_F(FileCommandsTest, LabelsTheSystemRefusesAreToldOnceNamingEachItem) {
+    test::PermissionTree tree;
+    if (!tree.Ready()) GTEST_SKIP() << tree.Why().toStdString();
+    const FolderItem dir = tree.Folder(QStringLiteral("me"), 0755, test::kTestUid, test::kTestGid);
+    if (!UserAttributesWork(dir.NativePath())) GTEST_SKIP() << "no user extended attributes here";
+    const FolderItem own = tree.File(QStringLiteral("me/own.jpg"), 0644, test::kTestUid, test::kTestGid);
+    const FolderItem given = tree.File(QStringLiteral("me/given.jpg"), 0644, test::kOtherUid, test::kOtherGid);
+    const FolderItem link = tree.Link(QStringLiteral("me/link.jpg"), "own.jpg", test::kTestUid, test::kTestGid);
+    ASSERT_TRUE(tree.Ready());
+    const KavioFolderRef folder = KavioFolderMng::NewKavioFolderForMainView(dir);
+    const ViewerInterfaceRef viewer = ViewerOn(folder);
+    Select(folder, {QStringLiteral("given.jpg"), QStringLiteral("link.jpg"), QStringLiteral("own.jpg")});
+
+    test::AsUser user;
+    if (!user.RunWithEvents([&] { OFI::ViewerOFI_SetLabel(viewer, 2); })) GTEST_SKIP() << user.Why().toStdString();
+
+    EXPECT_EQ(BasicFileInfo::FInfo_GetFileLabel(own), 2);
+    EXPECT_EQ(BasicFileInfo::FInfo_GetFileLabel(given), 0);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].message, MC::FillMsg(MC::Msg_Fail(), MC::Act_SetLabel()));
+    const auto line = [](const FolderItem& item, const QString& why) {
+        return MC::FillMsg(MC::Msg_LeftOutLine(), {MC::FillMsg(MC::QuotedName(), item.DisplayName()), why});
+    };
+    EXPECT_EQ(Messages()[0].explanation,
+              line(given, MC::Why_ItemLocked()) + QLatin1Char('\n') + line(link, MC::Why_LinkNoAttributes()));
+    EXPECT_EQ(Messages()[0].kind, 3);
 }
 
 // A label changes the drawn cell, not the picture: the file's thumbnail

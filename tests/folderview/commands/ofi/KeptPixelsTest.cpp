@@ -3,13 +3,27 @@
 // Save (after Rotate Clockwise) and Save As, a batch edit over the files, a
 // conversion in place, Export Images. A PNG with an alpha gradient keeps its
 // alpha channel (drawn over white only into a JPEG); a PNG of 16 bits a
-// channel keeps its depth in PNG and TIFF. A Save over a TIFF of several
-// pages asks first, and offers Save As.
+// channel, colour or grey, keeps its depth in PNG and TIFF (a grey one stays
+// grey in a JPEG); a CMYK JPEG is written in the colours its profile gives,
+// with no profile of CMYK. A Save over a TIFF of several pages asks first,
+// and offers Save As. Every edit of the Image menus keeps transparency.
 #include "WritePathsFixture.h"
 
+#include "coreimage/filters/CoreImageMenu.h"
+#include "coreimage/filters/TPicEditCoreImageFilter.h"
 #include "export/convert/ImgFormatExchanger.h"
 #include "export/writer/KavioGraphicsExporter.h"
 #include "model/ModelBackground.h"
+#include "picture/edit/PictureFilter.h"
+#include "platform/imaging/ColorProfiles.h"
+#include "platform/imaging/ImageMetadata.h"
+#include "picture/edit/PictureResizer.h"
+#include "picture/edit/TPicEditChangeColor.h"
+#include "picture/edit/TPicEditClop.h"
+#include "picture/edit/TPicEditFilter.h"
+#include "picture/edit/TPicEditReflect.h"
+#include "picture/edit/TPicEditRotate.h"
+#include "picture/edit/TPicEditResizer.h"
 #include "picture/edit/TPicEditTurn.h"
 #include "runtime/SaveAsDialog.h"
 #include "tasks/AppQuitLocker.h"
@@ -49,10 +63,37 @@ QImage DeepPixels() {
     return image;
 }
 
+// 8 × 6 grey at 16 bits, with levels 8 bits cannot hold.
+QImage DeepGreyPixels() {
+    QImage image(8, 6, QImage::Format_Grayscale16);
+    for (int y = 0; y < 6; ++y) {
+        auto* line = reinterpret_cast<quint16*>(image.scanLine(y));
+        for (int x = 0; x < 8; ++x) line[x] = quint16(7000 * x + 1000 * y + 3);
+    }
+    return image;
+}
+
+// The inks of a 32 × 32 CMYK JPEG in quadrants of 16 × 16 (whole blocks, so
+// that each stays one colour): paper, cyan, red (magenta and yellow), black.
+test::Inks CmykQuadrant(int x, int y) {
+    static const test::Inks inks[4] = {{0, 0, 0, 0}, {255, 0, 0, 0}, {0, 255, 255, 0}, {0, 0, 0, 255}};
+    return inks[(y >= 16 ? 2 : 0) + (x >= 16 ? 1 : 0)];
+}
+
+QByteArray CmykFile() { return test::CmykJpeg(32, 32, CmykQuadrant, test::PaperCmykProfile()); }
+
+// The colours the profile gives the quadrants.
+QImage CmykColours() {
+    QImage image(32, 32, QImage::Format_RGB32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) image.setPixelColor(x, y, test::PaperCmykColour(CmykQuadrant(x, y)));
+    return image;
+}
+
 QImage TurnedRight(const QImage& image) { return image.transformed(QTransform().rotate(90)); }
 
 // What the file written must show.
-enum class Holds { Alpha, OverWhite, Deep };
+enum class Holds { Alpha, OverWhite, Deep, DeepGrey, Grey, ProfileColours };
 
 std::vector<std::string> PixelFaults(const QString& path, const QImage& expected, Holds holds) {
     std::vector<std::string> faults;
@@ -78,6 +119,41 @@ std::vector<std::string> PixelFaults(const QString& path, const QImage& expected
         // The transparent corner is white, not black (lossy: near white).
         const QColor c = read.pixelColor(expected.width() - 1, expected.height() - 1);
         if (c.red() < 200 || c.green() < 200 || c.blue() < 200) faults.push_back("transparent corner not white");
+        break;
+    }
+    case Holds::DeepGrey:
+    case Holds::Grey: {
+        const QImage::Format grey = holds == Holds::DeepGrey ? QImage::Format_Grayscale16 : QImage::Format_Grayscale8;
+        if (read.format() != grey) return {"written as format " + std::to_string(int(read.format()))};
+        const QImage b = expected.convertToFormat(QImage::Format_Grayscale16);
+        for (int y = 0; y < read.height(); ++y)
+            for (int x = 0; x < read.width(); ++x) {
+                const int want = reinterpret_cast<const quint16*>(b.constScanLine(y))[x];
+                const int got = grey == QImage::Format_Grayscale16
+                                    ? reinterpret_cast<const quint16*>(read.constScanLine(y))[x]
+                                    : read.constScanLine(y)[x] * 257;
+                // 8 bits of a lossy JPEG: within a few levels.
+                if (std::abs(got - want) > (holds == Holds::DeepGrey ? 0 : 4 * 257))
+                    faults.push_back(QStringLiteral("pixel %1,%2").arg(x).arg(y).toStdString());
+            }
+        break;
+    }
+    case Holds::ProfileColours: {
+        // The middle of each quadrant (lossy: within a few levels).
+        for (const QPoint at : {QPoint(8, 8), QPoint(24, 8), QPoint(8, 24), QPoint(24, 24)}) {
+            const QColor a = read.pixelColor(at), b = expected.pixelColor(at);
+            if (std::abs(a.red() - b.red()) > 6 || std::abs(a.green() - b.green()) > 6 ||
+                std::abs(a.blue() - b.blue()) > 6)
+                faults.push_back(QStringLiteral("colour at %1,%2: %3 for %4")
+                                     .arg(at.x())
+                                     .arg(at.y())
+                                     .arg(a.name(), b.name())
+                                     .toStdString());
+        }
+        // A profile, when there is one, is one of the pixels written.
+        const QByteArray profile = imaging::SourceMetadata(PictureSource(FolderItem(path))).Profile();
+        if (!profile.isEmpty() && imaging::SpaceOfProfile(profile) != imaging::ProfileSpace::Rgb)
+            faults.push_back("a profile of another colour space than the pixels'");
         break;
     }
     case Holds::Deep: {
@@ -191,6 +267,7 @@ TEST_F(KeptPixelsTest, EveryWayOfWritingKeepsAlphaAndDepthWhereTheFormatHoldsThe
         Write write;
         bool turned;
         Holds holds;
+        QByteArray file = {}; // a JPEG's bytes, written as pic.jpg (else the source as pic.png)
     };
     const std::vector<Case> cases = {
         {"alpha: Rotate Clockwise, then Save", AlphaPixels(), RotateAndSave, true, Holds::Alpha},
@@ -207,11 +284,28 @@ TEST_F(KeptPixelsTest, EveryWayOfWritingKeepsAlphaAndDepthWhereTheFormatHoldsThe
         {"16-bit: batch Turn Right", DeepPixels(), BatchTurnRight, true, Holds::Deep},
         {"16-bit: conversion to TIFF", DeepPixels(), ConvertInPlace("TIFF", "pic.tif"), false, Holds::Deep},
         {"16-bit: Export Images as PNG", DeepPixels(), ExportImages("PNGf", "pic.png"), false, Holds::Deep},
+        {"grey 16-bit: Rotate Clockwise, then Save", DeepGreyPixels(), RotateAndSave, true, Holds::DeepGrey},
+        {"grey 16-bit: Save As TIFF", DeepGreyPixels(), SaveAs("copy.tif"), false, Holds::DeepGrey},
+        {"grey 16-bit: Save As JPEG (8 bits, grey)", DeepGreyPixels(), SaveAs("copy.jpg"), false, Holds::Grey},
+        {"grey 16-bit: batch Turn Right", DeepGreyPixels(), BatchTurnRight, true, Holds::DeepGrey},
+        {"grey 16-bit: conversion to TIFF", DeepGreyPixels(), ConvertInPlace("TIFF", "pic.tif"), false,
+         Holds::DeepGrey},
+        {"grey 16-bit: Export Images as PNG", DeepGreyPixels(), ExportImages("PNGf", "pic.png"), false,
+         Holds::DeepGrey},
+        {"CMYK: Rotate Clockwise, then Save", CmykColours(), RotateAndSave, true, Holds::ProfileColours, CmykFile()},
+        {"CMYK: Save As PNG", CmykColours(), SaveAs("copy.png"), false, Holds::ProfileColours, CmykFile()},
+        {"CMYK: batch Turn Right", CmykColours(), BatchTurnRight, true, Holds::ProfileColours, CmykFile()},
+        {"CMYK: conversion to TIFF", CmykColours(), ConvertInPlace("TIFF", "pic.tif"), false, Holds::ProfileColours,
+         CmykFile()},
+        {"CMYK: Export Images as JPEG", CmykColours(), ExportImages("JFIF", "pic.jpg"), false,
+         Holds::ProfileColours, CmykFile()},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const ViewerInterfaceRef viewer = Setup(QStringLiteral("case%1").arg(++n), c.source);
+        const ViewerInterfaceRef viewer = c.file.isEmpty()
+                                              ? Setup(QStringLiteral("case%1").arg(++n), c.source)
+                                              : Setup(QStringLiteral("case%1").arg(++n), QImage(), "pic.jpg", c.file);
         const FolderItem written = c.write(*this, viewer);
         ASSERT_TRUE(written.Exists()) << written.NativePath().toStdString();
         const QImage expected = c.turned ? TurnedRight(c.source) : c.source;
@@ -257,6 +351,131 @@ TEST_F(KeptPixelsTest, SaveOverAFileOfSeveralPagesAsksFirstAndOffersSaveAs) {
     RotateClockwise(again);
     EXPECT_EQ(Save(again), pic);
     EXPECT_EQ(Messages().size(), 3u);
+}
+
+// 96 × 32: the left third opaque colours, the middle third an alpha ramp
+// from opaque down to 7, the right third fully transparent; wide enough
+// that the blurs at their defaults leave the right third mostly clear.
+QImage TransparentThirds() {
+    QImage image(96, 32, QImage::Format_ARGB32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 96; ++x) {
+            const int alpha = x < 32 ? 255 : x < 64 ? 255 - 8 * (x - 32) : 0;
+            image.setPixelColor(x, y, QColor(2 * x, 200 - 6 * y, 90, alpha));
+        }
+    return image;
+}
+
+// What an edit must leave of the transparency it was given.
+enum class KeepsAlpha {
+    Same,        // every pixel's alpha as it was (an edit of colour alone)
+    Moved,       // the source's pixels, alpha included, in other places
+    Transparent, // an eighth of the pixels or more still mostly clear (an edit that spreads alpha)
+};
+
+std::vector<std::string> AlphaFaults(const QString& path, const QImage& source, const QImage& moved, KeepsAlpha keeps) {
+    if (keeps == KeepsAlpha::Moved) return PixelFaults(path, moved, Holds::Alpha);
+    QImageReader reader(path);
+    const QImage file = reader.read();
+    if (file.isNull()) return {"unreadable: " + reader.errorString().toStdString()};
+    if (!file.hasAlphaChannel()) return {"no alpha channel"};
+    const QImage read = file.convertToFormat(QImage::Format_ARGB32);
+    std::vector<std::string> faults;
+    switch (keeps) {
+    case KeepsAlpha::Same:
+        if (read.size() != source.size()) return {"size differs"};
+        for (int y = 0; y < read.height(); ++y)
+            for (int x = 0; x < read.width(); ++x)
+                if (qAlpha(read.pixel(x, y)) != qAlpha(source.pixel(x, y)))
+                    faults.push_back(QStringLiteral("alpha at %1,%2").arg(x).arg(y).toStdString());
+        break;
+    case KeepsAlpha::Moved: break;
+    case KeepsAlpha::Transparent: {
+        int clear = 0;
+        for (int y = 0; y < read.height(); ++y)
+            for (int x = 0; x < read.width(); ++x) clear += qAlpha(read.pixel(x, y)) < 128;
+        if (clear * 8 < read.width() * read.height()) faults.push_back(std::to_string(clear) + " mostly clear pixels");
+        break;
+    }
+    }
+    return faults;
+}
+
+// One edit of an Image menu, as its command makes it.
+struct MenuEdit {
+    QString label;
+    std::function<std::shared_ptr<PicEditTask>()> make;
+    KeepsAlpha keeps;
+    QImage moved; // KeepsAlpha::Moved: the source as the edit leaves it
+};
+
+std::vector<MenuEdit> ImageMenuEdits(const QImage& source) {
+    const auto colourOnly = [](const QString& item) {
+        return item == "MPicCIColorControls" || item == "MPicCIExposureAdjust" || item == "MPicCIGammaAdjust" ||
+               item == "MPicCustomCIHSVAdjust";
+    };
+    std::vector<MenuEdit> edits;
+    for (const CoreImageMenu::Item& item : CoreImageMenu::Items()) {
+        const auto newFilter = item.newFilter;
+        edits.push_back({item.menuItem, [newFilter] { return std::make_shared<TPicEditCoreImageFilter>(newFilter()); },
+                         colourOnly(item.menuItem) ? KeepsAlpha::Same : KeepsAlpha::Transparent, {}});
+    }
+    edits.push_back({"MPicRefH", [] { return std::make_shared<TPicEditReflect>(nullptr, true, false); },
+                     KeepsAlpha::Moved, source.mirrored(false, true)});
+    edits.push_back({"MPicTurnL", [] { return std::make_shared<TPicEditTurn>(nullptr, false); }, KeepsAlpha::Moved,
+                     source.transformed(QTransform().rotate(270))});
+    edits.push_back({"MPicRotateWithAngle",
+                     [] { return std::make_shared<TPicEditRotate>(nullptr, 30.0, true, Color{255, 255, 255, 0}); },
+                     KeepsAlpha::Transparent, {}});
+    edits.push_back({"MPicResize",
+                     [] { return std::make_shared<TPicEditResizer>(nullptr, PictureResizer::CreateMaxPixelResizer(48, 48)); },
+                     KeepsAlpha::Transparent, {}});
+    edits.push_back({"MPicClop (folder window)",
+                     [] { return std::make_shared<TPicEditClop>(Coordinates::sRect{8, 4, 80, 20}); }, KeepsAlpha::Moved,
+                     source.copy(8, 4, 80, 20)});
+    edits.push_back({"MPicColorHSV",
+                     [] { return std::make_shared<TPicEditChangeColor>(nullptr, TPicEditChangeColor::ModeHSV, 40, 10, -10); },
+                     KeepsAlpha::Same, {}});
+    edits.push_back({"MPicFilterItem (3 × 3 box blur)",
+                     [] {
+                         PictureFilter box;
+                         box.InitWithArchive(QStringLiteral("3,9,1,1,1,1,1,1,1,1,1,0,0.000,"));
+                         return std::make_shared<TPicEditFilter>(nullptr, &box);
+                     },
+                     KeepsAlpha::Transparent, {}});
+    return edits;
+}
+
+// Every edit of the picture viewer's Image menu, then Ctrl+S, and every one
+// of the folder window's, on the selection with Overwrite: the file written
+// keeps the picture's transparency as the edit leaves it.
+TEST_F(KeptPixelsTest, EveryEditOfTheImageMenusKeepsTransparency) {
+    const QImage source = TransparentThirds();
+    int n = 0;
+    for (const MenuEdit& edit : ImageMenuEdits(source)) {
+        {
+            SCOPED_TRACE((edit.label + " in the picture viewer, then Save").toStdString());
+            Setup(QStringLiteral("viewer%1").arg(++n), source);
+            const PictureViewerStatusRef tab = Tab();
+            const EditablePictureRef img = tab->GetImg();
+            ASSERT_TRUE(img);
+            const Picture edited = edit.make()->Run(Variant(img->Picture(false))).ObjectAs<PictureObject>();
+            ASSERT_TRUE(edited);
+            img->Stack(nullptr);
+            img->ChangePicture(edited, nullptr);
+            const FolderItem written = Save(tab);
+            ASSERT_TRUE(written.Exists());
+            EXPECT_EQ(AlphaFaults(written.NativePath(), source, edit.moved, edit.keeps), std::vector<std::string>{});
+        }
+        {
+            SCOPED_TRACE((edit.label + " in the folder window, Overwrite").toStdString());
+            const ViewerInterfaceRef viewer = Setup(QStringLiteral("batch%1").arg(n), source);
+            AnswerOverwrite();
+            EXPECT_TRUE(OFI::ViewerOFI_PostPicEditTask(viewer, edit.make(), false));
+            Drain();
+            EXPECT_EQ(AlphaFaults(pic.NativePath(), source, edit.moved, edit.keeps), std::vector<std::string>{});
+        }
+    }
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 #include "model/kinds/KavioTrashFolder.h"
 #include "picture/edit/PicEditTask.h"
 #include "platform/desktop/Trash.h"
+#include "support/AsUser.h"
 #include "support/DevLogCapture.h"
+#include "support/PermissionTree.h"
 #include "support/SyslogCapture.h"
 
 #include <QtCore/QDir>
@@ -290,6 +292,7 @@ TEST_F(MenuStateTest, ALockedFolderRefusesNewFoldersAndTrashButDuplicates) {
         ViewerWith(QStringLiteral("ro"), {QStringLiteral("a.txt")}, {QStringLiteral("a.txt")});
     const QByteArray path = QFile::encodeName(Home() + QStringLiteral("/ro"));
     ASSERT_EQ(chmod(path.constData(), 0555), 0);
+    viewer->Update(); // as the window's watch does: the folder's facts are read again
     PresetAll(true);
     Pass(viewer);
     chmod(path.constData(), 0755);
@@ -298,10 +301,70 @@ TEST_F(MenuStateTest, ALockedFolderRefusesNewFoldersAndTrashButDuplicates) {
     EXPECT_TRUE(On("FileDuplicate"));
 }
 
+// A home folder lies in a folder that only root may change (/home), as the
+// top of a mounted disk does: what is made or removed in the folder shown
+// needs that folder's permission, not its parent's.
+TEST_F(MenuStateTest, AFolderInALockedFolderStillMakesAndTrashesItsItems) {
+    const ViewerInterfaceRef viewer = ViewerWith(QStringLiteral("users/me"), {QStringLiteral("a.txt")},
+                                                 {QStringLiteral("a.txt")});
+    const QByteArray parent = QFile::encodeName(Home() + QStringLiteral("/users"));
+    ASSERT_EQ(chmod(parent.constData(), 0555), 0);
+    viewer->Update();
+    PresetAll(false);
+    Pass(viewer);
+    chmod(parent.constData(), 0755);
+    EXPECT_TRUE(On("FileNewFolder"));
+    EXPECT_TRUE(On("FileTrash"));
+    for (int64_t i = 0; i <= 7; ++i) EXPECT_TRUE(At("FileLabelItem", i).isEnabled()) << i;
+}
+
+// What the pass weighs for the user who runs the program, from the facts the
+// folders' listings hold: the sticky rule, another user's file in the user's
+// own folder, a folder only root may change. The same folders as root
+// allow everything.
+TEST_F(MenuStateTest, ThePassWeighsWhatTheSystemAllowsTheUser) {
+    test::PermissionTree tree;
+    if (!tree.Ready()) GTEST_SKIP() << tree.Why().toStdString();
+    tree.Folder(QStringLiteral("shared"), 01777);
+    tree.File(QStringLiteral("shared/roots.jpg"), 0666);
+    tree.File(QStringLiteral("shared/mine.jpg"), 0644, test::kTestUid, test::kTestGid);
+    tree.Folder(QStringLiteral("home"), 0755);
+    tree.Folder(QStringLiteral("home/me"), 0755, test::kTestUid, test::kTestGid);
+    tree.File(QStringLiteral("home/me/given.jpg"), 0644, test::kOtherUid, test::kOtherGid);
+    ASSERT_TRUE(tree.Ready());
+    const ItemPermissions::Who me{test::kTestUid, test::kTestGid, {test::kTestGid}};
+    const ItemPermissions::Who root{0, 0, {}};
+    const struct Case {
+        const char* folder;
+        const char* selected;
+        const ItemPermissions::Who& who;
+        bool make, trash, label;
+    } cases[] = {
+        {"shared", "roots.jpg", me, true, false, true},
+        {"shared", "mine.jpg", me, true, true, true},
+        {"shared", "roots.jpg", root, true, true, true},
+        {"home/me", "given.jpg", me, true, true, false},
+        {"home/me", "given.jpg", root, true, true, true},
+        {"home", "me", me, false, false, true},
+        {"home", "me", root, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + " / " + c.selected + (c.who.uid ? " as the user" : " as root"));
+        const KavioFolderRef folder = KavioFolderMng::NewKavioFolderForMainView(tree.Item(QString::fromUtf8(c.folder)));
+        const ViewerInterfaceRef viewer = ViewerOn(folder);
+        Select(folder, {QString::fromUtf8(c.selected)});
+        const ViewerOFIMenuFacts::Facts f = ViewerOFIMenuFacts::Read(*viewer, c.who);
+        EXPECT_EQ(f.mayMakeItems, c.make);
+        EXPECT_EQ(f.trashable, c.trash);
+        EXPECT_EQ(f.labelable, c.label);
+    }
+}
+
 // The Trash window offers only what keeps each item with its own entry:
 // its items do not go to the trash again, and nothing is made there that
 // would have no entry (a new folder, a copy, a converted, pasted or edited
-// picture). What reads, shows, names or exports them stays. A plain folder
+// picture, a web page of the Trash's pictures). What reads, shows, names or
+// exports them elsewhere stays. A plain folder
 // with the same selection and clipboard offers every one of them.
 TEST_F(MenuStateTest, TheTrashOffersOnlyWhatKeepsEachItemWithItsEntry) {
     RegisterServices();
@@ -323,6 +386,7 @@ TEST_F(MenuStateTest, TheTrashOffersOnlyWhatKeepsEachItemWithItsEntry) {
     } rows[] = {
         {"FileTrash", -1, false},      {"FileNewFolder", -1, false},   {"FileDuplicate", -1, false},
         {"FileExchangeTo", 0, false},  {"FileExchangeTo", 1, false},   {"FileExchangeTo", 2, false},
+        {"FileExportHTML", -1, false},
         {"EditPaste", -1, false},      {"EditPasteSpecial", -1, false}, {"MPicTurnR", -1, false},
         {"MPicResize", -1, false},     {"MPicCIGaussianBlur", -1, false}, {"MPicColorHSV", -1, false},
         {"FileOpen", -1, true},        {"FileQuickLook", -1, true},    {"FileInFinder", -1, true},

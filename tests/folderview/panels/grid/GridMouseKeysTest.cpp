@@ -128,17 +128,27 @@ TEST_F(InputFixture, RenameArmedOnlyOnTheNameOfAnExistingUnlockedItem) {
     Press(Name(3));
     EXPECT_FALSE(panel->NameEditorLaunchWatcher);
 
-    // Gone, or locked: selects, never arms.
+    // Gone, or in a folder that refuses renames: selects, never arms.
     now += 1e6;
     QFile::remove(files[4]->TrueFolderItem().NativePath());
     Press(Name(5));
     EXPECT_FALSE(panel->NameEditorLaunchWatcher);
     EXPECT_EQ(Selected(), GridMouseKeysTestV({5}));
     now += 1e6;
-    QFile::setPermissions(files[5]->TrueFolderItem().NativePath(), QFile::ReadOwner);
+    const QString folderPath = files[5]->TrueFolderItem().Parent().NativePath();
+    QFile::setPermissions(folderPath, QFile::ReadOwner | QFile::ExeOwner);
+    folder->Update(); // as the window's watch does: the folder's facts are read again
     Press(Name(6));
     EXPECT_FALSE(panel->NameEditorLaunchWatcher);
     EXPECT_EQ(Selected(), GridMouseKeysTestV({6}));
+    QFile::setPermissions(folderPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    folder->Update();
+    // A file nobody may write is renamed as its folder allows.
+    now += 1e6;
+    QFile::setPermissions(files[5]->TrueFolderItem().NativePath(), QFile::ReadOwner);
+    files[5]->Update();
+    Press(Name(6));
+    EXPECT_TRUE(panel->NameEditorLaunchWatcher);
     QFile::setPermissions(files[5]->TrueFolderItem().NativePath(), QFile::ReadOwner | QFile::WriteOwner);
 
     // A drag of items drops it.

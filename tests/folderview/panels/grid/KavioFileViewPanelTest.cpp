@@ -2,13 +2,17 @@
 // and the folder hand-over. Offscreen; pixels through QWidget::grab.
 #include "GridFixture.h"
 
+#include "support/AsUser.h"
 #include "support/CoordinatesPrint.h"
 #include "support/ScopedLanguage.h"
 
 #include <QtCore/QDate>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QLocale>
 #include <QtGui/QPaintEvent>
 #include <QtTest/QTest>
+
+#include <sys/stat.h>
 
 namespace kavio {
 namespace {
@@ -268,6 +272,36 @@ TEST_F(GridFixture, AnEmptyFolderShowsTheBackgroundOnly) {
     EXPECT_TRUE(log.WaitFor("KFVP|@UpdateRedraw:Redraw:start", 1));
     EXPECT_EQ(log.CountOf("KFVP|@UpdateRedraw:Redraw:start"), 1);
     EXPECT_EQ(log.CountOf("KFVP|@UpdateRedraw:Redraw:fin"), 0);
+}
+
+TEST_F(GridFixture, AFolderTheUserMayNotListSaysSoAndWhyInTheGrid) {
+    // As root every folder lists: the listing runs as the test user.
+    ASSERT_EQ(::chmod(QFile::encodeName(Path(QString())).constData(), 0755), 0);
+    QDir().mkpath(Path("locked"));
+    test::WriteAll(Path("locked/a.jpg"));
+    const QByteArray locked = QFile::encodeName(Path("locked"));
+    ASSERT_EQ(::chmod(locked.constData(), 0311), 0);
+    const auto unlock = qScopeGuard([&] { ::chmod(locked.constData(), 0755); });
+    const KavioFolderRef folder = KavioFolder::New(FolderItem(Path("locked")), nullptr, true);
+    test::AsUser user;
+    if (!user.Run([&] { folder->Count(); })) GTEST_SKIP() << user.Why().toStdString();
+    ASSERT_EQ(folder->Count(), 0);
+
+    EXPECT_EQ(KavioFileViewPanel::UnlistedText(*folder),
+              "The contents of “locked” cannot be shown.\nYou do not have permission to see what this folder holds.");
+    {
+        test::ScopedLanguage japanese;
+        EXPECT_EQ(KavioFileViewPanel::UnlistedText(*folder),
+                  "「locked」の内容を表示できません。\nこのフォルダの内容を見るアクセス権がありません。");
+    }
+    // Drawn in the theme's text colour in the middle of the panel; a folder
+    // that is merely empty says nothing.
+    auto panel = MakePanel(400, 300);
+    panel->SetFolder(folder);
+    EXPECT_TRUE(Shows(Paint(*panel), QRect(20, 100, 360, 100), QColor(0, 0, 0)));
+    panel->SetFolder(MakeFolder(0));
+    EXPECT_FALSE(Shows(Paint(*panel), QRect(0, 0, 400, 300), QColor(0, 0, 0)));
+    EXPECT_TRUE(KavioFileViewPanel::UnlistedText(*panel->CrFolder()).isEmpty());
 }
 
 TEST_F(GridFixture, TheRubberBandSpansTheMouseDownAndTheLastDragPoint) {

@@ -62,6 +62,20 @@ TEST_F(ImgViewModelTest, EdgeCases) {
              EXPECT_EQ(v.BackgroundArea()[0], (sRect{0, 0, 400, 300}));
              EXPECT_EQ(v.SelectionImage(), nullptr);
          }},
+        {"a picture 1 pixel wide or high keeps a point of each side at the zoom that fits",
+         [](auto& t, TestView& v) {
+             t.Show(600, 422, 1, 5000);
+             v.SetScalAuto(1);
+             EXPECT_NEAR(v.ResizeScale(), 422.0 / 5000, 1e-9);
+             EXPECT_EQ(v.ImageArea().x, 299);
+             EXPECT_EQ(v.ImageArea().w, 1);
+             EXPECT_GE(v.ImageArea().h, 421);
+             for (const sRect& r : v.BackgroundArea()) EXPECT_FALSE(r.x <= 299 && 299 < r.x + r.w) << r.x << "+" << r.w;
+             t.Show(600, 422, 5000, 1);
+             v.SetScalAuto(1);
+             EXPECT_EQ(v.ImageArea().y, 210);
+             EXPECT_EQ(v.ImageArea().h, 1);
+         }},
         {"a zero-sized picture counts as none",
          [](auto& t, TestView& v) {
              t.Show(400, 300, 0, 0);

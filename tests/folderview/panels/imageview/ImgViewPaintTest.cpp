@@ -366,8 +366,13 @@ TEST_F(ImgViewPaintTest, DisplayImageIsTheVisiblePartAtFullSize) {
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->Image().size(), QSize(400, 300));
     EXPECT_EQ(shown->Image().pixelColor(0, 0), QColor(1, 2, 3));
-    view->SetResizeScale(1e-9); // nothing of it is visible
-    EXPECT_EQ(view->DisplayImage(), nullptr);
+    // So small that it takes one point (a picture never shrinks to
+    // nothing): what that point shows, within the picture.
+    view->SetResizeScale(1e-9);
+    shown = view->DisplayImage();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_LE(shown->Image().width(), 1000);
+    EXPECT_LE(shown->Image().height(), 800);
 }
 
 TEST_F(ImgViewPaintTest, TransparentPixelsShowWhiteOnBothPaths) {

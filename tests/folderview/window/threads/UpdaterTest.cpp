@@ -113,16 +113,30 @@ TEST_F(UpdaterTest, ABackgroundReloadGivesExactlyOneUpdate) {
     EXPECT_EQ(folder->Count(), 4);
 }
 
-TEST_F(UpdaterTest, AFolderGoneFromDiskSendsTheWindowHome) {
-    const KavioFolderRef folder = JpegFolder("pics", 2);
-    const ViewerInterfaceRef viewer = Settled(folder);
-    ViewerContentsUpdater* u = Updater(viewer);
-    ASSERT_TRUE(QDir(PathOf(folder)).removeRecursively());
+TEST_F(UpdaterTest, AFolderGoneFromDiskSendsTheWindowToTheNearestFolderLeftAbove) {
+    const struct {
+        const char* label;
+        const char* removed; // below the home folder
+        const char* left;    // where the window goes ("": the home folder)
+    } cases[] = {
+        {"the folder alone", "trip/day1/evening", "/trip/day1"},
+        {"its parent too", "trip/day1", "/trip"},
+        {"every folder up to the home folder", "trip", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const KavioFolderRef folder = JpegFolder("trip/day1/evening", 2);
+        const ViewerInterfaceRef viewer = Settled(folder);
+        ViewerContentsUpdater* u = Updater(viewer);
+        ASSERT_TRUE(QDir(Home() + QLatin1Char('/') + QString::fromLatin1(c.removed)).removeRecursively());
 
-    EXPECT_FALSE(TickUpdates(u)) << "that tick reports no change";
-    EXPECT_EQ(CurrentPath(viewer), Home());
-    EXPECT_TRUE(TickUpdates(u)) << "the next sees the home folder";
-    EXPECT_EQ(u->LastFolderPath(), Home());
+        EXPECT_FALSE(TickUpdates(u)) << "that tick reports no change";
+        const QString left = Home() + QString::fromLatin1(c.left);
+        EXPECT_EQ(CurrentPath(viewer), left);
+        EXPECT_TRUE(TickUpdates(u)) << "the next sees the folder it went to";
+        EXPECT_EQ(u->LastFolderPath(), left);
+        viewer->Close();
+    }
 }
 
 TEST_F(UpdaterTest, TasksGoFilesFirstAndSkipWhatIsMissing) {
