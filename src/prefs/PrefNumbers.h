@@ -1,7 +1,8 @@
 // PrefNumbers: how the preferences window reads a number typed into one of
 // its fields. The text's leading decimal number counts (blanks before it
 // and a sign allowed, a fraction too); a text that does not begin with one
-// reads as 0. The field's text itself is never corrected.
+// reads as 0. The field's text is left as typed while it is typed in (the
+// window shows the number in force once the editing ends).
 //
 // Any thread; nothing here raises.
 #pragma once

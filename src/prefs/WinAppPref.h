@@ -28,6 +28,7 @@
 #include <QtCore/QList>
 #include <QtWidgets/QWidget>
 #include <cstdint>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -53,6 +54,7 @@ class PrefHomeBox;
     X(QCheckBox, CheckBox2)                                                                                    \
     X(QLabel, StaticText3) X(QLabel, StaticText24) X(QFrame, Separator4) X(QLabel, StaticText122)              \
     X(QCheckBox, CheckBox5) X(QLineEdit, PagePict_Tab_EFMaxTabCount) X(QLabel, StaticText21)                   \
+    X(QLabel, StaticText25)                                                                                    \
     X(QComboBox, PagePict_Tab_PopSize) X(QLabel, StaticText20) X(QCheckBox, PagePict_Tab_Hide)                 \
     X(QLabel, StaticText1) X(QLineEdit, PagePict_Edit_MaxUndo) X(QLabel, StaticText22) X(QLabel, StaticText23) \
     X(QLabel, StaticText4) X(QLabel, StaticText14) X(QFrame, Separator3) X(QLineEdit, PagePickup_SaveTerms)    \
@@ -132,6 +134,8 @@ private:
     void PagePict_Tab_PopSize_Change();
     void PagePict_Tab_Hide_Open();
     void PagePict_Edit_MaxUndo_Open();
+    // Once its editing ends, a number field shows the value in force.
+    void ShowStoredWhenDone(QLineEdit* field, std::function<int64_t()> stored);
     // Page 3.
     void PagePickup_Open();
     // Page 4.

@@ -92,11 +92,14 @@ void WinAppPref::ConnectHandlers() {
     connect(PagePict_Edit_MaxUndo(), &QLineEdit::textChanged, this, [](const QString& text) {
         PictureViewerSettings::SetMaxUndoCount(PrefNumbers::Bounded(text, 10));
     });
+    ShowStoredWhenDone(PagePict_Tab_EFMaxTabCount(), &PictureViewerSettings::MaxTabCountPerWindow);
+    ShowStoredWhenDone(PagePict_Edit_MaxUndo(), &PictureViewerSettings::MaxUndoCount);
 
     QLineEdit* terms = PagePickup_SaveTerms();
     connect(terms, &QLineEdit::textChanged, this, [terms](const QString& text) {
         if (terms->isEnabled()) KavioPickupMng::SetAutoSavingTerms(PrefNumbers::AtLeastOne(text));
     });
+    ShowStoredWhenDone(terms, &KavioPickupMng::AutoSavingTerms);
     QComboBox* method = PagePickup_RemovingMthod();
     connect(method, &QComboBox::currentIndexChanged, this, [method](int row) {
         if (method->isEnabled()) KavioPickupMng::SetOldPickupRemovingMethod(row);
@@ -215,8 +218,22 @@ void WinAppPref::CheckBox5_Action() {
     PagePict_Tab_PopSize()->setEnabled(on);
 }
 
+// A number typed out of a field's range is stored held to the range, key by
+// key; when the editing ends (Return, or the focus leaving the field) the
+// field shows the number in force, so that it never shows one that is not.
+void WinAppPref::ShowStoredWhenDone(QLineEdit* field, std::function<int64_t()> stored) {
+    connect(field, &QLineEdit::editingFinished, this, [field, stored = std::move(stored)] {
+        const QString inForce = QString::number(stored());
+        if (field->text() != inForce) field->setText(inForce);
+    });
+}
+
 void WinAppPref::PagePict_Tab_EFMaxTabCount_Open() {
-    PagePict_Tab_EFMaxTabCount()->setText(QString::number(PictureViewerSettings::MaxTabCountPerWindow()));
+    // A stored count out of range is held to it as it is shown; the field
+    // then shows the count in force.
+    QLineEdit* field = PagePict_Tab_EFMaxTabCount();
+    field->setText(QString::number(PictureViewerSettings::MaxTabCountPerWindow()));
+    field->setText(QString::number(PictureViewerSettings::MaxTabCountPerWindow()));
     PagePict_Tab_EFMaxTabCount()->setEnabled(PictureViewerSettings::ShouldUseTab());
 }
 
@@ -247,7 +264,9 @@ void WinAppPref::PagePict_Tab_Hide_Open() {
 }
 
 void WinAppPref::PagePict_Edit_MaxUndo_Open() {
-    PagePict_Edit_MaxUndo()->setText(QString::number(PictureViewerSettings::MaxUndoCount()));
+    QLineEdit* field = PagePict_Edit_MaxUndo();
+    field->setText(QString::number(PictureViewerSettings::MaxUndoCount()));
+    field->setText(QString::number(PictureViewerSettings::MaxUndoCount()));
 }
 
 // ---- page 3: pick-ups (guarded)

@@ -137,7 +137,8 @@ void WinAppPref::CreatePicturePage(QWidget* page) {
     p.Label("StaticText122", 187, 113, 100, 20, MC::ImgView_c());
     p.Check("CheckBox5", 203, 136, 210, 20, MC::UseTabView(), true);
     auto* tabCount = p.Field("PagePict_Tab_EFMaxTabCount", 399, 168, 56, 22, QStringLiteral("20"));
-    FitCaption(p.Label("StaticText21", 224, 169, 169, 20, MC::TabCountPerWindow_c()), {tabCount});
+    FitCaption(p.Label("StaticText21", 224, 169, 169, 20, MC::TabCountPerWindow_c()),
+               {tabCount, p.Label("StaticText25", 461, 169, 100, 20, MC::Max30Tabs())});
     auto* tabSize = p.Popup("PagePict_Tab_PopSize", 303, 194, 152, 20, {MC::Large_WithStatus(), MC::Small_NoStatus()});
     FitCaption(p.Label("StaticText20", 224, 195, 83, 20, MC::TabSize_c()), {tabSize});
     p.Check("PagePict_Tab_Hide", 224, 223, 302, 20, MC::DonotShowTabbarOnlyHasOneTab(), true);

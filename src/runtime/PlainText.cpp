@@ -6,6 +6,7 @@
 #include <QtGui/QTextDocument>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
+#include <algorithm>
 
 namespace kavio::PlainText {
 
@@ -24,6 +25,11 @@ protected:
         return false;
     }
 };
+
+bool IsLineBreak(QChar c) {
+    const char16_t u = c.unicode();
+    return u == u'\n' || u == u'\r' || u == u'\v' || u == u'\f' || u == u'\u0085' || u == u'\u2028' || u == u'\u2029';
+}
 
 } // namespace
 
@@ -62,8 +68,16 @@ QString ToolTip(const QString& text) {
 }
 
 QString WindowTitle(const QString& text) {
-    QString shown = text;
+    QString shown = OneLine(text);
     return shown.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+}
+
+QString OneLine(const QString& text) {
+    if (std::none_of(text.cbegin(), text.cend(), IsLineBreak)) return text;
+    QString shown = text;
+    for (QChar& c : shown)
+        if (IsLineBreak(c)) c = QChar(kLineBreakMark);
+    return shown;
 }
 
 } // namespace kavio::PlainText

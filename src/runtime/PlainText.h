@@ -10,7 +10,8 @@
 // Qt::RichText, escapes every outside piece (QString::toHtmlEscaped) and
 // opens only links it made.
 //
-// Main thread only (widgets). Nothing here raises; a null widget is ignored.
+// Main thread only (widgets), save OneLine, which may be called on any
+// thread. Nothing here raises; a null widget is ignored.
 #pragma once
 
 #include <QtCore/QString>
@@ -42,6 +43,16 @@ void KeepMessageBoxesPlain();
 QString ToolTip(const QString& text);
 // A window title that shows the text as written: Qt takes "[*]" in a title
 // for the place of the unsaved-changes mark and drops it; doubled, it shows.
+// Its line breaks show as OneLine shows them.
 QString WindowTitle(const QString& text);
+
+// The mark that stands for a line break in a text shown on one line.
+inline constexpr char16_t kLineBreakMark = u'\u23CE'; // ⏎
+// A text shown on one line (a name in a grid cell, a tab, a list's row, a
+// title) with each line break it holds (LF, CR, VT, FF, NEL, U+2028, U+2029)
+// shown as kLineBreakMark: drawn on one line, a break takes no room and
+// shows nothing, so "a<LF>b.png" would read as the name of another file,
+// "ab.png".
+QString OneLine(const QString& text);
 
 } // namespace kavio::PlainText

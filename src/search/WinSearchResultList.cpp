@@ -4,6 +4,7 @@
 #include "core/input/KeyTranslator.h"
 #include "core/util/Helpers.h"
 #include "messages/MC.h"
+#include "runtime/PlainText.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QCloseEvent>
@@ -66,7 +67,8 @@ public:
         const QRect textRect = cell.adjusted(offset, 0, 0, 0);
         painter->setFont(font);
         painter->setPen(colour);
-        const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, std::max(0, textRect.width()));
+        const QString shown =
+            QFontMetrics(font).elidedText(PlainText::OneLine(text), Qt::ElideRight, std::max(0, textRect.width()));
         painter->drawText(textRect, int(Qt::AlignLeft | Qt::AlignVCenter), shown);
         painter->restore();
     }

@@ -74,6 +74,18 @@ TEST(FileTypeMngTest, CodesAndExtensionsNormaliseThroughTheTypeName) {
     EXPECT_EQ(GetImgExtensionForMacType(GetImgMacTypeForExtension(QStringLiteral("tiff"))), QStringLiteral("tif"));
 }
 
+// The names that questions show: a format as users know it, never one of
+// the table's run-together words.
+TEST(FileTypeMngTest, TypeNamesAreTheOnesUsersKnow) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"PNGf", "PNG"}, {"JFIF", "JPEG"}, {"BMP ", "BMP"}, {"8BPS", "Photoshop (PSD)"},
+        {"qtif", "QuickTime image"}, {"PNTG", "MacPaint"}, {"WEBP", "WEBP"}, {"", ""},
+    };
+    for (const auto& [code, name] : cases) {
+        EXPECT_EQ(GetImgTypeNameForMacType(QString::fromLatin1(code)), QString::fromLatin1(name)) << code;
+    }
+}
+
 TEST(FileTypeMngTest, TheDictionariesAndTheOneTimeBuild) {
     const int before = BuildCount();
     const DictionaryRef types = GetTypeList();

@@ -137,7 +137,36 @@ TEST_F(AppPrefTest, OutOfRangeCountsAreClampedAndWrittenBackOnOpening) {
     EXPECT_EQ(P::MaxUndoCount(), 10);
     EXPECT_EQ(P::TabSize(), 1);
     EXPECT_EQ(U::AutoSavingTerms(), -3);
-    EXPECT_EQ(w->PagePict_Tab_EFMaxTabCount()->text(), "50");
+    // The fields show the counts in force, not the stored ones out of range.
+    EXPECT_EQ(w->PagePict_Tab_EFMaxTabCount()->text(), "30");
+    EXPECT_EQ(w->PagePict_Edit_MaxUndo()->text(), "10");
+}
+
+// A number out of its field's range is held to it as it is typed; once the
+// editing ends (Return, or the focus leaving), the field shows the number in
+// force, and the bound is written beside it.
+TEST_F(AppPrefTest, AFieldShowsTheNumberInForceWhenItsEditingEnds) {
+    WinAppPref* w = Open();
+    const struct {
+        QLineEdit* field;
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {w->PagePict_Tab_EFMaxTabCount(), "40", "30"},
+        {w->PagePict_Tab_EFMaxTabCount(), "0", "1"},
+        {w->PagePict_Tab_EFMaxTabCount(), "12.9", "12"},
+        {w->PagePict_Edit_MaxUndo(), "11", "10"},
+        {w->PagePickup_SaveTerms(), "-4", "1"},
+    };
+    for (const auto& c : cases) {
+        TypeInto(c.field, QString::fromUtf8(c.typed));
+        EXPECT_EQ(c.field->text(), QString::fromUtf8(c.typed)) << "while typing";
+        QTest::keyClick(c.field, Qt::Key_Return);
+        EXPECT_EQ(c.field->text(), QString::fromUtf8(c.shown)) << c.field->objectName().toStdString() << " " << c.typed;
+    }
+    EXPECT_EQ(P::MaxTabCountPerWindow(), 12);
+    EXPECT_EQ(w->StaticText25()->text(), MC::Max30Tabs());
+    EXPECT_EQ(w->StaticText23()->text(), MC::Max10Times());
 }
 
 // One change per visible control: it is in its module at once, and after a

@@ -125,5 +125,28 @@ TEST(PlainText, AWindowTitleShowsItsPlaceholderAsWritten) {
     }
 }
 
+TEST(PlainText, ALineBreakInATextShownOnOneLineShowsAsItsMark) {
+    const struct {
+        const char* label;
+        QString text, shown;
+    } rows[] = {
+        {"LF", QStringLiteral("two\nlines.png"), QStringLiteral("two\u23CElines.png")},
+        {"CR LF: two breaks", QStringLiteral("a\r\nb"), QStringLiteral("a\u23CE\u23CEb")},
+        {"VT, FF, NEL", QStringLiteral("a\vb\fc\u0085d"), QStringLiteral("a\u23CEb\u23CEc\u23CEd")},
+        {"line and paragraph separators", QStringLiteral("a\u2028b\u2029"), QStringLiteral("a\u23CEb\u23CE")},
+        {"a name that is only a break", QStringLiteral("\n"), QStringLiteral("\u23CE")},
+        {"no break", QStringLiteral("tab\there.png"), QStringLiteral("tab\there.png")},
+        {"empty", QString(), QString()},
+    };
+    for (const auto& r : rows) EXPECT_EQ(PlainText::OneLine(r.text), r.shown) << r.label;
+
+    // A title too: the window of "new<LF>folder" is not the one of "newfolder".
+    QWidget window;
+    window.setWindowTitle(PlainText::WindowTitle(QStringLiteral("new\nfolder[*]")));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.windowHandle()->title(), QStringLiteral("new\u23CEfolder[*]"));
+}
+
 } // namespace
 } // namespace kavio

@@ -2,6 +2,7 @@
 
 #include "core/errors/ModMessage.h"
 #include "messages/MC.h"
+#include "runtime/PlainText.h"
 #include "runtime/files/PermissionBits.h"
 
 #include <QtCore/QStringList>
@@ -61,7 +62,9 @@ QString LeftOutFiles::Lines() const {
     const int shown = std::min<int>(kShownLines, int(files_.size()));
     for (int i = 0; i < shown; ++i) {
         const Entry& f = files_[size_t(i)];
-        lines << MC::FillMsg(MC::Msg_LeftOutLine(), {f.name, f.detail.isEmpty() ? Reason(f.why) : f.detail});
+        // One line a file: a break in its name shows as its mark.
+        lines << MC::FillMsg(MC::Msg_LeftOutLine(),
+                             {PlainText::OneLine(f.name), f.detail.isEmpty() ? Reason(f.why) : f.detail});
     }
     if (int(files_.size()) > shown)
         lines << MC::FillMsg(MC::Msg_LeftOutMore(), {QString::number(int(files_.size()) - shown)});

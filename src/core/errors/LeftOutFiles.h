@@ -60,8 +60,8 @@ public:
     // The names in the order they were left out.
     QStringList Names() const;
 
-    // "name: reason" lines joined by CR, at most kShownLines, then
-    // "and N more".
+    // "name: reason" lines joined by CR (a break in a name shows as its
+    // mark), at most kShownLines, then "and N more".
     QString Lines() const;
     // "<action>: N files were left out." (one file: "1 file was").
     QString Title(const QString& action) const;

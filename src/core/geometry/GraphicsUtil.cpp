@@ -1,5 +1,7 @@
 #include "core/geometry/GraphicsUtil.h"
 
+#include "runtime/PlainText.h"
+
 #include <QtCore/QTextBoundaryFinder>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPaintDevice>
@@ -45,7 +47,8 @@ void PainterTextSurface::DrawText(const QString& text, double x, double baseline
     painter_.drawText(QPointF(x, baseline), text);
 }
 
-void DrawStringLine(TextSurface& g, const QString& text, int x, int y, int width, int align) {
+void DrawStringLine(TextSurface& g, const QString& given, int x, int y, int width, int align) {
+    const QString text = PlainText::OneLine(given);
     const double tw = g.TextWidth(text);
     const int64_t m = int64_t(std::trunc(tw));
     // A text that takes no room (empty, or only zero-width characters) always

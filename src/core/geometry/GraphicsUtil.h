@@ -2,7 +2,7 @@
 //
 // DrawStringLine draws a text on one line within a width; a text too wide has
 // its middle replaced by "..." so that its beginning and its end stay
-// visible.
+// visible. A line break in the text shows as its mark (PlainText::OneLine).
 //
 // SetShadow / DisableShadow give everything drawn afterwards through a
 // ShadowPainter a drop shadow, until the shadow is switched off. QPainter has

@@ -8,7 +8,10 @@
 #include "messages/MC.h"
 #include "platform/desktop/Trash.h"
 #include "platform/files/BasicFileInfo.h"
+#include "platform/imaging/ImageFile.h"
 #include "tasks/TaskMng.h"
+
+#include <optional>
 
 namespace kavio {
 
@@ -29,7 +32,19 @@ bool ImgFormatExchanger::IsWritableFolder(const FolderItem& folder) {
 }
 
 void ImgFormatExchanger::AddFile(const FolderItem& file) {
-    if (BasicFileInfo::CheckBasicalFileErr(file) || !BasicFileInfo::FInfo_IsImageFile(file)) return;
+    if (file.IsNull()) return;
+    std::optional<LeftOutFiles::Why> why;
+    if (BasicFileInfo::CheckBasicalFileErr(file)) {
+        why = LeftOutFiles::WhyUnreadable(file).value_or(LeftOutFiles::Why::Vanished);
+    } else if (!BasicFileInfo::FInfo_IsImageFile(file) && !imaging::IsReadableBeyondTypeTable(file)) {
+        why = file.IsFolder() ? LeftOutFiles::Why::Folder : LeftOutFiles::Why::NotAPictureFile;
+    }
+    if (why) {
+        for (const auto& [refused, _] : refused_)
+            if (refused.PathBytes() == file.PathBytes()) return;
+        refused_.emplace_back(file, *why);
+        return;
+    }
     fl_.Update();
     for (int i = 0; i < fl_.Count(); ++i) {
         // Linux names are case-sensitive: two spellings are two files.
@@ -74,6 +89,7 @@ bool ImgFormatExchanger::OpenOptions() {
 
 std::shared_ptr<TExchangeImgFormat> ImgFormatExchanger::DoExchange(const std::shared_ptr<TaskMng>& manager) {
     auto task = std::make_shared<TExchangeImgFormat>(&fl_, qtex_, folder_, extension_);
+    for (const auto& [file, why] : refused_) task->LeaveOut(file.DisplayName(), why);
     // The files left out are told, with their reasons, once the task has ended.
     task->SetOnFinish([leftOut = task->LeftOut()] {
         QString more;

@@ -2,7 +2,9 @@
 // adds the selected files, lets the user set it up in its window
 // (OpenSettingWindow) and, when the user chose to execute, queues the
 // conversion (DoExchange). The job holds the files (pictures only, each
-// once, by exact path), the output format as a Mac type code ("JPEG",
+// once, by exact path: a picture of the file-type table, or a WebP), and
+// the files it could not take with why, told with the run's own once the
+// run has ended; the output format as a Mac type code ("JPEG",
 // "TIFF", "PNGf", "BMPf") with its picture writer, the extension of the
 // converted files and the destination folder (the first writable folder of
 // an added file, until the user chooses another; a trash's "files" folder
@@ -16,11 +18,14 @@
 // message) and leaves the job without a writer.
 #pragma once
 
+#include "core/errors/LeftOutFiles.h"
 #include "core/lists/FList.h"
 #include "runtime/FolderItem.h"
 
 #include <QtCore/QString>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QWidget;
 
@@ -39,7 +44,8 @@ public:
     ImgFormatExchanger& operator=(const ImgFormatExchanger&) = delete;
 
     // Adds an existing picture file not listed yet; offers its folder as the
-    // destination while the job has none.
+    // destination while the job has none. Any other file (gone, a folder,
+    // not a picture) is noted with why, to be told when the run ends.
     void AddFile(const FolderItem& file);
     int Count() const { return fl_.Count(); }
     // The file at the 0-based index; nil outside.
@@ -65,7 +71,8 @@ public:
     bool OpenOptions();
     // Queues the conversion on the manager, or on a new one (one worker,
     // priority 5, its progress window shown) when none is given. When it
-    // ends with copies not written, the user is told how many.
+    // ends, the files left out are told in one message, those the job did
+    // not take first; with copies not written, the user is told how many.
     std::shared_ptr<TExchangeImgFormat> DoExchange(const std::shared_ptr<TaskMng>& manager);
 
     // Whether a folder can take the converted files.
@@ -73,6 +80,8 @@ public:
 
 private:
     FList fl_;
+    // The files AddFile did not take, and why, in the order given.
+    std::vector<std::pair<FolderItem, LeftOutFiles::Why>> refused_;
     QString type_;
     std::shared_ptr<KavioGraphicsExporter> qtex_;
     QString extension_;

@@ -63,6 +63,9 @@ public:
     int NotWritten() const;
     // The files left out and why, shared with whoever reports them after the task.
     std::shared_ptr<const LeftOutFiles> LeftOut() const { return leftOut_; }
+    // A file left out before the run (not taken into the job), told first
+    // with the run's own. Before the task is queued.
+    void LeaveOut(const QString& displayName, LeftOutFiles::Why why) { leftOut_->Add(displayName, why); }
     // How many files are decoded and encoded at once (default: one per core this process may use).
     void SetWorkerCount(int workers) { workers_ = workers; }
     // The system calls of the final rename (tests); null for the kernel's.

@@ -141,7 +141,7 @@ void WinExchangeFormat::SetParent(ImgFormatExchanger* exchanger) {
     for (int i = 0; i < n; ++i) {
         const FolderItem file = exchanger_->GetFileAtIndex(i);
         auto* row = new QTreeWidgetItem(
-            lbFiles_, QStringList{KavioFile::New(file)->DisplayName(), FileTypeMng::GetImgFileMacType(file.NativePath())});
+            lbFiles_, QStringList{PlainText::OneLine(KavioFile::New(file)->DisplayName()), FileTypeMng::GetImgFileMacType(file.NativePath())});
         Q_UNUSED(row);
     }
     const int match = popFormat_->findData(exchanger_->GetFormat());

@@ -71,17 +71,31 @@ int CheckComplete(const QByteArray& path) {
 ImageGraphics::ImageGraphics(QImage image) : size_(image.size()), blank_(image) {
     blank_.fill(Qt::white);
     pages_.push_back(std::move(image));
-    painter_.begin(&pages_.back());
+    Begin();
+}
+
+ImageGraphics::ImageGraphics(QImage image, double scale, const QRectF& area)
+    : size_(area.size()), toImage_(QTransform::fromScale(scale, scale).translate(area.x(), area.y())),
+      blank_(image) {
+    blank_.fill(Qt::white);
+    pages_.push_back(std::move(image));
+    Begin();
 }
 
 ImageGraphics::~ImageGraphics() {
     if (painter_.isActive()) painter_.end();
 }
 
+bool ImageGraphics::Begin() {
+    if (!painter_.begin(&pages_.back())) return false;
+    painter_.setTransform(toImage_);
+    return true;
+}
+
 bool ImageGraphics::NextPage() {
     if (painter_.isActive()) painter_.end();
     pages_.push_back(blank_);
-    return painter_.begin(&pages_.back());
+    return Begin();
 }
 
 QImage ImageGraphics::Page(int i) {
@@ -90,7 +104,7 @@ QImage ImageGraphics::Page(int i) {
         // Finish what was drawn, then go on drawing on the same page.
         painter_.end();
         const QImage page = pages_.back();
-        painter_.begin(&pages_.back());
+        Begin();
         return page;
     }
     return pages_[size_t(i)];

@@ -42,10 +42,15 @@ private:
 using PageGraphicsRef = std::shared_ptr<PageGraphics>;
 
 // Pages drawn into pictures: the first page is the given image; each new
-// page is a blank copy of its size. Width and height are its pixels.
+// page is a blank copy of its size. Width and height are its pixels; or, for
+// a picture of a printer's page (the print preview), the units of that page:
+// `area` is the printable part, in the page's units from the paper's
+// top-left corner, and `scale` the image's pixels per unit, so that what is
+// drawn lands where the printer puts it on the paper.
 class ImageGraphics : public PageGraphics {
 public:
     explicit ImageGraphics(QImage image);
+    ImageGraphics(QImage image, double scale, const QRectF& area);
     ~ImageGraphics() override;
     QPainter& Painter() override { return painter_; }
     double Width() const override { return size_.width(); }
@@ -56,7 +61,11 @@ public:
     QImage Page(int i);
 
 private:
-    QSize size_;
+    // Begins painting on the last page, in the page's units.
+    bool Begin();
+
+    QSizeF size_;
+    QTransform toImage_;
     QImage blank_;
     std::vector<QImage> pages_;
     QPainter painter_;

@@ -44,19 +44,20 @@ Rect PicturePagePrinter::GetNextPrintRect() const {
     return Rect(double(c) * cw, double(r) * ch, cw, ch);
 }
 
-void PicturePagePrinter::DrawPicture(const Picture& picture) {
+void PicturePagePrinter::DrawPicture(const Picture& picture, QSize standsFor) {
     if (!picture || !g_ || picture->Width() < 1 || picture->Height() < 1) return;
+    const QSize size = standsFor.width() >= 1 && standsFor.height() >= 1 ? standsFor : picture->Image().size();
     if (printedImgCount_ != 0 && printedImgCount_ % imgPerPage_ == 0) g_->NextPage();
     const Rect r = GetNextPrintRect();
 
     bool turn = false;
     if (ShouldTurnImg) {
-        const bool pictureLandscape = picture->Height() < picture->Width();
+        const bool pictureLandscape = size.height() < size.width();
         const bool cellLandscape = r.W > r.H;
         turn = pictureLandscape != cellLandscape;
     }
-    const double pw = turn ? picture->Height() : picture->Width();
-    const double ph = turn ? picture->Width() : picture->Height();
+    const double pw = turn ? size.height() : size.width();
+    const double ph = turn ? size.width() : size.height();
     double s = ShouldRemoveMargin ? std::max(r.W / pw, r.H / ph) : std::min(r.W / pw, r.H / ph);
 
     const double hres = picture->HorizontalResolution(), vres = picture->VerticalResolution();
@@ -66,11 +67,12 @@ void PicturePagePrinter::DrawPicture(const Picture& picture) {
     if (e < MinResolution && MinResolution > 0) s = double(e) * s / double(MinResolution);
 
     const QImage drawn = turn ? Turned(picture) : picture->Image();
-    DrawPictureInRectWithScale(g_.get(), drawn, r, s);
+    const QSize drawnFor = turn ? size.transposed() : size;
+    DrawPictureInRectWithScale(g_.get(), drawn, r, s, drawnFor);
     ++printedImgCount_;
     if (!ShouldRepeat) return;
     while (printedImgCount_ % imgPerPage_ != 0) {
-        DrawPictureInRectWithScale(g_.get(), drawn, GetNextPrintRect(), s);
+        DrawPictureInRectWithScale(g_.get(), drawn, GetNextPrintRect(), s, drawnFor);
         ++printedImgCount_;
     }
 }
@@ -93,13 +95,17 @@ PicturePagePrinter::Placement PicturePagePrinter::PlaceInRect(double pw, double 
 }
 
 void PicturePagePrinter::DrawPictureInRectWithScale(PageGraphics* g, const QImage& picture, const Rect& r,
-                                                    double scale) {
+                                                    double scale, QSize standsFor) {
     if (!g || picture.isNull()) return;
-    const Placement p = PlaceInRect(picture.width(), picture.height(), r, scale);
+    const QSize size = standsFor.width() >= 1 && standsFor.height() >= 1 ? standsFor : picture.size();
+    const Placement p = PlaceInRect(size.width(), size.height(), r, scale);
     if (p.dest.isEmpty()) return;
+    // The part cut from the picture of `size`, in this picture's pixels.
+    const double kx = double(picture.width()) / size.width(), ky = double(picture.height()) / size.height();
+    const QRectF source(p.source.x() * kx, p.source.y() * ky, p.source.width() * kx, p.source.height() * ky);
     QPainter& painter = g->Painter();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(p.dest), picture, QRectF(p.source));
+    painter.drawImage(QRectF(p.dest), picture, source);
     g->MarkDrawn();
 }
 

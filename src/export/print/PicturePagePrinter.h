@@ -46,14 +46,21 @@ public:
     const PageGraphicsRef& G() const { return g_; }
 
     // Places the picture in the next free cell (nothing for nil or after Print).
-    void DrawPicture(const Picture& picture);
+    // With `standsFor`, the picture stands in for one of that many pixels
+    // (at the picture's resolution): it is placed, scaled and cut as that
+    // one would be, and drawn stretched to the place. The print preview
+    // hands in a thumbnail so, for the picture the print draws.
+    void DrawPicture(const Picture& picture, QSize standsFor = QSize());
     // Lets go of the graphics.
     void Print();
     // The cell the next picture takes, from the graphics' current size.
     Rect GetNextPrintRect() const;
     // The picture at the scale, centred in the rectangle and clipped to it,
     // its central part shown when larger. Nothing for a scale of 0 or less.
-    static void DrawPictureInRectWithScale(PageGraphics* g, const QImage& picture, const Rect& r, double scale);
+    // With `standsFor`, placed as a picture of that size would be, and its
+    // part of this one drawn there.
+    static void DrawPictureInRectWithScale(PageGraphics* g, const QImage& picture, const Rect& r, double scale,
+                                           QSize standsFor = QSize());
     // Where DrawPictureInRectWithScale draws a picture of pw x ph: the part
     // of the picture (source) and the place on the page (dest), in whole
     // units; empty rectangles when nothing is drawn.

@@ -47,6 +47,28 @@ QFont TextFont(const QWidget* w) {
     return font;
 }
 
+// What the preview draws for a file: its thumbnail, standing in for the
+// picture the print draws (upright, at 72 dpi as the print opens it), so
+// that it is placed, scaled and limited by the minimum resolution as that
+// one is. Nil when the file gives no thumbnail.
+struct StandIn {
+    Picture thumbnail;
+    QSize printed; // the printed picture's pixels; invalid: the thumbnail's own
+};
+
+StandIn StandInFor(const FolderItem& file) {
+    StandIn in;
+    in.thumbnail = KavioFile::New(file)->Preview(kPreviewThumb, kPreviewThumb, false);
+    if (!in.thumbnail) return in;
+    if (const DictionaryRef properties = OSLib::GetImageSourceCopyProperties(file, false)) {
+        const QSize stored(int(properties->Lookup(QStringLiteral("PixelWidth"), 0).IntegerValue()),
+                           int(properties->Lookup(QStringLiteral("PixelHeight"), 0).IntegerValue()));
+        const int orientation = int(properties->Lookup(QStringLiteral("Orientation"), 1).IntegerValue());
+        if (!stored.isEmpty()) in.printed = imaging::OrientedSize(stored, orientation);
+    }
+    return in;
+}
+
 // The file's picture, read by the bytes of its name; nil when it gives none
 // (`tooLarge` set for a picture larger than one may be).
 Picture OpenForPrint(const FolderItem& file, bool* tooLarge) {
@@ -86,6 +108,11 @@ WinKavioPrinting::WinKavioPrinting(QWidget* parent) : QWidget(parent, Qt::Window
     XCount = 1;
     YCount = 1;
     MinResolution = 72;
+    // A page setup made meanwhile (from the menu, or for another window's
+    // print) shows here too, once it is made; a setup dropped asks nothing.
+    connect(&kavioPrintingMng::Notifier(), &kavioPrintingMng::SetupNotifier::SetupChanged, this, [this] {
+        if (kavioPrintingMng::CurrentSetup()) UpdatePreview();
+    }, Qt::QueuedConnection);
 }
 
 WinKavioPrinting::~WinKavioPrinting() = default;
@@ -104,12 +131,6 @@ void WinKavioPrinting::CreateControls() {
     checkBox3_->setChecked(true);
     efMinRes_ = new QLineEdit(QStringLiteral("72dpi"), this);
     efMinRes_->installEventFilter(this);
-    stInfo_ = PlainText::NewLabel(MC::Msg_KavioPrinting_MinResolutionNote(), this);
-    stInfo_->setWordWrap(true);
-    QFont note = font();
-    note.setPointSize(10);
-    note.setItalic(true);
-    stInfo_->setFont(note);
     pushButton2_ = new QPushButton(MC::Cancel(), this);
     pushButton1_ = new QPushButton(MC::OK(), this);
     pushButton1_->setDefault(true);
@@ -150,7 +171,6 @@ void WinKavioPrinting::PlaceControls() {
     at(checkBox4_, 272 - extra, 168, 170 + extra, 20);
     at(checkBox3_, 272 - extra, 192, 100 + extra, 20);
     at(efMinRes_, 376, 191, 60, 22);
-    at(stInfo_, 272 - extra, 218, 170 + extra, 56);
     at(pushButton2_, 262, 318, 85, 28);
     at(pushButton1_, 357, 318, 85, 28);
 }
@@ -215,10 +235,8 @@ void WinKavioPrinting::CheckBox4_Action() {
 }
 
 void WinKavioPrinting::CheckBox3_Action() {
-    // The preview never shows the minimum resolution: not remade.
-    const bool on = checkBox3_->isChecked();
-    stInfo_->setVisible(on);
-    MinResolution = on ? StyleText::IntVal(efMinRes_->text()) : 1;
+    MinResolution = checkBox3_->isChecked() ? StyleText::IntVal(efMinRes_->text()) : 1;
+    UpdatePreview();
 }
 
 void WinKavioPrinting::EFMinRes_TextChange() {
@@ -227,6 +245,7 @@ void WinKavioPrinting::EFMinRes_TextChange() {
     palette.setColor(QPalette::Text, v <= 0 ? QColor(255, 48, 0) : QColor(Qt::black));
     efMinRes_->setPalette(palette);
     MinResolution = int64_t(std::trunc(std::max(1.0, v)));
+    UpdatePreview();
 }
 
 void WinKavioPrinting::EFMinRes_LostFocus() { efMinRes_->setText(QString::number(MinResolution) + QStringLiteral("dpi")); }
@@ -265,9 +284,13 @@ void WinKavioPrinting::UpdatePreview() {
     if (!imgFileList_ || imgFileList_->Count() == 0) return;
     const std::shared_ptr<QPrinter> setup = kavioPrintingMng::GetPrinterSetup();
     if (!setup) return;
-    const QRectF area = setup->pageLayout().paintRect(QPageLayout::Point);
-    const double w = area.width(), h = area.height();
-    if (!(w > 0) || !(h > 0)) return;
+    // The paper as the printer has it, and on it the printable area in
+    // which the print lays out its cells, both in points.
+    const QPageLayout layout = setup->pageLayout();
+    const QRectF paper = layout.fullRect(QPageLayout::Point);
+    const QRectF area = layout.paintRect(QPageLayout::Point);
+    const double w = paper.width(), h = paper.height();
+    if (!(w > 0) || !(h > 0) || !(area.width() > 0) || !(area.height() > 0)) return;
     const float s = float(std::min(double(canvas1_->width()) / w, double(canvas1_->height()) / h));
     pagePreviewImg_ = nullptr;
     const Picture page = NewPreviewPicture(int64_t(std::trunc(w * s)), int64_t(std::trunc(h * s)));
@@ -277,9 +300,9 @@ void WinKavioPrinting::UpdatePreview() {
         return;
     }
     {
-        auto graphics = std::make_shared<ImageGraphics>(page->Image());
+        auto graphics = std::make_shared<ImageGraphics>(page->Image(), double(s), area);
         PicturePagePrinter printer(graphics, XCount, YCount);
-        printer.MinResolution = 1;
+        printer.MinResolution = std::max<int64_t>(1, MinResolution);
         printer.ShouldRemoveMargin = ShouldRemoveMargin;
         printer.ShouldTurnImg = ShouldTurn;
         printer.ShouldRepeat = ShouldRepeat;
@@ -289,9 +312,9 @@ void WinKavioPrinting::UpdatePreview() {
                 if (i >= imgFileList_->Count()) break;
                 const FolderItem file = imgFileList_->GetFileAtIndex(i);
                 if (file.Exists() && BasicFileInfo::FInfo_IsImageFile(file)) {
-                    const Picture thumb = KavioFile::New(file)->Preview(kPreviewThumb, kPreviewThumb, false);
-                    if (thumb) {
-                        printer.DrawPicture(thumb);
+                    const StandIn in = StandInFor(file);
+                    if (in.thumbnail) {
+                        printer.DrawPicture(in.thumbnail, in.printed);
                         if (printer.ShouldRepeat) i = imgFileList_->Count();
                     }
                 }

@@ -10,8 +10,13 @@
 //
 // The window is not modal: several can be open, each with its own list and
 // settings, none saved. While it is the active window the floating windows
-// (the information window) fall back behind it, so none covers its buttons. The preview uses 512-pixel thumbnails of at most one
-// page's files and never the minimum resolution.
+// (the information window) fall back behind it, so none covers its buttons.
+// The preview shows the paper of the shared printer setup with the page that
+// is printed on it: at most one page's files, each a 512-pixel thumbnail
+// placed, scaled and limited by the minimum resolution as the picture the
+// print draws is. It is made again when a setting or the window's size
+// changes, and when the shared setup changes (a page setup or a print made
+// meanwhile).
 //
 // Main thread only; the window holds the list it was given (not a copy) and
 // drops vanished files from it when printing.
@@ -71,7 +76,6 @@ public:
     QComboBox* PopupMenu1() const { return popupMenu1_; }
     QPushButton* PushButton1() const { return pushButton1_; } // OK
     QPushButton* PushButton2() const { return pushButton2_; } // Cancel
-    QLabel* STInfo() const { return stInfo_; }
 
     // ---- handlers
     void PopupMenu1_Change();
@@ -107,7 +111,6 @@ private:
     QComboBox* popupMenu1_ = nullptr;
     QPushButton* pushButton1_ = nullptr;
     QPushButton* pushButton2_ = nullptr;
-    QLabel* stInfo_ = nullptr;
     // Pixels the right column is wider than the layout's, for captions
     // longer than the layout's own (other languages).
     int columnExtra_ = 0;

@@ -48,6 +48,8 @@ std::shared_ptr<QPrinter> NewPrinter() { return std::make_shared<QPrinter>(QPrin
 // Cancel or a printer that cannot be painted on.
 PageGraphicsRef JobAfterDialog(const std::shared_ptr<QPrinter>& printer) {
     if (!Dialogs()->Print(*printer)) return nullptr;
+    // The print dialog may have set another paper or orientation.
+    if (printer == PS()) Q_EMIT kavioPrintingMng::Notifier().SetupChanged();
     auto job = std::make_shared<PrinterGraphics>(printer);
     if (!job->IsActive()) {
         ErrMng::LogError(QStringLiteral("kavioPrintingMng"), QStringLiteral("the printer cannot be painted on"));
@@ -60,6 +62,11 @@ PageGraphicsRef JobAfterDialog(const std::shared_ptr<QPrinter>& printer) {
 
 namespace kavioPrintingMng {
 
+SetupNotifier& Notifier() {
+    static SetupNotifier notifier;
+    return notifier;
+}
+
 std::shared_ptr<PrintDialogs> SetDialogs(std::shared_ptr<PrintDialogs> dialogs) {
     std::shared_ptr<PrintDialogs> old = Dialogs();
     Dialogs() = dialogs ? std::move(dialogs) : std::make_shared<QtPrintDialogs>();
@@ -68,7 +75,10 @@ std::shared_ptr<PrintDialogs> SetDialogs(std::shared_ptr<PrintDialogs> dialogs) 
 
 bool OpenPrinterSetup() {
     if (!PS()) PS() = NewPrinter();
-    if (Dialogs()->PageSetup(*PS())) return true;
+    if (Dialogs()->PageSetup(*PS())) {
+        Q_EMIT Notifier().SetupChanged();
+        return true;
+    }
     PS().reset();
     return false;
 }

@@ -17,6 +17,7 @@
 #include "export/print/PageGraphics.h"
 #include "model/KavioFolder.h"
 
+#include <QtCore/QObject>
 #include <memory>
 
 class QPrinter;
@@ -34,6 +35,16 @@ public:
 };
 
 namespace kavioPrintingMng {
+
+// Says when the shared setup was changed by the user: a page setup or a
+// print dialog confirmed (not when it is dropped). The print-setting windows
+// show its page again.
+class SetupNotifier : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void SetupChanged();
+};
+SetupNotifier& Notifier();
 
 // Replaces the dialogs (tests); null restores Qt's. Returns the previous ones.
 std::shared_ptr<PrintDialogs> SetDialogs(std::shared_ptr<PrintDialogs> dialogs);

@@ -118,7 +118,16 @@ QString GetImgExtensionForMacType(const QString& macType) {
 
 QString GetImgTypeNameForMacType(const QString& macType) {
     if (macType.isEmpty()) return {};
-    return Tables()->rvTypeList->Lookup(macType, macType.trimmed()).StringValue();
+    const QString name = Tables()->rvTypeList->Lookup(macType, macType.trimmed()).StringValue();
+    // Two of the table's names are words of the table, not of users.
+    static const std::pair<const char*, const char*> kShown[] = {
+        {"PhotoshopPSD", "Photoshop (PSD)"},
+        {"QTImage", "QuickTime image"},
+    };
+    for (const auto& [table, shown] : kShown) {
+        if (name == QLatin1String(table)) return QString::fromLatin1(shown);
+    }
+    return name;
 }
 
 QString GetImgUTIForExtension(const QString& extension) {

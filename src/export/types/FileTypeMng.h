@@ -24,7 +24,8 @@ QString GetImgFileMacType(const QString& path);
 // gives "jpg", "TIFF" gives "tif"); empty when none.
 QString GetImgExtensionForMacType(const QString& macType);
 // A picture type as users know it, the name of the type a Mac type code
-// belongs to ("PNGf" gives "PNG", "BMP " gives "BMP"); a code of no type
+// belongs to ("PNGf" gives "PNG", "BMP " gives "BMP", "8BPS" gives
+// "Photoshop (PSD)", not the table's "PhotoshopPSD"); a code of no type
 // gives itself without its blanks, none gives none.
 QString GetImgTypeNameForMacType(const QString& macType);
 // The uniform type identifier for an extension (BMP, JPEG, PDF, PNG,

@@ -5,6 +5,7 @@
 #include "core/util/MacSysInfoMng.h"
 #include "picture/edit/MPicMng.h"
 #include "platform/files/BasicFileInfo.h"
+#include "runtime/PlainText.h"
 
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QGuiApplication>
@@ -184,7 +185,7 @@ void KavioFileView::PlotImgView(QPainter& g, KavioFile& file, int64_t x, int64_t
     lastIsSelected_ = selected;
     SetPositionFromSize();
     const FolderItem item = file.GetFolderItem();
-    const QString name = file.DisplayName();
+    const QString name = PlainText::OneLine(file.DisplayName());
     const int64_t s = ImgSize();
     const int px = int(Trunc(double(resolution) / 72.0 * double(s) + 0.5));
 

@@ -1,5 +1,6 @@
 #include "folderview/tabs/FolderViewerDirTree.h"
 
+#include "runtime/PlainText.h"
 #include "style/KavioStyleGraphics.h"
 #include "widgets/balloon/BallonViewer.h"
 
@@ -124,7 +125,7 @@ bool FolderViewerDirTree::Event_CellTextPaint(QPainter& g, const QSize& cell, in
     const bool selected = row == ListIndex();
     g.setPen(selected ? palette().color(QPalette::HighlightedText) : TextColor_);
     const QTreeWidgetItem* rowItem = RowItem(row);
-    g.drawText(captionX, y + 1, rowItem ? rowItem->text(column) : QString());
+    g.drawText(captionX, y + 1, rowItem ? PlainText::OneLine(rowItem->text(column)) : QString());
     if (hasFocus() && rowItem && rowItem == currentItem()) {
         g.save();
         g.setRenderHint(QPainter::Antialiasing, true);

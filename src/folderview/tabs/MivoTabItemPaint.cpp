@@ -4,6 +4,7 @@
 #include "core/errors/ErrMng.h"
 #include "core/geometry/GraphicsUtil.h"
 #include "folderview/tabs/TabPainting.h"
+#include "runtime/PlainText.h"
 
 #include <QtGui/QFontMetrics>
 #include <QtGui/QPainter>
@@ -95,7 +96,7 @@ void MivoTabItem::PaintInfo(QPainter& g, QSize size) {
 void MivoTabItem::DrawLineText(QPainter& g, const QString& text, int width) {
     if (text.isEmpty() || width < 1) return;
     const QFontMetrics metrics(g.font());
-    g.drawText(QPoint(0, metrics.ascent() + 1), metrics.elidedText(text, Qt::ElideRight, width));
+    g.drawText(QPoint(0, metrics.ascent() + 1), metrics.elidedText(PlainText::OneLine(text), Qt::ElideRight, width));
 }
 
 bool MivoTabItem::Event_PaintBackground(QPainter&, QSize) { return false; }

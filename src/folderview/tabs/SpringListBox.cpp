@@ -1,5 +1,7 @@
 #include "folderview/tabs/SpringListBox.h"
 
+#include "runtime/PlainText.h"
+
 #include <QtCore/QMimeData>
 #include <QtCore/QTimer>
 #include <QtGui/QDragEnterEvent>
@@ -314,7 +316,7 @@ void SpringListBox::PaintDefaultText(QPainter& painter, const QStyleOptionViewIt
     painter.setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
     const QRect cell = option.rect;
     painter.setClipRect(cell);
-    painter.drawText(cell.left() + x, cell.top() + y, option.text);
+    painter.drawText(cell.left() + x, cell.top() + y, PlainText::OneLine(option.text));
     painter.restore();
 }
 

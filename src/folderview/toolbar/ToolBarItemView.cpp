@@ -2,6 +2,7 @@
 
 #include "core/errors/ErrMng.h"
 #include "picture/edit/MPicMng.h"
+#include "runtime/PlainText.h"
 #include "runtime/RuntimeException.h"
 #include "style/KavioStyleGraphics.h"
 
@@ -48,7 +49,8 @@ ToolBarItemView::ToolBarItemView(const KavioFileRef& target, const FolderItem& a
     Width = int64_t(std::trunc(std::max(double(kMinWidth), std::min(double(kMaxWidth), w))));
 }
 
-QString ToolBarItemView::Name() const { return TargetKF ? TargetKF->DisplayName() : QString(); }
+// The name as drawn, on one line.
+QString ToolBarItemView::Name() const { return TargetKF ? PlainText::OneLine(TargetKF->DisplayName()) : QString(); }
 
 int ToolBarItemView::IconWidth() const { return Icon ? Icon->Width() : 0; }
 int ToolBarItemView::IconHeight() const { return Icon ? Icon->Height() : 0; }

@@ -218,6 +218,12 @@ QString NoDecoderReason(const QString& path) {
     return NoDecoderReason(FolderItem::FromNativeBytes(QFile::encodeName(path)));
 }
 
+bool IsReadableBeyondTypeTable(const FolderItem& file) {
+    static const bool webp = QImageReader::supportedImageFormats().contains("webp");
+    const QByteArray name = file.NameBytes();
+    return webp && name.size() > 5 && name.right(5).toLower() == ".webp";
+}
+
 QString NoDecoderReason(const FolderItem& file) {
     static const std::map<QString, QString> kNoDecoder = {
         {QStringLiteral("image/x-pict"), QStringLiteral("PICT")},

@@ -76,6 +76,12 @@ QSize OrientedSize(QSize stored, int orientation);
 QString NoDecoderReason(const QString& path);
 QString NoDecoderReason(const FolderItem& file);
 
+// Whether the file is, by its name, a picture of a type that the file-type
+// table does not hold but that is read here all the same: WebP (".webp"),
+// while Qt's reader for it is installed. Such a file converts as the table's
+// pictures do. Reads nothing of the file.
+bool IsReadableBeyondTypeTable(const FolderItem& file);
+
 // Whether the picture viewer can show a file, told from its first bytes
 // before a window is opened for it. Only a regular file is opened (without
 // waiting on it); its first image must be one that a reader here takes, by

@@ -3,6 +3,7 @@
 #include "core/errors/LogMng.h"
 #include "platform/files/BasicFileInfo.h"
 #include "platform/imaging/PictureFactory.h"
+#include "runtime/PlainText.h"
 #include "style/KavioStyle.h"
 #include "style/KavioStyleGraphics.h"
 
@@ -270,7 +271,7 @@ bool KavioFolderListbox::Event_CellTextPaint(QPainter& g, int row, int, int x, i
     g.setPen(TextColor_);
     const int width = cell.width() - x - 1;
     if (width > 0) {
-        const QString shown = QFontMetrics(font_).elidedText(r.text, Qt::ElideRight, width);
+        const QString shown = QFontMetrics(font_).elidedText(PlainText::OneLine(r.text), Qt::ElideRight, width);
         g.drawText(QPoint(x, y), shown);
     }
     return true;

@@ -62,6 +62,10 @@ TEST(LeftOutFilesTest, LinesNameEachFileInOrderAndCountThoseBeyondTheShownOnes) 
     few.Add(QStringLiteral("a.jpg"), LeftOutFiles::Why::Empty);
     EXPECT_EQ(few.Lines(), QStringLiteral("b.jpg: the copy could not be written\ra.jpg: the file is empty (0 bytes)"));
     EXPECT_EQ(few.Count(LeftOutFiles::Why::Empty), 1);
+    // A name with line breaks keeps its one line, the breaks marked.
+    few.Add(QStringLiteral("two\nlines\r.jpg"), LeftOutFiles::Why::Empty);
+    EXPECT_EQ(few.Lines().split(QLatin1Char('\r')).last(), QStringLiteral("two\u23CElines\u23CE.jpg: the file is empty (0 bytes)"));
+    EXPECT_EQ(few.Names().last(), QStringLiteral("two\nlines\r.jpg")) << "the name itself is kept";
 
     LeftOutFiles many;
     for (int i = 0; i < LeftOutFiles::kShownLines + 3; ++i)

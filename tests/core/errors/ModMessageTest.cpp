@@ -3,6 +3,7 @@
 #include "core/errors/WinAsk.h"
 #include "core/threads/MainThreadCallbackExecutor.h"
 #include "messages/MC.h"
+#include "runtime/PlainText.h"
 #include "support/HostileText.h"
 #include "support/TestSupport.h"
 
@@ -188,7 +189,8 @@ TEST_F(QtDialogTest, OutsideTextShowsAsWrittenAndOpensNothing) {
         request.action = QStringLiteral("OK");
         EXPECT_EQ(QtPrompter()->ShowMessage(request), MessageButton::Action);
         EXPECT_EQ(shown, QStringList({request.message, request.explanation}));
-        EXPECT_EQ(title.toStdString(), request.title.toStdString());
+        // A title is one line: a break in it shows as its mark.
+        EXPECT_EQ(title.toStdString(), PlainText::OneLine(request.title).toStdString());
         EXPECT_FALSE(drawn);
     }
     EXPECT_TRUE(hostile.Opened().isEmpty()) << hostile.Opened().first().toString().toStdString();

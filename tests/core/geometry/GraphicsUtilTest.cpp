@@ -80,6 +80,18 @@ TEST(DrawStringLine, LongTextKeepsItsBeginningAndEnd) {
     EXPECT_DOUBLE_EQ(g.drawnX, 8);
 }
 
+// A break takes no room and shows nothing on one line: "a<LF>b" would read
+// as "ab". It shows as its mark, also where the text is shortened.
+TEST(DrawStringLine, ALineBreakShowsAsItsMark) {
+    FixedWidths g(10, 15);
+    DrawStringLine(g, QStringLiteral("two\nlines.png"), 0, 20, 200, 0);
+    EXPECT_EQ(g.drawn, QStringLiteral("two\u23CElines.png"));
+    DrawStringLine(g, QStringLiteral("\n") + Letters(30) + QStringLiteral("\r"), 0, 20, 115, 0);
+    EXPECT_TRUE(g.drawn.startsWith(QChar(u'\u23CE'))) << g.drawn.toStdString();
+    EXPECT_TRUE(g.drawn.endsWith(QChar(u'\u23CE'))) << g.drawn.toStdString();
+    EXPECT_TRUE(g.drawn.contains(QLatin1String("...")));
+}
+
 TEST(DrawStringLine, NoDivisionByZeroOnEmptyOrWidthlessText) {
     FixedWidths g(6, 9);
     DrawStringLine(g, QString(), 10, 0, -5, 1);

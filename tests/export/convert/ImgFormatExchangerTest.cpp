@@ -16,6 +16,7 @@
 #include "support/FileTreeSupport.h"
 #include "support/QtPrinters.h"
 #include "support/ScopedLanguage.h"
+#include "support/TypeTable.h"
 #include "tasks/TaskMng.h"
 
 #include <algorithm>
@@ -185,6 +186,38 @@ TEST_F(ImgFormatExchangerTest, NoInputEndsWithCode4AndEveryFileLeftOutIsToldWith
                                           line("empty.jpg", MC::LeftOut_Empty())})
                                  .join(QLatin1Char('\r')));
     EXPECT_EQ(m.kind, 3);
+}
+
+// A WebP, which the file-type table does not hold, converts as the table's
+// pictures do; every file the job cannot take (not a picture, a folder) is
+// named with why in the run's one message, before those the run left out.
+TEST_F(ImgFormatExchangerTest, AWebpConvertsAndAFileNotTakenIsToldWithWhy) {
+    const test::ScopedTypeTable table;
+    const auto manager = TaskMng::Create(1, 5);
+    ImgFormatExchanger job;
+    job.AddFile(FolderItem(dir.Picture(QStringLiteral("w/photo.webp"), 30, 20)));
+    ASSERT_TRUE(test::WriteAll(dir.Path(QStringLiteral("w/notes.txt")), "text"));
+    job.AddFile(FolderItem(dir.Path(QStringLiteral("w/notes.txt"))));
+    job.AddFile(FolderItem(dir.Path(QStringLiteral("w/notes.txt"))));
+    job.AddFile(FolderItem(dir.Folder(QStringLiteral("w/sub"))));
+    ASSERT_TRUE(test::WriteAll(dir.Path(QStringLiteral("w/junk.png")), "not a picture"));
+    job.AddFile(FolderItem(dir.Path(QStringLiteral("w/junk.png"))));
+    ASSERT_EQ(job.Count(), 2);
+    job.SetLocation(FolderItem(dir.Folder(QStringLiteral("w-out"))));
+    prompter->AnswerMessage(MessageButton::Action);
+    const auto task = job.DoExchange(manager);
+    ASSERT_TRUE(test::WaitUntil([&] { return task->IsFinished() && !prompter->Messages().empty(); }));
+    EXPECT_EQ(dir.Names(QStringLiteral("w-out")), QStringList{QStringLiteral("photo.jpg")});
+    EXPECT_EQ(QImage(dir.Path(QStringLiteral("w-out/photo.jpg"))).size(), QSize(30, 20));
+
+    const MessageRequest m = prompter->Messages()[0];
+    EXPECT_EQ(m.message, MC::FillMsg(MC::Msg_LeftOut(), {MC::Act_ChangeFormat(), QStringLiteral("3")}));
+    const auto line = [](const char* name, const QString& reason) {
+        return MC::FillMsg(MC::Msg_LeftOutLine(), {QString::fromUtf8(name), reason});
+    };
+    EXPECT_EQ(m.explanation, QStringList({line("notes.txt", MC::LeftOut_NotAPictureFile()),
+                                          line("sub", MC::LeftOut_Folder()), line("junk.png", MC::LeftOut_NotAPicture())})
+                                 .join(QLatin1Char('\r')));
 }
 
 TEST_F(ImgFormatExchangerTest, NamesThatAreNotUtf8ConvertAndKeepTheirBytes) {

@@ -37,12 +37,14 @@ public:
     }
     void Shape(QPrinter& printer) const {
         printer.setPageSize(QPageSize(page, QPageSize::Point, QString(), QPageSize::ExactMatch));
-        printer.setPageOrientation(QPageLayout::Portrait);
-        printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+        printer.setPageOrientation(orientation);
+        printer.setPageMargins(margins, QPageLayout::Point);
     }
 
     QString path;
-    QSizeF page{600, 800};
+    QSizeF page{600, 800}; // as in portrait
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    QMarginsF margins{0, 0, 0, 0};
     int from = 0, to = 0;
     bool confirmSetup = true;
     bool confirmPrint = true;

@@ -131,9 +131,10 @@ TEST_F(WinKavioPrintingTest, LongerCaptionsWidenTheColumnNotCutIt) {
     EXPECT_GE(w.width(), 457);
 }
 
-TEST_F(WinKavioPrintingTest, ThePreviewShowsThePageAsItWillPrint) {
+TEST_F(WinKavioPrintingTest, ThePreviewShowsTheLayoutsCells) {
     const auto w = Window(List({Picture(QStringLiteral("one.png"))}));
     EXPECT_EQ(printing.dialogs->setups, 1) << "the preview needs a page setup first";
+    w->CheckBox3()->setChecked(false); // the pictures enlarged to their cells
     w->PopupMenu1()->setCurrentIndex(5); // 4 x 4
     ASSERT_NE(w->PagePreviewImg(), nullptr);
     const QImage page = w->PagePreviewImg()->Image();
@@ -151,6 +152,89 @@ TEST_F(WinKavioPrintingTest, ThePreviewShowsThePageAsItWillPrint) {
     const QImage shown = w->Canvas1()->grab().toImage();
     EXPECT_TRUE(test::Near(shown.pixelColor(shown.width() / 2, shown.height() / 2), Qt::red, 40));
     EXPECT_TRUE(test::Near(shown.pixelColor(1, 1), QColor(200, 200, 200), 4));
+}
+
+// The box of the red pixels, as parts of the page's width and height.
+QRectF RedPart(const QImage& page) {
+    QRect box;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (test::Near(page.pixelColor(x, y), Qt::red, 60)) box |= QRect(x, y, 1, 1);
+    return QRectF(double(box.x()) / page.width(), double(box.y()) / page.height(), double(box.width()) / page.width(),
+                  double(box.height()) / page.height());
+}
+
+// What the preview shows is what the PDF holds: the paper in its orientation,
+// and each picture where, and as large as, the print puts it: the minimum
+// resolution and the margins included.
+TEST_F(WinKavioPrintingTest, ThePreviewShowsThePageThatIsPrinted) {
+    if (!HavePoppler()) GTEST_SKIP() << "poppler-utils not installed";
+    struct Case {
+        const char* what;
+        QPageLayout::Orientation orientation;
+        QMarginsF margins;
+        int w, h;     // the picture's pixels
+        int layout;   // the layout menu's row
+        bool minimum; // the minimum resolution on (72 dpi)
+        bool fill, turn;
+    };
+    const QMarginsF none(0, 0, 0, 0), some(36, 20, 10, 60);
+    const Case cases[] = {
+        {"a small picture on landscape paper: printed at its size in the middle", QPageLayout::Landscape, some, 200,
+         150, 0, true, false, false},
+        {"the same without the minimum: enlarged to the printable area", QPageLayout::Landscape, some, 200, 150, 0,
+         false, false, false},
+        {"2 x 2 on portrait paper with margins", QPageLayout::Portrait, some, 120, 90, 1, true, false, false},
+        {"filling its cell, limited by the minimum resolution", QPageLayout::Portrait, none, 640, 200, 0, true, true,
+         false},
+        {"turned to its cell", QPageLayout::Landscape, none, 300, 500, 1, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        printing.dialogs->orientation = c.orientation;
+        printing.dialogs->margins = c.margins;
+        kavioPrintingMng::ResetForTesting();
+        kavioPrintingMng::SetDialogs(printing.dialogs);
+        const auto w = Window(List({Picture(QStringLiteral("p.png"), Qt::red, c.w, c.h)}));
+        w->PopupMenu1()->setCurrentIndex(c.layout);
+        w->CheckBox3()->setChecked(c.minimum);
+        w->CheckBox2()->setChecked(c.fill);
+        w->CheckBox1()->setChecked(c.turn);
+        ASSERT_NE(w->PagePreviewImg(), nullptr);
+        const QImage preview = w->PagePreviewImg()->Image();
+
+        QFile::remove(printing.Pdf());
+        ASSERT_EQ(w->Print(), 0);
+        const QImage printed = PdfPageImage(printing.Pdf(), 1);
+        ASSERT_FALSE(printed.isNull());
+        EXPECT_NEAR(double(preview.width()) / preview.height(), double(printed.width()) / printed.height(), 0.01)
+            << "the paper's proportions and orientation";
+        const QRectF shown = RedPart(preview), put = RedPart(printed);
+        // Within a pixel or two of the preview.
+        const double dx = 2.5 / preview.width(), dy = 2.5 / preview.height();
+        EXPECT_NEAR(shown.x(), put.x(), dx);
+        EXPECT_NEAR(shown.y(), put.y(), dy);
+        EXPECT_NEAR(shown.width(), put.width(), dx);
+        EXPECT_NEAR(shown.height(), put.height(), dy);
+    }
+}
+
+// A page setup made while the window is open (from the menu, or another
+// window's print) shows in its preview.
+TEST_F(WinKavioPrintingTest, ThePreviewFollowsAPageSetupMadeMeanwhile) {
+    const auto w = Window(List({Picture(QStringLiteral("p.png"))}));
+    ASSERT_NE(w->PagePreviewImg(), nullptr);
+    EXPECT_LT(w->PagePreviewImg()->Width(), w->PagePreviewImg()->Height()) << "portrait";
+    printing.dialogs->orientation = QPageLayout::Landscape;
+    ASSERT_TRUE(kavioPrintingMng::OpenPrinterSetup());
+    QCoreApplication::processEvents();
+    EXPECT_GT(w->PagePreviewImg()->Width(), w->PagePreviewImg()->Height()) << "landscape";
+
+    // A setup dropped (the page setup cancelled) asks nothing more here.
+    printing.dialogs->confirmSetup = false;
+    EXPECT_FALSE(kavioPrintingMng::OpenPrinterSetup());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(printing.dialogs->setups, 3);
 }
 
 TEST_F(WinKavioPrintingTest, MinimumResolutionField) {
@@ -174,11 +258,8 @@ TEST_F(WinKavioPrintingTest, MinimumResolutionField) {
     }
     w.CheckBox3()->setChecked(false);
     EXPECT_EQ(w.MinResolution, 1);
-    EXPECT_TRUE(w.STInfo()->isHidden());
     w.EFMinRes()->setText(QStringLiteral("300"));
     EXPECT_EQ(w.MinResolution, 300) << "the field sets it with the box off too";
-    w.CheckBox3()->setChecked(true);
-    EXPECT_FALSE(w.STInfo()->isHidden());
 }
 
 TEST_F(WinKavioPrintingTest, TheResolutionTypedWithTheBoxOffIsTheOnePrinted) {

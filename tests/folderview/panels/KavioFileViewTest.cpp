@@ -4,6 +4,7 @@
 
 #include "platform/files/BasicFileInfo.h"
 #include "core/util/MacSysInfoMng.h"
+#include "runtime/PlainText.h"
 
 #include <thread>
 
@@ -273,6 +274,21 @@ TEST_F(CellFixture, ALongNameStaysWithinItsArea) {
     EXPECT_LE(last, a.tx + a.tw);
     EXPECT_LT(first, a.tx + 12);
     EXPECT_GT(last, a.tx + a.tw - 12);
+}
+
+// "two<LF>lines.png" is another file than "twolines.png": its cell shows
+// the break as a mark, within the name's area.
+TEST_F(CellFixture, ANameWithALineBreakShowsTheBreak) {
+    auto file = File();
+    file->preview = test::SolidPicture(100, 100, Qt::white);
+    KavioFileView cell;
+    cell.SetImgSize(100);
+    file->name = QStringLiteral("twolines.png");
+    const QImage joined = Draw(cell, *file, 114, 130);
+    file->name = QStringLiteral("two\nlines.png");
+    const QImage broken = Draw(cell, *file, 114, 130);
+    EXPECT_NE(broken, joined);
+    EXPECT_GT(AreasOf(cell, PlainText::OneLine(file->name)).tw, AreasOf(cell, QStringLiteral("twolines.png")).tw);
 }
 
 TEST_F(CellFixture, TheLabelPatchLiesOverThePictureCorner) {

@@ -157,6 +157,15 @@ TEST_F(TabItemTest, TitleIsShortenedInsideItsArea) {
     EXPECT_GE(longTitle.left(), 34);
     EXPECT_LT(longTitle.right(), 34 + 72);
     EXPECT_GT(longTitle.right(), 34 + 40); // shortened, not dropped
+
+    // A folder named "new<LF>folder" does not read as "newfolder": the
+    // break shows as its mark.
+    item.Title = QStringLiteral("newfolder");
+    const QImage joined = TabItemTestPainted(item);
+    item.Title = QStringLiteral("new\nfolder");
+    const QImage broken = TabItemTestPainted(item);
+    EXPECT_NE(broken, joined);
+    EXPECT_GT(DarkExtent(broken).width(), DarkExtent(joined).width());
 }
 
 TEST_F(TabItemTest, ZeroWidthPaintsNothingAndLogs) {

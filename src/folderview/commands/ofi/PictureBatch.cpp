@@ -6,7 +6,9 @@
 #include "picture/edit/TOpenImage.h"
 #include "picture/edit/TSavePicture.h"
 #include "platform/files/BasicFileInfo.h"
+#include "platform/imaging/ImageFile.h"
 #include "platform/imaging/PageCount.h"
+#include "runtime/PlainText.h"
 
 #include <algorithm>
 #include <atomic>
@@ -72,14 +74,20 @@ private:
 
 std::optional<LeftOutFiles::Why> RefusalOf(const FolderItem& file, bool viewerOnly) {
     if (const auto why = LeftOutFiles::WhyUnreadable(file)) return why;
-    if (!BasicFileInfo::FInfo_IsImageFile(file, viewerOnly)) return LeftOutFiles::Why::NotAPictureFile;
+    // A conversion also reads the pictures the table leaves out (WebP); an
+    // edit writes each file back in its own type, which only the table's
+    // editable types can be.
+    const bool picture = BasicFileInfo::FInfo_IsImageFile(file, viewerOnly) ||
+                         (!viewerOnly && imaging::IsReadableBeyondTypeTable(file));
+    if (!picture) return LeftOutFiles::Why::NotAPictureFile;
     if (!TSavePicture::CanWriteTarget(file)) return LeftOutFiles::Why::NotWritable;
     return std::nullopt;
 }
 
 QString NameLines(const QStringList& names) {
     const qsizetype shown = std::min<qsizetype>(LeftOutFiles::kShownLines, names.size());
-    QStringList lines = names.mid(0, shown);
+    QStringList lines;
+    for (qsizetype i = 0; i < shown; ++i) lines << PlainText::OneLine(names[i]);
     if (names.size() > shown) lines << MC::FillMsg(MC::Msg_LeftOutMore(), {QString::number(names.size() - shown)});
     return lines.join(QLatin1Char('\r'));
 }

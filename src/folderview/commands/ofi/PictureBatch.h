@@ -33,13 +33,14 @@ constexpr int ErrorChanged = 130;
 
 // Why `file` cannot take part in a run that reads it and writes over it or
 // replaces it: gone, a folder, no plain file, no permission to read it,
-// empty, no picture file by its name (viewerOnly: none the viewer opens),
-// locked or read-only, or in a folder that takes no new file. Nothing when
-// it can.
+// empty, no picture file by its name (viewerOnly: none of the editable
+// types; otherwise none of the table's pictures, nor a WebP), locked or
+// read-only, or in a folder that takes no new file. Nothing when it can.
 std::optional<LeftOutFiles::Why> RefusalOf(const FolderItem& file, bool viewerOnly);
 
-// The lines that name files in a question, at most LeftOutFiles::kShownLines,
-// then "and N more"; joined by CR.
+// The lines that name files in a question, one a file (a break in a name
+// shows as its mark), at most LeftOutFiles::kShownLines, then "and N more";
+// joined by CR.
 QString NameLines(const QStringList& names);
 
 class FileGroup : public TaskGroup {

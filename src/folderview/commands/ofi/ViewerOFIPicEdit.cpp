@@ -21,6 +21,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 
 namespace kavio::ViewerOptionalFuncsInterface {
 
@@ -83,8 +84,10 @@ bool ViewerOFI_PostPicEditTask(const ViewerInterfaceRef& viewer, const std::shar
     }
 
     // One writer per Mac type, each confirmed in its settings dialog with the
-    // first selected picture as sample (opened once, when first needed).
+    // first selected picture as sample (opened once, when first needed), and
+    // only once a picture of that type is to be written.
     std::map<QString, std::shared_ptr<KavioGraphicsExporter>> writers;
+    std::set<QString> asked; // the types whose options were confirmed
     std::optional<Picture> sample;
     // A file that cannot be read or written over is left out before the
     // run, so that no dialog is shown for it; the run goes on past a file
@@ -103,14 +106,6 @@ bool ViewerOFI_PostPicEditTask(const ViewerInterfaceRef& viewer, const std::shar
         }
         const QString macType = FileTypeMng::GetImgFileMacType(item.NativePath());
         if (macType.isEmpty()) continue;
-
-        if (!backup) {
-            // The edit's settings, with the first qualifying picture, then the question.
-            if (!task->OpenSettingWindow(OSLib::OpenAsPictureByCoreGraphics(item))) return false;
-            backup = AskPicEditBackup(*task);
-            if (!backup) return false;
-        }
-
         std::shared_ptr<KavioGraphicsExporter>& writer = writers[macType];
         if (!writer) {
             try {
@@ -123,6 +118,23 @@ bool ViewerOFI_PostPicEditTask(const ViewerInterfaceRef& viewer, const std::shar
                                             MC::Msg_ExchangeFormat_CannotUseFormatDet(), MC::OK(), QString(), 3);
                 return false;
             }
+        }
+        // A file no reader here takes (text named .jpg) gives no picture to
+        // edit or write: left out now, it shows no dialog, neither the
+        // edit's nor the options of a type the batch would then not write.
+        if (!imaging::CheckShowable(item).showable) {
+            leftOut->Add(file->DisplayName(), LeftOutFiles::WhyUnopened(item, false));
+            continue;
+        }
+
+        if (!backup) {
+            // The edit's settings, with the first qualifying picture, then the question.
+            if (!task->OpenSettingWindow(OSLib::OpenAsPictureByCoreGraphics(item))) return false;
+            backup = AskPicEditBackup(*task);
+            if (!backup) return false;
+        }
+        // The options of each type written, once, when its first picture comes.
+        if (asked.insert(macType).second) {
             if (!sample) sample = OpenFirstPicture(viewer);
             if (!writer->RequestSettings(*sample, viewer->ViewerWindow())) return false;
         }

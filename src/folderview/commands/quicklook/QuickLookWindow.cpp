@@ -72,7 +72,7 @@ void QuickLookWindow::paintEvent(QPaintEvent*) {
     g.setPen(Qt::white);
     const QRect nameRect(8, top + kIconEdge + 8, width() - 16, lineHeight);
     g.drawText(nameRect, Qt::AlignHCenter | Qt::AlignTop,
-               fontMetrics().elidedText(item_.DisplayName(), Qt::ElideMiddle, nameRect.width()));
+               fontMetrics().elidedText(PlainText::OneLine(item_.DisplayName()), Qt::ElideMiddle, nameRect.width()));
 }
 
 void QuickLookWindow::keyPressEvent(QKeyEvent* event) {

@@ -13,6 +13,7 @@
 #include "platform/desktop/Trash.h"
 #include "platform/imaging/ImageFile.h"
 #include "runtime/files/FileSys.h"
+#include "support/TypeTable.h"
 #include "tasks/TaskMng.h"
 #include "viewers/ViewerCommandHooks.h"
 
@@ -153,6 +154,26 @@ TEST_F(ExchangeToCommandTest, ConvertsInPlaceUnderTheNewExtension) {
     Drain();
     EXPECT_EQ(FormatOf(Path(QStringLiteral("a.b.tif"))), "tiff");
     EXPECT_FALSE(QFile::exists(Path(QStringLiteral("a.b.jpg"))));
+}
+
+// A WebP, which the file-type table does not hold, converts in place as the
+// table's pictures do, nothing asked or told.
+TEST_F(ExchangeToCommandTest, AWebpConvertsInPlace) {
+    const test::ScopedTypeTable table;
+    const ViewerInterfaceRef viewer = Setup({}, {});
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(Path(QStringLiteral("w.webp")), "WEBP"));
+    folder = KavioFolderMng::NewKavioFolderForMainView(dir);
+    const ViewerInterfaceRef on = ViewerOn(folder);
+    Select(folder, {QStringLiteral("w.webp")});
+    ASSERT_TRUE(OFI::ViewerOFI_ExchangeTo(on, QStringLiteral("PNGf")));
+    Drain();
+    EXPECT_EQ(Names(), QStringList{QStringLiteral("w.png")});
+    EXPECT_EQ(FormatOf(Path(QStringLiteral("w.png"))), "png");
+    EXPECT_EQ(QImage(Path(QStringLiteral("w.png"))).size(), QSize(40, 30));
+    EXPECT_EQ(Trashed(), QList<QByteArray>{"w.webp"});
+    EXPECT_TRUE(Messages().empty()) << "nothing asked, nothing left out";
 }
 
 TEST_F(ExchangeToCommandTest, FilesAlreadyInTheFormatAreSkippedWithoutAQuestion) {

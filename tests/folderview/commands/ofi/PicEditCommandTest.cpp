@@ -215,6 +215,39 @@ TEST_F(PicEditCommandTest, ResizeShowsItsDialogWithTheFirstPictureThenAsksThenOn
     EXPECT_EQ(SizeOf(QStringLiteral("c.jpg")), QSize(20, 15));
 }
 
+// The options asked are those of the types the batch writes: a .jpg that
+// is no picture asks no JPEG options, nor is it shown in the edit's dialog;
+// it is named with why when the batch ends.
+TEST_F(PicEditCommandTest, AFileThatGivesNoPictureAsksNothingForItsType) {
+    struct Case {
+        const char* label;
+        bool settingFirst;
+        QStringList order;
+    };
+    const Case cases[] = {
+        {"turn right: the question, then PNG's options", false, {"message", "writer PNG"}},
+        {"resize: its dialog shows the PNG", true, {"resize 40x30", "message", "writer PNG"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QStringList files{QStringLiteral("a.jpg"), QStringLiteral("b.png")};
+        const ViewerInterfaceRef viewer = Setup(files, files, {}, QString::fromLatin1(c.label));
+        ASSERT_TRUE(test::WriteAll(Path(QStringLiteral("a.jpg")), "not a picture at all"));
+        dispatch->order.clear();
+        const size_t told = Messages().size();
+        Answer(MessageButton::Alternate);
+        const std::shared_ptr<PicEditTask> edit =
+            c.settingFirst ? std::shared_ptr<PicEditTask>(std::make_shared<TPicEditResizer>()) : TurnRight();
+        ASSERT_TRUE(OFI::ViewerOFI_PostPicEditTask(viewer, edit, c.settingFirst));
+        EXPECT_EQ(dispatch->order, c.order);
+        Drain();
+        EXPECT_NE(SizeOf(QStringLiteral("b.png")), QSize(40, 30)) << "the PNG was edited";
+        EXPECT_EQ(test::ReadAll(Path(QStringLiteral("a.jpg"))), "not a picture at all");
+        ASSERT_TRUE(test::WaitUntil([&] { return Messages().size() == told + 2; }));
+        EXPECT_EQ(Messages().back().explanation, LeftOutLines({{"a.jpg", MC::LeftOut_NotAPicture()}}));
+    }
+}
+
 TEST_F(PicEditCommandTest, TheAnswerDecidesBackupOverwriteOrNothing) {
     struct Case {
         const char* label;
@@ -301,7 +334,9 @@ TEST_F(PicEditCommandTest, TheBatchGoesOnPastFilesItCannotUseAndNamesEachWithWhy
                             QStringLiteral("e.jpg"), QStringLiteral("g.jpg")};
     const ViewerInterfaceRef viewer = Setup(files, {});
     ASSERT_TRUE(test::WriteAll(Path(QStringLiteral("b_empty.jpg")), QByteArray()));
-    ASSERT_TRUE(test::WriteAll(Path(QStringLiteral("e.jpg")), QByteArray("not a picture")));
+    // A JPEG's first bytes and nothing of a picture after: only reading it
+    // tells, during the run.
+    ASSERT_TRUE(test::WriteAll(Path(QStringLiteral("e.jpg")), QByteArray("\xff\xd8not a picture")));
     // Folders named like pictures: the PNG one must not bring a PNG writer.
     ASSERT_TRUE(QDir(dir.NativePath()).mkdir(QStringLiteral("d.jpg")));
     ASSERT_TRUE(QDir(dir.NativePath()).mkdir(QStringLiteral("f.png")));
@@ -314,7 +349,7 @@ TEST_F(PicEditCommandTest, TheBatchGoesOnPastFilesItCannotUseAndNamesEachWithWhy
     Drain();
     EXPECT_EQ(SizeOf(QStringLiteral("a.jpg")), QSize(30, 40));
     EXPECT_EQ(SizeOf(QStringLiteral("c.jpg")), QSize(30, 40)) << "the file after a bad one is turned";
-    EXPECT_EQ(test::ReadAll(Path(QStringLiteral("e.jpg"))), QByteArray("not a picture"));
+    EXPECT_EQ(test::ReadAll(Path(QStringLiteral("e.jpg"))), QByteArray("\xff\xd8not a picture"));
     EXPECT_EQ(SizeOf(QStringLiteral("g.jpg")), QSize(30, 40)) << "the file after one the run could not read is turned";
 
     ASSERT_TRUE(test::WaitUntil([&] { return Messages().size() == 2; }));
