@@ -166,9 +166,15 @@ endfunction()
 # private ones included: a library's tests may include what it includes.
 include(GoogleTest)
 function(kavio_test name)
-  cmake_parse_arguments(ARG "XCB" "" "SOURCES;DEPS;LABELS;LAUNCHER;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "XCB;FS_GUARD" "" "SOURCES;DEPS;LABELS;LAUNCHER;ENVIRONMENT" ${ARGN})
   if(NOT ARG_SOURCES)
     return()
+  endif()
+  # FS_GUARD: the main thread's file-system guard linked in, watching
+  # (tests/support/MainThreadFsCalls.h), where the build has it.
+  if(ARG_FS_GUARD AND TARGET kavio_fsguard)
+    list(APPEND ARG_DEPS kavio_fsguard)
+    list(APPEND ARG_ENVIRONMENT "KAVIO_FS_GUARD=on")
   endif()
   # Shared libraries do not pass their private dependencies on to the link:
   # then every library below the named ones is collected, as far down as

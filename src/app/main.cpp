@@ -10,6 +10,7 @@
 // a start whose documents were handed over ends with 0). A start kept from
 // deciding (another start holds the decision and hangs) runs on its own and
 // says so.
+#include "app/shell/FsGuardHook.h"
 #include "app/shell/KavioApplication.h"
 #include "app/shell/QtTranslations.h"
 #include "app/shell/QuitSignals.h"
@@ -121,6 +122,9 @@ int main(int argc, char** argv) {
                                                            kavio::MC::OK(), QString(), 2);
                 });
             QTimer::singleShot(0, &app, [&app] { kavio::TestGrab::StartIfAsked([&app] { app.RequestQuit(); }); });
+            // The start has ended: a test build's guard watches the main
+            // thread's file-system calls from here on.
+            QTimer::singleShot(0, &app, [] { kavio::FsGuardHook::Arm(); });
         });
     });
     return app.exec();

@@ -291,7 +291,15 @@ class Session:
         self.shots = os.path.join(self.root, "shots")
         os.makedirs(self.shots)
         self.log_path = os.path.join(self.root, "kavio.log")
-        self.probe_path = os.path.join(self.root, "probe.txt")
+        # The probe's files in a folder of their own, which the program's
+        # file-system guard lets the main thread use.
+        os.makedirs(os.path.join(self.root, "probe"))
+        self.probe_path = os.path.join(self.root, "probe", "probe.txt")
+        # Where the program's file-system guard writes the calls the main
+        # thread made on a user's file (fsguard.py reads them).
+        self.guard_path = os.path.join(self.root, "fsguard.txt")
+        # What starts the program (a namespace to enter: hungmount.py).
+        self.launcher = []
         self.log = open(self.log_path, "ab")
         # (uid, gid) the program runs as (run_as); None: the journey's own user.
         self.user = None
@@ -324,6 +332,8 @@ class Session:
             "XDG_CACHE_HOME": os.path.join(self.home, "cache"),
             "XDG_RUNTIME_DIR": os.path.join(self.home, "run"),
             "KAVIO_TEST_PROBE": self.probe_path,
+            "KAVIO_FS_GUARD": self.guard_path,
+            "KAVIO_FS_GUARD_ALLOW": os.path.dirname(self.probe_path),
             # No session bus: without an address libdbus would start one for
             # the display (autolaunch), which outlives the journey.
             "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(self.root, "no-session-bus"),
@@ -413,6 +423,8 @@ class Session:
         os.makedirs(answers, exist_ok=True)
         os.chown(answers, uid, gid)
         self.probe_path = os.path.join(answers, "probe.txt")
+        # The guard's records too (the file is made at its first record).
+        self.guard_path = os.path.join(answers, "fsguard.txt")
 
     def start(self, *arguments, locale=None):
         """Starts kavio on the arguments; `locale` (e.g. "ja_JP.UTF-8") is
@@ -428,7 +440,7 @@ class Session:
         as_user = {}
         if self.user:
             as_user = {"user": self.user[0], "group": self.user[1], "extra_groups": []}
-        self.kavio = subprocess.Popen([self.program, *map(os.fsencode, arguments)], env=env,
+        self.kavio = subprocess.Popen([*self.launcher, self.program, *map(os.fsencode, arguments)], env=env,
                                       stdout=self.log, stderr=self.log, cwd=self.home, **as_user)
         return self.kavio
 
@@ -1029,6 +1041,8 @@ class Session:
             pass
         self.log.flush()
         shutil.copy(self.log_path, target)
+        if os.path.exists(self.guard_path):
+            shutil.copy(self.guard_path, target)
         for name in sorted(os.listdir(self.shots)):
             shutil.copy(os.path.join(self.shots, name), target)
         return target

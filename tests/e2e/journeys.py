@@ -26,6 +26,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import fsguard  # noqa: E402
+
 from harness import (COLOURS, Session, decode, gradient, near, pixel_of, read_bytes, solid,  # noqa: E402
                      wait_until, write_jpeg, write_png)
 
@@ -54,13 +56,22 @@ class Journey(unittest.TestCase):
         original_teardown = self.tearDown
 
         def keep_then_teardown():
+            # The calls the program's main thread made on a user's files
+            # fail the journey (fsguard.py), whatever else it found.
+            guard_failure = None
+            try:
+                fsguard.check(self.session)
+            except AssertionError as failure:
+                guard_failure = failure
             outcome = getattr(self, "_outcome", None)
-            failed = outcome is not None and not outcome.success
+            failed = outcome is not None and not outcome.success or guard_failure is not None
             # KAVIO_E2E_KEEP=1 keeps the evidence of passing journeys too.
             if failed or len(result.failures) + len(result.errors) > before or os.environ.get("KAVIO_E2E_KEEP"):
                 where = self.session.keep_evidence()
                 sys.stderr.write("\n%s: screenshots and log kept in %s\n" % (self.id(), where))
             original_teardown()
+            if guard_failure is not None:
+                raise guard_failure
 
         self.tearDown = keep_then_teardown
         return super().run(result)

@@ -1,5 +1,7 @@
 #include "app/shell/TestGrab.h"
 
+#include "app/shell/FsGuardHook.h"
+
 #include "devtools/UIBlockingRecorder.h"
 #include "folderview/panels/KavioFileView.h"
 #include "folderview/panels/grid/KavioFileViewPanel.h"
@@ -435,6 +437,9 @@ void StartProbeIfAsked() {
         // A block that has just ended counts in this answer even when this
         // timer comes before the recorder's late tick.
         blocking->Event_Action();
+        // What the windows show is asked as the program has it; the calls
+        // that makes are the probe's, not the program's.
+        const FsGuardHook::Unwatched probing;
         QSaveFile out(path);
         if (out.open(QIODevice::WriteOnly)) {
             out.write(QStringLiteral("longest_block=%1\n").arg(qRound(blocking->LongestMs())).toUtf8());
