@@ -1,0 +1,175 @@
+#!/usr/bin/python3
+"""A disk that hangs: a read-only FUSE pass-through of a folder (Debian's
+python3-fusepy) whose reads and lookups pass, take N seconds, or block until
+released, as a network share whose server is gone does.
+
+Usage: hungfs.py <source folder> <mount point> <control folder>
+
+The control folder holds "mode", read every 50 ms: one line a kind of call,
+"reads=<how>" and "lookups=<how>", where <how> is "pass", "block" or a number
+of seconds; a kind not named passes. Reads are read(); lookups are every
+call that finds or looks at a name (getattr, which the kernel's lookups
+come to, access, open, opendir, readdir, readlink, statfs, getxattr,
+listxattr). A call that blocks waits until the mode lets its kind pass; one
+that is delayed waits its seconds (or less, once the mode lets it pass).
+Each call held is written to "held" in the control folder ("<kind> <call>
+<path>"), so that a test knows the disk has caught something. The kernel
+caches nothing: names, attributes and data go to this server on every call
+(entry and attribute timeouts 0, direct I/O).
+
+Runs in the foreground until SIGTERM or SIGINT, then unmounts. It is run by
+tests/e2e/hungmount.py, in a mount namespace of its own, so that no other
+program on the machine sees the mount.
+"""
+
+import errno
+import os
+import sys
+import threading
+import time
+
+import fusepy  # python3-fusepy
+
+
+class Control:
+    """The modes of the control folder, read again every 50 ms."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.modes = {}
+        self.lock = threading.Lock()
+        self.read()
+        threading.Thread(target=self._watch, daemon=True).start()
+
+    def read(self):
+        modes = {}
+        try:
+            with open(os.path.join(self.folder, "mode"), encoding="utf-8") as source:
+                for line in source:
+                    kind, _, how = line.strip().partition("=")
+                    if kind:
+                        modes[kind] = how.strip()
+        except FileNotFoundError:
+            pass
+        with self.lock:
+            self.modes = modes
+
+    def _watch(self):
+        while True:
+            time.sleep(0.05)
+            self.read()
+
+    def how(self, kind):
+        with self.lock:
+            return self.modes.get(kind, "pass")
+
+    def gate(self, kind, call, path):
+        how = self.how(kind)
+        if how == "pass":
+            return
+        with self.lock:
+            with open(os.path.join(self.folder, "held"), "a", encoding="utf-8", errors="replace") as out:
+                out.write("%s %s %s\n" % (kind, call, path))
+        if how == "block":
+            while self.how(kind) == "block":
+                time.sleep(0.05)
+            return
+        try:
+            seconds = float(how)
+        except ValueError:
+            return
+        until = time.monotonic() + seconds
+        while time.monotonic() < until and self.how(kind) != "pass":
+            time.sleep(min(0.05, max(0.0, until - time.monotonic())))
+
+
+class PassThrough(fusepy.Operations):
+    """The source folder, read-only, every call through the gate."""
+
+    def __init__(self, source, control):
+        self.source = source
+        self.control = control
+
+    def real(self, path):
+        return os.path.join(self.source, path.lstrip("/"))
+
+    def lookup(self, call, path):
+        self.control.gate("lookups", call, path)
+        return self.real(path)
+
+    def getattr(self, path, fh=None):
+        real = self.lookup("getattr", path)
+        try:
+            st = os.lstat(real)
+        except OSError as error:
+            raise fusepy.FuseOSError(error.errno)
+        keys = ("st_mode", "st_nlink", "st_uid", "st_gid", "st_size", "st_atime", "st_mtime", "st_ctime")
+        return {key: getattr(st, key) for key in keys}
+
+    def access(self, path, mode):
+        real = self.lookup("access", path)
+        if mode & os.W_OK:
+            raise fusepy.FuseOSError(errno.EROFS)
+        if not os.access(real, mode):
+            raise fusepy.FuseOSError(errno.EACCES)
+
+    def readdir(self, path, fh):
+        real = self.lookup("readdir", path)
+        return [".", ".."] + os.listdir(real)
+
+    def opendir(self, path):
+        self.lookup("opendir", path)
+        return 0
+
+    def readlink(self, path):
+        return os.readlink(self.lookup("readlink", path))
+
+    def statfs(self, path):
+        st = os.statvfs(self.lookup("statfs", path))
+        keys = ("f_bavail", "f_bfree", "f_blocks", "f_bsize", "f_favail", "f_ffree", "f_files", "f_flag",
+                "f_frsize", "f_namemax")
+        return {key: getattr(st, key) for key in keys}
+
+    def getxattr(self, path, name, position=0):
+        real = self.lookup("getxattr", path)
+        try:
+            return os.getxattr(real, name, follow_symlinks=False)
+        except OSError as error:
+            raise fusepy.FuseOSError(error.errno)
+
+    def listxattr(self, path):
+        real = self.lookup("listxattr", path)
+        try:
+            return os.listxattr(real, follow_symlinks=False)
+        except OSError:
+            return []
+
+    def open(self, path, flags):
+        real = self.lookup("open", path)
+        if flags & (os.O_WRONLY | os.O_RDWR):
+            raise fusepy.FuseOSError(errno.EROFS)
+        try:
+            return os.open(real, os.O_RDONLY)
+        except OSError as error:
+            raise fusepy.FuseOSError(error.errno)
+
+    def read(self, path, size, offset, fh):
+        self.control.gate("reads", "read", path)
+        return os.pread(fh, size, offset)
+
+    def release(self, path, fh):
+        os.close(fh)
+        return 0
+
+
+def main():
+    if len(sys.argv) != 4:
+        sys.exit(__doc__)
+    source, mountpoint, control = sys.argv[1:]
+    fusepy.FUSE(PassThrough(os.path.abspath(source), Control(control)), mountpoint, foreground=True,
+                nothreads=False, ro=True, allow_other=True, default_permissions=True, entry_timeout=0,
+                attr_timeout=0, negative_timeout=0, direct_io=True, fsname="hungfs")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,117 @@
+"""Journeys over a disk that hangs (hungmount.py: a FUSE pass-through whose
+reads and lookups block until released): the program keeps answering
+whatever the user does with the disk's items, and a quit ends it while the
+disk still holds a call."""
+
+import os
+import time
+import unittest
+
+from harness import COLOURS, solid, wait_until, write_jpeg, write_png
+from hungmount import HungMount
+from journeys import Journey
+
+
+class HungDiskJourney(Journey):
+
+    def program_windows(self, process):
+        """The X windows the process shows (by the pid the program sets on
+        them)."""
+        out = self.session.x(["xdotool", "search", "--onlyvisible", "--pid", str(process.pid)], check=False)
+        return [int(line) for line in out.split()]
+
+    def disk_source(self):
+        """The hung disk's folder: three pictures and a folder."""
+        source = os.path.join(self.session.root, "disk")
+        os.makedirs(os.path.join(source, "inner"))
+        write_jpeg(os.path.join(source, "a.jpg"), 120, 90, solid(COLOURS[0]))
+        write_png(os.path.join(source, "b.png"), 120, 90, solid(COLOURS[1]))
+        write_png(os.path.join(source, "c.png"), 120, 90, solid(COLOURS[2]))
+        return source
+
+    def test_hung_disk_mounts_and_is_browsed(self):
+        """The hung disk can be made here (a machine without /dev/fuse fails
+        this journey and says so) and the program browses it while it
+        answers, its main thread making no call on it (the guard)."""
+        s = self.session
+        with HungMount(s, self.disk_source(), s.path("hung")) as disk:
+            s.start(disk.mountpoint)
+            window = self.folder_window("hung")
+            self.thumbnails_shown(window, COLOURS[:3], 20)
+            s.screenshot("browsed")
+            s.key("Left", window=window)
+            self.wait_selected("hung", ["a.jpg"], "a.jpg selected on the FUSE disk")
+            self.quit_program(window)
+
+    # Not yet: the folder window's change watch asks its folder's facts on
+    # the main thread every second (ViewerContentsUpdater::Tick ->
+    # KavioFolder::Update, among the calls tests/e2e/fsguard_known.py
+    # tolerates), so the program stops answering as soon as the disk holds
+    # its calls. Remove the marker once it passes: the run then tells of an
+    # unexpected success.
+    @unittest.expectedFailure
+    def test_hung_disk_keeps_every_window_answering(self):
+        s = self.session
+        source = self.disk_source()
+        local = s.path("local")
+        os.makedirs(local)
+        with HungMount(s, source, s.path("hung")) as disk:
+            # Browsed while the disk answers: the grid and its thumbnails.
+            s.start(disk.mountpoint)
+            window = self.folder_window("hung")
+            self.thumbnails_shown(window, COLOURS[:3], 20)
+            s.screenshot("browsed")
+
+            # From now on the disk holds every read and lookup.
+            disk.block()
+            with s.longest_block_within(100, "while the user works with the hung disk's items"):
+                s.key("Left", window=window)
+                self.wait_selected("hung", ["a.jpg"], "a.jpg selected on the hung disk")
+                shown = s.wait_probe("^hung$", lambda w: w.find("cell", r"^b\.png$"), "the cell of b.png")
+                s.click_widget(shown.find("cell", r"^b\.png$")[0], double=True)
+                disk.wait_held("the disk to hold a call of the open")
+                s.screenshot("double-clicked")
+                s.key("Left", window=window)
+                self.wait_selected("hung", ["a.jpg"], "a.jpg selected again")
+                # Quick Preview comes at once, its picture still loading;
+                # Escape ends it.
+                s.key("ctrl+y", window=window)
+                s.wait_probe("", lambda w: w.first("class") == "kavio::QuickLookWindow", "the quick preview")
+                s.screenshot("quick-preview")
+                s.key("Escape")
+                wait_until(lambda: not any(w.first("class") == "kavio::QuickLookWindow" for w in s.probe()),
+                           "the quick preview to end on Escape")
+                # The information window.
+                s.key("ctrl+i", window=window)
+                s.wait_window(r"^a\.jpg Info$", "the information window")
+                s.screenshot("information")
+                # The File menu opens, its items enabled or not.
+                s.activate(window)
+                bar = s.wait_probe("^hung$", lambda w: w.find("menu", "^File$"), "the File menu's title")
+                s.click_widget(bar.find("menu", "^File$")[0])
+                wait_until(lambda: any(w.find("action", r"^Close Window$") or w.find("disabled", r"^Close Window$")
+                                       for w in s.probe()), "the File menu open")
+                s.screenshot("file-menu")
+                s.key("Escape")
+
+            # Ctrl+Q with the disk still holding calls: every window goes
+            # within 5 s, the settings are written, and a new start runs.
+            before = self.settings_time()
+            hung = s.kavio
+            s.activate(window)
+            pressed = time.monotonic()
+            s.key("ctrl+q")
+            wait_until(lambda: not self.program_windows(hung), "every window to close on Ctrl+Q", limit=5)
+            s.screenshot("quit")
+            self.assertLess(time.monotonic() - pressed, 5)
+            wait_until(lambda: self.settings_time() > before, "the settings written by the quit", limit=5)
+            # The lock and the socket let go while the old process may still
+            # wait in the kernel for the disk.
+            s.kavio = None
+            s.start(local)
+            second = self.folder_window("local")
+            self.quit_program(second)
+            # The old process ends once the disk lets its calls go.
+            disk.release()
+            wait_until(lambda: hung.poll() is not None, "the first program to end once the disk answers")
+            self.assertEqual(hung.returncode, 0)
