@@ -26,6 +26,13 @@ FolderItem KavioDesktopFolder::DesktopFolderItem() {
     return FolderItem(QDir::homePath());
 }
 
+bool KavioDesktopFolder::MayBeDesktop(const FolderItem& item) {
+    const QByteArray path = item.PathBytes();
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    return (!desktop.isEmpty() && path == FolderItem(desktop).PathBytes()) ||
+           path == FolderItem(QDir::homePath()).PathBytes();
+}
+
 QString KavioDesktopFolder::DisplayName() const { return DesktopFolderItem().DisplayName(); }
 
 bool KavioDesktopFolder::IsChild(const KavioFile& file) const {

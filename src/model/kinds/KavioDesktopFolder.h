@@ -26,6 +26,10 @@ public:
     static KavioDesktopFolderRef New(const KavioFolderLoader* loader = nullptr);
     // The Desktop folder item, asked anew on every call.
     static FolderItem DesktopFolderItem();
+    // Whether the item may be the Desktop, by its path alone (the XDG
+    // desktop folder or the home folder): no call on the disk, so that a
+    // folder elsewhere is told apart without one.
+    static bool MayBeDesktop(const FolderItem& item);
 
     QString FullTypeName() const override { return QStringLiteral("KavioDesktopFolder"); }
 

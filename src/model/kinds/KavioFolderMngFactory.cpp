@@ -15,7 +15,10 @@ std::shared_ptr<KavioFolder> NewKavioFolder(const FolderItem& item, KavioFolderL
     // Only the trash folders of the desktop layout, not any folder named ".Trash".
     if (KavioTrashPlaces::IsTrashFolder(item)) return KavioTrashFolder::New();
     if (item.PathBytes() == KavioComputerFolder::AnchorItem().PathBytes()) return KavioComputerFolder::New();
-    if (item.PathBytes() == KavioDesktopFolder::DesktopFolderItem().PathBytes())
+    // Which of the two candidates is the Desktop is asked of the disk only
+    // for one of them.
+    if (KavioDesktopFolder::MayBeDesktop(item) &&
+        item.PathBytes() == KavioDesktopFolder::DesktopFolderItem().PathBytes())
         return KavioDesktopFolder::New(loader.get());
     if (item.Name().endsWith(QStringLiteral(".pickup"), Qt::CaseInsensitive)) return KavioPickUpFolder::New(item);
     return KavioFolder::New(item, std::move(loader), false);

@@ -6,6 +6,7 @@
 #include "model/ModelClasses.h"
 #include "platform/desktop/Trash.h"
 #include "platform/files/VolumeMng.h"
+#include "support/MainThreadFsCalls.h"
 #include "support/TestSupport.h"
 #include "runtime/RuntimeException.h"
 
@@ -74,6 +75,29 @@ TEST_F(FolderKindsTest, FactoryChoosesTheKindPerItem) {
     EXPECT_EQ(KavioFolderMng::NewKavioFolderForMainView(KavioTrashPlaces::UserTrashFiles())->Count(), 1);
     KavioFolderMng::SetLoaderType("");
     EXPECT_THROW(KavioFolderMng::NewKavioFolder(FolderItem(xdg_.Root() + "/none")), NilObjectException);
+}
+
+TEST_F(FolderKindsTest, FactoryAsksTheDiskAboutTheDesktopOnlyForItsCandidates) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    const QString photosPath = xdg_.Root() + "/photos";
+    QDir().mkpath(photosPath);
+    QDir().mkpath(QDir::homePath() + "/Desktop");
+    const std::string desktop = KavioDesktopFolder::DesktopFolderItem().NativePath().toStdString();
+    ASSERT_EQ(desktop, (QDir::homePath() + "/Desktop").toStdString());
+    // Each folder window asks the factory for its folder's kind: a folder
+    // elsewhere is no Desktop by its path, and the only calls are on it.
+    const std::vector<test::FsCall> calls = test::MainThreadFsCalls(
+        [&] { EXPECT_EQ(KavioFolderMng::NewKavioFolder(FolderItem(photosPath))->FullTypeName(), "KavioFolder"); });
+    // (Where the desktop's folders are, Qt reads from the desktop's own
+    // settings file, which the program's guard lets pass.)
+    for (const test::FsCall& call : calls) {
+        const QString path = QString::fromStdString(call.path);
+        if (!path.endsWith(QStringLiteral("/user-dirs.dirs"))) {
+            EXPECT_EQ(path.left(photosPath.size()), photosPath) << test::Describe({call});
+        }
+    }
+    EXPECT_EQ(KavioFolderMng::NewKavioFolder(FolderItem(QString::fromStdString(desktop)))->FullTypeName(),
+              "KavioDesktopFolder");
 }
 
 TEST_F(FolderKindsTest, ComputerFolderListsTheFixtureMountsAndComesBackFromItsArchive) {
