@@ -16,6 +16,7 @@ import re
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from fsguard_known import KNOWN  # noqa: E402
 
 # The frames that say nothing of who made a call: the items' and the
@@ -177,3 +178,27 @@ def check(session):
                                 "\n".join("[%s]\n" % site + group[0].text() + ("\n    (and %d more calls from here)" % (len(group) - 1)
                                                               if len(group) > 1 else "")
                                           for site, group in sites.items())))
+
+
+def main():
+    """fsguard.py <program> <records>...: the sites of the records (the
+    files a journey keeps as fsguard.txt), each with its count and the
+    known entry's owner, for whoever mends one to see it gone."""
+    if len(sys.argv) < 3:
+        sys.exit(main.__doc__)
+    program, paths = sys.argv[1], sys.argv[2:]
+    counts, owners = {}, {}
+    for path in paths:
+        records, _armed = read(path)
+        name_frames(records, program)
+        for record in records:
+            site = record.site()
+            counts[site] = counts.get(site, 0) + 1
+            entry = known_entry(record)
+            owners[site] = entry[0] if entry else "NOT KNOWN"
+    for site, count in sorted(counts.items(), key=lambda item: (owners[item[0]], -item[1])):
+        print("%6d  %-12s %s" % (count, owners[site], site))
+
+
+if __name__ == "__main__":
+    main()
