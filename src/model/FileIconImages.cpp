@@ -58,9 +58,12 @@ QImage ShippedPicture(const QString& fileName, const std::function<void(QPainter
 
 QImage IconImage(const FolderItem& item, int edge, int timeoutMs) {
     if (edge < 1 || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return QImage();
-    return MainThreadCallbackExecutor::Call<QImage>(
-               [&] { return CocoaLibMod::NSWorkSpace::sharedWorkspace().iconImageForFile(item, edge); },
-               std::chrono::milliseconds(std::max(0, timeoutMs)))
+    const CocoaLibMod::NSWorkSpace& workspace = CocoaLibMod::NSWorkSpace::sharedWorkspace();
+    // What the icon is chosen by is asked here, on the caller's thread: the
+    // main thread only draws it, and never waits for the item's disk.
+    const CocoaLibMod::NSWorkSpace::IconChoice choice = workspace.iconChoiceForFile(item);
+    return MainThreadCallbackExecutor::Call<QImage>([&] { return workspace.iconImageForChoice(choice, edge); },
+                                                    std::chrono::milliseconds(std::max(0, timeoutMs)))
         .value_or(QImage());
 }
 

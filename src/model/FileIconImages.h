@@ -33,8 +33,10 @@ QImage ShippedPicture(const QString& fileName, const std::function<void(QPainter
 
 // The item's desktop icon drawn into a transparent square of `edge` pixels.
 // Icons come from Qt's icon machinery, which lives on the main thread: on the
-// main thread the icon is drawn at once; on any other thread the main thread
-// draws it and the caller waits at most timeoutMs for the drawing to begin.
+// main thread the icon is drawn at once; on any other thread what the icon is
+// chosen by (the item's kind, type, custom icon) is asked there, the main
+// thread draws it from those facts alone, and the caller waits at most
+// timeoutMs for the drawing to begin.
 // Null when the wait timed out (the icon is then not drawn), no GUI
 // application runs, or edge is below 1.
 QImage IconImage(const FolderItem& item, int edge, int timeoutMs = 3000);

@@ -4,12 +4,15 @@
 #include "core/errors/ErrMng.h"
 #include "model/FileIconImages.h"
 #include "platform/desktop/ThumbnailCache.h"
+#include "support/MainThreadFsCalls.h"
 #include "tasks/AppQuitLocker.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QCoreApplication>
 #include <QtGui/QImageWriter>
 #include <QtGui/QPainter>
 #include <exiv2/exiv2.hpp>
+#include <atomic>
 #include <thread>
 
 using namespace kavio;
@@ -120,6 +123,34 @@ TEST_F(KavioFilePictures, NoThumbnailFallsBackToTheIcon) {
     EXPECT_EQ(shown->Width(), 64) << "the icon";
     EXPECT_FALSE(file->IsPreviewLoaded());
     EXPECT_EQ(file->Preview(true, false, 1.0), nullptr);
+}
+
+TEST_F(KavioFilePictures, AWorkersIconIsDrawnOnTheMainThreadWithoutItsDisk) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    // A folder, a text file and a link: each kind's icon is chosen by asking
+    // the disk (its kind, its content's type), which a thumbnail worker does
+    // itself; the main thread only draws it.
+    const QString folder = Path("inner");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString text = test::WriteText(Path("notes.txt"), "hello").NativePath();
+    ASSERT_TRUE(QFile::link(text, Path("link.txt")));
+    for (const QString& path : {folder, text, Path("link.txt")}) {
+        SCOPED_TRACE(path.toStdString());
+        QImage icon;
+        const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
+            std::atomic<bool> done{false};
+            std::thread worker([&] {
+                icon = FileIconImages::IconImage(FolderItem(path), 32);
+                done = true;
+            });
+            while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            worker.join();
+        });
+        EXPECT_FALSE(icon.isNull());
+        EXPECT_EQ(icon.width(), 32);
+        for (const test::FsCall& call : calls)
+            EXPECT_NE(call.path.rfind(dir_.path().toStdString(), 0), 0u) << test::Describe({call});
+    }
 }
 
 TEST_F(KavioFilePictures, IconSizeIsRoundedAndTheIconCached) {

@@ -27,8 +27,9 @@ QIcon Bundled(const char* base) {
 
 } // namespace
 
-QStringList IconNamesForFile(const FolderItem& item) {
-    QStringList names;
+FileIconFacts IconFactsOf(const FolderItem& item) {
+    FileIconFacts facts;
+    QStringList& names = facts.names;
     FileStat st = item.Stat();
     QMimeDatabase db;
     QMimeType type;
@@ -45,23 +46,26 @@ QStringList IconNamesForFile(const FolderItem& item) {
         names << type.iconName();
         if (!type.genericIconName().isEmpty()) names << type.genericIconName();
     }
-    bool folder = st.isFolder || (st.isAlias && item.ResolveAlias().IsFolder());
-    names << (folder ? QStringLiteral("folder") : QStringLiteral("text-x-generic"));
-    if (!folder) names << QStringLiteral("unknown");
+    facts.folder = st.isFolder || (st.isAlias && item.ResolveAlias().IsFolder());
+    facts.link = st.isAlias;
+    names << (facts.folder ? QStringLiteral("folder") : QStringLiteral("text-x-generic"));
+    if (!facts.folder) names << QStringLiteral("unknown");
     names.removeDuplicates();
     names.removeAll(QString());
-    return names;
+    return facts;
 }
 
-QIcon IconForFile(const FolderItem& item) {
-    for (const QString& name : IconNamesForFile(item)) {
+QStringList IconNamesForFile(const FolderItem& item) { return IconFactsOf(item).names; }
+
+QIcon IconFromFacts(const FileIconFacts& facts) {
+    for (const QString& name : facts.names) {
         QIcon icon = QIcon::fromTheme(name);
         if (!icon.isNull()) return icon;
     }
-    FileStat st = item.Stat();
-    bool folder = st.isFolder || (st.isAlias && item.ResolveAlias().IsFolder());
-    if (st.isAlias) return Bundled(folder ? "dirlink" : "filelink");
-    return Bundled(folder ? "dirclosed" : "file");
+    if (facts.link) return Bundled(facts.folder ? "dirlink" : "filelink");
+    return Bundled(facts.folder ? "dirclosed" : "file");
 }
+
+QIcon IconForFile(const FolderItem& item) { return IconFromFacts(IconFactsOf(item)); }
 
 } // namespace kavio::desktop

@@ -11,6 +11,7 @@
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtGui/QPainter>
+#include <QtGui/QPixmap>
 #include <cerrno>
 #include <cstring>
 
@@ -59,25 +60,36 @@ FolderItem NSWorkSpace::CustomIconFileFor(const FolderItem& item) {
     return CustomIconFolder().ChildBytes(hash + ".png");
 }
 
-QIcon NSWorkSpace::iconForFile(const FolderItem& item) const {
-    if (item.IsNull()) return desktop::IconForFile(item);
-    if (auto custom = Store()->GetString(item.PathBytes(), kCustomIconKey)) {
-        FolderItem file = FolderItem::FromURLPath(*custom);
-        if (!file.IsNull() && file.Exists()) {
-            QIcon icon(file.NativePath());
-            if (!icon.isNull() && !icon.availableSizes().isEmpty()) return icon;
+NSWorkSpace::IconChoice NSWorkSpace::iconChoiceForFile(const FolderItem& item) const {
+    IconChoice choice;
+    if (!item.IsNull()) {
+        if (auto custom = Store()->GetString(item.PathBytes(), kCustomIconKey)) {
+            const FolderItem file = FolderItem::FromURLPath(*custom);
+            if (!file.IsNull() && file.Exists()) choice.custom = QImage(file.NativePath());
         }
     }
-    return desktop::IconForFile(item);
+    if (choice.custom.isNull()) choice.facts = desktop::IconFactsOf(item);
+    return choice;
 }
 
-QImage NSWorkSpace::iconImageForFile(const FolderItem& item, int edge) const {
+QIcon NSWorkSpace::iconForChoice(const IconChoice& choice) const {
+    if (!choice.custom.isNull()) return QIcon(QPixmap::fromImage(choice.custom));
+    return desktop::IconFromFacts(choice.facts);
+}
+
+QImage NSWorkSpace::iconImageForChoice(const IconChoice& choice, int edge) const {
     QImage out(edge, edge, QImage::Format_ARGB32_Premultiplied);
     out.fill(Qt::transparent);
     QPainter p(&out);
-    iconForFile(item).paint(&p, QRect(0, 0, edge, edge));
+    iconForChoice(choice).paint(&p, QRect(0, 0, edge, edge));
     p.end();
     return out;
+}
+
+QIcon NSWorkSpace::iconForFile(const FolderItem& item) const { return iconForChoice(iconChoiceForFile(item)); }
+
+QImage NSWorkSpace::iconImageForFile(const FolderItem& item, int edge) const {
+    return iconImageForChoice(iconChoiceForFile(item), edge);
 }
 
 QUrl NSWorkSpace::URLForApplicationToOpenURL(const QUrl& url) const {

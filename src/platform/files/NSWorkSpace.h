@@ -10,6 +10,7 @@
 #pragma once
 
 #include "platform/desktop/DesktopBridges.h"
+#include "platform/desktop/FileIcons.h"
 #include "runtime/FolderItem.h"
 #include "runtime/LazyShared.h"
 #include "runtime/Variant.h"
@@ -28,8 +29,20 @@ public:
     // The one workspace of the process.
     static NSWorkSpace& sharedWorkspace();
 
+    // What the item's icon is chosen by: its custom icon's picture when it
+    // has one that reads, else the facts of its type. Any thread: it asks
+    // the disk, which the main thread must not wait for.
+    struct IconChoice {
+        QImage custom;
+        desktop::FileIconFacts facts;
+    };
+    IconChoice iconChoiceForFile(const FolderItem& item) const;
+    // The icon the choice names. Main thread only (QIcon); no call on the
+    // item's disk.
+    QIcon iconForChoice(const IconChoice& choice) const;
+    QImage iconImageForChoice(const IconChoice& choice, int edge) const;
     // The item's icon: its custom icon when it has one, else the theme's icon
-    // for its type. Main thread only (QIcon).
+    // for its type. Main thread only (QIcon); asks the disk there.
     QIcon iconForFile(const FolderItem& item) const;
     // The same drawn into a square image of `edge` pixels. Main thread only.
     QImage iconImageForFile(const FolderItem& item, int edge) const;
