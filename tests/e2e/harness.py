@@ -968,6 +968,8 @@ class Session:
         move(sx, sy)
         self.x(["xdotool", "mousedown", "1"])
         held = ["ctrl"] if ctrl else []
+        # The windows before the drop: a new one is its question.
+        before = {window.title for window in self.probe()} if held else set()
         try:
             pulled = [0]
 
@@ -1003,6 +1005,18 @@ class Session:
             return self.pointer
         finally:
             self.x(["xdotool", "mouseup", "1"], check=False)
+            if held:
+                # The drop asks for the keys held when it lands, as a user
+                # holds Ctrl until the copy is under way: they are let go
+                # once the drag has ended or a window (its question) has
+                # come, not while the program has yet to see the drop.
+                def taken():
+                    windows = self.probe()
+                    return not any(w.get("dragging") for w in windows) or any(w.title not in before for w in windows)
+                try:
+                    wait_until(taken, "the drop of %s to be taken" % what, limit=10)
+                except JourneyError:
+                    pass
             for key in held:
                 self.x(["xdotool", "keyup", key], check=False)
 
