@@ -25,6 +25,13 @@ FileMenuItem::FileMenuItem(const FolderItem& item, QObject* parent) : FileMenuIt
     Event_EnableMenu();
 }
 
+FileMenuItem::FileMenuItem(const FolderItem& item, KnownPresent, QObject* parent) : FileMenuItem(parent) {
+    SetCaption(item.DisplayName());
+    setVisible(true);
+    tag_ = item;
+    Event_EnableMenu();
+}
+
 bool FileMenuItem::IsPresent(const FolderItem& item) {
     if (item.IsNull()) return false;
     return !BasicFileInfo::CheckBasicalFileErr(item) || item == FVM::ViewerMng_Computerfolder();

@@ -35,6 +35,10 @@ public:
     // An item bound to the item, showing its name; invisible when the item
     // is nil or missing.
     explicit FileMenuItem(const FolderItem& item, QObject* parent = nullptr);
+    // An item bound to a non-nil item known to be there (asked elsewhere, off
+    // the main thread): shown, nothing asked of the disk.
+    struct KnownPresent {};
+    FileMenuItem(const FolderItem& item, KnownPresent, QObject* parent = nullptr);
 
     // The bound item; nil when there is none.
     const FolderItem& Tag() const { return tag_; }

@@ -52,6 +52,10 @@ void CreateFavoriteMenu(QMenu* menu);
 // is asked for by its item, FolderViewerMng::ViewerMng_Computerfolder.
 void CreateDirMenu(const FolderItem& item);
 void CreateDirMenu(QMenu* menu, const FolderItem& item);
+// The folder history's newest folders, but top folders and the program's
+// own. Whether each is still there is asked on a worker, never here: a
+// folder not asked yet shows, one found gone is left out, and an answer that
+// changes what the menu shows builds it again.
 void CreateRecentMenu();
 void CreateRecentMenu(QMenu* menu);
 

@@ -11,9 +11,16 @@
 #include "viewers/PictureViewerAccess.h"
 #include "viewers/ViewerStatusWindowMenuItem.h"
 
+#include "core/threads/MainThreadCallbackExecutor.h"
+
 #include <QtCore/QCoreApplication>
+#include <QtCore/QHash>
+#include <QtCore/QPointer>
+#include <QtCore/QSet>
 #include <QtWidgets/QMenu>
 #include <algorithm>
+#include <mutex>
+#include <thread>
 
 namespace kavio::KavioViewersMng {
 
@@ -92,6 +99,62 @@ void CreateRecentMenu() {
     if (QMenu* menu = MenuNamed(QStringLiteral("ViewRecentFolder"))) CreateRecentMenu(menu);
 }
 
+namespace {
+
+// Whether each recent folder is there, as a worker last found it. The
+// enabling pass builds the menu at every selection change: asked there, a
+// folder of the list on a disk that hangs (a share whose server is gone)
+// held every window. A folder not asked yet is shown; each build asks again
+// on a thread of its own for the folders no earlier ask still waits on, and
+// a change builds the menu again. Never destroyed: a worker held by a disk
+// may finish after the program's statics are gone.
+struct RecentPresence {
+    std::mutex mutex;
+    QHash<QByteArray, bool> present;
+    QSet<QByteArray> asking;
+};
+
+RecentPresence& Presence() {
+    static auto* presence = new RecentPresence;
+    return *presence;
+}
+
+// Asks on a worker whether the folders are there; builds the menu again when
+// an answer differs from what it showed.
+void AskPresence(const QList<QByteArray>& paths, QMenu* menu) {
+    RecentPresence& presence = Presence();
+    QList<QByteArray> ask;
+    {
+        std::lock_guard lock(presence.mutex);
+        for (const QByteArray& path : paths)
+            if (!presence.asking.contains(path)) {
+                presence.asking.insert(path);
+                ask.append(path);
+            }
+    }
+    if (ask.isEmpty()) return;
+    std::thread([ask, menu = QPointer<QMenu>(menu)] {
+        bool changed = false;
+        for (const QByteArray& path : ask) {
+            const bool there = FolderItem::FromNativeBytes(path).Exists();
+            RecentPresence& presence = Presence();
+            std::lock_guard lock(presence.mutex);
+            // Shown unless known to be gone.
+            const bool shown = presence.present.value(path, true);
+            if (shown != there) changed = true;
+            presence.present.insert(path, there);
+            presence.asking.remove(path);
+        }
+        if (changed) {
+            MainThreadCallbackExecutor::Post([menu] {
+                if (menu) CreateRecentMenu(menu);
+            });
+        }
+    }).detach();
+}
+
+} // namespace
+
 void CreateRecentMenu(QMenu* menu) {
     MenuState& state = State();
     if (state.maxRecentMenuCount == 0) state.maxRecentMenuCount = 15;
@@ -100,14 +163,23 @@ void CreateRecentMenu(QMenu* menu) {
 
     // Folders lying directly in the program's own folder are its own.
     const FolderItem programFolder(QCoreApplication::applicationDirPath());
+    QList<QByteArray> listed;
     for (int64_t i = 0; i < count; ++i) {
         const QByteArray path = KavioViewersHooks::HistoryPathAtIndex(i);
         if (path.isEmpty()) continue;
         const FolderItem folder = FolderItem::FromNativeBytes(path);
         const FolderItem parent = folder.Parent();
-        if (!folder.Exists() || parent.IsNull() || parent == programFolder) continue;
-        menu->addAction(new FileMenuItem(folder, menu));
+        if (parent.IsNull() || parent == programFolder) continue;
+        listed.append(path);
+        bool there = true;
+        {
+            RecentPresence& presence = Presence();
+            std::lock_guard lock(presence.mutex);
+            there = presence.present.value(path, true);
+        }
+        if (there) menu->addAction(new FileMenuItem(folder, FileMenuItem::KnownPresent(), menu));
     }
+    AskPresence(listed, menu);
 }
 
 FolderItem LastDir() { return State().lastDir; }
@@ -116,6 +188,11 @@ int64_t MaxRecentMenuCount() { return State().maxRecentMenuCount; }
 
 void SetMaxRecentMenuCount(int64_t count) { State().maxRecentMenuCount = count; }
 
-void ResetForTesting() { State() = MenuState(); }
+void ResetForTesting() {
+    State() = MenuState();
+    RecentPresence& presence = Presence();
+    std::lock_guard lock(presence.mutex);
+    presence.present.clear();
+}
 
 } // namespace kavio::KavioViewersMng

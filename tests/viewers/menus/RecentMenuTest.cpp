@@ -1,8 +1,12 @@
 // The Recent Folders menu from a fake folder history: at most 15 items,
-// missing folders, top folders and the program's own folders left out.
+// missing folders (asked off the main thread), top folders and the program's
+// own folders left out.
 #include "MenuFakes.h"
 
+#include "support/MainThreadFsCalls.h"
+
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QTemporaryDir>
 
 namespace kavio {
@@ -21,6 +25,13 @@ protected:
             history->paths << Home() + QLatin1Char('/') + name;
             if (!exists || exists(i)) MakeFolder(name);
         }
+    }
+    // The menu's texts once the worker's answers have come (at most 5 s).
+    QStringList Settled(const QMenu& menu, const QStringList& expected) {
+        const QDeadlineTimer deadline(5000);
+        while (Texts(menu) != expected && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return Texts(menu);
     }
     BarMenus bar;
 };
@@ -43,9 +54,28 @@ TEST_F(RecentMenuTest, HowManyItemsAreListed) {
         QDir(Home()).removeRecursively();
         History(c.entries, c.exists);
         RecentMenuTestKVM::CreateRecentMenu(&bar.recent);
-        EXPECT_EQ(Texts(bar.recent), c.expected) << c.label;
+        EXPECT_EQ(Settled(bar.recent, c.expected), c.expected) << c.label;
     }
     EXPECT_EQ(RecentMenuTestKVM::MaxRecentMenuCount(), 15);
+}
+
+TEST_F(RecentMenuTest, TheMainThreadAsksNoRecentFolderWhetherItIsThere) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    // The enabling pass builds the menu at every selection change: a folder
+    // of the history on a disk that hangs must not hold the windows.
+    History(4, [](int i) { return i != 2; });
+    const std::vector<test::FsCall> calls =
+        test::MainThreadFsCalls([&] { RecentMenuTestKVM::CreateRecentMenu(&bar.recent); });
+    for (const test::FsCall& call : calls)
+        EXPECT_NE(call.path.rfind(Home().toStdString(), 0), 0u) << test::Describe({call});
+    EXPECT_EQ(Texts(bar.recent), QStringList({"F0", "F1", "F2", "F3"})) << "not asked yet: shown";
+    EXPECT_EQ(Settled(bar.recent, {"F0", "F1", "F3"}), QStringList({"F0", "F1", "F3"})) << "the gone one left out";
+    // The next build shows what the worker found at once.
+    const std::vector<test::FsCall> again =
+        test::MainThreadFsCalls([&] { RecentMenuTestKVM::CreateRecentMenu(&bar.recent); });
+    EXPECT_EQ(Texts(bar.recent), QStringList({"F0", "F1", "F3"}));
+    for (const test::FsCall& call : again)
+        EXPECT_NE(call.path.rfind(Home().toStdString(), 0), 0u) << test::Describe({call});
 }
 
 TEST_F(RecentMenuTest, TopFoldersAndTheProgramsOwnFoldersAreLeftOut) {
