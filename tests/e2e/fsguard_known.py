@@ -183,7 +183,6 @@ KNOWN += [('w701-guard', site, _WHAT) for site in [
     'kavio::KavioSingleViewPanel::ShowChangedItem',
     'kavio::KavioSingleViewPanel::StartLoader',
     'kavio::KavioViewersMng::CreateDirMenu',
-    'kavio::KavioViewersMng::CreateRecentMenu',
     'kavio::KavioViewersMng::{anon}::AppendBeside',
     'kavio::LeftOutFiles::WhyUnreadable',
     'kavio::MakeThumbnailImage',
