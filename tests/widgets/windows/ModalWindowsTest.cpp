@@ -89,6 +89,26 @@ TEST_F(ModalWindowsTest, AModalWindowAndTheWindowsItBelongsToComeBackInFront) {
     }
 }
 
+// A question asked by a dialog: minimizing the dialog beneath it (with its
+// window, as a window manager minimizes a tree of windows) brings them all
+// back, and the question, which holds the program now, is the one in front.
+TEST_F(ModalWindowsTest, OfNestedModalWindowsTheLastOpenedComesBackInFront) {
+    QDialog dialog(&owner);
+    WhileModal([&] { dialog.exec(); }, [&](QWidget* outer) {
+        QDialog question(outer);
+        WhileModal([&] { question.exec(); }, [&](QWidget* inner) {
+            ASSERT_EQ(inner, &question);
+            Minimize(outer);
+            Minimize(&owner);
+            EXPECT_TRUE(test::WaitUntil(
+                [&] { return !outer->isMinimized() && !owner.isMinimized() && QApplication::activeWindow() == inner; },
+                5000))
+                << "dialog minimized " << outer->isMinimized() << ", active "
+                << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
+        });
+    });
+}
+
 TEST_F(ModalWindowsTest, WindowsNoModalWindowHoldsStayAsTheUserPutThem) {
     struct Case {
         const char* what;
