@@ -16,9 +16,10 @@
 // that dialog holds the program. A window manager that gives every window
 // its buttons all the same (openbox does) changes nothing of that: the
 // close button does nothing while the dialog runs (the modal dialog blocks
-// the window), the minimise button minimises it with its dialog and both
-// come back at once (ModalWindows: the preview is in the dialog's chain),
-// the maximise button enlarges it and the picture is fitted to it again.
+// the window), the minimise button minimises it with its dialog and the
+// window they belong to, and all come back at once, the dialog in front
+// (ModalWindows: the preview is in the dialog's chain), the maximise button
+// enlarges it and the picture is fitted to it again.
 // Main thread only; nothing is caught here.
 #pragma once
 
