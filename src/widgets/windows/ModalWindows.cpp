@@ -47,20 +47,30 @@ void Restore(QWindow* window, const QWidgetList& windows) {
 
 void BringBackHeldWindows() {
     const QWidgetList windows = QApplication::topLevelWidgets();
-    bool restored = false;
+    // Which come back is decided before any is restored: modal windows
+    // opened one from another share windows of their chains.
+    QWidgetList restored;
+    QList<QList<QWindow*>> chains;
     for (QWidget* modal : windows) {
         if (!modal->isVisible() || !modal->isModal() || !modal->windowHandle()) continue;
-        const QList<QWindow*> chain = ChainOf(modal->windowHandle());
+        QList<QWindow*> chain = ChainOf(modal->windowHandle());
         if (!MustComeBack(modal, chain)) continue;
-        // The farthest first: a window manager keeps a window above those it
-        // belongs to.
-        for (auto w = chain.rbegin(); w != chain.rend(); ++w) Restore(*w, windows);
-        restored = true;
+        restored << modal;
+        chains << std::move(chain);
     }
-    if (!restored) return;
-    // The modal window that holds the program now is the one in front.
+    if (restored.isEmpty()) return;
+    // The farthest first: a window manager keeps a window above those it
+    // belongs to.
+    for (const QList<QWindow*>& chain : chains) {
+        for (auto w = chain.rbegin(); w != chain.rend(); ++w) Restore(*w, windows);
+    }
+    // The modal window opened last is the one in front when it holds the
+    // whole program or is one of those brought back; a sheet over another
+    // window is not, and one of those brought back is.
     QWidget* front = QApplication::activeModalWidget();
-    if (front && front->isVisible()) WindowFront::ShowInFront(front);
+    if (!front || (front->windowModality() != Qt::ApplicationModal && !restored.contains(front)))
+        front = restored.back();
+    WindowFront::ShowInFront(front);
 }
 
 class Keeper : public QObject {

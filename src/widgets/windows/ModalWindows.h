@@ -16,6 +16,10 @@
 //   minimizes a window with its transients) is the user putting that window
 //   away: both stay minimized, and come back together.
 //
+// The window put in front is the modal window opened last where it holds the
+// whole program or is one of those brought back; else (a sheet over another
+// window) one of those brought back.
+//
 // A window neither modal nor in a visible modal window's chain is left as
 // the user put it. The pass runs once the events waiting now are handled
 // (a window manager minimizes a window with its transients in one go), and

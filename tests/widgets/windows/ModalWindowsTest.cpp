@@ -109,6 +109,39 @@ TEST_F(ModalWindowsTest, OfNestedModalWindowsTheLastOpenedComesBackInFront) {
     });
 }
 
+// A sheet minimized while a later modal window runs: a sheet over another
+// window is not the one the user minimized, the minimized sheet comes back in
+// front; a window that holds the whole program stays in front of it.
+TEST_F(ModalWindowsTest, TheModalWindowInFrontIsTheOneThatHoldsTheProgram) {
+    struct Case {
+        const char* what;
+        Qt::WindowModality later;
+        bool sheetInFront;
+    };
+    const Case cases[] = {
+        {"a later sheet over another window", Qt::WindowModal, true},
+        {"a later dialog of the whole program", Qt::ApplicationModal, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDialog sheet(&owner);
+        sheet.setWindowModality(Qt::WindowModal);
+        WhileModal([&] { sheet.exec(); }, [&](QWidget*) {
+            QDialog later(&other);
+            later.setWindowModality(c.later);
+            WhileModal([&] { later.exec(); }, [&](QWidget* last) {
+                ASSERT_EQ(last, &later);
+                Minimize(&sheet);
+                QWidget* front = c.sheetInFront ? static_cast<QWidget*>(&sheet) : &later;
+                EXPECT_TRUE(test::WaitUntil(
+                    [&] { return !sheet.isMinimized() && QApplication::activeWindow() == front; }, 5000))
+                    << "minimized " << sheet.isMinimized() << ", the sheet active "
+                    << (QApplication::activeWindow() == &sheet);
+            });
+        });
+    }
+}
+
 TEST_F(ModalWindowsTest, WindowsNoModalWindowHoldsStayAsTheUserPutThem) {
     struct Case {
         const char* what;
