@@ -260,7 +260,6 @@ KNOWN += [('w701-guard', site, _WHAT) for site in [
     'kavio::WinTabFolderView::PrSetProxyIcon',
     'kavio::WinTabFolderView::PrUpdateTreeRoot',
     'kavio::WinTabFolderView::TFSearch_SearchSelected',
-    'kavio::WinTabFolderView::TimerContInitChecker_Action',
     'kavio::copyengine::RenameNoReplaceAt',
     'kavio::copyengine::StatAt',
     'kavio::imaging::WriteImageFile',

@@ -1,6 +1,7 @@
 // The folder window's handlers of its panel, toolbar, buttons, slider, search
 // field and start-up timer.
 #include "core/errors/ErrMng.h"
+#include "core/threads/MainThreadCallbackExecutor.h"
 #include "core/util/Helpers.h"
 #include "folderview/commands/ViewerInterface.h"
 #include "folderview/panels/KavioPanelBaseIF.h"
@@ -18,8 +19,10 @@
 #include "viewers/ViewerCommandHooks.h"
 #include "widgets/controls/SmoothSlider.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QLabel>
 #include <cmath>
+#include <thread>
 
 namespace kavio {
 
@@ -159,10 +162,19 @@ void WinTabFolderView::TFSearch_SearchSelected(IncrementalFileSearch*, const Kav
 void WinTabFolderView::TimerContInitChecker_Action(QTimer*) {
     if (!VIF()) return;
     const KavioFolderRef folder = VIF()->Folder();
-    if (folder && folder->Exists()) return;
-    ErrMng::LogError(QStringLiteral("WinKavioViewer"),
-                     QStringLiteral("タイムアウト：フォルダが見つかりません。ホームに移動します"));
-    VIF()->Open(KavioFolderMng::NewKavioFolderForMainView(FolderViewerMng::ViewerMng_HomeFolder()));
+    // Whether the folder is there is asked on a thread of its own: a folder
+    // on a disk that hangs would hold every window. The answer counts while
+    // the window still shows that folder; the folder goes back with it, to
+    // be let go on the main thread.
+    std::thread([folder, window = QPointer<WinTabFolderView>(this)]() mutable {
+        const bool there = folder && folder->Exists();
+        MainThreadCallbackExecutor::Post([folder = std::move(folder), window = std::move(window), there] {
+            if (there || !window || !window->VIF() || window->VIF()->Folder() != folder) return;
+            ErrMng::LogError(QStringLiteral("WinKavioViewer"),
+                             QStringLiteral("タイムアウト：フォルダが見つかりません。ホームに移動します"));
+            window->VIF()->Open(KavioFolderMng::NewKavioFolderForMainView(FolderViewerMng::ViewerMng_HomeFolder()));
+        });
+    }).detach();
 }
 
 } // namespace kavio

@@ -8,9 +8,11 @@
 #include "folderview/window/BevelButton.h"
 #include "model/bundle/BundlePictures.h"
 #include "search/IncrementalFileSearch.h"
+#include "support/MainThreadFsCalls.h"
 #include "viewers/FolderViewerMng.h"
 #include "widgets/controls/SmoothSlider.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTimer>
@@ -233,10 +235,23 @@ TEST_F(ControlsTest, AfterASwitchOfPanelTheShownPanelHasTheKeys) {
 
 TEST_F(ControlsTest, TheStartUpCheckOpensHomeForAMissingFolderOnly) {
     const QString timeout = QStringLiteral("タイムアウト：フォルダが見つかりません。ホームに移動します");
+    // The check asks on a worker; its answer comes back through the event
+    // loop (at most 5 s here).
+    const auto settle = [](const std::function<bool()>& done) {
+        const QDeadlineTimer deadline(5000);
+        while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
     {
         test::SyslogCapture log;
         ViewerInterfaceRef viewer = ViewerOn(MakeFolder(QStringLiteral("Here")));
-        Win(viewer)->TimerContInitChecker_Action(Win(viewer)->TimerContInitChecker());
+        // The main thread asks nothing of the folder's disk.
+        const std::vector<test::FsCall> calls = test::MainThreadFsCalls(
+            [&] { Win(viewer)->TimerContInitChecker_Action(Win(viewer)->TimerContInitChecker()); });
+        for (const test::FsCall& call : calls)
+            EXPECT_EQ(call.path.find(PathIn(QStringLiteral("Here")).toStdString()), std::string::npos)
+                << test::Describe({call});
+        const QDeadlineTimer pause(300);
+        settle([&] { return pause.hasExpired(); });
         EXPECT_EQ(log.CountOf(timeout), 0);
         EXPECT_EQ(CurrentPath(viewer), PathIn(QStringLiteral("Here")));
     }
@@ -247,6 +262,7 @@ TEST_F(ControlsTest, TheStartUpCheckOpensHomeForAMissingFolderOnly) {
     ASSERT_TRUE(timer->isActive());
     ASSERT_TRUE(timer->isSingleShot());
     ASSERT_TRUE(QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection));
+    settle([&] { return log.CountOf(timeout) > 0; });
     EXPECT_EQ(log.CountOf(timeout), 1);
     EXPECT_EQ(CurrentPath(viewer), FolderViewerMng::ViewerMng_HomeFolder().NativePath());
 }
