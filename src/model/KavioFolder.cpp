@@ -51,8 +51,10 @@ KavioFolder::KavioFolder(const FolderItem& item, KavioFolderLoaderRef loader, bo
 
 KavioFolder::~KavioFolder() {
     try {
-        const FolderItem item = TrueFolderItem();
-        if (!item.IsNull() && item.Exists())
+        // Named as last known: the disk is not asked (the last folder window
+        // on a disk that hangs closes on the main thread).
+        const FolderItem item = LastKnownItem();
+        if (!item.IsNull())
             LogMng::AddToLog(kKavioFolderSender, item.DisplayName() + QStringLiteral(":Close"));
         else
             LogMng::AddToLog(kKavioFolderSender, QStringLiteral("NOT Found:Close"));

@@ -171,7 +171,6 @@ KNOWN += [('w701-guard', site, _WHAT) for site in [
     'kavio::KavioFolder::KavioFolder',
     'kavio::KavioFolder::LoadContents',
     'kavio::KavioFolder::Update',
-    'kavio::KavioFolder::~KavioFolder',
     'kavio::KavioFolderListbox::Event_CellTextPaint',
     'kavio::KavioFolderLoader::GetChildren',
     'kavio::KavioFolderLoader::Listing',

@@ -4,6 +4,7 @@
 #include "core/threads/MainThreadCallbackExecutor.h"
 #include "model/ModelClasses.h"
 #include "model/ThreadOperationUnsupportedException.h"
+#include "support/MainThreadFsCalls.h"
 
 #include <thread>
 
@@ -47,6 +48,18 @@ TEST_F(FolderFixture, ANilFolderIsEmptyAndAMissingOneCannotBeMade) {
     EXPECT_EQ(empty->Count(), 0);
     EXPECT_FALSE(empty->GetContentsAtNum(1));
     EXPECT_THROW(KavioFolder::New(At("missing")), NilObjectException);
+}
+
+TEST_F(FolderFixture, ALastFolderLetGoAsksNothingOfItsDisk) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    // The last folder window on a disk that hangs closes on the main thread.
+    ASSERT_TRUE(test::MakeFolder(At("shown")));
+    Files({"shown/a.jpg"});
+    auto folder = Folder(At("shown"));
+    ASSERT_EQ(folder->Count(), 1);
+    const std::string path = At("shown").NativePath().toStdString();
+    const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] { folder.reset(); });
+    for (const test::FsCall& call : calls) EXPECT_NE(call.path.rfind(path, 0), 0u) << test::Describe({call});
 }
 
 TEST_F(FolderFixture, AFolderDeletedBeforeItsFirstAccessCountsNothingAndIsNotTriedAgain) {
