@@ -13,8 +13,9 @@
 // mount is released and unmounted when the object goes: a call still
 // hanging then returns, and nothing stays behind.
 //
-// Header-only. Release may be called on any thread (a watchdog's, should
-// the thread under test hang); the rest on the thread that made the object.
+// Header-only. Release may be called on any thread (SlowMountWatchdog's,
+// should the thread under test hang); the rest on the thread that made the
+// object.
 #pragma once
 
 #include <QtCore/QByteArray>
@@ -25,6 +26,10 @@
 #include <QtCore/QString>
 #include <QtCore/QTemporaryDir>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -161,6 +166,41 @@ private:
     int control_ = -1;
     bool mounted_ = false;
     QString why_;
+};
+
+// Releases the disk should the call under test still wait for it after
+// `limit`, so that the test fails instead of hanging: Returned() is called
+// once the call is back, and answers whether it came back by itself.
+class SlowMountWatchdog {
+public:
+    SlowMountWatchdog(const SlowMount& disk, std::chrono::milliseconds limit)
+        : thread_([this, &disk, limit] {
+              std::unique_lock lock(mutex_);
+              if (!stop_.wait_for(lock, limit, [this] { return returned_; })) {
+                  fired_ = true;
+                  disk.Release();
+              }
+          }) {}
+    ~SlowMountWatchdog() { Returned(); }
+    SlowMountWatchdog(const SlowMountWatchdog&) = delete;
+    SlowMountWatchdog& operator=(const SlowMountWatchdog&) = delete;
+
+    bool Returned() {
+        {
+            std::lock_guard lock(mutex_);
+            returned_ = true;
+        }
+        stop_.notify_all();
+        if (thread_.joinable()) thread_.join();
+        return !fired_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable stop_;
+    bool returned_ = false;
+    bool fired_ = false;
+    std::thread thread_;
 };
 
 } // namespace kavio::test
