@@ -14,7 +14,6 @@ KNOWN += [('w701-route', site, _WHAT) for site in [
     'OpenItem',
     'kavio::FolderViewerMng::{anon}::IsExistingFolder',
     'kavio::FolderViewerMng::{anon}::RealPathOf',
-    'kavio::KavioViewersMng::OpenFolderItems',
     'kavio::KindOfPath',
     'kavio::OSLib::LaunchServices::ContentTypeForURL',
     'kavio::OSLib::LaunchServices::LSCopyApplicationInfo',
@@ -25,7 +24,6 @@ KNOWN += [('w701-route', site, _WHAT) for site in [
     'kavio::OpenRegularStream',
     'kavio::PictureViewerMng::GetViewerFromFile',
     'kavio::PictureViewerMng::Open',
-    'kavio::PictureViewerMng::TOpenPictureInDefaultViewer::RunTask',
     'kavio::ViewerOptionalFuncsInterface::OpenFirstPicture',
     'kavio::imaging::CheckShowable',
     'kavio::imaging::{anon}::AimReader',
@@ -35,13 +33,8 @@ KNOWN += [('w701-route', site, _WHAT) for site in [
 _WHAT = "the picture viewer's plan read from the file on the main thread"
 KNOWN += [('w701-route', site, _WHAT) for site in [
     'kavio::OSLib::GetImageSourceCopyProperties',
-    'kavio::PictureViewerStatus::AskForPreview',
-    'kavio::PictureViewerStatus::Plan',
-    'kavio::PictureViewerStatus::ReadImg',
     'kavio::PictureViewerStatus::StartReading',
     'kavio::imaging::ReadExifOrientationAt',
-    'kavio::imaging::ReadKeptMetadata',
-    'kavio::imaging::SourceMetadata::ReadFile',
 ]]
 
 # w701-panels: Quick Preview and the information window read the file on the main thread.
@@ -112,6 +105,7 @@ KNOWN += [('w701-guard', site, _WHAT) for site in [
     'MakeFreeFolder',
     'PicEditTarget',
     'StandInFor',
+    'ToolBarSeeds',
     'WritableFolder',
     'kavio::CPicture::Picture',
     'kavio::CPicture::StampOf',
@@ -143,6 +137,7 @@ KNOWN += [('w701-guard', site, _WHAT) for site in [
     'kavio::FolderHistory::Search',
     'kavio::FolderViewerDirTree::UpdateBallon',
     'kavio::FolderViewerMng::FileWritten',
+    'kavio::FolderViewerMng::ToolBarDB',
     'kavio::FolderViewerMng::ViewerMng_HomeFolder',
     'kavio::FolderViewerTabItem::Event_PaintIcon',
     'kavio::FolderViewerTabItem::Event_PaintTitle',
@@ -188,6 +183,7 @@ KNOWN += [('w701-guard', site, _WHAT) for site in [
     'kavio::MivoFolderTreeListItem::ChildItems',
     'kavio::MivoFolderTreeListItem::GetIcon',
     'kavio::MivoFolderTreeListItem::IsChildExpired',
+    'kavio::MivoFolderTreeListItem::MivoFolderTreeListItem',
     'kavio::MivoSlideshowMng::OpenSlideshow',
     'kavio::PathUtil::SearchRelativeItems',
     'kavio::PictureViewerBaseWindow::Event_EnableMenuItems',
