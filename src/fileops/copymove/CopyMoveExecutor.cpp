@@ -10,6 +10,7 @@
 
 #include <QtCore/QThread>
 #include <cerrno>
+#include <cstring>
 
 namespace kavio {
 
@@ -133,6 +134,7 @@ int CopyMoveExecutor::Execute() {
     if (!isCopy_) ForgetSourcesThatLeftTheTrash();
     // A set-aside item that could not be deleted stays the answer.
     if (result == FileMngError::Success) result = deleteFailure;
+    if (result == FileMngError::Success && !trashEntriesLeft_.isEmpty()) result = FileMngError::TrashEntryLeft;
     if (result != FileMngError::Success) ErrMng::LogError(kExecute, QStringLiteral("Action Failed"));
     return result;
 }
@@ -167,8 +169,19 @@ int CopyMoveExecutor::RunAction(const CopyMoveActionRef& action, CopyEngine& eng
 
 void CopyMoveExecutor::ForgetSourcesThatLeftTheTrash() {
     // Whatever moved, also before a failure or a cancel: an item taken out
-    // of the trash takes its trash entry with it.
-    for (const CopyMoveActionRef& action : actions_) desktop::TrashItemMoved(action->GetSource());
+    // of the trash takes its trash entry with it. An entry that could not
+    // be removed is told (and goes when the trash is next read).
+    trashEntriesLeft_.clear();
+    for (const CopyMoveActionRef& action : actions_) {
+        int failure = 0;
+        desktop::TrashItemMoved(action->GetSource(), FolderItem(), &failure);
+        if (failure) {
+            ErrMng::LogError(kExecute, QStringLiteral("the Trash entry of ") + action->GetSource().NativePath() +
+                                           QStringLiteral(" could not be removed: ") +
+                                           QString::fromLocal8Bit(std::strerror(failure)));
+            trashEntriesLeft_.append(action->GetDestItem());
+        }
+    }
 }
 
 void CopyMoveExecutor::RemoveEmptiedSources() {
