@@ -253,10 +253,28 @@ class SaveJourney(Journey):
         their_sum = sha256(theirs)
         seen = []
 
+        def new_files():
+            # The save's new file: without a name, one of the program's open
+            # files in the folder ("<folder>/#<inode> (deleted)"); under a
+            # temporary name where the file system makes none without.
+            names = [name for name in os.listdir(folder) if name.startswith(".kavio-new-")]
+            fds, real = "/proc/%d/fd" % s.kavio.pid, os.path.realpath(folder)
+            try:
+                for fd in os.listdir(fds):
+                    try:
+                        target = os.readlink(os.path.join(fds, fd))
+                    except OSError:
+                        continue
+                    if target.startswith(real + "/#") and target.endswith(" (deleted)"):
+                        names.append(target)
+            except OSError:
+                pass
+            return names
+
         def other_program():
             deadline = time.monotonic() + 60
             while time.monotonic() < deadline:
-                temporary = [name for name in os.listdir(folder) if name.startswith(".kavio-new-")]
+                temporary = new_files()
                 if temporary:
                     os.replace(theirs, path)
                     seen.extend(temporary)

@@ -79,7 +79,9 @@ QByteArray NewName(const FolderItem& file, const QString& extension);
 bool AskWhereNoTrash(const std::vector<std::shared_ptr<TExchangeGroup>>& groups);
 
 // Every temporary file of a group for `file` starts with this: "." + the
-// file's name + ".convert-" (tests look for leftovers).
+// file's name + ".convert-" (tests look for leftovers); this process's tag
+// follows (files::TemporaryName), so that what a killed run leaves is
+// removed by a later start.
 QByteArray TemporaryPrefix(const FolderItem& file);
 
 } // namespace ExchangeGroup
