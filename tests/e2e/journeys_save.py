@@ -7,12 +7,15 @@ saves that cannot write as asked: a file another program replaced since it
 was opened, or while the save wrote its new file beside it (asked about:
 Cancel leaves it, Overwrite writes), a full disk
 (told as a full disk from the close question, which keeps the window), a
-GIF (told, then saved as PNG where the user says)."""
+GIF (told, then saved as PNG where the user says). A run killed during a
+save leaves the photo as it was and nothing beside it, and the next start
+removes what a dead run left under its temporary names."""
 
 import hashlib
 import os
 import re
 import shutil
+import signal
 import subprocess
 import threading
 import time
@@ -102,6 +105,24 @@ class SaveJourney(Journey):
         s.key("ctrl+w", window=viewer)
         s.wait_no_window(title, "the picture window to close without a question")
         self.assertFalse([w for w in s.probe() if w.find("button", "^Don't Save$")])
+
+    def new_files_of_the_save(self, folder):
+        """The save's new file in the folder: without a name, one of the
+        program's open files there ("<folder>/#<inode> (deleted)"); under a
+        temporary name where the file system makes none without."""
+        names = [name for name in os.listdir(folder) if name.startswith(".kavio-new-")]
+        fds, real = "/proc/%d/fd" % self.session.kavio.pid, os.path.realpath(folder)
+        try:
+            for fd in os.listdir(fds):
+                try:
+                    target = os.readlink(os.path.join(fds, fd))
+                except OSError:
+                    continue
+                if target.startswith(real + "/#") and target.endswith(" (deleted)"):
+                    names.append(target)
+        except OSError:
+            pass
+        return names
 
     def select_photo(self, window):
         """Selects photo.png in the folder window by a click."""
@@ -253,28 +274,10 @@ class SaveJourney(Journey):
         their_sum = sha256(theirs)
         seen = []
 
-        def new_files():
-            # The save's new file: without a name, one of the program's open
-            # files in the folder ("<folder>/#<inode> (deleted)"); under a
-            # temporary name where the file system makes none without.
-            names = [name for name in os.listdir(folder) if name.startswith(".kavio-new-")]
-            fds, real = "/proc/%d/fd" % s.kavio.pid, os.path.realpath(folder)
-            try:
-                for fd in os.listdir(fds):
-                    try:
-                        target = os.readlink(os.path.join(fds, fd))
-                    except OSError:
-                        continue
-                    if target.startswith(real + "/#") and target.endswith(" (deleted)"):
-                        names.append(target)
-            except OSError:
-                pass
-            return names
-
         def other_program():
             deadline = time.monotonic() + 60
             while time.monotonic() < deadline:
-                temporary = new_files()
+                temporary = self.new_files_of_the_save(folder)
                 if temporary:
                     os.replace(theirs, path)
                     seen.extend(temporary)
@@ -306,6 +309,49 @@ class SaveJourney(Journey):
         self.assertTrue(near(pixel_of(picture, 2000, 10), BLUE, 60), pixel_of(picture, 2000, 10))
         self.assertTrue(near(pixel_of(picture, 2000, 2990), RED, 60), pixel_of(picture, 2000, 2990))
         self.closes_without_question(viewer, r"^Kavio photo\.png$")
+        self.quit_program(window)
+
+    def test_kill_during_a_save_leaves_nothing_and_the_next_start_removes_what_a_dead_run_left(self):
+        s = self.session
+        folder = s.path("photos")
+        os.makedirs(folder)
+        path = os.path.join(folder, "photo.png")
+        # Some 20 MB: its encode and write take a while.
+        subprocess.run(["convert", "-size", "4000x1500", "xc:rgb(%d,%d,%d)" % RED, "-size", "4000x1500",
+                        "xc:rgb(%d,%d,%d)" % BLUE, "-append", "+repage", "-attenuate", "0.6", "+noise", "Uniform",
+                        "-depth", "8", path], check=True)
+        write_png(os.path.join(folder, "other.png"), 64, 48, lambda x, y: GREEN)
+        original = sha256(path)
+        window, viewer = self.open_flipped(folder, "photo.png")
+        s.key("ctrl+s", window=viewer)
+        seen = wait_until(lambda: self.new_files_of_the_save(folder), "the save's new file")
+        s.kavio.send_signal(signal.SIGKILL)
+        s.kavio.wait()
+        s.kavio = None
+        self.assertEqual(sha256(path), original, "the photo changed though the save never ended")
+        self.assertEqual(sorted(os.listdir(folder)), ["other.png", "photo.png"],
+                         "a kill while %s was written" % seen)
+
+        # What a run killed on a file system that makes no file without a
+        # name leaves: its record, and a file under a name with its tag.
+        records = os.path.join(s.home, ".local", "state", "kavio", "unfinished")
+        os.makedirs(records, exist_ok=True)
+        tag = "deadrun00042"
+        with open(os.path.join(records, tag + ".run"), "wb") as record:
+            record.write(b"kavio-run\0another-boot\0" + b"4242\0" + b"1234\0" + os.fsencode(folder) + b"\0")
+        left = os.path.join(folder, ".kavio-new-%s-k3x9ab" % tag)
+        with open(left, "wb") as half:
+            half.write(os.urandom(1 << 20))
+        # Another's file that merely looks alike stays.
+        lookalike = os.path.join(folder, ".kavio-new-someoneelse-k3x9ab")
+        shutil.copy(left, lookalike)
+
+        s.start(folder)
+        window = self.folder_window("photos")
+        wait_until(lambda: not os.path.exists(left), "the dead run's file removed at the start")
+        wait_until(lambda: not os.path.exists(os.path.join(records, tag + ".run")), "its record removed")
+        self.assertTrue(os.path.exists(lookalike))
+        self.assertEqual(sha256(path), original)
         self.quit_program(window)
 
     def test_save_on_a_full_disk_is_told_and_the_window_stays(self):
