@@ -131,6 +131,8 @@ bool TExchangeImgFormat::Claim(const Prepared& p) {
         if (error == 0) placed = name;
         else if (error != EEXIST) break;
     }
+    // The copy's name is on the disk.
+    if (!placed.isEmpty()) files::SyncFolder(dir);
     sys.Close(dir);
     if (placed.isEmpty()) {
         ErrMng::LogError(kExchangeSender, QStringLiteral("failed to rename : ") + p.temporary.NativePath() +

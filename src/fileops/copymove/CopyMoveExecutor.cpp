@@ -7,6 +7,7 @@
 #include "runtime/RuntimeException.h"
 #include "runtime/files/CopyEngine.h"
 #include "runtime/files/CopyProgress.h"
+#include "runtime/files/NewFileBeside.h"
 
 #include <QtCore/QThread>
 #include <cerrno>
@@ -149,6 +150,8 @@ int CopyMoveExecutor::RunAction(const CopyMoveActionRef& action, CopyEngine& eng
         if (!IsKnownMethod(method)) return FileMngError::Exists;
         const FolderItem old = RenameOldItem(action->GetDestItem());
         if (action->HasCollision()) return FileMngError::Locked;
+        // The item's new name is on the disk before another takes its old one.
+        if (!old.IsNull()) files::SyncFolderOf(old.PathBytes());
         if (method == QLatin1String("replace")) toDelete = old;
     }
     const FolderItem destination = action->GetDestItem();
@@ -160,6 +163,8 @@ int CopyMoveExecutor::RunAction(const CopyMoveActionRef& action, CopyEngine& eng
         // A source of an earlier move that stayed is told at the end.
         engine.Flush();
         if (engine.LastSyncError()) return FileMngError::FromErrno(engine.LastSyncError());
+        // A move on the same disk is a rename, which the flush leaves alone.
+        files::SyncFolderOf(destination.PathBytes());
         const int deleted = DeleteItem(toDelete);
         if (deleted != FileMngError::Success && *deleteFailure == FileMngError::Success) *deleteFailure = deleted;
     }

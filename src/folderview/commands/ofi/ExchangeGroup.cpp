@@ -74,6 +74,9 @@ protected:
             SetErrorCode(PictureBatch::ErrorChanged);
             return Variant();
         }
+        // The new form's name is on the disk before the original leaves:
+        // after a crash the folder holds one of them, never neither.
+        files::SyncFolder(dir);
         const FolderItem converted = folder.ChildBytes(placed);
         if (!RemoveOriginal(dir)) SetErrorCode(ExchangeGroup::ErrorNotTrashed);
         SetProgress(100);

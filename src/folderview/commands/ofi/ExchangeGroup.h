@@ -2,7 +2,8 @@
 // format conversion command: open the file, write the picture in the new
 // format to a temporary file beside it (an invisible name), rename that file
 // without replacing anything to the new name (a name taken meanwhile gets
-// the next free variant), then move the original to the Trash. The converted
+// the next free variant), sync the folder, then move the original to the
+// Trash. The converted
 // file takes the original's permission bits and user attributes before its
 // rename (runtime/files/FileFacts.h). Names are bytes: the new name is the
 // original's bytes with only the extension changed.
