@@ -12,17 +12,14 @@
 #include "runtime/files/Leftovers.h"
 #include "runtime/files/NewFileBeside.h"
 #include "support/FileTreeSupport.h"
+#include "support/KilledChild.h"
 #include "support/TestSupport.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
-#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtGui/QImageReader>
 #include <chrono>
-#include <csignal>
-#include <cstdio>
 #include <gtest/gtest.h>
 #include <optional>
 #include <thread>
@@ -45,11 +42,6 @@ QImage KilledTestPicture() {
     return image;
 }
 
-void KilledChildReady() {
-    std::fputs("ready\n", stdout);
-    std::fflush(stdout);
-}
-
 TEST(KilledWriteChild, WritesUntilKilled) {
     if (qEnvironmentVariableIsEmpty(kKilledWay)) GTEST_SKIP() << "only run as the parent's child";
     std::optional<files::ScopedNamedNewFiles> named;
@@ -61,21 +53,21 @@ TEST(KilledWriteChild, WritesUntilKilled) {
         files::NewFile held;
         ASSERT_EQ(held.OpenBeside(user + "/held", ".kavio-save-"), 0);
         ASSERT_EQ(SafeSave::WriteAll(held.Fd(), "held"), 0);
-        KilledChildReady();
+        test::KilledChildReady();
         for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
     }
     if (way == "settings") {
         const QByteArray one = KilledTestSettings('1'), two = KilledTestSettings('2');
-        KilledChildReady();
+        test::KilledChildReady();
         for (int i = 0;; ++i) SafeSave::WriteFileAtomically(QFile::decodeName(user + "/kavio5.pref"), i % 2 ? two : one);
     }
     if (way == "picture") {
         const QImage picture = KilledTestPicture();
-        KilledChildReady();
+        test::KilledChildReady();
         for (;;) imaging::WriteImageFile(picture, QFile::decodeName(user + "/picture.png"), "png", -1);
     }
     if (way == "copy") {
-        KilledChildReady();
+        test::KilledChildReady();
         // One batch, flushed at its end: the run's time goes into copying.
         CopyEngine engine;
         for (int i = 0; i < 60; ++i)
@@ -106,23 +98,10 @@ protected:
 
     // Starts the child on its way; false when it did not get ready.
     bool Start(QProcess& child, const char* way, bool named) {
-        QProcessEnvironment environment = test::ChildTestEnvironment();
-        environment.insert(QString::fromLatin1(kKilledWay), QString::fromLatin1(way));
-        environment.insert(QString::fromLatin1(kKilledRoot), dir_.path());
-        environment.insert(QString::fromLatin1(kKilledNamed), named ? QStringLiteral("1") : QStringLiteral("0"));
-        child.setProcessEnvironment(environment);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=KilledWriteChild.WritesUntilKilled")});
-        QByteArray output;
-        while (!output.contains("ready\n")) {
-            if (!child.waitForReadyRead(60000)) return false;
-            output += child.readAllStandardOutput();
-        }
-        return true;
-    }
-    static void Kill(QProcess& child) {
-        ::kill(pid_t(child.processId()), SIGKILL);
-        child.waitForFinished(60000);
+        return test::StartKilledChild(child, "KilledWriteChild.WritesUntilKilled",
+                                      {{QString::fromLatin1(kKilledWay), QString::fromLatin1(way)},
+                                       {QString::fromLatin1(kKilledRoot), dir_.path()},
+                                       {QString::fromLatin1(kKilledNamed), named ? QStringLiteral("1") : QStringLiteral("0")}});
     }
     // Names directly in the folder.
     static QList<QByteArray> Top(const QByteArray& folder) {
@@ -148,7 +127,7 @@ TEST_F(KilledWriteTest, AKillDuringAWriteLeavesNothingOnceTheNextStartCleanedUp)
                 QProcess child;
                 ASSERT_TRUE(Start(child, way, named)) << "the child did not start its work";
                 std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
-                Kill(child);
+                test::KillChild(child);
                 // The next start.
                 files::Leftovers::RemoveLeftovers(State());
                 EXPECT_TRUE(Top(State()).isEmpty()) << "the dead run's record stays";
@@ -191,7 +170,7 @@ TEST_F(KilledWriteTest, WhatARunningProgramWritesStaysUntilItIsGone) {
     EXPECT_EQ(files::Leftovers::RemoveLeftovers(State()), 0);
     EXPECT_EQ(test::TempNamesUnder(User()).size(), 1);
     EXPECT_EQ(Top(State()).size(), 1);
-    Kill(child);
+    test::KillChild(child);
     EXPECT_EQ(files::Leftovers::RemoveLeftovers(State()), 1);
     EXPECT_TRUE(Top(User()).isEmpty());
     EXPECT_TRUE(Top(State()).isEmpty());
