@@ -316,7 +316,7 @@ class SaveJourney(Journey):
         folder = s.path("photos")
         os.makedirs(folder)
         path = os.path.join(folder, "photo.png")
-        # Some 20 MB: its encode and write take a while.
+        # 4000 x 3000, some 8 MB: its encode and write take a while.
         subprocess.run(["convert", "-size", "4000x1500", "xc:rgb(%d,%d,%d)" % RED, "-size", "4000x1500",
                         "xc:rgb(%d,%d,%d)" % BLUE, "-append", "+repage", "-attenuate", "0.6", "+noise", "Uniform",
                         "-depth", "8", path], check=True)

@@ -32,6 +32,18 @@ constexpr char kRecordSuffix[] = ".run";
 constexpr time_t kUnfinishedRecordAge = 60;
 // A record longer than this is no record of ours.
 constexpr qsizetype kRecordLimit = qsizetype(16) << 20;
+// A tag: this many of kTagChars.
+constexpr int kTagLength = 12;
+constexpr char kTagChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+
+// Whether `text` is a tag as Tag makes them: only such a tag in a record's
+// name marks what may go (a shorter text could be part of a user's name).
+bool IsTag(const QByteArray& text) {
+    if (text.size() != kTagLength) return false;
+    for (const char c : text)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+    return true;
+}
 
 struct Record {
     std::mutex mutex;
@@ -146,9 +158,9 @@ bool CleanFolder(const QByteArray& folder, const QByteArray& tag, int* removed) 
 
 QByteArray Tag() {
     static const QByteArray tag = [] {
-        static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
         QByteArray t;
-        for (int i = 0; i < 12; ++i) t += kChars[QRandomGenerator::system()->bounded(36)];
+        for (int i = 0; i < kTagLength; ++i)
+            t += kTagChars[QRandomGenerator::system()->bounded(int(sizeof kTagChars - 1))];
         return t;
     }();
     return tag;
@@ -199,6 +211,8 @@ int RemoveLeftovers(const QByteArray& recordFolder) {
     int removed = 0;
     for (const QByteArray& name : names) {
         if (!name.endsWith(kRecordSuffix) || name == own) continue;
+        const QByteArray tag = name.left(name.size() - qsizetype(sizeof kRecordSuffix - 1));
+        if (!IsTag(tag)) continue;
         struct stat st;
         if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
             st.st_uid != ::geteuid())
@@ -221,7 +235,6 @@ int RemoveLeftovers(const QByteArray& recordFolder) {
                                      : StartTime(fields[2]) == fields[3];
             if (running) continue;
         }
-        const QByteArray tag = name.left(name.size() - qsizetype(sizeof kRecordSuffix - 1));
         bool cleaned = true;
         std::set<QByteArray> seen;
         for (qsizetype i = 4; i + 1 < fields.size(); ++i) {
