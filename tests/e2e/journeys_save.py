@@ -106,6 +106,19 @@ class SaveJourney(Journey):
         s.wait_no_window(title, "the picture window to close without a question")
         self.assertFalse([w for w in s.probe() if w.find("button", "^Don't Save$")])
 
+    def large_photo_folder(self, noise):
+        """photos/photo.png, 4000 x 3000, red above blue, with noise of the
+        strength given: its encode takes a while, as a photo's does; and a
+        small green other.png. Returns the folder and the photo's path."""
+        folder = self.session.path("photos")
+        os.makedirs(folder)
+        path = os.path.join(folder, "photo.png")
+        subprocess.run(["convert", "-size", "4000x1500", "xc:rgb(%d,%d,%d)" % RED, "-size", "4000x1500",
+                        "xc:rgb(%d,%d,%d)" % BLUE, "-append", "+repage", "-attenuate", str(noise), "+noise", "Uniform",
+                        "-depth", "8", path], check=True)
+        write_png(os.path.join(folder, "other.png"), 64, 48, lambda x, y: GREEN)
+        return folder, path
+
     def new_files_of_the_save(self, folder):
         """The save's new file in the folder: without a name, one of the
         program's open files there ("<folder>/#<inode> (deleted)"); under a
@@ -257,15 +270,7 @@ class SaveJourney(Journey):
 
     def test_file_replaced_while_the_save_writes_is_asked_about_and_kept(self):
         s = self.session
-        folder = s.path("photos")
-        os.makedirs(folder)
-        path = os.path.join(folder, "photo.png")
-        # 4000 x 3000, red above blue, with a little noise: its encode takes
-        # a while, as a photo's does.
-        subprocess.run(["convert", "-size", "4000x1500", "xc:rgb(%d,%d,%d)" % RED, "-size", "4000x1500",
-                        "xc:rgb(%d,%d,%d)" % BLUE, "-append", "+repage", "-attenuate", "0.2", "+noise", "Uniform",
-                        "-depth", "8", path], check=True)
-        write_png(os.path.join(folder, "other.png"), 64, 48, lambda x, y: GREEN)
+        folder, path = self.large_photo_folder(0.2)
         window, viewer = self.open_flipped(folder, "photo.png")
         # Another program's own picture, on the same disk, to rename over the
         # file the moment the save's new file appears beside it.
@@ -313,14 +318,8 @@ class SaveJourney(Journey):
 
     def test_kill_during_a_save_leaves_nothing_and_the_next_start_removes_what_a_dead_run_left(self):
         s = self.session
-        folder = s.path("photos")
-        os.makedirs(folder)
-        path = os.path.join(folder, "photo.png")
-        # 4000 x 3000, some 8 MB: its encode and write take a while.
-        subprocess.run(["convert", "-size", "4000x1500", "xc:rgb(%d,%d,%d)" % RED, "-size", "4000x1500",
-                        "xc:rgb(%d,%d,%d)" % BLUE, "-append", "+repage", "-attenuate", "0.6", "+noise", "Uniform",
-                        "-depth", "8", path], check=True)
-        write_png(os.path.join(folder, "other.png"), 64, 48, lambda x, y: GREEN)
+        # Some 8 MB.
+        folder, path = self.large_photo_folder(0.6)
         original = sha256(path)
         window, viewer = self.open_flipped(folder, "photo.png")
         s.key("ctrl+s", window=viewer)

@@ -94,18 +94,6 @@ protected:
         EXPECT_NE(test::ReadAll(QFile::decodeName(Pics() + "/dest/a.png")), QByteArray("the one replaced"));
         EXPECT_EQ(QFile::exists(QFile::decodeName(Pics() + "/a.png")), isCopy);
     }
-    // A picture tab on the file, turned clockwise.
-    static PictureViewerStatusRef TurnedTab(const QByteArray& path) {
-        auto tab = std::make_shared<PictureViewerStatus>();
-        tab->File = KavioFile::New(FolderItem::FromNativeBytes(path));
-        const EditablePictureRef img = tab->GetImg();
-        EXPECT_TRUE(img);
-        if (!img) return tab;
-        TPicEditTurn turn(nullptr, true);
-        img->Stack(nullptr);
-        img->ChangePicture(turn.Run(Variant(img->Picture(false))).ObjectAs<PictureObject>(), nullptr);
-        return tab;
-    }
     void Save(const PictureViewerStatusRef& tab) {
         std::optional<FolderItem> ended;
         ASSERT_TRUE(PictureViewerMng::SavePicture(tab, true, [&](const FolderItem& written) { ended = written; }));
