@@ -8,6 +8,7 @@
 #include "runtime/LazyShared.h"
 #include "runtime/files/FileSys.h"
 #include "runtime/files/NewFileBeside.h"
+#include "runtime/files/ReadSmallFile.h"
 #include "runtime/files/WriteAll.h"
 
 #include <QtCore/QSet>
@@ -389,26 +390,7 @@ TrashResult MoveToTrash(const FolderItem& item) {
 }
 
 bool ReadTrashInfo(const QByteArray& path, QByteArray* text) {
-    const int fd = open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return false;
-    text->clear();
-    char buffer[4096];
-    bool ok = true;
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        text->append(buffer, n);
-        if (text->size() > kInfoLimit) {
-            ok = false;
-            break;
-        }
-    }
-    close(fd);
-    return ok;
+    return files::ReadSmallFile(path.constData(), text, kInfoLimit);
 }
 
 QByteArray TrashInfoPath(const QByteArray& text) {

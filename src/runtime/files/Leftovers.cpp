@@ -2,6 +2,7 @@
 
 #include "runtime/files/CopyTree.h"
 #include "runtime/files/FileSys.h"
+#include "runtime/files/ReadSmallFile.h"
 #include "runtime/files/WriteAll.h"
 
 #include <QtCore/QList>
@@ -58,33 +59,9 @@ Record& TheRecord() {
     return *record;
 }
 
-// The whole small file at `path` (a file under /proc has no size).
-bool ReadSmallFile(const char* path, QByteArray* out, qsizetype limit) {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return false;
-    out->clear();
-    char buffer[4096];
-    bool ok = true;
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        out->append(buffer, n);
-        if (out->size() > limit) {
-            ok = false;
-            break;
-        }
-    }
-    ::close(fd);
-    return ok;
-}
-
 QByteArray BootId() {
     QByteArray id;
-    if (!ReadSmallFile("/proc/sys/kernel/random/boot_id", &id, 256)) return {};
+    if (!files::ReadSmallFile("/proc/sys/kernel/random/boot_id", &id, 256)) return {};
     return id.trimmed();
 }
 
@@ -92,7 +69,7 @@ QByteArray BootId() {
 // of /proc/<pid>/stat); empty when there is no such process.
 QByteArray StartTime(const QByteArray& pid) {
     QByteArray stat;
-    if (!ReadSmallFile(("/proc/" + pid + "/stat").constData(), &stat, 4096)) return {};
+    if (!files::ReadSmallFile(("/proc/" + pid + "/stat").constData(), &stat, 4096)) return {};
     // The command's name, in parentheses, may hold spaces and parentheses.
     const qsizetype close = stat.lastIndexOf(')');
     if (close < 0) return {};
@@ -218,7 +195,7 @@ int RemoveLeftovers(const QByteArray& recordFolder) {
             st.st_uid != ::geteuid())
             continue;
         QByteArray text;
-        if (!ReadSmallFile((recordFolder + '/' + name).constData(), &text, kRecordLimit)) continue;
+        if (!files::ReadSmallFile((recordFolder + '/' + name).constData(), &text, kRecordLimit)) continue;
         const QList<QByteArray> fields = text.split('\0');
         // The last field is what follows the last NUL: empty in a whole record.
         const bool whole = fields.size() >= 5 && fields[0] == kRecordMark && !fields[2].isEmpty();
