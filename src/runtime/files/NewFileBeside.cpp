@@ -97,7 +97,8 @@ int NewFile::Open(const char* prefix, const char* suffix) {
     targetName_.clear();
     // The folder is recorded before any name of ours may appear in it: a
     // file without a name takes a temporary one for a moment to replace a
-    // file.
+    // file, and a caller may give it a temporary name of its own
+    // (TemporaryName: a conversion's copy waiting for its name).
     Leftovers::Noting(folderFd_);
     fd_ = OpenUnnamedAt(folderFd_, O_RDWR, 0666);
     if (fd_ >= 0) return 0;
