@@ -143,7 +143,7 @@ KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, 
         return item ? item->Submenu() : nullptr;
     });
     // Files no viewer of ours opens are offered to other applications.
-    KavioViewersHooks::SetOpenWithPromptHook(OpenApp::OpenFileWithPrompt);
+    KavioViewersHooks::SetOpenWithPromptHook(OpenApp::PrepareOpenWithPrompt);
     // Documents handed to the application open in the viewer that suits them.
     KavioViewersHooks::SetOpenDocumentHook([](const FolderItem& item) { KavioViewersMng::OpenFolderItem(item); });
     // Every folder a panel shows goes into the folder history, which the
