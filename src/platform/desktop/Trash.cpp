@@ -1,6 +1,7 @@
 #include "platform/desktop/Trash.h"
 
 #include "platform/desktop/MountTable.h"
+#include "platform/desktop/MountWatch.h"
 #include "platform/desktop/XdgDirs.h"
 #include "platform/files/BasicFileInfo.h"
 #include "platform/files/FreeName.h"
@@ -165,10 +166,16 @@ int FindTrash(const QByteArray& canonicalParent, TrashPlace* place, QString* det
     // Method 1: "$topdir/.Trash/$uid" in a shared, sticky "$topdir/.Trash"
     // made by the administrator. Another user may have made "$uid" (or its
     // files/ and info/) first: a folder not ours alone is passed over.
+    // The trash made or found is the volume's from now on: the watch that
+    // the menus read learns it without asking the disk again.
+    const auto learnt = [&top](const QByteArray& base) {
+        MountWatch::Shared()->Learnt(FolderItem::FromNativeBytes(top), FolderItem::FromNativeBytes(base));
+    };
     const QByteArray mine = SharedTrashOf(top);
     if (!mine.isEmpty() && ClaimTrash(mine) == 0) {
         place->base = mine;
         place->topdir = top;
+        learnt(mine);
         return 0;
     }
     // Method 2: "$topdir/.Trash-$uid", ours alone; none when another user
@@ -181,6 +188,7 @@ int FindTrash(const QByteArray& canonicalParent, TrashPlace* place, QString* det
     }
     place->base = own;
     place->topdir = top;
+    learnt(own);
     return 0;
 }
 
