@@ -317,8 +317,12 @@ bool KavioFile::HasPICTResources() {
 // --- archive
 
 QByteArray KavioFile::Archive() const {
-    const FolderItem item = TrueFolderItem();
-    return item.IsNull() ? QByteArray() : item.PathBytes();
+    // The item as the model last saw it there, asking no disk: the settings
+    // are saved at the quit, and a window's folder may lie on a disk that no
+    // longer answers. A move the model has followed (its bookmark, a
+    // listing) is saved as its new path; an item never seen saves nothing.
+    std::lock_guard lock(mutex_);
+    return lastSeen_.valid && !target_.IsNull() ? target_.PathBytes() : QByteArray();
 }
 
 void KavioFile::InitWithArchive(const QByteArray& archive) {

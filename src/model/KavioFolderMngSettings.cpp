@@ -1,6 +1,7 @@
 // The settings half of KavioFolderMng (the factory is in KavioFolderMngFactory.cpp).
 #include "core/prefs/AppPref.h"
 #include "model/KavioFolderMng.h"
+#include "platform/desktop/MountWatch.h"
 
 namespace kavio::KavioFolderMng {
 
@@ -31,6 +32,9 @@ int PreviewWorkerCount() {
 }
 
 void InitKavioFolderMng() {
+    // The volumes' trashes are learnt from now on, off the main thread: the
+    // first menu pass finds them known.
+    desktop::MountWatch::Shared();
     gPreviewSize = 128;
     gCreatePICT = true;
     gCreateFork = true;

@@ -283,6 +283,26 @@ TEST_F(KavioFileTest, ArchivesAsItsPathAndComesBackAsClass1006) {
     EXPECT_EQ(restored->TrueFolderItem(), FolderItem(Path("renamed.txt")));
 }
 
+// The archive (the settings saved at the quit) is the item as the model
+// last knew it, and asks no disk: a disk that does not answer would hold the
+// quit. A file gone behind the model's back is saved by its last path (and
+// restores to nothing, as below); a rename the model followed by its
+// bookmark is saved as the new path.
+TEST_F(KavioFileTest, ArchiveIsWhatTheModelLastKnew) {
+    const FolderItem item = test::WriteText(Path("kept.txt"), "x");
+    auto file = KavioFile::New(item);
+    ASSERT_TRUE(QFile::remove(item.NativePath()));
+    EXPECT_EQ(file->Archive(), item.PathBytes());
+
+    const FolderItem before = test::WriteText(Path("before.txt"), "abc");
+    auto moved = KavioFile::New(before);
+    moved->CreateAlias();
+    ASSERT_EQ(before.MoveTo(FolderItem(Path("after.txt"))), 0);
+    EXPECT_EQ(moved->Archive(), before.PathBytes()) << "not looked at since";
+    EXPECT_EQ(moved->TrueFolderItem(), FolderItem(Path("after.txt")));
+    EXPECT_EQ(moved->Archive(), FolderItem(Path("after.txt")).PathBytes());
+}
+
 TEST_F(KavioFileTest, ArchiveOfAMissingPathRestoresToNothing) {
     auto file = KavioFile::New();
     file->InitWithArchive(QFile::encodeName(Path("nowhere.png")));

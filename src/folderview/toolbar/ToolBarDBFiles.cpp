@@ -150,7 +150,10 @@ void ToolBarDB::Renumber() {
         if (!item) continue;
         const FolderItem entry = item->GetAliasFolderItem();
         const KavioFileRef target = item->GetKFItem();
-        const FolderItem place = target->Exists() ? target->TrueFolderItem() : FolderItem();
+        // The target's name as the bar last knew it: the quit asks no
+        // target's disk, and a bar's folder may lie on a share that no
+        // longer answers.
+        const FolderItem place = target->LastKnownItem();
         if (entry.IsNull() || !IsEntryFile(entry) || place.IsNull()) continue;
         const QByteArray name = EntryName(int64_t(i), place.NameBytes());
         if (entry.NameBytes() == name || !entry.Exists()) continue;

@@ -5,6 +5,7 @@
 #include "model/KavioFolderMng.h"
 #include "model/previews/PreviewService.h"
 #include "platform/files/BasicFileInfo.h"
+#include "runtime/AppQuitting.h"
 #include "viewers/FolderViewerMng.h"
 
 #include <QtWidgets/QWidget>
@@ -93,6 +94,13 @@ void ViewerContentsUpdater::Tick() {
     try {
         if (!vif_ || vif_->IsClosed()) {
             Close();
+            return;
+        }
+        // While the program quits its windows only wait to close: looking
+        // at their folders would wait for their disks (one may not answer)
+        // for nothing. A quit cancelled finds the ticks going on.
+        if (AppQuitting::IsQuitting()) {
+            Restart(kWatchMs);
             return;
         }
         if (IsChanged() || ForceUpdateNext) {

@@ -5,7 +5,6 @@
 #include "model/kinds/KavioTrashPlaces.h"
 #include "platform/desktop/Trash.h"
 #include "platform/files/FileAction.h"
-#include "platform/files/VolumeMng.h"
 #include "platform/imaging/PictureFactory.h"
 #include "model/FileIconImages.h"
 #include "model/bundle/BundlePictures.h"
@@ -25,16 +24,17 @@ const QString kKavioTrashFolderSender = QStringLiteral("KavioTrashFolder");
 // shows one trash at both), in volume order. The volumes are every file
 // system that keeps a trash, shown in the volume list or not: the trash
 // puts items there. The start-up volume is asked too: its trash is a trash
-// of its own when the home lies elsewhere.
+// of its own when the home lies elsewhere. Which trash each volume has is
+// what MountWatch has learnt (a disk that does not answer has none yet).
 QList<FolderItem> MemberFolders() {
     const FolderItem home = KavioTrashPlaces::UserTrashFiles();
     const FileStat homeStat = home.Stat();
     QList<FolderItem> folders;
     QList<QPair<uint64_t, uint64_t>> seen;
     if (homeStat.exists) seen.append({homeStat.device, homeStat.inode});
-    for (const FolderItem& volume : VolumeMng::TrashTops()) {
-        const FolderItem files = KavioTrashPlaces::VolumeTrashFiles(volume);
-        if (files.IsNull() || files == home || folders.contains(files)) continue;
+    for (const FolderItem& trash : KavioTrashPlaces::VolumeTrashes()) {
+        const FolderItem files = trash.Child(QStringLiteral("files"));
+        if (files == home || folders.contains(files)) continue;
         const FileStat st = files.Stat();
         if (!st.exists || !st.isFolder) continue;
         const QPair<uint64_t, uint64_t> id{st.device, st.inode};
@@ -89,8 +89,17 @@ QList<ListedChild> KavioTrashFolderLoader::Listing(const FolderItem& folder) con
     (void)folder;
     QList<ListedChild> list;
     // Another user's folder at a trash's place lists nothing of ours.
-    for (const FolderItem& files : TrashFolders())
-        if (desktop::IsOwnTrash(files.Parent())) list.append(KavioFolderLoader::Listing(files));
+    for (const FolderItem& files : TrashFolders()) {
+        if (!desktop::IsOwnTrash(files.Parent())) continue;
+        const QList<ListedChild> listed = KavioFolderLoader::Listing(files);
+        // Entries whose items left (a move out of the trash that could not
+        // remove its entry, or another program's) go now.
+        QList<QByteArray> names;
+        names.reserve(listed.size());
+        for (const ListedChild& child : listed) names.append(child.item.NameBytes());
+        desktop::RemoveStaleEntries(files, names);
+        list.append(listed);
+    }
     return list;
 }
 

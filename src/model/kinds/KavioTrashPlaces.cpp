@@ -1,7 +1,7 @@
 #include "model/kinds/KavioTrashPlaces.h"
 
+#include "platform/desktop/MountWatch.h"
 #include "platform/desktop/Trash.h"
-#include "platform/files/VolumeMng.h"
 
 #include <QtCore/QFile>
 #include <unistd.h>
@@ -11,6 +11,8 @@ namespace kavio::KavioTrashPlaces {
 namespace {
 
 QByteArray Uid() { return QByteArray::number(uint(::getuid())); }
+
+QList<FolderItem> KnownVolumeTrashes() { return desktop::MountWatch::Shared()->Now()->trashes; }
 
 } // namespace
 
@@ -30,19 +32,19 @@ bool IsTrashFolder(const FolderItem& item) {
     // Only a folder named as a volume's trash or its "files" can be one.
     const QByteArray name = item.NameBytes();
     if (name != "files" && name != ".Trash-" + Uid() && name != Uid()) return false;
-    for (const FolderItem& volume : VolumeMng::TrashTops())
-        if (matches(VolumeTrashFiles(volume))) return true;
+    for (const FolderItem& trash : KnownVolumeTrashes())
+        if (matches(trash.Child(QStringLiteral("files")))) return true;
     return false;
 }
 
 QList<FolderItem> Trashes() {
     QList<FolderItem> trashes{UserTrashFiles().Parent()};
-    for (const FolderItem& volume : VolumeMng::TrashTops()) {
-        const FolderItem trash = VolumeTrashFiles(volume).Parent();
-        if (!trash.IsNull() && !trashes.contains(trash)) trashes << trash;
-    }
+    for (const FolderItem& trash : KnownVolumeTrashes())
+        if (!trashes.contains(trash)) trashes << trash;
     return trashes;
 }
+
+QList<FolderItem> VolumeTrashes() { return KnownVolumeTrashes(); }
 
 bool LiesInTrash(const FolderItem& item, const QList<FolderItem>& trashes) {
     if (item.IsNull()) return false;

@@ -25,11 +25,14 @@ FolderItem UserTrashFiles();
 // trash there is the user's own.
 FolderItem VolumeTrashFiles(const FolderItem& volumeRoot);
 // Whether the item is a trash of the desktop layout or its "files" folder:
-// the home trash, or a volume's trash as above, by exact path.
+// the home trash, or a volume's trash as MountWatch knows it, by exact path.
 bool IsTrashFolder(const FolderItem& item);
-// Every trash of the desktop layout as it is now: the home trash and that of
-// each volume (the folders holding "files" and "info"; they may not exist).
+// Every trash of the desktop layout as MountWatch knows them: the home trash
+// and that of each volume whose trash has been learnt (the folders holding
+// "files" and "info"; they may not exist).
 QList<FolderItem> Trashes();
+// The volumes' trashes alone, as in Trashes.
+QList<FolderItem> VolumeTrashes();
 // Whether the item is one of `trashes` or lies inside one: an item there
 // cannot be moved to the trash again.
 bool LiesInTrash(const FolderItem& item, const QList<FolderItem>& trashes);

@@ -1,6 +1,7 @@
 #include "platform/files/VolumeMng.h"
 
 #include "platform/desktop/MountTable.h"
+#include "platform/desktop/MountWatch.h"
 
 #include <mutex>
 
@@ -57,8 +58,16 @@ QString VolumeName(const FolderItem& volume) {
 }
 
 void SetMountInfoSource(std::function<QByteArray()> source) {
-    std::lock_guard<std::mutex> lock(gMutex);
-    gSource = std::move(source);
+    const bool given = bool(source);
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        gSource = std::move(source);
+    }
+    // The program's watch reads its table here: it learns this one now (a
+    // test's table answers at once; the system's again in its own time).
+    const std::shared_ptr<desktop::MountWatch> watch = desktop::MountWatch::Shared();
+    watch->Relearn();
+    if (given) watch->WaitSettled(std::chrono::seconds(10));
 }
 
 } // namespace kavio::VolumeMng

@@ -1,6 +1,7 @@
 // VolumeMng: the mounted volumes a user would see, as file items of their
 // mount points, in mount order. Every call reads the system's mount table
 // anew; kernel and system file systems and hidden mount points are left out.
+// Code on the main thread reads the table MountWatch keeps instead.
 #pragma once
 
 #include "platform/desktop/MountTable.h"
@@ -34,7 +35,8 @@ QList<desktop::MountEntry> MountEntries();
 QList<FolderItem> TrashTops();
 
 // Replaces the source of the mount table text (nullptr: /proc/self/mountinfo)
-// and of the home folder. For tests.
+// and of the home folder, and has the program's MountWatch learn it (a given
+// table before this returns). For tests.
 void SetMountInfoSource(std::function<QByteArray()> source);
 
 } // namespace kavio::VolumeMng

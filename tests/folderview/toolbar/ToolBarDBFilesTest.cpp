@@ -221,6 +221,19 @@ TEST_F(ToolBarFilesTest, DestroyingTheStoreNumbersTheEntriesInTheNewOrder) {
     EXPECT_EQ(Labels(*Store()), (QStringList{"B", "C", "A"})) << "the next start shows the same order";
 }
 
+// The quit numbers the entries by the targets' names as the bar knows them,
+// asking no target's disk (a folder on a share that no longer answers would
+// hold the quit): an item whose target went meanwhile keeps its place too.
+TEST_F(ToolBarFilesTest, TheQuitsNumbersAskNoTargetsDisk) {
+    {
+        const ToolBarDBRef db = StoreOf({"A", "B", "C"});
+        db->MoveItemAfter(db->Items[1], db->Items[2]);
+        ASSERT_EQ(Labels(*db), (QStringList{"A", "C", "B"}));
+        ASSERT_TRUE(QDir(Home() + QStringLiteral("/B")).removeRecursively());
+    }
+    EXPECT_EQ(EntryNames(), (QStringList{"000A.alias", "001C.alias", "002B.alias"}));
+}
+
 TEST_F(ToolBarFilesTest, SameNamedTargetsThatSwapPlacesBothSurvive) {
     const FolderItem first = Target(QStringLiteral("p1/X")), second = Target(QStringLiteral("p2/X"));
     Entry(QStringLiteral("000X.alias"), first);

@@ -1,6 +1,9 @@
 #include "model/kinds/KavioTrashPlaces.h"
 
+#include "platform/desktop/MountWatch.h"
 #include "platform/desktop/Trash.h"
+#include "platform/files/VolumeMng.h"
+#include "support/CallGate.h"
 #include "support/FileTreeSupport.h"
 #include "support/TestSupport.h"
 
@@ -8,6 +11,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
+#include <chrono>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,6 +78,55 @@ TEST(KavioTrashPlaces, OnlyTheDesktopLayoutIsATrash) {
     ASSERT_EQ(::chmod(QFile::encodeName(volume.path() + "/.Trash").constData(), 01777), 0);
     EXPECT_EQ(KavioTrashPlaces::VolumeTrashFiles(FolderItem(volume.path())).NativePath(),
               volume.path() + "/.Trash/" + uid + "/files");
+}
+
+// Whether an item lies in a trash is answered from the trashes the mount
+// watch has learnt, never by asking the disks: a volume whose disk does not
+// answer (its lookup held by the gate) has no trash until it answers, and
+// the question returns at once meanwhile.
+TEST(KavioTrashPlaces, TrashesAreTheOnesTheMountWatchKnows) {
+    test::ScopedXdgHome xdg;
+    QTemporaryDir volume;
+    const QString trash = volume.path() + "/.Trash-" + QString::number(::getuid());
+    ASSERT_TRUE(QDir(volume.path()).mkpath(".Trash-" + QString::number(::getuid()) + "/files"));
+    ASSERT_TRUE(QDir(volume.path()).mkpath("photos"));
+    const QByteArray mounts = "22 1 8:2 / / rw,relatime shared:1 - ext4 /dev/sda2 rw\n"
+                              "30 22 8:17 / " + QFile::encodeName(volume.path()) + " rw shared:8 - vfat /dev/sdb1 rw\n";
+    VolumeMng::SetMountInfoSource([mounts] { return mounts; });
+    auto gate = std::make_shared<test::CallGate>();
+    desktop::MountWatch::Sources sources;
+    sources.trashAt = [gate, volume = volume.path()](const FolderItem& top) {
+        if (top.NativePath() == volume) gate->Enter();
+        return desktop::VolumeTrashFolder(top);
+    };
+    sources.watchTable = false;
+    auto watch = std::make_shared<desktop::MountWatch>(sources);
+    desktop::MountWatch::SetShared(watch);
+    struct Reset {
+        std::shared_ptr<test::CallGate> gate;
+        ~Reset() {
+            gate->Open();
+            desktop::MountWatch::SetShared(nullptr);
+            VolumeMng::SetMountInfoSource(nullptr);
+        }
+    } reset{gate};
+    ASSERT_TRUE(gate->WaitEntered(1));
+
+    const FolderItem inTrash(trash + "/files/old.jpg");
+    const QList<FolderItem> known = KavioTrashPlaces::Trashes();
+    EXPECT_TRUE(known.contains(desktop::HomeTrashFolder()));
+    EXPECT_FALSE(known.contains(FolderItem(trash)));
+    EXPECT_FALSE(KavioTrashPlaces::LiesInTrash(inTrash, known));
+    EXPECT_FALSE(KavioTrashPlaces::IsTrashFolder(FolderItem(trash)));
+
+    gate->Open();
+    ASSERT_TRUE(watch->WaitSettled(std::chrono::seconds(5)));
+    const QList<FolderItem> trashes = KavioTrashPlaces::Trashes();
+    EXPECT_TRUE(trashes.contains(FolderItem(trash)));
+    EXPECT_TRUE(KavioTrashPlaces::LiesInTrash(inTrash, trashes));
+    EXPECT_FALSE(KavioTrashPlaces::LiesInTrash(FolderItem(volume.path() + "/photos/new.jpg"), trashes));
+    EXPECT_TRUE(KavioTrashPlaces::IsTrashFolder(FolderItem(trash)));
+    EXPECT_TRUE(KavioTrashPlaces::IsTrashFolder(FolderItem(trash + "/files")));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "messages/MC.h"
 #include "model/KavioFolderMng.h"
+#include "runtime/AppQuitting.h"
 #include "support/DevLogCapture.h"
 
 #include <QtCore/QFile>
@@ -137,6 +138,29 @@ TEST_F(UpdaterTest, AFolderGoneFromDiskSendsTheWindowToTheNearestFolderLeftAbove
         EXPECT_EQ(u->LastFolderPath(), left);
         viewer->Close();
     }
+}
+
+// While the program quits, a window's ticks look at no folder: the shown
+// folder's disk may not answer, and the quit would wait for it. A cancelled
+// quit finds the ticks looking again.
+TEST_F(UpdaterTest, TicksLookAtNoFolderWhileTheProgramQuits) {
+    const KavioFolderRef folder = JpegFolder("away/pics", 2);
+    const ViewerInterfaceRef viewer = Settled(folder);
+    ViewerContentsUpdater* u = Updater(viewer);
+    ASSERT_TRUE(QDir(Home() + QStringLiteral("/away")).removeRecursively());
+    AppQuitting::SetQuitting(true);
+    struct Reset {
+        ~Reset() { AppQuitting::SetQuitting(false); }
+    } reset;
+
+    EXPECT_FALSE(TickUpdates(u));
+    EXPECT_EQ(CurrentPath(viewer), Home() + QStringLiteral("/away/pics")) << "the folder was looked at";
+    EXPECT_EQ(u->Period(), ViewerContentsUpdater::kWatchMs) << "the ticks go on";
+
+    AppQuitting::SetQuitting(false);
+    EXPECT_FALSE(TickUpdates(u));
+    EXPECT_EQ(CurrentPath(viewer), Home());
+    viewer->Close();
 }
 
 TEST_F(UpdaterTest, TasksGoFilesFirstAndSkipWhatIsMissing) {
