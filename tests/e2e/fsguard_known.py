@@ -60,10 +60,8 @@ KNOWN += [('w701-mounts', site, _WHAT) for site in [
     'kavio::KavioTrashFolder::Update',
     'kavio::KavioTrashFolderLoader::Listing',
     'kavio::KavioTrashPlaces::OriginalName',
-    'kavio::KavioTrashPlaces::VolumeTrashFiles',
     'kavio::KavioTrashedFile::DisplayName',
     'kavio::TempFolderItem::~TempFolderItem',
-    'kavio::ToolBarDB::Renumber',
     'kavio::ViewerOFIMenuFacts::Read',
 ]]
 
@@ -195,6 +193,7 @@ KNOWN += [('w701-guard', site, _WHAT) for site in [
     'kavio::PictureViewerStatus::GetThumbnail',
     'kavio::Refusals::FactsNow',
     'kavio::Refusals::OnReadOnlyDisk',
+    'kavio::SafeSave::WriteFileBytesUnnoted',
     'kavio::SafeSave::WriteFileUnnoted',
     'kavio::SideFilePreview::MakeTask',
     'kavio::SideFilePreview::Placeholder',
