@@ -316,6 +316,7 @@ void WinInfoViewer::SetInfo(const KavioFileRef& file) {
     if (item == targetF_) return;
     targetF_ = item;
     icon_.reset();
+    iconPending_ = true;
     ShowLoading();
     Read(file, item, true);
 }
@@ -341,13 +342,16 @@ void WinInfoViewer::Read(const KavioFileRef& file, const FolderItem& item, bool 
     // thread while this read is the window's latest, do. A new item's icon
     // may take a decode: it comes after the fields.
     const std::weak_ptr<ReadTicket> ticket = ticket_;
-    worker_->Request([ticket, file, item, retarget](PreviewStop& stop) -> PreviewWorker::Show {
+    // A refresh that comes before the new item's icon did reads the icon in
+    // its place: the refresh stops that read.
+    const bool withIcon = iconPending_;
+    worker_->Request([ticket, file, item, retarget, withIcon](PreviewStop& stop) -> PreviewWorker::Show {
         auto facts = std::make_shared<FileInfoRead::Facts>(FileInfoRead::Read(file, item, stop.Flag()));
         if (stop.Requested()) return nullptr;
         auto fill = [ticket, facts, retarget] {
             if (const std::shared_ptr<ReadTicket> held = ticket.lock()) held->window->Fill(*facts, retarget);
         };
-        if (!retarget || !facts->exists || facts->failed) return fill;
+        if (!withIcon || !facts->exists || facts->failed) return fill;
         MainThreadCallbackExecutor::Post(fill);
         auto icon = std::make_shared<FileInfoRead::Icon>(FileInfoRead::ReadIcon(facts->item, stop.Flag()));
         if (stop.Requested()) return nullptr;
@@ -358,6 +362,7 @@ void WinInfoViewer::Read(const KavioFileRef& file, const FolderItem& item, bool 
 }
 
 void WinInfoViewer::ShowIcon(const FileInfoRead::Icon& icon) {
+    iconPending_ = false;
     icon_ = MakeIcon(icon);
     static_cast<WinInfoIconCanvas*>(canIcon_)->SetPicture(icon_);
 }

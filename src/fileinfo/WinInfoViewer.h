@@ -139,8 +139,9 @@ private:
     void LayoutControls();
     void SavePrefs();
     DictionaryRef GetPropsForListBox(QTreeWidget* list);
-    // Starts the read of the file (its icon too) or of the item; `retarget`:
-    // the read of a new item (SetInfo), else a refresh (UpdateInfo).
+    // Starts the read of the file or of the item, and of its icon while a
+    // new item's icon has not come; `retarget`: the read of a new item
+    // (SetInfo), else a refresh (UpdateInfo).
     void Read(const KavioFileRef& file, const FolderItem& item, bool retarget);
     // The fields of a new item until its read answers.
     void ShowLoading();
@@ -172,6 +173,8 @@ private:
     int nameSelLength_ = 0;
     // A new item's fields show that they are loading.
     bool loading_ = false;
+    // A new item's icon has not been shown yet.
+    bool iconPending_ = false;
     // As the last read found them.
     bool extensionVisible_ = true;
     DictionaryRef metadata_;
