@@ -483,6 +483,9 @@ void WinInfoViewer::FillName() {
     const bool editable = !other && WinInfoIsUtf8(targetF_.NameBytes());
     {
         const QSignalBlocker block(efName_);
+        // The new text takes the cursor's format: the grey of an extension
+        // the cursor stood after would colour the whole name.
+        efName_->setCurrentCharFormat(QTextCharFormat());
         efName_->setPlainText(other ? shown : name);
     }
     efName_->setEnabled(editable);

@@ -362,6 +362,11 @@ TEST_F(FileInfoWindowTest, HiddenExtensionShowsGreyAndTheBoxTogglesIt) {
     EXPECT_EQ(window->NameSelectionStart(), 5);
     EXPECT_EQ(window->NameSelectionLength(), 4);
     EXPECT_TRUE(window->CBHideEx()->isChecked());
+    // The field had the focus (the kept range selected), as when the user
+    // goes from the name to the box.
+    window->activateWindow();
+    window->EFName()->setFocus();
+    EXPECT_TRUE(QTest::qWaitFor([window] { return window->EFName()->hasFocus(); }, 2000));
     window->EFName()->clearFocus();
 
     // Drawn: the body in the text colour, ".jpg" in grey (no dark pixel).
