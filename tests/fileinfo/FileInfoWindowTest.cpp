@@ -11,6 +11,7 @@
 #include "runtime/AppQuitting.h"
 #include "runtime/FloatingWindow.h"
 #include "support/ScopedLanguage.h"
+#include "support/DecodeLog.h"
 #include "support/ScopedScreens.h"
 #include "support/StatWatch.h"
 #include "support/TestSupport.h"
@@ -393,6 +394,35 @@ TEST_F(FileInfoWindowTest, HiddenExtensionShowsGreyAndTheBoxTogglesIt) {
     EXPECT_FALSE(window->CBHideEx()->isChecked());
     const QImage after = window->EFName()->viewport()->grab().toImage();
     EXPECT_LT(darkest(after, split + 1, end), 90);
+}
+
+// The box toggled while the new item's icon is still being made: the
+// refresh stops that read and reads the icon in its place.
+TEST_F(FileInfoWindowTest, TheIconComesAlsoWhenTheBoxIsToggledBeforeIt) {
+    const FolderItem photo = Jpeg(QStringLiteral("photo.jpg"));
+    if (!BasicFileInfo::FInfo_SetExtensionVisible(photo, true)) GTEST_SKIP() << "no user attributes here";
+    FIM::FInfoViewer_SetVisible(true);
+    WinInfoViewer* window = FIM::Viewer();
+    ASSERT_TRUE(window);
+    {
+        test::DecodeLog decodes(/*hold=*/true);
+        FIM::FInfoViewer_SetTarget(KavioFile::New(photo));
+        ASSERT_TRUE(QTest::qWaitFor([window] { return !window->IsLoading(); }, 5000));
+        ASSERT_TRUE(decodes.WaitHeld()) << "the icon is made from the picture";
+        window->CBHideEx()->setChecked(true); // the user hides the extension
+        decodes.Release();
+        ASSERT_TRUE(Filled(window));
+    }
+    EXPECT_FALSE(BasicFileInfo::FInfo_GetExtensionVisible(photo));
+    ASSERT_TRUE(window->Icon());
+    const QImage icon = window->Icon()->Image();
+    ASSERT_EQ(icon.size(), QSize(64, 64)) << "no icon came";
+    const QColor centre = icon.pixelColor(32, 32);
+    const QColor cyan(Qt::darkCyan);
+    EXPECT_LT(std::abs(centre.red() - cyan.red()) + std::abs(centre.green() - cyan.green()) +
+                  std::abs(centre.blue() - cyan.blue()),
+              60)
+        << centre.name().toStdString();
 }
 
 TEST_F(FileInfoWindowTest, LinkShowsTheLabelAndAFileWithoutThumbnailAFramedIcon) {
