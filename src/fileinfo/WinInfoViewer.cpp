@@ -21,6 +21,7 @@
 #include "widgets/windows/WindowFront.h"
 #include "widgets/windows/WindowPlacing.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QStringDecoder>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QKeyEvent>
@@ -132,12 +133,20 @@ WinInfoViewer::WinInfoViewer()
     FloatingWindow::Keep(this);
     CreateControls();
     LayoutControls();
+    // The quit takes the window down with the application without closing
+    // or deleting it: its read is ended here, or one the disk still holds
+    // would run on, unowned, into the end of the process (where the image
+    // readers it uses are already unloaded).
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] { StopReading(); });
 }
 
-WinInfoViewer::~WinInfoViewer() {
+void WinInfoViewer::StopReading() {
     ticket_.reset();
     worker_->Close();
 }
+
+WinInfoViewer::~WinInfoViewer() { StopReading(); }
 
 void WinInfoViewer::CreateControls() {
     canIcon_ = new WinInfoIconCanvas(this);
@@ -700,8 +709,7 @@ void WinInfoViewer::closeEvent(QCloseEvent* event) {
         Event_Close();
     }
     // A read that answers later is dropped.
-    ticket_.reset();
-    worker_->Close();
+    StopReading();
     closed_ = true;
     event->accept();
     deleteLater();

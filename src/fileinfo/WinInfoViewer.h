@@ -139,6 +139,9 @@ private:
     void LayoutControls();
     void SavePrefs();
     DictionaryRef GetPropsForListBox(QTreeWidget* list);
+    // Drops the read under way and every later answer; closing, the quit
+    // and the destructor do, none waiting for the read.
+    void StopReading();
     // Starts the read of the file or of the item, and of its icon while a
     // new item's icon has not come; `retarget`: the read of a new item
     // (SetInfo), else a refresh (UpdateInfo).

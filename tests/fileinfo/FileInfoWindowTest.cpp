@@ -212,6 +212,25 @@ TEST_F(FileInfoWindowTest, OpensAtOnceLoadingAndFillsFromAWorkerWhileTheDiskHang
     EXPECT_TRUE(closing.isNull());
 }
 
+// The quit takes the window down with the application, neither closing nor
+// deleting it: a read the disk still holds is ended there, never waited
+// for, and answers nothing.
+TEST_F(FileInfoWindowTest, TheQuitEndsAReadTheDiskHolds) {
+    const FolderItem photo = Jpeg(QStringLiteral("photo.jpg"));
+    FIM::FInfoViewer_SetVisible(true);
+    WinInfoViewer* window = FIM::Viewer();
+    ASSERT_TRUE(window);
+    test::StatWatch disk(root.PathBytes(), /*hold=*/true);
+    FIM::FInfoViewer_SetTarget(KavioFile::New(photo));
+    ASSERT_TRUE(disk.WaitHeld());
+    ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+    EXPECT_FALSE(window->IsReading()) << "the read runs on past the quit";
+    EXPECT_TRUE(disk.Held()) << "the quit waited for the read";
+    disk.Release();
+    QTest::qWait(100);
+    EXPECT_TRUE(window->IsLoading()) << "the read answered after the quit";
+}
+
 TEST_F(FileInfoWindowTest, TargetSetWhileClosedIsShownWhenOpenedAndHiddenWithoutOne) {
     FIM::FInfoViewer_SetVisible(true); // no target yet: open, hidden
     ASSERT_TRUE(FIM::Viewer());
