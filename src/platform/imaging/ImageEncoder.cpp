@@ -4,6 +4,7 @@
 #include "core/prefs/SafeSave.h"
 #include "platform/imaging/ColorProfiles.h"
 #include "platform/imaging/ImageMetadata.h"
+#include "platform/imaging/JpegEncoder.h"
 #include "platform/imaging/PngEncoder.h"
 #include "runtime/files/FileFacts.h"
 #include "runtime/files/NewFileBeside.h"
@@ -36,10 +37,13 @@ QString ErrnoText(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
 bool IsOpaque32(const QImage& image) {
     const QImage::Format f = image.format();
     if (f != QImage::Format_ARGB32_Premultiplied && f != QImage::Format_ARGB32) return false;
-    for (int y = 0; y < image.height(); ++y) {
+    // The width read once: the loop then is a plain AND over each row, which
+    // the compiler vectorises (a call per pixel took a fifth of a save).
+    const int width = image.width(), height = image.height();
+    for (int y = 0; y < height; ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         QRgb all = 0xff000000u;
-        for (int x = 0; x < image.width(); ++x) all &= line[x];
+        for (int x = 0; x < width; ++x) all &= line[x];
         if ((all & 0xff000000u) != 0xff000000u) return false;
     }
     return true;
@@ -88,8 +92,8 @@ QImage EncoderView(const QImage& image, const QColorSpace& space, bool opaque) {
     return view;
 }
 
-// PNG of our own 32-bit pictures goes through our writer, the rest through
-// Qt's encoders.
+// PNG of our own 32-bit pictures and JPEG of the opaque ones go through our
+// writers, the rest through Qt's encoders.
 bool Encode(const QImage& image, QIODevice* device, const QByteArray& qtFormat, int quality, QString* error,
             const QColorSpace& space = QColorSpace()) {
     const bool opaque = IsOpaque32(image);
@@ -105,6 +109,8 @@ bool Encode(const QImage& image, QIODevice* device, const QByteArray& qtFormat, 
     const QImage view = EncoderView(from, space, opaque || !flat.isNull());
     if (qtFormat.compare("png", Qt::CaseInsensitive) == 0 && PngEncoderTakes(view.format()))
         return EncodePng(view, device, quality, error);
+    const bool jpeg = qtFormat.compare("jpeg", Qt::CaseInsensitive) == 0 || qtFormat.compare("jpg", Qt::CaseInsensitive) == 0;
+    if (jpeg && JpegEncoderTakes(view.format())) return EncodeJpeg(view, device, quality, error);
     QImageWriter writer(device, qtFormat.toLower());
     writer.setQuality(quality);
     if (writer.write(view)) return true;

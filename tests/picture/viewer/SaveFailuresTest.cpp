@@ -52,7 +52,9 @@ protected:
             EXPECT_TRUE(test::WriteAll(path, bytes));
         }
         const VifRef vif = PictureViewerInterface::New(KavioFile::New(FolderItem(path)));
+        UntilRead(vif);
         vif->OpenTab(PictureFile(QStringLiteral("other.png"), 40, 30, Qt::blue));
+        UntilRead(vif);
         const EditablePictureRef img = FirstTab(vif)->GetImg();
         img->Stack(nullptr);
         img->ChangePicture(test::SolidPicture(40, 30, Qt::green), nullptr);
