@@ -13,6 +13,7 @@
 #include "support/ScopedLanguage.h"
 #include "support/DecodeLog.h"
 #include "support/ScopedScreens.h"
+#include "support/SlowMount.h"
 #include "support/StatWatch.h"
 #include "support/TestSupport.h"
 
@@ -210,6 +211,48 @@ TEST_F(FileInfoWindowTest, OpensAtOnceLoadingAndFillsFromAWorkerWhileTheDiskHang
     QTest::qWait(100);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(closing.isNull());
+}
+
+// A real mount whose every call hangs: showing its file (at once, loading),
+// another file, and closing make no call of any kind there; the fields fill
+// once the disk answers.
+TEST_F(FileInfoWindowTest, AMountThatDoesNotAnswerHoldsNoneOfTheWindowsSteps) {
+    test::SlowMount disk(test::SlowMount::Hang::All);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+    QImage image(32, 24, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(disk.Source() + QStringLiteral("/photo.jpg"), "JPEG"));
+    ASSERT_TRUE(test::WriteAll(disk.Source() + QStringLiteral("/notes.txt")));
+    // Made while the disk answers: a file of the model asks for its facts.
+    const KavioFileRef photo = KavioFile::New(FolderItem(disk.FilePath(QStringLiteral("photo.jpg"))));
+    const KavioFileRef notes = KavioFile::New(FolderItem(disk.FilePath(QStringLiteral("notes.txt"))));
+    FIM::FInfoViewer_SetVisible(true);
+    WinInfoViewer* window = FIM::Viewer();
+    ASSERT_TRUE(window);
+    disk.Hang();
+    {
+        test::SlowMountWatchdog watchdog(disk, std::chrono::seconds(5));
+        FIM::FInfoViewer_SetTarget(photo);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(window->IsLoading());
+        (void)window->grab();
+        FIM::FInfoViewer_SetTarget(notes);
+        EXPECT_EQ(window->windowTitle(), MC::FillMsg(MC::InfoOf(), QStringLiteral("notes.txt")));
+        EXPECT_TRUE(watchdog.Returned()) << "the main thread waited for the disk";
+    }
+    disk.Release();
+    ASSERT_TRUE(Filled(window));
+    EXPECT_FALSE(window->IsLoading());
+    EXPECT_EQ(window->TargetF(), notes->LastKnownItem());
+    EXPECT_FALSE(Rows(window->LBPropB()).isEmpty());
+
+    disk.Hang();
+    test::SlowMountWatchdog watchdog(disk, std::chrono::seconds(5));
+    FIM::FInfoViewer_SetTarget(photo);
+    window->close();
+    EXPECT_FALSE(FIM::FInfoViewer_GetVisible());
+    EXPECT_TRUE(watchdog.Returned()) << "the main thread waited for the disk";
+    disk.Release();
 }
 
 // The quit takes the window down with the application, neither closing nor

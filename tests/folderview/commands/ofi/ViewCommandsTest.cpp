@@ -6,6 +6,7 @@
 #include "folderview/commands/quicklook/QuickLookWindow.h"
 #include "support/DecodeLog.h"
 #include "support/FileTreeSupport.h"
+#include "support/SlowMount.h"
 #include "support/StatWatch.h"
 #include "support/SyslogCapture.h"
 #include "support/TestSupport.h"
@@ -223,6 +224,41 @@ TEST_F(QuickLookTest, OpensAtOnceLoadingAndClosesWhileTheDiskHangs) {
     EXPECT_EQ(window->size(), QSize(400, 300));
     EXPECT_EQ(decodes.Count(bytes), 1);
     EXPECT_EQ(decodes.OnMainThread(bytes), 0);
+    KavioQuickLookMng::Hide();
+}
+
+// A real mount whose every call hangs: opening the preview, drawing it
+// loading and ending it (Escape, the quit) make no call of any kind there;
+// the picture comes once the disk answers.
+TEST_F(QuickLookTest, AMountThatDoesNotAnswerHoldsNeitherThePreviewNorItsEnd) {
+    test::SlowMount disk(test::SlowMount::Hang::All);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+    WritePicture(disk.Source() + QStringLiteral("/p.png"), 400, 300);
+    const FolderItem picture(disk.FilePath(QStringLiteral("p.png")));
+    for (const char* end : {"Escape", "the quit"}) {
+        SCOPED_TRACE(end);
+        disk.Hang();
+        {
+            test::SlowMountWatchdog watchdog(disk, std::chrono::seconds(5));
+            KavioQuickLookMng::Show(picture);
+            auto* window = static_cast<QuickLookWindow*>(ShownPreview());
+            ASSERT_NE(window, nullptr);
+            EXPECT_TRUE(window->IsLoading());
+            (void)window->grab();
+            if (QString::fromLatin1(end) == QLatin1String("Escape"))
+                QTest::keyClick(window, Qt::Key_Escape);
+            else
+                KavioQuickLookMng::TerminateKavioQuickLookMng();
+            EXPECT_FALSE(KavioQuickLookMng::IsShown());
+            EXPECT_TRUE(watchdog.Returned()) << "the main thread waited for the disk";
+        }
+        disk.Release();
+    }
+    KavioQuickLookMng::Show(picture);
+    auto* window = static_cast<QuickLookWindow*>(ShownPreview());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Loaded(*window));
+    EXPECT_TRUE(window->ShowsPicture());
     KavioQuickLookMng::Hide();
 }
 
