@@ -61,6 +61,10 @@ ALLOWED = [
     ("runtime/files/NewFileBeside.cpp", "O_CREAT", "the checked path's new file: exclusive, never through a link"),
     ("runtime/files/CopyEntry.cpp", "O_CREAT",
      "the copy engine's new file under a name of its own, every write checked, the disk synced, then renamed"),
+    ("runtime/files/CopyEntry.cpp", "O_TMPFILE",
+     "the copy engine's new file without a name, every write checked, synced, then linked at its name"),
+    ("runtime/files/Leftovers.cpp", "O_CREAT",
+     "the run's own record of the folders it leaves tagged names in (our state folder, exclusive, never a user's file)"),
     ("export/print/PageGraphics.cpp", "",
      "the printer writes into a new file beside the chosen one (NewFileBeside), which is checked whole (its "
      "end mark) and synced before it takes the name"),

@@ -212,6 +212,39 @@ class MiscJourney(Journey):
         s.screenshot("dragged-out")
         self.quit_program(window)
 
+    def test_misc_a_trash_entry_that_cannot_go_is_told_and_goes_later(self):
+        """A picture dragged out of the Trash whose entry there cannot be
+        removed (its folder made immutable) is told; the entry goes the
+        next time the Trash is read once it can."""
+        s = self.session
+        back = s.path("data", "back")
+        os.makedirs(back)
+        folder, window = self.start_in("pics", ["a.png", "b.png"])
+        s.key("ctrl+a", window=window)
+        self.wait_selected("pics", ["a.png", "b.png"], "both pictures selected")
+        s.menu("^pics$", "File", "Move to Trash")
+        wait_until(lambda: os.listdir(folder) == [], "both pictures gone from their folder")
+        info = os.path.join(s.home, "data", "Trash", "info")
+        if subprocess.run(["chattr", "+i", info], capture_output=True).returncode != 0:
+            self.skipTest("no immutable folders here (chattr +i needs root and a file system that keeps the flag)")
+        try:
+            s.menu("^pics$", "Go", "Trash")
+            self.drag_cell_to_tree("^Trash$", "^a\\.png$", "back", "the trashed picture")
+            wait_until(lambda: os.path.exists(os.path.join(back, "a.png")), "a.png moved out of the trash")
+            box = s.wait_probe("", lambda w: any("could not be removed" in t for t in w.texts("label")),
+                               "the message about the entry left")
+            s.screenshot("entry-left-told")
+            self.assertTrue(any("a.png" in t for t in box.texts("label")), box)
+            s.click_widget(box.find("button", "^OK$")[0])
+            self.assertIn("(no file) " + os.path.join(folder, "a.png"), s.trash_list())
+        finally:
+            subprocess.run(["chattr", "-i", info], check=True)
+        # The Trash read again (b.png dragged out too): both entries go.
+        self.drag_cell_to_tree("^Trash$", "^b\\.png$", "back", "the other trashed picture")
+        wait_until(lambda: os.path.exists(os.path.join(back, "b.png")), "b.png moved out of the trash")
+        wait_until(lambda: s.trash_list() == [], "both entries gone")
+        self.assertEqual(sorted(os.listdir(back)), ["a.png", "b.png"])
+        self.quit_program(window)
 
     def test_misc_rename_in_the_trash_onto_a_taken_name(self):
         """In the Trash window an item renamed onto the name of another
