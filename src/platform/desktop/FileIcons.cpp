@@ -27,17 +27,22 @@ QIcon Bundled(const char* base) {
 
 } // namespace
 
-QStringList IconNamesForFile(const FolderItem& item) {
-    QStringList names;
-    FileStat st = item.Stat();
+QStringList IconNamesForFile(const FolderItem& item) { return IconFactsForFile(item).names; }
+
+IconFacts IconFactsForFile(const FolderItem& item) {
+    IconFacts facts;
+    QStringList& names = facts.names;
+    const FileStat st = item.Stat();
+    // A link's target, read once: whether it leads anywhere, and to what.
+    const FolderItem target = st.isAlias ? item.ResolveAlias() : item;
     QMimeDatabase db;
     QMimeType type;
     if (st.isFolder) {
         type = db.mimeTypeForName(QStringLiteral("inode/directory"));
-    } else if (st.isAlias && item.ResolveAlias().IsNull()) {
+    } else if (st.isAlias && target.IsNull()) {
         type = db.mimeTypeForName(QStringLiteral("inode/symlink"));
     } else if (st.exists) {
-        type = db.mimeTypeForFile(item.ResolveAlias().NativePath(), QMimeDatabase::MatchDefault);
+        type = db.mimeTypeForFile(target.NativePath(), QMimeDatabase::MatchDefault);
     } else {
         type = db.mimeTypeForFile(item.NativePath(), QMimeDatabase::MatchExtension);
     }
@@ -45,23 +50,24 @@ QStringList IconNamesForFile(const FolderItem& item) {
         names << type.iconName();
         if (!type.genericIconName().isEmpty()) names << type.genericIconName();
     }
-    bool folder = st.isFolder || (st.isAlias && item.ResolveAlias().IsFolder());
-    names << (folder ? QStringLiteral("folder") : QStringLiteral("text-x-generic"));
-    if (!folder) names << QStringLiteral("unknown");
+    facts.folder = st.isFolder || (st.isAlias && !target.IsNull() && target.IsFolder());
+    facts.alias = st.isAlias;
+    names << (facts.folder ? QStringLiteral("folder") : QStringLiteral("text-x-generic"));
+    if (!facts.folder) names << QStringLiteral("unknown");
     names.removeDuplicates();
     names.removeAll(QString());
-    return names;
+    return facts;
 }
 
-QIcon IconForFile(const FolderItem& item) {
-    for (const QString& name : IconNamesForFile(item)) {
+QIcon IconFromFacts(const IconFacts& facts) {
+    for (const QString& name : facts.names) {
         QIcon icon = QIcon::fromTheme(name);
         if (!icon.isNull()) return icon;
     }
-    FileStat st = item.Stat();
-    bool folder = st.isFolder || (st.isAlias && item.ResolveAlias().IsFolder());
-    if (st.isAlias) return Bundled(folder ? "dirlink" : "filelink");
-    return Bundled(folder ? "dirclosed" : "file");
+    if (facts.alias) return Bundled(facts.folder ? "dirlink" : "filelink");
+    return Bundled(facts.folder ? "dirclosed" : "file");
 }
+
+QIcon IconForFile(const FolderItem& item) { return IconFromFacts(IconFactsForFile(item)); }
 
 } // namespace kavio::desktop

@@ -80,6 +80,29 @@ QImage NSWorkSpace::iconImageForFile(const FolderItem& item, int edge) const {
     return out;
 }
 
+NSWorkSpace::IconFacts NSWorkSpace::iconFactsForFile(const FolderItem& item) const {
+    IconFacts facts;
+    if (!item.IsNull()) {
+        if (auto custom = Store()->GetString(item.PathBytes(), kCustomIconKey)) {
+            const FolderItem file = FolderItem::FromURLPath(*custom);
+            if (!file.IsNull() && file.Exists()) facts.custom = QImage(file.NativePath());
+        }
+    }
+    facts.theme = desktop::IconFactsForFile(item);
+    return facts;
+}
+
+QImage NSWorkSpace::iconImageFromFacts(const IconFacts& facts, int edge) const {
+    QImage out(edge, edge, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    const QIcon icon = facts.custom.isNull() ? desktop::IconFromFacts(facts.theme)
+                                             : QIcon(QPixmap::fromImage(facts.custom));
+    icon.paint(&p, QRect(0, 0, edge, edge));
+    p.end();
+    return out;
+}
+
 QUrl NSWorkSpace::URLForApplicationToOpenURL(const QUrl& url) const {
     try {
         FolderItem item = FolderItem::FromURL(url);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "platform/desktop/DesktopBridges.h"
+#include "platform/desktop/FileIcons.h"
 #include "runtime/FolderItem.h"
 #include "runtime/LazyShared.h"
 #include "runtime/Variant.h"
@@ -33,6 +34,17 @@ public:
     QIcon iconForFile(const FolderItem& item) const;
     // The same drawn into a square image of `edge` pixels. Main thread only.
     QImage iconImageForFile(const FolderItem& item, int edge) const;
+
+    // The same in two steps, for a window that must not wait on the item's
+    // disk: what the icon is made of, read from the file system on any
+    // thread (the custom icon's picture read there too), then the icon
+    // drawn from it on the main thread, asking no file of the user's.
+    struct IconFacts {
+        QImage custom; // the custom icon's picture; null when there is none
+        desktop::IconFacts theme;
+    };
+    IconFacts iconFactsForFile(const FolderItem& item) const;
+    QImage iconImageFromFacts(const IconFacts& facts, int edge) const;
     // The desktop file of the application that opens the file, or an empty URL.
     QUrl URLForApplicationToOpenURL(const QUrl& url) const;
     // The mount points of the visible volumes on local file systems.
