@@ -17,7 +17,11 @@
 //   over the bare decode's wall time;
 // - x_full: the paint of the picture itself over the bare decode.
 // "tab" opens the photo as a tab of a picture window already open on
-// another photo (the window the user looks at while it loads).
+// another photo (the window the user looks at while it loads). "slow
+// double-click" gives the side preview the file 300 ms before the open, as
+// the first click of a slower double-click selects it: the preview's
+// rendering begins its own decode 0.2 s after the click, before the window
+// announces its read (the figures count from the open).
 // Each figure is the median of the rounds, with the spread (min, max).
 // Run it pinned to two cores with two busy loops on them, as a machine that
 // other programs keep busy:
@@ -33,6 +37,7 @@
 #include "devtools/UIBlockingRecorder.h"
 #include "folderview/panels/SideFilePreview.h"
 #include "model/KavioFile.h"
+#include "model/previews/KavioGCDMng.h"
 #include "platform/desktop/ThumbnailCache.h"
 #include "tasks/Task.h"
 #include "folderview/panels/single/MivoImgViewEdit.h"
@@ -45,7 +50,9 @@
 #include "viewers/PictureViewerSettings.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
@@ -103,12 +110,25 @@ SideFilePreview& SidePreview() {
     return *preview;
 }
 
-// Opens `file` from the event loop, with the side preview showing it, and
-// serves events until the view has painted the picture itself.
-OpenFigures OpenAndWait(const QString& file) {
-    // Every round makes the thumbnail anew.
+// Opens `file` from the event loop, with the side preview showing it (given
+// it `selectedMs` before the open), and serves events until the view has
+// painted the picture itself.
+OpenFigures OpenAndWait(const QString& file, int selectedMs = 0) {
+    // Every round makes the thumbnail anew: no cached thumbnail, and the
+    // file as if just changed, so that no copy of an earlier round's read
+    // (kept a while for the thumbnails, SharedDecode) stands in for it.
     QDir(ThumbnailCache::CacheRoot()).removeRecursively();
+    {
+        QFile touched(file);
+        if (touched.open(QIODevice::ReadWrite))
+            touched.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime);
+    }
     OpenFigures out;
+    if (selectedMs > 0) {
+        SidePreview().SetFile(KavioFile::New(FolderItem(file)));
+        const auto selected = Clock::now();
+        while (MsSince(selected) < selectedMs) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
     UIBlockingRecorder blocking;
     blocking.Start(10, 6000);
     Clock::time_point t0;
@@ -117,7 +137,7 @@ OpenFigures OpenAndWait(const QString& file) {
     bool firstSeen = false, fullSeen = false;
     QTimer::singleShot(0, [&] {
         t0 = Clock::now();
-        SidePreview().SetFile(KavioFile::New(FolderItem(file)));
+        if (selectedMs <= 0) SidePreview().SetFile(KavioFile::New(FolderItem(file)));
         PVM::OpenBackground(FList(FolderItem(file)));
         vif = std::static_pointer_cast<PictureViewerInterface>(PVM::GetViewerFromFile(FolderItem(file)));
         MivoImgViewEdit* view = ViewOf(vif);
@@ -160,7 +180,7 @@ struct Spread {
     }
 };
 
-void OpenPhoto(benchmark::State& state, const QByteArray& format, bool asTab) {
+void OpenPhoto(benchmark::State& state, const QByteArray& format, bool asTab, int selectedMs = 0) {
     const QString file = bench::RealPhotoPath(6000, 4000, format);
     const QString other = bench::RealPhotoPath(6000, 4000, format, 1);
     if (file.isEmpty() || other.isEmpty()) {
@@ -177,7 +197,7 @@ void OpenPhoto(benchmark::State& state, const QByteArray& format, bool asTab) {
         }
         state.ResumeTiming();
         const double b = BareDecodeMs(file);
-        const OpenFigures f = OpenAndWait(file);
+        const OpenFigures f = OpenAndWait(file, selectedMs);
         state.SetIterationTime(f.fullMs * 1e-3);
         bare.Add(b);
         block.Add(f.blockMs);
@@ -194,7 +214,7 @@ void OpenPhoto(benchmark::State& state, const QByteArray& format, bool asTab) {
     first.Report(state, "first_ms");
     full.Report(state, "full_ms");
     const std::string what = std::string(format == "jpeg" ? "JPEG" : "PNG") + " 6000 × 4000" +
-                             (asTab ? ", as a tab" : "") + ", ";
+                             (asTab ? ", as a tab" : "") + (selectedMs > 0 ? ", slow double-click" : "") + ", ";
     const std::string peer = "bare decode (same decoder, main thread's priority)";
     bench::ReportFigure(state, {"x_first", what + "first paint", "open to first paint", peer, format == "jpeg" ? 0.5 : 1.05},
                         xFirst.values);
@@ -207,6 +227,13 @@ BENCHMARK(BM_OpenJpeg)->Unit(benchmark::kMillisecond)->UseManualTime()->Iteratio
 
 void BM_OpenPng(benchmark::State& state) { OpenPhoto(state, "png", false); }
 BENCHMARK(BM_OpenPng)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+
+// The two clicks 300 ms apart.
+void BM_OpenJpegSlowDoubleClick(benchmark::State& state) { OpenPhoto(state, "jpeg", false, 300); }
+BENCHMARK(BM_OpenJpegSlowDoubleClick)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+
+void BM_OpenPngSlowDoubleClick(benchmark::State& state) { OpenPhoto(state, "png", false, 300); }
+BENCHMARK(BM_OpenPngSlowDoubleClick)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 void BM_OpenJpegAsTab(benchmark::State& state) { OpenPhoto(state, "jpeg", true); }
 BENCHMARK(BM_OpenJpegAsTab)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
@@ -259,6 +286,9 @@ int main(int argc, char** argv) {
     bench::PrepareViewerProcess(home);
     QApplication app(argc, argv);
     bench::InstallPictureViewers(kWinW, kWinH);
+    // The thumbnail bridge the side preview's rendering asks, as start-up
+    // makes it (without it the preview made no thumbnail at all).
+    KavioGCDMng::InitKavioGCDMng();
     // Written once, before anything is timed.
     for (const QByteArray format : {"jpeg", "png"})
         for (int i = 0; i < 2; ++i) bench::RealPhotoPath(6000, 4000, format, i);
