@@ -15,7 +15,10 @@
 // - x_first: the first paint of the view (the zoomed copy as far as the
 //   decode has come, or the picture)
 //   over the bare decode's wall time;
-// - x_full: the paint of the picture itself over the bare decode.
+// - x_full: the paint of the picture itself over the bare decode;
+// - x_cpu: the processor time of the whole process from the selection until
+//   the picture is painted and the side preview rendered, over that of the
+//   bare decode: a second decode of the file shows here whatever the load.
 // "tab" opens the photo as a tab of a picture window already open on
 // another photo (the window the user looks at while it loads). "slow
 // double-click" gives the side preview the file 300 ms before the open, as
@@ -60,6 +63,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <malloc.h>
 #include <thread>
 #include <vector>
@@ -86,17 +90,29 @@ bool ShowsPicture(const std::shared_ptr<PictureViewerInterface>& vif) {
     return img && ViewOf(vif)->Image() && ViewOf(vif)->Image() == img->Picture(false);
 }
 
+// The processor time of the whole process so far.
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+struct BareFigures {
+    double ms = 0, cpuMs = 0;
+};
+
 // The bare decode on a thread of its own: its picture lands in fresh
 // memory, as the window's read does.
-double BareDecodeMs(const QString& file) {
+BareFigures BareDecode(const QString& file) {
     const auto t0 = Clock::now();
+    const double cpu0 = ProcessCpuMs();
     std::thread reading([&] { benchmark::DoNotOptimize(imaging::DecodeFirstImage(FolderItem(file)).image); });
     reading.join();
-    return MsSince(t0);
+    return {MsSince(t0), ProcessCpuMs() - cpu0};
 }
 
 struct OpenFigures {
-    double blockMs = 0, firstMs = 0, fullMs = 0;
+    double blockMs = 0, firstMs = 0, fullMs = 0, cpuMs = 0;
 };
 
 // The side preview of the folder window the double-click was in.
@@ -124,6 +140,7 @@ OpenFigures OpenAndWait(const QString& file, int selectedMs = 0) {
             touched.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime);
     }
     OpenFigures out;
+    const double cpu0 = ProcessCpuMs();
     if (selectedMs > 0) {
         SidePreview().SetFile(KavioFile::New(FolderItem(file)));
         const auto selected = Clock::now();
@@ -167,6 +184,7 @@ OpenFigures OpenAndWait(const QString& file, int selectedMs = 0) {
         if (task->IsFinished() || MsSince(rendered) > 60000) break;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     }
+    out.cpuMs = ProcessCpuMs() - cpu0;
     return out;
 }
 
@@ -188,7 +206,7 @@ void OpenPhoto(benchmark::State& state, const QByteArray& format, bool asTab, in
         return;
     }
     CloseAll();
-    Spread bare, block, first, full, xFirst, xFull;
+    Spread bare, block, first, full, xFirst, xFull, xCpu;
     for (auto _ : state) {
         state.PauseTiming();
         if (asTab) {
@@ -196,7 +214,8 @@ void OpenPhoto(benchmark::State& state, const QByteArray& format, bool asTab, in
             OpenAndWait(other);
         }
         state.ResumeTiming();
-        const double b = BareDecodeMs(file);
+        const BareFigures bareRound = BareDecode(file);
+        const double b = bareRound.ms;
         const OpenFigures f = OpenAndWait(file, selectedMs);
         state.SetIterationTime(f.fullMs * 1e-3);
         bare.Add(b);
@@ -205,6 +224,7 @@ void OpenPhoto(benchmark::State& state, const QByteArray& format, bool asTab, in
         full.Add(f.fullMs);
         xFirst.Add(f.firstMs / b);
         xFull.Add(f.fullMs / b);
+        xCpu.Add(f.cpuMs / bareRound.cpuMs);
         state.PauseTiming();
         CloseAll();
         state.ResumeTiming();
@@ -220,6 +240,9 @@ void OpenPhoto(benchmark::State& state, const QByteArray& format, bool asTab, in
                         xFirst.values);
     bench::ReportFigure(state, {"x_full", what + "the picture itself", "open to the picture's paint", peer, 1.1},
                         xFull.values);
+    bench::ReportFigure(state, {"x_cpu", what + "processor time", "selection to the picture and the side preview",
+                                "bare decode's", 0},
+                        xCpu.values);
 }
 
 void BM_OpenJpeg(benchmark::State& state) { OpenPhoto(state, "jpeg", false); }
@@ -253,7 +276,7 @@ void DecodeWithCopy(benchmark::State& state, const QByteArray& format) {
     const auto copySize = [](QSize stored) { return stored.scaled(QSize(kWinW, kWinH - 100), Qt::KeepAspectRatio); };
     Spread bare, withCopy, ratio;
     for (auto _ : state) {
-        const double b = BareDecodeMs(file);
+        const double b = BareDecode(file).ms;
         const auto t0 = Clock::now();
         std::thread reading([&] {
             benchmark::DoNotOptimize(imaging::DecodeFirstImageWithCopy(FolderItem(file), copySize).copy);
