@@ -143,8 +143,12 @@ OpenFigures OpenAndWait(const QString& file, int selectedMs = 0) {
     const double cpu0 = ProcessCpuMs();
     if (selectedMs > 0) {
         SidePreview().SetFile(KavioFile::New(FolderItem(file)));
-        const auto selected = Clock::now();
-        while (MsSince(selected) < selectedMs) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        // Waited for in the event loop, asleep between events: a
+        // processEvents with a time limit never sleeps, and a main thread
+        // spinning beside the preview's decode would take its core.
+        bool clicked = false;
+        QTimer::singleShot(selectedMs, [&] { clicked = true; });
+        while (!clicked) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     UIBlockingRecorder blocking;
     blocking.Start(10, 6000);
@@ -182,7 +186,7 @@ OpenFigures OpenAndWait(const QString& file, int selectedMs = 0) {
     const auto rendered = Clock::now();
     while (const TaskRef task = SidePreview().LastTask()) {
         if (task->IsFinished() || MsSince(rendered) > 60000) break;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); // the tick wakes it
     }
     out.cpuMs = ProcessCpuMs() - cpu0;
     return out;
