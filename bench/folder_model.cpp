@@ -11,11 +11,8 @@
 // a line for each after the table. Also the processor time, the resident
 // memory after loading (VmRSS) and its peak (VmHWM). Goal: x_bare within
 // 1.3 on two cores (taskset -c 0,1), at 100,000 files and at 1,000,000.
-// Sorting by date or by size asks every item's facts again (one statx each,
-// on the key threads, so that the order is that of the files as they are
-// now): those two do the bare loop's work twice, and meet the goal only
-// while the second core is free to take half of the second pass; on a busy
-// machine their x_bare_cpu (about 2.6) tells the cost.
+// Every key sorts by what the listing read (one statx per item per load,
+// as the bare loop does): a sort by date or size asks nothing more per item.
 // With KAVIO_BENCH_MILLION=1 the same runs on 1,000,000 files as well (the
 // folder takes a while to make: a million empty files). With
 // KAVIO_BENCH_FOLDERS=<folder> the folders are made there once and kept for

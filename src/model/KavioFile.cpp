@@ -50,6 +50,7 @@ KavioFile::KavioFile(const FolderItem& item, const FileStat& facts) {
     }
     target_ = item;
     lastSeen_ = s;
+    createdSeen_ = facts.createdTime;
     permissions_ = ItemPermissions::Facts::Of(facts);
 }
 
@@ -93,6 +94,18 @@ bool KavioFile::LastKnownIsAlias() const {
     return lastSeen_.valid && lastSeen_.alias;
 }
 
+KavioFile::LengthAndDates KavioFile::LastKnownLengthAndDates() const {
+    std::lock_guard lock(mutex_);
+    LengthAndDates facts;
+    if (!lastSeen_.valid) return facts;
+    facts.valid = true;
+    facts.alias = lastSeen_.alias;
+    facts.length = lastSeen_.length;
+    facts.modified = FileTime{lastSeen_.seconds, int32_t(lastSeen_.nanoseconds)};
+    facts.created = createdSeen_;
+    return facts;
+}
+
 ItemPermissions::Facts KavioFile::LastKnownPermissions() const {
     std::lock_guard lock(mutex_);
     return permissions_;
@@ -133,7 +146,10 @@ bool KavioFile::Saw(const Signature& now, bool gone, const FileStat& facts) {
     {
         std::lock_guard lock(mutex_);
         changed = gone || !now.valid || now != lastSeen_;
-        if (now.valid) lastSeen_ = now;
+        if (now.valid) {
+            lastSeen_ = now;
+            createdSeen_ = facts.createdTime;
+        }
         if (facts.exists) permissions_ = ItemPermissions::Facts::Of(facts);
         if (changed) {
             picImg_.reset();
@@ -307,13 +323,17 @@ QByteArray KavioFile::Archive() const {
 
 void KavioFile::InitWithArchive(const QByteArray& archive) {
     const FolderItem item = archive.isEmpty() ? FolderItem() : FolderItem::FromNativeBytes(archive);
-    const Signature s = SignatureOf(item);
+    const FileStat facts = item.IsNull() ? FileStat() : item.Stat(StatLinks::Follow);
+    const Signature s = SignatureOf(facts);
     // A bookmark only of an item that is there (none can be made otherwise).
     const QByteArray record = s.valid ? AliasMng::CreateAlias(item) : QByteArray();
     std::lock_guard lock(mutex_);
     target_ = item;
     aliasRecord_ = record;
-    if (s.valid) lastSeen_ = s;
+    if (s.valid) {
+        lastSeen_ = s;
+        createdSeen_ = facts.createdTime;
+    }
 }
 
 // --- helpers shared by the picture operations

@@ -91,6 +91,18 @@ public:
     // Whether the item was a symbolic link (an alias) when it was last seen
     // (made, listed or updated), without asking the file system.
     bool LastKnownIsAlias() const;
+    // The length and the dates as last seen (made, listed or updated),
+    // without asking the file system: what a sort by them weighs. A file
+    // changed since is caught by its folder's change watch, whose reload
+    // brings the new facts. `valid` is false for the nil item.
+    struct LengthAndDates {
+        bool valid = false;
+        bool alias = false; // the item is a link: the facts are its target's
+        int64_t length = 0;
+        FileTime modified;
+        FileTime created;
+    };
+    LengthAndDates LastKnownLengthAndDates() const;
     // The item's kind, mode, owner, group and immutable attribute as last
     // seen (a link's target's, the link's own owner), without asking the
     // file system: what the commands' enabling weighs (ItemPermissions).
@@ -195,6 +207,7 @@ private:
     mutable FolderItem target_;
     mutable QByteArray aliasRecord_;
     Signature lastSeen_;
+    FileTime createdSeen_; // the birth time seen with lastSeen_
     ItemPermissions::Facts permissions_;
     Picture picPreview_;
     Picture picIcon_;

@@ -1,9 +1,10 @@
 // Sorting of a folder's contents: by name, extension, size, dates, path,
-// label or at random, ascending or descending. Each item's key is read once
-// (in parallel for big folders); the comparisons then touch no file. Keys of
-// length and dates ask the file system once per item, relative to the open
-// folder; the other keys ask nothing per item: whether an item is still there
-// comes from one listing of its folder.
+// label or at random, ascending or descending. Each item's key is made once
+// (in parallel for big folders); the comparisons then touch no file. Length
+// and dates are those the listing read (one query per item per load: a file
+// changed since is caught by the folder's change watch, whose reload brings
+// its new facts and sorts again); no key asks the file system per item:
+// whether an item is still there comes from one listing of its folder.
 #include "model/KavioFolder.h"
 
 #include "core/errors/ErrMng.h"
@@ -22,14 +23,12 @@
 #include <dirent.h>
 #include <future>
 #include <system_error>
-#include <fcntl.h>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
-#include <unistd.h>
 
 namespace kavio {
 
@@ -172,46 +171,8 @@ private:
     int run_ = 0;
 };
 
-// An open folder (O_PATH), so that items' facts are asked relative to it
-// rather than by a walk of the whole path each time.
-struct FolderHandle {
-    FolderHandle() = default;
-    ~FolderHandle() {
-        if (fd >= 0) ::close(fd);
-    }
-    FolderHandle(const FolderHandle&) = delete;
-    FolderHandle& operator=(const FolderHandle&) = delete;
-    int fd = -1;
-};
-
-bool OpenFolder(const std::string& folder, FolderHandle& handle, size_t) {
-    handle.fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    return handle.fd >= 0;
-}
-
-// A folder is opened once two items in a row lie in it.
-using FolderHandles = FolderTable<FolderHandle>;
-class FolderCursor {
-public:
-    explicit FolderCursor(FolderHandles& shared) : run_(shared, 2) {}
-
-    // The item's facts (links not followed).
-    FileStat Stat(const FolderItem& item) {
-        const QByteArray path = item.PathBytes();
-        const auto [folder, name] = Split(path);
-        if (folder.empty() || name.isEmpty()) return item.Stat();
-        const FolderHandle* handle = run_.At(folder);
-        // The name ends the path, so its bytes end with the path's NUL.
-        return handle ? FolderItem::StatAt(handle->fd, name.data()) : item.Stat();
-    }
-
-private:
-    FolderRun<FolderHandle> run_;
-};
-
-// For keys that need no facts: whether each item is still there, from one
-// listing of each folder that many items in a row lie in (the others are
-// asked one by one).
+// Whether each item is still there, from one listing of each folder that
+// many items in a row lie in (the others are asked one by one).
 using FolderListings = FolderTable<std::vector<size_t>>; // NameHash of each entry, sorted
 class ListingCursor {
 public:
@@ -260,10 +221,10 @@ Variant KeyFrom(const FolderItem& item, const FileStat& facts, KavioFolderSortKe
 // whose file is gone (it drops out). An item gone from where it was last
 // seen is looked for through its bookmark (or, for a file set to resolve
 // aliases, its alias's target) before it drops out.
-bool Locate(const KavioFileRef& file, FolderCursor* folders, FolderItem& item, FileStat& facts) {
+bool Locate(const KavioFileRef& file, FolderItem& item, FileStat& facts) {
     if (!file) return false;
     item = file->ShouldResolveAlias.load() ? FolderItem() : file->LastKnownItem();
-    if (!item.IsNull()) facts = folders ? folders->Stat(item) : item.Stat();
+    if (!item.IsNull()) facts = item.Stat();
     if (!facts.exists) {
         item = file->GetFolderItem();
         if (item.IsNull()) return false;
@@ -310,10 +271,10 @@ struct SortKeys {
         else Set(i, KeyFrom(item, facts, key));
     }
     // Item i's key, asking the file system.
-    void SetOf(size_t i, const KavioFileRef& file, KavioFolderSortKey key, FolderCursor* folders = nullptr) {
+    void SetOf(size_t i, const KavioFileRef& file, KavioFolderSortKey key) {
         FolderItem item;
         FileStat facts;
-        if (!Locate(file, folders, item, facts)) present[i] = 0;
+        if (!Locate(file, item, facts)) present[i] = 0;
         else SetFrom(i, key, item, facts);
     }
     std::vector<double> numbers;
@@ -326,23 +287,16 @@ struct SortKeys {
 // `stamp`: a listing of the folder that still holds (its items are there).
 SortKeys CollectKeys(const KavioFolder::Contents& items, KavioFolderSortKey key, bool text, const ListingStamp* stamp) {
     SortKeys keys(items.size(), key, text);
-    if (NeedsFacts(key)) {
-        FolderHandles folders(&OpenFolder);
-        ParallelWork::ForRanges(items.size(), [&](size_t from, size_t to) {
-            FolderCursor cursor(folders);
-            for (size_t i = from; i < to; ++i) keys.SetOf(i, items[i], key, &cursor);
-        });
-        return keys;
-    }
-    // The other keys only need to know that the item is still there. Items
-    // of a stamped listing whose folder has not changed since are. For the
-    // others the first item's folder is listed on a thread of their own
-    // while the key threads make the keys from where each item was last
-    // seen (all at the priority of the caller, which waits for them: see
-    // ParallelWork::Threads); then each item is looked up in its folder's
-    // listing (other folders that many items in a row lie in are listed
-    // when first needed), and one that is not there is asked again on its
-    // own.
+    const bool needsFacts = NeedsFacts(key);
+    // The keys are made from where each item was last seen and from what
+    // was seen of it; what remains is to know that the item is still there.
+    // Items of a stamped listing whose folder has not changed since are. For
+    // the others the first item's folder is listed on a thread of its own
+    // while the key threads make the keys (all at the priority of the
+    // caller, which waits for them: see ParallelWork::Threads); then each
+    // item is looked up in its folder's listing (other folders that many
+    // items in a row lie in are listed when first needed), and one that is
+    // not there is asked again on its own.
     const std::string_view trusted = stamp ? std::string_view(stamp->folder.constData(), size_t(stamp->folder.size()))
                                            : std::string_view();
     FolderListings folders(&ListNames);
@@ -373,6 +327,18 @@ SortKeys CollectKeys(const KavioFolder::Contents& items, KavioFolderSortKey key,
             if (seen.IsNull()) {
                 keys.SetOf(i, file, key);
                 continue;
+            }
+            if (needsFacts) {
+                const KavioFile::LengthAndDates known = file->LastKnownLengthAndDates();
+                // A link sorts by its own length and dates, as the folder
+                // shows them: the listing kept its target's.
+                if (!known.valid || known.alias) {
+                    keys.SetOf(i, file, key);
+                    continue;
+                }
+                there.length = known.length;
+                there.modifiedTime = known.modified;
+                there.createdTime = known.created;
             }
             const bool known = !trusted.empty() && Split(seen.PathBytes()).first == trusted;
             keys.SetFrom(i, key, seen, there);

@@ -185,12 +185,14 @@ FolderItem FolderItem::ChildBytes(const QByteArray& name) const { return ChildNa
 
 FolderItem FolderItem::ChildNamed(QByteArrayView name) const {
     if (IsNull() || !ValidName(name)) return {};
-    // One allocation: a folder's listing makes a path per child.
-    const bool root = path_ == "/";
-    QByteArray path;
-    path.reserve((root ? 0 : path_.size()) + 1 + name.size());
-    if (!root) path.append(path_);
-    path.append('/').append(name);
+    // One allocation, filled in place: a folder's listing makes a path per
+    // child.
+    const qsizetype base = path_.size() == 1 && path_[0] == '/' ? 0 : path_.size();
+    QByteArray path(base + 1 + name.size(), Qt::Uninitialized);
+    char* const out = path.data();
+    std::memcpy(out, path_.constData(), size_t(base));
+    out[base] = '/';
+    std::memcpy(out + base + 1, name.data(), size_t(name.size()));
     return FolderItem(std::move(path), 0);
 }
 
@@ -237,8 +239,10 @@ bool FolderItem::IsAlias() const { return TypeOf(path_) == S_IFLNK; }
 
 bool FolderItem::IsVisible() const {
     // The name's first byte, read in place: listings ask every child.
-    const qsizetype start = path_.lastIndexOf('/') + 1;
-    return !(start < path_.size() && path_[start] == '.');
+    const char* const bytes = path_.constData();
+    const void* const slash = ::memrchr(bytes, '/', size_t(path_.size()));
+    const qsizetype start = slash ? static_cast<const char*>(slash) - bytes + 1 : 0;
+    return !(start < path_.size() && bytes[start] == '.');
 }
 
 bool FolderItem::IsLocked() const { return Stat().IsLocked(); }

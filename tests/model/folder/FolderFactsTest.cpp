@@ -1,6 +1,5 @@
 // Facts read once: a folder load asks the file system once per child, the
-// objects keep what the listing read, and a sort by name asks nothing per
-// item. The queries are counted through the one stat call FolderItem makes.
+// objects keep what the listing read, and a sort asks nothing more per item. The queries are counted through the one stat call FolderItem makes.
 #include "FolderFixture.h"
 #include "model/KavioFolderLoader.h"
 
@@ -98,19 +97,19 @@ TEST_F(FolderFactsTest, AFolderLoadAsksOncePerChildAndTheObjectsKeepTheFacts) {
     EXPECT_EQ(Deviations(0), QStringList());
 }
 
-TEST_F(FolderFactsTest, SortByNameAsksNothingPerItemAndByDateOncePerItem) {
-    auto folder = Folder(Root(), nullptr, true);
-    ASSERT_EQ(folder->Count(), kFiles);
-
-    counts().Reset();
-    folder->Sort(Key::Name, Order::Desc);
-    EXPECT_EQ(Deviations(0), QStringList());
-    EXPECT_EQ(folder->Count(), kFiles);
-
-    counts().Reset();
-    folder->Sort(Key::ModfDate, Order::Asc);
-    EXPECT_EQ(Deviations(1), QStringList());
-    EXPECT_EQ(folder->Count(), kFiles);
+// A load and a sort together ask each child once, whatever the key: the
+// sort weighs what the listing read. The folder changed a moment ago, so no
+// listing stamp vouches for its items: the sort lists it to know they are
+// still there.
+TEST_F(FolderFactsTest, ALoadAndASortAskEachChildOnceWhateverTheKey) {
+    for (const Key key : {Key::Name, Key::Ext, Key::Size, Key::CDate, Key::ModfDate, Key::Dir, Key::Label, Key::Rnd}) {
+        counts().Reset();
+        auto folder = Folder(Root(), nullptr, true);
+        ASSERT_EQ(folder->Count(), kFiles);
+        folder->Sort(key, Order::Desc);
+        EXPECT_EQ(Deviations(1), QStringList()) << int(key);
+        EXPECT_EQ(folder->Count(), kFiles) << int(key);
+    }
 }
 
 TEST_F(FolderFactsTest, ANameSortStillDropsItemsGoneFromDisk) {
@@ -122,8 +121,9 @@ TEST_F(FolderFactsTest, ANameSortStillDropsItemsGoneFromDisk) {
     EXPECT_EQ(folder->GetItemNum(QString::fromLatin1(Name(7)), 1), 0);
 }
 
-// Lengths and dates are asked relative to the open folder: an item gone
-// from it drops out, one renamed is still found through its bookmark.
+// Which items are still there comes from one listing of the folder: an item
+// gone drops out, one renamed is found through its bookmark and weighed as it
+// is now.
 TEST_F(FolderFactsTest, ASortBySizeDropsItemsGoneAndFollowsOneRenamed) {
     auto folder = Folder(Root(), nullptr, true);
     ASSERT_EQ(folder->Count(), kFiles);

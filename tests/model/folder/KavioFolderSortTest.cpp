@@ -114,9 +114,12 @@ TEST_F(FolderSortTest, NamesIgnoreLetterCase) {
 }
 
 TEST_F(FolderSortTest, KeyAndOrderNoneUseTheFoldersOwn) {
-    auto folder = FolderOf({"a.jpg", "b.jpg", "c.jpg"});
+    const QStringList names = {"a.jpg", "b.jpg", "c.jpg"};
+    Files(names);
     const qint64 times[] = {1000, 3000, 2000};
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(test::SetModified(folder->GetContentsAtNum(i + 1)->TrueFolderItem(), times[i]));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(test::SetModified(At(names[i]), times[i]));
+    auto folder = Folder(Root());
+    ASSERT_EQ(ItemNames(*folder), names);
     folder->SetSortKey(KavioFolderSortTestKey::ModfDate);
     folder->SetSortOrder(KavioFolderSortTestOrder::Desc);
     folder->Sort(KavioFolderSortTestKey::None, KavioFolderSortTestOrder::None);
@@ -159,6 +162,41 @@ TEST_F(FolderSortTest, ItemsGoneFromDiskDropOutAndTheRestKeepTheirOrder) {
     ASSERT_EQ(At("b.jpg").Delete(), 0);
     folder->Sort(KavioFolderSortTestKey::Ext, KavioFolderSortTestOrder::Asc);
     EXPECT_EQ(ItemNames(*folder), (QStringList{"a.jpg", "c.jpg", "d.jpg"}));
+}
+
+// Lengths and dates are those the listing read: a file replaced since (as a
+// save replaces it) keeps its place until the folder's change watch reloads
+// it, and the reload sorts it by what it is now.
+TEST_F(FolderSortTest, AReplacedFileMovesWhenTheFoldersReloadSeesIt) {
+    const QStringList names = {"a.jpg", "b.jpg", "c.jpg"};
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(test::WriteFile(At(names[i]), QByteArray(i + 1, 'x')));
+    // The folder's own time well behind, so that the replacement moves it on.
+    ASSERT_TRUE(test::SetModified(Root(), 1000000));
+    auto folder = Folder(Root());
+    folder->Sort(KavioFolderSortTestKey::Size, KavioFolderSortTestOrder::Desc);
+    EXPECT_EQ(ItemNames(*folder), (QStringList{"c.jpg", "b.jpg", "a.jpg"}));
+
+    ASSERT_TRUE(test::WriteFile(At("new.tmp"), QByteArray(10, 'x')));
+    ASSERT_EQ(::rename(At("new.tmp").PathBytes().constData(), At("a.jpg").PathBytes().constData()), 0);
+    folder->Sort(KavioFolderSortTestKey::Size, KavioFolderSortTestOrder::Desc);
+    EXPECT_EQ(ItemNames(*folder), (QStringList{"c.jpg", "b.jpg", "a.jpg"}));
+
+    test::EventCounter reloaded(*folder, KavioFolder::kContentsChanged);
+    ASSERT_TRUE(folder->Update());
+    ASSERT_TRUE(test::WaitUntil([&] { return reloaded.Count() > 0; }, 20000));
+    EXPECT_EQ(ItemNames(*folder), (QStringList{"a.jpg", "c.jpg", "b.jpg"}));
+    EXPECT_EQ(folder->SortKey(), KavioFolderSortTestKey::Size);
+}
+
+// A link is weighed by its own length, as the folder shows it, not by its
+// target's, which is what the listing read of it.
+TEST_F(FolderSortTest, ALinkSortsByItsOwnLength) {
+    ASSERT_TRUE(test::WriteFile(At("small.jpg"), "x"));
+    ASSERT_TRUE(test::WriteFile(At("big.jpg"), QByteArray(100, 'x')));
+    ASSERT_EQ(symlink("big.jpg", At("link.jpg").PathBytes().constData()), 0);
+    auto folder = Folder(Root());
+    folder->Sort(KavioFolderSortTestKey::Size, KavioFolderSortTestOrder::Asc);
+    EXPECT_EQ(ItemNames(*folder), (QStringList{"link.jpg", "small.jpg", "big.jpg"}));
 }
 
 TEST_F(FolderSortTest, RandomOrderIsNewEachTime) {
