@@ -7,9 +7,9 @@
 // controls; its output is float), gamma and affine (bilinear), each measured
 // as the command's time minus the time of a plain `vips copy`, so start-up
 // and file I/O cancel out. Real time, all cores on both sides. Goal: the
-// applied gamma within 1.1× `vips gamma` (BM_GammaAgainstVips, the two
-// alternated round by round; it also sets the whole command of each side
-// against the other).
+// applied gamma within 1.1× `vips gamma`, and the whole command (read,
+// gamma, save as JPEG) within 1.1× vips' (BM_GammaAgainstVips, the two
+// alternated round by round).
 // The blur family beside vips: Gaussian blur at radius (σ) 10 and 50 beside
 // `vips gaussblur` with the same σ (vips cuts its mask where it falls below
 // 0.2 of the peak, about 1.8σ; ours reaches 3σ), the unsharp mask at its
@@ -151,7 +151,8 @@ void BM_VipsAffineQuarter(benchmark::State& s) { Vips(s, {QStringLiteral("affine
 // (a round whose difference is not positive counts as 0.01 ms). x_vips_cpu
 // and x_vips_whole_cpu are the same figures in processor time (ours: every
 // thread of this process; vips: its process), which the load moves less.
-// The goal (applied gamma within 1.1× vips gamma) is the filter alone's.
+// The goals (within 1.1× vips) are the wall times', of the filter alone
+// and of the whole command.
 void BM_GammaAgainstVips(benchmark::State& s) {
     if (QStandardPaths::findExecutable(QStringLiteral("vips")).isEmpty()) {
         s.SkipWithError("vips not installed");
@@ -251,9 +252,10 @@ void BM_GammaAgainstVips(benchmark::State& s) {
     alone.goalAtMost = 0;
     bench::ReportFigure(s, alone, cpuRatios);
     bench::Figure whole{"x_vips_whole", "gamma, whole command (6000 × 4000 JPEG read, gamma, JPEG Q90 written), wall time",
-                        "kavio (read, gamma, save)", "vips gamma in.jpg out.jpg (minus vips start-up)", 0};
+                        "kavio (read, gamma, save)", "vips gamma in.jpg out.jpg (minus vips start-up)", 1.1};
     bench::ReportFigure(s, whole, wholeRatios);
     whole.counter = "x_vips_whole_cpu";
+    whole.goalAtMost = 0;
     whole.what = "gamma, whole command (6000 × 4000 JPEG read, gamma, JPEG Q90 written), processor time";
     bench::ReportFigure(s, whole, wholeCpuRatios);
 }

@@ -159,7 +159,7 @@ OpenFigures OpenAndWait(const QString& file, int selectedMs = 0) {
     QTimer::singleShot(0, [&] {
         t0 = Clock::now();
         if (selectedMs <= 0) SidePreview().SetFile(KavioFile::New(FolderItem(file)));
-        PVM::OpenBackground(FList(FolderItem(file)));
+        PVM::OpenBackground({KavioFile::New(FolderItem(file))});
         vif = std::static_pointer_cast<PictureViewerInterface>(PVM::GetViewerFromFile(FolderItem(file)));
         MivoImgViewEdit* view = ViewOf(vif);
         // The paint signal is the last step of every paint of the view.

@@ -81,7 +81,7 @@ QImage Painted(QWidget* view) {
 }
 
 std::shared_ptr<PictureViewerInterface> OpenViewer(const QString& file = Jpeg()) {
-    PVM::OpenBackground(FList(FolderItem(file)));
+    PVM::OpenBackground({KavioFile::New(FolderItem(file))});
     return std::static_pointer_cast<PictureViewerInterface>(PVM::GetViewerAtIndex(PVM::CountViewer() - 1));
 }
 

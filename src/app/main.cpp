@@ -17,9 +17,12 @@
 #include "app/shell/TestGrab.h"
 #include "core/errors/LogMng.h"
 #include "core/errors/ModMessage.h"
+#include "core/threads/BackgroundThread.h"
 #include "messages/MC.h"
+#include "platform/desktop/XdgDirs.h"
 #include "runtime/FolderItem.h"
 #include "runtime/RuntimeStats.h"
+#include "runtime/files/Leftovers.h"
 #include "viewers/FolderViewerMng.h"
 
 #include <QtCore/QDir>
@@ -90,6 +93,16 @@ int main(int argc, char** argv) {
     if (const int status = kavio::SingleInstance::ExitStatus(outcome); status >= 0) {
         if (!refusal.isEmpty()) std::fprintf(stderr, "kavio: %s\n", refusal.toLocal8Bit().constData());
         return status;
+    }
+    // What a killed run left under temporary names goes (on a worker: the
+    // folders it wrote to may lie on a slow disk); what this run makes
+    // under such names is recorded first.
+    {
+        const QByteArray records = kavio::desktop::StateHome() + "/kavio/unfinished";
+        kavio::files::Leftovers::KeepRecordIn(records);
+        kavio::StartBackgroundThread("kavio-leftovers", [records] {
+            kavio::files::Leftovers::RemoveLeftovers(records);
+        }).detach();
     }
     // Running on its own beside a start that hangs: said once the windows
     // are up.

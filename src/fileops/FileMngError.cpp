@@ -30,5 +30,8 @@ QString VolumeFullText(const QString& destinationName) {
 }
 
 QString SourceLeftText(const QString& sourceName) { return MC::FillMsg(MC::Msg_FileAction_SourceLeft(), sourceName); }
+QString TrashEntryLeftText(const QString& itemName) {
+    return MC::FillMsg(MC::Msg_FileAction_TrashEntryLeft(), itemName);
+}
 
 } // namespace kavio::FileMngError

@@ -8,7 +8,8 @@
 //   same item, 8 the destination lies inside the source, 10 a folder onto a
 //   file, 11 the destination's disk or the user's quota is full, 12 a move
 //   across disks copied an item but (part of) its source stayed, changed
-//   since its copy or not deletable, 999 cancelled by the user, 1000
+//   since its copy or not deletable, 13 an item moved out of the Trash
+//   whose entry there could not be removed, 999 cancelled by the user, 1000
 //   unexpected failure.
 //
 // A full disk has a code of its own so that the user is told so, not that
@@ -31,6 +32,7 @@ enum Code : int {
     FolderOntoFile = 10,
     VolumeFull = 11,
     SourceLeft = 12,
+    TrashEntryLeft = 13,
     Cancelled = 999,
     Unexpected = 1000,
 };
@@ -47,5 +49,7 @@ int FromErrno(int err);
 QString VolumeFullText(const QString& destinationName);
 // The detail text for SourceLeft, naming the source item.
 QString SourceLeftText(const QString& sourceName);
+// The detail text for TrashEntryLeft, naming the item moved.
+QString TrashEntryLeftText(const QString& itemName);
 
 } // namespace kavio::FileMngError

@@ -75,6 +75,9 @@ void RefreshAllFolderViewer();
 // case, existing or not), the Computer folder's item, or an existing folder
 // (a link to one included).
 bool ViewerMng_IsFolderCanOpenViewer(const FolderItem& item);
+// The same from the item's facts read already (StatLinks::Follow): nothing is
+// asked of the disk. Any thread.
+bool ViewerMng_IsFolderCanOpenViewer(const FolderItem& item, const FileStat& facts);
 // A new folder window on the item (ViewerFactory::Make, then Open with the
 // folder object of the right kind); nullptr for an item it cannot show, and
 // when Open refuses (that viewer is closed again). Errors pass to the caller

@@ -49,11 +49,24 @@ QList<FolderItem> ToolBarSeeds() {
 
 } // namespace
 
+namespace {
+
+// A folder window's item by its name alone: a pick-up list, the Computer folder.
+bool IsFolderViewerByName(const FolderItem& item) {
+    return item.NameBytes().toLower().endsWith(".pickup") || item == ViewerMng_Computerfolder();
+}
+
+} // namespace
+
 bool ViewerMng_IsFolderCanOpenViewer(const FolderItem& item) {
     if (item.IsNull()) return false;
-    if (item.NameBytes().toLower().endsWith(".pickup")) return true;
-    if (item == ViewerMng_Computerfolder()) return true;
-    return IsExistingFolder(item);
+    return IsFolderViewerByName(item) || IsExistingFolder(item);
+}
+
+bool ViewerMng_IsFolderCanOpenViewer(const FolderItem& item, const FileStat& facts) {
+    if (item.IsNull()) return false;
+    // Followed, a link to a folder has the folder's facts.
+    return IsFolderViewerByName(item) || (facts.exists && facts.isFolder);
 }
 
 ViewerRef OpenNewFolderViewer(const FolderItem& item) {

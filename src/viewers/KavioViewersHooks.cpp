@@ -45,11 +45,7 @@ QMenu* FindAmongTopLevelWidgets(const QString& name) {
 
 void SetOpenWithPromptHook(OpenWithPromptHook hook) { OpenWithSlot().Set(std::move(hook)); }
 
-bool OpenFileWithPrompt(const FList& items, QWidget* parent, const QString& why) {
-    const OpenWithPromptHook hook =
-        OpenWithSlot().Get(kKavioViewersHooksSender, QStringLiteral("OpenFileWithPrompt: no application chooser"));
-    return hook ? hook(items, parent, why) : false;
-}
+OpenWithPromptHook OpenWithPrompt() { return OpenWithSlot().IsSet() ? OpenWithSlot().Get(QString(), QString()) : OpenWithPromptHook(); }
 
 void SetOpenDocumentHook(OpenDocumentHook hook) { DocumentSlot().Set(std::move(hook)); }
 

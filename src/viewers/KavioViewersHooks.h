@@ -10,13 +10,15 @@
 // itself, or a menu inside a menu bar or window); a document is not opened,
 // logged.
 //
-// Main thread only. Errors of a hook pass to the caller.
+// Main thread only, but for the chooser's look-up (OpenWithPromptHook).
+// Errors of a hook pass to the caller.
 #pragma once
 
 #include "core/lists/FList.h"
 #include "runtime/FolderItem.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QList>
 #include <QtCore/QString>
 #include <cstdint>
 #include <functional>
@@ -27,15 +29,23 @@ class QWidget;
 
 namespace kavio::KavioViewersHooks {
 
-// Shows the chooser of the applications that can open the first item and
-// opens the items with the chosen one; `why`, when not empty, tells above the
-// list why the program does not show the item itself. False when it had
-// nothing to offer (an empty list); true otherwise, also when the user
-// cancelled or no application opens the item (the user is told so).
-using OpenWithPromptHook = std::function<bool(const FList& items, QWidget* parent, const QString& why)>;
+// The chooser of other applications, ready to be shown: it shows the
+// chooser of the applications that can open the first item and opens the
+// items with the chosen one; `why`, when not empty, tells above the list why
+// the program does not show the item itself. False when it had nothing to
+// offer (no item is there); true otherwise, also when the user cancelled or
+// no application opens the item (the user is told so). Main thread; it
+// reads no file.
+using OpenWithOffer = std::function<bool(QWidget* parent, const QString& why)>;
+// Learns what the chooser offers for the items (which are there, the
+// applications of each), which asks the file system: the dispatcher calls it
+// on a worker, so that a slow disk holds no window. Any thread.
+using OpenWithPromptHook = std::function<OpenWithOffer(const QList<FolderItem>& items)>;
 // An empty function removes the hook.
 void SetOpenWithPromptHook(OpenWithPromptHook hook);
-bool OpenFileWithPrompt(const FList& items, QWidget* parent, const QString& why = QString());
+// The hook registered now, to be called on any thread; empty when none is
+// registered (the caller tells, when it needs one). Main thread.
+OpenWithPromptHook OpenWithPrompt();
 
 // The visited folders, newest first.
 class HistorySource {

@@ -5,10 +5,16 @@
 // Opening. Folders and ".pickup" files get a new folder window each (never a
 // tab of an open one), pictures go to the picture viewers, ".ppref"
 // documents (extension in any case) open the settings-document viewer, and
-// every other file is offered to other applications. Result codes: 0 handed
-// over (a cancelled chooser included); 1 (several items) or 100 (one item)
-// the chooser had nothing to offer, which is how a missing plain file ends,
-// without a dialog; 2 nothing to open; 1000 a viewer did not open or an
+// every other file is offered to other applications. Where an item goes is
+// learnt on a thread of its own from the item's facts, read once (its kind,
+// whether a reader here takes its content, a settings document's settings,
+// what the chooser offers): the call returns at once, and the window, the
+// message or the chooser comes when the answer does, so that a disk that
+// answers slowly, or not at all, holds no window. `done` learns the result
+// then, on the main thread. Result codes: 0 handed over (a cancelled
+// chooser included); 1 (several items) or 100 (one item) the chooser had
+// nothing to offer, which is how a missing plain file ends, without a
+// dialog; 2 nothing to open (told at once); 1000 a viewer did not open or an
 // error was caught and logged. OpenFolderItems walks every item even when
 // one fails: the failure is logged and the result is 1000.
 //
@@ -24,7 +30,8 @@
 // again. The Favourites builder logs its errors ("EVM",
 // "CreateFavoriteMenu:Err"); the other builders pass them to the caller.
 //
-// Main thread only. The module keeps no other state.
+// Main thread only (the look at an item aside). The module keeps no other
+// state.
 #pragma once
 
 #include "core/lists/FList.h"
@@ -32,13 +39,17 @@
 
 #include <QtCore/QList>
 #include <cstdint>
+#include <functional>
 
 class QMenu;
 
 namespace kavio::KavioViewersMng {
 
-int64_t OpenFolderItem(const FolderItem& item);
-int64_t OpenFolderItems(const QList<FolderItem>& items);
+using OpenDone = std::function<void(int64_t result)>;
+void OpenFolderItem(const FolderItem& item, OpenDone done = {});
+void OpenFolderItems(const QList<FolderItem>& items, OpenDone done = {});
+// How many opens wait for their answer.
+int OpensUnderWay();
 // Logs "全てのビューアを強制的に再描画します" and rebuilds every folder window on
 // its current status. Errors pass to the caller.
 void RefreshAllViewers();

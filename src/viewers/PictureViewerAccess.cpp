@@ -40,11 +40,12 @@ bool ActivateViewerForStatus(const ItemStatusRef& status) {
     return registry->ActivateViewerForStatus(status);
 }
 
-bool OpenBackground(const FList& pictures) {
+bool OpenBackground(const QList<KavioFileRef>& pictures) {
     const PictureViewerRegistryRef registry = PictureViewerAccessSlot();
     if (!registry) {
         QStringList paths;
-        for (const FolderItem& item : pictures.GetFiles()) paths << item.NativePath();
+        for (const KavioFileRef& file : pictures)
+            if (file) paths << file->LastKnownItem().NativePath();
         ErrMng::LogError(kPictureViewerAccessSender, QStringLiteral("OpenBackground: no picture viewer; not opened: ") +
                                       paths.join(QStringLiteral(", ")));
         return false;

@@ -10,7 +10,7 @@
 // to the caller.
 #pragma once
 
-#include "core/lists/FList.h"
+#include "model/KavioFile.h"
 #include "viewers/status/ItemStatus.h"
 #include "viewers/status/ItemStatusTable.h"
 
@@ -33,7 +33,8 @@ public:
     virtual bool ActivateViewerForStatus(const ItemStatusRef& status) = 0;
     // Opens the pictures one by one in the background, each in the tab that
     // shows it already, a new tab of a window with room, or a new window.
-    virtual void OpenBackground(const FList& pictures) = 0;
+    // Their facts were read already (off the main thread).
+    virtual void OpenBackground(const QList<KavioFileRef>& pictures) = 0;
     // Rebuilds every picture window (a theme change). Nothing by default.
     virtual void RefreshAllPictureViewer() {}
 };
@@ -50,7 +51,7 @@ ItemStatusTableRef StatusTableAt(int64_t index);
 bool ActivateViewerForStatus(const ItemStatusRef& status);
 // True when a registry took the pictures; false, logged, when none is
 // registered.
-bool OpenBackground(const FList& pictures);
+bool OpenBackground(const QList<KavioFileRef>& pictures);
 // Nothing until a registry is registered.
 void RefreshAllPictureViewer();
 

@@ -170,25 +170,24 @@ void PostTask(const TaskRef& task);
 // pending events served between them, then writes the entry
 // "このメソッドはサポートされません。代わりにメインスレッドで実行します。"
 // under "PictureViewerMng.OpenBackground" (it never runs in the
-// background). Main thread.
-void OpenBackground(const FList& pictures);
+// background). The files come with their facts read (the dispatcher reads
+// them on a worker): nothing is asked of the disk here. Main thread.
+void OpenBackground(const QList<KavioFileRef>& pictures);
 
-// The task OpenBackground runs: opens the listed pictures in order,
-// skipping those gone, until cancelled. A nil or empty list cancels it at
+// The task OpenBackground runs: opens the listed pictures in order, nil
+// entries passed over, until cancelled. An empty list cancels it at
 // construction.
 class TOpenPictureInDefaultViewer : public Task {
 public:
-    explicit TOpenPictureInDefaultViewer(const FList* pictures);
+    explicit TOpenPictureInDefaultViewer(QList<KavioFileRef> pictures);
     QString FullTypeName() const override { return QStringLiteral("PictureViewerMng.TOpenPictureInDefaultViewer"); }
-    QImage GetIcon() const override;
 
 protected:
     Variant RunTask(const Variant& param) override;
     void TaskCanceled() override { canceled_.store(true); }
 
 private:
-    std::unique_ptr<FList> files_;
-    QImage icon_;
+    QList<KavioFileRef> files_;
     std::atomic<bool> canceled_{false};
 };
 

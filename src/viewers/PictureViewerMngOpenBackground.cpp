@@ -3,51 +3,40 @@
 
 #include "core/errors/ErrMng.h"
 #include "messages/MC.h"
-#include "platform/files/BasicFileInfo.h"
 
 #include <QtCore/QCoreApplication>
 
 namespace kavio::PictureViewerMng {
 
-TOpenPictureInDefaultViewer::TOpenPictureInDefaultViewer(const FList* pictures) {
+TOpenPictureInDefaultViewer::TOpenPictureInDefaultViewer(QList<KavioFileRef> pictures) : files_(std::move(pictures)) {
     SetTaskName(MC::Act_OpenFile());
     SetTaskInfo(MC::Waiting_r());
-    if (pictures && pictures->Count() > 0) {
-        files_ = std::make_unique<FList>(*pictures);
-    } else {
-        ReqCancel();
-    }
+    if (files_.isEmpty()) ReqCancel();
 }
 
-QImage TOpenPictureInDefaultViewer::GetIcon() const { return icon_.isNull() ? Task::GetIcon() : icon_; }
-
 Variant TOpenPictureInDefaultViewer::RunTask(const Variant&) {
-    if (files_) {
-        files_->Update();
-        const int count = files_->Count();
-        for (int i = 0; i < count && !canceled_.load(); ++i) {
-            const FolderItem item = files_->GetFileAtIndex(i);
-            if (!BasicFileInfo::CheckBasicalFileErr(item)) {
-                SetTaskInfo(MC::FillMsg(MC::Opening_r(), item.DisplayName()));
-                const KavioFileRef file = KavioFile::New(item);
-                file->IconSize = 32;
-                if (const Picture icon = file->Icon(true)) icon_ = icon->Image();
-                Open(file);
-                // The posted showing of the viewer and other queued work run
-                // between two pictures (not after the last: the caller's
-                // event loop serves them, timers included).
-                if (i + 1 < count) QCoreApplication::processEvents();
-            }
-            SetProgress(int(double(i) / count * 100.0));
+    // No icon of the file and no look at the disk: the task runs on the main
+    // thread, which a slow disk must never hold.
+    const int count = int(files_.size());
+    for (int i = 0; i < count && !canceled_.load(); ++i) {
+        const KavioFileRef& file = files_[i];
+        if (file) {
+            SetTaskInfo(MC::FillMsg(MC::Opening_r(), file->LastKnownItem().DisplayName()));
+            Open(file);
+            // The posted showing of the viewer and other queued work run
+            // between two pictures (not after the last: the caller's event
+            // loop serves them, timers included).
+            if (i + 1 < count) QCoreApplication::processEvents();
         }
+        SetProgress(int(double(i) / count * 100.0));
     }
     SetTaskInfo(MC::Finished());
-    files_.reset();
+    files_.clear();
     return Variant();
 }
 
-void OpenBackground(const FList& pictures) {
-    const auto task = std::make_shared<TOpenPictureInDefaultViewer>(&pictures);
+void OpenBackground(const QList<KavioFileRef>& pictures) {
+    const auto task = std::make_shared<TOpenPictureInDefaultViewer>(pictures);
     task->Run();
     ErrMng::LogError(QStringLiteral("PictureViewerMng.OpenBackground"),
                      QStringLiteral("このメソッドはサポートされません。代わりにメインスレッドで実行します。"));

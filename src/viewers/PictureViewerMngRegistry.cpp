@@ -60,7 +60,7 @@ public:
     bool ActivateViewerForStatus(const ItemStatusRef& status) override {
         return PictureViewerMng::ActivateViewerForStatus(status);
     }
-    void OpenBackground(const FList& pictures) override { PictureViewerMng::OpenBackground(pictures); }
+    void OpenBackground(const QList<KavioFileRef>& pictures) override { PictureViewerMng::OpenBackground(pictures); }
     void RefreshAllPictureViewer() override { PictureViewerMng::RefreshAllPictureViewer(); }
 };
 

@@ -17,6 +17,7 @@
 #include "slideshow/MivoSlideshowMng.h"
 #include "slideshow/WinMivoSlideShow.h"
 #include "support/Pixels.h"
+#include "support/TestSupport.h"
 #include "viewers/PictureViewerAccess.h"
 #include "viewers/PictureViewerMng.h"
 #include "viewers/PictureViewerSettings.h"
@@ -122,6 +123,8 @@ TEST_F(SandBoxMakesNew, PictureViewerOpensANewViewerOnEveryPressAndAnEmptyOneAft
     for (WinPictureViewer* w : windows) {
         ASSERT_NE(w, nullptr);
         EXPECT_TRUE(w->isVisible());
+        // The picture is read on a worker: the window shows it once read.
+        EXPECT_TRUE(test::WaitUntil([&] { return bool(w->MView()->Image()); }));
         const Picture shown = w->MView()->Image();
         ASSERT_TRUE(shown) << "the chosen picture is shown";
         EXPECT_EQ(shown->Image().size(), QSize(40, 30));

@@ -1,10 +1,12 @@
 """Journeys of the window stacking: a filter's preview window stays below its
-dialog and neither stays minimized while the dialog runs, minimized windows
-come back when they are brought forward, and the information window, made
-active by its command, closes with its own keys."""
+dialog and neither stays minimized while the dialog runs, no other modal
+window stays minimized either, minimized windows come back when they are
+brought forward, and the information window, made active by its command,
+closes with its own keys."""
 
 import os
 import re
+import subprocess
 import time
 
 from harness import COLOURS, JourneyError, read_bytes, solid, wait_until, write_png
@@ -24,6 +26,34 @@ class MiscJourney(Journey):
         s = self.session
         s.x(["xdotool", "windowminimize", "--sync", str(window)])
         wait_until(lambda: self.minimized(window), "window %d minimized" % window)
+
+    def minimized_comes_back(self, minimized, front, window, name):
+        """Minimizes a window as its title bar's button does (openbox
+        minimizes with it the windows it belongs to and those that belong to
+        it): once the window manager has made it iconic, it must be back, the
+        modal window `front` the active one above the folder window, none of
+        them left minimized."""
+        s = self.session
+        seen = os.path.join(s.root, "state-of-%d" % minimized)
+        with open(seen, "wb") as out:
+            spy = subprocess.Popen(["xprop", "-spy", "-id", str(minimized), "WM_STATE"], env=s.env(), stdout=out,
+                                   stderr=subprocess.DEVNULL)
+        try:
+            wait_until(lambda: b"Normal" in read_bytes(seen), "the watch on the %s's state" % name)
+            # The watch reads the state after each change: a program that
+            # restores the window at once may be read back as Normal both
+            # times, so a change seen at all is the minimize done.
+            changes = read_bytes(seen).count(b"window state:")
+            s.x(["xdotool", "windowminimize", str(minimized)])
+            wait_until(lambda: b"Iconic" in read_bytes(seen) or read_bytes(seen).count(b"window state:") > changes,
+                       "the %s minimized" % name)
+        finally:
+            spy.terminate()
+            spy.wait()
+        wait_until(lambda: not any(self.minimized(w) for w in (minimized, front, window)) and s.active() == front
+                   and s.above(front, window),
+                   "the %s back in front with its window after minimizing it" % name)
+        s.screenshot("back-after-minimizing-" + name.replace(" ", "-"))
 
     def start_in(self, name, pictures):
         """Starts kavio on a new folder of the home holding the pictures, each
@@ -182,6 +212,39 @@ class MiscJourney(Journey):
         s.screenshot("dragged-out")
         self.quit_program(window)
 
+    def test_misc_a_trash_entry_that_cannot_go_is_told_and_goes_later(self):
+        """A picture dragged out of the Trash whose entry there cannot be
+        removed (its folder made immutable) is told; the entry goes the
+        next time the Trash is read once it can."""
+        s = self.session
+        back = s.path("data", "back")
+        os.makedirs(back)
+        folder, window = self.start_in("pics", ["a.png", "b.png"])
+        s.key("ctrl+a", window=window)
+        self.wait_selected("pics", ["a.png", "b.png"], "both pictures selected")
+        s.menu("^pics$", "File", "Move to Trash")
+        wait_until(lambda: os.listdir(folder) == [], "both pictures gone from their folder")
+        info = os.path.join(s.home, "data", "Trash", "info")
+        if subprocess.run(["chattr", "+i", info], capture_output=True).returncode != 0:
+            self.skipTest("no immutable folders here (chattr +i needs root and a file system that keeps the flag)")
+        try:
+            s.menu("^pics$", "Go", "Trash")
+            self.drag_cell_to_tree("^Trash$", "^a\\.png$", "back", "the trashed picture")
+            wait_until(lambda: os.path.exists(os.path.join(back, "a.png")), "a.png moved out of the trash")
+            box = s.wait_probe("", lambda w: any("could not be removed" in t for t in w.texts("label")),
+                               "the message about the entry left")
+            s.screenshot("entry-left-told")
+            self.assertTrue(any("a.png" in t for t in box.texts("label")), box)
+            s.click_widget(box.find("button", "^OK$")[0])
+            self.assertIn("(no file) " + os.path.join(folder, "a.png"), s.trash_list())
+        finally:
+            subprocess.run(["chattr", "-i", info], check=True)
+        # The Trash read again (b.png dragged out too): both entries go.
+        self.drag_cell_to_tree("^Trash$", "^b\\.png$", "back", "the other trashed picture")
+        wait_until(lambda: os.path.exists(os.path.join(back, "b.png")), "b.png moved out of the trash")
+        wait_until(lambda: s.trash_list() == [], "both entries gone")
+        self.assertEqual(sorted(os.listdir(back)), ["a.png", "b.png"])
+        self.quit_program(window)
 
     def test_misc_rename_in_the_trash_onto_a_taken_name(self):
         """In the Trash window an item renamed onto the name of another
@@ -309,15 +372,79 @@ class MiscJourney(Journey):
         window, preview, dialog, dialog_probe = self.blur_dialog_open()
 
         for minimized, name in ((preview, "preview"), (dialog, "dialog")):
-            s.x(["xdotool", "windowminimize", str(minimized)], check=False)
-            wait_until(lambda: not self.minimized(preview) and not self.minimized(dialog)
-                       and s.windows("^Preview$") and s.above(dialog, preview),
-                       "the dialog and its preview shown again after minimizing the " + name)
-            s.screenshot("back-after-minimizing-" + name)
+            self.minimized_comes_back(minimized, dialog, window, "filter " + name)
+            wait_until(lambda: s.windows("^Preview$") and s.above(dialog, preview),
+                       "the dialog above its preview after minimizing the " + name)
 
         s.click_widget(s.wait_probe("^%s$" % re.escape(dialog_probe.title), lambda w: w.find("button", "^Cancel$"),
                                     "the dialog's Cancel button").find("button", "^Cancel$")[0])
         s.wait_no_window("^Preview$", "the preview to close with its dialog")
+        self.quit_program(window)
+
+    def test_misc_modal_windows_come_back_when_minimized(self):
+        """A minimized modal window would hold the program out of sight: the
+        copy and move question, a plain message box, the chooser and the
+        dialogs of a new plug-in each come back in front when minimized, and
+        still take the user's answer; the folder window takes clicks
+        afterwards."""
+        s = self.session
+        held = s.path("held")
+        os.makedirs(held)
+        write_png(os.path.join(held, "a.png"), 32, 32, solid(COLOURS[2]))
+        kept = read_bytes(os.path.join(held, "a.png"))
+        folder, window = self.start_in("modal", ["a.png", "b.png"])
+
+        # A.png dragged onto the folder holding one of that name: the move's
+        # question.
+        shown = s.wait_probe("^modal$", lambda w: w.find("cell", "^a\\.png$") and w.find("item", "^held$"),
+                             "the cell of a.png and the folder held")
+        s.click_widget(shown.find("cell", "^a\\.png$")[0])
+        self.wait_selected("modal", ["a.png"], "a.png selected")
+        self.drag_cell_to_tree("^modal$", "^a\\.png$", "held", "a.png")
+        question = s.wait_window("^Kavio : Move$", "the move's question")
+        self.minimized_comes_back(question, question, window, "move question")
+        answer = s.wait_probe("^Kavio : Move$", lambda w: w.find("button", "^Abort$"), "the question's Abort")
+        s.click_widget(answer.find("button", "^Abort$")[0])
+        s.wait_no_window("^Kavio : Move$", "the question to close")
+        self.assertEqual(read_bytes(os.path.join(held, "a.png")), kept)
+        self.assertTrue(os.path.exists(os.path.join(folder, "a.png")))
+
+        # A plain message box: the Help menu's website, which is not set.
+        s.menu("^modal$", "Help", "Open Kavio Website")
+        box = s.wait_probe("", lambda w: w.find("label", "^No Kavio website is set") and w.find("button", "^OK$"),
+                           "the message box")
+        box_window = s.xid_of(box)
+        self.minimized_comes_back(box_window, box_window, window, "message box")
+        box = s.wait_probe("", lambda w: w.find("label", "^No Kavio website is set") and w.find("button", "^OK$"),
+                           "the message box back")
+        s.click_widget(box.find("button", "^OK$")[0])
+        wait_until(lambda: not any(w.find("label", "^No Kavio website is set") for w in s.probe()),
+                   "the message box to close")
+
+        # A new plug-in: its name's chooser, its settings and its dialog.
+        s.menu("^modal$", "Image", "Plug-ins", r"Create New Plug-in\.\.\.")
+        chooser = s.wait_window("^Save As$", "the new plug-in's name")
+        self.minimized_comes_back(chooser, chooser, window, "chooser")
+        chosen = s.wait_probe("^Save As$", lambda w: w.find("button", "^&Save$"), "the chooser's Save")
+        s.click_widget(chosen.find("button", "^&Save$")[0])
+        elements = s.wait_probe("^Edit Plug-in Settings$", lambda w: w.find("button", "^Create the Plug-in$"),
+                                "the plug-in's settings")
+        elements_window = s.xid_of(elements)
+        self.minimized_comes_back(elements_window, elements_window, window, "plug-in settings")
+        elements = s.wait_probe("^Edit Plug-in Settings$", lambda w: w.find("button", "^Create the Plug-in$"),
+                                "the plug-in's settings back")
+        s.click_widget(elements.find("button", "^Create the Plug-in$")[0])
+        dialog = s.wait_window("^New Plug-in$", "the new plug-in's dialog")
+        self.minimized_comes_back(dialog, dialog, window, "plug-in dialog")
+        shown = s.wait_probe("^New Plug-in$", lambda w: w.find("button", "^Cancel$"), "the dialog's Cancel")
+        s.click_widget(shown.find("button", "^Cancel$")[0])
+        s.wait_no_window("^New Plug-in$", "the plug-in's dialog to close")
+
+        # The folder window takes clicks again.
+        s.activate(window)
+        shown = s.wait_probe("^modal$", lambda w: w.find("cell", "^b\\.png$"), "the cell of b.png")
+        s.click_widget(shown.find("cell", "^b\\.png$")[0])
+        self.wait_selected("modal", ["b.png"], "b.png selected by a click after the modal windows")
         self.quit_program(window)
 
 # The loader collects every journey a class has, inherited ones too: this

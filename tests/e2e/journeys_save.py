@@ -7,12 +7,15 @@ saves that cannot write as asked: a file another program replaced since it
 was opened, or while the save wrote its new file beside it (asked about:
 Cancel leaves it, Overwrite writes), a full disk
 (told as a full disk from the close question, which keeps the window), a
-GIF (told, then saved as PNG where the user says)."""
+GIF (told, then saved as PNG where the user says). A run killed during a
+save leaves the photo as it was and nothing beside it, and the next start
+removes what a dead run left under its temporary names."""
 
 import hashlib
 import os
 import re
 import shutil
+import signal
 import subprocess
 import threading
 import time
@@ -102,6 +105,37 @@ class SaveJourney(Journey):
         s.key("ctrl+w", window=viewer)
         s.wait_no_window(title, "the picture window to close without a question")
         self.assertFalse([w for w in s.probe() if w.find("button", "^Don't Save$")])
+
+    def large_photo_folder(self, noise):
+        """photos/photo.png, 4000 x 3000, red above blue, with noise of the
+        strength given: its encode takes a while, as a photo's does; and a
+        small green other.png. Returns the folder and the photo's path."""
+        folder = self.session.path("photos")
+        os.makedirs(folder)
+        path = os.path.join(folder, "photo.png")
+        subprocess.run(["convert", "-size", "4000x1500", "xc:rgb(%d,%d,%d)" % RED, "-size", "4000x1500",
+                        "xc:rgb(%d,%d,%d)" % BLUE, "-append", "+repage", "-attenuate", str(noise), "+noise", "Uniform",
+                        "-depth", "8", path], check=True)
+        write_png(os.path.join(folder, "other.png"), 64, 48, lambda x, y: GREEN)
+        return folder, path
+
+    def new_files_of_the_save(self, folder):
+        """The save's new file in the folder: without a name, one of the
+        program's open files there ("<folder>/#<inode> (deleted)"); under a
+        temporary name where the file system makes none without."""
+        names = [name for name in os.listdir(folder) if name.startswith(".kavio-new-")]
+        fds, real = "/proc/%d/fd" % self.session.kavio.pid, os.path.realpath(folder)
+        try:
+            for fd in os.listdir(fds):
+                try:
+                    target = os.readlink(os.path.join(fds, fd))
+                except OSError:
+                    continue
+                if target.startswith(real + "/#") and target.endswith(" (deleted)"):
+                    names.append(target)
+        except OSError:
+            pass
+        return names
 
     def select_photo(self, window):
         """Selects photo.png in the folder window by a click."""
@@ -236,15 +270,7 @@ class SaveJourney(Journey):
 
     def test_file_replaced_while_the_save_writes_is_asked_about_and_kept(self):
         s = self.session
-        folder = s.path("photos")
-        os.makedirs(folder)
-        path = os.path.join(folder, "photo.png")
-        # 4000 x 3000, red above blue, with a little noise: its encode takes
-        # a while, as a photo's does.
-        subprocess.run(["convert", "-size", "4000x1500", "xc:rgb(%d,%d,%d)" % RED, "-size", "4000x1500",
-                        "xc:rgb(%d,%d,%d)" % BLUE, "-append", "+repage", "-attenuate", "0.2", "+noise", "Uniform",
-                        "-depth", "8", path], check=True)
-        write_png(os.path.join(folder, "other.png"), 64, 48, lambda x, y: GREEN)
+        folder, path = self.large_photo_folder(0.2)
         window, viewer = self.open_flipped(folder, "photo.png")
         # Another program's own picture, on the same disk, to rename over the
         # file the moment the save's new file appears beside it.
@@ -256,7 +282,7 @@ class SaveJourney(Journey):
         def other_program():
             deadline = time.monotonic() + 60
             while time.monotonic() < deadline:
-                temporary = [name for name in os.listdir(folder) if name.startswith(".kavio-new-")]
+                temporary = self.new_files_of_the_save(folder)
                 if temporary:
                     os.replace(theirs, path)
                     seen.extend(temporary)
@@ -288,6 +314,43 @@ class SaveJourney(Journey):
         self.assertTrue(near(pixel_of(picture, 2000, 10), BLUE, 60), pixel_of(picture, 2000, 10))
         self.assertTrue(near(pixel_of(picture, 2000, 2990), RED, 60), pixel_of(picture, 2000, 2990))
         self.closes_without_question(viewer, r"^Kavio photo\.png$")
+        self.quit_program(window)
+
+    def test_kill_during_a_save_leaves_nothing_and_the_next_start_removes_what_a_dead_run_left(self):
+        s = self.session
+        # Some 8 MB.
+        folder, path = self.large_photo_folder(0.6)
+        original = sha256(path)
+        window, viewer = self.open_flipped(folder, "photo.png")
+        s.key("ctrl+s", window=viewer)
+        seen = wait_until(lambda: self.new_files_of_the_save(folder), "the save's new file")
+        s.kavio.send_signal(signal.SIGKILL)
+        s.kavio.wait()
+        s.kavio = None
+        self.assertEqual(sha256(path), original, "the photo changed though the save never ended")
+        self.assertEqual(sorted(os.listdir(folder)), ["other.png", "photo.png"],
+                         "a kill while %s was written" % seen)
+
+        # What a run killed on a file system that makes no file without a
+        # name leaves: its record, and a file under a name with its tag.
+        records = os.path.join(s.home, ".local", "state", "kavio", "unfinished")
+        os.makedirs(records, exist_ok=True)
+        tag = "deadrun00042"
+        with open(os.path.join(records, tag + ".run"), "wb") as record:
+            record.write(b"kavio-run\0another-boot\0" + b"4242\0" + b"1234\0" + os.fsencode(folder) + b"\0")
+        left = os.path.join(folder, ".kavio-new-%s-k3x9ab" % tag)
+        with open(left, "wb") as half:
+            half.write(os.urandom(1 << 20))
+        # Another's file that merely looks alike stays.
+        lookalike = os.path.join(folder, ".kavio-new-someoneelse-k3x9ab")
+        shutil.copy(left, lookalike)
+
+        s.start(folder)
+        window = self.folder_window("photos")
+        wait_until(lambda: not os.path.exists(left), "the dead run's file removed at the start")
+        wait_until(lambda: not os.path.exists(os.path.join(records, tag + ".run")), "its record removed")
+        self.assertTrue(os.path.exists(lookalike))
+        self.assertEqual(sha256(path), original)
         self.quit_program(window)
 
     def test_save_on_a_full_disk_is_told_and_the_window_stays(self):

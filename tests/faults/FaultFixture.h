@@ -12,6 +12,8 @@
 #include "fileops/FileOps.h"
 #include "model/KavioFolderMng.h"
 #include "folderview/commands/ofi/WritePathsFixture.h"
+#include "picture/edit/TPicEditTurn.h"
+#include "viewers/PictureViewerMng.h"
 
 #include <QtCore/QDir>
 #include <QtGui/QImage>
@@ -80,6 +82,20 @@ protected:
         const ViewerInterfaceRef viewer = ViewerOn(folder);
         Select(folder, {QStringLiteral("a.png"), QStringLiteral("b.jpg")});
         return viewer;
+    }
+    // A picture tab on the file, turned clockwise (Image ▸ Rotate Clockwise).
+    static PictureViewerStatusRef TurnedTab(const QByteArray& path) {
+        auto tab = std::make_shared<PictureViewerStatus>();
+        tab->File = KavioFile::New(FolderItem::FromNativeBytes(path));
+        const EditablePictureRef img = tab->GetImg();
+        EXPECT_TRUE(img);
+        if (!img) return tab;
+        TPicEditTurn turn(nullptr, true);
+        const Picture turned = turn.Run(Variant(img->Picture(false))).ObjectAs<PictureObject>();
+        EXPECT_TRUE(turned);
+        img->Stack(nullptr);
+        img->ChangePicture(turned, nullptr);
+        return tab;
     }
     // A trash entry's deletion date differs from run to run.
     static QByteArray WithoutDate(const QByteArray& path, const QByteArray& bytes) {

@@ -46,6 +46,7 @@ void CountOnly(const QList<QByteArray>& folders) {
 
 void Disarm() {
     if (auto* disarm = Find<VoidFn>("kavio_fault_disarm")) disarm();
+    if (auto* record = Find<void(int)>("kavio_fault_record")) record(0);
 }
 
 long Calls() {
@@ -62,6 +63,25 @@ QString FirstFailed() {
     char text[8192] = {};
     if (auto* first = Find<FirstFn>("kavio_fault_first")) first(text, sizeof text);
     return QFile::decodeName(text);
+}
+
+void Record(const QList<QByteArray>& folders) {
+    CountOnly(folders);
+    if (auto* record = Find<void(int)>("kavio_fault_record")) record(1);
+}
+
+QStringList Recorded() {
+    QStringList calls;
+    auto* count = Find<LongFn>("kavio_fault_recorded_count");
+    auto* one = Find<void(long, char*, size_t)>("kavio_fault_recorded");
+    if (!count || !one) return calls;
+    const long n = count();
+    for (long i = 0; i < n; ++i) {
+        char text[8192] = {};
+        one(i, text, sizeof text);
+        calls << QFile::decodeName(text);
+    }
+    return calls;
 }
 
 } // namespace Shim

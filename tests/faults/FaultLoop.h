@@ -20,6 +20,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <functional>
 #include <map>
 #include <string>
@@ -40,6 +41,11 @@ long Calls();
 long Failures();
 // The first call made to fail: "rename /a/.kavio-new-x -> /a/b.png".
 QString FirstFailed();
+// Counts the calls under the folders, failing none, and records each, in
+// order, as FirstFailed names one.
+void Record(const QList<QByteArray>& folders);
+// The calls recorded since the last Record.
+QStringList Recorded();
 } // namespace Shim
 
 // Every item below the roots, by path: "file <sha-256 of what it holds>",

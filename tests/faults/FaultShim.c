@@ -24,7 +24,8 @@
  * KAVIO_FAULT_STICKY=1; KAVIO_FAULT_TRACE=1 lists every call counted on
  * stderr), or by the program through the functions at the end
  * (found with dlsym), which a test uses to run an operation again for every
- * n. Thread-safe: one mutex guards the counter and the descriptors' marks.
+ * n, or to record the calls of a run in their order. Thread-safe: one mutex
+ * guards the counter, the record and the descriptors' marks.
  */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -57,6 +58,10 @@ static char g_first[PATH_MAX + 64]; /* the first call failed */
 static int g_trace;       /* KAVIO_FAULT_TRACE=1: each counted call on stderr */
 /* Descriptors of files under the folders opened for writing. */
 static unsigned char g_tracked[MAX_FDS];
+/* While recording: every counted call, in order ("rename /a -> /b"). */
+static int g_recording;
+static char** g_record;
+static long g_recordCount, g_recordRoom;
 
 #define REAL(name) \
     static __typeof__(name)* real_##name; \
@@ -166,6 +171,19 @@ static int Fails(const char* call, const char* what, int takesRoom, int canShort
     if (g_nth > 0) {
         ++g_calls;
         if (g_trace) fprintf(stderr, "fault-shim: %ld %s %s\n", g_calls, call, what ? what : "");
+        if (g_recording) {
+            if (g_recordCount == g_recordRoom) {
+                long room = g_recordRoom ? g_recordRoom * 2 : 256;
+                char** grown = (char**)realloc(g_record, (size_t)room * sizeof *grown);
+                if (grown) {
+                    g_record = grown;
+                    g_recordRoom = room;
+                }
+            }
+            char line[PATH_MAX * 2 + 64];
+            if (g_recordCount < g_recordRoom && Join(line, sizeof line, call, what ? what : "", ' '))
+                g_record[g_recordCount++] = strdup(line);
+        }
         if (g_calls == g_nth || (g_sticky && g_calls > g_nth && takesRoom)) fail = 1;
         if (fail && g_sticky && g_calls == g_nth && canShorten) fail = 2;
         if (fail) {
@@ -515,6 +533,32 @@ void kavio_fault_arm(const char* folders, long nth, int err, int sticky) {
     g_calls = 0;
     g_failures = 0;
     g_first[0] = 0;
+    pthread_mutex_unlock(&g_lock);
+}
+
+/* Starts (on: 1) or stops recording every counted call; starting forgets
+ * what was recorded before. */
+void kavio_fault_record(int on) {
+    pthread_mutex_lock(&g_lock);
+    if (on) {
+        for (long i = 0; i < g_recordCount; ++i) free(g_record[i]);
+        g_recordCount = 0;
+    }
+    g_recording = on;
+    pthread_mutex_unlock(&g_lock);
+}
+
+long kavio_fault_recorded_count(void) {
+    pthread_mutex_lock(&g_lock);
+    long n = g_recordCount;
+    pthread_mutex_unlock(&g_lock);
+    return n;
+}
+
+/* The i-th call recorded, copied into `out` (empty past the end). */
+void kavio_fault_recorded(long i, char* out, size_t size) {
+    pthread_mutex_lock(&g_lock);
+    if (size > 0 && !(i >= 0 && i < g_recordCount && Join(out, size, g_record[i], "", 0))) out[0] = 0;
     pthread_mutex_unlock(&g_lock);
 }
 

@@ -16,20 +16,6 @@ namespace {
 
 class PictureWriteFaultsTest : public FaultFixture {
 protected:
-    // A picture tab on the file, turned clockwise (Image ▸ Rotate Clockwise).
-    static PictureViewerStatusRef TurnedTab(const QByteArray& path) {
-        auto tab = std::make_shared<PictureViewerStatus>();
-        tab->File = KavioFile::New(FolderItem::FromNativeBytes(path));
-        const EditablePictureRef img = tab->GetImg();
-        EXPECT_TRUE(img);
-        if (!img) return tab;
-        TPicEditTurn turn(nullptr, true);
-        const Picture turned = turn.Run(Variant(img->Picture(false))).ObjectAs<PictureObject>();
-        EXPECT_TRUE(turned);
-        img->Stack(nullptr);
-        img->ChangePicture(turned, nullptr);
-        return tab;
-    }
     // An operation on the two pictures; `questions` is how many questions
     // the clean run asks (answered `answers`): told is a message more.
     Operation Picturing(const QString& name, std::function<void()> run, std::vector<MessageButton> answers = {}) {

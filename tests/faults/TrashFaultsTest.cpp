@@ -5,6 +5,7 @@
 #include "FaultFixture.h"
 
 #include "fileops/copymove/CopyMoveExecutor.h"
+#include "model/kinds/KavioTrashFolder.h"
 #include "platform/desktop/Trash.h"
 
 namespace kavio::faults {
@@ -49,11 +50,38 @@ TEST_F(TrashFaultsTest, BackOutOfTheTrash) {
     op.told = [this] { return Told(); };
     op.unit = PictureUnits();
     op.normalise = &WithoutDate;
-    // A picture is back in its folder; its entry could not be removed: the
-    // Trash's views pass over an entry without its item, and the next item
-    // trashed under that name takes the next free one.
-    op.mayStay = [this](const QByteArray& path) { return path.startsWith(Trash() + "/info/"); };
+    // A picture back in its folder whose entry could not be removed is told.
     ExpectKept(RunFaultLoop(op));
+}
+
+// A picture taken out of the Trash whose entry cannot be removed (the
+// entry's unlink refused): the move is told, naming the picture, and the
+// entry goes the next time the Trash is read, while an entry whose item is
+// still there stays.
+TEST_F(TrashFaultsTest, AnEntryLeftByAMoveOutIsToldAndGoesWhenTheTrashIsRead) {
+    if (!Shim::Loaded()) GTEST_SKIP() << "the fault shim is not loaded";
+    Reset();
+    WritePictures();
+    for (const char* name : {"/a.png", "/b.jpg"})
+        ASSERT_EQ(desktop::MoveToTrash(FolderItem::FromNativeBytes(Pics() + name)).error, 0);
+    // The first call that writes in info/ is the removal of a.png's entry.
+    Shim::Arm({Trash() + "/info"}, 1, EACCES);
+    CopyMoveExecutor::CopyMove({FolderItem::FromNativeBytes(Trash() + "/files/a.png")},
+                               FolderItem::FromNativeBytes(Pics()), false, false, true, nullptr);
+    Finish();
+    const QString failed = Shim::FirstFailed();
+    Shim::Disarm();
+    EXPECT_TRUE(failed.startsWith(QStringLiteral("unlink")) && failed.endsWith(QStringLiteral("/a.png.trashinfo")))
+        << failed.toStdString();
+    EXPECT_TRUE(QFile::exists(QFile::decodeName(Pics() + "/a.png")));
+    EXPECT_TRUE(QFile::exists(QFile::decodeName(Trash() + "/info/a.png.trashinfo")));
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_TRUE(Shown()[0].explanation.contains(QStringLiteral("a.png"))) << Shown()[0].explanation.toStdString();
+
+    const KavioTrashFolderRef trash = KavioTrashFolder::New();
+    EXPECT_EQ(trash->Count(), 1);
+    EXPECT_FALSE(QFile::exists(QFile::decodeName(Trash() + "/info/a.png.trashinfo")));
+    EXPECT_TRUE(QFile::exists(QFile::decodeName(Trash() + "/info/b.jpg.trashinfo")));
 }
 
 } // namespace

@@ -55,10 +55,11 @@ TEST(MC, EnglishTableReplacesDefaultsAndMissingKeysFallBack) {
 
 TEST(MC, CatalogueFollowsItsNamingConventions) {
     const auto& entries = MC::Entries();
-    EXPECT_EQ(entries.size(), 806u); // 515 texts, the singular of two counts, a count of bytes and its singular,
+    EXPECT_EQ(entries.size(), 807u); // 515 texts, the singular of two counts, a count of bytes and its singular,
                                      // the note of a report on its way, the names of the eight file labels, the full-disk text,
                                      // the picture types a save can write, the conversion's unwritten copies,
                                      // a script stopped by its time budget, a source a move left behind,
+                                     // a Trash entry a move out of the Trash left,
                                      // the print layout of one picture a page, the files a command left out
                                      // (the message and its singular, its lines, sixteen reasons), the
                                      // batches' questions about lost pages and originals without a trash

@@ -57,7 +57,9 @@ public:
     }
 
     int OpenAt(int dirfd, const char* name, int flags, mode_t mode, int* fd) override {
-        if ((flags & O_CREAT) && CreateRefused()) return *fd = -1, createError;
+        // A file made without a name (O_TMPFILE) is a new item too.
+        const bool creates = (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE;
+        if (creates && CreateRefused()) return *fd = -1, createError;
         return FileSys::OpenAt(dirfd, name, flags, mode, fd);
     }
     int MakeFolderAt(int dirfd, const char* name, mode_t mode) override {

@@ -227,10 +227,9 @@ TEST_F(PictureViewerMngTest, RefreshRebuildsEveryViewer) {
     EXPECT_EQ(b->refreshes, 1);
 }
 
-TEST_F(PictureViewerMngTest, OpenBackgroundOpensTheListInOrderSkipsWhatIsGoneAndSaysItRanHere) {
-    FList list;
-    for (const char* name : {"one.png", "two.png", "three.png"}) list.AddFile(PictureFile(QString::fromLatin1(name))->GetFolderItem());
-    QFile::remove(dir.filePath(QStringLiteral("two.png")));
+TEST_F(PictureViewerMngTest, OpenBackgroundOpensTheListInOrderPassesOverNilAndSaysItRanHere) {
+    const QList<KavioFileRef> list = {PictureFile(QStringLiteral("one.png")), nullptr,
+                                      PictureFile(QStringLiteral("three.png"))};
     PictureViewerSettings::SetShouldUseTab(false);
     test::SyslogCapture log;
 
@@ -242,10 +241,10 @@ TEST_F(PictureViewerMngTest, OpenBackgroundOpensTheListInOrderSkipsWhatIsGoneAnd
 }
 
 TEST_F(PictureViewerMngTest, TheOpenTaskReportsProgressPerFileStopsWhenCancelledAndRefusesAnEmptyList) {
-    FList four;
-    for (int i = 0; i < 4; ++i) four.AddFile(PictureFile(QStringLiteral("p%1.png").arg(i))->GetFolderItem());
+    QList<KavioFileRef> four;
+    for (int i = 0; i < 4; ++i) four << PictureFile(QStringLiteral("p%1.png").arg(i));
     PictureViewerSettings::SetShouldUseTab(false);
-    auto task = std::make_shared<PVM::TOpenPictureInDefaultViewer>(&four);
+    auto task = std::make_shared<PVM::TOpenPictureInDefaultViewer>(four);
     std::vector<int> progressAtOpen;
     PVM::SetViewerMaker([&](const KavioFileRef& file) -> PictureViewerRef {
         progressAtOpen.push_back(task->GetProgress());
@@ -259,7 +258,7 @@ TEST_F(PictureViewerMngTest, TheOpenTaskReportsProgressPerFileStopsWhenCancelled
     EXPECT_EQ(task->GetStates(), MC::Finished());
 
     made.clear();
-    auto canceled = std::make_shared<PVM::TOpenPictureInDefaultViewer>(&four);
+    auto canceled = std::make_shared<PVM::TOpenPictureInDefaultViewer>(four);
     PVM::SetViewerMaker([&](const KavioFileRef& file) -> PictureViewerRef {
         canceled->ReqCancel();
         made.push_back(std::make_shared<RecordingViewer>(file));
@@ -270,13 +269,9 @@ TEST_F(PictureViewerMngTest, TheOpenTaskReportsProgressPerFileStopsWhenCancelled
     EXPECT_EQ(canceled->GetStates(), MC::Finished());
 
     made.clear();
-    const FList none;
-    auto empty = std::make_shared<PVM::TOpenPictureInDefaultViewer>(&none);
+    auto empty = std::make_shared<PVM::TOpenPictureInDefaultViewer>(QList<KavioFileRef>());
     EXPECT_TRUE(empty->IsCanceled());
     empty->Run();
-    auto nil = std::make_shared<PVM::TOpenPictureInDefaultViewer>(nullptr);
-    EXPECT_TRUE(nil->IsCanceled());
-    nil->Run();
     EXPECT_TRUE(made.empty());
 }
 

@@ -47,6 +47,7 @@
 #include "viewers/HistorySearchHook.h"
 #include "viewers/KavioViewersHooks.h"
 #include "viewers/KavioViewersMng.h"
+#include "widgets/windows/ModalWindows.h"
 #include "widgets/windows/WindowFront.h"
 #include "widgets/windows/WindowList.h"
 
@@ -119,6 +120,8 @@ KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, 
     Menus::InstallShortcutPass();
     // The quit key also where a modal dialog keeps the menu bar's keys out.
     QuitKey::Install();
+    // No modal window stays minimized while it holds the program.
+    ModalWindows::Install();
     // The application's own share of every enabling pass.
     AppMenuEnabling::Install();
     // The script contexts, the toolbar's script runner and the scripting
@@ -140,7 +143,7 @@ KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, 
         return item ? item->Submenu() : nullptr;
     });
     // Files no viewer of ours opens are offered to other applications.
-    KavioViewersHooks::SetOpenWithPromptHook(OpenApp::OpenFileWithPrompt);
+    KavioViewersHooks::SetOpenWithPromptHook(OpenApp::PrepareOpenWithPrompt);
     // Documents handed to the application open in the viewer that suits them.
     KavioViewersHooks::SetOpenDocumentHook([](const FolderItem& item) { KavioViewersMng::OpenFolderItem(item); });
     // Every folder a panel shows goes into the folder history, which the

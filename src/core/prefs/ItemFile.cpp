@@ -2,12 +2,8 @@
 
 #include "core/prefs/SafeSave.h"
 #include "core/prefs/SettingsSaveRound.h"
-#include "runtime/files/FileFacts.h"
-#include "runtime/files/FileSys.h"
-#include "runtime/files/NewFileBeside.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QRandomGenerator>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -18,56 +14,21 @@ namespace kavio::ItemFile {
 
 namespace {
 
-const QString kItemFileSender = QStringLiteral("ItemFile");
-
 bool ItemFileFail(QString* error, int e) {
     if (error) *error = QString::fromLocal8Bit(std::strerror(e));
     return false;
 }
 
-// Writes the file whose name text cannot reach: SafeSave writes a new file
-// of ours in the same folder, reached through the folder's descriptor, and
-// that file then takes the target's name by its bytes.
-// A failure is noted for the settings' save round under the file's own name.
-bool WriteThroughFolder(const FolderItem& target, const QByteArray& bytes, QString* error) {
+// Writes the file whose name text cannot reach by the bytes of its path
+// (SafeSave's own way, by bytes). A failure is noted for the settings' save
+// round under the file's own name.
+bool WriteByBytes(const FolderItem& target, const QByteArray& bytes, QString* error) {
     int e = 0;
     QString why;
-    const auto failed = [&] {
-        SettingsSaveRound::NoteFailure(target.NativePath(), e, why);
-        if (error) *error = why;
-        return false;
-    };
-    const auto noteErrno = [&](int err) {
-        e = err;
-        why = QString::fromLocal8Bit(std::strerror(err));
-    };
-    const FolderItem folder = target.Parent();
-    if (folder.IsNull()) {
-        noteErrno(EINVAL);
-        return failed();
-    }
-    const int dir = ::open(folder.PathBytes().constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) {
-        noteErrno(errno);
-        return failed();
-    }
-    const QByteArray temp = ".kavio-save-" +
-                            QByteArray::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFFFull, 36);
-    const QString through = QStringLiteral("/proc/self/fd/%1/").arg(dir) + QString::fromLatin1(temp);
-    bool ok = SafeSave::WriteFileUnnoted(through, bytes, &why, &e);
-    if (ok) {
-        FileFacts::KeepAt(target.PathBytes(), dir, temp, FileFacts::What::ModeAndAttributes, kItemFileSender,
-                          FileSys::Real());
-        if (::renameat(dir, temp.constData(), dir, target.NameBytes().constData()) != 0) {
-            noteErrno(errno);
-            ok = false;
-            ::unlinkat(dir, temp.constData(), 0);
-        } else {
-            files::SyncFolder(dir);
-        }
-    }
-    ::close(dir);
-    return ok || failed();
+    if (SafeSave::WriteFileBytesUnnoted(target.PathBytes(), bytes, &why, &e)) return true;
+    SettingsSaveRound::NoteFailure(target.NativePath(), e, why);
+    if (error) *error = why;
+    return false;
 }
 
 } // namespace
@@ -108,7 +69,7 @@ bool WriteAtomically(const FolderItem& file, const QByteArray& bytes, QString* e
         const FolderItem end = target.ResolveAlias();
         if (!end.IsNull()) target = end;
     }
-    return WriteThroughFolder(target, bytes, error);
+    return WriteByBytes(target, bytes, error);
 }
 
 } // namespace kavio::ItemFile

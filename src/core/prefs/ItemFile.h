@@ -4,10 +4,9 @@
 //
 // Reading takes regular files only (a FIFO or a device never blocks the
 // caller). Writing goes through SafeSave, whose rules it keeps: a whole new
-// file or the old one, never half of one; a name that text cannot reach is
-// written under a temporary name of ours in the same folder and then
-// renamed over the target by its bytes, keeping the target's permission
-// bits and user attributes.
+// file or the old one, never half of one, keeping the target's permission
+// bits and user attributes; a name that text cannot reach is written by the
+// bytes of its path.
 //
 // Threads: any thread; one caller per file at a time.
 #pragma once

@@ -43,8 +43,10 @@ void PlanePrefsViewer::InitWithPPref(const PlanePrefs* doc) {
             const QString key = doc->GetKeyAtIndex(i);
             AddRow(key, doc->GetPrefForKey(key));
         }
+        // Titled by its file's name, without asking the disk again: the
+        // document was read from it.
         const FolderItem file = doc->PrefFile();
-        if (!file.IsNull() && file.Exists()) setWindowTitle(PlainText::WindowTitle(file.Name()));
+        if (!file.IsNull()) setWindowTitle(PlainText::WindowTitle(file.Name()));
     }
     show();
 }

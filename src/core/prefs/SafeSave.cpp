@@ -13,8 +13,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace kavio::SafeSave {
 
@@ -26,34 +24,36 @@ const QString kSafeSaveSender = QStringLiteral("SafeSave");
 
 } // namespace
 
-bool WriteFileUnnoted(const QString& path, const QByteArray& bytes, QString* error, int* errnoValue) {
-    auto fail = [&](int e, const QString& why) {
+bool WriteFileBytesUnnoted(const QByteArray& target, const QByteArray& bytes, QString* error, int* errnoValue) {
+    auto fail = [&](int e) {
         if (errnoValue) *errnoValue = e;
-        if (error) *error = why;
+        if (error) *error = QString::fromLocal8Bit(std::strerror(e));
         return false;
     };
-    auto failErrno = [&](int e) { return fail(e, QString::fromLocal8Bit(std::strerror(e))); };
     if (errnoValue) *errnoValue = 0;
-    if (path.isEmpty()) return fail(EINVAL, QStringLiteral("no file"));
-    const QByteArray target = QFile::encodeName(files::WriteTarget(path));
-
+    if (target.isEmpty()) {
+        if (error) *error = QStringLiteral("no file");
+        if (errnoValue) *errnoValue = EINVAL;
+        return false;
+    }
     // A new file of ours beside the target; it takes the target's name only
     // once every byte is written and on the disk.
-    QByteArray temp;
-    const int fd = files::NewFileBeside(target, ".kavio-save-", "", &temp);
-    if (fd < 0) return failErrno(errno == 0 ? EEXIST : errno);
+    files::NewFile file;
+    if (const int e = file.OpenBeside(target, ".kavio-save-")) return fail(e);
     // The permission bits (and user attributes) of the file it replaces.
-    FileFacts::Keep(target, fd, FileFacts::What::ModeAndAttributes, kSafeSaveSender);
-    int e = WriteAll(fd, bytes);
-    if (e == 0 && ::fsync(fd) != 0) e = errno;
-    if (::close(fd) != 0 && e == 0) e = errno;
-    if (e == 0 && ::rename(temp.constData(), target.constData()) != 0) e = errno;
-    if (e != 0) {
-        ::unlink(temp.constData());
-        return failErrno(e);
-    }
-    files::SyncFolderOf(target);
+    FileFacts::Keep(target, file.Fd(), FileFacts::What::ModeAndAttributes, kSafeSaveSender);
+    if (const int e = WriteAll(file.Fd(), bytes)) return fail(e);
+    if (const int e = file.Replace()) return fail(e);
     return true;
+}
+
+bool WriteFileUnnoted(const QString& path, const QByteArray& bytes, QString* error, int* errnoValue) {
+    if (path.isEmpty()) {
+        if (errnoValue) *errnoValue = EINVAL;
+        if (error) *error = QStringLiteral("no file");
+        return false;
+    }
+    return WriteFileBytesUnnoted(QFile::encodeName(files::WriteTarget(path)), bytes, error, errnoValue);
 }
 
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error, int* errnoValue) {

@@ -1,7 +1,9 @@
 // SafeSave: how the settings files reach the disk. Every write goes to a
-// temporary file in the target's folder: every write to it checked, its data
-// synced, then it is renamed over the target, so a crash or a full disk
-// leaves the old file or the new one, never half of one (nor an empty one).
+// new file of ours in the target's folder (files::NewFile: a killed run
+// leaves nothing of it): every write to it checked, its data synced, then it
+// takes the target's name in one step and the folder is synced, so a crash
+// or a full disk leaves the old file or the new one, never half of one (nor
+// an empty one).
 // A file that could not be read is moved aside under a clear name instead of
 // being overwritten.
 #pragma once
@@ -24,6 +26,11 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
 // under the name the user knows.
 bool WriteFileUnnoted(const QString& path, const QByteArray& bytes, QString* error = nullptr,
                       int* errnoValue = nullptr);
+
+// The same for the file at exactly `target` (its path's bytes; a link there
+// is replaced, not written through).
+bool WriteFileBytesUnnoted(const QByteArray& target, const QByteArray& bytes, QString* error = nullptr,
+                           int* errnoValue = nullptr);
 
 // Moves the file at path aside to "<name>.damaged-<yyyyMMdd-HHmmss>" (with
 // "-2", "-3", ... when that name is taken) in the same folder, never replacing

@@ -63,9 +63,10 @@ CIDialogFrame::~CIDialogFrame() = default;
 
 void CIDialogFrame::Layout() {
     setWindowTitle(spec_.title(QString()));
-    // Movable and modal; a title, no close, zoom or minimise button: a
-    // minimised modal dialog would leave the program held by a window the
-    // user cannot see.
+    // Movable and modal; a title, no close, zoom or minimise button asked
+    // for: a minimised modal dialog would leave the program held by a window
+    // the user cannot see (should a window manager minimise it all the same,
+    // it comes back at once: ModalWindows).
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(kWindowWidth, spec_.height);
     setModal(true);

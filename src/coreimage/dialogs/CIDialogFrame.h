@@ -14,8 +14,9 @@
 // A window class adds only its data and UpdateFilter: the class test, then
 // the filter's setters in its own order, each given Input(slider).
 //
-// The window: 365 wide, fixed size, modal, without close, zoom or minimise
-// button;
+// The window: 365 wide, fixed size, modal; it asks for no close, zoom or
+// minimise button (a window manager may give them all the same: minimised,
+// the window comes back at once, as every modal window does, ModalWindows);
 // a window manager's close counts as Cancel. OK is the default button
 // (Return); Cancel is captioned MC::Cancel, which the base gives Escape.
 // Value texts always use '.' as decimal point, whatever the locale.

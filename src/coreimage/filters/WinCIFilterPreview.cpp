@@ -11,8 +11,9 @@ namespace kavio {
 
 namespace {
 
-// No minimise button: the window lives while its modal dialog holds the
-// program, and a window manager minimises the dialog with it.
+// No close or minimise button asked for: the window lives while its modal
+// dialog holds the program. Where the window manager gives them anyway, the
+// header says what they do.
 constexpr Qt::WindowFlags kFlags = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
 
 } // namespace

@@ -11,8 +11,15 @@
 // renders into; RedrawPreview repaints after each render. A resize refits
 // the picture; the preview picture keeps the size it was made with.
 //
-// A tool window without a close or minimise button: the dialog that opened
-// it closes it, and it is never hidden while that dialog holds the program.
+// A tool window that asks the window manager for no close or minimise
+// button: the dialog that opened it closes it, and it is never hidden while
+// that dialog holds the program. A window manager that gives every window
+// its buttons all the same (openbox does) changes nothing of that: the
+// close button does nothing while the dialog runs (the modal dialog blocks
+// the window), the minimise button minimises it with its dialog and the
+// window they belong to, and all come back at once, the dialog in front
+// (ModalWindows: the preview is in the dialog's chain), the maximise button
+// enlarges it and the picture is fitted to it again.
 // Main thread only; nothing is caught here.
 #pragma once
 

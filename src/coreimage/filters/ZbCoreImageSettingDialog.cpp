@@ -14,7 +14,6 @@
 #include "messages/MC.h"
 #include "platform/imaging/AreaReduce.h"
 #include "platform/imaging/PictureFactory.h"
-#include "widgets/windows/WindowFront.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QCloseEvent>
@@ -244,7 +243,6 @@ void ZbCoreImageSettingDialog::PreviewShown() {
 Picture ZbCoreImageSettingDialog::OpenPreviewOutput(const Picture& picture) {
     if (!picture) return nullptr;
     previewBox_ = new WinCIFilterPreview(this);
-    previewBox_->installEventFilter(this);
     StackAbovePreview();
     MivoImgViewEdit* view = previewBox_->SetPicture(picture);
     return view ? view->GetPreviewOut() : nullptr;
@@ -297,32 +295,6 @@ void ZbCoreImageSettingDialog::hideEvent(QHideEvent* event) {
     // The modal run is over: no preview after it.
     previewTimer_->stop();
     QDialog::hideEvent(event);
-}
-
-void ZbCoreImageSettingDialog::changeEvent(QEvent* event) {
-    QDialog::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && isMinimized()) KeepShown();
-}
-
-bool ZbCoreImageSettingDialog::eventFilter(QObject* watched, QEvent* event) {
-    // The type first: the preview's own destructor sends events through
-    // here, when it is a preview no longer.
-    if (event->type() == QEvent::WindowStateChange) {
-        const auto* preview = qobject_cast<WinCIFilterPreview*>(watched);
-        if (preview && preview == previewBox_ && preview->isMinimized()) KeepShown();
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-void ZbCoreImageSettingDialog::KeepShown() {
-    QTimer::singleShot(0, this, [this] {
-        if (!isVisible()) return; // the run is over
-        if (previewBox_) {
-            WindowFront::Restore(previewBox_);
-            previewBox_->show();
-        }
-        WindowFront::ShowInFront(this);
-    });
 }
 
 void ZbCoreImageSettingDialog::keyPressEvent(QKeyEvent* event) {

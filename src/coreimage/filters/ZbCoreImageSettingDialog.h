@@ -37,10 +37,10 @@
 // the dialog closes its preview window. The window manager keeps the dialog
 // above its preview window (the dialog is transient for the preview, the
 // preview for the dialog's own parent window): a click on the preview never
-// hides the modal dialog. Neither window has a minimise button, and should
-// the window manager minimise either of them while the dialog runs, both
-// are brought back at once: the dialog holds the program, and a program
-// held by windows the user cannot see takes no click, menu or key.
+// hides the modal dialog. Should the window manager minimise either of them
+// while the dialog runs, both come back at once, as every modal window and
+// the windows it belongs to do (ModalWindows): the preview is in the
+// dialog's chain.
 //
 // RequestPreview asks for a preview once the events waiting now are handled
 // (a zero-delay timer): control changes that arrive in one go make one
@@ -145,16 +145,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Opens the preview window for the picture; the picture to draw into.
     Picture OpenPreviewOutput(const Picture& picture);
     void StackAbovePreview();
-    // The dialog and its preview window restored and shown, the dialog in
-    // front, once the events waiting now are handled; while the dialog runs.
-    void KeepShown();
     void ChooseCancelButton();
     // Hands the preview of the filter as it stands to the worker; false for
     // a filter that cannot be copied.

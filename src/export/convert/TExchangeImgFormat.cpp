@@ -13,9 +13,9 @@
 #include "runtime/files/CopyTree.h"
 #include "runtime/files/FileFacts.h"
 #include "runtime/files/FileSys.h"
+#include "runtime/files/NewFileBeside.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -36,13 +36,6 @@ constexpr int kClaimTries = 8;
 
 bool WritableFolder(const FolderItem& folder) {
     return !BasicFileInfo::CheckBasicalFileErr(folder) && folder.IsFolder() && folder.IsWritable();
-}
-
-QString ExportTag() {
-    static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    QString tag;
-    for (int i = 0; i < 8; ++i) tag += QLatin1Char(kChars[QRandomGenerator::global()->bounded(36)]);
-    return tag;
 }
 
 // The file's picture, read by the bytes of its name; nil with `why` (and
@@ -104,8 +97,9 @@ TExchangeImgFormat::Prepared TExchangeImgFormat::Prepare(const FolderItem& file)
         return p;
     }
     // An invisible name of our own beside the target, by bytes: the folder's
-    // name need not be UTF-8.
-    const QString temporaryName = QStringLiteral(".kavio-export-") + ExportTag();
+    // name need not be UTF-8. A later start recognises it as ours, should
+    // this run be killed before the copy takes its name.
+    const QString temporaryName = QString::fromLatin1(files::TemporaryName(".kavio-export-"));
     const FolderItem temporary =
         writer_->SaveNewPicture(p.folder, [&temporaryName] { return temporaryName; }, picture, {file, reading});
     if (!temporary.IsNull()) {
@@ -137,6 +131,8 @@ bool TExchangeImgFormat::Claim(const Prepared& p) {
         if (error == 0) placed = name;
         else if (error != EEXIST) break;
     }
+    // The copy's name is on the disk.
+    if (!placed.isEmpty()) files::SyncFolder(dir);
     sys.Close(dir);
     if (placed.isEmpty()) {
         ErrMng::LogError(kExchangeSender, QStringLiteral("failed to rename : ") + p.temporary.NativePath() +

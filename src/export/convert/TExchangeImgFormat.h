@@ -10,8 +10,11 @@
 // temporary file beside its target (an invisible name) and then renamed,
 // never replacing anything, to the first free name; names are claimed in
 // list order (a.png and a.gif converted to JPEG beside a.jpg give a_2.jpg and
-// a_3.jpg). A failed write or rename removes the temporary file. A copy
-// takes its source's permission bits (runtime/files/FileFacts.h).
+// a_3.jpg), and the folder is synced. A failed write or rename removes the
+// temporary file; one a killed run leaves carries this process's tag
+// (files::TemporaryName) and is removed by a later start, so the copies
+// there are those that took their names, a run of the list from its start.
+// A copy takes its source's permission bits (runtime/files/FileFacts.h).
 //
 // Progress: trunc(i / n x 100) after the file at index i is done, in list
 // order; 100 at the end. A cancel stops before the next file: files written

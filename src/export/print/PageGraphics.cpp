@@ -30,22 +30,23 @@ constexpr uint64_t kNearlyFull = 64 * 1024;
 QByteArray TargetOf(const QString& path) { return QFile::encodeName(QFileInfo(files::WriteTarget(path)).absoluteFilePath()); }
 
 // A new empty file of ours beside the target, with the permission bits and
-// user attributes of the file it is to replace; its path, or empty (errno
-// set). The ".pdf" end keeps the printer's output format.
-QByteArray NewFileBeside(const QByteArray& target) {
-    QByteArray temp;
-    const int fd = files::NewFileBeside(target, ".kavio-print-", ".pdf", &temp);
-    if (fd < 0) return {};
-    FileFacts::Keep(target, fd, FileFacts::What::ModeAndAttributes, kPageGraphicsSender);
-    ::close(fd);
-    return temp;
+// user attributes of the file it is to replace; null (errno set) when none
+// could be made. Its temporary name, where it needs one, ends in ".pdf",
+// which keeps the printer's output format.
+std::unique_ptr<files::NewFile> NewFileBeside(const QByteArray& target) {
+    auto file = std::make_unique<files::NewFile>();
+    if (const int e = file->OpenBeside(target, ".kavio-print-", ".pdf")) {
+        errno = e;
+        return nullptr;
+    }
+    FileFacts::Keep(target, file->Fd(), FileFacts::What::ModeAndAttributes, kPageGraphicsSender);
+    return file;
 }
 
 // Whether the PDF file was written to its end: its last bytes hold the end
 // mark the writer puts last. 0, or the errno value (EIO for a cut file).
-int CheckComplete(const QByteArray& path) {
-    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return errno;
+int CheckComplete(int fd) {
+    if (fd < 0) return EBADF;
     int e = 0;
     const off_t size = ::lseek(fd, 0, SEEK_END);
     char tail[64] = {};
@@ -60,9 +61,6 @@ int CheckComplete(const QByteArray& path) {
         const bool full = ::fstatvfs(fd, &disk) == 0 && uint64_t(disk.f_bavail) * disk.f_frsize < kNearlyFull;
         e = full ? ENOSPC : EIO;
     }
-    // The data on the disk before the file takes the chosen name.
-    if (e == 0 && ::fsync(fd) != 0) e = errno;
-    ::close(fd);
     return e;
 }
 
@@ -115,19 +113,20 @@ PrinterGraphics::PrinterGraphics(std::shared_ptr<QPrinter> printer) : printer_(s
     target_ = printer_->outputFileName();
     if (!target_.isEmpty()) {
         temp_ = NewFileBeside(TargetOf(target_));
-        if (temp_.isEmpty()) {
+        if (!temp_) {
             ErrMng::LogError(kPageGraphicsSender, QStringLiteral("no new file beside ") + target_ + QStringLiteral(": ") +
                                                       QString::fromLocal8Bit(std::strerror(errno)));
             target_.clear();
             return;
         }
-        printer_->setOutputFileName(QFile::decodeName(temp_));
+        // The printer opens its output by name: a file without a name is
+        // reached through its link in /proc.
+        printer_->setOutputFileName(QFile::decodeName(temp_->Path()));
     }
     if (!painter_.begin(printer_.get())) {
-        if (!temp_.isEmpty()) {
+        if (temp_) {
             printer_->setOutputFileName(target_);
-            ::unlink(temp_.constData());
-            temp_.clear();
+            temp_.reset();
         }
         return;
     }
@@ -147,14 +146,14 @@ PrinterGraphics::~PrinterGraphics() {
         if (!Drawn() && !aborted_) Abort();
         ended = painter_.end();
     }
-    if (temp_.isEmpty()) return;
+    if (!temp_) return;
     // The shared printer setup names the user's file again.
     printer_->setOutputFileName(target_);
     int e = 0;
     if (PutInPlace(ended, &e)) return;
     // Dropped, or not finished: the file chosen stays as it was, and no file
     // of ours is left behind.
-    ::unlink(temp_.constData());
+    temp_->Discard();
     if (aborted_) return;
     ErrMng::LogError(kPageGraphicsSender, QStringLiteral("not written: ") + target_ + QStringLiteral(": ") +
                                               QString::fromLocal8Bit(std::strerror(e)));
@@ -174,13 +173,9 @@ PrinterGraphics::~PrinterGraphics() {
 bool PrinterGraphics::PutInPlace(bool ended, int* err) {
     *err = EIO;
     if (aborted_ || !ended) return false;
-    if ((*err = CheckComplete(temp_)) != 0) return false;
-    const QByteArray target = TargetOf(target_);
-    if (::rename(temp_.constData(), target.constData()) != 0) {
-        *err = errno;
-        return false;
-    }
-    files::SyncFolderOf(target);
+    if ((*err = CheckComplete(temp_->Fd())) != 0) return false;
+    // The data on the disk before the file takes the chosen name; the folder after.
+    if ((*err = temp_->Replace()) != 0) return false;
     return true;
 }
 

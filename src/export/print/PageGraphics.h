@@ -16,6 +16,10 @@
 #include <memory>
 #include <vector>
 
+namespace kavio::files {
+class NewFile;
+}
+
 class QPrinter;
 
 namespace kavio {
@@ -99,7 +103,7 @@ private:
     double width_ = 0, height_ = 0;
     bool aborted_ = false;
     QString target_;  // the file chosen in the print dialog, or empty
-    QByteArray temp_; // the file the job writes instead, or empty
+    std::unique_ptr<files::NewFile> temp_; // the file the job writes instead, or null
 };
 
 } // namespace kavio

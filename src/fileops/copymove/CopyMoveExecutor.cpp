@@ -7,9 +7,11 @@
 #include "runtime/RuntimeException.h"
 #include "runtime/files/CopyEngine.h"
 #include "runtime/files/CopyProgress.h"
+#include "runtime/files/NewFileBeside.h"
 
 #include <QtCore/QThread>
 #include <cerrno>
+#include <cstring>
 
 namespace kavio {
 
@@ -133,6 +135,7 @@ int CopyMoveExecutor::Execute() {
     if (!isCopy_) ForgetSourcesThatLeftTheTrash();
     // A set-aside item that could not be deleted stays the answer.
     if (result == FileMngError::Success) result = deleteFailure;
+    if (result == FileMngError::Success && !trashEntriesLeft_.isEmpty()) result = FileMngError::TrashEntryLeft;
     if (result != FileMngError::Success) ErrMng::LogError(kExecute, QStringLiteral("Action Failed"));
     return result;
 }
@@ -147,6 +150,8 @@ int CopyMoveExecutor::RunAction(const CopyMoveActionRef& action, CopyEngine& eng
         if (!IsKnownMethod(method)) return FileMngError::Exists;
         const FolderItem old = RenameOldItem(action->GetDestItem());
         if (action->HasCollision()) return FileMngError::Locked;
+        // The item's new name is on the disk before another takes its old one.
+        if (!old.IsNull()) files::SyncFolderOf(old.PathBytes());
         if (method == QLatin1String("replace")) toDelete = old;
     }
     const FolderItem destination = action->GetDestItem();
@@ -158,6 +163,8 @@ int CopyMoveExecutor::RunAction(const CopyMoveActionRef& action, CopyEngine& eng
         // A source of an earlier move that stayed is told at the end.
         engine.Flush();
         if (engine.LastSyncError()) return FileMngError::FromErrno(engine.LastSyncError());
+        // A move on the same disk is a rename, which the flush leaves alone.
+        files::SyncFolderOf(destination.PathBytes());
         const int deleted = DeleteItem(toDelete);
         if (deleted != FileMngError::Success && *deleteFailure == FileMngError::Success) *deleteFailure = deleted;
     }
@@ -167,8 +174,19 @@ int CopyMoveExecutor::RunAction(const CopyMoveActionRef& action, CopyEngine& eng
 
 void CopyMoveExecutor::ForgetSourcesThatLeftTheTrash() {
     // Whatever moved, also before a failure or a cancel: an item taken out
-    // of the trash takes its trash entry with it.
-    for (const CopyMoveActionRef& action : actions_) desktop::TrashItemMoved(action->GetSource());
+    // of the trash takes its trash entry with it. An entry that could not
+    // be removed is told (and goes when the trash is next read).
+    trashEntriesLeft_.clear();
+    for (const CopyMoveActionRef& action : actions_) {
+        int failure = 0;
+        desktop::TrashItemMoved(action->GetSource(), FolderItem(), &failure);
+        if (failure) {
+            ErrMng::LogError(kExecute, QStringLiteral("the Trash entry of ") + action->GetSource().NativePath() +
+                                           QStringLiteral(" could not be removed: ") +
+                                           QString::fromLocal8Bit(std::strerror(failure)));
+            trashEntriesLeft_.append(action->GetDestItem());
+        }
+    }
 }
 
 void CopyMoveExecutor::RemoveEmptiedSources() {

@@ -17,7 +17,8 @@
 // a move across file systems only what was copied and is unchanged is
 // deleted; a source edited or added to meanwhile stays (code 12). A source
 // moved out of a trash's "files/" folder takes its trash entry (".trashinfo")
-// with it; one that stayed keeps it.
+// with it; one that stayed keeps it. An entry that cannot be removed (its
+// unlink refused) is told (code 13) and removed when the trash is next read.
 //
 // Threads: CopyMove, AskResolveCollision and the question on the main thread.
 // CopyMove runs Execute as one task on a task manager of its own (one worker,
@@ -77,6 +78,9 @@ public:
     // Sources of moves across file systems that stayed beside their copies
     // (changed since their copy, or not deletable): the run answers 12.
     const QList<FolderItem>& SourcesLeft() const { return sourcesLeft_; }
+    // Items moved out of a trash whose entries there could not be removed,
+    // at their new places: the run answers 13.
+    const QList<FolderItem>& TrashEntriesLeft() const { return trashEntriesLeft_; }
     bool GetIsCopy() const { return isCopy_; }
 
     // Asks the questions and expands merged folders; false when the user
@@ -111,6 +115,7 @@ private:
     // Source folders of merged moves, in plan order (parents first).
     std::vector<FolderItem> mergedSources_;
     QList<FolderItem> sourcesLeft_;
+    QList<FolderItem> trashEntriesLeft_;
 };
 
 } // namespace kavio

@@ -47,6 +47,8 @@ int Request(const QList<FolderItem>& sources, const FolderItem& folder, bool isC
         const int result = TCopyMoveRun::RunOnOwnManager(executor);
         if (result == FileMngError::SourceLeft && !executor.SourcesLeft().isEmpty()) {
             report->source = executor.SourcesLeft().first();
+        } else if (result == FileMngError::TrashEntryLeft && !executor.TrashEntriesLeft().isEmpty()) {
+            report->source = executor.TrashEntriesLeft().first();
         } else if (result != FileMngError::Success && result != FileMngError::Cancelled && executor.GetLastAction()) {
             report->source = executor.GetLastAction()->GetSource();
             report->destination = executor.GetLastAction()->GetDestItem();
@@ -106,6 +108,7 @@ void CopyMoveExecutor::ShowFileMngError(int code, bool isCopy, const FolderItem&
         detail = FileMngError::VolumeFullText(destination.IsNull() ? QString() : destination.Parent().DisplayName());
         break;
     case FileMngError::SourceLeft: detail = FileMngError::SourceLeftText(sourceName); break;
+    case FileMngError::TrashEntryLeft: detail = FileMngError::TrashEntryLeftText(sourceName); break;
     case FileMngError::Unexpected: detail = MC::Error(); break;
     default: break;
     }

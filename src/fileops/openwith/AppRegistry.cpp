@@ -1,5 +1,7 @@
 #include "fileops/openwith/AppRegistry.h"
 
+#include <atomic>
+
 namespace kavio {
 
 namespace LS = OSLib::LaunchServices;
@@ -24,18 +26,17 @@ public:
 };
 
 SystemAppRegistry gSystem;
-AppRegistry* gInstalled = nullptr;
+std::atomic<AppRegistry*> gInstalled{nullptr};
 
 } // namespace
 
 AppRegistry& CurrentAppRegistry() {
-    return gInstalled ? *gInstalled : gSystem;
+    AppRegistry* installed = gInstalled.load();
+    return installed ? *installed : gSystem;
 }
 
 AppRegistry* InstallAppRegistry(AppRegistry* registry) {
-    AppRegistry* previous = gInstalled;
-    gInstalled = registry;
-    return previous;
+    return gInstalled.exchange(registry);
 }
 
 } // namespace kavio

@@ -3,8 +3,10 @@
 // desktop entries through OSLib::LaunchServices; tests install their own.
 //
 // An application is the URL of its desktop entry; two applications are the
-// same when their URL texts are equal. Main thread only (the registry in use
-// is a plain pointer, swapped only by tests and start-up code).
+// same when their URL texts are equal. The look-ups run on any thread (the
+// chooser's are learnt on a worker, so that a slow disk holds no window);
+// Launch on the main thread. The registry in use is swapped only by tests
+// and start-up code, while no look-up runs.
 #pragma once
 
 #include "platform/corefoundation/LaunchServices.h"

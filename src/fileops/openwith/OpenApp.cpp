@@ -175,30 +175,50 @@ QList<NSURL> OpenableItems(const QList<FolderItem>& files, const NSURL& applicat
     return items;
 }
 
+PreparedPrompt PrepareOpenWithPrompt(const QList<FolderItem>& files) {
+    // Only the files that are there, as a file list keeps them.
+    QList<FolderItem> present;
+    for (const FolderItem& file : files)
+        if (FList::IsUsable(file))
+            present.append(file);
+    if (present.isEmpty())
+        return [](QWidget*, const QString&) { return false; };
+    const FolderItem first = present.first();
+    QList<AppList> appsOf;
+    appsOf.reserve(present.size());
+    for (const FolderItem& file : present)
+        appsOf.append(AppsForFolderItem(file));
+    const QString typeName = appsOf.first().isEmpty() ? TypeNameOf(first) : QString();
+    return [present, appsOf, typeName](QWidget* window, const QString& why) {
+        const FolderItem& first = present.first();
+        const AppList& applications = appsOf.first();
+        if (applications.isEmpty()) {
+            // Never an empty chooser: the user learns that nothing here opens it.
+            const QString none = MC::FillMsg(MC::Msg_FileAction_NoApplication(), first.DisplayName(), typeName);
+            ModMessage::Msg_ShowMessage(why.isEmpty() ? none : why, why.isEmpty() ? QString() : none, MC::OK(),
+                                        QString(), 2);
+            return true;
+        }
+        std::optional<NSURL> chosen;
+        {
+            WinOpenerSelecter chooser(window);
+            chooser.SetReason(why);
+            chosen = chooser.ShowDialogWithApplications(applications, window);
+        }
+        if (!chosen)
+            return true;
+        QList<NSURL> items;
+        for (qsizetype i = 0; i < present.size(); ++i)
+            if (appsOf[i].contains(*chosen))
+                items.append(ItemURL(present[i]));
+        if (!items.isEmpty())
+            CurrentAppRegistry().Launch(*chosen, items);
+        return true;
+    };
+}
+
 bool OpenFileWithPrompt(const FList& files, QWidget* window, const QString& why) {
-    if (files.Count() == 0)
-        return false;
-    const FolderItem first = files.GetFileAtIndex(0);
-    const AppList applications = AppsForFolderItem(first);
-    if (applications.isEmpty()) {
-        // Never an empty chooser: the user learns that nothing here opens it.
-        const QString none = MC::FillMsg(MC::Msg_FileAction_NoApplication(), first.DisplayName(), TypeNameOf(first));
-        ModMessage::Msg_ShowMessage(why.isEmpty() ? none : why, why.isEmpty() ? QString() : none, MC::OK(), QString(),
-                                    2);
-        return true;
-    }
-    std::optional<NSURL> chosen;
-    {
-        WinOpenerSelecter chooser(window);
-        chooser.SetReason(why);
-        chosen = chooser.ShowDialogWithApplications(applications, window);
-    }
-    if (!chosen)
-        return true;
-    const QList<NSURL> items = OpenableItems(files.GetFiles(), *chosen);
-    if (!items.isEmpty())
-        CurrentAppRegistry().Launch(*chosen, items);
-    return true;
+    return PrepareOpenWithPrompt(files.GetFiles())(window, why);
 }
 
 } // namespace kavio::OpenApp

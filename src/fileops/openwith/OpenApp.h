@@ -6,8 +6,8 @@
 //
 // Nothing is kept between calls: every submenu and every prompt asks afresh.
 // Applications are started with each file as one argument; no shell reads a
-// name. Main thread only. Nothing is caught here: an error of the registry
-// passes to the caller.
+// name. Main thread only, but for PrepareOpenWithPrompt. Nothing is caught
+// here: an error of the registry passes to the caller.
 #pragma once
 
 #include "core/lists/FList.h"
@@ -15,6 +15,7 @@
 #include "runtime/FolderItem.h"
 
 #include <QtCore/QList>
+#include <functional>
 
 class QMenu;
 class QWidget;
@@ -48,6 +49,15 @@ void SetAppOpenMenuItem(QMenu* menu, const QList<FolderItem>& files, bool clear)
 // empty list; True otherwise, also when the user cancelled or the
 // application opens none of the files.
 bool OpenFileWithPrompt(const FList& files, QWidget* window, const QString& why = QString());
+
+// The same in two steps, so that a disk that answers slowly never holds the
+// windows: PrepareOpenWithPrompt learns what the chooser offers (which files
+// are there, the applications of each and the first file's type), which
+// asks the file system; it runs on any thread. The answer shows the chooser
+// (or the message) and starts the chosen application on the main thread,
+// reading no file: (window, why) as for OpenFileWithPrompt, the same result.
+using PreparedPrompt = std::function<bool(QWidget* window, const QString& why)>;
+PreparedPrompt PrepareOpenWithPrompt(const QList<FolderItem>& files);
 
 // The URL of a file as the registry reads it.
 CocoaLibMod::NSURL ItemURL(const FolderItem& file);

@@ -89,8 +89,17 @@ QList<ListedChild> KavioTrashFolderLoader::Listing(const FolderItem& folder) con
     (void)folder;
     QList<ListedChild> list;
     // Another user's folder at a trash's place lists nothing of ours.
-    for (const FolderItem& files : TrashFolders())
-        if (desktop::IsOwnTrash(files.Parent())) list.append(KavioFolderLoader::Listing(files));
+    for (const FolderItem& files : TrashFolders()) {
+        if (!desktop::IsOwnTrash(files.Parent())) continue;
+        const QList<ListedChild> listed = KavioFolderLoader::Listing(files);
+        // Entries whose items left (a move out of the trash that could not
+        // remove its entry, or another program's) go now.
+        QList<QByteArray> names;
+        names.reserve(listed.size());
+        for (const ListedChild& child : listed) names.append(child.item.NameBytes());
+        desktop::RemoveStaleEntries(files, names);
+        list.append(listed);
+    }
     return list;
 }
 

@@ -1,6 +1,7 @@
 #include "picture/edit/TempFolderItem.h"
 
 #include "core/errors/ErrMng.h"
+#include "runtime/files/Leftovers.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QRandomGenerator>
@@ -41,7 +42,11 @@ FolderItem TempFolderItem::PrivateFolder(const QString& subfolderName) {
     if (!dir || !dir->isValid() || !QFileInfo(dir->path()).isDir()) {
         const QString base = subfolderName.isEmpty() ? QStringLiteral("kavio") : subfolderName;
         // mkdtemp: a new folder of mode 0700 that nobody else made first.
-        dir = std::make_unique<QTemporaryDir>(QDir::temp().filePath(base + QStringLiteral("-XXXXXX")));
+        // Its name carries this process's tag: a later start removes what
+        // a killed run leaves.
+        files::Leftovers::NotingFolder(QFile::encodeName(QDir::tempPath()));
+        dir = std::make_unique<QTemporaryDir>(QDir::temp().filePath(
+            base + QLatin1Char('-') + QString::fromLatin1(files::Leftovers::Tag()) + QStringLiteral("-XXXXXX")));
         if (!dir->isValid()) {
             ErrMng::LogError(kTempFolderItemSender, QStringLiteral("Fail to create folder : ") + dir->errorString());
             dir.reset();

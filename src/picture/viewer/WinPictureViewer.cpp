@@ -249,6 +249,8 @@ QString WinPictureViewer::MakeStatusInfoText(const PictureViewerStatusRef& tab) 
         const QSize header = tab->HeaderSize();
         size = {header.width(), header.height()};
     }
+    // Nothing while the worker learns it, nor for a header that cannot be read.
+    if (size.w < 1 || size.h < 1) return QString();
     QString text = SizeText(size.w, size.h);
     if (tab->Scale > 0) text += QLatin1Char('@') + QString::number(std::llround(tab->Scale * 100)) + QLatin1Char('%');
     return text;
@@ -280,11 +282,13 @@ bool WinPictureViewer::MUpdateWhileReading(const PictureViewerStatusRef& tab, co
     // The copy as far as it has come, drawn where the picture will be, its
     // own zoomed copy; nothing before the first part is decoded.
     const Picture grown = tab->StandIn();
-    bool redraw = MUpdateNotice(QString());
+    // Until the first part is decoded the window says the picture is coming.
+    bool redraw = MUpdateNotice(grown ? QString() : MC::Loading_r());
     if (mView_->Image() != grown) {
         if (grown) {
             const double ratio = mView_->BackingScaleFactor();
-            double zoom = FitZoom(mView_->size(), tab->ReadingSize()) * tab->ReadingSize().width() / grown->Width();
+            const QSize full = tab->ReadingSize().isEmpty() ? grown->Image().size() : tab->ReadingSize();
+            double zoom = FitZoom(mView_->size(), full) * full.width() / grown->Width();
             // Made at the size it takes on screen: pixel for pixel.
             if (std::abs(zoom * ratio - 1.0) < 1e-6) zoom = 1.0 / ratio;
             mView_->SetResizeScale(zoom);

@@ -181,15 +181,11 @@ bool WriteEntry(const QString& target, const SourceFacts& facts, const QImage& p
     // source facts or its pixels do not come out) and made again, and a
     // sync per thumbnail would slow every folder's first showing.
     const QByteArray path = QFile::encodeName(target);
-    QByteArray temp;
-    const int fd = files::NewFileBeside(path, ".kavio-thumb-", ".png", &temp);
-    if (fd < 0) return false;
-    ::fchmod(fd, 0600);
-    bool ok = files::WriteAll(fd, png.constData(), png.size()) == 0;
-    if (::close(fd) != 0) ok = false;
-    if (ok && ::rename(temp.constData(), path.constData()) != 0) ok = false;
-    if (!ok) ::unlink(temp.constData());
-    return ok;
+    files::NewFile file;
+    if (file.OpenBeside(path, ".kavio-thumb-", ".png") != 0) return false;
+    ::fchmod(file.Fd(), 0600);
+    return files::WriteAll(file.Fd(), png.constData(), png.size()) == 0 &&
+           file.Replace(files::NewFile::Durable::No) == 0;
 }
 
 } // namespace

@@ -6,14 +6,23 @@
 #include "platform/files/FreeName.h"
 #include "platform/files/VolumeMng.h"
 #include "runtime/LazyShared.h"
+#include "runtime/files/FileSys.h"
+#include "runtime/files/NewFileBeside.h"
+#include "runtime/files/ReadSmallFile.h"
 #include "runtime/files/WriteAll.h"
+
+#include <QtCore/QSet>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace kavio::desktop {
 
@@ -23,6 +32,17 @@ LazyShared<TrashVolumes> gVolumes;
 
 // The longest ".trashinfo" that is read; real ones are a few hundred bytes.
 constexpr qsizetype kInfoLimit = 64 * 1024;
+// An entry without its item, this old, is not one being made (a trash makes
+// the entry, then moves the item in at once): it is stale.
+constexpr time_t kStaleEntryAge = 60;
+
+// The entries whose items left the trash but that could not be removed then
+// (by their paths): removed, whatever their age, when their trash is read.
+std::mutex gStaleMutex;
+std::set<QByteArray>& StaleEntries() {
+    static auto* entries = new std::set<QByteArray>();
+    return *entries;
+}
 
 std::shared_ptr<TrashVolumes> Volumes() {
     return gVolumes.Get([] { return std::make_shared<TrashVolumes>(); });
@@ -370,26 +390,7 @@ TrashResult MoveToTrash(const FolderItem& item) {
 }
 
 bool ReadTrashInfo(const QByteArray& path, QByteArray* text) {
-    const int fd = open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return false;
-    text->clear();
-    char buffer[4096];
-    bool ok = true;
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        text->append(buffer, n);
-        if (text->size() > kInfoLimit) {
-            ok = false;
-            break;
-        }
-    }
-    close(fd);
-    return ok;
+    return files::ReadSmallFile(path.constData(), text, kInfoLimit);
 }
 
 QByteArray TrashInfoPath(const QByteArray& text) {
@@ -413,7 +414,8 @@ bool TrashEntryTaken(const FolderItem& folder, const QByteArray& name) {
     return lstat((base + "/info/" + name + ".trashinfo").constData(), &st) == 0 || errno != ENOENT;
 }
 
-bool TrashItemMoved(const FolderItem& former, const FolderItem& now) {
+bool TrashItemMoved(const FolderItem& former, const FolderItem& now, int* failure) {
+    if (failure) *failure = 0;
     if (former.IsNull() || former == now) return false;
     const QByteArray base = TrashOfFilesFolder(former.Parent());
     if (base.isEmpty() || !Gone(former)) return false;
@@ -422,10 +424,58 @@ bool TrashItemMoved(const FolderItem& former, const FolderItem& now) {
     if (!now.IsNull() && now.Parent() == former.Parent()) {
         QByteArray text;
         if (!ReadTrashInfo(entry, &text)) return false;
-        if (WriteInfoFile(info + now.NameBytes() + ".trashinfo", WithPathName(text, now.NameBytes())) != 0)
+        const QByteArray renamed = info + now.NameBytes() + ".trashinfo";
+        if (const int e = WriteInfoFile(renamed, WithPathName(text, now.NameBytes()))) {
+            if (failure) *failure = e;
             return false;
+        }
+        // The entry under its new name is on the disk before the old one goes.
+        files::SyncFolderOf(renamed);
     }
-    return unlink(entry.constData()) == 0;
+    if (unlink(entry.constData()) == 0) return true;
+    if (errno == ENOENT) return false;
+    // Its item is gone: the entry stays until the trash is next read.
+    if (failure) *failure = errno;
+    std::lock_guard lock(gStaleMutex);
+    StaleEntries().insert(entry);
+    return false;
+}
+
+int RemoveStaleEntries(const FolderItem& filesFolder, const QList<QByteArray>& listed) {
+    const QByteArray base = TrashOfFilesFolder(filesFolder);
+    if (base.isEmpty()) return 0;
+    const QByteArray files = base + "/files/";
+    const QByteArray info = base + "/info/";
+    const int dir = open(info.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0) return 0;
+    const QSet<QByteArray> present(listed.cbegin(), listed.cend());
+    std::vector<QByteArray> names;
+    FileSys::Real().ListFolder(dir, &names);
+    const time_t now = time(nullptr);
+    int removed = 0;
+    for (const QByteArray& name : names) {
+        if (!name.endsWith(".trashinfo")) continue;
+        const QByteArray item = name.left(name.size() - 10);
+        if (item.isEmpty() || present.contains(item)) continue;
+        struct stat st;
+        if (fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        bool known;
+        {
+            std::lock_guard lock(gStaleMutex);
+            known = StaleEntries().count(info + name) > 0;
+        }
+        // Another program trashing an item makes its entry first: an entry
+        // without its item is stale once it is older than such a move takes.
+        if (!known && now - st.st_mtime < kStaleEntryAge) continue;
+        struct stat itemSt;
+        if (lstat((files + item).constData(), &itemSt) == 0 || errno != ENOENT) continue;
+        if (unlinkat(dir, name.constData(), 0) != 0 && errno != ENOENT) continue;
+        ++removed;
+        std::lock_guard lock(gStaleMutex);
+        StaleEntries().erase(info + name);
+    }
+    close(dir);
+    return removed;
 }
 
 } // namespace kavio::desktop

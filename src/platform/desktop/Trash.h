@@ -27,6 +27,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDateTime>
+#include <QtCore/QList>
 #include <memory>
 
 namespace kavio::desktop {
@@ -105,7 +106,18 @@ int MakeTrashFolder(const FolderItem& folder);
 // Only the home trash and a volume's trash as laid out above count, only an
 // entry of an item that is no longer at `former` changes, and the item
 // itself is never touched. True when an entry was renamed or removed.
-bool TrashItemMoved(const FolderItem& former, const FolderItem& now = FolderItem());
+// An entry that could not be renamed or removed leaves its errno value in
+// *failure (0 otherwise); one whose item is gone is removed when its trash
+// is next read (RemoveStaleEntries).
+bool TrashItemMoved(const FolderItem& former, const FolderItem& now = FolderItem(), int* failure = nullptr);
+
+// When the trash whose "files/" folder is `filesFolder` is read, with the
+// names found there (`listed`; an item not among them is looked up by
+// itself): removes the entries whose items are not there, those that
+// TrashItemMoved could not remove and those older than a minute (another
+// program makes an entry just before it moves the item in). Only a trash as
+// TrashItemMoved counts them. How many entries went.
+int RemoveStaleEntries(const FolderItem& filesFolder, const QList<QByteArray>& listed);
 
 // Whether `folder` is the "files/" folder of a trash (the home trash or a
 // volume's, as TrashItemMoved counts them). Nothing is made there but by

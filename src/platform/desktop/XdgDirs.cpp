@@ -10,4 +10,10 @@ QByteArray DataHome() {
     return FolderItem::CleanPath(v);
 }
 
+QByteArray StateHome() {
+    QByteArray v = qgetenv("XDG_STATE_HOME");
+    if (v.isEmpty() || !v.startsWith('/')) v = qgetenv("HOME") + "/.local/state";
+    return FolderItem::CleanPath(v);
+}
+
 } // namespace kavio::desktop

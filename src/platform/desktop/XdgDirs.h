@@ -7,5 +7,7 @@ namespace kavio::desktop {
 
 // $XDG_DATA_HOME, or ~/.local/share when it is unset or not absolute.
 QByteArray DataHome();
+// $XDG_STATE_HOME, or ~/.local/state when it is unset or not absolute.
+QByteArray StateHome();
 
 } // namespace kavio::desktop

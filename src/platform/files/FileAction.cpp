@@ -431,18 +431,13 @@ void TextInputStream::Close() {
     if (file_) file_->close();
 }
 
-TextOutputStream::TextOutputStream(int fd, QByteArray temp, QByteArray target)
-    : fd_(fd), temp_(std::move(temp)), target_(std::move(target)) {}
+TextOutputStream::TextOutputStream(std::unique_ptr<files::NewFile> file) : file_(std::move(file)) {}
 
-TextOutputStream::~TextOutputStream() {
-    if (fd_ < 0) return;
-    ::close(fd_);
-    ::unlink(temp_.constData());
-}
+TextOutputStream::~TextOutputStream() = default;
 
 bool TextOutputStream::Write(const QByteArray& bytes) {
-    if (fd_ < 0 || error_ != 0) return false;
-    error_ = SafeSave::WriteAll(fd_, bytes);
+    if (!file_ || file_->Fd() < 0 || error_ != 0) return false;
+    error_ = SafeSave::WriteAll(file_->Fd(), bytes);
     return error_ == 0;
 }
 
@@ -451,17 +446,11 @@ bool TextOutputStream::Write(const QString& text) { return Write(text.toUtf8());
 bool TextOutputStream::WriteLine(const QString& text) { return Write(text.toUtf8() + '\n'); }
 
 bool TextOutputStream::Close() {
-    if (fd_ < 0) return false;
+    if (!file_ || file_->Fd() < 0) return false;
     // The data is on the disk before the file takes the target's name.
-    if (error_ == 0 && ::fsync(fd_) != 0) error_ = errno;
-    if (::close(fd_) != 0 && error_ == 0) error_ = errno;
-    fd_ = -1;
-    if (error_ == 0 && ::rename(temp_.constData(), target_.constData()) != 0) error_ = errno;
-    if (error_ == 0) {
-        files::SyncFolderOf(target_);
-        return true;
-    }
-    ::unlink(temp_.constData());
+    if (error_ == 0) error_ = file_->Replace();
+    if (error_ == 0) return true;
+    file_->Discard();
     return false;
 }
 
@@ -486,12 +475,12 @@ std::unique_ptr<TextOutputStream> CreateTextFile(const FolderItem& file, int* er
     // Writing goes to the file a link points to, as a plain write would.
     FolderItem target = file.IsAlias() ? file.ResolveAlias() : file;
     if (target.IsNull()) return nullptr;
-    QByteArray temp;
-    const int fd = files::NewFileBeside(target.PathBytes(), ".kavio-write-", "", &temp);
-    if (error) *error = fd < 0 ? errno : 0;
-    if (fd < 0) return nullptr;
-    FileFacts::Keep(target.PathBytes(), fd, FileFacts::What::ModeAndAttributes, kFileActionSender);
-    return std::make_unique<TextOutputStream>(fd, std::move(temp), target.PathBytes());
+    auto newFile = std::make_unique<files::NewFile>();
+    const int e = newFile->OpenBeside(target.PathBytes(), ".kavio-write-");
+    if (error) *error = e;
+    if (e != 0) return nullptr;
+    FileFacts::Keep(target.PathBytes(), newFile->Fd(), FileFacts::What::ModeAndAttributes, kFileActionSender);
+    return std::make_unique<TextOutputStream>(std::move(newFile));
 }
 
 QByteArray ReadTextFileBytes(const FolderItem& file, int64_t maximum) {
@@ -535,20 +524,14 @@ bool WriteTextFile(const FolderItem& file, const QByteArray& bytes, bool keep) {
         if (parent.IsNull()) return false;
         // Written beside the target, then linked in without replacing: a file
         // that appeared meanwhile stays untouched.
-        QByteArray temp;
-        const int fd = files::NewFileIn(parent.PathBytes(), ".kavio-write-", "", &temp);
-        if (fd < 0) {
+        files::NewFile newFile;
+        if (newFile.OpenIn(parent.PathBytes(), ".kavio-write-") != 0) {
             ErrMng::LogError(kFileActionSender, QStringLiteral("CreateTextFile:") +
                                           MC::FillMsg(MC::Msg_Fail(), {MC::Act_CreateFile()}) + QLatin1Char('@') +
                                           file.NativePath());
             return false;
         }
-        bool ok = SafeSave::WriteAll(fd, bytes) == 0;
-        ok = ok && fsync(fd) == 0;
-        ok = close(fd) == 0 && ok;
-        FolderItem tempItem = FolderItem::FromNativeBytes(temp);
-        ok = ok && tempItem.MoveTo(file, false) == 0;
-        if (!ok) unlink(temp.constData());
+        const bool ok = SafeSave::WriteAll(newFile.Fd(), bytes) == 0 && newFile.Place(file.NameBytes()) == 0;
         return ok && file.Exists();
     }
     auto stream = CreateTextFile(file);

@@ -11,6 +11,7 @@
 
 #include "platform/files/ItemPermissions.h"
 #include "runtime/FolderItem.h"
+#include "runtime/files/NewFileBeside.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
@@ -135,16 +136,16 @@ private:
     std::unique_ptr<QFile> file_;
 };
 
-// Writes to a new file of ours beside the target (files::NewFileBeside),
-// every write checked; Close() puts it in place of the target (one rename)
-// once every write succeeded and the data is synced. Dropped without
-// Close(), or after a failed write, the target stays as it was and the new
-// file is removed. The new file has the permission bits and user
-// attributes of the file it replaces.
+// Writes to a new file of ours beside the target (files::NewFile), every
+// write checked; Close() puts it in place of the target (one step) once
+// every write succeeded and the data is synced, then syncs the folder.
+// Dropped without Close(), or after a failed write, the target stays as it
+// was and the new file is removed. The new file has the permission bits and
+// user attributes of the file it replaces.
 class TextOutputStream {
 public:
-    // `fd` is open on the new file at `temp`, to take `target`'s name.
-    TextOutputStream(int fd, QByteArray temp, QByteArray target);
+    // `file` is open beside the target whose name it is to take.
+    explicit TextOutputStream(std::unique_ptr<files::NewFile> file);
     ~TextOutputStream();
     TextOutputStream(const TextOutputStream&) = delete;
     TextOutputStream& operator=(const TextOutputStream&) = delete;
@@ -157,9 +158,7 @@ public:
     int Error() const { return error_; }
 
 private:
-    int fd_;
-    QByteArray temp_;
-    QByteArray target_;
+    std::unique_ptr<files::NewFile> file_;
     int error_ = 0;
 };
 

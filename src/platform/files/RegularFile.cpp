@@ -7,9 +7,7 @@
 
 namespace kavio {
 
-namespace {
-
-PathKind KindOfMode(mode_t mode) {
+PathKind KindOfMode(uint32_t mode) {
     if (S_ISREG(mode)) return PathKind::Regular;
     if (S_ISDIR(mode)) return PathKind::Folder;
     if (S_ISFIFO(mode)) return PathKind::Fifo;
@@ -17,6 +15,8 @@ PathKind KindOfMode(mode_t mode) {
     if (S_ISSOCK(mode)) return PathKind::Socket;
     return PathKind::Other;
 }
+
+namespace {
 
 int RefuseKind(PathKind kind) {
     errno = kind == PathKind::Folder ? EISDIR : kind == PathKind::Missing ? ENOENT : EINVAL;

@@ -12,6 +12,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 
+#include <cstdint>
 #include <cstdio>
 
 namespace kavio {
@@ -21,6 +22,8 @@ enum class PathKind { Missing, Regular, Folder, Fifo, Device, Socket, Other };
 
 // The kind by stat() alone: nothing is opened.
 PathKind KindOfPath(const QByteArray& pathBytes);
+// The kind of a stat's mode (S_IFMT bits); a link's own mode is Other.
+PathKind KindOfMode(uint32_t mode);
 
 // Whether a file of that kind may be opened for its contents: only a
 // regular file (folders aside, which are listed, not read).

@@ -1,10 +1,16 @@
 #include "platform/imaging/CIKernels.h"
 
+#include "platform/imaging/PortableKernels.h"
 #include "runtime/RuntimeException.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define KAVIO_CURVE_VBMI 1
+#endif
 
 namespace kavio::CocoaLibMod::CIKernel {
 
@@ -179,6 +185,48 @@ RowKernel MatrixKernel(const ColorMatrix& matrix) {
     };
 }
 
+namespace {
+
+// The curve on one pixel, through its 256-entry table.
+inline uint32_t CurvePixel(const std::array<uint8_t, 256>& L, uint32_t p) {
+    const int a = int(p >> 24);
+    if (a == 255)
+        return 0xff000000u | (uint32_t(L[(p >> 16) & 0xff]) << 16) | (uint32_t(L[(p >> 8) & 0xff]) << 8) |
+               uint32_t(L[p & 0xff]);
+    if (a == 0) return p;
+    const int R = Premultiply(L[size_t(Unpremultiply(int((p >> 16) & 0xff), a))], a);
+    const int G = Premultiply(L[size_t(Unpremultiply(int((p >> 8) & 0xff), a))], a);
+    const int B = Premultiply(L[size_t(Unpremultiply(int(p & 0xff), a))], a);
+    return (uint32_t(a) << 24) | (uint32_t(R) << 16) | (uint32_t(G) << 8) | uint32_t(B);
+}
+
+#ifdef KAVIO_CURVE_VBMI
+// The opaque pixels from the row's start, sixteen at a time: each byte looked
+// up in the table held in four registers (two permutes of 128 entries, the
+// byte's top bit choosing), alpha kept. Stops at the first sixteen holding a
+// pixel that is not opaque, or with fewer than sixteen left; answers how
+// many pixels it did.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) int CurveOpaqueVbmi(const uint8_t* table, const uint32_t* from,
+                                                                            uint32_t* to, int count) {
+    const __m512i t0 = _mm512_loadu_si512(table), t1 = _mm512_loadu_si512(table + 64);
+    const __m512i t2 = _mm512_loadu_si512(table + 128), t3 = _mm512_loadu_si512(table + 192);
+    const __m512i alpha = _mm512_set1_epi32(int(0xff000000u));
+    constexpr __mmask64 kColour = 0x7777777777777777ull; // blue, green and red of each pixel
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m512i p = _mm512_loadu_si512(from + i);
+        if (_mm512_cmpneq_epi32_mask(_mm512_and_si512(p, alpha), alpha) != 0) break;
+        const __m512i low = _mm512_permutex2var_epi8(t0, p, t1);
+        const __m512i high = _mm512_permutex2var_epi8(t2, p, t3);
+        const __m512i looked = _mm512_mask_blend_epi8(_mm512_movepi8_mask(p), low, high);
+        _mm512_storeu_si512(to + i, _mm512_mask_blend_epi8(kColour, p, looked));
+    }
+    return i;
+}
+#endif
+
+} // namespace
+
 RowKernel CurveKernel(const std::function<double(double)>& curve) {
     auto lut = std::make_shared<std::array<uint8_t, 256>>();
     for (int v = 0; v < 256; ++v) {
@@ -187,23 +235,18 @@ RowKernel CurveKernel(const std::function<double(double)>& curve) {
     }
     return [lut](const uint32_t* from, uint32_t* px, int count) {
         const auto& L = *lut;
-        for (int i = 0; i < count; ++i) {
-            const uint32_t p = from[i];
-            const int a = int(p >> 24);
-            if (a == 255) {
-                px[i] = 0xff000000u | (uint32_t(L[(p >> 16) & 0xff]) << 16) | (uint32_t(L[(p >> 8) & 0xff]) << 8) |
-                        uint32_t(L[p & 0xff]);
-                continue;
+#ifdef KAVIO_CURVE_VBMI
+        if (KernelsUseAvx512Vbmi()) {
+            // Runs of opaque pixels go sixteen at a time; the sixteen that
+            // hold another pixel, and the row's end, one at a time.
+            for (int i = 0; i < count;) {
+                i += CurveOpaqueVbmi(L.data(), from + i, px + i, count - i);
+                for (const int end = std::min(count, i + 16); i < end; ++i) px[i] = CurvePixel(L, from[i]);
             }
-            if (a == 0) {
-                px[i] = p;
-                continue;
-            }
-            const int R = Premultiply(L[size_t(Unpremultiply(int((p >> 16) & 0xff), a))], a);
-            const int G = Premultiply(L[size_t(Unpremultiply(int((p >> 8) & 0xff), a))], a);
-            const int B = Premultiply(L[size_t(Unpremultiply(int(p & 0xff), a))], a);
-            px[i] = (uint32_t(a) << 24) | (uint32_t(R) << 16) | (uint32_t(G) << 8) | uint32_t(B);
+            return;
         }
+#endif
+        for (int i = 0; i < count; ++i) px[i] = CurvePixel(L, from[i]);
     };
 }
 

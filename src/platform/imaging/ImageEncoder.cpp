@@ -4,6 +4,7 @@
 #include "core/prefs/SafeSave.h"
 #include "platform/imaging/ColorProfiles.h"
 #include "platform/imaging/ImageMetadata.h"
+#include "platform/imaging/JpegEncoder.h"
 #include "platform/imaging/PngEncoder.h"
 #include "runtime/files/FileFacts.h"
 #include "runtime/files/NewFileBeside.h"
@@ -36,10 +37,13 @@ QString ErrnoText(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
 bool IsOpaque32(const QImage& image) {
     const QImage::Format f = image.format();
     if (f != QImage::Format_ARGB32_Premultiplied && f != QImage::Format_ARGB32) return false;
-    for (int y = 0; y < image.height(); ++y) {
+    // The width read once: the loop then is a plain AND over each row, which
+    // the compiler vectorises (a call per pixel took a fifth of a save).
+    const int width = image.width(), height = image.height();
+    for (int y = 0; y < height; ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         QRgb all = 0xff000000u;
-        for (int x = 0; x < image.width(); ++x) all &= line[x];
+        for (int x = 0; x < width; ++x) all &= line[x];
         if ((all & 0xff000000u) != 0xff000000u) return false;
     }
     return true;
@@ -88,8 +92,8 @@ QImage EncoderView(const QImage& image, const QColorSpace& space, bool opaque) {
     return view;
 }
 
-// PNG of our own 32-bit pictures goes through our writer, the rest through
-// Qt's encoders.
+// PNG of our own 32-bit pictures and JPEG of the opaque ones go through our
+// writers, the rest through Qt's encoders.
 bool Encode(const QImage& image, QIODevice* device, const QByteArray& qtFormat, int quality, QString* error,
             const QColorSpace& space = QColorSpace()) {
     const bool opaque = IsOpaque32(image);
@@ -105,6 +109,8 @@ bool Encode(const QImage& image, QIODevice* device, const QByteArray& qtFormat, 
     const QImage view = EncoderView(from, space, opaque || !flat.isNull());
     if (qtFormat.compare("png", Qt::CaseInsensitive) == 0 && PngEncoderTakes(view.format()))
         return EncodePng(view, device, quality, error);
+    const bool jpeg = qtFormat.compare("jpeg", Qt::CaseInsensitive) == 0 || qtFormat.compare("jpg", Qt::CaseInsensitive) == 0;
+    if (jpeg && JpegEncoderTakes(view.format())) return EncodeJpeg(view, device, quality, error);
     QImageWriter writer(device, qtFormat.toLower());
     writer.setQuality(quality);
     if (writer.write(view)) return true;
@@ -154,21 +160,15 @@ bool FailErrno(QString* error, int* errnoValue, int e) {
     return Fail(error, ErrnoText(e));
 }
 
-// Encodes into the open file and puts it on disk; the descriptor is closed.
-// A failed system call leaves its errno value in `errnoValue`; a full disk
-// may be simulated (SafeSave::ScopedWriteFault): the encoded bytes cut short,
-// then ENOSPC.
-bool FillTempFile(int fd, const QImage& image, const QByteArray& qtFormat, int quality, const PictureSource& source,
-                  QString* error, int* errnoValue) {
+// Encodes into the new file and puts it on disk. A failed system call
+// leaves its errno value in `errnoValue`; a full disk may be simulated
+// (SafeSave::ScopedWriteFault): the encoded bytes cut short, then ENOSPC.
+bool FillNewFile(files::NewFile& file, const QImage& image, const QByteArray& qtFormat, int quality,
+                 const PictureSource& source, QString* error, int* errnoValue) {
     QByteArray bytes;
-    bool ok = EncodeKeeping(image, &bytes, qtFormat, quality, source, error);
-    int e = 0;
-    if (ok) {
-        e = SafeSave::WriteAll(fd, bytes);
-        if (e == 0 && ::fsync(fd) != 0) e = errno;
-    }
-    if (::close(fd) != 0 && ok && e == 0) e = errno;
-    if (!ok) return false;
+    if (!EncodeKeeping(image, &bytes, qtFormat, quality, source, error)) return false;
+    int e = SafeSave::WriteAll(file.Fd(), bytes);
+    if (e == 0) e = file.Sync();
     if (e != 0) return FailErrno(error, errnoValue, e);
     return true;
 }
@@ -200,32 +200,25 @@ FolderItem WriteNewImageFile(const QImage& image, const FolderItem& folder,
         Fail(error, QStringLiteral("no target folder"));
         return {};
     }
-    QByteArray temp;
-    const int fd = files::NewFileIn(folder.PathBytes(), ".kavio-new-", "", &temp);
-    if (fd < 0) {
-        Fail(error, ErrnoText(errno));
+    files::NewFile file;
+    if (const int e = file.OpenIn(folder.PathBytes(), ".kavio-new-")) {
+        Fail(error, ErrnoText(e));
         return {};
     }
-    if (!FillTempFile(fd, image, qtFormat, quality, source, error, nullptr)) {
-        ::unlink(temp.constData());
-        return {};
-    }
-    const FolderItem written = FolderItem::FromNativeBytes(temp);
+    if (!FillNewFile(file, image, qtFormat, quality, source, error, nullptr)) return {};
     for (int tries = 0; tries < kNameTries; ++tries) {
         const QString name = freeName();
         if (name.isEmpty()) break;
         const FolderItem target = folder.Child(name);
-        // A rename that never replaces: a name taken since it was proposed
+        // A name that never replaces: one taken since it was proposed
         // (EEXIST) gets the next proposal.
-        const int e = written.MoveTo(target, false);
+        const int e = file.Place(target.NameBytes());
         if (e == 0) return target;
         if (e != EEXIST) {
             Fail(error, ErrnoText(e));
-            ::unlink(temp.constData());
             return {};
         }
     }
-    ::unlink(temp.constData());
     Fail(error, QStringLiteral("no free name for a new file in ") + folder.NativePath());
     return {};
 }
@@ -262,24 +255,13 @@ bool WriteImageFile(const QImage& image, const FolderItem& target, const QByteAr
         path = real;
         std::free(real);
     }
-    QByteArray temp;
-    const int fd = files::NewFileBeside(path, ".kavio-new-", "", &temp);
-    if (fd < 0) return FailErrno(error, errnoValue, errno);
-    FileFacts::Keep(path, fd, FileFacts::What::ModeAndAttributes, kImageEncoderSender);
-    if (!FillTempFile(fd, image, qtFormat, quality, source, error, errnoValue)) {
-        ::unlink(temp.constData());
-        return false;
-    }
-    if (stillTarget && !stillTarget()) {
-        ::unlink(temp.constData());
+    files::NewFile file;
+    if (const int e = file.OpenBeside(path, ".kavio-new-")) return FailErrno(error, errnoValue, e);
+    FileFacts::Keep(path, file.Fd(), FileFacts::What::ModeAndAttributes, kImageEncoderSender);
+    if (!FillNewFile(file, image, qtFormat, quality, source, error, errnoValue)) return false;
+    if (stillTarget && !stillTarget())
         return Fail(error, QStringLiteral("the file was changed by another program while it was written"));
-    }
-    if (::rename(temp.constData(), path.constData()) != 0) {
-        const int e = errno;
-        ::unlink(temp.constData());
-        return FailErrno(error, errnoValue, e);
-    }
-    files::SyncFolderOf(path);
+    if (const int e = file.Replace()) return FailErrno(error, errnoValue, e);
     return true;
 }
 

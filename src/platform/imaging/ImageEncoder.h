@@ -63,8 +63,9 @@ bool WriteImageFile(const QImage& image, const FolderItem& target, const QByteAr
                     const std::function<bool()>& stillTarget = {});
 
 // Writes `image` as a new file in `folder`, never replacing anything: the
-// bytes go to a temporary dot file there, which then takes the name that
-// `freeName` proposes with a rename that refuses an existing name. When
+// bytes go to a new file of ours there (files::NewFile), which then takes
+// the name that `freeName` proposes by a step that refuses an existing name,
+// and the folder is synced. When
 // another program took that name meanwhile, `freeName` is asked again (it
 // should propose the next free name), a few times at most. Answers the new
 // file, or nil with `error` set (no name proposed, every name taken, or the

@@ -224,7 +224,11 @@ bool IsReadableBeyondTypeTable(const FolderItem& file) {
     return webp && name.size() > 5 && name.right(5).toLower() == ".webp";
 }
 
-QString NoDecoderReason(const FolderItem& file) {
+namespace {
+
+// The type's name when it is a picture type that has no decoder here; empty
+// otherwise.
+QString NoDecoderTypeOf(const QMimeType& type) {
     static const std::map<QString, QString> kNoDecoder = {
         {QStringLiteral("image/x-pict"), QStringLiteral("PICT")},
         {QStringLiteral("image/x-quicktime"), QStringLiteral("QuickTime image")},
@@ -236,21 +240,31 @@ QString NoDecoderReason(const FolderItem& file) {
         {QStringLiteral("application/pdf"), QStringLiteral("PDF")},
         {QStringLiteral("application/illustrator"), QStringLiteral("PDF")},
     };
+    for (const auto& [mime, name] : kNoDecoder)
+        if (type.inherits(mime)) return name;
+    return {};
+}
+
+// The reason for the types of a file by its content and by its name.
+QString NoDecoderReasonOf(const QMimeType& byContent, const QMimeType& byName) {
+    for (const QMimeType& t : {byContent, byName}) {
+        const QString name = NoDecoderTypeOf(t);
+        if (!name.isEmpty())
+            return QStringLiteral("%1 pictures cannot be opened here: no decoder for this type is installed").arg(name);
+    }
+    return {};
+}
+
+} // namespace
+
+QString NoDecoderReason(const FolderItem& file) {
     if (file.IsNull()) return {};
     const QMimeDatabase db;
     // The name's extension is read from the decoded name, the content by bytes.
     const QMimeType byName = db.mimeTypeForFile(file.Name(), QMimeDatabase::MatchExtension);
     BytesFile opened(file.PathBytes());
     const QMimeType byContent = opened.Device() ? db.mimeTypeForData(opened.Device()) : QMimeType();
-    for (const QMimeType& t : {byContent, byName}) {
-        for (const auto& [mime, name] : kNoDecoder) {
-            if (t.inherits(mime)) {
-                return QStringLiteral("%1 pictures cannot be opened here: no decoder for this type is installed")
-                    .arg(name);
-            }
-        }
-    }
-    return {};
+    return NoDecoderReasonOf(byContent, byName);
 }
 
 ShowCheck CheckShowable(const FolderItem& file) {
@@ -276,7 +290,7 @@ ShowCheck CheckShowable(const FolderItem& file) {
     }
     if (out.showable) return out;
     // The type by content, else by name; a picture type no reader here knows
-    // has no decoder.
+    // has no decoder. The file is not opened again for it.
     device->seek(0);
     const QMimeType byContent = db.mimeTypeForData(device);
     const QMimeType type = byContent.isValid() && !byContent.isDefault() && byContent.name() != QLatin1String("text/plain")
@@ -288,7 +302,8 @@ ShowCheck CheckShowable(const FolderItem& file) {
         for (const QByteArray& name : QImageReader::supportedMimeTypes()) names << QString::fromLatin1(name);
         return names;
     }();
-    const bool pictureType = type.name().startsWith(QLatin1String("image/")) || !NoDecoderReason(file).isEmpty();
+    const bool pictureType =
+        type.name().startsWith(QLatin1String("image/")) || !NoDecoderReasonOf(byContent, byName).isEmpty();
     bool known = false;
     for (const QString& name : readable) known = known || type.inherits(name);
     out.noDecoder = pictureType && !known;

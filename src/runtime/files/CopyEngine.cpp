@@ -4,8 +4,9 @@
 #include "runtime/files/CopyTree.h"
 #include "runtime/files/FileSys.h"
 #include "runtime/files/ItemMoves.h"
+#include "runtime/files/Leftovers.h"
+#include "runtime/files/NewFileBeside.h"
 
-#include <QtCore/QRandomGenerator>
 #include <cerrno>
 #include <fcntl.h>
 
@@ -19,10 +20,9 @@ using copyengine::Plan;
 namespace {
 
 // Dot names in the target folder for what is being written: hidden from
-// folder windows, and never a name the user chose.
-QByteArray TempName() {
-    return ".kavio-" + QByteArray::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFFFull, 36);
-}
+// folder windows, never a name the user chose, and recognised by a later
+// start as this process's (Leftovers.h).
+QByteArray TempName() { return files::TemporaryName(".kavio-copy-"); }
 
 int OpenFolder(FileSys& sys, const FolderItem& folder, Fd* fd) {
     return sys.OpenAt(AT_FDCWD, folder.PathBytes().constData(), O_RDONLY | O_DIRECTORY, 0, fd->Out());
@@ -94,14 +94,31 @@ int CopyEngine::CopyInto(const FolderItem& source, const FolderItem& target, boo
         return Fail(target, EEXIST);
     if (int e = copyengine::StatAt(*sys_, dstParent.Get(), "", &facts)) return Fail(target.Parent(), e);
 
+    copier_->SetTargetDevice(facts.device);
+    Facts made;
+    // A file is written without a name and takes its own once complete,
+    // where the file system can: a killed run leaves nothing of it.
+    if (S_ISREG(plan.entries[0].facts.mode)) {
+        bool refused = false;
+        const int e = copier_->CopyFileUnnamed(plan, srcParent.Get(), source.NameBytes(), dstParent.Get(),
+                                               target.NameBytes(), source, target, &made, &refused);
+        if (!refused) {
+            if (e) return Fail(target, e);
+            targets_.emplace(facts.device, target.Parent().PathBytes());
+            made_.insert(target.PathBytes(), Made{made.device, made.inode});
+            if (copied) *copied = std::move(plan);
+            return 0;
+        }
+    }
+    const uint64_t targetDevice = facts.device;
     QByteArray temp = TempName();
     for (int tries = 0; copyengine::StatAt(*sys_, dstParent.Get(), temp.constData(), &facts) == 0; ++tries) {
         if (tries == 100) return Fail(target, EEXIST);
         temp = TempName();
     }
-    copier_->SetTargetDevice(facts.device);
+    facts.device = targetDevice;
+    files::Leftovers::Noting(dstParent.Get());
     int e = copier_->CopyEntry(plan, 0, srcParent.Get(), source.NameBytes(), dstParent.Get(), temp, source, target);
-    Facts made;
     if (!e) e = copyengine::StatAt(*sys_, dstParent.Get(), temp.constData(), &made);
     if (!e) e = copyengine::RenameNoReplaceAt(*sys_, dstParent.Get(), temp.constData(), dstParent.Get(),
                                               target.NameBytes().constData());

@@ -6,9 +6,13 @@
 // What it promises:
 // - Nothing is replaced: a target that exists gives EEXIST, also one that
 //   appears while copying.
-// - A file, or a folder copied whole, is written under a temporary dot name
-//   (".kavio-...") in the target folder and renamed into place when complete;
-//   a failure or a cancel removes it, so a target is there whole or not at all.
+// - A file is written without a name (O_TMPFILE) in the target folder and
+//   linked into place when complete; where the file system makes no file
+//   without a name, it is written, as a folder copied whole is, under a
+//   temporary dot name (".kavio-copy-...", NewFile's TemporaryName) and
+//   renamed into place when complete. A failure or a cancel removes it, so
+//   a target is there whole or not at all; what a killed run leaves under
+//   such a name is removed by a later start (Leftovers.h).
 // - Links are copied as links and never followed; plain files, links and
 //   folders are copied; other kinds (devices, sockets, pipes) give ENOTSUP.
 // - The permission bits, the access and modification times (nanoseconds) and

@@ -3,6 +3,7 @@
 #include "runtime/files/CopyTree.h"
 #include "runtime/files/FileFacts.h"
 #include "runtime/files/FileSys.h"
+#include "runtime/files/NewFileBeside.h"
 
 #include <cerrno>
 #include <cstring>
@@ -94,6 +95,21 @@ int Copier::CopyLink(Plan::Entry& entry, int srcDir, const QByteArray& srcName, 
 
 int Copier::CopyFile(Plan::Entry& entry, int srcDir, const QByteArray& srcName, int dstDir,
                      const QByteArray& dstName, const FolderItem& shownTarget) {
+    return CopyFileAs(entry, srcDir, srcName, dstDir, dstName, shownTarget, nullptr, nullptr);
+}
+
+int Copier::CopyFileUnnamed(Plan& plan, int srcDir, const QByteArray& srcName, int dstDir, const QByteArray& dstName,
+                            const FolderItem& source, const FolderItem& shownTarget, Facts* made, bool* refused) {
+    *refused = false;
+    if (progress_.IsCanceled()) return ECANCELED;
+    progress_.BeginItem(source);
+    const int e = CopyFileAs(plan.entries[0], srcDir, srcName, dstDir, dstName, shownTarget, made, refused);
+    if (!e) progress_.AddItemsDone(1);
+    return e;
+}
+
+int Copier::CopyFileAs(Plan::Entry& entry, int srcDir, const QByteArray& srcName, int dstDir,
+                       const QByteArray& dstName, const FolderItem& shownTarget, Facts* made, bool* refused) {
     Fd in(sys_), out(sys_);
     // O_NONBLOCK: should a pipe have taken the file's place, opening it must not hang.
     if (int e = sys_.OpenAt(srcDir, srcName.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK, 0, in.Out())) return e;
@@ -101,13 +117,30 @@ int Copier::CopyFile(Plan::Entry& entry, int srcDir, const QByteArray& srcName, 
     if (int e = StatAt(sys_, in.Get(), "", &facts)) return e;
     if (!S_ISREG(facts.mode)) return ENOTSUP;
     if (int e = sys_.ClearNonBlocking(in.Get())) return e;
-    // Readable by us alone until it is complete.
-    if (int e = sys_.OpenAt(dstDir, dstName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600, out.Out()))
+    // Readable by us alone until it is complete. Without a name (made): it
+    // takes dstName only once complete, and a killed run leaves nothing.
+    if (made) {
+        int e = files::MayMakeUnnamed() ? sys_.OpenAt(dstDir, ".", O_WRONLY | O_TMPFILE, 0600, out.Out()) : EOPNOTSUPP;
+        if (e) {
+            *refused = files::UnnamedRefused(e);
+            return e;
+        }
+    } else if (int e = sys_.OpenAt(dstDir, dstName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600,
+                                   out.Out())) {
         return e;
+    }
     if (int e = CopyData(in.Get(), out.Get(), facts)) return e;
     CopyMetadata(in.Get(), out.Get(), facts, shownTarget);
+    if (made) {
+        if (int e = StatAt(sys_, out.Get(), "", made)) return e;
+        // Never replacing: a name taken meanwhile gives EEXIST.
+        if (int e = sys_.LinkOpenFile(out.Get(), dstDir, dstName.constData())) return e;
+    }
     // Some file systems report a failed write only here.
-    if (int e = out.Close()) return e;
+    if (int e = out.Close()) {
+        if (made) sys_.UnlinkAt(dstDir, dstName.constData(), 0);
+        return e;
+    }
     // What a move may delete later: this file as it was read, and only when
     // nobody wrote to it while it was read.
     Facts after;

@@ -113,9 +113,19 @@ public:
     int CopyEntry(Plan& plan, int index, int srcDir, const QByteArray& srcName, int dstDir,
                   const QByteArray& dstName, const FolderItem& source, const FolderItem& shownTarget);
 
+    // Copies plan.entries[0], a plain file, to a new file without a name in
+    // dstDir that then takes dstName, never replacing (EEXIST): a killed
+    // run leaves nothing of it. *made gets the new file's facts. *refused
+    // when the file system makes no file without a name (nothing was made).
+    int CopyFileUnnamed(Plan& plan, int srcDir, const QByteArray& srcName, int dstDir, const QByteArray& dstName,
+                        const FolderItem& source, const FolderItem& shownTarget, Facts* made, bool* refused);
+
 private:
     int CopyFile(Plan::Entry& entry, int srcDir, const QByteArray& srcName, int dstDir, const QByteArray& dstName,
                  const FolderItem& shownTarget);
+    // made: null for a file at dstName, made exclusively.
+    int CopyFileAs(Plan::Entry& entry, int srcDir, const QByteArray& srcName, int dstDir, const QByteArray& dstName,
+                   const FolderItem& shownTarget, Facts* made, bool* refused);
     int CopyLink(Plan::Entry& entry, int srcDir, const QByteArray& srcName, int dstDir,
                  const QByteArray& dstName, const FolderItem& shownTarget);
     int CopyFolder(Plan& plan, int index, int srcDir, const QByteArray& srcName, int dstDir,

@@ -1,5 +1,7 @@
 #include "runtime/files/FileSys.h"
 
+#include "runtime/files/NewFileBeside.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -91,6 +93,8 @@ int FileSys::RenameAt(int fromDir, const char* from, int toDir, const char* to, 
 int FileSys::HardLinkAt(int fromDir, const char* from, int toDir, const char* to) {
     return Retry([&] { return linkat(fromDir, from, toDir, to, 0); });
 }
+
+int FileSys::LinkOpenFile(int fd, int toDir, const char* to) { return files::LinkUnnamedAt(fd, toDir, to); }
 
 int FileSys::UnlinkAt(int dirfd, const char* name, int flags) {
     return Retry([&] { return unlinkat(dirfd, name, flags); });

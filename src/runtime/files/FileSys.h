@@ -44,6 +44,9 @@ public:
     // renameat2; flags as it takes them (RENAME_NOREPLACE).
     virtual int RenameAt(int fromDir, const char* from, int toDir, const char* to, unsigned flags);
     virtual int HardLinkAt(int fromDir, const char* from, int toDir, const char* to);
+    // Gives the open file made without a name (O_TMPFILE) the name, never
+    // replacing (EEXIST).
+    virtual int LinkOpenFile(int fd, int toDir, const char* to);
     virtual int UnlinkAt(int dirfd, const char* name, int flags);
 
     // The whole file `in` shared into `out` (FICLONE), where the file system

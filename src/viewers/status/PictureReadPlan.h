@@ -1,32 +1,26 @@
-// How a picture tab reads a picture not read yet. A picture of at least
-// kBackgroundReadMinPixels is read on a worker, so that the window answers
-// while it is decoded; a smaller one is read at once (some tens of
-// milliseconds at most). Read on a worker, the picture comes with the
-// zoomed copy the view draws from, reduced from its rows as they arrive, and
-// that copy is shown as it grows (PictureViewerMng's OpenPicture with a
-// copy): the picture is decoded once.
+// What a picture tab knows of a picture before it is read: its size as shown,
+// from the file's header. It is learnt off the main thread (the tab's read
+// learns it first, on its worker, and a tab not shown asks a worker for it),
+// so that a disk that answers slowly holds no window: the main thread only
+// keeps the answer.
 //
 // Any thread. Never raises: a null plan when the file's header cannot be
-// read (the caller reads the picture at once, which reports the fault).
+// read.
 #pragma once
 
 #include "runtime/FolderItem.h"
 
 #include <QtCore/QSize>
 
-#include <cstdint>
-
 namespace kavio {
-
-inline constexpr int64_t kBackgroundReadMinPixels = 1'000'000;
 
 // What the read of a picture is to be, from the file's header alone.
 struct PictureReadPlan {
-    QSize fullSize;          // the picture's size, turned as it is shown
-    bool background = false; // read on a worker
+    QSize fullSize; // the picture's size, turned as it is shown
     bool IsNull() const { return fullSize.isEmpty(); }
 };
 
-PictureReadPlan PlanPictureRead(const FolderItem& item);
+// `asStored`: pictures are read as stored, their orientation not applied.
+PictureReadPlan PlanPictureRead(const FolderItem& item, bool asStored);
 
 } // namespace kavio

@@ -64,6 +64,13 @@ const std::shared_ptr<TaskMng>& LoadingWorker() {
     return worker;
 }
 
+// The worker that learns the size of pictures not shown yet (a tab's
+// information) from their headers: nobody waits for it.
+const std::shared_ptr<TaskMng>& HeaderWorker() {
+    static const std::shared_ptr<TaskMng> worker = TaskMng::Create(1);
+    return worker;
+}
+
 // What the file holds beside its pixels, kept for the picture's saves: read
 // with the picture, right after it on the same thread, so that a file moved
 // or replaced once its picture is read is still saved with what it held. A
@@ -115,13 +122,16 @@ EditablePictureRef PictureViewerStatus::ReadImg(const PictureCopyRequest& reques
     const FileIdentity asRead = FileIdentity::Of(item);
     Picture picture;
     ReadFault fault = ReadFault::kNone;
+    QSize tooLarge;
     bool damaged = false;
     try {
         if (File->Exists()) picture = PictureViewerMng::OpenPicture(item, reading, request, copy, &damaged);
     } catch (const ErrMng::KavioException& e) {
-        // Larger than a picture may be: told, and not tried again.
+        // Larger than a picture may be: told with its size, and not tried
+        // again.
         LogMng::AddToLog(kPictureStatusSender, QStringLiteral("too large: ") + item.NativePath());
         fault = ReadFault::kTooLarge;
+        tooLarge = PlanPictureRead(item, reading == PictureFileReading::AsStored).fullSize;
     }
     std::optional<LeftOutFiles::Why> why;
     if (damaged) fault = ReadFault::kDamaged;
@@ -137,6 +147,7 @@ EditablePictureRef PictureViewerStatus::ReadImg(const PictureCopyRequest& reques
     std::lock_guard lock(imgMutex_);
     img_ = made;
     fault_ = fault;
+    tooLarge_ = tooLarge;
     unread_ = why;
     return img_;
 }
@@ -149,10 +160,12 @@ bool PictureViewerStatus::ReadGaveNoPicture() const {
 QString PictureViewerStatus::ReadFaultText() const {
     ReadFault fault;
     std::optional<LeftOutFiles::Why> why;
+    QSize size;
     {
         std::lock_guard lock(imgMutex_);
         fault = fault_;
         why = unread_;
+        size = tooLarge_;
     }
     const QString name = GetDisplayName();
     QString reason;
@@ -160,7 +173,6 @@ QString PictureViewerStatus::ReadFaultText() const {
     case ReadFault::kNone: return QString();
     case ReadFault::kDamaged: return MC::FillMsg(MC::Msg_PV_PartlyShown(), name);
     case ReadFault::kTooLarge: {
-        const QSize size = HeaderSize();
         reason = size.isEmpty() ? LeftOutFiles::Reason(LeftOutFiles::Why::TooLarge)
                                 : MC::FillMsg(MC::PV_NotShown_TooLarge(), QString::number(size.width()),
                                               QString::number(size.height()));
@@ -171,39 +183,92 @@ QString PictureViewerStatus::ReadFaultText() const {
     return MC::FillMsg(MC::Msg_PV_NotShown(), name, reason);
 }
 
-const PictureReadPlan& PictureViewerStatus::Plan() const {
+const PictureReadPlan& PictureViewerStatus::Plan(bool* known) const {
     const bool asStored = PictureViewerSettings::ShouldUseDefaultOpenAsPicture();
     if (planFile_ != File || planAsStored_ != asStored) {
-        plan_ = File ? PlanPictureRead(File->GetFolderItem()) : PictureReadPlan();
+        plan_ = PictureReadPlan();
         planFile_ = File;
         planAsStored_ = asStored;
+        planAsked_ = false;
+        planKnown_ = false;
     }
+    if (known) *known = planKnown_;
     return plan_;
 }
 
-QSize PictureViewerStatus::HeaderSize() const { return Plan().fullSize; }
+bool PictureViewerStatus::KeepPlan(const KavioFileRef& file, bool asStored, const PictureReadPlan& plan) const {
+    Plan();
+    if (planFile_ != file || planAsStored_ != asStored) return false; // another file, or read another way, since
+    plan_ = plan;
+    planKnown_ = true;
+    return true;
+}
+
+QSize PictureViewerStatus::HeaderSize() const {
+    bool known = false;
+    const PictureReadPlan& plan = Plan(&known);
+    if (!known) AskForPlan();
+    return plan.fullSize;
+}
+
+void PictureViewerStatus::AskForPlan() const {
+    if (planAsked_ || !File) return;
+    const std::weak_ptr<const PictureViewerStatus> weak =
+        std::static_pointer_cast<const PictureViewerStatus>(weak_from_this().lock());
+    if (weak.expired()) return; // a status no one shares: no window to show it in
+    planAsked_ = true;
+    const KavioFileRef file = File;
+    const bool asStored = planAsStored_;
+    HeaderWorker()->AddTask(std::make_shared<TCall>(
+        [weak, file, asStored] {
+            if (weak.expired()) return; // the tab is gone
+            const PictureReadPlan plan = PlanPictureRead(file->GetFolderItem(), asStored);
+            MainThreadCallbackExecutor::Post([weak, file, asStored, plan] {
+                const auto self = std::const_pointer_cast<PictureViewerStatus>(weak.lock());
+                if (!self || !self->KeepPlan(file, asStored, plan)) return;
+                if (const PictureViewerRef viewer = PictureViewerMng::GetViewerFromStatus(self)) viewer->Redraw();
+            });
+        },
+        QString()));
+}
 
 EditablePictureRef PictureViewerStatus::ImgWithoutWaiting() { return IsReading() ? Img() : GetImg(); }
 
 bool PictureViewerStatus::StartReading(PictureCopyRequest copy, std::function<void()> changed) {
     if (read_.load() == Read::kRunning) return true;
     if (read_.load() == Read::kEnded || Img() || !File) return false;
-    const PictureReadPlan& plan = Plan();
-    if (!plan.background) return false;
+    bool known = false;
+    const PictureReadPlan& plan = Plan(&known);
     read_ = Read::kRunning;
     readingSize_ = plan.fullSize;
+    // The read learns the plan first, unless it is known already.
+    planAsked_ = true;
+    const KavioFileRef file = File;
+    const bool asStored = planAsStored_;
+    const bool learnPlan = !known;
     // Weak until the read starts: a tab closed before is not read.
     const std::weak_ptr<PictureViewerStatus> weak = std::static_pointer_cast<PictureViewerStatus>(shared_from_this());
     // The thumbnails of this file (the side preview, the folder's cell) wait
     // for this one decode and take theirs from its copy.
     const std::shared_ptr<imaging::SharedDecode> shared = imaging::SharedDecode::Announce(File->GetFolderItem());
     LoadingWorker()->AddTask(std::make_shared<TCall>(
-        [weak, copy, changed, shared] {
+        [weak, copy, changed, shared, file, asStored, learnPlan] {
             const auto ended = qScopeGuard([&] {
                 if (shared) shared->End();
             });
             auto self = weak.lock();
             if (!self) return; // the tab is gone
+            if (learnPlan) {
+                // The picture's size from its header, for the zoom the
+                // window shows it at while it is read.
+                const PictureReadPlan plan = PlanPictureRead(file->GetFolderItem(), asStored);
+                MainThreadCallbackExecutor::Post([weak, file, asStored, plan, changed] {
+                    const auto status = weak.lock();
+                    if (!status || !status->KeepPlan(file, asStored, plan)) return;
+                    if (status->IsReading()) status->readingSize_ = plan.fullSize;
+                    if (changed) changed();
+                });
+            }
             PictureCopyRequest request = copy;
             if (shared) {
                 request.whole = [shared](const QImage& stored, int orientation, QSize storedSize) {

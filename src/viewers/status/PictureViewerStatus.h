@@ -86,20 +86,22 @@ public:
     bool ReadGaveNoPicture() const;
 
     // --- reading in the background (main thread)
-    // Starts reading a picture not read yet on the loading worker when it is
-    // worth it (PlanPictureRead: kBackgroundReadMinPixels and more), with
-    // the zoomed copy `copy` asks for (its size at the zoom that fits, the
+    // Starts reading a picture not read yet on the loading worker, with the
+    // zoomed copy `copy` asks for (its size at the zoom that fits, the
     // colour of what is not decoded yet) made from the same decode. Nothing
-    // is decoded on the calling thread. `changed` runs on the main thread
-    // each time the copy has grown (StandIn) and once the read ended, well
-    // or not (unless the status is gone by then). True while the read runs
-    // (from the call that started it until it ended); False when the picture
-    // was read or tried already, and when it is to be read at once (the
-    // caller's GetImg then reads it).
+    // is read on the calling thread, not even the file's header: the worker
+    // learns the picture's size first (ReadingSize, HeaderSize), then reads
+    // it, so that a disk that answers slowly holds no window. `changed` runs
+    // on the main thread once the size is known, each time the copy has
+    // grown (StandIn) and once the read ended, well or not (unless the
+    // status is gone by then). True while the read runs (from the call that
+    // started it until it ended); False when the picture was read or tried
+    // already, and without a file.
     bool StartReading(PictureCopyRequest copy, std::function<void()> changed);
     // True from StartReading's start of a read until that read ended.
     bool IsReading() const { return read_.load() == Read::kRunning; }
-    // The picture's size (as shown) while it is read; empty otherwise.
+    // The picture's size (as shown) while it is read, once the worker has
+    // learnt it; empty otherwise.
     QSize ReadingSize() const { return IsReading() ? readingSize_ : QSize(); }
     // While the read runs, the copy as far as it has come (at the copy's
     // size); null before and after.
@@ -108,9 +110,10 @@ public:
     // (null afterwards, or when none was made).
     Picture TakePictureCopy() { return std::exchange(pictureCopy_, nullptr); }
     // The picture's size as the tab shows it (turned by its orientation
-    // unless pictures are read as stored), from the file's header: read
-    // once per file and way of reading (main thread). Empty without a
-    // readable file.
+    // unless pictures are read as stored), from the file's header, learnt
+    // once per file and way of reading on a worker (main thread). Empty
+    // without a readable file, and until the worker's answer has come: the
+    // tab's window is redrawn then.
     QSize HeaderSize() const;
     // GetImg, unless a read runs: then the editable picture only when made
     // (nullptr meanwhile), never waiting for the read.
@@ -149,14 +152,21 @@ public:
 
 private:
     mutable Picture thumbnail_;
-    mutable std::mutex imgMutex_; // guards the three below
+    mutable std::mutex imgMutex_; // guards the four below
     EditablePictureRef img_;
     // What kept the read from giving the whole picture.
     enum class ReadFault { kNone, kTooLarge, kDamaged, kUnread };
     ReadFault fault_ = ReadFault::kNone;
     std::optional<LeftOutFiles::Why> unread_; // kUnread: why, when the file cannot be read at all
-    // The plan of the read of the tab's file (cached, see HeaderSize).
-    const PictureReadPlan& Plan() const;
+    QSize tooLarge_;                          // kTooLarge: the picture's size, from its header
+    // The plan of the read of the tab's file as far as it is known (see
+    // HeaderSize); `known` tells whether the worker's answer has come.
+    // Nothing is read here.
+    const PictureReadPlan& Plan(bool* known = nullptr) const;
+    // Keeps the worker's plan when it is still for the tab's file read the
+    // way it was asked for.
+    bool KeepPlan(const KavioFileRef& file, bool asStored, const PictureReadPlan& plan) const;
+    void AskForPlan() const;
     // The editable picture, read now (with the copy asked for, if any).
     EditablePictureRef ReadImg(const PictureCopyRequest& request, Picture* copy);
     void AskForPreview() const;
@@ -170,10 +180,13 @@ private:
     std::mutex partialMutex_;
     Picture partial_;
     bool partialPosted_ = false;
-    // HeaderSize's last answer, for this file read this way.
+    // HeaderSize's answer, for this file read this way; asked of a worker
+    // once, known when its answer has come.
     mutable PictureReadPlan plan_;
     mutable KavioFileRef planFile_;
     mutable bool planAsStored_ = false;
+    mutable bool planAsked_ = false;
+    mutable bool planKnown_ = false;
     Picture standIn_;
     Picture pictureCopy_;
     mutable bool previewAsked_ = false;

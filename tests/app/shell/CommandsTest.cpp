@@ -85,7 +85,8 @@ TEST_F(FolderWindowTest, AStartOnAFolderAWindowShowsBringsThatWindowForward) {
     const QString third = home.Root() + QStringLiteral("/third");
     ASSERT_TRUE(QDir().mkpath(third));
     App()->Event_OpenDocument(FolderItem(third));
-    EXPECT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 3);
+    // A new window once the dispatcher's worker has looked at the folder.
+    EXPECT_TRUE(test::WaitUntil([] { return FolderViewerMng::ViewerMng_CountViewer() == 3; }));
 }
 
 TEST_F(FolderWindowTest, ActiveFilesAreTheFrontFolderWindowsSelectionPastToolWindowsNotUnderADialog) {

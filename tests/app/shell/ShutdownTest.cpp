@@ -36,7 +36,7 @@ public:
     int64_t CountViewer() override { return count; }
     ItemStatusTableRef StatusTableAt(int64_t) override { return nullptr; }
     bool ActivateViewerForStatus(const ItemStatusRef&) override { return false; }
-    void OpenBackground(const FList&) override {}
+    void OpenBackground(const QList<KavioFileRef>&) override {}
     int64_t count = 0;
 };
 

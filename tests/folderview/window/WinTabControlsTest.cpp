@@ -9,6 +9,7 @@
 #include "model/bundle/BundlePictures.h"
 #include "search/IncrementalFileSearch.h"
 #include "viewers/FolderViewerMng.h"
+#include "viewers/KavioViewersMng.h"
 #include "widgets/controls/SmoothSlider.h"
 
 #include <QtCore/QDir>
@@ -177,6 +178,8 @@ TEST_F(ControlsTest, SearchChoiceOpensAFolderOrHandsAPictureOn) {
     EXPECT_EQ(CurrentPath(viewer), PathIn(QStringLiteral("Other")));
 
     Q_EMIT window->TFSearch()->SearchSelected(KavioFile::New(FolderItem(picture)), QStringLiteral("spotlight"));
+    // Handed on once the dispatcher's worker has looked at it.
+    EXPECT_TRUE(test::WaitUntil([] { return KavioViewersMng::OpensUnderWay() == 0; }));
     EXPECT_EQ(pictures->opened, QStringList{picture});
     EXPECT_EQ(CurrentPath(viewer), PathIn(QStringLiteral("Other")));
 
@@ -186,6 +189,7 @@ TEST_F(ControlsTest, SearchChoiceOpensAFolderOrHandsAPictureOn) {
     QFile::remove(PathIn(QStringLiteral("A/gone.jpg")));
     Q_EMIT window->TFSearch()->SearchSelected(gone, QStringLiteral("crdir"));
     Q_EMIT window->TFSearch()->SearchSelected(nullptr, QStringLiteral("crdir"));
+    EXPECT_TRUE(test::WaitUntil([] { return KavioViewersMng::OpensUnderWay() == 0; }));
     EXPECT_EQ(CurrentPath(viewer), PathIn(QStringLiteral("Other")));
     EXPECT_EQ(pictures->opened.size(), 1);
 }

@@ -62,8 +62,8 @@ public:
     int64_t CountViewer() override { return 0; }
     ItemStatusTableRef StatusTableAt(int64_t) override { return nullptr; }
     bool ActivateViewerForStatus(const ItemStatusRef&) override { return false; }
-    void OpenBackground(const FList& pictures) override {
-        for (const FolderItem& item : pictures.GetFiles()) opened << item.NativePath();
+    void OpenBackground(const QList<KavioFileRef>& pictures) override {
+        for (const KavioFileRef& file : pictures) opened << file->LastKnownItem().NativePath();
     }
 };
 

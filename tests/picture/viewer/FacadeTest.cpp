@@ -57,8 +57,12 @@ protected:
     // A viewer with tabs on pictures named a.png, b.png, ...
     VifRef ViewerWithTabs(int count) {
         VifRef vif = PictureViewerInterface::New(PictureFile(QStringLiteral("a.png"), 8, 8, Qt::red));
+        UntilRead(vif);
         for (int i = 1; i < count; ++i)
             vif->OpenTab(PictureFile(QString(QChar('a' + i)) + QStringLiteral(".png"), 8, 8, Qt::blue));
+        // The read's own redraw done, the test counts its own.
+        UntilRead(vif);
+        Rec(vif)->fullRedraws = 0;
         return vif;
     }
     static QStringList Names(const VifRef& vif) {

@@ -54,9 +54,11 @@ protected:
     // in front of the menus.
     VifRef Viewer(int count = 1) {
         VifRef vif = PictureViewerInterface::New(PictureFile(QStringLiteral("a.png"), 40, 30, Qt::red));
+        UntilRead(vif);
         for (int i = 1; i < count; ++i)
             vif->OpenTab(PictureFile(QString(QChar('a' + i)) + QStringLiteral(".png"), 40, 30, Qt::blue));
         Front(vif);
+        UntilRead(vif);
         return vif;
     }
     void Front(const VifRef& vif) {
@@ -292,6 +294,7 @@ TEST_F(PictureMenuTest, TheToolBarSettingIsSharedByEveryPictureWindow) {
     EXPECT_TRUE(Window(first)->MToolBar()->isHidden());
 
     const VifRef second = PictureViewerInterface::New(PictureFile(QStringLiteral("z.png"), 40, 30, Qt::red));
+    UntilRead(second);
     EXPECT_TRUE(Window(second)->MToolBar()->isHidden()) << "a new window opens without a tool bar";
     Front(second);
     Pass();
@@ -402,6 +405,7 @@ TEST_F(PictureMenuTest, CopyPutsTheSelectionOrTheWholePictureOnTheClipboard) {
     const QString path = dir.filePath(QStringLiteral("ramp.png"));
     ASSERT_TRUE(source.save(path, "PNG"));
     const VifRef vif = PictureViewerInterface::New(KavioFile::New(FolderItem(path)));
+    UntilRead(vif);
     Front(vif);
     Tab(vif)->Selection = {10, 5, 8, 6};
     vif->Redraw();
@@ -580,6 +584,7 @@ TEST_F(PictureMenuTest, PrintingTurnsALandscapePictureOntoAPortraitPage) {
     EXPECT_EQ(pdf.dialogs->prints, 0);
 
     const VifRef vif = PictureViewerInterface::New(PictureFile(QStringLiteral("wide.png"), 400, 100, Qt::red));
+    UntilRead(vif);
     Front(vif);
     EXPECT_TRUE(Run("FilePrintPic"));
     EXPECT_EQ(pdf.dialogs->prints, 1);

@@ -139,6 +139,7 @@ protected:
     // A viewer on a 40 x 30 pattern, in front of the menus.
     VifRef Viewer(int w = 40, int h = 30) {
         VifRef vif = PictureViewerInterface::New(PatternFile(QStringLiteral("p.png"), w, h));
+        UntilRead(vif);
         Front(vif);
         return vif;
     }
@@ -265,6 +266,7 @@ TEST_F(PicEditCommandsTest, TurnsCancelledDialogsAndRepeatsOnOtherTabs) {
 
     // The repeat on a second tab: its own step, and a task of its own each time.
     vif->OpenTab(PatternFile(QStringLiteral("q.png"), 20, 10));
+    UntilRead(vif);
     const PictureViewerStatusRef second = Tab(vif);
     EXPECT_TRUE(Run("MPicLastAction"));
     ASSERT_EQ(posted_.size(), 1u);
@@ -315,6 +317,7 @@ TEST_F(PicEditCommandsTest, CropKeepsTheTransparencyOfThePixelsItKeeps) {
     const QString path = dir.filePath(QStringLiteral("ramp.png"));
     ASSERT_TRUE(ramp.save(path, "PNG"));
     const VifRef vif = PictureViewerInterface::New(KavioFile::New(FolderItem(path)));
+    UntilRead(vif);
     Front(vif);
     const QImage original = Current(vif);
     Tab(vif)->Selection = {10, 5, 40, 30};
@@ -339,6 +342,7 @@ TEST_F(PicEditCommandsTest, AGaussianBlurEditsTheSelectionOfTheCommandOnItsTabAn
     const PictureViewerStatusRef first = Tab(vif);
     // Another tab comes forward before the edit runs: the first one is edited.
     vif->OpenTab(PatternFile(QStringLiteral("q.png"), 80, 80));
+    UntilRead(vif);
     const PictureViewerStatusRef second = Tab(vif);
     RunPosted();
     const QImage blurred = first->GetImg()->Picture(false)->Image();

@@ -17,6 +17,7 @@
 #include "platform/files/BasicFileInfoExtension.h"
 #include "platform/imaging/ImageFile.h"
 #include "runtime/files/FileIdentity.h"
+#include "runtime/files/NewFileBeside.h"
 #include "runtime/SaveAsDialog.h"
 #include "support/CallGate.h"
 #include "support/ScopedLanguage.h"
@@ -52,7 +53,9 @@ protected:
             EXPECT_TRUE(test::WriteAll(path, bytes));
         }
         const VifRef vif = PictureViewerInterface::New(KavioFile::New(FolderItem(path)));
+        UntilRead(vif);
         vif->OpenTab(PictureFile(QStringLiteral("other.png"), 40, 30, Qt::blue));
+        UntilRead(vif);
         const EditablePictureRef img = FirstTab(vif)->GetImg();
         img->Stack(nullptr);
         img->ChangePicture(test::SolidPicture(40, 30, Qt::green), nullptr);
@@ -322,6 +325,9 @@ TEST_F(SaveFailuresTest, AFileReplacedWhileTheSaveWritesIsAskedAboutBeforeItIsLo
         prompter_->AnswerMessage(answer);
         FolderItem written;
         {
+            // The other program acts when the new file appears: under a
+            // name, so that the watch sees it.
+            const files::ScopedNamedNewFiles named;
             const test::WhenCreated otherProgram(dir.path(), ".kavio-new-", [&] {
                 EXPECT_EQ(std::rename(QFile::encodeName(theirs).constData(), QFile::encodeName(path).constData()), 0);
             });

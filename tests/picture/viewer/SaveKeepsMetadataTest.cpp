@@ -67,6 +67,7 @@ TEST_F(SaveKeepsMetadataTest, EverySaveCarriesThePhotosMetadataThoughItsFileIsGo
         const QString path = dir.filePath(QStringLiteral("photo.jpg"));
         test::WriteCameraPhoto(path, 6);
         const VifRef vif = PictureViewerInterface::New(KavioFile::New(FolderItem(path)));
+        UntilRead(vif);
         const PictureViewerStatusRef tab =
             std::dynamic_pointer_cast<PictureViewerStatus>(vif->Status()->StatusTable()->GetAt(0)->CrStatus());
         const EditablePictureRef img = tab->GetImg();

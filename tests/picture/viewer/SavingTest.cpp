@@ -43,6 +43,7 @@ protected:
                 vif->OpenTab(file);
             else
                 vif = PictureViewerInterface::New(file);
+            UntilRead(vif);
         }
         for (int i = 0; i + 1 < names.size(); ++i) {
             const EditablePictureRef img = Tab(vif, i)->GetImg();

@@ -26,6 +26,7 @@ protected:
     // A viewer on a picture of the size with the selection set.
     void OpenPicture(int w, int h, SelSizeRect selection) {
         vif = PictureViewerInterface::New(PictureFile(QStringLiteral("p.png"), w, h, Qt::red));
+        UntilRead(vif);
         Tab()->Selection = selection;
         vif->Redraw();
         ASSERT_EQ(View()->Selection(), selection);

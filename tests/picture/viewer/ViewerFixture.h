@@ -56,6 +56,14 @@ protected:
             QCoreApplication::processEvents();
         }
     }
+    // Until the current tab's picture, read on the loading worker, is shown.
+    static void UntilRead(const VifRef& vif) {
+        EXPECT_TRUE(test::WaitUntil([&] {
+            const PictureViewerStatusRef tab = vif->Status()->GetStatus();
+            return !tab || !tab->IsReading();
+        })) << "the picture was not read";
+        Settle();
+    }
     static WinPictureViewer* Window(const VifRef& vif) { return static_cast<WinPictureViewer*>(vif->View()); }
 
     test::ScopedXdgHome xdg;

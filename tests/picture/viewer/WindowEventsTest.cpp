@@ -34,8 +34,10 @@ protected:
     // A viewer with tabs on pictures a.png, b.png, ... (40 x 30 each).
     VifRef ViewerWithTabs(int count, const QString& first = QStringLiteral("a")) {
         VifRef vif = PictureViewerInterface::New(PictureFile(first + QStringLiteral(".png"), 40, 30, Qt::red));
+        UntilRead(vif);
         for (int i = 1; i < count; ++i) {
             vif->OpenTab(PictureFile(first + QString(QChar('a' + i)) + QStringLiteral(".png"), 40, 30, Qt::blue));
+            UntilRead(vif);
         }
         return vif;
     }
@@ -287,6 +289,7 @@ TEST_F(WindowEventsTest, ADraggedTabCarriesItsThumbnail) {
 TEST_F(WindowEventsTest, TheScrollBarsShowNearTheRightAndBottomEdgesWhenTheyCanScroll) {
     // 2000 x 300 at 100 %: only the horizontal bar has room.
     const VifRef vif = PictureViewerInterface::New(PictureFile(QStringLiteral("wide.png"), 2000, 300, Qt::red));
+    UntilRead(vif);
     Tab(vif, 0)->Scale = 1.0;
     vif->Redraw();
     WinPictureViewer* w = Window(vif);
@@ -330,6 +333,7 @@ protected:
 TEST_F(WindowEventsTest, ControlsMovedWhileAStatusIsAppliedAreNotWrittenBack) {
     PictureViewerInterface::SetWindowMaker([] { return new MeddlingWindow(); });
     const VifRef vif = PictureViewerInterface::New(PictureFile(QStringLiteral("big.png"), 3000, 3000, Qt::red));
+    UntilRead(vif);
     Tab(vif, 0)->Scale = 1.0;
     vif->Redraw();
     const PictureViewerStatusRef tab = Tab(vif, 0);

@@ -55,7 +55,11 @@ struct ControlEvents {
 
 class WindowRefreshTest : public ViewerFixture {
 protected:
-    VifRef Open(const KavioFileRef& file) { return PictureViewerInterface::New(file); }
+    VifRef Open(const KavioFileRef& file) {
+        VifRef vif = PictureViewerInterface::New(file);
+        UntilRead(vif);
+        return vif;
+    }
     static PictureViewerStatusRef Tab(const VifRef& vif, int i) {
         return std::dynamic_pointer_cast<PictureViewerStatus>(vif->Status()->StatusTable()->GetAt(i)->CrStatus());
     }
@@ -65,6 +69,7 @@ TEST_F(WindowRefreshTest, SwitchingTabsRaisesStatusThenStackBeforeTheRefresh) {
     PictureViewerInterface::SetWindowMaker([] { return new SwitchRecordingWindow(); });
     const VifRef vif = Open(PictureFile(QStringLiteral("a.png"), 20, 20, Qt::red));
     vif->OpenTab(PictureFile(QStringLiteral("b.png"), 20, 20, Qt::blue));
+    UntilRead(vif);
     auto* w = static_cast<SwitchRecordingWindow*>(vif->View());
     w->events.clear();
 
@@ -139,6 +144,7 @@ TEST_F(WindowRefreshTest, ANewWindowOfALargerScreensSizeIsMadeSmallerOnASmallScr
 TEST_F(WindowRefreshTest, AnUnchangedStatusRaisesNoControlEvent) {
     const VifRef vif = Open(PictureFile(QStringLiteral("big.png"), 1600, 1200, Qt::green));
     vif->OpenTab(PictureFile(QStringLiteral("b.png"), 30, 30, Qt::blue));
+    UntilRead(vif);
     vif->Status()->StatusTable()->ChangeStack(0);
     Tab(vif, 0)->Scale = 1.0;
     Tab(vif, 0)->ScrollPosition = {40, 30};
@@ -153,6 +159,7 @@ TEST_F(WindowRefreshTest, AnUnchangedStatusRaisesNoControlEvent) {
 TEST_F(WindowRefreshTest, TabsAreTrimmedAtTheEndAndShowTheRemainingStacksInOrder) {
     const VifRef vif = Open(PictureFile(QStringLiteral("a.png"), 10, 10, Qt::red));
     for (const char* name : {"b.png", "c.png", "d.png"}) vif->OpenTab(PictureFile(QString::fromLatin1(name), 10, 10, Qt::red));
+    UntilRead(vif);
     WinPictureViewer* w = Window(vif);
     ASSERT_EQ(w->MTab()->TabCount(), 4);
 
@@ -197,6 +204,9 @@ TEST_F(WindowRefreshTest, TheInfoLineTellsTheMessageTheSelectionOrThePictureSize
         {"a selection without width", QString(), {0, 0, 0, 80}, 0.5, QStringLiteral("640*480@50%")},
         {"zoom not set", QString(), {}, 0.0, QStringLiteral("640*480")},
     };
+    // The size is learnt from the file's header on a worker, not here.
+    EXPECT_EQ(w->MakeStatusInfoText(tab), QString());
+    ASSERT_TRUE(test::WaitUntil([&] { return tab->HeaderSize() == QSize(640, 480); }));
     for (const Row& r : rows) {
         tab->InfoText = r.info;
         tab->Selection = r.selection;
@@ -210,7 +220,7 @@ TEST_F(WindowRefreshTest, TheInfoLineTellsTheMessageTheSelectionOrThePictureSize
     const FolderItem odd = plain.Parent().ChildBytes("p\xe9.png");
     ASSERT_EQ(plain.Rename(odd.NameBytes()), 0);
     tab->File = KavioFile::New(odd);
-    EXPECT_EQ(w->MakeStatusInfoText(tab), QStringLiteral("640*480"));
+    EXPECT_TRUE(test::WaitUntil([&] { return w->MakeStatusInfoText(tab) == QStringLiteral("640*480"); }));
 }
 
 TEST_F(WindowRefreshTest, TheLineStepIsAboutFiveViewPixels) {
@@ -228,6 +238,7 @@ TEST_F(WindowRefreshTest, TheLineStepIsAboutFiveViewPixels) {
 TEST_F(WindowRefreshTest, TheTabLeftGetsTheViewDrawnIntoItsThumbnailBeforeThePictureIsReleased) {
     const VifRef vif = Open(PictureFile(QStringLiteral("red.png"), 100, 100, Qt::red));
     vif->OpenTab(PictureFile(QStringLiteral("blue.png"), 100, 100, Qt::blue));
+    UntilRead(vif);
     const PictureViewerStatusRef red = Tab(vif, 0), blue = Tab(vif, 1);
     vif->Status()->StatusTable()->ChangeStack(0);
     vif->Redraw();

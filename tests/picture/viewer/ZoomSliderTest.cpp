@@ -20,6 +20,7 @@ protected:
     void SetUp() override {
         ViewerFixture::SetUp();
         vif = PictureViewerInterface::New(PictureFile(QStringLiteral("a.png"), 64, 48, Qt::red));
+        UntilRead(vif);
         w = Window(vif);
     }
     PictureViewerStatusRef Tab() const { return vif->Status()->GetStatus(); }

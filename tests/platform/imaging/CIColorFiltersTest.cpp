@@ -4,6 +4,7 @@
 // channel; neutral inputs give the input back byte for byte; out-of-range
 // and NaN inputs are limited.
 #include "platform/imaging/CoreImageFilter.h"
+#include "platform/imaging/PortableKernels.h"
 
 #include <QtCore/QMap>
 #include <gtest/gtest.h>
@@ -221,6 +222,35 @@ TEST(CIColorFiltersTest, TilesInsideAndAcrossThePicturesEdgeAreWrittenWhole) {
                 const QPoint at(6 + x, 2 + y);
                 EXPECT_EQ(across.pixel(x, y), input.rect().contains(at) ? whole.pixel(at) : 0u) << name << " " << x << "," << y;
             }
+    }
+}
+
+// Where the processor has AVX-512 byte permutes the tone curves look up
+// opaque pixels sixteen at a time; the portable loop must give the same
+// bytes: every value in each channel, rows whose width leaves a remainder,
+// and translucent and transparent pixels at the start, inside and at the
+// end of a group of sixteen (the group falls back to one at a time).
+TEST(CIColorFiltersTest, CurvesAreTheSameBytesOnThePortableLoops) {
+    QImage input(83, 9, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < input.height(); ++y)
+        for (int x = 0; x < input.width(); ++x) {
+            const int v = (y * input.width() + x) * 7;
+            input.setPixel(x, y, qRgb(v & 0xff, (v >> 3) & 0xff, (255 - v) & 0xff));
+        }
+    for (const QPoint at : {QPoint(0, 1), QPoint(21, 2), QPoint(47, 2), QPoint(82, 3), QPoint(16, 5), QPoint(40, 7)})
+        input.setPixel(at, qPremultiply(qRgba(200, 90, 30, 9 * at.x())));
+    input.setPixel(33, 4, 0u);
+    const struct {
+        const char* name;
+        Inputs inputs;
+    } curves[] = {{"CIGammaAdjust", {}},
+                  {"CIGammaAdjust", {{QStringLiteral("inputPower"), 2.2}}},
+                  {"CIExposureAdjust", {{QStringLiteral("inputEV"), -1.3}}},
+                  {"CIColorPosterize", {{QStringLiteral("inputLevels"), 3}}}};
+    for (const auto& c : curves) {
+        const QImage fast = Apply(QString::fromLatin1(c.name), c.inputs, input);
+        CIKernel::ScopedPortableKernels portable;
+        EXPECT_EQ(fast, Apply(QString::fromLatin1(c.name), c.inputs, input)) << c.name;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "platform/imaging/ImageEncoder.h"
 #include "support/Pixels.h"
 #include "runtime/files/FileIdentity.h"
+#include "runtime/files/NewFileBeside.h"
 #include "support/SmallDisk.h"
 #include "support/TestSupport.h"
 #include "support/WhenCreated.h"
@@ -115,6 +116,9 @@ TEST(ImageEncoderFailure, AFileReplacedWhileTheNewOneIsWrittenIsLeftAsTheOtherPr
     // Large and noisy: the encode outlasts the other program's rename.
     const QImage noise = test::Noise(1600, 1200);
 
+    // The other program acts when the new file appears: under a name, so
+    // that the watch sees it.
+    const files::ScopedNamedNewFiles named;
     const test::WhenCreated otherProgram(dir.path(), ".kavio-new-", [&] {
         EXPECT_EQ(std::rename(QFile::encodeName(theirs).constData(), QFile::encodeName(path).constData()), 0);
     });

@@ -5,6 +5,7 @@
 #include "platform/imaging/ImageEncoder.h"
 #include "platform/imaging/ImageFile.h"
 #include "platform/imaging/ImageMetadata.h"
+#include "platform/imaging/JpegEncoder.h"
 #include "support/CameraPhoto.h"
 #include "support/DevLogCapture.h"
 
@@ -79,6 +80,18 @@ TEST_F(ImageMetadataTest, EveryFormatKeepsWhatItHoldsMendedForTheUprightPixels) 
         EXPECT_EQ(test::MetadataFaults(path, test::kPhotoUpright, c.holds), Faults{});
     }
     EXPECT_TRUE(log.Rows().filter(QStringLiteral("metadata")).isEmpty()) << "nothing failed";
+}
+
+// A large JPEG is written in bands joined by restart markers: the photo's
+// metadata and profile reach that file as they reach one written whole.
+TEST_F(ImageMetadataTest, AJpegWrittenInBandsKeepsWhatItHolds) {
+    const QImage big = test::QuadrantImage(700, 2 * imaging::JpegBandRows(700) + 40);
+    const QString path = Path(QStringLiteral("big.jpg"));
+    QString error;
+    ASSERT_TRUE(imaging::WriteImageFile(big, path, "jpeg", 90, PictureSource{photo_, PictureFileReading::Upright}, &error))
+        << error.toStdString();
+    EXPECT_EQ(test::PixelFaults(path, big), Faults{});
+    EXPECT_EQ(test::MetadataFaults(path, big.size(), test::kHoldsAll), Faults{});
 }
 
 TEST_F(ImageMetadataTest, APictureReadAsStoredKeepsItsFilesOrientation) {

@@ -4,6 +4,7 @@
 // reach Qt's writer.
 #include "platform/imaging/ImageEncoder.h"
 #include "platform/imaging/PngEncoder.h"
+#include "support/FillingDevice.h"
 #include "support/IccFixture.h"
 
 #include <QtCore/QBuffer>
@@ -140,26 +141,7 @@ TEST_F(PngEncoderTest, APhotoWithTheCommonFaultySrgbProfileIsWrittenWithItsProfi
     }
 }
 
-// A device that takes `room` bytes and then fails, as a full disk.
-class FillingDevice : public QIODevice {
-public:
-    explicit FillingDevice(qint64 room) : room_(room) { open(QIODevice::WriteOnly); }
-    qint64 taken = 0;
-
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char*, qint64 length) override {
-        if (taken + length > room_) {
-            setErrorString(QStringLiteral("No space left on device"));
-            return -1;
-        }
-        taken += length;
-        return length;
-    }
-
-private:
-    qint64 room_;
-};
+using test::FillingDevice;
 
 TEST_F(PngEncoderTest, ADeviceThatFailsPartWayIsReported) {
     const QImage image = Sample(QImage::Format_ARGB32_Premultiplied, true);

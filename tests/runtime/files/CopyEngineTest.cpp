@@ -5,10 +5,14 @@
 #include "support/FaultFileSys.h"
 #include "runtime/files/CopyEngine.h"
 #include "runtime/files/FileErrors.h"
+#include "runtime/files/Leftovers.h"
+#include "runtime/files/NewFileBeside.h"
+#include "support/TestSupport.h"
 
 #include <QtCore/QRegularExpression>
 #include <cerrno>
 #include <functional>
+#include <optional>
 
 namespace kavio::test {
 namespace {
@@ -237,6 +241,57 @@ TEST_F(CopyEngineTest, EveryDataPathGivesTheSameBytes) {
         const FolderItem target = Path(c.label);
         ASSERT_EQ(engine.Copy(Path("tree/sub"), target), 0);
         EXPECT_EQ(SnapshotTree(target.PathBytes()), before);
+    }
+}
+
+// A file is copied without a name where the file system can: while its
+// bytes go, nothing of it shows in the target folder (a killed run leaves
+// nothing); elsewhere it is copied under a temporary name of ours. Either
+// way it takes its name once whole, and never the name of a file that
+// appeared there meanwhile.
+TEST_F(CopyEngineTest, AFileBeingCopiedHasNoNameWhereTheFileSystemAllows) {
+    MakeTree();
+    const TreeSnapshot before = SnapshotTree(Path("tree/sub/big.bin").PathBytes());
+    // Looks at the target folder as the first bytes go, and may put a file
+    // of another program's under the target's name then.
+    struct Watching : FaultFileSys {
+        QByteArray folder, takenBy;
+        std::optional<QList<QByteArray>> seen;
+        int CopyRange(int in, int out, size_t length, size_t* copied) override {
+            if (!seen) {
+                seen = NamesUnder(folder);
+                if (!takenBy.isEmpty()) WriteBytes(folder + "/big.bin", takenBy);
+            }
+            return FaultFileSys::CopyRange(in, out, length, copied);
+        }
+    };
+    int n = 0;
+    for (const bool named : {false, true}) {
+        std::optional<files::ScopedNamedNewFiles> names;
+        if (named) names.emplace();
+        for (const bool taken : {false, true}) {
+            SCOPED_TRACE(std::string(named ? "under a name" : "without a name") + (taken ? ", name taken meanwhile" : ""));
+            const FolderItem folder = Path(("dest" + std::to_string(n++)).c_str());
+            ASSERT_EQ(mkdir(folder.PathBytes().constData(), 0755), 0);
+            Watching sys;
+            sys.refuseClone = true;
+            sys.folder = folder.PathBytes();
+            if (taken) sys.takenBy = "theirs";
+            CopyEngine engine(nullptr, &sys);
+            const FolderItem target = folder.Child(QStringLiteral("big.bin"));
+            EXPECT_EQ(engine.Copy(Path("tree/sub/big.bin"), target), taken ? EEXIST : 0);
+            EXPECT_EQ(engine.Finish(), 0);
+            ASSERT_TRUE(sys.seen.has_value());
+            if (named) {
+                ASSERT_EQ(sys.seen->size(), 1);
+                EXPECT_TRUE(sys.seen->first().startsWith(".kavio-copy-" + files::Leftovers::Tag() + '-'));
+            } else {
+                EXPECT_TRUE(sys.seen->isEmpty()) << sys.seen->join(' ').constData();
+            }
+            if (taken) EXPECT_EQ(ReadAll(QFile::decodeName(target.PathBytes())), "theirs");
+            else EXPECT_EQ(SnapshotTree(target.PathBytes()), before);
+            EXPECT_EQ(NamesUnder(folder.PathBytes()), QList<QByteArray>{"big.bin"});
+        }
     }
 }
 

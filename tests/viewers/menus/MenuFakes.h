@@ -78,10 +78,10 @@ public:
         activated.push_back(status);
         return true;
     }
-    void OpenBackground(const FList& pictures) override {
+    void OpenBackground(const QList<KavioFileRef>& pictures) override {
         if (throwOnOpen) throw std::runtime_error("picture viewer broke");
         QStringList paths;
-        for (const FolderItem& item : pictures.GetFiles()) paths << item.Name();
+        for (const KavioFileRef& file : pictures) paths << file->LastKnownItem().Name();
         opened.push_back(paths);
     }
 };
@@ -102,14 +102,18 @@ protected:
         KavioViewersMng::ResetForTesting();
         PictureViewerAccess::SetRegistry(pictures);
         KavioViewersHooks::SetHistorySource(history);
-        KavioViewersHooks::SetOpenWithPromptHook([this](const FList& items, QWidget*, const QString& why) {
-            if (items.Count() == 0) return false; // nothing to offer: no dialog
+        KavioViewersHooks::SetOpenWithPromptHook([this](const QList<FolderItem>& items) {
+            // As a file list keeps them: the items that are there.
             QStringList names;
-            for (const FolderItem& item : items.GetFiles()) names << item.Name();
-            choosers.push_back(names);
-            chooserReasons.push_back(why);
-            if (chooserThrows) throw std::runtime_error("chooser broke");
-            return true; // picked or cancelled alike
+            for (const FolderItem& item : items)
+                if (FList::IsUsable(item)) names << item.Name();
+            return [this, names](QWidget*, const QString& why) {
+                if (names.isEmpty()) return false; // nothing to offer: no dialog
+                choosers.push_back(names);
+                chooserReasons.push_back(why);
+                if (chooserThrows) throw std::runtime_error("chooser broke");
+                return true; // picked or cancelled alike
+            };
         });
     }
     void TearDown() override {

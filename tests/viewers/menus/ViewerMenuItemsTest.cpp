@@ -104,6 +104,7 @@ TEST_F(MenuItemsTest, AFolderIsShownInTheFrontFolderWindow) {
 
 TEST_F(MenuItemsTest, WithoutFolderWindowANewOneOpens) {
     FileMenuItem(MakeFolder("One")).trigger();
+    ASSERT_TRUE(test::WaitUntil([] { return KavioViewersMng::OpensUnderWay() == 0; }));
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(OpenedName(made[0], 0), "One");
 }
@@ -149,6 +150,7 @@ TEST_F(MenuItemsTest, PicturesAndMissingItemsGoToTheDispatcher) {
     picture.fill(Qt::blue);
     ASSERT_TRUE(picture.save(Home() + "/p.jpg"));
     FileMenuItem(FolderItem(Home() + "/p.jpg")).trigger();
+    ASSERT_TRUE(test::WaitUntil([] { return KavioViewersMng::OpensUnderWay() == 0; }));
     ASSERT_EQ(pictures->opened.size(), 1u);
     EXPECT_EQ(pictures->opened[0], QStringList({"p.jpg"}));
 
@@ -156,6 +158,7 @@ TEST_F(MenuItemsTest, PicturesAndMissingItemsGoToTheDispatcher) {
     QDir(Home() + "/Gone").removeRecursively();
     test::SyslogCapture log;
     EXPECT_TRUE(deleted.Event_Action());
+    ASSERT_TRUE(test::WaitUntil([] { return KavioViewersMng::OpensUnderWay() == 0; }));
     EXPECT_TRUE(viewer->opened.empty());
     EXPECT_TRUE(made.empty());
     EXPECT_TRUE(choosers.empty()) << "nothing offered, no dialog";

@@ -13,9 +13,9 @@
 #include "runtime/files/CopyTree.h"
 #include "runtime/files/FileFacts.h"
 #include "runtime/files/FileSys.h"
+#include "runtime/files/NewFileBeside.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QRandomGenerator>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -74,6 +74,9 @@ protected:
             SetErrorCode(PictureBatch::ErrorChanged);
             return Variant();
         }
+        // The new form's name is on the disk before the original leaves:
+        // after a crash the folder holds one of them, never neither.
+        files::SyncFolder(dir);
         const FolderItem converted = folder.ChildBytes(placed);
         if (!RemoveOriginal(dir)) SetErrorCode(ExchangeGroup::ErrorNotTrashed);
         SetProgress(100);
@@ -111,13 +114,6 @@ private:
     FileSys& sys_;
 };
 
-QByteArray RandomTag() {
-    static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    QByteArray tag;
-    for (int i = 0; i < 8; ++i) tag += kChars[QRandomGenerator::global()->bounded(36)];
-    return tag;
-}
-
 } // namespace
 
 namespace ExchangeGroup {
@@ -147,7 +143,9 @@ std::shared_ptr<TExchangeGroup> Make(const FolderItem& file, const QByteArray& n
     const FolderItem folder = file.Parent();
     FolderItem temporary;
     do {
-        temporary = folder.ChildBytes(TemporaryPrefix(file) + RandomTag());
+        // A name a later start recognises as ours, should this run be killed
+        // before the new form takes its own.
+        temporary = folder.ChildBytes(files::TemporaryName(TemporaryPrefix(file).constData()));
     } while (temporary.Exists());
 
     auto group = std::make_shared<TExchangeGroup>(file, temporary, std::move(leftOut));

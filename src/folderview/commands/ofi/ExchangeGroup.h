@@ -2,7 +2,8 @@
 // format conversion command: open the file, write the picture in the new
 // format to a temporary file beside it (an invisible name), rename that file
 // without replacing anything to the new name (a name taken meanwhile gets
-// the next free variant), then move the original to the Trash. The converted
+// the next free variant), sync the folder, then move the original to the
+// Trash. The converted
 // file takes the original's permission bits and user attributes before its
 // rename (runtime/files/FileFacts.h). Names are bytes: the new name is the
 // original's bytes with only the extension changed.
@@ -79,7 +80,9 @@ QByteArray NewName(const FolderItem& file, const QString& extension);
 bool AskWhereNoTrash(const std::vector<std::shared_ptr<TExchangeGroup>>& groups);
 
 // Every temporary file of a group for `file` starts with this: "." + the
-// file's name + ".convert-" (tests look for leftovers).
+// file's name + ".convert-" (tests look for leftovers); this process's tag
+// follows (files::TemporaryName), so that what a killed run leaves is
+// removed by a later start.
 QByteArray TemporaryPrefix(const FolderItem& file);
 
 } // namespace ExchangeGroup

@@ -130,8 +130,14 @@ void PrOpen(ViewerInterface& viewer, bool inNewTabs) {
     run.newTab = inNewTabs ||
                  viewer.Keys()->OptionDown() != FolderViewerMng::ViewerMng_ShouldOpenInNewWindow();
     for (int i = 0; i < count; ++i) OpenItem(run, selection->GetFileAtIndex(i));
-    if (!run.others.isEmpty()) KavioViewersMng::OpenFolderItems(run.others);
-    if (!run.missing.isEmpty()) ReportMissing(run.missing);
+    // The items that are gone are named once the others are handed over.
+    if (!run.others.isEmpty()) {
+        KavioViewersMng::OpenFolderItems(run.others, [missing = run.missing](int64_t) {
+            if (!missing.isEmpty()) ReportMissing(missing);
+        });
+    } else if (!run.missing.isEmpty()) {
+        ReportMissing(run.missing);
+    }
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "coreimage/filters/ZbCICustom.h"
 #include "folderview/panels/single/MivoImgViewEdit.h"
 #include "support/SyslogCapture.h"
+#include "widgets/windows/ModalWindows.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
@@ -218,11 +219,13 @@ TEST(CoreImageSettingDialog, TheDialogStaysAboveItsPreviewWindow) {
     EXPECT_EQ(dialog->windowHandle()->transientParent(), owner.windowHandle());
 }
 
-// The dialog holds the program while it runs: its preview window has no
+// The dialog holds the program while it runs: its preview window asks for no
 // minimise button, and a minimise by the window manager of either window
-// brings both back, the dialog in front.
+// brings both back, the dialog in front (the preview is in the dialog's
+// chain of windows).
 TEST(CoreImageSettingDialog, NeitherTheDialogNorItsPreviewStaysMinimizedWhileItRuns) {
     test::ScopedTestDialogs dialogs;
+    ModalWindows::Install();
     QWidget owner;
     owner.show();
     auto filter = std::make_shared<ZbCIGaussianBlur>();

@@ -17,6 +17,7 @@
 #include "support/ScopedLanguage.h"
 #include "tasks/TaskMng.h"
 #include "viewers/KavioViewersHooks.h"
+#include "viewers/KavioViewersMng.h"
 #include "viewers/PictureViewerAccess.h"
 
 #include <QtGui/QImage>
@@ -42,9 +43,9 @@ public:
     int64_t CountViewer() override { return 0; }
     ItemStatusTableRef StatusTableAt(int64_t) override { return nullptr; }
     bool ActivateViewerForStatus(const ItemStatusRef&) override { return false; }
-    void OpenBackground(const FList& pictures) override {
+    void OpenBackground(const QList<KavioFileRef>& pictures) override {
         QStringList names;
-        for (const FolderItem& item : pictures.GetFiles()) names << item.Name();
+        for (const KavioFileRef& file : pictures) names << file->LastKnownItem().Name();
         log_->pictures.push_back(names);
         log_->order << QStringLiteral("pictures");
     }
@@ -58,12 +59,14 @@ protected:
     void SetUp() override {
         ControllerFixture::SetUp();
         PictureViewerAccess::SetRegistry(std::make_shared<RecordingPictureRegistry>(dispatch));
-        KavioViewersHooks::SetOpenWithPromptHook([log = dispatch](const FList& items, QWidget*, const QString&) {
-            QStringList names;
-            for (const FolderItem& item : items.GetFiles()) names << item.Name();
-            log->others.push_back(names);
-            log->order << QStringLiteral("others");
-            return true;
+        KavioViewersHooks::SetOpenWithPromptHook([log = dispatch](const QList<FolderItem>& items) {
+            return [log, items](QWidget*, const QString&) {
+                QStringList names;
+                for (const FolderItem& item : items) names << item.Name();
+                log->others.push_back(names);
+                log->order << QStringLiteral("others");
+                return true;
+            };
         });
     }
     void TearDown() override {
@@ -72,6 +75,13 @@ protected:
         KavioViewersHooks::SetOpenWithPromptHook(nullptr);
         PictureViewerAccess::SetRegistry(nullptr);
         ControllerFixture::TearDown();
+    }
+
+    // The open command, once what it handed to the dispatcher has gone
+    // where it goes (the dispatcher's answer comes from a worker).
+    static void Open(const ViewerInterfaceRef& viewer, bool inNewTabs) {
+        OFI::ViewerOFI_Open(viewer, inNewTabs);
+        EXPECT_TRUE(test::WaitUntil([] { return KavioViewersMng::OpensUnderWay() == 0; }));
     }
 
     // A controller showing the folder, its Option key scripted.

@@ -35,7 +35,7 @@ TEST_F(OpenCommandTest, TenItemsOrMoreAreAskedAboutFirst) {
         Select(folder, files);
         if (c.count >= 10) Answer(c.answer);
 
-        OFI::ViewerOFI_Open(viewer, false);
+        Open(viewer, false);
 
         ASSERT_EQ(int(Messages().size()), c.questions);
         if (c.questions) {
@@ -77,7 +77,7 @@ TEST_F(OpenCommandTest, ThreeFoldersGoToThisTabThenNewTabsByTheFlag) {
         keys->SetModifiers(c.alt ? Qt::AltModifier : Qt::NoModifier);
         FolderViewerMng::SetViewerMng_ShouldOpenInNewWindow(c.newWindowSetting);
 
-        OFI::ViewerOFI_Open(viewer, c.inNewTabs);
+        Open(viewer, c.inNewTabs);
 
         const ItemStatusTableRef table = viewer->Status()->StatusTable();
         QStringList shown;
@@ -107,7 +107,7 @@ TEST_F(OpenCommandTest, PicturesGoToTheSingleViewAtTheirOwnIndexOrToThePictureVi
     // Setting off: the picture viewer.
     FolderViewerMng::SetShouldUseSingleViewOnOpen(false);
     Select(folder, {QStringLiteral("p1.png")});
-    OFI::ViewerOFI_Open(viewer, false);
+    Open(viewer, false);
     EXPECT_FALSE(status->SingleView);
     ASSERT_EQ(dispatch->pictures.size(), 1u);
     EXPECT_EQ(dispatch->pictures[0], QStringList{QStringLiteral("p1.png")});
@@ -119,7 +119,7 @@ TEST_F(OpenCommandTest, PicturesGoToTheSingleViewAtTheirOwnIndexOrToThePictureVi
     folder->SetSelect(p1, true);
     folder->SetSelect(p2, true); // the focus: p2, while p1 opens first
     *dispatch = DispatchLog();
-    OFI::ViewerOFI_Open(viewer, false);
+    Open(viewer, false);
     EXPECT_TRUE(status->SingleView);
     EXPECT_EQ(status->FirstIndex, p1 - 1);
     ASSERT_EQ(dispatch->pictures.size(), 1u);
@@ -129,7 +129,7 @@ TEST_F(OpenCommandTest, PicturesGoToTheSingleViewAtTheirOwnIndexOrToThePictureVi
     // Already in the single view: the picture viewer.
     *dispatch = DispatchLog();
     Select(folder, {QStringLiteral("p1.png")});
-    OFI::ViewerOFI_Open(viewer, false);
+    Open(viewer, false);
     EXPECT_EQ(dispatch->pictures.size(), 1u);
 }
 
@@ -143,7 +143,7 @@ TEST_F(OpenCommandTest, APictureInANewTabShowsItselfThereWithNothingSelected) {
     folder->SetSelect(1, true); // the focus: a.txt
     folder->SetSelect(1, false);
 
-    OFI::ViewerOFI_Open(viewer, true);
+    Open(viewer, true);
 
     ASSERT_EQ(TabCount(viewer), 2);
     const ViewerStatusRef shown = viewer->Status()->GetStatus();
@@ -171,7 +171,7 @@ TEST_F(OpenCommandTest, AMixedSelectionOpensFoldersThenDispatchesOnceThenReports
     FolderViewerMng::SetShouldUseSingleViewOnOpen(false);
     Answer(MessageButton::Action);
 
-    OFI::ViewerOFI_Open(viewer, false);
+    Open(viewer, false);
 
     EXPECT_EQ(CurrentPath(viewer), Home() + QStringLiteral("/mixed/B")) << "A here, B in a new tab";
     EXPECT_EQ(TabCount(viewer), 2);
@@ -191,7 +191,7 @@ TEST_F(OpenCommandTest, OneMissingItemIsNamedAndAllMissingOpensNothing) {
     Select(folder, {QStringLiteral("x.txt")});
     QFile::remove(Home() + QStringLiteral("/gone/x.txt"));
 
-    OFI::ViewerOFI_Open(viewer, false);
+    Open(viewer, false);
 
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_TRUE(Messages()[0].explanation.startsWith(QStringLiteral("「x.txt」が見つからなかったため")));
@@ -206,7 +206,7 @@ TEST_F(OpenCommandTest, APickupListOpensAsAFolderHere) {
     const ViewerInterfaceRef viewer = ViewerOn(folder);
     Select(folder, {QStringLiteral("l.pickup")});
 
-    OFI::ViewerOFI_Open(viewer, false);
+    Open(viewer, false);
 
     EXPECT_EQ(viewer->Folder()->FullTypeName(), QStringLiteral("KavioPickUpFolder"));
     EXPECT_EQ(TabCount(viewer), 1);
@@ -216,7 +216,7 @@ TEST_F(OpenCommandTest, APickupListOpensAsAFolderHere) {
 TEST_F(OpenCommandTest, NothingSelectedOrNoControllerDoesNothing) {
     const KavioFolderRef folder = MakeFolder(QStringLiteral("none"), {QStringLiteral("a.txt")});
     const ViewerInterfaceRef viewer = ViewerOn(folder);
-    OFI::ViewerOFI_Open(viewer, false);
+    Open(viewer, false);
     OFI::ViewerOFI_Open(nullptr, true);
     EXPECT_TRUE(Messages().empty());
     EXPECT_TRUE(dispatch->order.isEmpty());

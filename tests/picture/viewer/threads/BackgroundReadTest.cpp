@@ -9,7 +9,9 @@
 #include "folderview/panels/single/MivoImgViewEdit.h"
 #include "model/previews/KavioGCDMng.h"
 #include "platform/imaging/DecodeWatch.h"
+#include "messages/MC.h"
 #include "support/DecodeLog.h"
+#include "support/SlowMount.h"
 #include "tasks/TaskMng.h"
 
 #include <QtCore/QFile>
@@ -95,6 +97,9 @@ TEST_F(BackgroundReadTest, ALargePictureIsDecodedOnceOnAWorkerWhileTheWindowAnsw
             // facts were read before.
         }
         EXPECT_FALSE(Tab(vif)->Img()) << c.name << ": the main thread waited for the read";
+        // The worker learns the picture's size from its header first: the
+        // window then shows the zoom the picture is to have.
+        ASSERT_TRUE(test::WaitUntil([&] { return Tab(vif)->ReadingSize() == c.size; })) << c.name;
         const QString zoomShown = window->LbScale()->text();
         EXPECT_NE(zoomShown, QStringLiteral("0%")) << c.name;
         EXPECT_TRUE(log.WaitHeld()) << c.name;
@@ -119,11 +124,19 @@ TEST_F(BackgroundReadTest, ALargePictureIsDecodedOnceOnAWorkerWhileTheWindowAnsw
     }
 }
 
-TEST_F(BackgroundReadTest, ASmallPictureIsReadAtOnceAndAZoomSetIsKept) {
-    // Under a megapixel: read at once, nothing left to wait for.
-    const VifRef small = PictureViewerInterface::New(Written(QStringLiteral("small.jpg"), "jpeg", {1000, 800}));
-    EXPECT_FALSE(Tab(small)->IsReading());
-    EXPECT_TRUE(ShowsPicture(small));
+TEST_F(BackgroundReadTest, ASmallPictureIsReadOnTheWorkerTooAndAZoomSetIsKept) {
+    // Under a megapixel too: nothing read on the main thread, not even the
+    // header; the window says the picture is coming meanwhile.
+    test::DecodeLog log;
+    const KavioFileRef file = Written(QStringLiteral("small.jpg"), "jpeg", {1000, 800});
+    const VifRef small = PictureViewerInterface::New(file);
+    EXPECT_TRUE(Tab(small)->IsReading());
+    EXPECT_TRUE(Tab(small)->ReadingSize().isEmpty()) << "the size is the worker's to learn";
+    EXPECT_EQ(Window(small)->Notice(), MC::Loading_r());
+    ASSERT_TRUE(test::WaitUntil([&] { return ShowsPicture(small); }, 20000));
+    EXPECT_EQ(log.OnMainThread(PathOf(file)), 0);
+    EXPECT_EQ(Tab(small)->HeaderSize(), QSize(1000, 800));
+    EXPECT_TRUE(Window(small)->Notice().isEmpty());
     // A zoom already set while a large picture is read: the picture comes at
     // that zoom (the view makes its own copy).
     const KavioFileRef big = Written(QStringLiteral("big.png"), "png", {3000, 2000});
@@ -136,6 +149,31 @@ TEST_F(BackgroundReadTest, ASmallPictureIsReadAtOnceAndAZoomSetIsKept) {
     EXPECT_DOUBLE_EQ(Window(vif)->MView()->ResizeScale(), 0.5);
     ASSERT_TRUE(Window(vif)->MView()->ResizedImage());
     EXPECT_EQ(Window(vif)->MView()->ResizedImage()->Image().size(), QSize(1500, 1000));
+}
+
+// A picture on a disk whose reads do not answer: the window opens and
+// redraws without asking the disk (the picture's size is the worker's to
+// learn), says the picture is coming, and shows it once the disk answers.
+TEST_F(BackgroundReadTest, APictureOnADiskThatDoesNotAnswerHoldsNoRedraw) {
+    test::SlowMount disk(test::SlowMount::Hang::Reads);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+    ASSERT_TRUE(Gradients(640, 480).save(disk.Source() + "/p.png", "PNG"));
+    const KavioFileRef file = KavioFile::New(FolderItem(disk.FilePath("p.png")));
+    disk.Hang();
+    test::SlowMountWatchdog watchdog(disk, std::chrono::seconds(5));
+    const VifRef vif = PictureViewerInterface::New(file);
+    vif->Redraw(true);
+    const QSize header = Tab(vif)->HeaderSize();
+    EXPECT_TRUE(watchdog.Returned()) << "the window waited for the disk";
+    EXPECT_TRUE(header.isEmpty());
+    EXPECT_TRUE(Tab(vif)->IsReading());
+    EXPECT_EQ(Window(vif)->Notice(), MC::Loading_r());
+
+    disk.Release();
+    ASSERT_TRUE(test::WaitUntil([&] { return ShowsPicture(vif); }, 20000));
+    EXPECT_EQ(Tab(vif)->HeaderSize(), QSize(640, 480));
+    EXPECT_TRUE(Window(vif)->Notice().isEmpty());
+    vif->Close(false);
 }
 
 TEST_F(BackgroundReadTest, ATabClosedWhileItsPictureIsReadGoesQuietly) {
