@@ -15,6 +15,7 @@
 // any thread; the queue and the threads are the service's own.
 #pragma once
 
+#include "platform/imaging/DecodeStop.h"
 #include "runtime/FolderItem.h"
 
 #include <QtGui/QImage>
@@ -31,9 +32,9 @@ namespace kavio {
 // picture we can read. The first call raises glibc's mmap and trim
 // thresholds for the process, so that decode buffers of some megabytes are
 // reused from one picture to the next instead of mapped afresh each time.
-// Once `stop` (when given) is set, a PNG's decode ends at its next row and
+// Once `stop` is asked, a PNG's or a JPEG's decode ends at its next row and
 // the answer is null.
-QImage MakeThumbnailImage(const FolderItem& file, int maxEdge, const std::atomic<bool>* stop = nullptr);
+QImage MakeThumbnailImage(const FolderItem& file, int maxEdge, imaging::DecodeStop stop = {});
 
 // Gives the heap kept free for the decode buffers back to the system
 // (glibc's malloc_trim), for the moment no more thumbnails are coming: the
