@@ -219,11 +219,10 @@ void ThumbnailService::Pool::Run(const ThumbnailService& service) {
     }
 }
 
-void ThumbnailService::Shutdown() {
+void ThumbnailService::Stop() {
     std::deque<Pool::Job> dropped;
     {
         std::lock_guard lock(pool_->mutex);
-        if (pool_->stopping && pool_->threads.empty()) return;
         pool_->stopping = true;
         pool_->halting = true;
         dropped.swap(pool_->queue);
@@ -232,6 +231,11 @@ void ThumbnailService::Shutdown() {
     for (Pool::Job& job : dropped) {
         if (job.callback) job.callback(job.id, QImage());
     }
+}
+
+void ThumbnailService::Shutdown() {
+    Stop();
+    // The threads are the owner's (the object that made the service) alone.
     for (std::thread& t : pool_->threads) {
         if (t.joinable()) t.join();
     }

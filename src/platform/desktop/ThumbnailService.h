@@ -76,10 +76,13 @@ public:
     // The thumbnail by the caches and makers, on the calling thread.
     QImage MakeNow(const FolderItem& file, int maxEdge) const;
 
-    // Cancels everything queued, stops the thumbnails being made (a large
-    // PNG's decode ends at its next row: a quit does not wait for it) and
-    // joins the threads. Later requests call back at once with a null image;
-    // a thumbnail stopped so is not remembered as a failure.
+    // Cancels everything queued and stops the thumbnails being made (a large
+    // PNG's decode ends at its next row), without waiting for them: a thread
+    // held by a disk that does not answer ends when the disk lets it go.
+    // Later requests call back at once with a null image; a thumbnail
+    // stopped so is not remembered as a failure.
+    void Stop();
+    // Stop, then joins the threads.
     void Shutdown();
     size_t PendingCount() const;
 

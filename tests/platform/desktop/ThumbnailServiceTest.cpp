@@ -6,6 +6,7 @@
 #include "support/DecodeLog.h"
 #include "support/FileTreeSupport.h"
 #include "support/Pixels.h"
+#include "support/StatWatch.h"
 #include "support/TestSupport.h"
 
 #include <QtCore/QBuffer>
@@ -369,6 +370,33 @@ TEST(ThumbnailService, AThumbnailStoppedByShutdownIsNoFailure) {
     EXPECT_FALSE(QFile::exists(failure));
     ThumbnailService running(ThumbnailService::Options{1, true, 16});
     EXPECT_TRUE(Near(Center(running.MakeNow(FolderItem(path), 128)), QColor(30, 160, 90), kThumbTolerance));
+}
+
+// A quit stops the thumbnails without waiting for one that a disk holds:
+// Stop returns while the thread still waits for the disk, the request is
+// answered (with no thumbnail) once the disk lets it go, and only then does
+// the owner's Shutdown join the thread.
+TEST(ThumbnailService, AStopWaitsForNoThumbnailTheDiskHolds) {
+    test::ScopedXdgHome xdg;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("held.png");
+    ASSERT_TRUE(Filled(64, 48, QColor(30, 160, 90)).save(path, "PNG"));
+    test::StatWatch disk(QFile::encodeName(dir.path()), true);
+    ThumbnailService service(ThumbnailService::Options{1, true, 16});
+    std::atomic<int> answers{0};
+    std::atomic<bool> answeredWithPicture{false};
+    service.Request(FolderItem(path), 128, [&](int64_t, const QImage& image) {
+        if (!image.isNull()) answeredWithPicture = true;
+        ++answers;
+    });
+    ASSERT_TRUE(disk.WaitHeld()) << "the thumbnail's thread never asked the disk";
+    service.Stop();
+    EXPECT_TRUE(disk.Held()) << "the stop waited for the disk";
+    EXPECT_EQ(answers.load(), 0);
+    disk.Release();
+    service.Shutdown();
+    EXPECT_EQ(answers.load(), 1);
+    EXPECT_FALSE(answeredWithPicture.load()) << "a stopped thumbnail is made all the same";
 }
 
 // A thumbnail decoding its file for itself gives way to a window's read of
