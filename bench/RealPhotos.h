@@ -20,8 +20,12 @@
 namespace kavio::bench {
 
 // The photos, by file name under /usr/share/backgrounds, in the order the
-// benchmarks take them (index 0 is the default).
+// benchmarks take them (index 0 is the default). KAVIO_BENCH_PHOTOS (names
+// separated by commas) gives others in their place, to measure on pictures
+// the benchmarks never use.
 inline QStringList RealPhotoNames() {
+    const QString given = qEnvironmentVariable("KAVIO_BENCH_PHOTOS");
+    if (!given.isEmpty()) return given.split(QLatin1Char(','), Qt::SkipEmptyParts);
     return {QStringLiteral("Bridge_by_Sander_Klootwijk.jpg"), QStringLiteral("Dragonfly_by_Bolly.jpg"),
             QStringLiteral("picosdeeuropa_by_Aitzol_Berasategi.jpg"), QStringLiteral("sunset_by_Aitzol_Berasategi.jpg"),
             QStringLiteral("seeding_by_Clements_Engelhardt.jpg")};

@@ -15,9 +15,16 @@
 // - x_first: the first paint of the view (the zoomed copy as far as the
 //   decode has come, or the picture)
 //   over the bare decode's wall time;
-// - x_full: the paint of the picture itself over the bare decode.
+// - x_full: the paint of the picture itself over the bare decode;
+// - x_cpu: the processor time of the whole process from the selection until
+//   the picture is painted and the side preview rendered, over that of the
+//   bare decode: a second decode of the file shows here whatever the load.
 // "tab" opens the photo as a tab of a picture window already open on
-// another photo (the window the user looks at while it loads).
+// another photo (the window the user looks at while it loads). "slow
+// double-click" gives the side preview the file 300 ms before the open, as
+// the first click of a slower double-click selects it: the preview's
+// rendering begins its own decode 0.2 s after the click, before the window
+// announces its read (the figures count from the open).
 // Each figure is the median of the rounds, with the spread (min, max).
 // Run it pinned to two cores with two busy loops on them, as a machine that
 // other programs keep busy:
@@ -33,6 +40,7 @@
 #include "devtools/UIBlockingRecorder.h"
 #include "folderview/panels/SideFilePreview.h"
 #include "model/KavioFile.h"
+#include "model/previews/KavioGCDMng.h"
 #include "platform/desktop/ThumbnailCache.h"
 #include "tasks/Task.h"
 #include "folderview/panels/single/MivoImgViewEdit.h"
@@ -45,7 +53,9 @@
 #include "viewers/PictureViewerSettings.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
@@ -53,6 +63,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <malloc.h>
 #include <thread>
 #include <vector>
@@ -79,17 +90,29 @@ bool ShowsPicture(const std::shared_ptr<PictureViewerInterface>& vif) {
     return img && ViewOf(vif)->Image() && ViewOf(vif)->Image() == img->Picture(false);
 }
 
+// The processor time of the whole process so far.
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+struct BareFigures {
+    double ms = 0, cpuMs = 0;
+};
+
 // The bare decode on a thread of its own: its picture lands in fresh
 // memory, as the window's read does.
-double BareDecodeMs(const QString& file) {
+BareFigures BareDecode(const QString& file) {
     const auto t0 = Clock::now();
+    const double cpu0 = ProcessCpuMs();
     std::thread reading([&] { benchmark::DoNotOptimize(imaging::DecodeFirstImage(FolderItem(file)).image); });
     reading.join();
-    return MsSince(t0);
+    return {MsSince(t0), ProcessCpuMs() - cpu0};
 }
 
 struct OpenFigures {
-    double blockMs = 0, firstMs = 0, fullMs = 0;
+    double blockMs = 0, firstMs = 0, fullMs = 0, cpuMs = 0;
 };
 
 // The side preview of the folder window the double-click was in.
@@ -103,12 +126,30 @@ SideFilePreview& SidePreview() {
     return *preview;
 }
 
-// Opens `file` from the event loop, with the side preview showing it, and
-// serves events until the view has painted the picture itself.
-OpenFigures OpenAndWait(const QString& file) {
-    // Every round makes the thumbnail anew.
+// Opens `file` from the event loop, with the side preview showing it (given
+// it `selectedMs` before the open), and serves events until the view has
+// painted the picture itself.
+OpenFigures OpenAndWait(const QString& file, int selectedMs = 0) {
+    // Every round makes the thumbnail anew: no cached thumbnail, and the
+    // file as if just changed, so that no copy of an earlier round's read
+    // (kept a while for the thumbnails, SharedDecode) stands in for it.
     QDir(ThumbnailCache::CacheRoot()).removeRecursively();
+    {
+        QFile touched(file);
+        if (touched.open(QIODevice::ReadWrite))
+            touched.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime);
+    }
     OpenFigures out;
+    const double cpu0 = ProcessCpuMs();
+    if (selectedMs > 0) {
+        SidePreview().SetFile(KavioFile::New(FolderItem(file)));
+        // Waited for in the event loop, asleep between events: a
+        // processEvents with a time limit never sleeps, and a main thread
+        // spinning beside the preview's decode would take its core.
+        bool clicked = false;
+        QTimer::singleShot(selectedMs, [&] { clicked = true; });
+        while (!clicked) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
     UIBlockingRecorder blocking;
     blocking.Start(10, 6000);
     Clock::time_point t0;
@@ -117,7 +158,7 @@ OpenFigures OpenAndWait(const QString& file) {
     bool firstSeen = false, fullSeen = false;
     QTimer::singleShot(0, [&] {
         t0 = Clock::now();
-        SidePreview().SetFile(KavioFile::New(FolderItem(file)));
+        if (selectedMs <= 0) SidePreview().SetFile(KavioFile::New(FolderItem(file)));
         PVM::OpenBackground({KavioFile::New(FolderItem(file))});
         vif = std::static_pointer_cast<PictureViewerInterface>(PVM::GetViewerFromFile(FolderItem(file)));
         MivoImgViewEdit* view = ViewOf(vif);
@@ -145,8 +186,9 @@ OpenFigures OpenAndWait(const QString& file) {
     const auto rendered = Clock::now();
     while (const TaskRef task = SidePreview().LastTask()) {
         if (task->IsFinished() || MsSince(rendered) > 60000) break;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); // the tick wakes it
     }
+    out.cpuMs = ProcessCpuMs() - cpu0;
     return out;
 }
 
@@ -160,7 +202,7 @@ struct Spread {
     }
 };
 
-void OpenPhoto(benchmark::State& state, const QByteArray& format, bool asTab) {
+void OpenPhoto(benchmark::State& state, const QByteArray& format, bool asTab, int selectedMs = 0) {
     const QString file = bench::RealPhotoPath(6000, 4000, format);
     const QString other = bench::RealPhotoPath(6000, 4000, format, 1);
     if (file.isEmpty() || other.isEmpty()) {
@@ -168,7 +210,7 @@ void OpenPhoto(benchmark::State& state, const QByteArray& format, bool asTab) {
         return;
     }
     CloseAll();
-    Spread bare, block, first, full, xFirst, xFull;
+    Spread bare, block, first, full, xFirst, xFull, xCpu;
     for (auto _ : state) {
         state.PauseTiming();
         if (asTab) {
@@ -176,8 +218,9 @@ void OpenPhoto(benchmark::State& state, const QByteArray& format, bool asTab) {
             OpenAndWait(other);
         }
         state.ResumeTiming();
-        const double b = BareDecodeMs(file);
-        const OpenFigures f = OpenAndWait(file);
+        const BareFigures bareRound = BareDecode(file);
+        const double b = bareRound.ms;
+        const OpenFigures f = OpenAndWait(file, selectedMs);
         state.SetIterationTime(f.fullMs * 1e-3);
         bare.Add(b);
         block.Add(f.blockMs);
@@ -185,6 +228,7 @@ void OpenPhoto(benchmark::State& state, const QByteArray& format, bool asTab) {
         full.Add(f.fullMs);
         xFirst.Add(f.firstMs / b);
         xFull.Add(f.fullMs / b);
+        xCpu.Add(f.cpuMs / bareRound.cpuMs);
         state.PauseTiming();
         CloseAll();
         state.ResumeTiming();
@@ -194,12 +238,15 @@ void OpenPhoto(benchmark::State& state, const QByteArray& format, bool asTab) {
     first.Report(state, "first_ms");
     full.Report(state, "full_ms");
     const std::string what = std::string(format == "jpeg" ? "JPEG" : "PNG") + " 6000 × 4000" +
-                             (asTab ? ", as a tab" : "") + ", ";
+                             (asTab ? ", as a tab" : "") + (selectedMs > 0 ? ", slow double-click" : "") + ", ";
     const std::string peer = "bare decode (same decoder, main thread's priority)";
     bench::ReportFigure(state, {"x_first", what + "first paint", "open to first paint", peer, format == "jpeg" ? 0.5 : 1.05},
                         xFirst.values);
     bench::ReportFigure(state, {"x_full", what + "the picture itself", "open to the picture's paint", peer, 1.1},
                         xFull.values);
+    bench::ReportFigure(state, {"x_cpu", what + "processor time", "selection to the picture and the side preview",
+                                "bare decode's", 0},
+                        xCpu.values);
 }
 
 void BM_OpenJpeg(benchmark::State& state) { OpenPhoto(state, "jpeg", false); }
@@ -207,6 +254,13 @@ BENCHMARK(BM_OpenJpeg)->Unit(benchmark::kMillisecond)->UseManualTime()->Iteratio
 
 void BM_OpenPng(benchmark::State& state) { OpenPhoto(state, "png", false); }
 BENCHMARK(BM_OpenPng)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+
+// The two clicks 300 ms apart.
+void BM_OpenJpegSlowDoubleClick(benchmark::State& state) { OpenPhoto(state, "jpeg", false, 300); }
+BENCHMARK(BM_OpenJpegSlowDoubleClick)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+
+void BM_OpenPngSlowDoubleClick(benchmark::State& state) { OpenPhoto(state, "png", false, 300); }
+BENCHMARK(BM_OpenPngSlowDoubleClick)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 void BM_OpenJpegAsTab(benchmark::State& state) { OpenPhoto(state, "jpeg", true); }
 BENCHMARK(BM_OpenJpegAsTab)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
@@ -226,7 +280,7 @@ void DecodeWithCopy(benchmark::State& state, const QByteArray& format) {
     const auto copySize = [](QSize stored) { return stored.scaled(QSize(kWinW, kWinH - 100), Qt::KeepAspectRatio); };
     Spread bare, withCopy, ratio;
     for (auto _ : state) {
-        const double b = BareDecodeMs(file);
+        const double b = BareDecode(file).ms;
         const auto t0 = Clock::now();
         std::thread reading([&] {
             benchmark::DoNotOptimize(imaging::DecodeFirstImageWithCopy(FolderItem(file), copySize).copy);
@@ -259,6 +313,9 @@ int main(int argc, char** argv) {
     bench::PrepareViewerProcess(home);
     QApplication app(argc, argv);
     bench::InstallPictureViewers(kWinW, kWinH);
+    // The thumbnail bridge the side preview's rendering asks, as start-up
+    // makes it (without it the preview made no thumbnail at all).
+    KavioGCDMng::InitKavioGCDMng();
     // Written once, before anything is timed.
     for (const QByteArray format : {"jpeg", "png"})
         for (int i = 0; i < 2; ++i) bench::RealPhotoPath(6000, 4000, format, i);

@@ -80,9 +80,10 @@ void FInfoViewer_SetTarget(const KavioFileRef& file) {
     if (IsViewerClosed()) return;
     LogMng::AddToLog(kFInfoMngSender, QStringLiteral("ターゲットファイルを変更します"));
     WinInfoViewer* window = state.window;
-    if (file && file->Exists()) {
+    // Whether the file is there is the window's read to find (its disk may
+    // not answer): a file found gone hides the window then.
+    if (file) {
         window->SetInfo(file);
-        // SetInfo closes the window when the item vanished meanwhile.
         if (IsViewerClosed()) return;
         if (state.activate)
             window->ComeForward();

@@ -39,8 +39,10 @@ void FInfoViewer_SetVisible(bool visible);
 void FInfoViewer_ShowFromCommand();
 // The window is open (also while hidden).
 bool FInfoViewer_GetVisible();
-// Keeps the file; with the window open, shows it there, or hides the window
-// when the file is none or gone (it stays open).
+// Keeps the file; with the window open, shows it there (at once, its fields
+// loading until the window's read answers), or hides the window when the
+// file is none, or once that read finds it gone (it stays open). Asks
+// nothing of the file's disk itself.
 void FInfoViewer_SetTarget(const KavioFileRef& file);
 KavioFileRef FInfoViewer_GetTarget();
 // Creates the window, hidden and placed from "FInfoViewer:Prefs", unless one

@@ -3,7 +3,10 @@
 #include "core/errors/ErrMng.h"
 #include "core/errors/LogMng.h"
 #include "core/geometry/ScreenSource.h"
+#include "core/threads/MainThreadCallbackExecutor.h"
+#include "core/threads/PreviewWorker.h"
 #include "fileinfo/FileInfoProps.h"
+#include "fileinfo/FileInfoRead.h"
 #include "fileinfo/FileInfoViewerMng.h"
 #include "messages/MC.h"
 #include "platform/files/BasicFileInfo.h"
@@ -18,6 +21,7 @@
 #include "widgets/windows/WindowFront.h"
 #include "widgets/windows/WindowPlacing.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QStringDecoder>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QKeyEvent>
@@ -34,6 +38,7 @@
 #include <QtWidgets/QVBoxLayout>
 #include <algorithm>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 namespace kavio {
@@ -114,7 +119,8 @@ QTreeWidget* WinInfoNewList(QWidget* page, const QString& name) {
 
 } // namespace
 
-WinInfoViewer::WinInfoViewer() : QWidget(nullptr, Qt::Tool) {
+WinInfoViewer::WinInfoViewer()
+    : QWidget(nullptr, Qt::Tool), worker_(std::make_unique<PreviewWorker>(PreviewWorker::Priority::kUserWaits)) {
     setObjectName(QStringLiteral("WinInfoViewer"));
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setMinimumSize(200, 250);
@@ -127,9 +133,20 @@ WinInfoViewer::WinInfoViewer() : QWidget(nullptr, Qt::Tool) {
     FloatingWindow::Keep(this);
     CreateControls();
     LayoutControls();
+    // The quit takes the window down with the application without closing
+    // or deleting it: its read is ended here, or one the disk still holds
+    // would run on, unowned, into the end of the process (where the image
+    // readers it uses are already unloaded).
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] { StopReading(); });
 }
 
-WinInfoViewer::~WinInfoViewer() = default;
+void WinInfoViewer::StopReading() {
+    ticket_.reset();
+    worker_->Close();
+}
+
+WinInfoViewer::~WinInfoViewer() { StopReading(); }
 
 void WinInfoViewer::CreateControls() {
     canIcon_ = new WinInfoIconCanvas(this);
@@ -286,14 +303,14 @@ void WinInfoViewer::resizeEvent(QResizeEvent* event) {
 
 // ---------------------------------------------------------------- contents
 
-Picture WinInfoViewer::MakeIcon(const KavioFileRef& file) const {
-    if (Picture preview = file->Preview(kIconSize, kIconSize, true)) return preview;
+Picture WinInfoViewer::MakeIcon(const FileInfoRead::Icon& icon) const {
+    if (icon.thumbnail) return icon.thumbnail;
     Picture picture = imaging::NewPicture(kIconSize, kIconSize, 32, 1, 1);
     QImage& image = picture->Image();
     const int side = int(std::min(image.width(), image.height()) * 0.75);
     const int x = int((image.width() - side) * 0.5), y = int((image.height() - side) * 0.5);
     QPainter g(&image);
-    file->PlotIcon(g, x, y, side, side, 0);
+    g.drawImage(QPoint(x, y), CocoaLibMod::NSWorkSpace::sharedWorkspace().iconImageFromFacts(icon.desktop, side));
     g.setPen(QPen(kWinInfoIconFrame, 1));
     g.setBrush(Qt::NoBrush);
     g.drawRect(0, 0, image.width() - 1, image.height() - 1);
@@ -302,53 +319,162 @@ Picture WinInfoViewer::MakeIcon(const KavioFileRef& file) const {
 
 void WinInfoViewer::SetInfo(const KavioFileRef& file) {
     ChangeComment();
-    if (!inited_ || !file || !file->Exists()) return;
-    const FolderItem item = file->GetFolderItem();
-    Picture picture = MakeIcon(file);
-    if (item == targetF_) return; // the same item: what is shown stays
+    if (!inited_ || !file) return;
+    // The same item: what is shown stays (a read of it under way goes on).
+    const FolderItem item = file->LastKnownItem();
+    if (item == targetF_) return;
     targetF_ = item;
-    icon_ = std::move(picture);
-    UpdateInfo();
+    icon_.reset();
+    iconPending_ = true;
+    ShowLoading();
+    Read(file, item, true);
 }
 
 void WinInfoViewer::UpdateInfo() {
     if (!inited_) return;
-    try {
-        if (BasicFileInfo::CheckBasicalFileErr(targetF_)) {
+    if (targetF_.IsNull()) {
+        DelInfo();
+        return;
+    }
+    Read(nullptr, targetF_, false);
+}
+
+bool WinInfoViewer::IsReading() const { return worker_->Busy(); }
+
+struct WinInfoViewer::ReadTicket {
+    WinInfoViewer* window;
+};
+
+void WinInfoViewer::Read(const KavioFileRef& file, const FolderItem& item, bool retarget) {
+    ticket_ = std::make_shared<ReadTicket>(ReadTicket{this});
+    // The worker never touches the window: only the fills, on the main
+    // thread while this read is the window's latest, do. A new item's icon
+    // may take a decode: it comes after the fields.
+    const std::weak_ptr<ReadTicket> ticket = ticket_;
+    // A refresh that comes before the new item's icon did reads the icon in
+    // its place: the refresh stops that read.
+    const bool withIcon = iconPending_;
+    worker_->Request([ticket, file, item, retarget, withIcon](PreviewStop& stop) -> PreviewWorker::Show {
+        auto facts = std::make_shared<FileInfoRead::Facts>(FileInfoRead::Read(file, item, stop.Flag()));
+        if (stop.Requested()) return nullptr;
+        auto fill = [ticket, facts, retarget] {
+            if (const std::shared_ptr<ReadTicket> held = ticket.lock()) held->window->Fill(*facts, retarget);
+        };
+        if (!withIcon || !facts->exists || facts->failed) return fill;
+        MainThreadCallbackExecutor::Post(fill);
+        auto icon = std::make_shared<FileInfoRead::Icon>(FileInfoRead::ReadIcon(facts->item, stop.Flag()));
+        if (stop.Requested()) return nullptr;
+        return [ticket, icon] {
+            if (const std::shared_ptr<ReadTicket> held = ticket.lock()) held->window->ShowIcon(*icon);
+        };
+    });
+}
+
+void WinInfoViewer::ShowIcon(const FileInfoRead::Icon& icon) {
+    iconPending_ = false;
+    icon_ = MakeIcon(icon);
+    static_cast<WinInfoIconCanvas*>(canIcon_)->SetPicture(icon_);
+}
+
+void WinInfoViewer::ShowLoading() {
+    loading_ = true;
+    filling_ = true;
+    struct FillingEnd {
+        bool& flag;
+        ~FillingEnd() { flag = false; }
+    } fillingEnd{filling_};
+    // What is known without asking the disk: the name.
+    setWindowTitle(PlainText::WindowTitle(MC::FillMsg(MC::InfoOf(), targetF_.DisplayName())));
+    lastRenameText_.clear();
+    renamedByReturn_ = false;
+    nameSelStart_ = -1;
+    nameSelLength_ = 0;
+    {
+        const QSignalBlocker block(efName_);
+        efName_->setPlainText(targetF_.Name());
+    }
+    efName_->setEnabled(false);
+    cbHideEx_->setEnabled(false);
+    stAlias_->hide();
+    static_cast<WinInfoIconCanvas*>(canIcon_)->SetPicture(imaging::NewPicture(32, 32, 32, 1, 1));
+    efComment_->setReadOnly(true);
+    if (!efComment_->toPlainText().isEmpty()) efComment_->clear();
+    commentEdited_ = false;
+    metadata_.reset();
+    imageProperties_.reset();
+    for (QTreeWidget* list : {lbPropB_, lbProp_}) {
+        groups_.clear();
+        list->clear();
+        auto* row = new QTreeWidgetItem(list);
+        row->setText(0, MC::Loading_r());
+        row->setDisabled(true);
+    }
+}
+
+void WinInfoViewer::Fill(const FileInfoRead::Facts& facts, bool retarget) {
+    const bool wasLoading = std::exchange(loading_, false);
+    if (facts.failed) ErrMng::LogError(kWinInfoSender, QStringLiteral("WinInfoViewer:Update"));
+    if (!facts.failed && !facts.exists) {
+        if (!retarget) {
             DelInfo();
             return;
         }
+        // Gone before it was shown: hidden, still open; a later target of
+        // the same path is read anew.
+        targetF_ = FolderItem();
+        hide();
+        return;
+    }
+    using Step = FileInfoRead::Step;
+    try {
         filling_ = true;
         struct FillingEnd {
             bool& flag;
             ~FillingEnd() { flag = false; }
         } fillingEnd{filling_};
 
-        setWindowTitle(PlainText::WindowTitle(MC::FillMsg(MC::InfoOf(), targetF_.DisplayName())));
-        FillName();
-        // What the system lets the user change of the item: its name as its
-        // folder allows (and the sticky rule), its comment and hidden
-        // extension (user attributes) as its own write permission does.
-        const Refusals::ItemFacts facts = Refusals::FactsNow(targetF_);
-        const PermissionBits::Credentials& who = PermissionBits::Current();
-        if (ItemPermissions::Rename(facts.folder, facts.item, who) != ItemPermissions::Refusal::None)
-            efName_->setEnabled(false);
-        const bool attributes = ItemPermissions::SetAttributes(facts.item, who) == ItemPermissions::Refusal::None;
-        cbHideEx_->setEnabled(attributes);
-        efComment_->setReadOnly(!attributes);
-        {
+        if (facts.reached >= Step::kItem) {
+            targetF_ = facts.item;
+            extensionVisible_ = facts.extensionVisible;
+            setWindowTitle(PlainText::WindowTitle(MC::FillMsg(MC::InfoOf(), targetF_.DisplayName())));
+            FillName();
+            // What the system lets the user change of the item: its name as
+            // its folder allows (and the sticky rule), its comment and hidden
+            // extension (user attributes) as its own write permission does.
+            const PermissionBits::Credentials& who = PermissionBits::Current();
+            if (ItemPermissions::Rename(facts.permissions.folder, facts.permissions.item, who) !=
+                ItemPermissions::Refusal::None)
+                efName_->setEnabled(false);
+            const bool attributes =
+                ItemPermissions::SetAttributes(facts.permissions.item, who) == ItemPermissions::Refusal::None;
+            cbHideEx_->setEnabled(attributes);
+            efComment_->setReadOnly(!attributes);
             // The box follows the item; its handler finds the two agreeing.
-            const bool hidden = !BasicFileInfo::FInfo_GetExtensionVisible(targetF_);
+            const bool hidden = !extensionVisible_;
             if (cbHideEx_->isChecked() != hidden) cbHideEx_->setChecked(hidden);
+            stAlias_->setVisible(facts.alias);
+            // A new item's icon comes after its fields (ShowIcon).
+            if (!icon_) icon_ = imaging::NewPicture(32, 32, 32, 1, 1);
+            static_cast<WinInfoIconCanvas*>(canIcon_)->SetPicture(icon_);
         }
-        stAlias_->setVisible(targetF_.IsAlias());
-        if (!icon_) icon_ = imaging::NewPicture(32, 32, 32, 1, 1);
-        static_cast<WinInfoIconCanvas*>(canIcon_)->SetPicture(icon_);
-        const QString comment = BasicFileInfo::FInfo_GetFileComment(targetF_);
-        if (efComment_->toPlainText() != comment) efComment_->setPlainText(comment);
-        commentEdited_ = false;
-        ListProp(nullptr, lbPropB_);
-        ListProp(nullptr, lbProp_);
+        if (facts.reached >= Step::kComment) {
+            if (efComment_->toPlainText() != facts.comment) efComment_->setPlainText(facts.comment);
+            commentEdited_ = false;
+        }
+        // Lists the read did not reach keep their rows, or lose the
+        // loading row of a new item.
+        if (facts.reached >= Step::kMetadata) {
+            metadata_ = facts.metadata;
+            ListProp(nullptr, lbPropB_);
+        } else if (wasLoading) {
+            lbPropB_->clear();
+        }
+        if (facts.reached >= Step::kImageProperties) {
+            imageProperties_ = facts.imageProperties;
+            ListProp(nullptr, lbProp_);
+        } else if (wasLoading) {
+            lbProp_->clear();
+        }
     } catch (...) {
         ErrMng::LogError(kWinInfoSender, QStringLiteral("WinInfoViewer:Update"));
     }
@@ -366,12 +492,15 @@ void WinInfoViewer::FillName() {
     const bool editable = !other && WinInfoIsUtf8(targetF_.NameBytes());
     {
         const QSignalBlocker block(efName_);
+        // The new text takes the cursor's format: the grey of an extension
+        // the cursor stood after would colour the whole name.
+        efName_->setCurrentCharFormat(QTextCharFormat());
         efName_->setPlainText(other ? shown : name);
     }
     efName_->setEnabled(editable);
     nameSelStart_ = -1;
     nameSelLength_ = 0;
-    if (!other && !ext.isEmpty() && !BasicFileInfo::FInfo_GetExtensionVisible(targetF_)) {
+    if (!other && !ext.isEmpty() && !extensionVisible_) {
         nameSelStart_ = int(body.size());
         nameSelLength_ = int(ext.size()) + 1;
         QTextCursor cursor(efName_->document());
@@ -411,8 +540,8 @@ void WinInfoViewer::ChangeComment() {
 // ---------------------------------------------------------------- property lists
 
 DictionaryRef WinInfoViewer::GetPropsForListBox(QTreeWidget* list) {
-    if (list == lbProp_) return FileInfoProps::ImagePropertiesOf(targetF_);
-    if (list == lbPropB_) return FileInfoProps::MetadataOf(targetF_);
+    if (list == lbProp_) return imageProperties_;
+    if (list == lbPropB_) return metadata_;
     return nullptr;
 }
 
@@ -460,10 +589,10 @@ void WinInfoViewer::LBProp_ExpandRow(QTreeWidget* list, QTreeWidgetItem* row) {
 // ---------------------------------------------------------------- edits
 
 void WinInfoViewer::CBHideEx_Action() {
-    if (targetF_.IsNull()) return;
+    if (targetF_.IsNull() || loading_ || filling_) return;
     const bool checked = cbHideEx_->isChecked();
-    if (BasicFileInfo::FInfo_GetExtensionVisible(targetF_) != checked) return; // they agree
-    BasicFileInfo::FInfo_SetExtensionVisible(targetF_, !checked);
+    if (extensionVisible_ != checked) return; // they agree
+    if (BasicFileInfo::FInfo_SetExtensionVisible(targetF_, !checked)) extensionVisible_ = !checked;
     UpdateInfo();
 }
 
@@ -579,6 +708,8 @@ void WinInfoViewer::closeEvent(QCloseEvent* event) {
         closeHandled_ = true;
         Event_Close();
     }
+    // A read that answers later is dropped.
+    StopReading();
     closed_ = true;
     event->accept();
     deleteLater();

@@ -16,8 +16,18 @@
 // window behind it. Closing stores the comment typed and the geometry. A closed window is not
 // reused; it deletes itself.
 //
-// Main thread only. UpdateInfo catches and logs its failures; the other
-// operations pass theirs to the caller.
+// What the window shows of its item is read on a worker of its own
+// (FileInfoRead, on a PreviewWorker), never by the window: a new item shows
+// at once with its name and every other field loading (edits disabled),
+// and the fields fill in when the read answers; a refresh keeps what is
+// shown until then. A read for an item no longer shown is dropped, and
+// closing never waits for a read (a disk that does not answer keeps only
+// these fields loading). The property lists reload from the last read.
+// The user's own edits (a rename, the comment typed, the extension's box)
+// are written at once, as before.
+//
+// Main thread only. A read that fails is logged when it comes back (what it
+// read is shown); the other operations pass their failures to the caller.
 #pragma once
 
 #include "model/KavioFile.h"
@@ -27,6 +37,7 @@
 
 #include <QtWidgets/QWidget>
 #include <map>
+#include <memory>
 
 class QCheckBox;
 class QLabel;
@@ -37,6 +48,12 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace kavio {
+
+class PreviewWorker;
+namespace FileInfoRead {
+struct Facts;
+struct Icon;
+} // namespace FileInfoRead
 
 class WinInfoViewer : public QWidget {
 public:
@@ -53,11 +70,18 @@ public:
     // text (empty: layout size, default place), wholly on the screen with its
     // frame, and makes it ready.
     void Init(const QString& geometry);
-    // Makes the file the one shown; refills only when its item differs from
-    // the one shown.
+    // Makes the file the one shown; refills only when its item (as last
+    // known) differs from the one shown. The read found the item gone: the
+    // window hides, and stays open.
     void SetInfo(const KavioFileRef& file);
-    // Refills every control from TargetF; a vanished item closes the window.
+    // Reads TargetF again and refills every control when the read answers;
+    // a vanished item closes the window then.
     void UpdateInfo();
+    // True while a read of the item is under way (its answer not yet shown
+    // or dropped).
+    bool IsReading() const;
+    // True while a new item's fields show that they are loading.
+    bool IsLoading() const { return loading_; }
     // Closes the window (through the owner, as a close request does).
     void DelInfo();
     // Shows the window, raised and active: the user asked for it, so the
@@ -67,7 +91,7 @@ public:
     // since the window was last filled and it differs from the stored one.
     void ChangeComment();
     // Adds the rows of the dictionary to the list (under parent when given);
-    // a null dictionary reloads the whole list from TargetF.
+    // a null dictionary reloads the whole list from the last read of TargetF.
     void ListProp(const DictionaryRef& dictionary, QTreeWidget* list, QTreeWidgetItem* parent = nullptr);
 
     // --- event handlers
@@ -115,7 +139,20 @@ private:
     void LayoutControls();
     void SavePrefs();
     DictionaryRef GetPropsForListBox(QTreeWidget* list);
-    Picture MakeIcon(const KavioFileRef& file) const;
+    // Drops the read under way and every later answer; closing, the quit
+    // and the destructor do, none waiting for the read.
+    void StopReading();
+    // Starts the read of the file or of the item, and of its icon while a
+    // new item's icon has not come; `retarget`: the read of a new item
+    // (SetInfo), else a refresh (UpdateInfo).
+    void Read(const KavioFileRef& file, const FolderItem& item, bool retarget);
+    // The fields of a new item until its read answers.
+    void ShowLoading();
+    // Fills the controls from a read that answered.
+    void Fill(const FileInfoRead::Facts& facts, bool retarget);
+    // Shows the icon that a new item's read made last.
+    void ShowIcon(const FileInfoRead::Icon& icon);
+    Picture MakeIcon(const FileInfoRead::Icon& icon) const;
     void FillName();
     void ShowNameSelection(bool shown);
     void Rename(const QString& name);
@@ -137,6 +174,14 @@ private:
     bool renamedByReturn_ = false;
     int nameSelStart_ = -1;
     int nameSelLength_ = 0;
+    // A new item's fields show that they are loading.
+    bool loading_ = false;
+    // A new item's icon has not been shown yet.
+    bool iconPending_ = false;
+    // As the last read found them.
+    bool extensionVisible_ = true;
+    DictionaryRef metadata_;
+    DictionaryRef imageProperties_;
     // The nested dictionaries behind the group rows.
     std::map<const QTreeWidgetItem*, DictionaryRef> groups_;
 
@@ -149,6 +194,12 @@ private:
     QTreeWidget* lbProp_ = nullptr;
     QLabel* stComment_ = nullptr;
     QPlainTextEdit* efComment_ = nullptr;
+    // The read under way: its first answer reaches the window only while
+    // the ticket lives (it is the window's latest read, the window open).
+    struct ReadTicket;
+    std::shared_ptr<ReadTicket> ticket_;
+    // Last: it goes first, so no read answers into a window being taken down.
+    std::unique_ptr<PreviewWorker> worker_;
 };
 
 } // namespace kavio

@@ -61,8 +61,8 @@ QImage IconImage(const FolderItem& item, int edge, int timeoutMs) {
     const CocoaLibMod::NSWorkSpace& workspace = CocoaLibMod::NSWorkSpace::sharedWorkspace();
     // What the icon is chosen by is asked here, on the caller's thread: the
     // main thread only draws it, and never waits for the item's disk.
-    const CocoaLibMod::NSWorkSpace::IconChoice choice = workspace.iconChoiceForFile(item);
-    return MainThreadCallbackExecutor::Call<QImage>([&] { return workspace.iconImageForChoice(choice, edge); },
+    const CocoaLibMod::NSWorkSpace::IconFacts facts = workspace.iconFactsForFile(item);
+    return MainThreadCallbackExecutor::Call<QImage>([&] { return workspace.iconImageFromFacts(facts, edge); },
                                                     std::chrono::milliseconds(std::max(0, timeoutMs)))
         .value_or(QImage());
 }

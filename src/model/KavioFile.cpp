@@ -141,6 +141,10 @@ bool KavioFile::UpdateFromListing(const FileStat& facts) {
     return Saw(SignatureOf(facts), !facts.exists, facts);
 }
 
+bool KavioFile::UpdateFromLook(const FolderItem&, const FileStat& facts) {
+    return Saw(SignatureOf(facts), !facts.exists, facts);
+}
+
 bool KavioFile::Saw(const Signature& now, bool gone, const FileStat& facts) {
     bool changed;
     {

@@ -136,6 +136,10 @@ public:
     // without asking the file system again. Kinds whose Update does more
     // (folders) run their Update instead.
     virtual bool UpdateFromListing(const FileStat& facts);
+    // Update with the facts a look made elsewhere read (a thread that may
+    // wait for the disk): `now` the item's true item then, `facts` its facts
+    // (StatLinks::Follow; not there: gone). Asks the file system nothing.
+    virtual bool UpdateFromLook(const FolderItem& now, const FileStat& facts);
     // The modification time seen last, in seconds since 1970 (fraction kept).
     virtual double GetLastUpdateTime() const;
     virtual QString DisplayName() const;

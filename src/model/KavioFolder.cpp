@@ -425,7 +425,16 @@ bool KavioFolder::Update() {
     if (!updateOnChange_) return false;
     // A rename leaves the folder's own facts as they were, but its items
     // still name the old place.
-    const FolderItem now = TrueFolderItem();
+    return ListAgainIfMoved(TrueFolderItem());
+}
+
+bool KavioFolder::UpdateFromLook(const FolderItem& now, const FileStat& facts) {
+    if (KavioFile::UpdateFromLook(now, facts)) return true;
+    if (!updateOnChange_) return false;
+    return ListAgainIfMoved(now);
+}
+
+bool KavioFolder::ListAgainIfMoved(const FolderItem& now) {
     {
         std::lock_guard lock(mutex_);
         if (listedAs_.isEmpty() || now.IsNull() || now.PathBytes() == listedAs_) return false;

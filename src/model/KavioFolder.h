@@ -181,6 +181,8 @@ public:
     // background, so that its items name their new place. True when either
     // happened.
     bool Update() override;
+    // The same from a look made elsewhere: asks the file system nothing.
+    bool UpdateFromLook(const FolderItem& now, const FileStat& facts) override;
     // A folder kind's Update may do more than compare the facts: it runs.
     bool UpdateFromListing(const FileStat&) override { return Update(); }
 
@@ -234,6 +236,9 @@ protected:
     virtual void Event_FolderChanged() {}
 
 private:
+    // A folder whose true item is now `now` although its listing named
+    // another place is listed again: true when it is.
+    bool ListAgainIfMoved(const FolderItem& now);
     // Lists the folder when it has not been listed yet: one thread lists,
     // others asking meanwhile wait for its list.
     void EnsureLoaded();

@@ -11,7 +11,10 @@
 #include "runtime/AppQuitting.h"
 #include "runtime/FloatingWindow.h"
 #include "support/ScopedLanguage.h"
+#include "support/DecodeLog.h"
 #include "support/ScopedScreens.h"
+#include "support/SlowMount.h"
+#include "support/StatWatch.h"
 #include "support/TestSupport.h"
 
 #include <QtCore/QPointer>
@@ -61,11 +64,24 @@ protected:
         EXPECT_TRUE(image.save(item.NativePath(), "JPEG"));
         return item;
     }
-    // Opens the window on the file, as File > Show Info does.
+    // Opens the window on the file, as File > Show Info does, and waits
+    // for its fields.
     WinInfoViewer* Show(const FolderItem& item) {
         FIM::FInfoViewer_SetTarget(KavioFile::New(item));
         FIM::FInfoViewer_SetVisible(true);
-        return FIM::Viewer();
+        WinInfoViewer* window = FIM::Viewer();
+        EXPECT_TRUE(Filled(window));
+        return window;
+    }
+    // Turns the event loop until the window's read has answered.
+    static bool Filled(WinInfoViewer* window) {
+        return window && QTest::qWaitFor([window] { return !window->IsReading(); }, 5000);
+    }
+    // Sets the target, as a folder window's refresh does, and waits for the
+    // window's fields.
+    static void Target(const KavioFileRef& file) {
+        FIM::FInfoViewer_SetTarget(file);
+        EXPECT_TRUE(!FIM::Viewer() || Filled(FIM::Viewer()));
     }
     static bool UserAttributes(const FolderItem& item) {
         return BasicFileInfo::FInfo_SetFileComment(item, QStringLiteral("probe")) &&
@@ -112,7 +128,7 @@ TEST_F(FileInfoWindowTest, StartUpOpensOnlyWhenStoredTrueAndShowsAtTheFirstExist
     EXPECT_TRUE(FloatingWindow::IsFloating(window)); // above the document windows
 
     const FolderItem photo = Jpeg(QStringLiteral("photo.jpg"));
-    FIM::FInfoViewer_SetTarget(KavioFile::New(photo));
+    Target(KavioFile::New(photo));
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->TargetF(), photo);
     EXPECT_EQ(window->windowTitle(), MC::FillMsg(MC::InfoOf(), QStringLiteral("photo.jpg")));
@@ -124,15 +140,138 @@ TEST_F(FileInfoWindowTest, StartUpOpensOnlyWhenStoredTrueAndShowsAtTheFirstExist
     const FolderItem gone = Write(QStringLiteral("gone.txt"));
     const KavioFileRef goneFile = KavioFile::New(gone);
     ASSERT_EQ(gone.Delete(), 0);
-    FIM::FInfoViewer_SetTarget(goneFile);
+    Target(goneFile);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(FIM::Viewer(), window);
-    FIM::FInfoViewer_SetTarget(KavioFile::New(photo));
+    Target(KavioFile::New(photo));
     EXPECT_TRUE(window->isVisible());
 
     // Opening again makes no second window.
     FIM::FInfoViewer_SetVisible(true);
     EXPECT_EQ(FIM::Viewer(), window);
+}
+
+// A disk that does not answer: the window is up at once with the item's
+// name, its other fields loading and its edits off, and it asks nothing of
+// the disk itself; the fields fill in when the read answers. A read for an
+// item no longer shown is dropped, and closing never waits for a read.
+TEST_F(FileInfoWindowTest, OpensAtOnceLoadingAndFillsFromAWorkerWhileTheDiskHangs) {
+    const FolderItem photo = Jpeg(QStringLiteral("photo.jpg"));
+    const FolderItem notes = Write(QStringLiteral("notes.txt"));
+    const KavioFileRef photoFile = KavioFile::New(photo);
+    const KavioFileRef notesFile = KavioFile::New(notes);
+    FIM::FInfoViewer_SetVisible(true); // open, hidden: no target yet
+    WinInfoViewer* window = FIM::Viewer();
+    ASSERT_TRUE(window);
+    const QStringList loading{MC::Loading_r() + QLatin1Char('=')};
+    {
+        test::StatWatch disk(root.PathBytes(), /*hold=*/true);
+        FIM::FInfoViewer_SetTarget(photoFile);
+        EXPECT_EQ(disk.OnMainThread(), 0) << "the main thread asked the disk";
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(window->IsLoading());
+        EXPECT_EQ(window->windowTitle(), MC::FillMsg(MC::InfoOf(), QStringLiteral("photo.jpg")));
+        EXPECT_EQ(window->EFName()->toPlainText(), QStringLiteral("photo.jpg"));
+        EXPECT_FALSE(window->EFName()->isEnabled());
+        EXPECT_FALSE(window->CBHideEx()->isEnabled());
+        EXPECT_TRUE(window->EFComment()->isReadOnly());
+        EXPECT_EQ(Rows(window->LBPropB()).join(QLatin1Char('|')).toStdString(), loading.join(QLatin1Char('|')).toStdString());
+        EXPECT_EQ(Rows(window->LBProp()).join(QLatin1Char('|')).toStdString(), loading.join(QLatin1Char('|')).toStdString());
+        ASSERT_TRUE(disk.WaitHeld()) << "the read is a worker's";
+
+        // Another item while the photo's read hangs.
+        FIM::FInfoViewer_SetTarget(notesFile);
+        EXPECT_EQ(disk.OnMainThread(), 0) << "the main thread asked the disk";
+        EXPECT_EQ(window->TargetF(), notes);
+        EXPECT_EQ(window->windowTitle(), MC::FillMsg(MC::InfoOf(), QStringLiteral("notes.txt")));
+        disk.Release();
+        ASSERT_TRUE(Filled(window));
+        EXPECT_EQ(disk.OnMainThread(), 0) << "the fill asked the disk";
+    }
+    EXPECT_FALSE(window->IsLoading());
+    EXPECT_EQ(window->TargetF(), notes);
+    EXPECT_EQ(window->windowTitle(), MC::FillMsg(MC::InfoOf(), QStringLiteral("notes.txt")));
+    EXPECT_TRUE(window->EFName()->isEnabled());
+    EXPECT_EQ(window->LBProp()->topLevelItemCount(), 0) << "the photo's late answer was shown";
+    const QStringList basic = Rows(window->LBPropB());
+    EXPECT_FALSE(basic.isEmpty());
+    EXPECT_NE(basic, loading);
+    Target(photoFile);
+    EXPECT_TRUE(Rows(window->LBProp()).contains(QStringLiteral("PixelWidth=32")));
+
+    // Closed while a read hangs: the close does not wait for it.
+    test::StatWatch disk(root.PathBytes(), /*hold=*/true);
+    FIM::FInfoViewer_SetTarget(notesFile);
+    ASSERT_TRUE(disk.WaitHeld());
+    QPointer<WinInfoViewer> closing = window;
+    window->close();
+    EXPECT_FALSE(FIM::FInfoViewer_GetVisible());
+    EXPECT_TRUE(disk.Held()) << "closing waited for the read";
+    disk.Release();
+    QTest::qWait(100);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(closing.isNull());
+}
+
+// A real mount whose every call hangs: showing its file (at once, loading),
+// another file, and closing make no call of any kind there; the fields fill
+// once the disk answers.
+TEST_F(FileInfoWindowTest, AMountThatDoesNotAnswerHoldsNoneOfTheWindowsSteps) {
+    test::SlowMount disk(test::SlowMount::Hang::All);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+    QImage image(32, 24, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(disk.Source() + QStringLiteral("/photo.jpg"), "JPEG"));
+    ASSERT_TRUE(test::WriteAll(disk.Source() + QStringLiteral("/notes.txt")));
+    // Made while the disk answers: a file of the model asks for its facts.
+    const KavioFileRef photo = KavioFile::New(FolderItem(disk.FilePath(QStringLiteral("photo.jpg"))));
+    const KavioFileRef notes = KavioFile::New(FolderItem(disk.FilePath(QStringLiteral("notes.txt"))));
+    FIM::FInfoViewer_SetVisible(true);
+    WinInfoViewer* window = FIM::Viewer();
+    ASSERT_TRUE(window);
+    disk.Hang();
+    {
+        test::SlowMountWatchdog watchdog(disk, std::chrono::seconds(5));
+        FIM::FInfoViewer_SetTarget(photo);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(window->IsLoading());
+        (void)window->grab();
+        FIM::FInfoViewer_SetTarget(notes);
+        EXPECT_EQ(window->windowTitle(), MC::FillMsg(MC::InfoOf(), QStringLiteral("notes.txt")));
+        EXPECT_TRUE(watchdog.Returned()) << "the main thread waited for the disk";
+    }
+    disk.Release();
+    ASSERT_TRUE(Filled(window));
+    EXPECT_FALSE(window->IsLoading());
+    EXPECT_EQ(window->TargetF(), notes->LastKnownItem());
+    EXPECT_FALSE(Rows(window->LBPropB()).isEmpty());
+
+    disk.Hang();
+    test::SlowMountWatchdog watchdog(disk, std::chrono::seconds(5));
+    FIM::FInfoViewer_SetTarget(photo);
+    window->close();
+    EXPECT_FALSE(FIM::FInfoViewer_GetVisible());
+    EXPECT_TRUE(watchdog.Returned()) << "the main thread waited for the disk";
+    disk.Release();
+}
+
+// The quit takes the window down with the application, neither closing nor
+// deleting it: a read the disk still holds is ended there, never waited
+// for, and answers nothing.
+TEST_F(FileInfoWindowTest, TheQuitEndsAReadTheDiskHolds) {
+    const FolderItem photo = Jpeg(QStringLiteral("photo.jpg"));
+    FIM::FInfoViewer_SetVisible(true);
+    WinInfoViewer* window = FIM::Viewer();
+    ASSERT_TRUE(window);
+    test::StatWatch disk(root.PathBytes(), /*hold=*/true);
+    FIM::FInfoViewer_SetTarget(KavioFile::New(photo));
+    ASSERT_TRUE(disk.WaitHeld());
+    ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+    EXPECT_FALSE(window->IsReading()) << "the read runs on past the quit";
+    EXPECT_TRUE(disk.Held()) << "the quit waited for the read";
+    disk.Release();
+    QTest::qWait(100);
+    EXPECT_TRUE(window->IsLoading()) << "the read answered after the quit";
 }
 
 TEST_F(FileInfoWindowTest, TargetSetWhileClosedIsShownWhenOpenedAndHiddenWithoutOne) {
@@ -150,6 +289,7 @@ TEST_F(FileInfoWindowTest, TargetSetWhileClosedIsShownWhenOpenedAndHiddenWithout
     ASSERT_TRUE(FIM::Viewer());
     EXPECT_TRUE(FIM::Viewer()->isVisible());
     EXPECT_EQ(FIM::Viewer()->TargetF(), file);
+    EXPECT_TRUE(Filled(FIM::Viewer()));
 
     // Closing when already closed still stores "False".
     FIM::FInfoViewer_SetVisible(false);
@@ -285,6 +425,11 @@ TEST_F(FileInfoWindowTest, HiddenExtensionShowsGreyAndTheBoxTogglesIt) {
     EXPECT_EQ(window->NameSelectionStart(), 5);
     EXPECT_EQ(window->NameSelectionLength(), 4);
     EXPECT_TRUE(window->CBHideEx()->isChecked());
+    // The field had the focus (the kept range selected), as when the user
+    // goes from the name to the box.
+    window->activateWindow();
+    window->EFName()->setFocus();
+    EXPECT_TRUE(QTest::qWaitFor([window] { return window->EFName()->hasFocus(); }, 2000));
     window->EFName()->clearFocus();
 
     // Drawn: the body in the text colour, ".jpg" in grey (no dark pixel).
@@ -306,10 +451,40 @@ TEST_F(FileInfoWindowTest, HiddenExtensionShowsGreyAndTheBoxTogglesIt) {
 
     window->CBHideEx()->setChecked(false); // the user unchecks it
     EXPECT_TRUE(BasicFileInfo::FInfo_GetExtensionVisible(photo));
+    ASSERT_TRUE(Filled(window));
     EXPECT_EQ(window->NameSelectionStart(), -1);
     EXPECT_FALSE(window->CBHideEx()->isChecked());
     const QImage after = window->EFName()->viewport()->grab().toImage();
     EXPECT_LT(darkest(after, split + 1, end), 90);
+}
+
+// The box toggled while the new item's icon is still being made: the
+// refresh stops that read and reads the icon in its place.
+TEST_F(FileInfoWindowTest, TheIconComesAlsoWhenTheBoxIsToggledBeforeIt) {
+    const FolderItem photo = Jpeg(QStringLiteral("photo.jpg"));
+    if (!BasicFileInfo::FInfo_SetExtensionVisible(photo, true)) GTEST_SKIP() << "no user attributes here";
+    FIM::FInfoViewer_SetVisible(true);
+    WinInfoViewer* window = FIM::Viewer();
+    ASSERT_TRUE(window);
+    {
+        test::DecodeLog decodes(/*hold=*/true);
+        FIM::FInfoViewer_SetTarget(KavioFile::New(photo));
+        ASSERT_TRUE(QTest::qWaitFor([window] { return !window->IsLoading(); }, 5000));
+        ASSERT_TRUE(decodes.WaitHeld()) << "the icon is made from the picture";
+        window->CBHideEx()->setChecked(true); // the user hides the extension
+        decodes.Release();
+        ASSERT_TRUE(Filled(window));
+    }
+    EXPECT_FALSE(BasicFileInfo::FInfo_GetExtensionVisible(photo));
+    ASSERT_TRUE(window->Icon());
+    const QImage icon = window->Icon()->Image();
+    ASSERT_EQ(icon.size(), QSize(64, 64)) << "no icon came";
+    const QColor centre = icon.pixelColor(32, 32);
+    const QColor cyan(Qt::darkCyan);
+    EXPECT_LT(std::abs(centre.red() - cyan.red()) + std::abs(centre.green() - cyan.green()) +
+                  std::abs(centre.blue() - cyan.blue()),
+              60)
+        << centre.name().toStdString();
 }
 
 TEST_F(FileInfoWindowTest, LinkShowsTheLabelAndAFileWithoutThumbnailAFramedIcon) {
@@ -330,7 +505,7 @@ TEST_F(FileInfoWindowTest, LinkShowsTheLabelAndAFileWithoutThumbnailAFramedIcon)
     EXPECT_NE(blank, qRgb(204, 204, 204));
     for (QPoint at : {QPoint(59, 30), QPoint(30, 59), QPoint(7, 7), QPoint(56, 56)}) EXPECT_EQ(icon.pixel(at), blank);
 
-    FIM::FInfoViewer_SetTarget(KavioFile::New(link));
+    Target(KavioFile::New(link));
     EXPECT_EQ(window->TargetF(), link);
     EXPECT_TRUE(window->STAlias()->isVisibleTo(window));
     EXPECT_EQ(window->STAlias()->text(), MC::AliasInfo());
@@ -350,7 +525,7 @@ TEST_F(FileInfoWindowTest, SameItemIsNotRefilledAndANameThatIsNotUtf8IsShownDisa
         ASSERT_TRUE(f);
         fclose(f);
     }
-    FIM::FInfoViewer_SetTarget(KavioFile::New(odd));
+    Target(KavioFile::New(odd));
     EXPECT_EQ(window->TargetF(), odd);
     EXPECT_FALSE(window->EFName()->isEnabled());
     EXPECT_EQ(window->EFName()->toPlainText(), odd.Name());
@@ -467,9 +642,9 @@ TEST_F(FileInfoWindowTest, CommentsAreStoredAsTypedAndOnlyAfterAnEdit) {
 
     // Retargeting writes nothing the user did not type: a comment changed
     // meanwhile by another program stays.
-    FIM::FInfoViewer_SetTarget(KavioFile::New(b));
+    Target(KavioFile::New(b));
     ASSERT_TRUE(BasicFileInfo::FInfo_SetFileComment(b, QStringLiteral("from elsewhere")));
-    FIM::FInfoViewer_SetTarget(KavioFile::New(a));
+    Target(KavioFile::New(a));
     EXPECT_EQ(BasicFileInfo::FInfo_GetFileComment(b), QStringLiteral("from elsewhere"));
     EXPECT_EQ(window->EFComment()->toPlainText(), QStringLiteral("hello"));
 

@@ -1,5 +1,6 @@
 // DecodeLog: while it lives, records every decode of a picture file's pixels
-// (imaging::NoteDecode): which file, and whether the main thread decoded it.
+// (imaging::NoteDecode): which file, and whether the main thread decoded it;
+// and every decode stopped part-way (imaging::NoteDecodeStopped).
 // Held, it keeps decodes on other threads waiting at their start until
 // Release, at most kMaxHoldSeconds each, so that a main thread that waits
 // for such a decode shows as a late result, not as a hung test. Any thread;
@@ -12,6 +13,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -28,7 +30,8 @@ public:
     // still finds it when it wakes.
     explicit DecodeLog(bool hold = false) : state_(std::make_shared<State>()) {
         state_->held = hold;
-        imaging::SetDecodeWatcher([state = state_](const QByteArray& path) { state->Note(path); });
+        imaging::SetDecodeWatcher([state = state_](const QByteArray& path) { state->Note(path); },
+                                  [state = state_](const QByteArray& path) { state->NoteStopped(path); });
     }
     ~DecodeLog() {
         Release();
@@ -46,6 +49,12 @@ public:
     // How often the file was decoded, and how often on the main thread.
     int Count(const QByteArray& path) const { return state_->Tally(path, false); }
     int OnMainThread(const QByteArray& path) const { return state_->Tally(path, true); }
+    // How often a decode of the file was stopped before its picture was
+    // whole; Count less this is how often the file was decoded through.
+    int Stopped(const QByteArray& path) const {
+        std::lock_guard lock(state_->mutex);
+        return int(std::count(state_->stopped.begin(), state_->stopped.end(), path));
+    }
     // Whether a decode waits in the hold now (for a wait that turns the
     // event loop, where the decode starts from a timer).
     bool Held() const {
@@ -77,6 +86,11 @@ private:
             --waiting;
         }
 
+        void NoteStopped(const QByteArray& path) {
+            std::lock_guard lock(mutex);
+            stopped.push_back(path);
+        }
+
         int Tally(const QByteArray& path, bool mainOnly) const {
             std::lock_guard lock(mutex);
             int n = 0;
@@ -87,6 +101,7 @@ private:
         mutable std::mutex mutex;
         std::condition_variable cv;
         std::vector<Entry> entries;
+        std::vector<QByteArray> stopped;
         bool held = false;
         int waiting = 0;
     };

@@ -48,6 +48,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QWindow>
 #include <algorithm>
+#include <mutex>
 
 namespace kavio::AppManagers {
 
@@ -273,7 +274,15 @@ void InstallDefaults() {
 
     Set(QStringLiteral("TerminateKavioQuickLookMng"), &KavioQuickLookMng::TerminateKavioQuickLookMng);
     Set(QStringLiteral("TerminateFolderViewerMng"), &FolderViewerMng::TerminateFolderViewerMng);
-    Set(QStringLiteral("ThumbnailService.Shutdown"), [] { ThumbnailService::Shared().Shutdown(); });
+    // The quit stops the thumbnails and goes on: a thread a disk holds in a
+    // read is joined only as the process ends (Qt's last routines, once the
+    // windows are gone, the settings written and the single-instance socket
+    // and lock let go), so it holds no window and no new start.
+    Set(QStringLiteral("ThumbnailService.Stop"), [] {
+        ThumbnailService::Shared().Stop();
+        static std::once_flag joinAtEnd;
+        std::call_once(joinAtEnd, [] { qAddPostRoutine([] { ThumbnailService::Shared().Shutdown(); }); });
+    });
 }
 
 void ResetForTesting() {

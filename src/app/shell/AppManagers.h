@@ -9,7 +9,7 @@
 // Start-up: "AppQuitLocker.Init", "InitAppPref", then the manager steps in
 // the order of kStartupSteps. Saving at quit: kSaveSteps, then "SaveAppPref".
 // Quitting: "TerminateKavioQuickLookMng", "TerminateFolderViewerMng",
-// "ThumbnailService.Shutdown".
+// "ThumbnailService.Stop".
 //
 // The menu commands that show a window or dialog of a later part are
 // installed under the item's name ("MAppPref", "ShowCashView",

@@ -88,8 +88,8 @@ void KavioApplication::QuitKavio() {
     AppManagers::Run(QStringLiteral("TerminateKavioQuickLookMng"));
     AppManagers::Run(QStringLiteral("TerminateFolderViewerMng"));
     // Queued thumbnails are dropped; a PNG being decoded for one stops at
-    // its next row.
-    AppManagers::Run(QStringLiteral("ThumbnailService.Shutdown"));
+    // its next row, and a thumbnail a disk holds is not waited for.
+    AppManagers::Run(QStringLiteral("ThumbnailService.Stop"));
     WaitForQuitLocks();
     saveRound_.reset();
     LogMng::AddToLog(kSenderQuit, QStringLiteral("終了手続きを完了しました"));

@@ -1,8 +1,9 @@
 // BackgroundThread: the threads the program starts for work nobody waits on
-// (the pixel pool, the slide-frame workers, the thumbnail service, most task
-// workers, searches, conversions) run below the main thread's scheduling
-// priority, so that a busy machine slows that work and not the windows;
-// threads for work the user waits for keep the main thread's level (below).
+// (the pixel pool's threads for such work, the slide-frame workers, the
+// thumbnail service, most task workers, searches, conversions) run below the
+// main thread's scheduling priority, so that a busy machine slows that work
+// and not the windows; threads for work the user waits for keep the main
+// thread's level (below).
 //
 // How: Linux's normal scheduler shares a core among its threads by weight,
 // and a thread's weight follows its own nice value (each step about 1.25

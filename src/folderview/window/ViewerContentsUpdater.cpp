@@ -1,6 +1,8 @@
 #include "folderview/window/ViewerContentsUpdater.h"
 
 #include "core/errors/LogMng.h"
+#include "core/threads/BackgroundThread.h"
+#include "core/threads/MainThreadCallbackExecutor.h"
 #include "folderview/commands/ViewerInterface.h"
 #include "model/KavioFolderMng.h"
 #include "model/previews/PreviewService.h"
@@ -24,14 +26,17 @@ const QString kVCU = QStringLiteral("VCU");
 
 int ViewerContentsUpdaterKey(int64_t index) { return int(std::clamp<int64_t>(index, INT_MIN, INT_MAX)); }
 
-QString PathOf(KavioFile& folder) { return folder.GetFolderItem().NativePath(); }
+// The folder's path as last known: the ticks ask its disk nothing.
+QString PathOf(const KavioFile& folder) { return folder.LastKnownItem().NativePath(); }
 
 // Where a window goes when the folder it shows is gone: the nearest folder
 // above it that is still there, else the home folder.
+// The nearest folder above a folder gone that is still there; null when
+// none is. Any thread: it asks the disk.
 FolderItem NearestFolderLeft(const KavioFile& gone) {
     for (FolderItem up = gone.LastKnownItem().Parent(); !up.IsNull(); up = up.Parent())
         if (up.IsFolder()) return up;
-    return FolderViewerMng::ViewerMng_HomeFolder();
+    return FolderItem();
 }
 
 } // namespace
@@ -130,14 +135,38 @@ int64_t ViewerContentsUpdater::CurrentIconSize() const {
     return status ? status->IconSize : 0;
 }
 
+void ViewerContentsUpdater::LookAtFolder(const KavioFolderRef& folder) {
+    if (looking_ || !folder) return;
+    looking_ = true;
+    std::weak_ptr<int> alive = alive_;
+    StartBackgroundThread("kavio-look", [this, alive, folder]() mutable {
+        // What KavioFolder::Update would ask, asked here.
+        const FolderItem now = folder->TrueFolderItem();
+        const bool exists = folder->Exists();
+        const FileStat facts = exists && !now.IsNull() ? now.Stat(StatLinks::Follow) : FileStat();
+        const FolderItem nearest = exists ? FolderItem() : NearestFolderLeft(*folder);
+        // The folder goes back with the answer, to be let go on the main
+        // thread.
+        MainThreadCallbackExecutor::Post([this, alive, folder = std::move(folder), now, exists, facts, nearest] {
+            if (alive.expired()) return;
+            looking_ = false;
+            // A quit under way finds the windows only waiting to close.
+            if (closed_ || AppQuitting::IsQuitting() || !vif_ || vif_->IsClosed() || vif_->Folder() != folder) return;
+            if (!exists) {
+                vif_->Open(KavioFolderMng::NewKavioFolderForMainView(
+                    nearest.IsNull() ? FolderViewerMng::ViewerMng_HomeFolder() : nearest));
+                return;
+            }
+            folder->UpdateFromLook(now, facts); // a change reloads it in the background
+        });
+    }).detach();
+}
+
 bool ViewerContentsUpdater::IsChanged() {
     if (!vif_) return false;
     const KavioFolderRef folder = vif_->Folder();
     if (!folder) return false;
-    if (!folder->Exists()) {
-        vif_->Open(KavioFolderMng::NewKavioFolderForMainView(NearestFolderLeft(*folder)));
-        return false;
-    }
+    LookAtFolder(folder);
     const auto seen = [&] {
         // Paths compare exactly: two names that differ in case are two folders.
         if (PathOf(*folder) != lastFolderPath_) return true;
@@ -146,7 +175,6 @@ bool ViewerContentsUpdater::IsChanged() {
             LogMng::AddToLog(kVCU, QStringLiteral("スクロール検出"));
             return true;
         }
-        vif_->Update(); // may start a reload in the background
         return lastTotalSeconds_ != folder->GetLastLoadTime();
     };
     const bool changed = seen();

@@ -5,10 +5,12 @@
 // starts an update: one TLoadFilePreview per visible item, files first, then
 // folders, each in item order, the last one asking for a redraw of the whole
 // window. While an update runs every tick redraws the window fully; a tick
-// that finds the loader idle ends it. Quiet ticks have the controller look
-// at the shown folder on disk (ViewerInterface::Update); a folder gone from
-// disk sends the window to the nearest folder above it that is still there
-// (the home folder when none is).
+// that finds the loader idle ends it. Ticks look at the shown folder on disk
+// on a thread of their own, one look at a time (the folder's disk may not
+// answer: the window never waits for it); the answer, on the main thread,
+// updates the folder (a change reloads it in the background, which a later
+// tick sees), and a folder gone from disk sends the window to the nearest
+// folder above it that is still there (the home folder when none is).
 //
 // Ticks: the first 5 ms after construction; 250 ms after an update, 700 ms
 // after any other tick; the window restarts the timer at 1 ms on every status
@@ -93,6 +95,9 @@ private:
         KavioFileRef file;
     };
     bool IsChanged();
+    // Starts a look at the folder on a thread of its own, unless one is on
+    // its way; its answer comes back through the main thread's queue.
+    void LookAtFolder(const KavioFolderRef& folder);
     // Timer off, tasks withdrawn, loader and controller released.
     void Close();
     int64_t CurrentIconSize() const;
@@ -112,6 +117,10 @@ private:
     double lastTotalSeconds_ = 0;
     bool isRunning_ = false;
     bool closed_ = false;
+    bool looking_ = false;
+    // Lives as long as the updater: a look's answer that comes later finds
+    // it gone and is dropped.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     std::vector<TLoadFilePreviewRef> lastTasks_;
 };
 

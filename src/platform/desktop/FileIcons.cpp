@@ -27,18 +27,22 @@ QIcon Bundled(const char* base) {
 
 } // namespace
 
-FileIconFacts IconFactsOf(const FolderItem& item) {
-    FileIconFacts facts;
+QStringList IconNamesForFile(const FolderItem& item) { return IconFactsForFile(item).names; }
+
+IconFacts IconFactsForFile(const FolderItem& item) {
+    IconFacts facts;
     QStringList& names = facts.names;
-    FileStat st = item.Stat();
+    const FileStat st = item.Stat();
+    // A link's target, read once: whether it leads anywhere, and to what.
+    const FolderItem target = st.isAlias ? item.ResolveAlias() : item;
     QMimeDatabase db;
     QMimeType type;
     if (st.isFolder) {
         type = db.mimeTypeForName(QStringLiteral("inode/directory"));
-    } else if (st.isAlias && item.ResolveAlias().IsNull()) {
+    } else if (st.isAlias && target.IsNull()) {
         type = db.mimeTypeForName(QStringLiteral("inode/symlink"));
     } else if (st.exists) {
-        type = db.mimeTypeForFile(item.ResolveAlias().NativePath(), QMimeDatabase::MatchDefault);
+        type = db.mimeTypeForFile(target.NativePath(), QMimeDatabase::MatchDefault);
     } else {
         type = db.mimeTypeForFile(item.NativePath(), QMimeDatabase::MatchExtension);
     }
@@ -46,8 +50,8 @@ FileIconFacts IconFactsOf(const FolderItem& item) {
         names << type.iconName();
         if (!type.genericIconName().isEmpty()) names << type.genericIconName();
     }
-    facts.folder = st.isFolder || (st.isAlias && item.ResolveAlias().IsFolder());
-    facts.link = st.isAlias;
+    facts.folder = st.isFolder || (st.isAlias && !target.IsNull() && target.IsFolder());
+    facts.alias = st.isAlias;
     names << (facts.folder ? QStringLiteral("folder") : QStringLiteral("text-x-generic"));
     if (!facts.folder) names << QStringLiteral("unknown");
     names.removeDuplicates();
@@ -55,17 +59,15 @@ FileIconFacts IconFactsOf(const FolderItem& item) {
     return facts;
 }
 
-QStringList IconNamesForFile(const FolderItem& item) { return IconFactsOf(item).names; }
-
-QIcon IconFromFacts(const FileIconFacts& facts) {
+QIcon IconFromFacts(const IconFacts& facts) {
     for (const QString& name : facts.names) {
         QIcon icon = QIcon::fromTheme(name);
         if (!icon.isNull()) return icon;
     }
-    if (facts.link) return Bundled(facts.folder ? "dirlink" : "filelink");
+    if (facts.alias) return Bundled(facts.folder ? "dirlink" : "filelink");
     return Bundled(facts.folder ? "dirclosed" : "file");
 }
 
-QIcon IconForFile(const FolderItem& item) { return IconFromFacts(IconFactsOf(item)); }
+QIcon IconForFile(const FolderItem& item) { return IconFromFacts(IconFactsForFile(item)); }
 
 } // namespace kavio::desktop

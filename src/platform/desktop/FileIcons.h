@@ -1,5 +1,10 @@
 // File icons from the desktop's icon theme, chosen by MIME type, with the
 // icons bundled in Qt as the fallback where the theme has none.
+//
+// Choosing an icon asks the file system (the item's kind, its content's
+// MIME type); drawing it asks only the theme. So a window that must not
+// wait on a slow disk reads the facts on a worker (IconFactsForFile, any
+// thread) and makes the icon from them on the main thread (IconFromFacts).
 #pragma once
 
 #include "runtime/FolderItem.h"
@@ -14,22 +19,20 @@ namespace kavio::desktop {
 // Folders are "inode/directory", links "inode/symlink" when they lead nowhere.
 QStringList IconNamesForFile(const FolderItem& item);
 
-// What an item's icon is chosen by, asked of the disk (its kind, its link,
-// its content's MIME type): any thread, so that the main thread, which
-// alone may make the icon, does not wait for a slow disk.
-struct FileIconFacts {
-    QStringList names; // IconNamesForFile
+// What an item's icon is chosen by: the names above, and whether the item
+// is (or leads to) a folder and is a link, for the bundled fallback.
+struct IconFacts {
+    QStringList names;
     bool folder = false;
-    bool link = false;
+    bool alias = false;
 };
-FileIconFacts IconFactsOf(const FolderItem& item);
+// Read now from the file system; any thread.
+IconFacts IconFactsForFile(const FolderItem& item);
+// The first theme icon of the names, else a bundled one (folder, file,
+// link). Never null. Asks no file of the user's. Main thread only (QIcon).
+QIcon IconFromFacts(const IconFacts& facts);
 
-// The icon the facts choose: the first theme icon of their names, else a
-// bundled one (folder, file, link). Never null. Main thread only (QIcon);
-// no call on the item's disk.
-QIcon IconFromFacts(const FileIconFacts& facts);
-
-// The item's icon: IconFromFacts(IconFactsOf(item)). Main thread only.
+// The item's icon: IconFromFacts of its facts read now. Main thread only.
 QIcon IconForFile(const FolderItem& item);
 
 } // namespace kavio::desktop

@@ -180,7 +180,7 @@ void ReleaseDecodeBuffers() {
     malloc_trim(0);
 }
 
-QImage MakeThumbnailImage(const FolderItem& file, int maxEdge, const std::atomic<bool>* stop) {
+QImage MakeThumbnailImage(const FolderItem& file, int maxEdge, imaging::DecodeStop stop) {
     if (maxEdge < 1 || file.IsNull()) return QImage();
     KeepDecodeBuffers();
     int orientation = 1;
@@ -189,8 +189,9 @@ QImage MakeThumbnailImage(const FolderItem& file, int maxEdge, const std::atomic
     // A JPEG at least eight times the box: an eighth of it, from its first
     // scans when it is progressive. Anything else, or any error there: the
     // general reader.
-    const QImage eighth = imaging::DecodeJpegEighth(file.PathBytes(), maxEdge);
+    const QImage eighth = imaging::DecodeJpegEighth(file.PathBytes(), maxEdge, stop);
     if (!eighth.isNull()) return ApplyExifOrientation(eighth, orientation);
+    if (stop.Asked()) return QImage();
     // A PNG larger than the box: reduced by area as its rows arrive, never
     // held at full size.
     const imaging::PngReduced png = imaging::DecodePngReduced(file.PathBytes(), [maxEdge](QSize stored) {
@@ -198,7 +199,7 @@ QImage MakeThumbnailImage(const FolderItem& file, int maxEdge, const std::atomic
         return fitted == stored ? QSize() : fitted;
     }, stop);
     if (!png.image.isNull()) return ApplyExifOrientation(png.image, orientation);
-    if (stop && stop->load(std::memory_order_relaxed)) return QImage();
+    if (stop.Asked()) return QImage();
     return ScaledDecode(file, maxEdge);
 }
 

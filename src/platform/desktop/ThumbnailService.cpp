@@ -45,6 +45,20 @@ QImage FromWindowsRead(const FolderItem& file, int edge, const std::atomic<bool>
     return ApplyExifOrientation(ThumbnailServiceScaleToFit(shared->image, edge), orientation);
 }
 
+// The thumbnail from a window's read of the file (FromWindowsRead), else
+// from a decode of its own; a window's read of the file announced while
+// that decode runs ends it, and the thumbnail is taken from the read's copy:
+// the file is decoded once, whichever of the two began first.
+QImage DecodedOnce(const FolderItem& file, int edge, const std::atomic<bool>* stop) {
+    for (;;) {
+        const imaging::SharedDecode::OwnDecode own(file);
+        QImage made = FromWindowsRead(file, edge, stop);
+        if (!made.isNull()) return made;
+        made = MakeThumbnailImage(file, edge, imaging::DecodeStop(stop, own.GiveWay()));
+        if (!made.isNull() || !own.GaveWay() || stop->load(std::memory_order_relaxed)) return made;
+    }
+}
+
 // Our own cache files are never thumbnailed into the cache.
 bool InsideCache(const FolderItem& file) {
     return file.PathBytes().startsWith(QFile::encodeName(ThumbnailCache::CacheRoot()) + '/');
@@ -149,10 +163,7 @@ QImage ThumbnailService::Make(const FolderItem& file, int maxEdge, int timeoutMs
 QImage ThumbnailService::MakeNow(const FolderItem& file, int maxEdge) const {
     if (maxEdge < 1 || file.IsNull()) return QImage();
     const std::atomic<bool>* stop = &pool_->halting;
-    if (!options_.useCache) {
-        const QImage shared = FromWindowsRead(file, maxEdge, stop);
-        return shared.isNull() ? MakeThumbnailImage(file, maxEdge, stop) : shared;
-    }
+    if (!options_.useCache) return DecodedOnce(file, maxEdge, stop);
     ThumbnailCache::SourceFacts facts = ThumbnailCache::FactsOf(file);
     if (!facts.ok) return QImage(); // missing, or no plain file
     if (InsideCache(file)) return MakeThumbnailImage(file, maxEdge, stop);
@@ -165,8 +176,7 @@ QImage ThumbnailService::MakeNow(const FolderItem& file, int maxEdge) const {
     // Made at the class size, so that every later request of the class,
     // ours or another program's, is served from the cache.
     const int edge = sizeClass ? sizeClass : maxEdge;
-    QImage made = FromWindowsRead(file, edge, stop);
-    if (made.isNull()) made = MakeThumbnailImage(file, edge, stop);
+    const QImage made = DecodedOnce(file, edge, stop);
     // Stopped, not failed: nothing is remembered of the file.
     if (stop->load(std::memory_order_relaxed)) return QImage();
     if (made.isNull()) {
@@ -209,11 +219,10 @@ void ThumbnailService::Pool::Run(const ThumbnailService& service) {
     }
 }
 
-void ThumbnailService::Shutdown() {
+void ThumbnailService::Stop() {
     std::deque<Pool::Job> dropped;
     {
         std::lock_guard lock(pool_->mutex);
-        if (pool_->stopping && pool_->threads.empty()) return;
         pool_->stopping = true;
         pool_->halting = true;
         dropped.swap(pool_->queue);
@@ -222,6 +231,11 @@ void ThumbnailService::Shutdown() {
     for (Pool::Job& job : dropped) {
         if (job.callback) job.callback(job.id, QImage());
     }
+}
+
+void ThumbnailService::Shutdown() {
+    Stop();
+    // The threads are the owner's (the object that made the service) alone.
     for (std::thread& t : pool_->threads) {
         if (t.joinable()) t.join();
     }

@@ -15,6 +15,7 @@
 // any thread; the queue and the threads are the service's own.
 #pragma once
 
+#include "platform/imaging/DecodeStop.h"
 #include "runtime/FolderItem.h"
 
 #include <QtGui/QImage>
@@ -31,9 +32,9 @@ namespace kavio {
 // picture we can read. The first call raises glibc's mmap and trim
 // thresholds for the process, so that decode buffers of some megabytes are
 // reused from one picture to the next instead of mapped afresh each time.
-// Once `stop` (when given) is set, a PNG's decode ends at its next row and
+// Once `stop` is asked, a PNG's or a JPEG's decode ends at its next row and
 // the answer is null.
-QImage MakeThumbnailImage(const FolderItem& file, int maxEdge, const std::atomic<bool>* stop = nullptr);
+QImage MakeThumbnailImage(const FolderItem& file, int maxEdge, imaging::DecodeStop stop = {});
 
 // Gives the heap kept free for the decode buffers back to the system
 // (glibc's malloc_trim), for the moment no more thumbnails are coming: the
@@ -75,10 +76,13 @@ public:
     // The thumbnail by the caches and makers, on the calling thread.
     QImage MakeNow(const FolderItem& file, int maxEdge) const;
 
-    // Cancels everything queued, stops the thumbnails being made (a large
-    // PNG's decode ends at its next row: a quit does not wait for it) and
-    // joins the threads. Later requests call back at once with a null image;
-    // a thumbnail stopped so is not remembered as a failure.
+    // Cancels everything queued and stops the thumbnails being made (a large
+    // PNG's decode ends at its next row), without waiting for them: a thread
+    // held by a disk that does not answer ends when the disk lets it go.
+    // Later requests call back at once with a null image; a thumbnail
+    // stopped so is not remembered as a failure.
+    void Stop();
+    // Stop, then joins the threads.
     void Shutdown();
     size_t PendingCount() const;
 

@@ -11,7 +11,6 @@
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtGui/QPainter>
-#include <QtGui/QPixmap>
 #include <cerrno>
 #include <cstring>
 
@@ -60,36 +59,48 @@ FolderItem NSWorkSpace::CustomIconFileFor(const FolderItem& item) {
     return CustomIconFolder().ChildBytes(hash + ".png");
 }
 
-NSWorkSpace::IconChoice NSWorkSpace::iconChoiceForFile(const FolderItem& item) const {
-    IconChoice choice;
-    if (!item.IsNull()) {
-        if (auto custom = Store()->GetString(item.PathBytes(), kCustomIconKey)) {
-            const FolderItem file = FolderItem::FromURLPath(*custom);
-            if (!file.IsNull() && file.Exists()) choice.custom = QImage(file.NativePath());
+QIcon NSWorkSpace::iconForFile(const FolderItem& item) const {
+    if (item.IsNull()) return desktop::IconForFile(item);
+    if (auto custom = Store()->GetString(item.PathBytes(), kCustomIconKey)) {
+        FolderItem file = FolderItem::FromURLPath(*custom);
+        if (!file.IsNull() && file.Exists()) {
+            QIcon icon(file.NativePath());
+            if (!icon.isNull() && !icon.availableSizes().isEmpty()) return icon;
         }
     }
-    if (choice.custom.isNull()) choice.facts = desktop::IconFactsOf(item);
-    return choice;
+    return desktop::IconForFile(item);
 }
 
-QIcon NSWorkSpace::iconForChoice(const IconChoice& choice) const {
-    if (!choice.custom.isNull()) return QIcon(QPixmap::fromImage(choice.custom));
-    return desktop::IconFromFacts(choice.facts);
-}
-
-QImage NSWorkSpace::iconImageForChoice(const IconChoice& choice, int edge) const {
+QImage NSWorkSpace::iconImageForFile(const FolderItem& item, int edge) const {
     QImage out(edge, edge, QImage::Format_ARGB32_Premultiplied);
     out.fill(Qt::transparent);
     QPainter p(&out);
-    iconForChoice(choice).paint(&p, QRect(0, 0, edge, edge));
+    iconForFile(item).paint(&p, QRect(0, 0, edge, edge));
     p.end();
     return out;
 }
 
-QIcon NSWorkSpace::iconForFile(const FolderItem& item) const { return iconForChoice(iconChoiceForFile(item)); }
+NSWorkSpace::IconFacts NSWorkSpace::iconFactsForFile(const FolderItem& item) const {
+    IconFacts facts;
+    if (!item.IsNull()) {
+        if (auto custom = Store()->GetString(item.PathBytes(), kCustomIconKey)) {
+            const FolderItem file = FolderItem::FromURLPath(*custom);
+            if (!file.IsNull() && file.Exists()) facts.custom = QImage(file.NativePath());
+        }
+    }
+    facts.theme = desktop::IconFactsForFile(item);
+    return facts;
+}
 
-QImage NSWorkSpace::iconImageForFile(const FolderItem& item, int edge) const {
-    return iconImageForChoice(iconChoiceForFile(item), edge);
+QImage NSWorkSpace::iconImageFromFacts(const IconFacts& facts, int edge) const {
+    QImage out(edge, edge, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    const QIcon icon = facts.custom.isNull() ? desktop::IconFromFacts(facts.theme)
+                                             : QIcon(QPixmap::fromImage(facts.custom));
+    icon.paint(&p, QRect(0, 0, edge, edge));
+    p.end();
+    return out;
 }
 
 QUrl NSWorkSpace::URLForApplicationToOpenURL(const QUrl& url) const {

@@ -29,23 +29,22 @@ public:
     // The one workspace of the process.
     static NSWorkSpace& sharedWorkspace();
 
-    // What the item's icon is chosen by: its custom icon's picture when it
-    // has one that reads, else the facts of its type. Any thread: it asks
-    // the disk, which the main thread must not wait for.
-    struct IconChoice {
-        QImage custom;
-        desktop::FileIconFacts facts;
-    };
-    IconChoice iconChoiceForFile(const FolderItem& item) const;
-    // The icon the choice names. Main thread only (QIcon); no call on the
-    // item's disk.
-    QIcon iconForChoice(const IconChoice& choice) const;
-    QImage iconImageForChoice(const IconChoice& choice, int edge) const;
     // The item's icon: its custom icon when it has one, else the theme's icon
-    // for its type. Main thread only (QIcon); asks the disk there.
+    // for its type. Main thread only (QIcon).
     QIcon iconForFile(const FolderItem& item) const;
     // The same drawn into a square image of `edge` pixels. Main thread only.
     QImage iconImageForFile(const FolderItem& item, int edge) const;
+
+    // The same in two steps, for a window that must not wait on the item's
+    // disk: what the icon is made of, read from the file system on any
+    // thread (the custom icon's picture read there too), then the icon
+    // drawn from it on the main thread, asking no file of the user's.
+    struct IconFacts {
+        QImage custom; // the custom icon's picture; null when there is none
+        desktop::IconFacts theme;
+    };
+    IconFacts iconFactsForFile(const FolderItem& item) const;
+    QImage iconImageFromFacts(const IconFacts& facts, int edge) const;
     // The desktop file of the application that opens the file, or an empty URL.
     QUrl URLForApplicationToOpenURL(const QUrl& url) const;
     // The mount points of the visible volumes on local file systems.

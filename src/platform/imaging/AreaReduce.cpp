@@ -197,7 +197,8 @@ struct AreaRowReducer::Data {
         line.resize(sums.size());
         ToFloats(line.data(), sums.data(), scale, sums.size());
         auto* o = reinterpret_cast<uint32_t*>(out.scanLine(y));
-        for (int x = 0; x < out.width(); ++x) {
+        const int width = out.width(); // a call into Qt: once a row, not once a pixel
+        for (int x = 0; x < width; ++x) {
             const Span& c = columns[size_t(x)];
             const float* p = line.data() + size_t(c.first) * 4;
             // The four components at once.

@@ -73,6 +73,8 @@ struct Decoded {
     int height = 0;
     int stride = 0;
     bool grey = false;
+    DecodeStop stop;      // looked at before each row and each scan
+    bool stopped = false; // it was asked: the decode ended part-way
 };
 
 // Where the decoded rows go: a buffer of `stride` x `height` bytes.
@@ -82,8 +84,9 @@ using RowsFor = uchar* (*)(const Decoded& size, void* context);
 using ReductionFor = int (*)(int64_t w, int64_t h, const void* context);
 
 // Decodes at the reduction `reductionFor` answers for the stored size, into
-// the rows `rowsFor` gives. Holds nothing but plain data while libjpeg may
-// jump out of it.
+// the rows `rowsFor` gives; ends part-way (false, out->stopped) once
+// out->stop is asked. Holds nothing but plain data while libjpeg may jump
+// out of it.
 bool DecodeScaled(std::FILE* file, ReductionFor reductionFor, RowsFor rowsFor, void* context, Decoded* out) {
     jpeg_decompress_struct cinfo;
     ErrorManager errors;
@@ -127,6 +130,10 @@ bool DecodeScaled(std::FILE* file, ReductionFor reductionFor, RowsFor rowsFor, v
         // Read scans until every component has its DC values, then show
         // the picture as of that scan and stop reading.
         for (;;) {
+            if (out->stop.Asked()) {
+                out->stopped = true;
+                longjmp(errors.jump, 1);
+            }
             const int status = jpeg_consume_input(&cinfo);
             if (status == JPEG_REACHED_EOI) break;
             if (status == JPEG_SUSPENDED) longjmp(errors.jump, 1); // cannot happen with a file source
@@ -141,6 +148,10 @@ bool DecodeScaled(std::FILE* file, ReductionFor reductionFor, RowsFor rowsFor, v
     uchar* const rows = rowsFor(*out, context);
     if (!rows) longjmp(errors.jump, 1);
     while (cinfo.output_scanline < cinfo.output_height) {
+        if (out->stop.Asked()) {
+            out->stopped = true;
+            longjmp(errors.jump, 1);
+        }
         JSAMPROW row = rows + size_t(cinfo.output_scanline) * size_t(out->stride);
         jpeg_read_scanlines(&cinfo, &row, 1);
     }
@@ -320,7 +331,7 @@ RowDecode DecodeJpegRows(const QByteArray& path, RowSink& sink, QString* error) 
     return result;
 }
 
-QImage DecodeJpegEighth(const QByteArray& path, int box) {
+QImage DecodeJpegEighth(const QByteArray& path, int box, DecodeStop stop) {
     if (box < 1 || path.isEmpty()) return QImage();
     std::FILE* file = OpenRegularStream(path);
     if (!file) return QImage();
@@ -330,6 +341,7 @@ QImage DecodeJpegEighth(const QByteArray& path, int box) {
     }
     NoteDecode(path);
     Decoded decoded;
+    decoded.stop = stop;
     const auto eighth = [](int64_t w, int64_t h, const void* context) {
         return std::max(w, h) >= 8 * int64_t(*static_cast<const int*>(context)) ? 8 : 0;
     };
@@ -341,6 +353,7 @@ QImage DecodeJpegEighth(const QByteArray& path, int box) {
     };
     const bool ok = DecodeScaled(file, eighth, rowsFor, &box, &decoded);
     std::fclose(file);
+    if (decoded.stopped) NoteDecodeStopped(path);
     if (!ok) return QImage();
     const QImage image(Scratch().data(), decoded.width, decoded.height, decoded.stride,
                        decoded.grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);

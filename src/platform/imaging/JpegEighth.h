@@ -12,6 +12,8 @@
 // the caller decodes the file another way.
 #pragma once
 
+#include "platform/imaging/DecodeStop.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QSize>
 #include <QtCore/QString>
@@ -27,7 +29,9 @@ enum class RowDecode;
 // aspect kept. Null when the file is not a JPEG, when an eighth of it would be
 // smaller than `box` on its longer side, when its colours are not grey, RGB
 // or YCbCr, when it is larger than a picture may be, or on any decoding error.
-QImage DecodeJpegEighth(const QByteArray& path, int box);
+// Null too once `stop` is asked: the decode ends at its next row (the
+// watcher is told: NoteDecodeStopped).
+QImage DecodeJpegEighth(const QByteArray& path, int box, DecodeStop stop = {});
 
 // The JPEG file at `path` decoded whole, with the pixels Qt's reader gives,
 // as RGB32 rows into `sink` (DecodedRows.h), told as they arrive (a

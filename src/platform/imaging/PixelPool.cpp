@@ -69,9 +69,8 @@ struct Job {
     }
 };
 
-} // namespace
-
-struct PixelPool::Impl {
+// The threads of one level and the jobs given to them.
+struct Crew {
     std::mutex mutex; // guards queue and shutdown
     std::condition_variable wake;
     std::deque<std::shared_ptr<Job>> queue;
@@ -106,6 +105,51 @@ struct PixelPool::Impl {
             Remove(job);
         }
     }
+
+    // Runs the job's tiles on the crew's threads and the caller's, and
+    // returns when all are done.
+    void Run(const std::shared_ptr<Job>& job) {
+        {
+            std::lock_guard lock(mutex);
+            queue.push_back(job);
+        }
+        wake.notify_all();
+        job->RunTiles();
+        Remove(job);
+        std::unique_lock lock(job->mutex);
+        job->finished.wait(lock, [&] { return job->tilesDone == job->tiles; });
+    }
+
+    void Stop() {
+        {
+            std::lock_guard lock(mutex);
+            shutdown = true;
+        }
+        wake.notify_all();
+        for (std::thread& t : threads) t.join();
+    }
+};
+
+} // namespace
+
+// Work the user waits for and work nobody waits on have threads of their
+// own, since a thread once below the main thread's level cannot be raised
+// again. The background crew is made with the pool; the waited-for crew by
+// the first caller at the main thread's level, whose level its threads
+// keep (a thread starts at the level of the thread that starts it).
+struct PixelPool::Impl {
+    int size = 1;
+    Crew background;
+    std::once_flag waitedMade;
+    Crew waited;
+
+    Crew& WaitedCrew() {
+        std::call_once(waitedMade, [&] {
+            for (int i = 0; i < size; ++i)
+                waited.threads.push_back(StartThread("kavio-pixels-fg", [this] { waited.Loop(); }));
+        });
+        return waited;
+    }
 };
 
 PixelPool& PixelPool::Shared() {
@@ -117,20 +161,19 @@ PixelPool& PixelPool::Shared() {
 }
 
 PixelPool::PixelPool(int threads) : impl_(new Impl) {
-    for (int i = 0; i < std::max(1, threads); ++i) impl_->threads.push_back(StartBackgroundThread("kavio-pixels", [this] { impl_->Loop(); }));
+    impl_->size = std::max(1, threads);
+    for (int i = 0; i < impl_->size; ++i)
+        impl_->background.threads.push_back(
+            StartBackgroundThread("kavio-pixels", [this] { impl_->background.Loop(); }));
 }
 
 PixelPool::~PixelPool() {
-    {
-        std::lock_guard lock(impl_->mutex);
-        impl_->shutdown = true;
-    }
-    impl_->wake.notify_all();
-    for (std::thread& t : impl_->threads) t.join();
+    impl_->background.Stop();
+    impl_->waited.Stop();
     delete impl_;
 }
 
-int PixelPool::ThreadCount() const { return int(impl_->threads.size()); }
+int PixelPool::ThreadCount() const { return impl_->size; }
 
 PixelPool::Limits PixelPool::CurrentLimits() { return tLimits; }
 
@@ -159,15 +202,10 @@ void PixelPool::ForEachTile(int lines, int64_t pixelsPerLine, const Work& work) 
     }
     job->tiles = (lines + job->linesPerTile - 1) / job->linesPerTile;
     job->maxParticipants = maxThreads;
-    {
-        std::lock_guard lock(impl_->mutex);
-        impl_->queue.push_back(job);
-    }
-    impl_->wake.notify_all();
-    job->RunTiles();
-    impl_->Remove(job);
-    std::unique_lock lock(job->mutex);
-    job->finished.wait(lock, [&] { return job->tilesDone == job->tiles; });
+    // The tiles run at the caller's level: the user waits for a caller at
+    // the main thread's level (an edit, a preview being dragged, a save),
+    // for no one below it (thumbnails, prefetch).
+    (RunsBelowMainThread() ? impl_->background : impl_->WaitedCrew()).Run(job);
     if (job->error) std::rethrow_exception(job->error);
 }
 

@@ -2,6 +2,14 @@
 // the Core Image stand-in's renderer, scripts' picture access): one thread per
 // core this process may use (UsableCores), shared by every caller in the process.
 //
+// Tiles run at their caller's level. A caller at the main thread's level is
+// work the user waits for (an edit, a preview being dragged, a save, the
+// picture being read): its tiles go to threads at that level. A caller below
+// it (thumbnails, prefetch) has its tiles run below it too, so that they
+// never take the cores from work that is waited for. The pool holds one set
+// of threads per level; the waited-for set is made by the first call at the
+// main thread's level.
+//
 // Work is handed over as a number of lines (rows of a picture, or columns for
 // a column pass) and a function that does the lines [from, to). The pool cuts
 // the lines into tiles of consecutive lines and runs the tiles on its threads,
@@ -53,6 +61,7 @@ public:
     PixelPool(const PixelPool&) = delete;
     PixelPool& operator=(const PixelPool&) = delete;
 
+    // The threads of each level.
     int ThreadCount() const;
 
     // Does work(from, to) over tiles covering the lines 0..lines, each line

@@ -47,13 +47,15 @@ struct ReducedRead {
     std::vector<uint32_t> rows; // one row, or every row of an interlaced file
     PngReduced* out = nullptr;
     PngFailure failure;
-    const std::atomic<bool>* stop = nullptr;
+    DecodeStop stop;
+    bool stopped = false;
 };
 
-// The caller no longer wants the picture (the program quits): the decode
-// ends at the row it reached.
+// The caller no longer wants the picture (the program quits, a window's
+// read of the file takes over): the decode ends at the row it reached.
 void EndIfStopped(png_structp png, ReducedRead* work) {
-    if (!work->stop || !work->stop->load(std::memory_order_relaxed)) return;
+    if (!work->stop.Asked()) return;
+    work->stopped = true;
     work->failure.message = QStringLiteral("stopped");
     png_longjmp(png, 1);
 }
@@ -240,7 +242,7 @@ RowDecode DecodePngRows(const QByteArray& path, RowSink& sink, QString* error) {
 }
 
 PngReduced DecodePngReduced(const QByteArray& path, const std::function<QSize(QSize stored)>& sizeFor,
-                            const std::atomic<bool>* stop) {
+                            DecodeStop stop) {
     PngReduced out;
     std::FILE* file = path.isEmpty() ? nullptr : OpenRegularStream(path);
     if (!file) {
@@ -261,6 +263,7 @@ PngReduced DecodePngReduced(const QByteArray& path, const std::function<QSize(QS
     work.stop = stop;
     const bool decoded = DecodeRows(&work);
     std::fclose(file);
+    if (work.stopped) NoteDecodeStopped(path);
     if (!decoded) {
         out.error = work.failure.message.isEmpty() ? QStringLiteral("cannot decode the PNG file") : work.failure.message;
         return out;

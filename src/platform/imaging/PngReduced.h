@@ -15,12 +15,13 @@
 // another way.
 #pragma once
 
+#include "platform/imaging/DecodeStop.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QSize>
 #include <QtCore/QString>
 #include <QtGui/QImage>
 
-#include <atomic>
 #include <functional>
 
 namespace kavio::imaging {
@@ -40,9 +41,9 @@ struct PngReduced {
 // is no PNG, when it declares more pixels than a picture may hold, when
 // `sizeFor` answers an empty size or one larger than the stored size, and
 // on any decoding error. Ended with the error "stopped" at the next row once
-// `stop` (when given) is set.
+// `stop` is asked (the watcher is told: NoteDecodeStopped).
 PngReduced DecodePngReduced(const QByteArray& path, const std::function<QSize(QSize stored)>& sizeFor,
-                            const std::atomic<bool>* stop = nullptr);
+                            DecodeStop stop = {});
 
 // The PNG file at `path` decoded whole, with the pixels Qt's reader gives
 // (RGB32 without transparency, else ARGB32 not premultiplied; checksums

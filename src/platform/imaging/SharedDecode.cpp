@@ -23,13 +23,20 @@ struct SharedDecode::Entry {
     DecodeClock::time_point publishedAt;
 };
 
+struct SharedDecode::OwnDecode::State {
+    FileIdentity identity;
+    std::atomic<bool> giveWay{false};
+};
+
 namespace {
 
-// The reads announced and the copies kept, oldest first.
+// The reads announced and the copies kept, oldest first, and the
+// thumbnails' own decodes under way.
 struct Board {
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<std::shared_ptr<SharedDecode::Entry>> entries;
+    std::vector<std::shared_ptr<SharedDecode::OwnDecode::State>> own;
 
     // Drops what is ended without a copy, and copies kept too long or too
     // many. Under the mutex.
@@ -68,6 +75,9 @@ std::shared_ptr<SharedDecode> SharedDecode::Announce(const FolderItem& file) {
         std::lock_guard lock(board.mutex);
         board.Prune(DecodeClock::now());
         board.entries.push_back(entry);
+        // A thumbnail decoding the file for itself stops and waits for this.
+        for (const auto& own : board.own)
+            if (own->identity.SameAs(entry->identity)) own->giveWay.store(true, std::memory_order_relaxed);
     }
     return std::shared_ptr<SharedDecode>(new SharedDecode(std::move(entry)));
 }
@@ -123,5 +133,24 @@ std::optional<SharedPicture> SharedDecode::Take(const FolderItem& file, int time
         board.changed.wait_until(lock, std::min(until, DecodeClock::now() + std::chrono::milliseconds(50)));
     }
 }
+
+SharedDecode::OwnDecode::OwnDecode(const FolderItem& file) : state_(std::make_shared<State>()) {
+    if (file.IsNull()) return;
+    state_->identity = FileIdentity::Of(file);
+    if (!state_->identity.exists) return;
+    Board& board = TheBoard();
+    std::lock_guard lock(board.mutex);
+    board.own.push_back(state_);
+}
+
+SharedDecode::OwnDecode::~OwnDecode() {
+    Board& board = TheBoard();
+    std::lock_guard lock(board.mutex);
+    std::erase(board.own, state_);
+}
+
+const std::atomic<bool>* SharedDecode::OwnDecode::GiveWay() const { return &state_->giveWay; }
+
+bool SharedDecode::OwnDecode::GaveWay() const { return state_->giveWay.load(std::memory_order_relaxed); }
 
 } // namespace kavio::imaging

@@ -7,6 +7,13 @@
 // when the decode is done, publishes the reduced copy it made from its rows;
 // a thumbnail of that file waits for the read and is made from the copy.
 //
+// The order may be the other way round: a click selects the file, the side
+// preview's thumbnail starts its own decode 0.2 s later, and the second
+// click of a slower double-click opens the window after that. A thumbnail's
+// own decode is therefore registered (OwnDecode) and gives way to a read of
+// its file announced while it runs: it ends at its next row and the
+// thumbnail waits for the read's copy instead.
+//
 // A read and a thumbnail meet by the file's identity as it is now (device,
 // inode, size, modification time; links followed): a file changed since the
 // read was announced gets a decode of its own. A published copy stays
@@ -58,6 +65,27 @@ public:
     // thumbnail yourself.
     static std::optional<SharedPicture> Take(const FolderItem& file, int timeoutMs,
                                              const std::atomic<bool>* stop = nullptr);
+
+    // A thumbnail's own decode of `file`, to be made before the Take that
+    // finds no copy for it: while it lives, a read of the file announced
+    // after it was made sets GiveWay(), and the decode (given the flag as
+    // its DecodeStop) ends at its next row; the thumbnail then takes that
+    // read's copy (Take again, with a new OwnDecode) rather than finish.
+    class OwnDecode {
+    public:
+        explicit OwnDecode(const FolderItem& file);
+        ~OwnDecode();
+        OwnDecode(const OwnDecode&) = delete;
+        OwnDecode& operator=(const OwnDecode&) = delete;
+
+        const std::atomic<bool>* GiveWay() const;
+        bool GaveWay() const;
+
+        struct State;
+
+    private:
+        std::shared_ptr<State> state_;
+    };
 
     struct Entry;
 

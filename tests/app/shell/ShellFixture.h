@@ -27,7 +27,7 @@ inline const QStringList& ManagerNames() {
         for (const auto& step : AppManagers::kStartupSteps) all << QString::fromLatin1(step.name);
         for (const char* step : AppManagers::kSaveSteps) all << QString::fromLatin1(step);
         all << QStringLiteral("SaveAppPref") << QStringLiteral("TerminateKavioQuickLookMng")
-            << QStringLiteral("TerminateFolderViewerMng") << QStringLiteral("ThumbnailService.Shutdown");
+            << QStringLiteral("TerminateFolderViewerMng") << QStringLiteral("ThumbnailService.Stop");
         return all;
     }();
     return names;

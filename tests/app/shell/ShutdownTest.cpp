@@ -190,7 +190,7 @@ TEST_F(ShellTest, TheQuitLockWaitEndsWhenTheLastLockGoesOrGivesUpAfter8000Ms) {
 
     // No lock: no waiting line; the closing lines at once.
     App()->Event_Close();
-    EXPECT_EQ(Ran(), (QStringList{"TerminateKavioQuickLookMng", "TerminateFolderViewerMng", "ThumbnailService.Shutdown"}));
+    EXPECT_EQ(Ran(), (QStringList{"TerminateKavioQuickLookMng", "TerminateFolderViewerMng", "ThumbnailService.Stop"}));
     EXPECT_EQ(CountOf(waiting), 0);
     EXPECT_EQ(CountOf(done), 1);
     EXPECT_EQ(clock->now, start);

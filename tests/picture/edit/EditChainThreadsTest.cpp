@@ -1,17 +1,24 @@
 // An open → turn → crop chain as the batch edit queues it: on a task
 // manager's worker, its pixels on the pixel pool, finished or cancelled from
-// the main thread. Runs under ThreadSanitizer (label "threads").
+// the main thread; and an edit the user waits for, whose pixels the pool
+// computes at the main thread's level. Runs under ThreadSanitizer (label
+// "threads").
 #include "picture/edit/TOpenImage.h"
 #include "picture/edit/TPicEditClop.h"
 #include "picture/edit/TPicEditTurn.h"
 
+#include "core/threads/BackgroundThread.h"
+#include "core/threads/UsableCores.h"
 #include "support/TestSupport.h"
 #include "tasks/TaskGroup.h"
 #include "tasks/TaskMng.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 #include <chrono>
+#include <map>
 #include <thread>
 
 namespace kavio {
@@ -83,6 +90,58 @@ TEST(EditChainThreadsTest, CancelledFromTheMainThreadWhileTurning) {
     EXPECT_TRUE(chain.turn->IsCanceled());
     EXPECT_TRUE(chain.turn->ParamImg() != nullptr); // kept after the cancel
     EXPECT_FALSE(chain.crop->IsFinished());          // never ran
+    EXPECT_TRUE(WaitIdle(mng));
+}
+
+// The processor time and the nice value of each of the process's threads
+// now, by thread id, as /proc tells them.
+struct ThreadTime {
+    QString name;
+    qint64 ranNs = 0;
+    int nice = 0;
+};
+std::map<pid_t, ThreadTime> ThreadTimes() {
+    std::map<pid_t, ThreadTime> out;
+    for (const QString& tid : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString base = QStringLiteral("/proc/self/task/") + tid;
+        QFile comm(base + QStringLiteral("/comm")), sched(base + QStringLiteral("/schedstat"));
+        if (!comm.open(QIODevice::ReadOnly) || !sched.open(QIODevice::ReadOnly)) continue; // ended meanwhile
+        ThreadTime t;
+        t.name = QString::fromUtf8(comm.readAll()).trimmed();
+        t.ranNs = QString::fromLatin1(sched.readAll()).section(QLatin1Char(' '), 0, 0).toLongLong();
+        t.nice = NiceOfThread(pid_t(tid.toInt()));
+        out[pid_t(tid.toInt())] = t;
+    }
+    return out;
+}
+
+// An edit the user waits for (the picture window's edits run on a worker of
+// the main thread's level) has the pixel pool's threads compute its tiles
+// at that level: below it, other programs on the cores took most of their
+// time.
+TEST(EditChainThreadsTest, AWaitedForEditsTilesRunAtTheMainThreadsLevel) {
+    if (UsableCores() < 2) GTEST_SKIP() << "one core: every tile runs on the edit's own thread";
+    if (!QFile::exists(QStringLiteral("/proc/self/schedstat"))) GTEST_SKIP() << "no processor times per thread here";
+    const Picture photo = PictureObject::Create(4000, 3000);
+    photo->Image().fill(QColor(40, 90, 200));
+    auto mng = TaskMng::Create(1, TaskMng::kUserWaits);
+    // The pool's threads that ran tiles (a millisecond or more of the edit).
+    std::map<pid_t, ThreadTime> ran;
+    for (int round = 0; round < 10 && ran.empty(); ++round) {
+        const std::map<pid_t, ThreadTime> before = ThreadTimes();
+        const auto turn = std::make_shared<TPicEditTurn>(photo, true);
+        mng->AddTask(turn);
+        ASSERT_TRUE(test::WaitUntil([&] { return turn->IsFinished(); }, 30000));
+        ASSERT_EQ(turn->ErrorCode(), 0);
+        for (const auto& [tid, now] : ThreadTimes()) {
+            const auto was = before.find(tid);
+            const qint64 ranNs = now.ranNs - (was == before.end() ? 0 : was->second.ranNs);
+            if (now.name.startsWith(QStringLiteral("kavio-pixels")) && ranNs >= 1000000) ran[tid] = now;
+        }
+    }
+    ASSERT_FALSE(ran.empty()) << "the pool's threads took no tile of the edit";
+    for (const auto& [tid, t] : ran)
+        EXPECT_EQ(t.nice, MainThreadNice()) << t.name.toStdString() << " (" << tid << ") ran the edit's tiles";
     EXPECT_TRUE(WaitIdle(mng));
 }
 

@@ -2,8 +2,11 @@
 #include "platform/desktop/ThumbnailCache.h"
 #include "platform/desktop/ThumbnailService.h"
 #include "platform/imaging/AreaReduce.h"
+#include "platform/imaging/SharedDecode.h"
+#include "support/DecodeLog.h"
 #include "support/FileTreeSupport.h"
 #include "support/Pixels.h"
+#include "support/StatWatch.h"
 #include "support/TestSupport.h"
 
 #include <QtCore/QBuffer>
@@ -18,6 +21,7 @@
 #include <atomic>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <utime.h>
 
 using namespace kavio;
@@ -366,6 +370,70 @@ TEST(ThumbnailService, AThumbnailStoppedByShutdownIsNoFailure) {
     EXPECT_FALSE(QFile::exists(failure));
     ThumbnailService running(ThumbnailService::Options{1, true, 16});
     EXPECT_TRUE(Near(Center(running.MakeNow(FolderItem(path), 128)), QColor(30, 160, 90), kThumbTolerance));
+}
+
+// A quit stops the thumbnails without waiting for one that a disk holds:
+// Stop returns while the thread still waits for the disk, the request is
+// answered (with no thumbnail) once the disk lets it go, and only then does
+// the owner's Shutdown join the thread.
+TEST(ThumbnailService, AStopWaitsForNoThumbnailTheDiskHolds) {
+    test::ScopedXdgHome xdg;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("held.png");
+    ASSERT_TRUE(Filled(64, 48, QColor(30, 160, 90)).save(path, "PNG"));
+    test::StatWatch disk(QFile::encodeName(dir.path()), true);
+    ThumbnailService service(ThumbnailService::Options{1, true, 16});
+    std::atomic<int> answers{0};
+    std::atomic<bool> answeredWithPicture{false};
+    service.Request(FolderItem(path), 128, [&](int64_t, const QImage& image) {
+        if (!image.isNull()) answeredWithPicture = true;
+        ++answers;
+    });
+    ASSERT_TRUE(disk.WaitHeld()) << "the thumbnail's thread never asked the disk";
+    service.Stop();
+    EXPECT_TRUE(disk.Held()) << "the stop waited for the disk";
+    EXPECT_EQ(answers.load(), 0);
+    disk.Release();
+    service.Shutdown();
+    EXPECT_EQ(answers.load(), 1);
+    EXPECT_FALSE(answeredWithPicture.load()) << "a stopped thumbnail is made all the same";
+}
+
+// A thumbnail decoding its file for itself gives way to a window's read of
+// the file announced meanwhile: its decode stops, and the thumbnail is made
+// from the read's copy; a read that ends with no copy leaves the thumbnail
+// to decode the file again for itself.
+TEST(ThumbnailService, AThumbnailsOwnDecodeGivesWayToAWindowsRead) {
+    const struct {
+        const char* name;
+        const char* format;
+        bool published; // the read ends with a copy
+    } cases[] = {{"p.png", "PNG", true}, {"j.jpg", "JPEG", true}, {"p.png", "PNG", false}, {"j.jpg", "JPEG", false}};
+    const QColor inFile(30, 160, 90), inCopy(200, 40, 40);
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        ASSERT_TRUE(Filled(1200, 900, inFile).save(path, c.format));
+        const QByteArray bytes = QFile::encodeName(path);
+        ThumbnailService service(ThumbnailService::Options{1, false, 16});
+        test::DecodeLog log(true);
+        QImage thumb;
+        std::thread making([&] { thumb = service.MakeNow(FolderItem(path), 128); });
+        const bool begun = log.WaitHeld(); // the thumbnail's own decode
+        const std::shared_ptr<imaging::SharedDecode> read = imaging::SharedDecode::Announce(FolderItem(path));
+        log.Release();
+        // The stopped thumbnail now waits for the read.
+        const bool gaveWay = test::WaitUntil([&] { return log.Stopped(bytes) == 1; }, 10000);
+        if (read && c.published) read->Publish({Filled(400, 300, inCopy), 1, QSize(1200, 900)});
+        if (read) read->End();
+        making.join();
+        ASSERT_TRUE(begun && read) << c.name;
+        EXPECT_TRUE(gaveWay) << c.name << ": the thumbnail's own decode ran on beside the window's read";
+        ASSERT_FALSE(thumb.isNull()) << c.name;
+        EXPECT_EQ(thumb.size(), QSize(128, 96)) << c.name;
+        EXPECT_TRUE(Near(Center(thumb), c.published ? inCopy : inFile, kThumbTolerance)) << c.name;
+        EXPECT_EQ(log.Count(bytes), c.published ? 1 : 2) << c.name;
+    }
 }
 
 namespace {

@@ -1,6 +1,6 @@
 // The shared pixel pool: tiles cover every line once, small and nested jobs
-// stay on the calling thread, errors come back to the caller, and many
-// callers at once each get their own lines.
+// stay on the calling thread, errors come back to the caller, many callers
+// at once each get their own lines, and tiles run at their caller's level.
 #include "platform/imaging/PixelPool.h"
 
 #include "support/NarrowAffinity.h"
@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -145,25 +146,48 @@ TEST(PixelPoolTest, ManyCallersAtOnce) {
     EXPECT_EQ(bad.load(), 0);
 }
 
-// The pool's threads are background work: whoever calls, the tiles they
-// take run below the main thread, so a busy machine slows pixel work and
-// not the windows. The caller's own tiles stay at its priority.
-TEST(PixelPoolTest, ItsThreadsRunBelowTheMainThread) {
+// Tiles run at their caller's level. The user waits for a caller at the
+// main thread's level (an edit, a preview being dragged): on a machine that
+// other programs keep busy its tiles would take many times as long below
+// it. A caller below it (thumbnails, prefetch) keeps its tiles below, off
+// the cores of the work that is waited for.
+TEST(PixelPoolTest, TilesRunAtTheirCallersLevel) {
+    const int main = MainThreadNice(), below = std::min(19, main + kBackgroundNice);
+    using Body = std::function<void()>;
+    using Start = std::thread (*)(Body);
+    const struct {
+        const char* caller;
+        Start start; // null: the test's main thread calls
+        int nice;
+    } cases[] = {
+        {"a background worker", [](Body body) { return StartBackgroundThread("pool-test-bg", body); }, below},
+        {"a waited-for worker", [](Body body) { return StartThread("pool-test-fg", body); }, main},
+        {"the main thread", nullptr, main},
+    };
     PixelPool pool(2);
-    PixelPool::ScopedLimits scope(Limits{3, 0, 1});
-    const pid_t caller = gettid();
-    std::mutex mutex;
-    std::set<int> poolNice, callerNice;
-    pool.ForEachTile(200, 1, [&](int, int) {
-        const int nice = NiceOfThread();
-        {
-            std::lock_guard lock(mutex);
-            (gettid() == caller ? callerNice : poolNice).insert(nice);
+    for (const auto& c : cases) {
+        std::mutex mutex;
+        std::set<int> nices;
+        std::set<pid_t> threads;
+        const auto call = [&] {
+            PixelPool::ScopedLimits scope(Limits{3, 0, 1});
+            pool.ForEachTile(200, 1, [&](int, int) {
+                {
+                    std::lock_guard lock(mutex);
+                    nices.insert(NiceOfThread());
+                    threads.insert(gettid());
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(500)); // room for the pool's threads to join in
+            });
+        };
+        if (c.start) {
+            c.start(call).join();
+        } else {
+            call();
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(200)); // room for the pool's threads to join in
-    });
-    EXPECT_EQ(callerNice, std::set<int>{MainThreadNice()});
-    EXPECT_EQ(poolNice, std::set<int>{std::min(19, MainThreadNice() + kBackgroundNice)});
+        EXPECT_EQ(nices, std::set<int>{c.nice}) << c.caller;
+        EXPECT_GT(threads.size(), 1u) << c.caller << ": the pool's threads took no tile";
+    }
 }
 
 TEST(PixelPoolTest, SharedPoolHasOneThreadPerUsableCore) {

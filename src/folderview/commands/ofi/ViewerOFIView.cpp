@@ -63,9 +63,8 @@ void ViewerOFI_QuickLook(const ViewerInterfaceRef& viewer) {
     if (!viewer) return;
     const KFListRef selection = viewer->Selection();
     if (selection->Count() == 0) return;
-    const FolderItem item = selection->GetFileAtIndex(0)->GetFolderItem();
-    if (item.IsNull()) return;
-    KavioQuickLookMng::Show(item);
+    // The item is found on the preview's worker: the disk may not answer.
+    KavioQuickLookMng::Show(selection->GetFileAtIndex(0));
 }
 
 void ViewerOFI_SlideShow(const ViewerInterfaceRef& viewer) {

@@ -19,16 +19,31 @@ QPointer<QuickLookWindow>& Window() {
 
 void Init() { Hide(); }
 
-void Show(const FolderItem& item) {
-    if (item.IsNull() || !item.Exists()) return;
-    QPointer<QuickLookWindow>& window = Window();
-    // One preview at a time: the shown one ends before the next starts.
+namespace {
+
+// A new preview window, the shown one ended first (one preview at a time),
+// given its item by `set` and shown at once, loading.
+template <class Set>
+void ShowNew(Set set) {
     Hide();
+    QPointer<QuickLookWindow>& window = Window();
     window = new QuickLookWindow();
-    window->SetItem(item);
+    set(*window);
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+} // namespace
+
+void Show(const FolderItem& item) {
+    if (item.IsNull()) return;
+    ShowNew([&item](QuickLookWindow& window) { window.SetItem(item); });
+}
+
+void Show(const KavioFileRef& file) {
+    if (!file || file->LastKnownItem().IsNull()) return;
+    ShowNew([&file](QuickLookWindow& window) { window.SetFile(file); });
 }
 
 void Show(const QString& path) {

@@ -1,29 +1,101 @@
 #include "folderview/commands/quicklook/QuickLookWindow.h"
 
+#include "core/threads/PreviewWorker.h"
+#include "messages/MC.h"
 #include "platform/files/BasicFileInfo.h"
 #include "platform/files/NSWorkSpace.h"
 #include "platform/imaging/ImageFile.h"
+#include "platform/imaging/SharedDecode.h"
 #include "runtime/PlainText.h"
 
+#include <QtGui/QCloseEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
 
+#include <algorithm>
+
 namespace kavio {
 
 namespace {
+
 constexpr int kIconEdge = 128;
 const QSize kMinSize(320, 240);
 const QColor kGround(40, 40, 40);
+const QColor kLoadingText(170, 170, 170);
+// How long the preview waits for a window's read of the same file (a
+// double-click just before): that read is the user's too, and a second
+// decode beside it would take half the cores from it.
+constexpr int kSharedWaitMs = 60000;
+
+// The size the upright picture of `stored` takes in the preview: fitted
+// into `limit`, never enlarged.
+QSize ShownSize(QSize stored, int orientation, QSize limit) {
+    const QSize upright = imaging::OrientedSize(stored, orientation);
+    if (upright.width() <= limit.width() && upright.height() <= limit.height()) return upright;
+    return upright.scaled(limit, Qt::KeepAspectRatio);
+}
+
+// The upright picture fitted into `limit`; null when the file gives none.
+QImage PreviewPicture(const FolderItem& item, QSize limit, const std::atomic<bool>& stop) {
+    QImage stored;
+    int orientation = 0;
+    // A window's read of the file, made lately or under way, serves when its
+    // copy is as large as the preview shows the picture.
+    if (const std::optional<imaging::SharedPicture> shared = imaging::SharedDecode::Take(item, kSharedWaitMs, &stop)) {
+        orientation = shared->orientation ? shared->orientation : imaging::ReadOrientation(item);
+        const QSize needed = ShownSize(shared->storedSize, orientation, limit);
+        const QSize copy = shared->image.size();
+        if (std::max(copy.width(), copy.height()) + 1 >= std::max(needed.width(), needed.height())) stored = shared->image;
+    }
+    if (stop.load(std::memory_order_acquire)) return QImage();
+    if (stored.isNull()) {
+        // Offered to the thumbnails of the file, which wait for it rather
+        // than decode it a second time.
+        const std::shared_ptr<imaging::SharedDecode> announced = imaging::SharedDecode::Announce(item);
+        const imaging::DecodedImage decoded = imaging::DecodeFirstImage(item, limit);
+        orientation = decoded.image.isNull() ? 0 : imaging::ReadOrientation(item);
+        if (announced) {
+            if (decoded.image.isNull())
+                announced->End();
+            else
+                announced->Publish({decoded.image, orientation, decoded.storedSize});
+        }
+        stored = decoded.image;
+    }
+    if (stored.isNull()) return QImage();
+    QImage upright = imaging::ApplyOrientation(stored, orientation);
+    // Turned a quarter, the upright picture may pass the limit again.
+    if (upright.width() > limit.width() || upright.height() > limit.height())
+        upright = upright.scaled(limit, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return upright;
+}
+
 } // namespace
 
-QuickLookWindow::QuickLookWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+// What the worker read of the item.
+struct QuickLookWindow::Content {
+    FolderItem item;
+    bool missing = false;
+    QImage picture;
+    CocoaLibMod::NSWorkSpace::IconFacts icon;
+};
+
+QuickLookWindow::QuickLookWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window), worker_(std::make_unique<PreviewWorker>(PreviewWorker::Priority::kUserWaits)) {
     setAttribute(Qt::WA_DeleteOnClose);
     // A preview left open does not keep the program running once the last
     // folder window has closed.
     setAttribute(Qt::WA_QuitOnClose, false);
     setObjectName(QStringLiteral("KavioQuickLook"));
+    resize(kMinSize);
+}
+
+QuickLookWindow::~QuickLookWindow() {
+    // No result reaches the window from here on; a read under way ends on
+    // its own.
+    worker_->Close();
 }
 
 QSize QuickLookWindow::MaxWindowSize() const {
@@ -32,27 +104,69 @@ QSize QuickLookWindow::MaxWindowSize() const {
     return (area * 0.8).expandedTo(kMinSize);
 }
 
-void QuickLookWindow::SetItem(const FolderItem& item) {
+void QuickLookWindow::SetItem(const FolderItem& item) { Start(item, nullptr); }
+
+void QuickLookWindow::SetFile(const KavioFileRef& file) {
+    if (file) Start(file->LastKnownItem(), file);
+}
+
+void QuickLookWindow::Start(const FolderItem& item, const KavioFileRef& file) {
     item_ = item;
     picture_ = QImage();
     icon_ = QImage();
+    loading_ = true;
     setWindowTitle(PlainText::WindowTitle(item.DisplayName()));
     const QSize limit = MaxWindowSize();
-    if (!item.IsFolder() && BasicFileInfo::FInfo_IsImageFile(item)) {
-        imaging::DecodedImage decoded = imaging::DecodeFirstImage(item, limit);
-        if (!decoded.image.isNull())
-            picture_ = imaging::ApplyOrientation(decoded.image, imaging::ReadOrientation(item));
-        // Turned a quarter, the upright picture may pass the limit again.
-        if (!picture_.isNull() && (picture_.width() > limit.width() || picture_.height() > limit.height()))
-            picture_ = picture_.scaled(limit, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // The worker never touches the window: only the show, on the main
+    // thread while the window's worker is open, does.
+    worker_->Request([window = this, item, file, limit](PreviewStop& stop) -> PreviewWorker::Show {
+        auto content = std::make_shared<Content>();
+        content->item = file ? file->GetFolderItem() : item;
+        const FolderItem& found = content->item;
+        // A link that leads nowhere answers for itself: it is there.
+        const FileStat facts = found.IsNull() ? FileStat() : found.Stat(StatLinks::Follow);
+        if (!facts.exists) {
+            content->missing = true;
+        } else {
+            if (!facts.isFolder && BasicFileInfo::FInfo_IsImageFile(found))
+                content->picture = PreviewPicture(found, limit, stop.Flag());
+            if (stop.Requested()) return nullptr;
+            if (content->picture.isNull()) content->icon = CocoaLibMod::NSWorkSpace::sharedWorkspace().iconFactsForFile(found);
+        }
+        return [window, content] { window->Apply(*content); };
+    });
+    update();
+}
+
+void QuickLookWindow::Apply(const Content& content) {
+    loading_ = false;
+    if (content.missing) {
+        close();
+        return;
     }
+    item_ = content.item;
+    setWindowTitle(PlainText::WindowTitle(item_.DisplayName()));
+    picture_ = content.picture;
     if (picture_.isNull()) {
-        icon_ = CocoaLibMod::NSWorkSpace::sharedWorkspace().iconImageForFile(item, kIconEdge);
-        resize(kMinSize);
+        icon_ = CocoaLibMod::NSWorkSpace::sharedWorkspace().iconImageFromFacts(content.icon, kIconEdge);
+        ResizeAboutCentre(kMinSize);
     } else {
-        resize(picture_.size().expandedTo(kMinSize));
+        ResizeAboutCentre(picture_.size().expandedTo(kMinSize));
     }
     update();
+}
+
+void QuickLookWindow::ResizeAboutCentre(QSize size) {
+    if (size == this->size()) return;
+    if (!isVisible()) {
+        resize(size);
+        return;
+    }
+    QRect area = geometry();
+    const QPoint centre = area.center();
+    area.setSize(size);
+    area.moveCenter(centre);
+    setGeometry(area);
 }
 
 void QuickLookWindow::paintEvent(QPaintEvent*) {
@@ -67,12 +181,23 @@ void QuickLookWindow::paintEvent(QPaintEvent*) {
         return;
     }
     const int lineHeight = fontMetrics().height();
+    const QString name = PlainText::OneLine(item_.DisplayName());
+    if (loading_) {
+        // The name, and under it the state.
+        const int top = (height() - 2 * lineHeight - 8) / 2;
+        const QRect nameRect(8, top, width() - 16, lineHeight);
+        g.setPen(Qt::white);
+        g.drawText(nameRect, Qt::AlignHCenter | Qt::AlignTop,
+                   fontMetrics().elidedText(name, Qt::ElideMiddle, nameRect.width()));
+        g.setPen(kLoadingText);
+        g.drawText(nameRect.translated(0, lineHeight + 8), Qt::AlignHCenter | Qt::AlignTop, MC::Loading_r());
+        return;
+    }
     const int top = (height() - kIconEdge - lineHeight - 8) / 2;
     g.drawImage(QPoint((width() - kIconEdge) / 2, top), icon_);
     g.setPen(Qt::white);
     const QRect nameRect(8, top + kIconEdge + 8, width() - 16, lineHeight);
-    g.drawText(nameRect, Qt::AlignHCenter | Qt::AlignTop,
-               fontMetrics().elidedText(PlainText::OneLine(item_.DisplayName()), Qt::ElideMiddle, nameRect.width()));
+    g.drawText(nameRect, Qt::AlignHCenter | Qt::AlignTop, fontMetrics().elidedText(name, Qt::ElideMiddle, nameRect.width()));
 }
 
 void QuickLookWindow::keyPressEvent(QKeyEvent* event) {
@@ -81,6 +206,12 @@ void QuickLookWindow::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void QuickLookWindow::closeEvent(QCloseEvent* event) {
+    // Closed: a read that answers later is dropped.
+    worker_->Close();
+    QWidget::closeEvent(event);
 }
 
 } // namespace kavio

@@ -4,7 +4,10 @@
 
 #include "core/archive/DictionaryServices.h"
 #include "folderview/commands/quicklook/QuickLookWindow.h"
+#include "support/DecodeLog.h"
 #include "support/FileTreeSupport.h"
+#include "support/SlowMount.h"
+#include "support/StatWatch.h"
 #include "support/SyslogCapture.h"
 #include "support/TestSupport.h"
 
@@ -152,7 +155,112 @@ TEST_F(ViewCommandsTest, InformationWindowAndFolderQuestionGoThroughTheirHooks) 
 }
 
 // The preview window itself.
-class QuickLookTest : public OfiFixture {};
+class QuickLookTest : public OfiFixture {
+protected:
+    static QWidget* ShownPreview() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QStringLiteral("KavioQuickLook") && w->isVisible()) return w;
+        return nullptr;
+    }
+    static int ShownPreviews() {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            n += w->objectName() == QStringLiteral("KavioQuickLook") && w->isVisible() ? 1 : 0;
+        return n;
+    }
+    // Turns the event loop until the window's read has answered.
+    static bool Loaded(const QuickLookWindow& window) {
+        return QTest::qWaitFor([&window] { return !window.IsLoading(); }, 5000);
+    }
+};
+
+// A disk that does not answer: the preview is up at once, loading, asks
+// nothing of the disk on the main thread, and Escape closes it while the
+// read still hangs; its answer, when it comes, is dropped. Ending the
+// preview (as the quit does) never waits for the read.
+TEST_F(QuickLookTest, OpensAtOnceLoadingAndClosesWhileTheDiskHangs) {
+    MakeDir(QStringLiteral("qlh"));
+    const QString picture = Home() + QStringLiteral("/qlh/big.png");
+    WritePicture(picture, 400, 300);
+    const QByteArray bytes = QFile::encodeName(picture);
+    for (const char* end : {"Escape", "the quit"}) {
+        SCOPED_TRACE(end);
+        test::DecodeLog decodes;
+        test::StatWatch disk(QFile::encodeName(Home() + QStringLiteral("/qlh")), /*hold=*/true);
+        KavioQuickLookMng::Show(FolderItem(picture));
+        EXPECT_EQ(disk.OnMainThread(), 0) << "the main thread asked the disk";
+        EXPECT_EQ(decodes.OnMainThread(bytes), 0) << "the main thread decoded the picture";
+        EXPECT_TRUE(KavioQuickLookMng::IsShown());
+        QWidget* shown = ShownPreview();
+        ASSERT_NE(shown, nullptr);
+        auto* window = static_cast<QuickLookWindow*>(shown);
+        EXPECT_TRUE(window->IsLoading());
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("big.png"));
+        ASSERT_TRUE(disk.WaitHeld()) << "the read is a worker's";
+        // The loading state is drawn: the name and the state on the ground.
+        const QImage shot = window->grab().toImage();
+        int light = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) light += qGray(shot.pixel(x, y)) > 120 ? 1 : 0;
+        EXPECT_GT(light, 20) << "nothing drawn but the ground";
+
+        if (QString::fromLatin1(end) == QLatin1String("Escape"))
+            QTest::keyClick(window, Qt::Key_Escape);
+        else
+            KavioQuickLookMng::TerminateKavioQuickLookMng();
+        EXPECT_FALSE(KavioQuickLookMng::IsShown());
+        EXPECT_TRUE(disk.Held()) << "closing waited for the read";
+        disk.Release();
+        QTest::qWait(200);
+        EXPECT_EQ(ShownPreviews(), 0) << "a late answer came back";
+    }
+    // The disk answers: the picture comes from the worker.
+    test::DecodeLog decodes;
+    KavioQuickLookMng::Show(FolderItem(picture));
+    auto* window = static_cast<QuickLookWindow*>(ShownPreview());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Loaded(*window));
+    EXPECT_TRUE(window->ShowsPicture());
+    EXPECT_EQ(window->size(), QSize(400, 300));
+    EXPECT_EQ(decodes.Count(bytes), 1);
+    EXPECT_EQ(decodes.OnMainThread(bytes), 0);
+    KavioQuickLookMng::Hide();
+}
+
+// A real mount whose every call hangs: opening the preview, drawing it
+// loading and ending it (Escape, the quit) make no call of any kind there;
+// the picture comes once the disk answers.
+TEST_F(QuickLookTest, AMountThatDoesNotAnswerHoldsNeitherThePreviewNorItsEnd) {
+    test::SlowMount disk(test::SlowMount::Hang::All);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+    WritePicture(disk.Source() + QStringLiteral("/p.png"), 400, 300);
+    const FolderItem picture(disk.FilePath(QStringLiteral("p.png")));
+    for (const char* end : {"Escape", "the quit"}) {
+        SCOPED_TRACE(end);
+        disk.Hang();
+        {
+            test::SlowMountWatchdog watchdog(disk, std::chrono::seconds(5));
+            KavioQuickLookMng::Show(picture);
+            auto* window = static_cast<QuickLookWindow*>(ShownPreview());
+            ASSERT_NE(window, nullptr);
+            EXPECT_TRUE(window->IsLoading());
+            (void)window->grab();
+            if (QString::fromLatin1(end) == QLatin1String("Escape"))
+                QTest::keyClick(window, Qt::Key_Escape);
+            else
+                KavioQuickLookMng::TerminateKavioQuickLookMng();
+            EXPECT_FALSE(KavioQuickLookMng::IsShown());
+            EXPECT_TRUE(watchdog.Returned()) << "the main thread waited for the disk";
+        }
+        disk.Release();
+    }
+    KavioQuickLookMng::Show(picture);
+    auto* window = static_cast<QuickLookWindow*>(ShownPreview());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Loaded(*window));
+    EXPECT_TRUE(window->ShowsPicture());
+    KavioQuickLookMng::Hide();
+}
 
 TEST_F(QuickLookTest, ASecondItemReplacesTheFirstAndEscapeEndsThePreview) {
     MakeDir(QStringLiteral("qlw"), {QStringLiteral("note.txt")});
@@ -176,9 +284,10 @@ TEST_F(QuickLookTest, ASecondItemReplacesTheFirstAndEscapeEndsThePreview) {
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_FALSE(KavioQuickLookMng::IsShown());
 
-    // Missing items and an empty path show nothing; the empty path hides.
+    // A missing item closes the preview once its read finds it gone; an
+    // empty path hides.
     KavioQuickLookMng::Show(FolderItem(Home() + QStringLiteral("/qlw/none.png")));
-    EXPECT_FALSE(KavioQuickLookMng::IsShown());
+    EXPECT_TRUE(QTest::qWaitFor([] { return !KavioQuickLookMng::IsShown(); }, 5000));
     KavioQuickLookMng::Show(Home() + QStringLiteral("/qlw/pic.png"));
     KavioQuickLookMng::Show(QString());
     EXPECT_FALSE(KavioQuickLookMng::IsShown());
@@ -192,6 +301,7 @@ TEST_F(QuickLookTest, APictureIsFittedAndOtherItemsShowTheirIconAndName) {
     WritePicture(Home() + QStringLiteral("/qlp/wide.png"), 4000, 1000);
     QuickLookWindow window;
     window.SetItem(FolderItem(Home() + QStringLiteral("/qlp/wide.png")));
+    ASSERT_TRUE(Loaded(window));
     EXPECT_TRUE(window.ShowsPicture());
     EXPECT_FALSE(window.testAttribute(Qt::WA_QuitOnClose)) << "a preview never keeps the program running";
     EXPECT_LE(window.width(), 4000);
@@ -200,6 +310,7 @@ TEST_F(QuickLookTest, APictureIsFittedAndOtherItemsShowTheirIconAndName) {
     EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() / 2), QColor(Qt::red));
 
     window.SetItem(FolderItem(Home() + QStringLiteral("/qlp/note.txt")));
+    ASSERT_TRUE(Loaded(window));
     EXPECT_FALSE(window.ShowsPicture());
     EXPECT_EQ(window.windowTitle(), QStringLiteral("note.txt"));
 }
@@ -217,6 +328,7 @@ TEST_F(QuickLookTest, APictureWhoseNameIsNotUtf8IsShown) {
         ASSERT_TRUE(test::WriteBytes(file.PathBytes(), jpeg));
         QuickLookWindow window;
         window.SetItem(file);
+        ASSERT_TRUE(Loaded(window));
         EXPECT_TRUE(window.ShowsPicture());
     }
 }

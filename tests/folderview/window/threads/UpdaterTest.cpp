@@ -7,6 +7,7 @@
 #include "model/KavioFolderMng.h"
 #include "runtime/AppQuitting.h"
 #include "support/DevLogCapture.h"
+#include "support/StatWatch.h"
 
 #include <QtCore/QFile>
 
@@ -30,6 +31,13 @@ protected:
     static bool TickUpdates(ViewerContentsUpdater* u) {
         u->Tick();
         return u->Period() == ViewerContentsUpdater::kAfterUpdateMs;
+    }
+    // Until the pred holds, the answers handed to the main thread run.
+    static bool Until(const std::function<bool()>& pred) {
+        return test::WaitUntil([&] {
+            MainThreadCallbackExecutor::ProcessPending();
+            return pred();
+        });
     }
     static QStringList Names(const std::vector<TLoadFilePreviewRef>& tasks) {
         QStringList out;
@@ -131,8 +139,15 @@ TEST_F(UpdaterTest, AFolderGoneFromDiskSendsTheWindowToTheNearestFolderLeftAbove
         ViewerContentsUpdater* u = Updater(viewer);
         ASSERT_TRUE(QDir(Home() + QLatin1Char('/') + QString::fromLatin1(c.removed)).removeRecursively());
 
-        EXPECT_FALSE(TickUpdates(u)) << "that tick reports no change";
         const QString left = Home() + QString::fromLatin1(c.left);
+        // The ticks look on a thread of their own; the answer of a look that
+        // finds the folder gone comes through the main thread's queue. The
+        // ticks until then report no change.
+        EXPECT_TRUE(Until([&] {
+            if (CurrentPath(viewer) == left) return true;
+            EXPECT_FALSE(TickUpdates(u));
+            return false;
+        }));
         EXPECT_EQ(CurrentPath(viewer), left);
         EXPECT_TRUE(TickUpdates(u)) << "the next sees the folder it went to";
         EXPECT_EQ(u->LastFolderPath(), left);
@@ -154,11 +169,43 @@ TEST_F(UpdaterTest, TicksLookAtNoFolderWhileTheProgramQuits) {
     } reset;
 
     EXPECT_FALSE(TickUpdates(u));
-    EXPECT_EQ(CurrentPath(viewer), Home() + QStringLiteral("/away/pics")) << "the folder was looked at";
+    // A look, had one begun, answers within this.
+    test::WaitUntil([] {
+        MainThreadCallbackExecutor::ProcessPending();
+        return false;
+    }, 300);
+    EXPECT_EQ(viewer->Status()->GetStatus()->Folder, folder) << "the folder was looked at";
     EXPECT_EQ(u->Period(), ViewerContentsUpdater::kWatchMs) << "the ticks go on";
 
     AppQuitting::SetQuitting(false);
-    EXPECT_FALSE(TickUpdates(u));
+    EXPECT_TRUE(Until([&] {
+        if (CurrentPath(viewer) == Home()) return true;
+        EXPECT_FALSE(TickUpdates(u));
+        return false;
+    }));
+    viewer->Close();
+}
+
+// The ticks look at the shown folder on a thread of their own: a disk that
+// holds the look holds no tick (nor the window), the main thread asks it
+// nothing, one look waits at a time, and its answer counts once it comes.
+TEST_F(UpdaterTest, ADiskThatHoldsTheLookHoldsNoTick) {
+    const KavioFolderRef folder = JpegFolder("slow/pics", 2);
+    const ViewerInterfaceRef viewer = Settled(folder);
+    ViewerContentsUpdater* u = Updater(viewer);
+    test::StatWatch disk(QFile::encodeName(Home() + QStringLiteral("/slow")), true);
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(TickUpdates(u));
+    ASSERT_TRUE(disk.WaitHeld()) << "no look asked the disk";
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(TickUpdates(u));
+    EXPECT_EQ(disk.OnMainThread(), 0) << "a tick asked the disk itself";
+    EXPECT_EQ(disk.OnWorkers(), 1) << "another look began while one waits";
+
+    ASSERT_TRUE(QDir(Home() + QStringLiteral("/slow")).removeRecursively());
+    disk.Release();
+    EXPECT_TRUE(Until([&] {
+        TickUpdates(u);
+        return viewer->Status()->GetStatus()->Folder != folder;
+    })) << "the held look's answer was lost";
     EXPECT_EQ(CurrentPath(viewer), Home());
     viewer->Close();
 }

@@ -273,5 +273,46 @@ TEST_F(BackgroundReadTest, AnOpenedPictureIsDecodedOnceForItsWindowAndTheSidePre
     }
 }
 
+// A slower double-click: the first click selects the file, the side
+// preview's rendering starts its own decode 0.2 s later, and only then does
+// the second click open the window. The preview's decode stops as the
+// window announces its read, and the preview is made from the read's copy:
+// the file is decoded through once.
+TEST_F(BackgroundReadTest, ASidePreviewBegunBeforeTheWindowsReadGivesWayToIt) {
+    const struct {
+        const char* name;
+        const char* format;
+    } cases[] = {{"slow.jpg", "jpeg"}, {"slow.png", "png"}};
+    KavioGCDMng::InitKavioGCDMng();
+    for (const auto& c : cases) {
+        const KavioFileRef file = Written(QString::fromLatin1(c.name), c.format, {3000, 2000});
+        const QByteArray path = PathOf(file);
+        test::DecodeLog log(true); // decodes off the main thread wait at their start until let go
+        SideFilePreview preview;
+        const auto manager = TaskMng::Create(1, 5);
+        preview.SetTaskManager(manager);
+        preview.resize(120, 160);
+        preview.SetFile(KavioFile::New(file->GetFolderItem()));
+        const TaskRef rendering = preview.LastTask();
+        ASSERT_TRUE(rendering) << c.name;
+        // The preview's timer has fired and its decode has begun.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return log.Held(); }, 10000)) << c.name;
+        ASSERT_EQ(log.Count(path), 1) << c.name;
+        const VifRef vif = PictureViewerInterface::New(file);
+        log.Release();
+        ASSERT_TRUE(test::WaitUntil([&] { return ShowsPicture(vif); }, 20000)) << c.name;
+        ASSERT_TRUE(test::WaitUntil([&] { return rendering->IsFinished(); }, 20000)) << c.name;
+        QTest::qWait(50); // the rendered picture's hand-over
+        EXPECT_EQ(log.Stopped(path), 1) << c.name << ": the preview's own decode ran on beside the window's";
+        EXPECT_EQ(log.Count(path) - log.Stopped(path), 1) << c.name << ": decoded through once";
+        const QColor middle = preview.CurrentImg()->Image().pixelColor(60, 80);
+        const QColor expected = Gradients(3000, 2000).pixelColor(1500, 1000);
+        EXPECT_NEAR(middle.red(), expected.red(), 12) << c.name;
+        EXPECT_NEAR(middle.green(), expected.green(), 12) << c.name;
+        EXPECT_NEAR(middle.blue(), expected.blue(), 12) << c.name;
+        vif->Close(false);
+    }
+}
+
 } // namespace
 } // namespace kavio::viewer_test
