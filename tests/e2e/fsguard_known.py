@@ -74,7 +74,9 @@ KNOWN += [('w705-decode', site, _WHAT) for site in [
     'kavio::imaging::DecodePngRows',
     'kavio::imaging::PageCount',
     'kavio::imaging::SharedDecode::Announce',
+    'kavio::imaging::SharedDecode::OwnDecode::OwnDecode',
     'kavio::imaging::SharedDecode::Take',
+    'kavio::{anon}::DecodedOnce',
 ]]
 
 # Qt: Qt's own file chooser and widgets look at the folder they show (QFileDialog, QFileSystemModel): kept while the program uses Qt's chooser.
