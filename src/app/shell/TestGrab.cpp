@@ -1,6 +1,7 @@
 #include "app/shell/TestGrab.h"
 
 #include "app/shell/FsGuardHook.h"
+#include "core/prefs/SpFolders.h"
 
 #include "devtools/UIBlockingRecorder.h"
 #include "folderview/panels/KavioFileView.h"
@@ -52,6 +53,16 @@
 namespace kavio::TestGrab {
 
 namespace {
+
+// An item's name as the program last knew it: the probe and the screenshots'
+// reports ask no disk (one that hangs would hold the journey's own tools),
+// where the item's DisplayName looks whether it is still there.
+QString KnownName(const KavioFile& file) {
+    const FolderItem known = file.LastKnownItem();
+    if (known.IsNull()) return QString();
+    const QString shown = SpFolders::ShownName(known);
+    return shown.isEmpty() ? known.DisplayName() : shown;
+}
 
 constexpr int kTickMs = 100;
 // The probe's account of the main thread: a tick every 10 ms, a minute of
@@ -108,13 +119,13 @@ void Save(QWidget* window, const QMenuBar* menuBar, const QString& path) {
     QString text = QStringLiteral("title=") + window->windowTitle() + QLatin1Char('\n');
     if (const ViewerRef viewer = qobject_cast<ViewerBaseWindow*>(window) ? FolderViewerMng::GetFrontViewer() : nullptr)
         if (const KavioFolderRef folder = viewer->Folder())
-            text += QStringLiteral("folder=") + folder->GetFolderItem().NativePath() + QLatin1Char('\n');
+            text += QStringLiteral("folder=") + folder->LastKnownItem().NativePath() + QLatin1Char('\n');
     if (const auto* tabs = window->findChild<MivoTabBar*>())
         for (const MivoTabItemRef& tab : tabs->GetTabArr()) {
             // The title a folder tab draws: its folder's name, else its own.
             const auto* folderTab = dynamic_cast<const FolderViewerTabItem*>(tab.get());
             const KavioFileRef target = folderTab ? folderTab->TargetKF() : nullptr;
-            text += QStringLiteral("tab=") + (target ? target->DisplayName() : tab->Title) + QLatin1Char('\n');
+            text += QStringLiteral("tab=") + (target ? KnownName(*target) : tab->Title) + QLatin1Char('\n');
         }
     // The menu titles the window shows, and the members of the Picture
     // menu's plug-in list.
@@ -210,7 +221,7 @@ void ProbeToolBar(const ToolBarView* bar, QString& out) {
         if (!item || !item->Visible) continue;
         const KavioFileRef target = item->GetKFItem();
         out += QStringLiteral("  tool=%1@%2,%3,%4,%5\n")
-                   .arg(ProbeFlat(target ? target->DisplayName() : QString()))
+                   .arg(ProbeFlat(target ? KnownName(*target) : QString()))
                    .arg(origin.x() + bar->MarginLeftPx + item->Left)
                    .arg(origin.y())
                    .arg(item->Width)
@@ -243,7 +254,7 @@ void ProbeCells(KavioFileViewPanel& grid, QString& out) {
         const KavioFileViewPtr view = file ? KavioFileView::Of(*file) : nullptr;
         if (!view) continue;
         out += QStringLiteral("  cell=%1@%2,%3,%4,%5\n")
-                   .arg(ProbeFlat(file->DisplayName()))
+                   .arg(ProbeFlat(KnownName(*file)))
                    .arg(origin.x() + view->Left)
                    .arg(origin.y() + view->Top)
                    .arg(view->Width)
@@ -392,18 +403,18 @@ QString ProbeWindows() {
                    QLatin1Char('\n');
         if (const ViewerRef viewer = FolderViewerMng::ViewerMng_GetViewerFromWindow(window)) {
             if (const KavioFolderRef folder = viewer->Folder())
-                out += QStringLiteral("  folder=") + folder->GetFolderItem().NativePath() + QLatin1Char('\n');
+                out += QStringLiteral("  folder=") + folder->LastKnownItem().NativePath() + QLatin1Char('\n');
             if (const auto* tabs = window->findChild<MivoTabBar*>())
                 for (const MivoTabItemRef& tab : tabs->GetTabArr()) {
                     const auto* folderTab = dynamic_cast<const FolderViewerTabItem*>(tab.get());
                     const KavioFileRef target = folderTab ? folderTab->TargetKF() : nullptr;
-                    out += QStringLiteral("  tab=") + (target ? target->DisplayName() : tab->Title) +
+                    out += QStringLiteral("  tab=") + (target ? KnownName(*target) : tab->Title) +
                            QLatin1Char('\n');
                 }
             if (const KFListRef selection = viewer->Selection())
                 for (int i = 0; i < selection->Count(); ++i)
                     if (const KavioFileRef file = selection->GetFileAtIndex(i))
-                        out += QStringLiteral("  selected=") + file->DisplayName() + QLatin1Char('\n');
+                        out += QStringLiteral("  selected=") + KnownName(*file) + QLatin1Char('\n');
         }
         // The size of the picture a picture window's view shows (a stand-in
         // is smaller than the picture itself).
