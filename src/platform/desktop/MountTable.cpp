@@ -101,7 +101,9 @@ QByteArray ReadMountInfo() {
 }
 
 bool IsPseudoFileSystem(const QByteArray& fsType) {
-    static const QSet<QByteArray> pseudo = {
+    // Never destroyed: the mount watch's thread may still ask as the
+    // process ends.
+    static const QSet<QByteArray>& pseudo = *new QSet<QByteArray>{
         "proc",      "sysfs",     "devtmpfs", "devpts",     "tmpfs",      "ramfs",       "cgroup",
         "cgroup2",   "securityfs", "debugfs", "tracefs",    "configfs",   "fusectl",     "mqueue",
         "hugetlbfs", "pstore",    "bpf",      "autofs",     "binfmt_misc", "efivarfs",   "rpc_pipefs",
@@ -112,7 +114,7 @@ bool IsPseudoFileSystem(const QByteArray& fsType) {
 }
 
 bool IsNetworkFileSystem(const QByteArray& fsType) {
-    static const QSet<QByteArray> network = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs", "9p", "afs",
+    static const QSet<QByteArray>& network = *new QSet<QByteArray>{"nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs", "9p", "afs",
                                              "fuse.sshfs", "sshfs", "fuse.rclone", "ceph", "glusterfs",
                                              "davfs", "fuse.davfs2"};
     return network.contains(fsType);
@@ -152,7 +154,7 @@ QList<MountEntry> VisibleMounts(const QList<MountEntry>& all, const QByteArray& 
 }
 
 bool KeepsTrash(const MountEntry& e) {
-    static const QSet<QByteArray> writable = {"tmpfs", "ramfs", "overlay", "aufs"};
+    static const QSet<QByteArray>& writable = *new QSet<QByteArray>{"tmpfs", "ramfs", "overlay", "aufs"};
     return !IsPseudoFileSystem(e.fsType) || writable.contains(e.fsType);
 }
 

@@ -194,11 +194,19 @@ TEST_F(UpdaterTest, ADiskThatHoldsTheLookHoldsNoTick) {
     const ViewerInterfaceRef viewer = Settled(folder);
     ViewerContentsUpdater* u = Updater(viewer);
     test::StatWatch disk(QFile::encodeName(Home() + QStringLiteral("/slow")), true);
-    for (int i = 0; i < 3; ++i) EXPECT_FALSE(TickUpdates(u));
-    ASSERT_TRUE(disk.WaitHeld()) << "no look asked the disk";
-    for (int i = 0; i < 3; ++i) EXPECT_FALSE(TickUpdates(u));
+    // The ticks go on until a look waits for the disk (a look begun before
+    // the hold may still answer first).
+    ASSERT_TRUE(Until([&] {
+        EXPECT_FALSE(TickUpdates(u));
+        return disk.Held();
+    })) << "no look asked the disk";
+    const int asked = disk.OnWorkers();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(TickUpdates(u));
+        MainThreadCallbackExecutor::ProcessPending();
+    }
     EXPECT_EQ(disk.OnMainThread(), 0) << "a tick asked the disk itself";
-    EXPECT_EQ(disk.OnWorkers(), 1) << "another look began while one waits";
+    EXPECT_EQ(disk.OnWorkers(), asked) << "another look began while one waits";
 
     ASSERT_TRUE(QDir(Home() + QStringLiteral("/slow")).removeRecursively());
     disk.Release();
