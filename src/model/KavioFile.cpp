@@ -180,10 +180,8 @@ QString KavioFile::DisplayName() const {
         // The item shown is the true item whether it is there or not: asked
         // once (cells ask on every paint).
         const FolderItem item = TrueFolderItem();
-        if (item.IsNull()) return QString();
         // The working pick-ups folder shows in the user's language.
-        const QString shown = SpFolders::ShownName(item);
-        return shown.isEmpty() ? item.DisplayName() : shown;
+        return item.IsNull() ? QString() : SpFolders::DisplayNameOf(item);
     }
     const FolderItem item = GetFolderItem();
     if (!item.IsNull() && item.Exists()) return item.DisplayName();

@@ -59,9 +59,7 @@ namespace {
 // where the item's DisplayName looks whether it is still there.
 QString KnownName(const KavioFile& file) {
     const FolderItem known = file.LastKnownItem();
-    if (known.IsNull()) return QString();
-    const QString shown = SpFolders::ShownName(known);
-    return shown.isEmpty() ? known.DisplayName() : shown;
+    return known.IsNull() ? QString() : SpFolders::DisplayNameOf(known);
 }
 
 constexpr int kTickMs = 100;

@@ -229,6 +229,11 @@ ObjectRef Favorite() {
     return s.favorite;
 }
 
+QString DisplayNameOf(const FolderItem& item) {
+    const QString shown = ShownName(item);
+    return shown.isEmpty() ? item.DisplayName() : shown;
+}
+
 QString ShownName(const FolderItem& item) {
     const QByteArray name = item.NameBytes();
     const bool favorite = name == Bytes(kFavoriteFile), pickups = name == Bytes(kPickupsFolder);

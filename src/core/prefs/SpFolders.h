@@ -46,6 +46,9 @@ ObjectRef Favorite();
 // (MC::Favorite) and the working pick-ups folder (MC::WorkingPickup) of the
 // settings folder; empty for any other item. No file-system call.
 QString ShownName(const FolderItem& item);
+// The name an item shows: ShownName where it has one, else its own name.
+// No file-system call.
+QString DisplayNameOf(const FolderItem& item);
 // The user's home folder ("/" when it is missing).
 QString HomeFolder();
 // The user's library folder "KavioLibrary".

@@ -29,8 +29,6 @@ int ViewerContentsUpdaterKey(int64_t index) { return int(std::clamp<int64_t>(ind
 // The folder's path as last known: the ticks ask its disk nothing.
 QString PathOf(const KavioFile& folder) { return folder.LastKnownItem().NativePath(); }
 
-// Where a window goes when the folder it shows is gone: the nearest folder
-// above it that is still there, else the home folder.
 // The nearest folder above a folder gone that is still there; null when
 // none is. Any thread: it asks the disk.
 FolderItem NearestFolderLeft(const KavioFile& gone) {
