@@ -207,7 +207,8 @@ TEST_F(CopyMoveRunTest, StopFromTheProgressWindowEndsTheTaskWith999) {
     // Every new file takes a while, so the stop comes in the middle.
     struct Slow : FaultFileSys {
         int OpenAt(int dirfd, const char* name, int flags, mode_t mode, int* fd) override {
-            if (flags & O_CREAT) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            // A new file is made with a name or, where the file system can, without one.
+            if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) std::this_thread::sleep_for(std::chrono::milliseconds(10));
             return FaultFileSys::OpenAt(dirfd, name, flags, mode, fd);
         }
     } slow;
