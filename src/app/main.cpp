@@ -30,6 +30,9 @@
 #include <QtCore/QFile>
 #include <QtCore/QTimer>
 #include <cstdio>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -61,9 +64,34 @@ CommandLine ReadCommandLine(int argc, char** argv) {
     return line;
 }
 
+// The last of the quit's steps, once the application is gone: its windows
+// closed, its connection to the display ended, the settings written, the
+// lock and the socket let go, the tasks stopped. A thread still held by a
+// disk that does not answer (its call cannot be interrupted) must not meet
+// the destruction of the static objects it may use: the process then ends
+// here, once the kernel lets that call go.
+void EndWhileHeldThreadsRun(int code) {
+    for (int i = 0; i < 40 && kavio::BackgroundThreadsRunning() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (kavio::BackgroundThreadsRunning() == 0) return;
+    kavio::LogMng::AddToLog(QStringLiteral("main"), QStringLiteral("threads held by a disk at the end: the process ends now"));
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
+int RunProgram(int argc, char** argv);
+
 } // namespace
 
 int main(int argc, char** argv) {
+    const int code = RunProgram(argc, argv);
+    EndWhileHeldThreadsRun(code);
+    return code;
+}
+
+namespace {
+
+int RunProgram(int argc, char** argv) {
     // On X11 where there is a display (XWayland in a Wayland session): tab
     // drags and fades place windows, which Wayland does not allow.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -142,3 +170,5 @@ int main(int argc, char** argv) {
     });
     return app.exec();
 }
+
+} // namespace

@@ -2,6 +2,7 @@
 
 #include "core/errors/ErrMng.h"
 #include "core/prefs/SpFolders.h"
+#include "core/threads/MainThreadCallbackExecutor.h"
 #include "platform/files/AliasMng.h"
 #include "platform/files/BasicFileInfo.h"
 #include "platform/imaging/ImageFile.h"
@@ -62,6 +63,14 @@ KavioFileRef KavioFile::New(const FolderItem& item, const FileStat& facts) { ret
 
 // --- the item
 
+FolderItem KavioFile::LastKnownTrueItem() const {
+    std::lock_guard lock(mutex_);
+    // Seen gone with no bookmark to find it again: nil, as the file system
+    // would answer.
+    if (goneSeen_ && aliasRecord_.isEmpty()) return FolderItem();
+    return target_;
+}
+
 FolderItem KavioFile::TrueFolderItem() const {
     FolderItem target;
     QByteArray alias;
@@ -111,8 +120,9 @@ ItemPermissions::Facts KavioFile::LastKnownPermissions() const {
     return permissions_;
 }
 
-FolderItem KavioFile::GetFolderItem() const {
-    const FolderItem item = TrueFolderItem();
+FolderItem KavioFile::GetFolderItem() const { return Resolved(TrueFolderItem()); }
+
+FolderItem KavioFile::Resolved(const FolderItem& item) const {
     // Whether it is an alias only matters to a file that resolves them:
     // the others are not asked (cells ask on every paint).
     if (item.IsNull() || !ShouldResolveAlias.load()) return item;
@@ -123,6 +133,15 @@ FolderItem KavioFile::GetFolderItem() const {
     return item;
 }
 
+bool KavioFile::LastKnownExists() const {
+    std::lock_guard lock(mutex_);
+    return !target_.IsNull() && !goneSeen_;
+}
+
+bool KavioFile::ExistsAsSeenHere() const {
+    return MainThreadCallbackExecutor::IsMainThread() ? LastKnownExists() : Exists();
+}
+
 bool KavioFile::Exists() const {
     const FolderItem item = GetFolderItem();
     return !item.IsNull() && item.Exists();
@@ -130,8 +149,9 @@ bool KavioFile::Exists() const {
 
 bool KavioFile::Update() {
     const FolderItem item = TrueFolderItem();
-    const bool exists = Exists();
-    const FileStat facts = exists && !item.IsNull() ? item.Stat(StatLinks::Follow) : FileStat();
+    const FolderItem shown = Resolved(item);
+    const bool exists = !item.IsNull() && !shown.IsNull() && shown.Exists();
+    const FileStat facts = exists ? item.Stat(StatLinks::Follow) : FileStat();
     return Saw(SignatureOf(facts), !exists, facts);
 }
 
@@ -150,6 +170,7 @@ bool KavioFile::Saw(const Signature& now, bool gone, const FileStat& facts) {
     {
         std::lock_guard lock(mutex_);
         changed = gone || !now.valid || now != lastSeen_;
+        goneSeen_ = gone || !now.valid;
         if (now.valid) {
             lastSeen_ = now;
             createdSeen_ = facts.createdTime;
@@ -158,6 +179,7 @@ bool KavioFile::Saw(const Signature& now, bool gone, const FileStat& facts) {
         if (changed) {
             picImg_.reset();
             picIcon_.reset();
+            iconFacts_.reset();
             picPreview_.reset();
             view_.reset();
             metaInfo_.reset();
@@ -187,6 +209,11 @@ QString KavioFile::DisplayName() const {
     if (!item.IsNull() && item.Exists()) return item.DisplayName();
     const FolderItem known = TrueFolderItem();
     return known.IsNull() ? QString() : known.Name();
+}
+
+QString KavioFile::LastKnownDisplayName() const {
+    const FolderItem item = LastKnownTrueItem();
+    return item.IsNull() ? QString() : SpFolders::DisplayNameOf(item);
 }
 
 void KavioFile::CreateAlias() {

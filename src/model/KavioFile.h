@@ -24,6 +24,7 @@
 
 #include "model/KavioFileViewBase.h"
 #include "platform/files/ItemPermissions.h"
+#include "platform/files/NSWorkSpace.h"
 #include "runtime/FolderItem.h"
 #include "runtime/CountedObject.h"
 #include "runtime/Object.h"
@@ -84,6 +85,17 @@ public:
     // item when the bookmark leads nowhere (the bookmark is then dropped);
     // nil when there is neither.
     virtual FolderItem TrueFolderItem() const;
+    // What the windows draw and name the item by, asking the file system
+    // nothing (a disk that does not answer must not hold them): TrueFolderItem,
+    // whether it exists and the display name as last seen (made, listed,
+    // updated, or followed by a call of TrueFolderItem on any thread). The
+    // looks (the folder's change watch, Update) see an item gone.
+    FolderItem LastKnownTrueItem() const;
+    virtual bool LastKnownExists() const;
+    // The preview made last, if any, asking nothing (it may be of a file
+    // changed since: the looks drop it).
+    virtual Picture LastKnownPreview() const;
+    virtual QString LastKnownDisplayName() const;
     // The item as last known, without asking the file system (it may be gone
     // or moved meanwhile). For walks over many files that query each item
     // once themselves.
@@ -111,6 +123,8 @@ public:
     // TrueFolderItem, or an alias's target when ShouldResolveAlias is set.
     virtual FolderItem GetFolderItem() const;
     virtual bool Exists() const;
+    // Exists on a worker; on the main thread, LastKnownExists.
+    bool ExistsAsSeenHere() const;
     // True when the item changed since it was last seen: it is missing, or
     // its modification time (to the nanosecond), length or file identity
     // differ. A change drops every cache and raises Changed.
@@ -203,18 +217,30 @@ private:
     QImage GetQLThumbRef(int width, int height);
     Picture GetQLThumbnail(int width, int height, bool fit);
     Picture IconByNSWorkspace(bool create);
+    // What the item's icon is chosen by, for the main thread: the facts a
+    // worker read, or, until they come, the ones known without asking (a
+    // first call starts the worker).
+    CocoaLibMod::NSWorkSpace::IconFacts KnownIconFacts();
     int RoundedIconSize();
     // Stores a made picture unless the caches were dropped since `generation`.
     void StoreIfCurrent(Picture KavioFile::*field, const Picture& picture, uint64_t generation);
 
+    // The item, or its alias's target when ShouldResolveAlias is set.
+    FolderItem Resolved(const FolderItem& item) const;
+
+
     mutable std::mutex mutex_;
     mutable FolderItem target_;
     mutable QByteArray aliasRecord_;
+    // The last look found the item missing (lastSeen_ keeps what it was).
+    bool goneSeen_ = false;
     Signature lastSeen_;
     FileTime createdSeen_; // the birth time seen with lastSeen_
     ItemPermissions::Facts permissions_;
     Picture picPreview_;
     Picture picIcon_;
+    std::shared_ptr<const CocoaLibMod::NSWorkSpace::IconFacts> iconFacts_;
+    bool iconLookPending_ = false;
     Picture picImg_;
     KavioFileViewRef view_;
     DictionaryRef metaInfo_;

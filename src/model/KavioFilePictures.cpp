@@ -5,6 +5,7 @@
 
 #include "core/errors/ErrMng.h"
 #include "core/errors/LogMng.h"
+#include "core/threads/BackgroundThread.h"
 #include "core/threads/MainThreadCallbackExecutor.h"
 #include "core/util/MacSysInfoMng.h"
 #include "model/FileIconImages.h"
@@ -12,6 +13,7 @@
 #include "model/previews/PreviewSettings.h"
 #include "platform/imaging/PictureFactory.h"
 #include "platform/desktop/ThumbnailService.h"
+#include "platform/files/AliasMng.h"
 #include "platform/files/BasicFileInfo.h"
 #include "platform/imaging/ImageFile.h"
 #include "runtime/Clock.h"
@@ -78,7 +80,7 @@ Picture KavioFile::IconByNSWorkspace(bool create) {
             if (picIcon_ && picIcon_->Width() == size) return picIcon_;
             generation = generation_;
         }
-        if (!Exists()) {
+        if (!ExistsAsSeenHere()) {
             Picture placeholder = PictureObject::CreateWithAlpha(size, size);
             QPainter g(&placeholder->Image());
             DrawPicNotFound(g, QRectF(0, 0, size, size));
@@ -89,8 +91,11 @@ Picture KavioFile::IconByNSWorkspace(bool create) {
         bool drawn = true;
         {
             QPainter g(&picture->Image());
-            const FolderItem item = GetFolderItem();
-            if (!item.IsNull() && item.Exists()) {
+            if (MainThreadCallbackExecutor::IsMainThread()) {
+                // Drawn from the facts known now; dropped when a worker's come.
+                g.drawImage(QRect(0, 0, size, size),
+                            CocoaLibMod::NSWorkSpace::sharedWorkspace().iconImageFromFacts(KnownIconFacts(), size));
+            } else if (const FolderItem item = GetFolderItem(); !item.IsNull() && item.Exists()) {
                 const QImage icon = FileIconImages::IconImage(item, size);
                 if (icon.isNull()) {
                     drawn = false; // the main thread did not answer: try again next time
@@ -117,15 +122,63 @@ Picture KavioFile::IconByNSWorkspace(bool create) {
     }
 }
 
+CocoaLibMod::NSWorkSpace::IconFacts KavioFile::KnownIconFacts() {
+    FolderItem item;
+    ItemPermissions::Facts kind;
+    uint64_t generation;
+    bool start;
+    {
+        std::lock_guard lock(mutex_);
+        if (iconFacts_) return *iconFacts_;
+        item = target_;
+        kind = permissions_;
+        generation = generation_;
+        start = !iconLookPending_;
+        iconLookPending_ = true;
+    }
+    if (start && !item.IsNull()) {
+        std::weak_ptr<KavioFile> self = std::static_pointer_cast<KavioFile>(shared_from_this());
+        const bool resolve = ShouldResolveAlias.load();
+        // The worker holds the item's path only: the file object is let go
+        // on the main thread, whatever the disk does.
+        StartBackgroundThread("kavio-icon", [self, item, resolve, generation] {
+            FolderItem shown = item;
+            if (resolve && shown.IsAlias()) shown = AliasMng::ResolveAliasFile(shown, false);
+            auto facts = std::make_shared<const CocoaLibMod::NSWorkSpace::IconFacts>(
+                CocoaLibMod::NSWorkSpace::sharedWorkspace().iconFactsForFile(shown));
+            MainThreadCallbackExecutor::Post([self, facts, generation] {
+                const std::shared_ptr<KavioFile> file = self.lock();
+                if (!file) return;
+                std::lock_guard lock(file->mutex_);
+                file->iconLookPending_ = false;
+                if (generation != file->generation_) return;
+                // The icon drawn from the facts known before goes when the
+                // facts read tell another.
+                const desktop::IconFacts known = desktop::IconFactsOfKnown(
+                    file->target_, file->permissions_.folder, file->permissions_.link);
+                if (!facts->custom.isNull() || facts->theme.names != known.names ||
+                    facts->theme.folder != known.folder || facts->theme.alias != known.alias)
+                    file->picIcon_.reset();
+                file->iconFacts_ = facts;
+            });
+        }).detach();
+    }
+    return {QImage(), desktop::IconFactsOfKnown(item, kind.folder, kind.link)};
+}
+
 void KavioFile::PlotIcon(QPainter& g, int x, int y, int width, int /*height*/, int rotation) {
     try {
         if (width < 1) width = RoundedIconSize();
         const QRect target(x, y, width, width);
-        if (!Exists()) {
+        // The main thread draws what is known (a disk that does not answer
+        // must not hold it); other threads ask.
+        const bool main = MainThreadCallbackExecutor::IsMainThread();
+        if (!ExistsAsSeenHere()) {
             DrawPicNotFound(g, QRectF(target));
             return;
         }
-        const QImage icon = FileIconImages::IconImage(GetFolderItem(), width);
+        const QImage icon = main ? CocoaLibMod::NSWorkSpace::sharedWorkspace().iconImageFromFacts(KnownIconFacts(), width)
+                                 : FileIconImages::IconImage(GetFolderItem(), width);
         if (icon.isNull()) return;
         g.save();
         if (rotation != 0 && g.device()) {
@@ -221,6 +274,11 @@ Picture KavioFile::Preview(bool checkSize, bool allowIcon, double scale) {
         ErrMng::LogError(kKavioFilePicturesSender, QStringLiteral("Err@Preview"));
         return nullptr;
     }
+}
+
+Picture KavioFile::LastKnownPreview() const {
+    std::lock_guard lock(mutex_);
+    return picPreview_;
 }
 
 Picture KavioFile::Preview(int width, int height, bool fit) { return GetQLThumbnail(width, height, fit); }

@@ -451,7 +451,7 @@ void KavioFolder::Event_Changed() {
     try {
         const KavioFolderLoaderRef loader = Loader();
         if (!updateOnChange_) return;
-        if (Exists()) {
+        if (ExistsAsSeenHere()) {
             if (const TaskRef previous = Updater()) previous->ReqCancel();
             LogMng::AddToLog(kKavioFolderSender, QStringLiteral("更新を検出しました。バックグラウンドで更新読込みを行います"));
             auto self = std::static_pointer_cast<KavioFolder>(shared_from_this());

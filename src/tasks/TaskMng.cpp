@@ -104,6 +104,25 @@ void TaskThread::Join() {
     if (thread.joinable() && thread.get_id() != std::this_thread::get_id()) thread.join();
 }
 
+bool TaskThread::JoinBy(std::chrono::steady_clock::time_point until) {
+    while (running_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!running_.load(std::memory_order_acquire)) {
+        Join();
+        return true;
+    }
+    std::thread thread;
+    {
+        std::lock_guard lock(mutex_);
+        thread.swap(thread_);
+    }
+    if (thread.joinable()) thread.detach();
+    NoteThreadLeftRunning();
+    // The run goes on with this worker and its queue: they are never freed.
+    new std::shared_ptr<TaskThread>(shared_from_this());
+    return false;
+}
+
 TaskRef TaskThread::GetCrTask() const {
     std::lock_guard lock(mutex_);
     return crTask_;
@@ -203,13 +222,20 @@ void TaskMng::StopAllForExit() {
         }
         Live().managers.clear();
     }
-    for (const auto& manager : managers) manager->StopForExit();
+    // The quit waits a little for the runs to end, never for a disk: a task
+    // held by one that does not answer (its call cannot be interrupted) is
+    // let go, and the process ends once the kernel lets the call go.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (const auto& manager : managers) manager->StopForExit(until);
 }
 
-void TaskMng::StopForExit() {
+void TaskMng::StopForExit(std::chrono::steady_clock::time_point until) {
     CancelAllTask();
     for (const auto& worker : Workers()) {
-        worker->Join();
+        if (!worker->JoinBy(until)) {
+            LogMng::AddToLog(QStringLiteral("TaskMng"), QStringLiteral("a task still running at the quit is left to end alone"));
+            continue;
+        }
         worker->ClearDisposedTasks();
     }
     delete timer_;

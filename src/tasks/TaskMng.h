@@ -45,6 +45,7 @@
 
 #include <QtCore/QPointer>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -73,6 +74,10 @@ public:
     TaskRef GetCrTask() const;
     // Waits for the current run to end (never from the worker itself).
     void Join();
+    // Join, waiting no later than `until`: a run still going then (its task
+    // held by a disk that does not answer) is let go on its own, this worker
+    // kept alive for it. False when it was let go.
+    bool JoinBy(std::chrono::steady_clock::time_point until);
     // Releases the tasks this worker has run (main thread).
     void ClearDisposedTasks();
     // Number of tasks run and not yet released (for tests).
@@ -159,7 +164,7 @@ protected:
 
 private:
     void Posted(const QString& firstName);
-    void StopForExit();
+    void StopForExit(std::chrono::steady_clock::time_point until);
     void CloseViewer();
 
     const int threadCount_;

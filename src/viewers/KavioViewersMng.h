@@ -63,6 +63,25 @@ void CreateFavoriteMenu(QMenu* menu);
 // is asked for by its item, FolderViewerMng::ViewerMng_Computerfolder.
 void CreateDirMenu(const FolderItem& item);
 void CreateDirMenu(QMenu* menu, const FolderItem& item);
+// What the Place menu of an item shows, read from the disk (any thread):
+// CreateDirMenu is FillDirMenu of PlanDirMenu.
+struct PlaceMenuPlan {
+    enum class Kind { Path, Computer, Trash };
+    bool present = false;
+    Kind kind = Kind::Path;
+    FolderItem trashOwn;   // the trash's own item, and its name
+    QString trashName;
+    QList<std::pair<FolderItem, bool>> ancestors; // nearest first: each and whether it is there
+    QList<std::pair<FolderItem, QString>> beside; // the folders beside it, with their names
+};
+PlaceMenuPlan PlanDirMenu(const FolderItem& item);
+// Builds the menu from the plan, asking the disk nothing. Main thread.
+void FillDirMenu(QMenu* menu, const FolderItem& item, const PlaceMenuPlan& plan);
+// The enabling pass's form: the plan is read on a worker and the menu built
+// when it comes (a disk that does not answer must not hold the windows);
+// nothing is done while the menu shows the item already or is being planned
+// for it. Main thread.
+void CreateDirMenuLater(QMenu* menu, const FolderItem& item);
 // The folder history's newest folders, but top folders and the program's
 // own. Whether each is still there is asked on a worker, never here: a
 // folder not asked yet shows, one found gone is left out, and an answer that

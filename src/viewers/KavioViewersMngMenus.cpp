@@ -1,6 +1,7 @@
 // KavioViewersMng: the Window and Recent Folders menus, and the pieces every
 // menu builder shares.
 #include "viewers/KavioViewersMngMenus.h"
+#include "core/threads/BackgroundThread.h"
 
 #include "core/errors/LogMng.h"
 #include "messages/MC.h"
@@ -133,7 +134,7 @@ void AskPresence(const QList<QByteArray>& paths, QMenu* menu) {
             }
     }
     if (ask.isEmpty()) return;
-    std::thread([ask, menu = QPointer<QMenu>(menu)] {
+    StartCountedThread([ask, menu = QPointer<QMenu>(menu)] {
         bool changed = false;
         for (const QByteArray& path : ask) {
             const bool there = FolderItem::FromNativeBytes(path).Exists();

@@ -105,7 +105,9 @@ TEST_F(KavioFilePictures, MissingFileGivesThePlaceholder) {
     EXPECT_FALSE(file->IsPreviewLoaded());
     EXPECT_EQ(KavioFilePicNotFound()->Width(), 128) << "the shipped picture was read";
 
-    // Icons of missing items: the placeholder drawn at IconSize, not kept.
+    // Icons of items seen missing: the placeholder drawn at IconSize, not
+    // kept (the main thread draws what was last seen).
+    file->Update();
     const Picture icon = file->Icon(true);
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->Width(), 64);
@@ -150,6 +152,36 @@ TEST_F(KavioFilePictures, AWorkersIconIsDrawnOnTheMainThreadWithoutItsDisk) {
         EXPECT_EQ(icon.width(), 32);
         for (const test::FsCall& call : calls)
             EXPECT_NE(call.path.rfind(dir_.path().toStdString(), 0), 0u) << test::Describe({call});
+    }
+}
+
+// What a window draws and names an item by, on the main thread, asks its
+// disk nothing: the icon comes from the facts known (a worker reads the
+// rest), the name and whether it is there as last seen.
+TEST_F(KavioFilePictures, TheMainThreadDrawsAndNamesAnItemWithoutItsDisk) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    ASSERT_TRUE(QDir().mkpath(Path("inner")));
+    for (const QString& path : {Path("inner"), test::WriteText(Path("notes.txt"), "hello").NativePath()}) {
+        SCOPED_TRACE(path.toStdString());
+        const KavioFileRef file = KavioFile::New(FolderItem(path));
+        QImage canvas(32, 32, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::transparent);
+        Picture icon;
+        QString name;
+        bool there = false;
+        const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
+            QPainter g(&canvas);
+            file->PlotIcon(g, 0, 0, 32, 32, 0);
+            icon = file->Icon(true);
+            name = file->LastKnownDisplayName();
+            there = file->LastKnownExists();
+        });
+        for (const test::FsCall& call : calls)
+            EXPECT_NE(call.path.rfind(dir_.path().toStdString(), 0), 0u) << test::Describe({call});
+        EXPECT_GT(canvas.pixelColor(16, 16).alpha(), 0) << "an icon is drawn";
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(name, QFileInfo(path).fileName());
+        EXPECT_TRUE(there);
     }
 }
 

@@ -62,5 +62,42 @@ TEST(TaskMngExit, ARunningTaskIsCancelledAndJoinedBeforeStaticsGo) {
     EXPECT_LT(ended, statics) << output.toStdString();
 }
 
+TEST(TaskMngExitChild, LeavesATaskHeldByADiskAtExit) {
+    if (qEnvironmentVariableIsEmpty(kChildVariable)) GTEST_SKIP() << "only run as the parent's child";
+    static StaticsWitness witness;
+    static std::shared_ptr<TaskMng> manager = TaskMng::Create(1, 5);
+    auto started = std::make_shared<test::Gate>();
+    // Held as by a read that a disk never answers: it does not see the
+    // cancel, and never ends while the program runs.
+    manager->AddTask(std::make_shared<test::ProbeTask>(QStringLiteral("held"), [started](test::ProbeTask&,
+                                                                                    const Variant&) {
+        started->Open();
+        for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+        return Variant();
+    }));
+    started->Wait();
+}
+
+// The quit waits for no task a disk holds: after a short wait the worker is
+// let go, and the program ends.
+TEST(TaskMngExit, ATaskThatDoesNotEndDoesNotHoldTheQuit) {
+    QProcess child;
+    QProcessEnvironment environment = test::ChildTestEnvironment();
+    environment.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=TaskMngExitChild.LeavesATaskHeldByADiskAtExit")});
+    const bool ended = child.waitForFinished(20000);
+    if (!ended) {
+        child.kill();
+        child.waitForFinished();
+    }
+    const QString output = QString::fromLocal8Bit(child.readAllStandardOutput());
+    ASSERT_TRUE(ended) << "the quit waited for the held task: " << output.toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_GE(output.indexOf(QStringLiteral("statics destroyed")), 0) << output.toStdString();
+}
+
 } // namespace
 } // namespace kavio

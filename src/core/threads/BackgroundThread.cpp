@@ -1,5 +1,7 @@
 #include "core/threads/BackgroundThread.h"
 
+#include <atomic>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -51,5 +53,13 @@ void EnterBackground(const char* name, int extraNice) {
     if (NiceOfThread() >= target) return;
     setpriority(PRIO_PROCESS, id_t(gettid()), target);
 }
+
+namespace {
+std::atomic<int> gBackgroundThreads{0};
+} // namespace
+
+int BackgroundThreadsRunning() { return gBackgroundThreads.load(std::memory_order_acquire); }
+
+void detail::CountBackgroundThread(int delta) { gBackgroundThreads.fetch_add(delta, std::memory_order_acq_rel); }
 
 } // namespace kavio

@@ -155,7 +155,12 @@ public:
         threads_.push_back({std::move(thread), std::move(state)});
     }
     ~RetiredThreads() {
-        for (Entry& e : threads_) e.thread.join();
+        // At the program's end a thread still held by a disk that does not
+        // answer is let go: the process ends once the kernel lets it go.
+        for (Entry& e : threads_) {
+            if (e.state->WaitEnded(std::chrono::milliseconds(500))) e.thread.join();
+            else e.thread.detach(); // counted still: it began as a background thread
+        }
     }
 
 private:

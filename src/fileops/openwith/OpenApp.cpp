@@ -136,13 +136,8 @@ QString TypeNameOf(const FolderItem& file) {
 
 } // namespace
 
-void SetAppOpenMenuItem(QMenu* menu, const QList<FolderItem>& files, bool clear) {
-    if (!menu)
-        throw NilObjectException("SetAppOpenMenuItem: no menu");
-    if (clear)
-        menu->clear();
-    if (files.isEmpty())
-        return;
+OpenWithChoice ChooseOpenWithApps(const QList<FolderItem>& files) {
+    OpenWithChoice choice;
     const QList<FolderItem> groups = ExtensionRepresentatives(files);
     AppList common;
     NSURL reference;
@@ -156,15 +151,31 @@ void SetAppOpenMenuItem(QMenu* menu, const QList<FolderItem>& files, bool clear)
             common = FolderItemArrayAnd(common, AppsForFolderItem(groups[i]));
         }
         if (common.isEmpty())
-            return;
+            return choice;
     }
-    const bool marked = !reference.IsEmpty() && common.first() == reference;
+    choice.marked = !reference.IsEmpty() && !common.isEmpty() && common.first() == reference;
+    choice.apps = common;
+    return choice;
+}
+
+void FillAppOpenMenu(QMenu* menu, const QList<FolderItem>& files, const OpenWithChoice& choice) {
+    const AppList& common = choice.apps;
     for (qsizetype i = 0; i < common.size(); ++i) {
-        const bool isDefault = marked && i == 0;
+        const bool isDefault = choice.marked && i == 0;
         menu->addAction(new OpenAppMenuItem(common[i], files, isDefault, menu));
         if (isDefault && common.size() > 1)
             menu->addSeparator();
     }
+}
+
+void SetAppOpenMenuItem(QMenu* menu, const QList<FolderItem>& files, bool clear) {
+    if (!menu)
+        throw NilObjectException("SetAppOpenMenuItem: no menu");
+    if (clear)
+        menu->clear();
+    if (files.isEmpty())
+        return;
+    FillAppOpenMenu(menu, files, ChooseOpenWithApps(files));
 }
 
 QList<NSURL> OpenableItems(const QList<FolderItem>& files, const NSURL& application) {

@@ -41,6 +41,15 @@ AppList FolderItemArrayAnd(const AppList& first, const AppList& second);
 // emptied first; without it the items are appended. The registry is asked
 // once per distinct name extension, not per file.
 void SetAppOpenMenuItem(QMenu* menu, const QList<FolderItem>& files, bool clear);
+// The same in two steps, so that the enabling pass never waits for a disk:
+// ChooseOpenWithApps asks the registry (which reads the files' types) on any
+// thread; FillAppOpenMenu adds the items on the main thread, reading no file.
+struct OpenWithChoice {
+    AppList apps;        // the applications that open every file
+    bool marked = false; // the first is the first group's default
+};
+OpenWithChoice ChooseOpenWithApps(const QList<FolderItem>& files);
+void FillAppOpenMenu(QMenu* menu, const QList<FolderItem>& files, const OpenWithChoice& choice);
 // Shows the chooser with the first file's applications (modal over `window`,
 // or over the application when nullptr) and starts the chosen one with those
 // files it opens; `why`, when not empty, says above the list why the program

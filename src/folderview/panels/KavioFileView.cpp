@@ -184,8 +184,10 @@ void KavioFileView::PlotImgView(QPainter& g, KavioFile& file, int64_t x, int64_t
     const bool selected = file.IsSelected();
     lastIsSelected_ = selected;
     SetPositionFromSize();
-    const FolderItem item = file.GetFolderItem();
-    const QString name = PlainText::OneLine(file.DisplayName());
+    // What is known of the item: a cell asks its disk nothing (the preview
+    // task reads the picture and the label on a worker).
+    const FolderItem item = file.LastKnownTrueItem();
+    const QString name = PlainText::OneLine(file.LastKnownDisplayName());
     const int64_t s = ImgSize();
     const int px = int(Trunc(double(resolution) / 72.0 * double(s) + 0.5));
 
@@ -208,7 +210,7 @@ void KavioFileView::PlotImgView(QPainter& g, KavioFile& file, int64_t x, int64_t
     DrawName(g, name, a, selected, style);
 
     if (!item.IsNull()) {
-        const int64_t label = BasicFileInfo::FInfo_GetFileLabel(item);
+        const int64_t label = BasicFileInfo::FInfo_KnownFileLabel(item);
         if (label != 0) {
             g.fillRect(QRectF(double(a.ix + 1), double(a.iy + 1), 32, 12),
                        MacSysInfoMng::MacSys_GetLabelColorAtIndex(label).ToQColor());
@@ -220,11 +222,11 @@ Picture KavioFileView::ChoosePicture(KavioFile& file, const FolderItem& item, in
     Picture picture;
     // Whether a folder has a preview yet is known without asking the file
     // system: it is asked whether the item is a folder only when it has none.
-    if (!item.IsNull() && (file.IsPreviewLoaded() || !item.IsFolder())) {
+    if (!item.IsNull() && (file.IsPreviewLoaded() || !file.LastKnownPermissions().folder)) {
         if (loadNow) {
             picture = file.Preview(px, px, true);
         } else if (file.IsPreviewLoaded(px, px, true)) {
-            picture = file.Preview(false, true, 1.0);
+            picture = file.LastKnownPreview();
         }
     }
     return picture ? picture : Placeholder(file, px);

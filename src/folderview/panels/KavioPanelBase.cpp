@@ -43,7 +43,7 @@ void KavioPanelBase::SetFolder(const KavioFolderRef& folder) {
     FolderReleased();
     folder_ = folder;
     FolderChanged();
-    if (folder && folder->Exists()) HistorySearchHook::Add(folder->GetFolderItem());
+    if (folder && folder->LastKnownExists()) HistorySearchHook::Add(folder->LastKnownTrueItem());
 }
 
 Coordinates::sRange KavioPanelBase::ViewRange() { return Coordinates::sRange{0, 0}; }

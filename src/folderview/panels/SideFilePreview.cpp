@@ -1,5 +1,7 @@
 #include "folderview/panels/SideFilePreview.h"
 
+#include "core/threads/BackgroundThread.h"
+#include "core/threads/MainThreadCallbackExecutor.h"
 #include "core/threads/MivoCallback.h"
 #include "folderview/panels/TSideBarFolderPreview.h"
 #include "folderview/panels/TSideBarPreview.h"
@@ -9,6 +11,7 @@
 #include "picture/edit/PicEditServices.h"
 #include "style/StyleSnapshot.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QPainter>
 #include <algorithm>
 #include <cmath>
@@ -50,8 +53,8 @@ Picture SideFilePreview::Placeholder(const KavioFileRef& file) const {
     QPainter g(&picture->Image());
     StyleSnapshot::Take(kPreviewPackage).FillRect(g, 0, 0, w, h);
     if (!file) return picture;
-    if (file->IsPreviewLoaded()) {
-        PicEditServices::PaintPicture(&g, file->Preview(false, true, 1.0), 1.0);
+    if (const Picture made = file->LastKnownPreview()) {
+        PicEditServices::PaintPicture(&g, made, 1.0);
     } else {
         const int64_t s = IconSide(width(), height());
         file->PlotIcon(g, int(std::trunc((w - s) * 0.5)), int(std::trunc((h - s) * 0.5)), int(s), 0, 0);
@@ -60,9 +63,10 @@ Picture SideFilePreview::Placeholder(const KavioFileRef& file) const {
 }
 
 TaskRef SideFilePreview::MakeTask(const KavioFileRef& file) {
-    const FolderItem item = file->GetFolderItem();
+    // What the window knows of the item: the task asks the disk.
+    const FolderItem item = file->LastKnownTrueItem();
     const StyleSnapshot style = StyleSnapshot::Take(kPreviewPackage);
-    if (!item.IsFolder()) return std::make_shared<TSideBarPreview>(item, this, style);
+    if (!file->LastKnownPermissions().folder) return std::make_shared<TSideBarPreview>(item, this, style);
     return std::make_shared<TSideBarFolderPreview>(KavioFolderMng::NewKavioFolder(item), this, style,
                                                    StyleSnapshot::Take(kCellPackage));
 }
@@ -79,8 +83,15 @@ void SideFilePreview::SetFile(const KavioFileRef& file) {
     }
     lastTask_.reset();
     rendered_ = FileIdentity();
-    if (file && file->Exists()) {
-        rendered_ = FileIdentity::Of(file->GetFolderItem());
+    renderedKnown_ = false;
+    // The window knows whether the file is there; its disk is asked by the
+    // workers alone.
+    if (file && file->LastKnownExists()) {
+        target_ = file;
+        LookAtFile([this](const FileIdentity& now) {
+            rendered_ = now;
+            renderedKnown_ = true;
+        });
         const TaskRef task = MakeTask(file);
         lastTask_ = task;
         waiter_ = TaskWaitRun::Create(0.2, task, manager_ ? manager_ : ModelBackground::BackGround());
@@ -90,10 +101,32 @@ void SideFilePreview::SetFile(const KavioFileRef& file) {
 }
 
 void SideFilePreview::UpdateFolder() {
-    if (!target_ || !rendered_.exists) return;
-    const FolderItem item = target_->GetFolderItem();
-    if (item.IsNull() || item.IsFolder()) return; // a folder's sheet follows the window's own updates
-    if (!rendered_.StillAt(item)) SetFile(target_);
+    if (!target_ || !renderedKnown_ || !rendered_.exists || looking_) return;
+    // A folder's sheet follows the window's own updates.
+    if (target_->LastKnownPermissions().folder) return;
+    looking_ = true;
+    LookAtFile([this](const FileIdentity& now) {
+        looking_ = false;
+        ++looksAnswered_;
+        if (!rendered_.SameAs(now)) SetFile(target_);
+    });
+}
+
+void SideFilePreview::LookAtFile(std::function<void(const FileIdentity&)> then) {
+    const FolderItem item = target_ ? target_->LastKnownTrueItem() : FolderItem();
+    QPointer<SideFilePreview> self(this);
+    const qint64 serial = serial_;
+    StartBackgroundThread("kavio-look", [self, item, serial, then = std::move(then)]() mutable {
+        const FileIdentity now = item.IsNull() ? FileIdentity() : FileIdentity::Of(item);
+        MainThreadCallbackExecutor::Post([self, serial, now, then = std::move(then)] {
+            if (!self) return;
+            if (self->serial_ != serial) {
+                self->looking_ = false; // another file is shown: its own looks decide
+                return;
+            }
+            then(now);
+        });
+    }).detach();
 }
 
 void SideFilePreview::SetImg(Picture picture) {

@@ -12,8 +12,9 @@
 // SetFile repaints when it shows another item than before (a folder window
 // that went to another folder shows no picture of the one it left); SetImg
 // repaints. A rendering that arrives after another SetFile is dropped, and a
-// file changed on disk since it was rendered is rendered again at the next
-// side bar update (UpdateFolder). The placeholder is drawn again at the new
+// file changed on disk since it was rendered is rendered again after the
+// next side bar update (UpdateFolder: the file is looked at on a worker, its
+// answer comes to the main thread). The placeholder is drawn again at the new
 // size when the control is resized before the rendering comes.
 //
 // Style: "app.folderView.preview" (fill pattern or colour for every
@@ -57,6 +58,8 @@ public:
     // Renders the shown file again when it changed on disk since it was
     // rendered (a save, a rotation): the side bar's every update calls it.
     void UpdateFolder() override;
+    // The answers of UpdateFolder's looks so far (for tests).
+    int LooksAnswered() const { return looksAnswered_; }
 
     // Shows the picture and repaints the whole control.
     Q_INVOKABLE virtual void SetImg(kavio::Picture picture);
@@ -98,6 +101,12 @@ private:
     std::weak_ptr<Task> lastTask_;
     qint64 serial_ = 0;
     FileIdentity rendered_; // the shown file as its rendering was asked
+    bool renderedKnown_ = false; // rendered_ has come from its worker
+    bool looking_ = false;       // a look of UpdateFolder's is under way
+    int looksAnswered_ = 0;
+    // Reads the identity of what the shown file leads to on a worker and
+    // hands it to `then` on the main thread, unless another SetFile came.
+    void LookAtFile(std::function<void(const FileIdentity&)> then);
 };
 
 } // namespace kavio

@@ -12,7 +12,8 @@
 namespace kavio {
 
 TSideBarPreview::TSideBarPreview(const FolderItem& file, SideFilePreview* output, const StyleSnapshot& style) {
-    if (BasicFileInfo::CheckBasicalFileErr(file) || !output) {
+    // Whether the file is there is asked by the run, on its worker.
+    if (file.IsNull() || !output) {
         SetVisible(false); // not set up: no name, not shown; the run fails
         return;
     }

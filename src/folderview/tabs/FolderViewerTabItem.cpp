@@ -55,7 +55,7 @@ bool FolderViewerTabItem::Event_PaintBackground(QPainter& g, QSize size) {
 }
 
 bool FolderViewerTabItem::Event_PaintTitle(QPainter& g, QSize size) {
-    const QString text = _TargetKF ? _TargetKF->DisplayName() : Title;
+    const QString text = _TargetKF ? _TargetKF->LastKnownDisplayName() : Title;
     const KavioStyleRef style = StyleGraphics(*this).Style();
     if (style) {
         g.setPen(style->PropColor(QStringLiteral("textColor")).ToQColor());

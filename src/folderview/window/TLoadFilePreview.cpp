@@ -4,6 +4,7 @@
 #include "core/threads/MainThreadCallbackExecutor.h"
 #include "folderview/commands/ViewerInterface.h"
 #include "messages/MC.h"
+#include "platform/files/BasicFileInfo.h"
 #include "viewers/FolderViewerMng.h"
 
 namespace kavio {
@@ -33,6 +34,12 @@ Variant TLoadFilePreview::RunTask(const Variant&) {
             SetTaskInfo(MC::CancelStop());
             DropParams();
             return Variant();
+        }
+        // The label the cell draws, read here with its picture.
+        const FolderItem item = file->GetFolderItem();
+        const int64_t drawn = BasicFileInfo::FInfo_KnownFileLabel(item);
+        if (BasicFileInfo::FInfo_GetFileLabel(item) != drawn) {
+            if (const KavioFileViewRef cell = file->FileView()) cell->Update();
         }
         if (MakePicture(file)) {
             if (const KavioFileViewRef cell = file->FileView()) cell->Update();

@@ -1,6 +1,7 @@
 // The folder window's handlers of its panel, toolbar, buttons, slider, search
 // field and start-up timer.
 #include "core/errors/ErrMng.h"
+#include "core/threads/BackgroundThread.h"
 #include "core/threads/MainThreadCallbackExecutor.h"
 #include "core/util/Helpers.h"
 #include "folderview/commands/ViewerInterface.h"
@@ -166,7 +167,7 @@ void WinTabFolderView::TimerContInitChecker_Action(QTimer*) {
     // on a disk that hangs would hold every window. The answer counts while
     // the window still shows that folder; the folder goes back with it, to
     // be let go on the main thread.
-    std::thread([folder, window = QPointer<WinTabFolderView>(this)]() mutable {
+    StartCountedThread([folder, window = QPointer<WinTabFolderView>(this)]() mutable {
         const bool there = folder && folder->Exists();
         MainThreadCallbackExecutor::Post([folder = std::move(folder), window = std::move(window), there] {
             if (there || !window || !window->VIF() || window->VIF()->Folder() != folder) return;

@@ -48,7 +48,7 @@ void WinTabFolderView::MUpdateToolbar(const ViewerWindowStatusRef&, const ItemSt
     }
     MBack()->setEnabled(history->IsEnableBack());
     MPrev()->setEnabled(history->IsEnablePrev());
-    const FolderItem item = NeedFolder(*entry).GetFolderItem();
+    const FolderItem item = NeedFolder(*entry).LastKnownTrueItem();
     MUp()->setEnabled(!item.IsNull() && !item.Parent().IsNull());
 
     BevelButton* grid = BBViewModeM();
@@ -139,9 +139,9 @@ void WinTabFolderView::PrUpdateTreeRoot(KavioFolder& folder) {
     const bool relisted = std::exchange(treeListingTime_, listed) != listed;
     const FolderItem selected = tree->GetFolderItem();
     if (!selected.IsNull()) {
-        if (!folder.Exists()) return;
+        if (!folder.LastKnownExists()) return;
         // Paths are compared exactly: "Photos" and "photos" are two folders here.
-        if (selected.PathBytes() == folder.GetFolderItem().PathBytes()) {
+        if (selected.PathBytes() == folder.LastKnownTrueItem().PathBytes()) {
             // Its own row alone is read again, when open: a change above it
             // must not close the rows the user opened.
             if (relisted) tree->UpdateSelectedRow();
@@ -157,7 +157,7 @@ void WinTabFolderView::PrUpdateTreeRoot(KavioFolder& folder) {
         tree->SetListIndex(-1);
     }
     tree->UpdateList();
-    tree->SetFolderItem(folder.GetFolderItem());
+    tree->SetFolderItem(folder.LastKnownTrueItem());
 }
 
 // ---- main panel

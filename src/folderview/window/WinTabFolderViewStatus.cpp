@@ -102,15 +102,15 @@ void WinTabFolderView::MBeforeUpdateWindow(const ViewerWindowStatusRef& status, 
 
 void WinTabFolderView::PrSetProxyIcon(KavioPanelBaseIF& panel, const ViewerStatus& entry) {
     const KavioFolderRef& folder = entry.Folder;
-    if (panel.CrFolder() == folder || !folder || !folder->Exists()) return;
+    if (panel.CrFolder() == folder || !folder || !folder->LastKnownExists()) return;
     try {
-        const FolderItem item = folder->GetFolderItem();
+        const FolderItem item = folder->LastKnownTrueItem();
         std::optional<CocoaLibMod::NSWindow> window = ZbExWinMng::CocoaWindow(this);
         if (!window) throw NilObjectException(QStringLiteral("no native window"));
         window->setRepresentedURL(CocoaLibMod::NSURL::FileURLWithPathBytes(item.PathBytes()));
     } catch (const std::exception&) {
         ErrMng::LogError(QStringLiteral("ViewerBaseWindow"), QStringLiteral("Fail to NSWindow.setRepresentedURL : f=") +
-                                                                  folder->GetFolderItem().ShellPath());
+                                                                  folder->LastKnownTrueItem().ShellPath());
     }
 }
 

@@ -37,6 +37,8 @@ public:
     QString FullTypeName() const override { return QStringLiteral("KavioComputerFolder"); }
     // MC::Computer, whatever the item's name.
     QString DisplayName() const override;
+    // Its name is not its path's: the same as DisplayName.
+    QString LastKnownDisplayName() const override { return DisplayName(); }
     // True for the mount point of a listed volume.
     bool IsChild(const KavioFile& file) const override;
     // Moves and copies nothing: 3.

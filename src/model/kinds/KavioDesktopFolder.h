@@ -35,6 +35,8 @@ public:
 
     // The Desktop's name, asked anew on every call.
     QString DisplayName() const override;
+    // Its name is not its path's: the same as DisplayName.
+    QString LastKnownDisplayName() const override { return DisplayName(); }
     // True for a file directly on the Desktop, for the root or the mount
     // point of a mounted volume, and for the trash folder object; false for a
     // file that no longer exists. Never raises.

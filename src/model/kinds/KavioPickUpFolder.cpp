@@ -80,6 +80,8 @@ FolderItem KavioPickUpFolder::GetFolderItem() const {
 
 bool KavioPickUpFolder::Exists() const { return inited_ && KavioFolder::Exists(); }
 
+bool KavioPickUpFolder::LastKnownExists() const { return inited_ && KavioFolder::LastKnownExists(); }
+
 QString KavioPickUpFolder::DisplayName() const {
     if (!inited_) {
         Refuse(QStringLiteral("未初期化状態でのDisplayNameは受け付けられません"));

@@ -54,9 +54,12 @@ public:
     // The ".pickup" file's item.
     FolderItem GetFolderItem() const override;
     bool Exists() const override;
+    bool LastKnownExists() const override;
     // The file's name without ".pickup"; a list in the working pick-ups
     // folder is marked "[" + MC::PreSaved() + "]" (it is temporary).
     QString DisplayName() const override;
+    // Its name is not its path's: the same as DisplayName.
+    QString LastKnownDisplayName() const override { return DisplayName(); }
     // The file's own change test; after a change of the list (opening, a
     // drop) it also removes later entries of an item listed before (paths
     // compared exactly) and saves, answering True.

@@ -70,10 +70,13 @@ public:
     // The keyword with the item count and the search state; MC::Search for
     // no keyword.
     QString DisplayName() const override;
+    // Its name is not its path's: the same as DisplayName.
+    QString LastKnownDisplayName() const override { return DisplayName(); }
     double GetLastUpdateTime() const override { return lastUpdate_; }
     // "Spotlight" in the "/Volumes" anchor.
     FolderItem GetFolderItem() const override;
     bool Exists() const override { return true; }
+    bool LastKnownExists() const override { return true; }
     // The item as the folder hands it out, marked for the pick-up look.
     KavioFileRef GetContentsAtNum(int num) override;
     // Moves nothing: 6, the code of a write-protected destination.

@@ -39,6 +39,8 @@ public:
 
     QString FullTypeName() const override { return QStringLiteral("KavioTrashFolder"); }
     QString DisplayName() const override;
+    // Its name is not its path's: the same as DisplayName.
+    QString LastKnownDisplayName() const override { return DisplayName(); }
     // Moves the dropped items to the trash (FileAction's result code; 0 done).
     int MoveFInto(const QList<FolderItem>& items) override;
     // True for an item lying directly in the home trash or in a member.

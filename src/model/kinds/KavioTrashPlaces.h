@@ -50,6 +50,8 @@ public:
     using KavioFile::KavioFile;
     QString FullTypeName() const override { return QStringLiteral("KavioFile"); }
     QString DisplayName() const override;
+    // Its name is not its path's: the same as DisplayName.
+    QString LastKnownDisplayName() const override { return DisplayName(); }
 };
 
 } // namespace kavio

@@ -29,6 +29,24 @@ QIcon Bundled(const char* base) {
 
 QStringList IconNamesForFile(const FolderItem& item) { return IconFactsForFile(item).names; }
 
+IconFacts IconFactsOfKnown(const FolderItem& item, bool folder, bool alias) {
+    IconFacts facts;
+    facts.folder = folder;
+    facts.alias = alias;
+    QMimeDatabase db;
+    const QMimeType type = folder ? db.mimeTypeForName(QStringLiteral("inode/directory"))
+                                  : db.mimeTypeForFile(item.NativePath(), QMimeDatabase::MatchExtension);
+    if (type.isValid()) {
+        facts.names << type.iconName();
+        if (!type.genericIconName().isEmpty()) facts.names << type.genericIconName();
+    }
+    facts.names << (folder ? QStringLiteral("folder") : QStringLiteral("text-x-generic"));
+    if (!folder) facts.names << QStringLiteral("unknown");
+    facts.names.removeDuplicates();
+    facts.names.removeAll(QString());
+    return facts;
+}
+
 IconFacts IconFactsForFile(const FolderItem& item) {
     IconFacts facts;
     QStringList& names = facts.names;

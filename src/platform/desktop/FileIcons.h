@@ -28,6 +28,10 @@ struct IconFacts {
 };
 // Read now from the file system; any thread.
 IconFacts IconFactsForFile(const FolderItem& item);
+// From what is already known of an item (its name, whether it is a folder or
+// a link), asking the file system nothing: the type by the name alone. What
+// a window shows until the facts read on a worker come. Any thread.
+IconFacts IconFactsOfKnown(const FolderItem& item, bool folder, bool alias);
 // The first theme icon of the names, else a bundled one (folder, file,
 // link). Never null. Asks no file of the user's. Main thread only (QIcon).
 QIcon IconFromFacts(const IconFacts& facts);

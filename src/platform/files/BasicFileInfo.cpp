@@ -8,6 +8,7 @@
 
 #include <QtCore/QCollator>
 #include <QtCore/QFile>
+#include <QtCore/QHash>
 #include <QtCore/QSet>
 
 #include <algorithm>
@@ -100,11 +101,41 @@ bool FInfo_SetExtensionVisible(const FolderItem& item, bool visible) {
     return e == 0;
 }
 
+namespace {
+
+// The labels read or written last, by path: what a window draws without
+// asking the disk. Bounded: emptied when it grows past its size.
+struct KnownLabels {
+    std::mutex mutex;
+    QHash<QByteArray, int64_t> byPath;
+    void Put(const QByteArray& path, int64_t label) {
+        std::lock_guard lock(mutex);
+        if (byPath.size() >= 200000) byPath.clear();
+        byPath.insert(path, label);
+    }
+};
+
+KnownLabels& Known() {
+    static KnownLabels* known = new KnownLabels; // never destroyed: workers may read it as the process ends
+    return *known;
+}
+
+} // namespace
+
 int64_t FInfo_GetFileLabel(const FolderItem& item) {
     // A missing item has no tags to read: reading them answers 0 without
     // asking first whether it is there (cells ask on every paint).
     if (item.IsNull()) return 0;
-    return desktop::LabelFromTags(desktop::ReadTags(item.PathBytes()));
+    const int64_t label = desktop::LabelFromTags(desktop::ReadTags(item.PathBytes()));
+    Known().Put(item.PathBytes(), label);
+    return label;
+}
+
+int64_t FInfo_KnownFileLabel(const FolderItem& item) {
+    if (item.IsNull()) return 0;
+    KnownLabels& known = Known();
+    std::lock_guard lock(known.mutex);
+    return known.byPath.value(item.PathBytes(), 0);
 }
 
 bool FInfo_SetFileLabel(const FolderItem& item, int64_t label, int* error) {
@@ -127,6 +158,7 @@ bool FInfo_SetFileLabel(const FolderItem& item, int64_t label, int* error) {
         if (error) *error = e;
         return false;
     }
+    Known().Put(item.PathBytes(), label >= 0 && label < desktop::LabelNames().size() ? label : 0);
     return true;
 }
 

@@ -28,6 +28,9 @@ bool FInfo_SetFileComment(const FolderItem& item, const QString& comment);
 // The label number 0..7: the first label name found among the item's tags
 // ("user.xdg.tags"); 0 when there is none.
 int64_t FInfo_GetFileLabel(const FolderItem& item);
+// The label last read or written by the two calls here, asking the disk
+// nothing (0 when none was): what the windows draw. Any thread.
+int64_t FInfo_KnownFileLabel(const FolderItem& item);
 // Sets the label: our label names are taken out of the item's tags, the
 // label's name is added (none for 0), every other tag is kept. False, and
 // logged, when the file system refuses; `error` then gets its errno value

@@ -108,7 +108,7 @@ void ViewerStatus::ToDefault() {
     Shared().sortKey = SortKey;
 }
 
-QString ViewerStatus::GetDisplayName() const { return Folder ? Folder->DisplayName() : MC::Msg_FileNotFound(); }
+QString ViewerStatus::GetDisplayName() const { return Folder ? Folder->LastKnownDisplayName() : MC::Msg_FileNotFound(); }
 
 // ---------------------------------------------------------------- archive
 

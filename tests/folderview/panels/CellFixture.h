@@ -33,6 +33,7 @@ public:
     using KavioFile::Preview;
 
     Picture Preview(bool, bool, double) override { return preview; }
+    Picture LastKnownPreview() const override { return preview; }
     Picture Preview(int width, int, bool) override {
         madeNow.push_back(width);
         return madeNowPicture;
@@ -45,6 +46,7 @@ public:
     }
     Picture Icon(bool) override { return icon; }
     QString DisplayName() const override { return name; }
+    QString LastKnownDisplayName() const override { return name; }
     void PlotIcon(QPainter& g, int x, int y, int width, int, int) override {
         plotted.push_back(QRect(x, y, width, width));
         g.fillRect(QRect(x, y, width, width), QColor(0, 160, 0));

@@ -1,6 +1,7 @@
 // The file cell: sizes, areas and hit tests, the drawing of picture, frame,
 // name and label, and the cached cell picture.
 #include "CellFixture.h"
+#include "support/MainThreadFsCalls.h"
 
 #include "platform/files/BasicFileInfo.h"
 #include "core/util/MacSysInfoMng.h"
@@ -404,6 +405,30 @@ TEST_F(CellFixture, FilesMakeCellsOnceTheFactoryIsRegistered) {
     EXPECT_EQ(KavioFileView::Of(*file), cell);
     KavioFileViewBase::SetFactory(nullptr);
     EXPECT_FALSE(KavioFileView::Of(*File(QStringLiteral("b.jpg"))));
+}
+
+// A cell is drawn from what is known of its file (its name, its kind, its
+// label as last read or written, its preview): its disk is asked nothing,
+// and one that does not answer holds no window.
+TEST_F(CellFixture, ACellAsksItsDiskNothing) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    test::WriteAll(Path("plain.jpg"));
+    const KavioFileRef file = KavioFile::New(FolderItem(Path("plain.jpg")));
+    ASSERT_TRUE(QDir().mkpath(Path("inner")));
+    const KavioFileRef folder = KavioFile::New(FolderItem(Path("inner")));
+    const std::string root = QFileInfo(Path("plain.jpg")).absolutePath().toStdString();
+    for (const KavioFileRef& item : {file, folder}) {
+        KavioFileView cell;
+        cell.SetImgSize(100);
+        QImage canvas;
+        const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] { canvas = Draw(cell, *item, 114, 130); });
+        for (const test::FsCall& call : calls) EXPECT_NE(call.path.rfind(root, 0), 0u) << test::Describe({call});
+        // The name is drawn all the same.
+        const KavioFileView::Areas a = AreasOf(cell, item->LastKnownDisplayName());
+        bool inked = false;
+        for (int64_t x = a.tx; x < a.tx + a.tw && !inked; ++x) inked = At(canvas, x, a.ty + a.th / 2) != QColor(Qt::white);
+        EXPECT_TRUE(inked) << item->LastKnownDisplayName().toStdString();
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "core/threads/MainThreadCallbackExecutor.h"
 #include "support/DecodeLog.h"
+#include "support/MainThreadFsCalls.h"
 #include "messages/MC.h"
 #include "model/KavioFolderMng.h"
 #include "tasks/TaskMng.h"
@@ -183,8 +184,9 @@ TEST_F(SideFilePreviewTest, AnotherItemIsShownAtOnceAndALateRenderingOfTheOldOne
     EXPECT_EQ(At(empty->Image(), 100, 150), kBackground);
 }
 
-// A file rewritten on disk (rotated and saved) is rendered again at the
-// next side bar update; an unchanged one is not.
+// A file rewritten on disk (rotated and saved) is rendered again after the
+// next side bar update; an unchanged one is not. The update looks at the
+// file on a worker: its answer comes through the event loop.
 TEST_F(SideFilePreviewTest, AFileChangedOnDiskIsRenderedAgain) {
     const KavioFileRef file = Jpeg("turned.jpg", Qt::red, 300, 200);
     preview_->SetFile(file);
@@ -192,7 +194,16 @@ TEST_F(SideFilePreviewTest, AFileChangedOnDiskIsRenderedAgain) {
     ASSERT_TRUE(Finished(first));
     ASSERT_EQ(preview_->received.size(), 1u);
     EXPECT_TRUE(NearWithAlpha(At(preview_->received[0]->Image(), 100, 150), Qt::red));
-    preview_->UpdateFolder();
+    const auto look = [&] {
+        const int before = preview_->LooksAnswered();
+        // The look of SetFile's rendering may still be on its way: asked
+        // again until one is answered.
+        return WaitUntil([&] {
+            preview_->UpdateFolder();
+            return preview_->LooksAnswered() > before;
+        });
+    };
+    ASSERT_TRUE(look());
     EXPECT_EQ(preview_->LastTask(), first) << "nothing changed: nothing rendered";
 
     QImage turned(200, 300, QImage::Format_RGB32);
@@ -201,7 +212,7 @@ TEST_F(SideFilePreviewTest, AFileChangedOnDiskIsRenderedAgain) {
     // A later second, as a save after the first rendering has.
     const struct timespec later[2] = {{time(nullptr) + 10, 0}, {time(nullptr) + 10, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(Path("turned.jpg")).constData(), later, 0), 0);
-    preview_->UpdateFolder();
+    ASSERT_TRUE(look());
     const TaskRef second = preview_->LastTask();
     ASSERT_TRUE(second);
     ASSERT_NE(second, first);
@@ -209,6 +220,22 @@ TEST_F(SideFilePreviewTest, AFileChangedOnDiskIsRenderedAgain) {
     ASSERT_EQ(preview_->received.size(), 2u);
     EXPECT_TRUE(NearWithAlpha(At(preview_->received[1]->Image(), 100, 150), Qt::blue));
     EXPECT_EQ(preview_->GetTarget(), file);
+}
+
+// Showing a file and the side bar's updates ask its disk nothing on the
+// main thread: the rendering and the looks at the file run on workers.
+TEST_F(SideFilePreviewTest, ShowingAFileAsksItsDiskNothingOnTheMainThread) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    const KavioFileRef file = Jpeg("shown.jpg", Qt::red);
+    const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
+        preview_->SetFile(file);
+        for (int i = 0; i < 3; ++i) preview_->UpdateFolder();
+    });
+    for (const test::FsCall& call : calls)
+        EXPECT_NE(call.path.rfind(dir_.path().toStdString(), 0), 0u) << test::Describe({call});
+    ASSERT_TRUE(Finished(preview_->LastTask()));
+    ASSERT_EQ(preview_->received.size(), 1u);
+    EXPECT_TRUE(NearWithAlpha(At(preview_->received[0]->Image(), 100, 150), Qt::red));
 }
 
 TEST_F(SideFilePreviewTest, AcceptFileClearsThePreview) {
@@ -281,14 +308,16 @@ TEST_F(SideFilePreviewTest, AFileDeletedBeforeTheRunKeepsThePlaceholder) {
     EXPECT_EQ(preview_->CurrentImg(), placeholder);
     EXPECT_TRUE(preview_->received.empty());
 
-    // A missing file makes no task at all; an item failing the check when
-    // the task is made leaves it unnamed and invisible, and it fails alike.
+    // No file makes no task at all; a task made for a missing file asks
+    // nothing of the disk when made (the main thread makes it) and fails
+    // alike when it runs; one made with no output is unnamed and invisible.
     preview_->SetFile(nullptr);
     EXPECT_EQ(preview_->LastTask(), nullptr);
-    auto orphan = std::make_shared<TSideBarPreview>(FolderItem(Path("a.jpg")), preview_.get(),
-                                                    StyleSnapshot::Take(QStringLiteral("app.folderView.preview")));
-    EXPECT_FALSE(orphan->Visible());
-    EXPECT_TRUE(orphan->TaskName().isEmpty());
+    const StyleSnapshot style = StyleSnapshot::Take(QStringLiteral("app.folderView.preview"));
+    auto unset = std::make_shared<TSideBarPreview>(FolderItem(Path("a.jpg")), nullptr, style);
+    EXPECT_FALSE(unset->Visible());
+    EXPECT_TRUE(unset->TaskName().isEmpty());
+    auto orphan = std::make_shared<TSideBarPreview>(FolderItem(Path("a.jpg")), preview_.get(), style);
     orphan->Run();
     EXPECT_EQ(orphan->ErrorCode(), TSideBarPreview::ErrorNoFile);
 }

@@ -152,6 +152,7 @@ TEST_F(RefreshStepsTest, TreeIsReRootedOnlyForAnotherPathComparedExactly) {
     ASSERT_EQ(tree->GetFolderItem(), gone->GetFolderItem());
     const KavioFolderRef other = MakeFolder(QStringLiteral("other"));
     ASSERT_TRUE(QDir(PathOf(other)).removeRecursively());
+    other->Update(); // the window's look sees it gone
     Entry(viewer)->Folder = other;
     Apply(viewer);
     EXPECT_EQ(tree->GetFolderItem(), gone->GetFolderItem()) << "a folder that is gone leaves the tree alone";

@@ -1,9 +1,11 @@
 // The folder window's menu state: the rules of every enabling pass, in menu
 // order, over the facts read once at its start.
 #include "folderview/commands/ofi/ViewerOptionalFuncsInterface.h"
+#include "core/threads/BackgroundThread.h"
 
 #include "core/errors/ErrMng.h"
 #include "core/errors/LogMng.h"
+#include "core/threads/MainThreadCallbackExecutor.h"
 #include "fileops/openwith/OpenApp.h"
 #include "folderview/commands/ofi/ViewerOFIHooks.h"
 #include "folderview/commands/ofi/ViewerOFIMenuFacts.h"
@@ -13,9 +15,11 @@
 #include "runtime/menus/MenuLookup.h"
 #include "viewers/KavioViewersMng.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QMenu>
 #include <exception>
 #include <initializer_list>
+#include <thread>
 
 namespace kavio::ViewerOptionalFuncsInterface {
 
@@ -101,7 +105,7 @@ void ViewRows(const MenuLookup& m, const Facts& f) {
     EnableAll(m, {"ViewGoHome", "ViewPickupFolder", "ViewGoFolder"});
     if (f.notEmpty) SortRows(m, f);
     EnableAll(m, {"ViewDesktop", "ViewComputer", "ViewFavoriteFolder"});
-    if (f.present) KavioViewersMng::CreateDirMenu(m.Need(N("ViewPlace")).EnsureSubmenu(), f.folder->GetFolderItem());
+    if (f.present) KavioViewersMng::CreateDirMenuLater(m.Need(N("ViewPlace")).EnsureSubmenu(), f.folder->LastKnownTrueItem());
 }
 
 // The repeat item names the last edit when it holds one.
@@ -140,8 +144,28 @@ void OpenWithRow(const MenuLookup& m, const Facts& f) {
     QMenu* submenu = item.EnsureSubmenu();
     if (!ViewerOFIMenuFacts::OpenWithIsCurrent(submenu)) {
         // The selected items the folder's listing holds, in folder order.
-        OpenApp::SetAppOpenMenuItem(submenu, ViewerOFIMenuFacts::SelectedItems(f), true);
+        // Their applications are chosen on a worker (their types are read
+        // from their disk); the items come when the answer does, unless the
+        // selection changed meanwhile.
+        const QList<FolderItem> files = ViewerOFIMenuFacts::SelectedItems(f);
+        submenu->clear();
         ViewerOFIMenuFacts::MarkOpenWithFilled(submenu);
+        static uint64_t asked = 0;
+        const uint64_t serial = ++asked;
+        if (!files.isEmpty()) {
+            StartCountedThread([files, serial, menu = QPointer<QMenu>(submenu)] {
+                OpenApp::OpenWithChoice choice;
+                try {
+                    choice = OpenApp::ChooseOpenWithApps(files);
+                } catch (const std::exception& e) {
+                    ErrMng::LogError(QStringLiteral("ViewerOFI_SetMenu"), e);
+                }
+                MainThreadCallbackExecutor::Post([files, serial, menu, choice] {
+                    if (!menu || serial != asked || !ViewerOFIMenuFacts::OpenWithIsCurrent(menu)) return;
+                    OpenApp::FillAppOpenMenu(menu, files, choice);
+                });
+            }).detach();
+        }
     }
     m.SetEnabled(item, f.selected);
 }

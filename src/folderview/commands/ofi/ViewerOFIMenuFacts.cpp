@@ -205,7 +205,7 @@ Facts Read(ViewerInterface& viewer, const ItemPermissions::Who& who) {
     }
     f.selected = !f.selectedAt.empty();
     if (!IsKept(f)) Keep(f);
-    f.present = f.folder->Exists();
+    f.present = f.folder->LastKnownExists(); // the folder's change watch sees it go
     if (f.present) {
         f.notEmpty = f.folder->Count() != 0;
         const ItemPermissions::Facts folderFacts = f.folder->LastKnownPermissions();

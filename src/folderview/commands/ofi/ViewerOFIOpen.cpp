@@ -75,13 +75,20 @@ void OpenFolder(OpenRun& run, const FolderItem& item) {
 }
 
 void OpenItem(OpenRun& run, const KavioFileRef& file) {
-    const FolderItem item = file->GetFolderItem();
+    // Routed by what the window knows of the item (its name, its kind as
+    // listed): its disk is asked on the workers, and an item gone since is
+    // told by the open of the others.
+    const FolderItem item = file->LastKnownTrueItem();
     const bool isPicture = BasicFileInfo::FInfo_IsImageFile(item);
-    if (!file->Exists()) {
+    if (!file->LastKnownExists()) {
         run.missing << MissingName(*file);
         return;
     }
-    const bool viewable = FolderViewerMng::ViewerMng_IsFolderCanOpenViewer(item);
+    const ItemPermissions::Facts kind = file->LastKnownPermissions();
+    FileStat listed;
+    listed.exists = kind.known;
+    listed.isFolder = kind.folder;
+    const bool viewable = FolderViewerMng::ViewerMng_IsFolderCanOpenViewer(item, listed);
     if (!isPicture && !viewable) {
         run.others << item;
         return;

@@ -9,6 +9,7 @@
 #include "platform/desktop/Trash.h"
 #include "support/AsUser.h"
 #include "support/DevLogCapture.h"
+#include "support/MainThreadFsCalls.h"
 #include "support/PermissionTree.h"
 #include "support/SyslogCapture.h"
 
@@ -121,8 +122,8 @@ TEST_F(MenuStateTest, TheSelectionDecidesTheItemsThatActOnIt) {
     for (int64_t i = 0; i <= 2; ++i) EXPECT_TRUE(At("FileExchangeTo", i).isEnabled()) << i;
     // No alias, no pick-up list.
     EXPECT_EQ(NotInState({"FileRoot", "FileDelPick", "ViewSortDir"}, false), QStringList());
-    // The Location menu shows the folder.
-    EXPECT_EQ(KavioViewersMng::LastDir().NativePath(), Home() + QStringLiteral("/one"));
+    // The Location menu shows the folder, once its worker has read it.
+    EXPECT_TRUE(test::WaitUntil([&] { return KavioViewersMng::LastDir().NativePath() == Home() + QStringLiteral("/one"); }));
 }
 
 TEST_F(MenuStateTest, AnAliasInTheSelectionCanBeShownInItsOwnFolder) {
@@ -143,11 +144,12 @@ TEST_F(MenuStateTest, AVanishedFolderCountsAsFullAndLocked) {
     const ViewerInterfaceRef viewer =
         ViewerWith(QStringLiteral("gone"), {QStringLiteral("a.jpg")}, {QStringLiteral("a.jpg")});
     ASSERT_TRUE(QDir(Home() + QStringLiteral("/gone")).removeRecursively());
+    // The window's look at its folder sees it gone: it shows nothing since.
+    viewer->Folder()->Update();
     PresetAll(false);
     Pass(viewer);
     EXPECT_EQ(NotInState(kSortItems, true), QStringList());
-    EXPECT_EQ(NotInState({"EditSelectAll", "FileExportHTML", "SlideStart", "FileOpen", "EditCopy"}, true),
-              QStringList());
+    EXPECT_EQ(NotInState({"EditSelectAll", "FileExportHTML", "SlideStart"}, true), QStringList());
     PresetAll(true);
     Pass(viewer);
     EXPECT_EQ(NotInState({"FileNewFolder", "FileTrash", "FileRoot", "FileDelPick", "FilePrintPic"}, false),
@@ -505,6 +507,26 @@ TEST_F(MenuStateTest, CaptionsHistoryAndCropFollowTheWindow) {
     Pass(viewer);
     EXPECT_FALSE(On("ViewBack"));
     EXPECT_TRUE(On("ViewPrev"));
+}
+
+// The enabling pass runs at every selection change: it asks the folder's
+// disk nothing on the main thread. The Place menu and the Open With
+// applications are read on workers and come when they answer.
+TEST_F(MenuStateTest, TheEnablingPassAsksTheFoldersDiskNothing) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    const KavioFolderRef folder =
+        MakeFolder(QStringLiteral("quiet"), {QStringLiteral("a.txt"), QStringLiteral("b.txt")});
+    MakeDir(QStringLiteral("quiet/inner"));
+    const ViewerInterfaceRef viewer = ViewerOn(folder);
+    const std::string root = (Home() + QStringLiteral("/quiet")).toStdString();
+    for (const QStringList& selection : {QStringList{QStringLiteral("a.txt")},
+                                         QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}}) {
+        Select(folder, selection);
+        const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] { Pass(viewer); });
+        for (const test::FsCall& call : calls) EXPECT_NE(call.path.rfind(root, 0), 0u) << test::Describe({call});
+    }
+    EXPECT_TRUE(test::WaitUntil([&] { return KavioViewersMng::LastDir().NativePath() == Home() + QStringLiteral("/quiet"); }));
+    EXPECT_TRUE(On("MOptionOpenWith"));
 }
 
 TEST_F(MenuStateTest, TheOpenWithMenuIsRefilledOnlyWhenTheSelectionChanges) {

@@ -101,6 +101,14 @@ protected:
             folder->SetSelect(num, true);
         }
     }
+    // What the folder's change watch does once the named items went from
+    // the disk: each looks at its disk (the windows draw and route items as
+    // last seen, asking the disk nothing).
+    static void SeeGone(const KavioFolderRef& folder, const QStringList& names) {
+        const KavioFolder::ContentsRef items = folder->Items();
+        for (const KavioFileRef& item : *items)
+            if (item && names.contains(item->LastKnownItem().Name())) item->Update();
+    }
     // A decodable picture file of the size.
     static void WritePicture(const QString& path, int w = 40, int h = 30) {
         QImage image(w, h, QImage::Format_RGB32);

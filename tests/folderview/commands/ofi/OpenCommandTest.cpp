@@ -168,6 +168,7 @@ TEST_F(OpenCommandTest, AMixedSelectionOpensFoldersThenDispatchesOnceThenReports
                     QStringLiteral("gone2.txt"), QStringLiteral("p.png"), QStringLiteral("q.png")});
     QFile::remove(Home() + QStringLiteral("/mixed/gone1.txt"));
     QFile::remove(Home() + QStringLiteral("/mixed/gone2.txt"));
+    SeeGone(folder, {QStringLiteral("gone1.txt"), QStringLiteral("gone2.txt")});
     FolderViewerMng::SetShouldUseSingleViewOnOpen(false);
     Answer(MessageButton::Action);
 
@@ -190,6 +191,7 @@ TEST_F(OpenCommandTest, OneMissingItemIsNamedAndAllMissingOpensNothing) {
     const ViewerInterfaceRef viewer = ViewerOn(folder);
     Select(folder, {QStringLiteral("x.txt")});
     QFile::remove(Home() + QStringLiteral("/gone/x.txt"));
+    SeeGone(folder, {QStringLiteral("x.txt")});
 
     Open(viewer, false);
 

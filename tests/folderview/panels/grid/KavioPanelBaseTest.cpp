@@ -67,6 +67,7 @@ TEST_F(PanelBaseTest, SetFolderRaisesReleasedThenChangedAndRecordsExistingFolder
     // A folder that does not exist is shown but not recorded.
     const KavioFolderRef gone = MakeFolder(1, QStringLiteral("gone"));
     ASSERT_TRUE(QDir(Path("gone")).removeRecursively());
+    gone->Update(); // seen gone by its look
     panel.SetFolder(gone);
     EXPECT_EQ(panel.CrFolder(), gone);
     EXPECT_EQ(history.size(), 3);
