@@ -123,8 +123,12 @@ TEST_F(SandBoxMakesNew, PictureViewerOpensANewViewerOnEveryPressAndAnEmptyOneAft
     for (WinPictureViewer* w : windows) {
         ASSERT_NE(w, nullptr);
         EXPECT_TRUE(w->isVisible());
-        // The picture is read on a worker: the window shows it once read.
-        EXPECT_TRUE(test::WaitUntil([&] { return bool(w->MView()->Image()); }));
+        // The picture is read on a worker: the window shows its first rows
+        // as they come, the whole once read.
+        EXPECT_TRUE(test::WaitUntil([&] {
+            const Picture now = w->MView()->Image();
+            return now && test::Near(now->Image().pixelColor(20, 15), Qt::red, 8);
+        }));
         const Picture shown = w->MView()->Image();
         ASSERT_TRUE(shown) << "the chosen picture is shown";
         EXPECT_EQ(shown->Image().size(), QSize(40, 30));

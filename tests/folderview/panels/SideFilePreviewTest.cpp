@@ -197,10 +197,12 @@ TEST_F(SideFilePreviewTest, AFileChangedOnDiskIsRenderedAgain) {
     const auto look = [&] {
         const int before = preview_->LooksAnswered();
         // The look of SetFile's rendering may still be on its way: asked
-        // again until one is answered.
+        // again until one is answered, and no more once one is (a look left
+        // on its way would answer for the next call).
         return WaitUntil([&] {
+            if (preview_->LooksAnswered() > before) return true;
             preview_->UpdateFolder();
-            return preview_->LooksAnswered() > before;
+            return false;
         });
     };
     ASSERT_TRUE(look());
