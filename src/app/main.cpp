@@ -30,9 +30,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QTimer>
 #include <cstdio>
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 namespace {
 
@@ -71,8 +69,6 @@ CommandLine ReadCommandLine(int argc, char** argv) {
 // the destruction of the static objects it may use: the process then ends
 // here, once the kernel lets that call go.
 void EndWhileHeldThreadsRun(int code) {
-    for (int i = 0; i < 40 && kavio::BackgroundThreadsRunning() > 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (kavio::BackgroundThreadsRunning() == 0) return;
     kavio::LogMng::AddToLog(QStringLiteral("main"), QStringLiteral("threads held by a disk at the end: the process ends now"));
     std::fflush(nullptr);
@@ -129,9 +125,9 @@ int RunProgram(int argc, char** argv) {
     {
         const QByteArray records = kavio::desktop::StateHome() + "/kavio/unfinished";
         kavio::files::Leftovers::KeepRecordIn(records);
-        kavio::StartBackgroundThread("kavio-leftovers", [records] {
+        kavio::StartDetachedBackgroundThread("kavio-leftovers", [records] {
             kavio::files::Leftovers::RemoveLeftovers(records);
-        }).detach();
+        });
     }
     // Running on its own beside a start that hangs: said once the windows
     // are up.

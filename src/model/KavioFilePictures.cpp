@@ -141,7 +141,7 @@ CocoaLibMod::NSWorkSpace::IconFacts KavioFile::KnownIconFacts() {
         const bool resolve = ShouldResolveAlias.load();
         // The worker holds the item's path only: the file object is let go
         // on the main thread, whatever the disk does.
-        StartBackgroundThread("kavio-icon", [self, item, resolve, generation] {
+        StartDetachedBackgroundThread("kavio-icon", [self, item, resolve, generation] {
             FolderItem shown = item;
             if (resolve && shown.IsAlias()) shown = AliasMng::ResolveAliasFile(shown, false);
             auto facts = std::make_shared<const CocoaLibMod::NSWorkSpace::IconFacts>(
@@ -161,7 +161,7 @@ CocoaLibMod::NSWorkSpace::IconFacts KavioFile::KnownIconFacts() {
                     file->picIcon_.reset();
                 file->iconFacts_ = facts;
             });
-        }).detach();
+        });
     }
     return {QImage(), desktop::IconFactsOfKnown(item, kind.folder, kind.link)};
 }

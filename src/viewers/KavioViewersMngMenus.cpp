@@ -134,7 +134,7 @@ void AskPresence(const QList<QByteArray>& paths, QMenu* menu) {
             }
     }
     if (ask.isEmpty()) return;
-    StartCountedThread([ask, menu = QPointer<QMenu>(menu)] {
+    StartDetachedThread([ask, menu = QPointer<QMenu>(menu)] {
         bool changed = false;
         for (const QByteArray& path : ask) {
             const bool there = FolderItem::FromNativeBytes(path).Exists();
@@ -151,7 +151,7 @@ void AskPresence(const QList<QByteArray>& paths, QMenu* menu) {
                 if (menu) CreateRecentMenu(menu);
             });
         }
-    }).detach();
+    });
 }
 
 } // namespace

@@ -235,7 +235,7 @@ void Dispatch(const QList<FolderItem>& items, bool one, OpenDone done) {
     const QString sender = one ? QStringLiteral("KavioViewersMng.OpenFolderItem")
                                : QStringLiteral("KavioViewersMng.OpenFolderItems");
     ++gUnderWay;
-    StartCountedThread([items, one, prompt, sender, done = std::move(done)]() mutable {
+    StartDetachedThread([items, one, prompt, sender, done = std::move(done)]() mutable {
         SetThreadName("kavio-open");
         QList<Route> routes;
         QList<FolderItem> rest;
@@ -268,7 +268,7 @@ void Dispatch(const QList<FolderItem>& items, bool one, OpenDone done) {
             }
             if (done) done(result);
         });
-    }).detach();
+    });
 }
 
 } // namespace

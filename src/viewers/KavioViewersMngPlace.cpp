@@ -169,7 +169,7 @@ void CreateDirMenuLater(QMenu* menu, const FolderItem& item) {
     if (!state.lastDir.IsNull() && !item.IsNull() && state.lastDir == item) return;
     if (!item.IsNull() && Planning() == item) return;
     Planning() = item;
-    StartCountedThread([menu = QPointer<QMenu>(menu), item] {
+    StartDetachedThread([menu = QPointer<QMenu>(menu), item] {
         const PlaceMenuPlan plan = PlanDirMenu(item);
         MainThreadCallbackExecutor::Post([menu, item, plan] {
             // Only the plan last asked for is built.
@@ -177,7 +177,7 @@ void CreateDirMenuLater(QMenu* menu, const FolderItem& item) {
             Planning() = FolderItem();
             if (menu) FillDirMenu(menu, item, plan);
         });
-    }).detach();
+    });
 }
 
 } // namespace kavio::KavioViewersMng

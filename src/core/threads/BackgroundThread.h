@@ -61,39 +61,51 @@ constexpr int kBackgroundNice = 10;
 // /proc; at most 15 bytes are kept; null keeps the name).
 void EnterBackground(const char* name, int extraNice = 0);
 
-// The threads started by StartBackgroundThread whose body has not returned:
-// at the program's end, one still held by a disk that does not answer (its
-// call cannot be interrupted) must not meet the static objects' destruction.
+// A thread that enters background (named `name`) before it runs `body`.
+template <class F>
+std::thread StartBackgroundThread(const char* name, F&& body) {
+    return std::thread([name, body = std::forward<F>(body)]() mutable {
+        EnterBackground(name);
+        body();
+    });
+}
+
+// The detached threads started below whose body has not returned. One may
+// be held by a disk that does not answer (its call cannot be interrupted):
+// the end of the program waits a little for them (Qt's last routines), and
+// the program's own end does not let one meet the destruction of the static
+// objects it may use.
 int BackgroundThreadsRunning();
 namespace detail {
 void CountBackgroundThread(int delta);
 }
-
-// A thread counted by BackgroundThreadsRunning, at the caller's level.
-template <class F>
-std::thread StartCountedThread(F&& body) {
-    detail::CountBackgroundThread(+1);
-    return std::thread([body = std::forward<F>(body)]() mutable {
-        struct Counted {
-            ~Counted() { detail::CountBackgroundThread(-1); }
-        } counted;
-        body();
-    });
-}
 // A thread let go still running (joined no more): counted for good.
 inline void NoteThreadLeftRunning() { detail::CountBackgroundThread(+1); }
 
-// A thread that enters background (named `name`) before it runs `body`.
+// A detached thread, counted above, that enters background (named `name`)
+// before it runs `body`.
 template <class F>
-std::thread StartBackgroundThread(const char* name, F&& body) {
+void StartDetachedBackgroundThread(const char* name, F&& body) {
     detail::CountBackgroundThread(+1);
-    return std::thread([name, body = std::forward<F>(body)]() mutable {
+    std::thread([name, body = std::forward<F>(body)]() mutable {
         struct Counted {
             ~Counted() { detail::CountBackgroundThread(-1); }
         } counted;
         EnterBackground(name);
         body();
-    });
+    }).detach();
+}
+
+// The same at the caller's level.
+template <class F>
+void StartDetachedThread(F&& body) {
+    detail::CountBackgroundThread(+1);
+    std::thread([body = std::forward<F>(body)]() mutable {
+        struct Counted {
+            ~Counted() { detail::CountBackgroundThread(-1); }
+        } counted;
+        body();
+    }).detach();
 }
 
 // Names the calling thread (at most 15 bytes are kept; null does nothing).

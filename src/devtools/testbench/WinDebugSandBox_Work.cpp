@@ -73,9 +73,9 @@ void WinDebugSandBox_Work::CutOffPort() {
 void WinDebugSandBox_Work::PushButton1_Action() {
     if (!port_ || running_->exchange(true)) return;
     ++workBenchThreads();
-    StartBackgroundThread("kavio-sandbox", [port = std::weak_ptr<WorkBenchPort>(port_), running = running_] {
+    StartDetachedBackgroundThread("kavio-sandbox", [port = std::weak_ptr<WorkBenchPort>(port_), running = running_] {
         Thread1_Run(port, running);
-    }).detach();
+    });
 }
 
 void WinDebugSandBox_Work::Thread1_Run(std::weak_ptr<WorkBenchPort> port, std::shared_ptr<std::atomic<bool>> running) {

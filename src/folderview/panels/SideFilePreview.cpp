@@ -116,7 +116,7 @@ void SideFilePreview::LookAtFile(std::function<void(const FileIdentity&)> then) 
     const FolderItem item = target_ ? target_->LastKnownTrueItem() : FolderItem();
     QPointer<SideFilePreview> self(this);
     const qint64 serial = serial_;
-    StartBackgroundThread("kavio-look", [self, item, serial, then = std::move(then)]() mutable {
+    StartDetachedBackgroundThread("kavio-look", [self, item, serial, then = std::move(then)]() mutable {
         const FileIdentity now = item.IsNull() ? FileIdentity() : FileIdentity::Of(item);
         MainThreadCallbackExecutor::Post([self, serial, now, then = std::move(then)] {
             if (!self) return;
@@ -126,7 +126,7 @@ void SideFilePreview::LookAtFile(std::function<void(const FileIdentity&)> then) 
             }
             then(now);
         });
-    }).detach();
+    });
 }
 
 void SideFilePreview::SetImg(Picture picture) {

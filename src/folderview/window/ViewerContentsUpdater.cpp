@@ -137,7 +137,7 @@ void ViewerContentsUpdater::LookAtFolder(const KavioFolderRef& folder) {
     if (looking_ || !folder) return;
     looking_ = true;
     std::weak_ptr<int> alive = alive_;
-    StartBackgroundThread("kavio-look", [this, alive, folder]() mutable {
+    StartDetachedBackgroundThread("kavio-look", [this, alive, folder]() mutable {
         // What KavioFolder::Update would ask, asked here.
         const FolderItem now = folder->TrueFolderItem();
         const bool exists = folder->Exists();
@@ -157,7 +157,7 @@ void ViewerContentsUpdater::LookAtFolder(const KavioFolderRef& folder) {
             }
             folder->UpdateFromLook(now, facts); // a change reloads it in the background
         });
-    }).detach();
+    });
 }
 
 bool ViewerContentsUpdater::IsChanged() {

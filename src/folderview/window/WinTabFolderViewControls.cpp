@@ -167,7 +167,7 @@ void WinTabFolderView::TimerContInitChecker_Action(QTimer*) {
     // on a disk that hangs would hold every window. The answer counts while
     // the window still shows that folder; the folder goes back with it, to
     // be let go on the main thread.
-    StartCountedThread([folder, window = QPointer<WinTabFolderView>(this)]() mutable {
+    StartDetachedThread([folder, window = QPointer<WinTabFolderView>(this)]() mutable {
         const bool there = folder && folder->Exists();
         MainThreadCallbackExecutor::Post([folder = std::move(folder), window = std::move(window), there] {
             if (there || !window || !window->VIF() || window->VIF()->Folder() != folder) return;
@@ -175,7 +175,7 @@ void WinTabFolderView::TimerContInitChecker_Action(QTimer*) {
                              QStringLiteral("タイムアウト：フォルダが見つかりません。ホームに移動します"));
             window->VIF()->Open(KavioFolderMng::NewKavioFolderForMainView(FolderViewerMng::ViewerMng_HomeFolder()));
         });
-    }).detach();
+    });
 }
 
 } // namespace kavio

@@ -70,7 +70,7 @@ struct MountWatch::State : std::enable_shared_from_this<State> {
 
     // Starts the question about the volume's trash (its entry marked asking).
     void Ask(const MountEntry& entry) {
-        StartCountedThread([self = shared_from_this(), entry] { self->Answer(entry); }).detach();
+        StartDetachedThread([self = shared_from_this(), entry] { self->Answer(entry); });
     }
 
     // On a question's own thread: may wait as long as the disk does.

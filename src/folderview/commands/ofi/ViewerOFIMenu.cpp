@@ -153,7 +153,7 @@ void OpenWithRow(const MenuLookup& m, const Facts& f) {
         static uint64_t asked = 0;
         const uint64_t serial = ++asked;
         if (!files.isEmpty()) {
-            StartCountedThread([files, serial, menu = QPointer<QMenu>(submenu)] {
+            StartDetachedThread([files, serial, menu = QPointer<QMenu>(submenu)] {
                 OpenApp::OpenWithChoice choice;
                 try {
                     choice = OpenApp::ChooseOpenWithApps(files);
@@ -164,7 +164,7 @@ void OpenWithRow(const MenuLookup& m, const Facts& f) {
                     if (!menu || serial != asked || !ViewerOFIMenuFacts::OpenWithIsCurrent(menu)) return;
                     OpenApp::FillAppOpenMenu(menu, files, choice);
                 });
-            }).detach();
+            });
         }
     }
     m.SetEnabled(item, f.selected);
