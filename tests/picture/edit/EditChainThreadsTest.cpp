@@ -9,6 +9,7 @@
 
 #include "core/threads/BackgroundThread.h"
 #include "core/threads/UsableCores.h"
+#include "platform/imaging/PixelPool.h"
 #include "support/TestSupport.h"
 #include "tasks/TaskGroup.h"
 #include "tasks/TaskMng.h"
@@ -125,6 +126,11 @@ TEST(EditChainThreadsTest, AWaitedForEditsTilesRunAtTheMainThreadsLevel) {
     const Picture photo = PictureObject::Create(4000, 3000);
     photo->Image().fill(QColor(40, 90, 200));
     auto mng = TaskMng::Create(1, TaskMng::kUserWaits);
+    // The pool and its background threads made, and their start over, before
+    // any round: a thread started in a round counts its start (slow under
+    // ThreadSanitizer) as time run in it.
+    imaging::PixelPool::Shared();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     // The pool's threads that ran tiles (a millisecond or more of the edit).
     std::map<pid_t, ThreadTime> ran;
     for (int round = 0; round < 10 && ran.empty(); ++round) {
