@@ -228,7 +228,6 @@ private:
     // The item, or its alias's target when ShouldResolveAlias is set.
     FolderItem Resolved(const FolderItem& item) const;
 
-
     mutable std::mutex mutex_;
     mutable FolderItem target_;
     mutable QByteArray aliasRecord_;

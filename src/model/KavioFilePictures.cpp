@@ -156,9 +156,7 @@ CocoaLibMod::NSWorkSpace::IconFacts KavioFile::KnownIconFacts() {
                 // facts read tell another.
                 const desktop::IconFacts known = desktop::IconFactsOfKnown(
                     file->target_, file->permissions_.folder, file->permissions_.link);
-                if (!facts->custom.isNull() || facts->theme.names != known.names ||
-                    facts->theme.folder != known.folder || facts->theme.alias != known.alias)
-                    file->picIcon_.reset();
+                if (!facts->custom.isNull() || facts->theme != known) file->picIcon_.reset();
                 file->iconFacts_ = facts;
             });
         });

@@ -21,7 +21,6 @@
 #include <QtWidgets/QMenu>
 #include <algorithm>
 #include <mutex>
-#include <thread>
 
 namespace kavio::KavioViewersMng {
 

@@ -17,7 +17,6 @@
 #include <QtCore/QPointer>
 #include <QtGui/QKeySequence>
 #include <QtWidgets/QMenu>
-#include <thread>
 
 namespace kavio::KavioViewersMng {
 

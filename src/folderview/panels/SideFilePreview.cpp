@@ -87,8 +87,7 @@ void SideFilePreview::SetFile(const KavioFileRef& file) {
     // The window knows whether the file is there; its disk is asked by the
     // workers alone.
     if (file && file->LastKnownExists()) {
-        target_ = file;
-        LookAtFile([this](const FileIdentity& now) {
+        LookAtFile(file->LastKnownTrueItem(), [this](const FileIdentity& now) {
             rendered_ = now;
             renderedKnown_ = true;
         });
@@ -105,15 +104,14 @@ void SideFilePreview::UpdateFolder() {
     // A folder's sheet follows the window's own updates.
     if (target_->LastKnownPermissions().folder) return;
     looking_ = true;
-    LookAtFile([this](const FileIdentity& now) {
+    LookAtFile(target_->LastKnownTrueItem(), [this](const FileIdentity& now) {
         looking_ = false;
         ++looksAnswered_;
         if (!rendered_.SameAs(now)) SetFile(target_);
     });
 }
 
-void SideFilePreview::LookAtFile(std::function<void(const FileIdentity&)> then) {
-    const FolderItem item = target_ ? target_->LastKnownTrueItem() : FolderItem();
+void SideFilePreview::LookAtFile(const FolderItem& item, std::function<void(const FileIdentity&)> then) {
     QPointer<SideFilePreview> self(this);
     const qint64 serial = serial_;
     StartDetachedBackgroundThread("kavio-look", [self, item, serial, then = std::move(then)]() mutable {

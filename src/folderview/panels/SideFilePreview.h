@@ -104,9 +104,10 @@ private:
     bool renderedKnown_ = false; // rendered_ has come from its worker
     bool looking_ = false;       // a look of UpdateFolder's is under way
     int looksAnswered_ = 0;
-    // Reads the identity of what the shown file leads to on a worker and
-    // hands it to `then` on the main thread, unless another SetFile came.
-    void LookAtFile(std::function<void(const FileIdentity&)> then);
+    // Reads the identity of what the shown file's `item` leads to on a
+    // worker and hands it to `then` on the main thread, unless another
+    // SetFile came.
+    void LookAtFile(const FolderItem& item, std::function<void(const FileIdentity&)> then);
 };
 
 } // namespace kavio

@@ -23,7 +23,6 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QLabel>
 #include <cmath>
-#include <thread>
 
 namespace kavio {
 

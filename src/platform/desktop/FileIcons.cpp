@@ -25,17 +25,12 @@ QIcon Bundled(const char* base) {
     return icon;
 }
 
-} // namespace
-
-QStringList IconNamesForFile(const FolderItem& item) { return IconFactsForFile(item).names; }
-
-IconFacts IconFactsOfKnown(const FolderItem& item, bool folder, bool alias) {
+// The facts of an item of the type (invalid: none known): its icon's names,
+// then the generic ones of a folder or a file.
+IconFacts FactsOfType(const QMimeType& type, bool folder, bool alias) {
     IconFacts facts;
     facts.folder = folder;
     facts.alias = alias;
-    QMimeDatabase db;
-    const QMimeType type = folder ? db.mimeTypeForName(QStringLiteral("inode/directory"))
-                                  : db.mimeTypeForFile(item.NativePath(), QMimeDatabase::MatchExtension);
     if (type.isValid()) {
         facts.names << type.iconName();
         if (!type.genericIconName().isEmpty()) facts.names << type.genericIconName();
@@ -47,9 +42,18 @@ IconFacts IconFactsOfKnown(const FolderItem& item, bool folder, bool alias) {
     return facts;
 }
 
+} // namespace
+
+QStringList IconNamesForFile(const FolderItem& item) { return IconFactsForFile(item).names; }
+
+IconFacts IconFactsOfKnown(const FolderItem& item, bool folder, bool alias) {
+    QMimeDatabase db;
+    return FactsOfType(folder ? db.mimeTypeForName(QStringLiteral("inode/directory"))
+                              : db.mimeTypeForFile(item.NativePath(), QMimeDatabase::MatchExtension),
+                       folder, alias);
+}
+
 IconFacts IconFactsForFile(const FolderItem& item) {
-    IconFacts facts;
-    QStringList& names = facts.names;
     const FileStat st = item.Stat();
     // A link's target, read once: whether it leads anywhere, and to what.
     const FolderItem target = st.isAlias ? item.ResolveAlias() : item;
@@ -64,17 +68,7 @@ IconFacts IconFactsForFile(const FolderItem& item) {
     } else {
         type = db.mimeTypeForFile(item.NativePath(), QMimeDatabase::MatchExtension);
     }
-    if (type.isValid()) {
-        names << type.iconName();
-        if (!type.genericIconName().isEmpty()) names << type.genericIconName();
-    }
-    facts.folder = st.isFolder || (st.isAlias && !target.IsNull() && target.IsFolder());
-    facts.alias = st.isAlias;
-    names << (facts.folder ? QStringLiteral("folder") : QStringLiteral("text-x-generic"));
-    if (!facts.folder) names << QStringLiteral("unknown");
-    names.removeDuplicates();
-    names.removeAll(QString());
-    return facts;
+    return FactsOfType(type, st.isFolder || (st.isAlias && !target.IsNull() && target.IsFolder()), st.isAlias);
 }
 
 QIcon IconFromFacts(const IconFacts& facts) {

@@ -25,6 +25,7 @@ struct IconFacts {
     QStringList names;
     bool folder = false;
     bool alias = false;
+    bool operator==(const IconFacts&) const = default;
 };
 // Read now from the file system; any thread.
 IconFacts IconFactsForFile(const FolderItem& item);

@@ -19,7 +19,6 @@
 #include <QtWidgets/QMenu>
 #include <exception>
 #include <initializer_list>
-#include <thread>
 
 namespace kavio::ViewerOptionalFuncsInterface {
 
