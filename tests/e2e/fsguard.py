@@ -165,6 +165,15 @@ def check(session):
             known.setdefault(entry[0], set()).add(record.site())
         else:
             unknown.append(record)
+    met = os.environ.get("KAVIO_FSGUARD_MET")
+    if met:
+        # KAVIO_FSGUARD_MET=<file> notes each call's site, owner and path
+        # there, for whoever prunes the known list.
+        with open(met, "a", encoding="utf-8") as out:
+            for record in records:
+                entry = known_entry(record)
+                out.write("%s\t%s\t%s\t%s\t%s\n" % (session.name, entry[0] if entry else "-", record.site(),
+                                                     record.call, record.path))
     if known:
         sys.stderr.write("\n%s: known main-thread calls from %s\n" % (
             session.name, "; ".join("%s: %d places" % (owner, len(sites)) for owner, sites in sorted(known.items()))))
