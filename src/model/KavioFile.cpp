@@ -369,6 +369,13 @@ void KavioFile::InitWithArchive(const QByteArray& archive) {
     }
 }
 
+void KavioFile::InitWithArchiveUnseen(const QByteArray& archive) {
+    const FolderItem item = archive.isEmpty() ? FolderItem() : FolderItem::FromNativeBytes(archive);
+    std::lock_guard lock(mutex_);
+    target_ = item;
+    aliasRecord_.clear();
+}
+
 // --- helpers shared by the picture operations
 
 void KavioFile::StoreIfCurrent(Picture KavioFile::*field, const Picture& picture, uint64_t generation) {

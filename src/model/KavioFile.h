@@ -203,6 +203,9 @@ protected:
     // Raised by New/Make once the object is whole, and by Update on a change.
     virtual void Event_Open() {}
     virtual void Event_Changed() {}
+    // InitWithArchive without a look at the item: it is taken as it was
+    // stored (no facts, no bookmark), for readers that only want the item.
+    void InitWithArchiveUnseen(const QByteArray& archive);
 
 private:
     static Signature SignatureOf(const FileStat& facts);

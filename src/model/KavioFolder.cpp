@@ -2,6 +2,7 @@
 
 #include "core/errors/ErrMng.h"
 #include "core/errors/LogMng.h"
+#include "core/threads/BackgroundThread.h"
 #include "core/threads/MainThreadCallbackExecutor.h"
 #include "core/util/Helpers.h"
 #include "model/CopyMoveService.h"
@@ -14,6 +15,8 @@
 
 #include <QtCore/QDateTime>
 #include <algorithm>
+
+#include <sys/stat.h>
 
 namespace kavio {
 
@@ -39,14 +42,35 @@ bool SameFolder(const FolderItem& a, const FolderItem& b) {
 
 int64_t Clamp(int64_t value, int64_t minimum, int64_t maximum) { return Math::Between(value, minimum, maximum); }
 
+thread_local int tOpenedLater = 0;
+
+// What a folder made under OpenedLater is taken for until a worker has
+// looked: a folder that is there, whose owner and permissions are not
+// known (what they allow is refused meanwhile).
+FileStat PresumedFolder() {
+    FileStat facts;
+    facts.exists = true;
+    facts.isFolder = true;
+    facts.mode = S_IFDIR;
+    return facts;
+}
+
 } // namespace
+
+KavioFolder::OpenedLater::OpenedLater() { ++tOpenedLater; }
+KavioFolder::OpenedLater::~OpenedLater() { --tOpenedLater; }
+bool KavioFolder::OpenedLater::Active() { return tOpenedLater > 0; }
 
 const QString KavioFolder::kContentsChanged = QStringLiteral("ContentsChanged");
 
 KavioFolder::KavioFolder(const FolderItem& item, KavioFolderLoaderRef loader, bool noReloadOnChange)
-    : KavioFile(item), contents_(EmptyContents()), folderEvent_(std::make_unique<MivoEventQue>()) {
+    : KavioFile(item, item.IsNull()        ? FileStat()
+                      : tOpenedLater > 0 ? PresumedFolder()
+                                         : item.Stat(StatLinks::Follow)),
+      contents_(EmptyContents()), folderEvent_(std::make_unique<MivoEventQue>()) {
     loader_ = loader ? std::move(loader) : KavioFolderLoader::CreateDefault();
     updateOnChange_ = noReloadOnChange ? false : !loader_->IsRecursive;
+    if (!item.IsNull() && OpenedLater::Active()) opening_.store(true);
 }
 
 KavioFolder::~KavioFolder() {
@@ -74,6 +98,10 @@ double KavioFolder::NowSeconds() { return double(QDateTime::currentMSecsSinceEpo
 // ---------------------------------------------------------------- opening and loading
 
 void KavioFolder::Event_Open() {
+    if (opening_.load()) {
+        OpenOnWorker();
+        return;
+    }
     if (!Exists()) {
         // A missing folder is never listed; it counts 0 items.
         isItemLoaded_.store(true);
@@ -85,11 +113,68 @@ void KavioFolder::Event_Open() {
     Event_FolderOpen();
 }
 
+void KavioFolder::OpenOnWorker() {
+    const FolderItem item = LastKnownItem();
+    // The worker holds the folder until the main thread has its answer,
+    // which lets it go there: a folder window closed meanwhile drops the
+    // answer with the folder.
+    auto self = std::static_pointer_cast<KavioFolder>(shared_from_this());
+    StartDetachedBackgroundThread("kavio-open", [self = std::move(self), item]() mutable {
+        const FileStat facts = item.Stat(StatLinks::Follow);
+        if (facts.exists && facts.isFolder) {
+            try {
+                self->CreateAlias();
+                // Lists, or waits for another thread's listing: other
+                // threads asking meanwhile get the list as before.
+                self->EnsureLoaded();
+            } catch (const std::exception&) {
+                ErrMng::LogCaught(kKavioFolderSender, QStringLiteral("Open"));
+            }
+        }
+        MainThreadCallbackExecutor::Post([self = std::move(self), item, facts] { self->Opened(item, facts); });
+    });
+}
+
+void KavioFolder::Opened(const FolderItem& item, const FileStat& facts) {
+    // The facts the worker read become the ones first seen: no change, no
+    // reload.
+    takingFirstLook_.store(true);
+    struct Done {
+        std::atomic<bool>& flag;
+        ~Done() { flag.store(false); }
+    } done{takingFirstLook_};
+    KavioFile::UpdateFromLook(item, facts.isFolder ? facts : FileStat());
+    opening_.store(false);
+    if (!facts.exists || !facts.isFolder) {
+        // A missing folder is never listed; it counts 0 items.
+        isItemLoaded_.store(true);
+        Event_FolderOpen();
+        return;
+    }
+    LogMng::AddToLog(kKavioFolderSender, item.DisplayName() + QStringLiteral("Open"));
+    Event_FolderOpen();
+    // The list as it stands (the open's, or one given since) is installed
+    // as a reload's: sorted by the folder's key, its listeners told.
+    // A listing that failed is not tried again here, on the main thread:
+    // the folder shows empty, and its change watch lists it again.
+    ContentsRef listed;
+    std::shared_ptr<const ListingStamp> stamp;
+    {
+        std::lock_guard lock(mutex_);
+        listed = contents_;
+        if (!stamped_.owner_before(contents_) && !contents_.owner_before(stamped_)) stamp = stamp_;
+    }
+    ReplaceContents(*listed, true, std::move(stamp));
+}
+
 void KavioFolder::EnsureLoaded() {
     // firstListing_ is raised before isItemLoaded_, so a thread that sees the
     // folder marked listed either sees the listing under way, and waits for
     // it, or finds it done.
     if (isItemLoaded_.load() && !firstListing_.load()) return;
+    // The main thread does not wait for the open's listing: what is known
+    // is empty until it is installed.
+    if (opening_.load() && MainThreadCallbackExecutor::IsMainThread()) return;
     std::lock_guard wait(firstListingMutex_);
     if (isItemLoaded_.load()) return;
     firstListing_.store(true);
@@ -151,9 +236,15 @@ void KavioFolder::LoadContents() {
 }
 
 void KavioFolder::InitWithArchive(const QByteArray& archive) {
+    if (ListingDeferred::Active()) {
+        // Only the item is wanted: its disk is asked nothing (a saved window
+        // on a disk that does not answer is restored all the same).
+        KavioFile::InitWithArchiveUnseen(archive);
+        SetItemLoaded(false); // lists on first access
+        return;
+    }
     KavioFile::InitWithArchive(archive);
-    if (ListingDeferred::Active()) SetItemLoaded(false); // lists on first access
-    else LoadContents();
+    LoadContents();
 }
 
 namespace {
@@ -421,6 +512,8 @@ int KavioFolder::ListenerCount(const QString& name) { return folderEvent_->Liste
 // ---------------------------------------------------------------- change detection
 
 bool KavioFolder::Update() {
+    // The open's worker is looking: its answer is the fresh one.
+    if (opening_.load()) return false;
     if (KavioFile::Update()) return true; // a change reloads it (Event_Changed)
     if (!updateOnChange_) return false;
     // A rename leaves the folder's own facts as they were, but its items
@@ -429,6 +522,7 @@ bool KavioFolder::Update() {
 }
 
 bool KavioFolder::UpdateFromLook(const FolderItem& now, const FileStat& facts) {
+    if (opening_.load()) return false;
     if (KavioFile::UpdateFromLook(now, facts)) return true;
     if (!updateOnChange_) return false;
     return ListAgainIfMoved(now);
@@ -448,6 +542,7 @@ bool KavioFolder::ListAgainIfMoved(const FolderItem& now) {
 }
 
 void KavioFolder::Event_Changed() {
+    if (takingFirstLook_.load() && MainThreadCallbackExecutor::IsMainThread()) return;
     try {
         const KavioFolderLoaderRef loader = Loader();
         if (!updateOnChange_) return;

@@ -21,6 +21,14 @@
 //
 // Make folders with KavioFile::Make<KavioFolder>(item, loader, noReload) (or
 // KavioFolder::New), so that the Open handling runs once the object is whole.
+//
+// A folder window's folder is made under OpenedLater on the main thread: it
+// asks its disk nothing there. It takes its item as a folder, and a worker
+// reads its facts, makes its bookmark and lists it; the main thread then
+// takes the facts and installs the list as a reload's (sorted,
+// "ContentsChanged" fired). Meanwhile the main thread finds it empty and
+// opening (IsOpening), and no call of the main thread waits for that
+// listing; other threads list as they always do.
 #pragma once
 
 #include "model/KFList.h"
@@ -191,9 +199,11 @@ public:
     void InitWithArchive(const QByteArray& archive) override;
 
     // While one lives on a thread, folders restored from an archive on that
-    // thread do not list at once: they list on first access, as new folders
-    // do. For readers that take only the item from a stored folder and make
-    // their own folder object for it. Scopes nest.
+    // thread neither look at their item nor list at once: they take the
+    // stored item as it is (see KavioFile::InitWithArchiveUnseen) and list
+    // on first access, as new folders do. For readers that take only the
+    // item from a stored folder and make their own folder object for it.
+    // Scopes nest.
     class ListingDeferred {
     public:
         ListingDeferred();
@@ -202,6 +212,20 @@ public:
         ListingDeferred& operator=(const ListingDeferred&) = delete;
         static bool Active();
     };
+
+    // While one lives on a thread, the folders made on that thread are
+    // opened on a worker (see above). Scopes nest.
+    class OpenedLater {
+    public:
+        OpenedLater();
+        ~OpenedLater();
+        OpenedLater(const OpenedLater&) = delete;
+        OpenedLater& operator=(const OpenedLater&) = delete;
+        static bool Active();
+    };
+    // The worker's open and first listing are under way: the folder's facts
+    // and items are not known yet. Any thread.
+    bool IsOpening() const { return opening_.load(); }
 
     KavioFolderLoaderRef Loader() const;
     bool UpdateOnChange() const { return updateOnChange_; }
@@ -240,8 +264,13 @@ private:
     // another place is listed again: true when it is.
     bool ListAgainIfMoved(const FolderItem& now);
     // Lists the folder when it has not been listed yet: one thread lists,
-    // others asking meanwhile wait for its list.
+    // others asking meanwhile wait for its list; the main thread does not
+    // wait for the open's listing on a worker.
     void EnsureLoaded();
+    // The open of a folder made under OpenedLater: on a worker, its facts,
+    // its bookmark and its first listing; then, on the main thread, Opened.
+    void OpenOnWorker();
+    void Opened(const FolderItem& item, const FileStat& facts);
     KavioFileRef FocusedObject() const;
     static double NowSeconds();
     // The contents (listed first if need be) and the stamp of the listing
@@ -272,6 +301,10 @@ private:
     // ask its own folder for its items.
     std::recursive_mutex firstListingMutex_;
     std::atomic<bool> firstListing_{false};
+    // Made under OpenedLater, until the main thread has taken the worker's
+    // open.
+    std::atomic<bool> opening_{false};
+    std::atomic<bool> takingFirstLook_{false}; // raised on the main thread only
     bool updateOnChange_ = true; // set by the constructor only
     std::atomic<KavioFolderMng::KavioFolderSortKey> sortKey_{KavioFolderMng::KavioFolderSortKey::Name};
     std::atomic<KavioFolderMng::KavioFolderSortOrder> sortOrder_{KavioFolderMng::KavioFolderSortOrder::Asc};

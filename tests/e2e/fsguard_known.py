@@ -144,7 +144,7 @@ KNOWN += [('w701-guard', site, _WHAT) for site in [
     'kavio::FolderViewerTabItem::Event_PaintTitle',
     'kavio::FolderViewerTabItem::SetTargetKF',
     'kavio::GraphicsPlugin::GraphicsPlugin',
-    'kavio::GridHeadLine::{anon}::ItemAt',
+    'kavio::GridHeadLine::Value',
     'kavio::HisSearchController::EditField1_KeyDown',
     'kavio::HisSearchController::EditField1_TextChange',
     'kavio::HisSearchController::ListBox1_Change',

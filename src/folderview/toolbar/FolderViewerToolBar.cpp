@@ -54,7 +54,7 @@ void FolderViewerToolBar::Event_ItemSelected(const KavioFileRef& target) {
     if (!target || !target->Exists()) return;
     const FolderItem f = target->GetFolderItem();
     if (f.IsFolder() && FolderViewerMng::ViewerMng_IsFolderCanOpenViewer(f) && viewer_) {
-        viewer_->Open(KavioFolderMng::NewKavioFolderForMainView(f));
+        viewer_->Open(KavioFolderMng::NewKavioFolderForWindow(f));
         return;
     }
     KavioViewersHooks::OpenDocument(f);

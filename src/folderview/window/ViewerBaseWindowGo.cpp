@@ -35,7 +35,7 @@ void ViewerBaseWindow::PrOpen(const KavioFolderRef& folder) {
 }
 
 bool ViewerBaseWindow::_ViewGoHome_Action() {
-    if (vif_) PrOpen(KavioFolderMng::NewKavioFolderForMainView(FolderViewerMng::ViewerMng_HomeFolder()));
+    if (vif_) PrOpen(KavioFolderMng::NewKavioFolderForWindow(FolderViewerMng::ViewerMng_HomeFolder()));
     return true;
 }
 
@@ -50,7 +50,7 @@ bool ViewerBaseWindow::_ViewComputer_Action() {
 }
 
 bool ViewerBaseWindow::_ViewGoTrash_Action() {
-    if (vif_) PrOpen(KavioFolderMng::NewKavioFolderForMainView(desktop::HomeTrashFolder()));
+    if (vif_) PrOpen(KavioFolderMng::NewKavioFolderForWindow(desktop::HomeTrashFolder()));
     return true;
 }
 
@@ -68,7 +68,7 @@ bool ViewerBaseWindow::_ViewGoFolder_Action() {
     const auto vif = vif_;
     if (!vif) return false;
     const FolderItem chosen = ViewerOFIOperations::Call(ViewerOFIOperations::Current().GoFolder, "ViewerOFI_GoFolder", vif);
-    if (!chosen.IsNull()) PrOpen(KavioFolderMng::NewKavioFolderForMainView(chosen));
+    if (!chosen.IsNull()) PrOpen(KavioFolderMng::NewKavioFolderForWindow(chosen));
     return true; // a cancelled dialog too
 }
 

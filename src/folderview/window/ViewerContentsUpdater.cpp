@@ -151,7 +151,7 @@ void ViewerContentsUpdater::LookAtFolder(const KavioFolderRef& folder) {
             // A quit under way finds the windows only waiting to close.
             if (closed_ || AppQuitting::IsQuitting() || !vif_ || vif_->IsClosed() || vif_->Folder() != folder) return;
             if (!exists) {
-                vif_->Open(KavioFolderMng::NewKavioFolderForMainView(
+                vif_->Open(KavioFolderMng::NewKavioFolderForWindow(
                     nearest.IsNull() ? FolderViewerMng::ViewerMng_HomeFolder() : nearest));
                 return;
             }
@@ -202,11 +202,12 @@ std::vector<ViewerContentsUpdater::Item> ViewerContentsUpdater::VisibleItems(con
     const bool skip = FolderViewerMng::ShouldSkipViewNonImgThumb();
     std::vector<Item> files, folders;
     for (int64_t i = range.StartPos; i <= range.EndPos; ++i) {
+        // As the listing saw them: the previews' workers ask the disk.
         const KavioFileRef item = folder->GetContentsAtNum(ViewerContentsUpdaterKey(i));
-        if (!item || !item->Exists()) continue;
-        const FolderItem file = item->GetFolderItem();
+        if (!item || !item->LastKnownExists()) continue;
+        const FolderItem file = item->LastKnownTrueItem();
         if (skip && !BasicFileInfo::FInfo_IsImageFile(file)) continue; // folders too
-        (file.IsFolder() ? folders : files).push_back(Item{ViewerContentsUpdaterKey(i), item});
+        (item->LastKnownPermissions().folder ? folders : files).push_back(Item{ViewerContentsUpdaterKey(i), item});
     }
     files.insert(files.end(), folders.begin(), folders.end());
     return files;

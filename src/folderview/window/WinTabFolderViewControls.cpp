@@ -87,7 +87,7 @@ void WinTabFolderView::MUp_Action(BevelButton*) {
     if (!folder || !folder->Exists()) return;
     const FolderItem parent = folder->GetFolderItem().Parent();
     if (parent.IsNull()) return;
-    VIF()->Open(KavioFolderMng::NewKavioFolderForMainView(parent));
+    VIF()->Open(KavioFolderMng::NewKavioFolderForWindow(parent));
 }
 
 void WinTabFolderView::MIconSize_MouseExit(SmoothSlider*) {}
@@ -150,7 +150,7 @@ void WinTabFolderView::TFSearch_SearchSelected(IncrementalFileSearch*, const Kav
     const FolderItem item = file->GetFolderItem();
     if (item.IsFolder() || item.ResolveAlias().IsFolder()) {
         KavioFolderRef folder = std::dynamic_pointer_cast<KavioFolder>(file);
-        if (!folder) folder = KavioFolderMng::NewKavioFolderForMainView(item);
+        if (!folder) folder = KavioFolderMng::NewKavioFolderForWindow(item);
         VIF()->Open(folder);
         return;
     }
@@ -172,7 +172,7 @@ void WinTabFolderView::TimerContInitChecker_Action(QTimer*) {
             if (there || !window || !window->VIF() || window->VIF()->Folder() != folder) return;
             ErrMng::LogError(QStringLiteral("WinKavioViewer"),
                              QStringLiteral("タイムアウト：フォルダが見つかりません。ホームに移動します"));
-            window->VIF()->Open(KavioFolderMng::NewKavioFolderForMainView(FolderViewerMng::ViewerMng_HomeFolder()));
+            window->VIF()->Open(KavioFolderMng::NewKavioFolderForWindow(FolderViewerMng::ViewerMng_HomeFolder()));
         });
     });
 }

@@ -112,17 +112,18 @@ void WinTabFolderView::MDirList_Change(FolderViewerDirTree*, MivoFolderTreeListI
     }
     const ViewerStatusRef status = CurrentStatus();
     if (!status) return;
-    const KavioFolderRef folder = KavioFolderMng::NewKavioFolderForMainView(item->GetFolderItem());
-    if (!folder || folder->GetFolderItem().IsNull()) {
+    const KavioFolderRef folder = KavioFolderMng::NewKavioFolderForWindow(item->GetFolderItem());
+    // Both folders as last seen: their disks are asked on workers.
+    if (!folder || folder->LastKnownTrueItem().IsNull()) {
         ErrMng::LogError(kTreeSender, QStringLiteral("Invalid Folder : KF.FolderItem = Nil"));
         return;
     }
     // Paths compare exactly: "Photos" and "photos" are two folders here.
     bool changed = true;
-    if (status->Folder && status->Folder->Exists())
-        changed = folder->GetFolderItem().NativePath() != status->Folder->GetFolderItem().NativePath();
+    if (status->Folder && status->Folder->LastKnownExists())
+        changed = folder->LastKnownTrueItem().NativePath() != status->Folder->LastKnownTrueItem().NativePath();
     if (!changed) {
-        ErrMng::LogError(kTreeSender, QStringLiteral("Skip Change : F = ") + folder->DisplayName());
+        ErrMng::LogError(kTreeSender, QStringLiteral("Skip Change : F = ") + folder->LastKnownDisplayName());
         return;
     }
     VIF()->Open(folder);

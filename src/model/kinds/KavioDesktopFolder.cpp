@@ -1,29 +1,54 @@
 #include "model/kinds/KavioDesktopFolder.h"
 
 #include "core/errors/ErrMng.h"
+#include "core/threads/MainThreadCallbackExecutor.h"
 #include "platform/files/VolumeMng.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QStandardPaths>
+#include <mutex>
+#include <optional>
 
 namespace kavio {
 
 KavioDesktopFolder::KavioDesktopFolder() : KavioDesktopFolder(nullptr) {}
 
 KavioDesktopFolder::KavioDesktopFolder(const KavioFolderLoader* loader)
-    : KavioFolder(DesktopFolderItem(), std::make_shared<KavioDesktopFolderLoader>(loader), false) {}
+    : KavioFolder(OpenedLater::Active() ? KnownDesktopFolderItem() : DesktopFolderItem(),
+                  std::make_shared<KavioDesktopFolderLoader>(loader), false) {}
 
 KavioDesktopFolderRef KavioDesktopFolder::New(const KavioFolderLoader* loader) {
     return Make<KavioDesktopFolder>(loader);
 }
 
+namespace {
+
+std::mutex g_knownMutex;
+std::optional<FolderItem> g_known; // guarded by g_knownMutex
+
+FolderItem Known(const FolderItem& item) {
+    std::lock_guard lock(g_knownMutex);
+    g_known = item;
+    return item;
+}
+
+} // namespace
+
 FolderItem KavioDesktopFolder::DesktopFolderItem() {
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     if (!desktop.isEmpty()) {
         const FolderItem item(desktop);
-        if (item.IsFolder() || item.ResolveAlias().IsFolder()) return item;
+        if (item.IsFolder() || item.ResolveAlias().IsFolder()) return Known(item);
     }
-    return FolderItem(QDir::homePath());
+    return Known(FolderItem(QDir::homePath()));
+}
+
+FolderItem KavioDesktopFolder::KnownDesktopFolderItem() {
+    {
+        std::lock_guard lock(g_knownMutex);
+        if (g_known) return *g_known;
+    }
+    return DesktopFolderItem();
 }
 
 bool KavioDesktopFolder::MayBeDesktop(const FolderItem& item) {
@@ -33,7 +58,11 @@ bool KavioDesktopFolder::MayBeDesktop(const FolderItem& item) {
            path == FolderItem(QDir::homePath()).PathBytes();
 }
 
-QString KavioDesktopFolder::DisplayName() const { return DesktopFolderItem().DisplayName(); }
+QString KavioDesktopFolder::DisplayName() const {
+    const FolderItem desktop =
+        MainThreadCallbackExecutor::IsMainThread() ? KnownDesktopFolderItem() : DesktopFolderItem();
+    return desktop.DisplayName();
+}
 
 bool KavioDesktopFolder::IsChild(const KavioFile& file) const {
     if (KavioFolder::IsChild(file)) return true;

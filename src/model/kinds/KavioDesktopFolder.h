@@ -26,6 +26,9 @@ public:
     static KavioDesktopFolderRef New(const KavioFolderLoader* loader = nullptr);
     // The Desktop folder item, asked anew on every call.
     static FolderItem DesktopFolderItem();
+    // The last answer of DesktopFolderItem on any thread (asked when there
+    // is none yet): for the main thread, which asks the disk nothing.
+    static FolderItem KnownDesktopFolderItem();
     // Whether the item may be the Desktop, by its path alone (the XDG
     // desktop folder or the home folder): no call on the disk, so that a
     // folder elsewhere is told apart without one.
@@ -33,7 +36,8 @@ public:
 
     QString FullTypeName() const override { return QStringLiteral("KavioDesktopFolder"); }
 
-    // The Desktop's name, asked anew on every call.
+    // The Desktop's name, asked anew on every call (as last known on the
+    // main thread).
     QString DisplayName() const override;
     // Its name is not its path's: the same as DisplayName.
     QString LastKnownDisplayName() const override { return DisplayName(); }

@@ -7,6 +7,7 @@
 #include "model/kinds/KavioPickUpFolder.h"
 #include "model/kinds/KavioTrashFolder.h"
 #include "model/kinds/KavioTrashPlaces.h"
+#include "core/threads/MainThreadCallbackExecutor.h"
 
 namespace kavio::KavioFolderMng {
 
@@ -18,7 +19,9 @@ std::shared_ptr<KavioFolder> NewKavioFolder(const FolderItem& item, KavioFolderL
     // Which of the two candidates is the Desktop is asked of the disk only
     // for one of them.
     if (KavioDesktopFolder::MayBeDesktop(item) &&
-        item.PathBytes() == KavioDesktopFolder::DesktopFolderItem().PathBytes())
+        item.PathBytes() == (KavioFolder::OpenedLater::Active() ? KavioDesktopFolder::KnownDesktopFolderItem()
+                                                                : KavioDesktopFolder::DesktopFolderItem())
+                                .PathBytes())
         return KavioDesktopFolder::New(loader.get());
     if (item.Name().endsWith(QStringLiteral(".pickup"), Qt::CaseInsensitive)) return KavioPickUpFolder::New(item);
     return KavioFolder::New(item, std::move(loader), false);
@@ -26,6 +29,16 @@ std::shared_ptr<KavioFolder> NewKavioFolder(const FolderItem& item, KavioFolderL
 
 std::shared_ptr<KavioFolder> NewKavioFolderForMainView(const FolderItem& item) {
     return NewKavioFolder(item, NewLoaderForMainView());
+}
+
+std::shared_ptr<KavioFolder> NewKavioFolderForWindow(const FolderItem& item) {
+    if (!MainThreadCallbackExecutor::IsMainThread() || item.IsNull()) return NewKavioFolderForMainView(item);
+    // The kinds with a source of their own open as they always did.
+    if (KavioTrashPlaces::IsTrashFolder(item) || item.PathBytes() == KavioComputerFolder::AnchorItem().PathBytes() ||
+        item.Name().endsWith(QStringLiteral(".pickup"), Qt::CaseInsensitive))
+        return NewKavioFolderForMainView(item);
+    const KavioFolder::OpenedLater later;
+    return NewKavioFolderForMainView(item);
 }
 
 } // namespace kavio::KavioFolderMng

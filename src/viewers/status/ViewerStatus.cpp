@@ -155,7 +155,8 @@ void ViewerStatus::InitWithArchive(const QByteArray& archive) {
 void ViewerStatus::PrRestoreFolder(const Variant& stored) {
     const auto file = stored.ObjectAs<KavioFile>();
     if (!file) throw NilObjectException(QStringLiteral("the stored folder is no file object"));
-    Folder = KavioFolderMng::NewKavioFolderForMainView(file->TrueFolderItem());
+    // The item as stored: the window's folder is looked at on a worker.
+    Folder = KavioFolderMng::NewKavioFolderForWindow(file->LastKnownItem());
     if (SingleView) Folder->SetSelect(ItemNumber(FirstIndex), true);
     Icon = FolderIcon(*Folder);
 }

@@ -56,7 +56,7 @@ void OpenPictureHere(OpenRun& run, const KavioFileRef& file) {
 
 void OpenPictureInNewTab(OpenRun& run, const KavioFileRef& file) {
     const int num = PictureNum(run, file);
-    run.viewer.OpenTab(KavioFolderMng::NewKavioFolderForMainView(run.folder->GetFolderItem()));
+    run.viewer.OpenTab(KavioFolderMng::NewKavioFolderForWindow(run.folder->GetFolderItem()));
     const ViewerStatusRef status = CurrentStatus(run.viewer);
     status->SingleView = true;
     status->FirstIndex = num - 1;
@@ -64,7 +64,7 @@ void OpenPictureInNewTab(OpenRun& run, const KavioFileRef& file) {
 }
 
 void OpenFolder(OpenRun& run, const FolderItem& item) {
-    const KavioFolderRef folder = KavioFolderMng::NewKavioFolderForMainView(item);
+    const KavioFolderRef folder = KavioFolderMng::NewKavioFolderForWindow(item);
     if (run.newTab) {
         run.viewer.OpenTab(folder);
     } else {

@@ -26,10 +26,25 @@ QString ShortDate(const QDateTime& when) {
     return when.isValid() ? QLocale().toString(when.date(), QLocale::ShortFormat) : QString();
 }
 
-FolderItem ItemAt(KavioFolder& folder, int64_t num) {
-    if (num < 1 || num > folder.Count()) return FolderItem();
-    const KavioFileRef file = folder.GetContentsAtNum(int(num));
-    return file ? file->TrueFolderItem() : FolderItem();
+KavioFileRef ItemAt(KavioFolder& folder, int64_t num) {
+    if (num < 1 || num > folder.Count()) return nullptr;
+    return folder.GetContentsAtNum(int(num));
+}
+
+// The value of an item as its folder's listing saw it (the label excepted,
+// which is read from the item): the headline asks no disk for the others.
+QString KnownValue(Key key, const KavioFileRef& file) {
+    if (!file) return QString();
+    const FolderItem item = file->LastKnownTrueItem();
+    if (item.IsNull()) return QString();
+    const KavioFile::LengthAndDates facts = file->LastKnownLengthAndDates();
+    const auto date = [&](const FileTime& when) { return facts.valid ? ShortDate(when.ToDateTime()) : QString(); };
+    switch (key) {
+    case Key::Size: return facts.valid ? TypeExchanger::TCast_MakeSizeText(facts.length, QStringLiteral("####")) : QString();
+    case Key::CDate: return date(facts.created);
+    case Key::ModfDate: return date(facts.modified);
+    default: return Value(key, item);
+    }
 }
 
 } // namespace
@@ -69,8 +84,8 @@ QString Text(KavioFolder& folder, const Coordinates::sRange& range) {
     const Key key = folder.SortKey();
     const QString caption = Caption(key);
     if (caption.isEmpty()) return QString();
-    const QString first = Value(key, ItemAt(folder, range.start));
-    const QString last = Value(key, ItemAt(folder, range.start + range.count - 1));
+    const QString first = KnownValue(key, ItemAt(folder, range.start));
+    const QString last = KnownValue(key, ItemAt(folder, range.start + range.count - 1));
     if (first.isEmpty() && last.isEmpty()) return QString();
     if (StringUtil::Equals(first, last)) return caption + QStringLiteral(" : ") + first;
     return caption + QStringLiteral(" : ") + first + QStringLiteral(" - ") + last;

@@ -15,7 +15,9 @@
 // Names and paths are cut to their first 24 characters. Any other key, an
 // empty folder, a folder that fits, or two empty values give no headline.
 //
-// Reads the file system (the items' facts). Main thread, like the panel.
+// Text takes the items' facts as their folder's listing saw them (the label
+// alone is read from the item); Value reads the item's. Main thread, like
+// the panel.
 #pragma once
 
 #include "core/geometry/Coordinates.h"

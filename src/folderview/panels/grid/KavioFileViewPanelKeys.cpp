@@ -55,7 +55,7 @@ bool KavioFileViewPanel::Event_PostKey(const QString& key) {
                 vi->History_Prev();
             } else if (c == KeyTranslator::kUp) {
                 const FolderItem parent = ParentToOpen(*folder);
-                if (!parent.IsNull()) vi->Open(KavioFolderMng::NewKavioFolderForMainView(parent));
+                if (!parent.IsNull()) vi->Open(KavioFolderMng::NewKavioFolderForWindow(parent));
             } else {
                 ViewerCommandHooks::ViewerOFI_Open(vi, false);
             }
