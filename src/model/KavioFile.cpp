@@ -115,6 +115,11 @@ KavioFile::LengthAndDates KavioFile::LastKnownLengthAndDates() const {
     return facts;
 }
 
+KavioFile::Signature KavioFile::LastKnownSignature() const {
+    std::lock_guard lock(mutex_);
+    return lastSeen_;
+}
+
 ItemPermissions::Facts KavioFile::LastKnownPermissions() const {
     std::lock_guard lock(mutex_);
     return permissions_;

@@ -145,6 +145,9 @@ public:
         bool operator==(const Signature&) const = default;
     };
     static Signature SignatureOf(const FolderItem& item);
+    // The signature as last seen (made, listed, updated or looked at), asking
+    // the file system nothing; a file found gone keeps the one it had.
+    Signature LastKnownSignature() const;
     // Update with the facts a listing has just read of the item at its
     // current path (StatLinks::Follow): the same answer and the same effects
     // without asking the file system again. Kinds whose Update does more

@@ -3,6 +3,7 @@
 // its new place. A label or comment this program gives the file is no
 // change by another program to a tab's save.
 #include "core/errors/ErrMng.h"
+#include "core/threads/BackgroundThread.h"
 #include "core/threads/MainThreadCallbackExecutor.h"
 #include "model/kinds/KavioTrashPlaces.h"
 #include "runtime/files/ItemMoves.h"
@@ -54,9 +55,11 @@ FolderItem AfterMoves(const FolderItem& item, const std::vector<Move>& moves, bo
     return now;
 }
 
-// True when the tab's file moved and the tab now holds it at its new place.
-bool FollowIn(PictureViewerStatus& tab, const std::vector<Move>& moves) {
-    if (!tab.File) return false;
+// Where the tab's file is after the moves, on the main thread, asking the
+// file system nothing; nil when it did not move. A label or comment given to
+// the file where it is is noted at once.
+FolderItem MovedTo(PictureViewerStatus& tab, const std::vector<Move>& moves) {
+    if (!tab.File) return FolderItem();
     const FolderItem known = tab.File->LastKnownItem();
     bool changedInPlace = false;
     const FolderItem now = AfterMoves(known, moves, &changedInPlace);
@@ -65,19 +68,36 @@ bool FollowIn(PictureViewerStatus& tab, const std::vector<Move>& moves) {
         // change by another program.
         if (changedInPlace)
             if (const EditablePictureRef img = tab.Img()) img->NoteFileMoved();
-        return false;
+        return FolderItem();
     }
-    if (!now.Exists()) return false;
-    try {
-        tab.File = KavioFile::New(now);
-    } catch (const std::exception& e) {
-        ErrMng::LogError(QStringLiteral("PictureViewerMng"),
-                         QStringLiteral("FollowItemMoves: ") + ErrMng::MessageOf(e));
-        return false;
-    }
-    // The move gave the file a new change time: no change by another program.
-    if (const EditablePictureRef img = tab.Img()) img->NoteFileMoved();
-    return true;
+    return now;
+}
+
+// The tab holds its file at its new place once a worker has seen it there (a
+// disk that does not answer must not hold the windows); the tab's window is
+// drawn again. An answer for a tab closed or given another file meanwhile is
+// dropped.
+void FollowIn(const std::shared_ptr<PictureViewerStatus>& tab, const FolderItem& now) {
+    const std::weak_ptr<PictureViewerStatus> weak = tab;
+    const KavioFileRef before = tab->File;
+    StartDetachedThread([weak, before, now] {
+        const FileStat facts = now.Stat(StatLinks::Follow);
+        MainThreadCallbackExecutor::Post([weak, before, now, facts] {
+            const std::shared_ptr<PictureViewerStatus> tab = weak.lock();
+            if (!tab || tab->File != before || !facts.exists) return;
+            try {
+                tab->File = KavioFile::New(now, facts);
+            } catch (const std::exception& e) {
+                ErrMng::LogError(QStringLiteral("PictureViewerMng"),
+                                 QStringLiteral("FollowItemMoves: ") + ErrMng::MessageOf(e));
+                return;
+            }
+            // The move gave the file a new change time: no change by another
+            // program.
+            if (const EditablePictureRef img = tab->Img()) img->NoteFileMoved();
+            if (const PictureViewerRef viewer = GetViewerFromStatus(tab)) viewer->Redraw();
+        });
+    });
 }
 
 } // namespace
@@ -111,15 +131,14 @@ void FollowItemMovesNow() {
     for (int64_t i = 0; i < CountViewer(); ++i) {
         const PictureViewerRef viewer = GetViewerAtIndex(i);
         if (!viewer) continue;
-        bool followed = false;
         for (const ItemStatusStackRef& stack : viewer->Status()->StatusTable()->GetStackArr()) {
             if (!stack) continue;
             for (const ItemStatusRef& status : stack->GetStatusArr()) {
-                if (const auto tab = std::dynamic_pointer_cast<PictureViewerStatus>(status))
-                    followed = FollowIn(*tab, moves) || followed;
+                const auto tab = std::dynamic_pointer_cast<PictureViewerStatus>(status);
+                if (!tab) continue;
+                if (const FolderItem now = MovedTo(*tab, moves); !now.IsNull()) FollowIn(tab, now);
             }
         }
-        if (followed) viewer->Redraw();
     }
 }
 

@@ -144,10 +144,11 @@ PictureViewerRef GetViewerFromFile(const FolderItem& item) {
     const QByteArray path = item.PathBytes();
     RegistryLock lock;
     try {
+        // The files as last seen: the open's route asks on the main thread.
         PictureViewerRef found;
         for (const PictureViewerRef& viewer : PictureViewerList()) {
             for (const KavioFileRef& file : viewer->Files()) {
-                if (file && file->Exists() && file->GetFolderItem().PathBytes() == path) found = viewer;
+                if (file && file->LastKnownExists() && file->LastKnownTrueItem().PathBytes() == path) found = viewer;
             }
         }
         return found;
@@ -232,10 +233,11 @@ PictureViewerRef Open(const KavioFileRef& file) {
     if (!file) return nullptr;
     try {
         RegistryLock lock;
-        if (const PictureViewerRef shown = GetViewerFromFile(file->GetFolderItem())) {
+        const FolderItem item = file->LastKnownTrueItem();
+        if (const PictureViewerRef shown = GetViewerFromFile(item)) {
             const std::vector<KavioFileRef> files = shown->Files();
             for (size_t i = 0; i < files.size(); ++i) {
-                if (files[i] && files[i]->Equals(*file)) {
+                if (files[i] && files[i]->LastKnownTrueItem() == item) {
                     shown->Status()->StatusTable()->ChangeStack(int64_t(i));
                     shown->Redraw();
                     WindowFront::ShowInFront(shown->ViewerWindow());

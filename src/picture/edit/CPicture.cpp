@@ -59,7 +59,12 @@ CPicture::~CPicture() {
 CPicture::SourceStamp CPicture::StampOf(const FolderItem& file) {
     const FileStat st = file.Stat();
     if (!st.exists) return {};
-    return SourceStamp{true, st.Modified(), st.length, st.device, st.inode};
+    return SourceStamp{true, st.modifiedTime, st.length, st.device, st.inode};
+}
+
+void CPicture::NoteSourceAsRead(const FileIdentity& asRead) {
+    if (!asRead.exists) return;
+    readStamp_ = SourceStamp{true, asRead.modified, asRead.length, asRead.device, asRead.inode};
 }
 
 kavio::Picture CPicture::Picture(bool readOnly) {
@@ -146,7 +151,7 @@ void CPicture::ReleaseNow() {
         PrWriteTempFile(QStringLiteral("ReleaseNow"));
         LogMng::AddToLog(kSender, QStringLiteral("Release: to tempfile=") + tempFile_->Name() + Elapsed(t0));
     } else if (!sourceFile_.IsNull()) {
-        releasedStamp_ = StampOf(sourceFile_);
+        releasedStamp_ = readStamp_ ? *readStamp_ : StampOf(sourceFile_);
         LogMng::AddToLog(kSender, QStringLiteral("Release: sourcefile=") + sourceFile_.Name() + Elapsed(t0));
     }
     sourcePicture_ = nullptr;

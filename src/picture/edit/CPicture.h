@@ -31,6 +31,7 @@
 #include "picture/edit/MPicMng.h"
 #include "picture/edit/TempFolderItem.h"
 #include "runtime/FolderItem.h"
+#include "runtime/files/FileIdentity.h"
 #include "runtime/Picture.h"
 #include "runtime/PictureFileReading.h"
 
@@ -70,6 +71,11 @@ public:
     int64_t Height() const { return height_; }
     int64_t MemSize() const { return memSize_; }
 
+    // The source file as it stood when its picture was read (on the thread
+    // that read it): a release of the unchanged picture keeps this as what
+    // the reload compares with, and asks the file system nothing (a tab
+    // switch releases on the main thread). Without it the release looks.
+    void NoteSourceAsRead(const FileIdentity& asRead);
     // Drops the picture from memory, writing the temporary file first when
     // needed. Release is the same.
     void ReleaseNow();
@@ -103,7 +109,7 @@ private:
     // What a source file looked like when the step was released to it.
     struct SourceStamp {
         bool exists = false;
-        QDateTime modified;
+        FileTime modified;
         int64_t length = 0;
         uint64_t device = 0;
         uint64_t inode = 0;
@@ -116,6 +122,7 @@ private:
     // need) at 72 dpi; raises IOException naming the operation.
     void PrWriteTempFile(const QString& operation);
 
+    std::optional<SourceStamp> readStamp_;
     FolderItem sourceFile_;
     PictureFileReading sourceReading_ = PictureFileReading::Upright;
     int64_t memSize_ = 0;

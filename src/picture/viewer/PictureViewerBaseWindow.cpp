@@ -111,10 +111,11 @@ void PictureViewerBaseWindow::MUpdateWindow(const PictureWindowStatusRef& status
         const QString title = PlainText::WindowTitle(MC::Kavio() + QLatin1Char(' ') + tab->GetDisplayName());
         if (windowTitle().compare(title, Qt::CaseInsensitive) != 0) {
             setWindowTitle(title);
-            if (tab->File->Exists()) {
+            // The file as last seen: the title is set at every update.
+            if (tab->File->LastKnownExists()) {
                 if (std::optional<CocoaLibMod::NSWindow> window = ZbExWinMng::CocoaWindow(this)) {
                     window->setRepresentedURL(
-                        CocoaLibMod::NSURL::FileURLWithPathBytes(tab->File->GetFolderItem().PathBytes()));
+                        CocoaLibMod::NSURL::FileURLWithPathBytes(tab->File->LastKnownTrueItem().PathBytes()));
                 }
             }
         }

@@ -22,6 +22,8 @@
 #include "core/errors/LogMng.h"
 #include "core/errors/ModMessage.h"
 #include "core/input/KeyState.h"
+#include "core/threads/BackgroundThread.h"
+#include "core/threads/MainThreadCallbackExecutor.h"
 #include "core/prefs/SpFolders.h"
 #include "core/util/NumberFormat.h"
 #include "fileops/openwith/OpenApp.h"
@@ -37,6 +39,7 @@
 #include "viewers/KavioViewersMng.h"
 #include "viewers/PictureViewerSettings.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -86,7 +89,9 @@ PicMenuFacts ReadPicMenuFacts(const PictureViewerInterface& vif, const PictureVi
             LogMng::AddToLog(QStringLiteral("PictureViewerBaseWindow"),
                              QStringLiteral("EnableMenuItems: no picture: ") + ErrMng::MessageOf(e));
         }
-        f.file = tab->File->GetFolderItem();
+        // As last seen: the pass runs before every key and menu, and a disk
+        // that does not answer must not hold the window.
+        f.file = tab->File->LastKnownTrueItem();
     }
     f.locked = f.picture && f.picture->IsLocked();
     f.edited = f.picture && f.picture->IsEditted();
@@ -108,13 +113,28 @@ void PicMenuSetChildren(const MenuLookup& m, const char* submenu, bool on) {
 }
 
 // The applications that open the tab's file, refilled when the file changed.
+// They are chosen on a worker (the registry reads the file's type from its
+// disk); the items come with the answer, unless the submenu was filled for
+// another file or window meanwhile.
 void PicMenuOpenWith(const MenuLookup& m, const FolderItem& file) {
     QMenu* submenu = m.Need(PicMenuName("MOptionOpenWith")).EnsureSubmenu();
     const QString key = QString::fromUtf8(file.PathBytes());
     if (ViewerOFIMenuFacts::OpenWithIsFilledFor(submenu, key)) return;
-    OpenApp::SetAppOpenMenuItem(submenu, {file}, true);
+    submenu->clear();
     // The folder windows fill it for their selection again.
     ViewerOFIMenuFacts::MarkOpenWithFilledFor(submenu, key);
+    StartDetachedThread([file, key, menu = QPointer<QMenu>(submenu)] {
+        OpenApp::OpenWithChoice choice;
+        try {
+            choice = OpenApp::ChooseOpenWithApps({file});
+        } catch (const std::exception& e) {
+            ErrMng::LogError(QStringLiteral("PictureViewerBaseWindow"), e);
+        }
+        MainThreadCallbackExecutor::Post([file, key, menu, choice] {
+            if (!menu || !ViewerOFIMenuFacts::OpenWithIsFilledFor(menu, key) || !menu->isEmpty()) return;
+            OpenApp::FillAppOpenMenu(menu, {file}, choice);
+        });
+    });
 }
 
 // The number a typed zoom starts with (blanks skipped); 0 without one.
@@ -172,7 +192,8 @@ void PictureViewerBaseWindow::Event_EnableMenuItems() {
     m.SetEnabled(PicMenuName("ViewLarge"), picture && f.zoom < 12.0);
     m.SetEnabled(PicMenuName("ViewOrgsize"), picture && f.zoom != 1.0);
 
-    if (!f.file.IsNull()) KavioViewersMng::CreateDirMenu(m.Need(PicMenuName("ViewPlace")).EnsureSubmenu(), f.file);
+    if (!f.file.IsNull())
+        KavioViewersMng::CreateDirMenuLater(m.Need(PicMenuName("ViewPlace")).EnsureSubmenu(), f.file);
 
     m.SetEnabled(PicMenuName("MPicColorHSV"), editable);
     PicMenuSetChildren(m, "MPicFilter", editable);

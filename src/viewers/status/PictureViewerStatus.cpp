@@ -8,7 +8,6 @@
 #include "messages/MC.h"
 #include "model/ModelClasses.h"
 #include "picture/edit/MPicMng.h"
-#include "platform/desktop/ThumbnailCache.h"
 #include "platform/desktop/ThumbnailService.h"
 #include "platform/imaging/ImageFile.h"
 #include "platform/imaging/ImageMetadata.h"
@@ -94,14 +93,6 @@ Picture FittedPreview(const QImage& image) {
     const QSize size = image.size().scaled(kPreviewEdge, kPreviewEdge, Qt::KeepAspectRatio).boundedTo(image.size());
     g.drawImage(QRect(QPoint((kPreviewEdge - size.width()) / 2, (kPreviewEdge - size.height()) / 2), size), image);
     return picture;
-}
-
-Picture CachedPreview(const FolderItem& item) {
-    if (item.IsNull()) return nullptr;
-    const ThumbnailCache::SourceFacts facts = ThumbnailCache::FactsOf(item);
-    const int sizeClass = ThumbnailCache::SizeClassFor(kPreviewEdge);
-    if (!facts.ok || !sizeClass) return nullptr;
-    return FittedPreview(ThumbnailCache::Lookup(facts, sizeClass));
 }
 
 } // namespace
@@ -248,16 +239,19 @@ bool PictureViewerStatus::StartReading(PictureCopyRequest copy, std::function<vo
     const bool learnPlan = !known;
     // Weak until the read starts: a tab closed before is not read.
     const std::weak_ptr<PictureViewerStatus> weak = std::static_pointer_cast<PictureViewerStatus>(shared_from_this());
-    // The thumbnails of this file (the side preview, the folder's cell) wait
-    // for this one decode and take theirs from its copy.
-    const std::shared_ptr<imaging::SharedDecode> shared = imaging::SharedDecode::Announce(File->GetFolderItem());
     LoadingWorker()->AddTask(std::make_shared<TCall>(
-        [weak, copy, changed, shared, file, asStored, learnPlan] {
+        [weak, copy, changed, file, asStored, learnPlan] {
+            auto self = weak.lock();
+            if (!self) return; // the tab is gone
+            // The thumbnails of this file (the side preview, the folder's
+            // cell) wait for this one decode and take theirs from its copy:
+            // told here, before the decode, the file's identity read on this
+            // thread.
+            const std::shared_ptr<imaging::SharedDecode> shared =
+                imaging::SharedDecode::Announce(file->GetFolderItem());
             const auto ended = qScopeGuard([&] {
                 if (shared) shared->End();
             });
-            auto self = weak.lock();
-            if (!self) return; // the tab is gone
             if (learnPlan) {
                 // The picture's size from its header, for the zoom the
                 // window shows it at while it is read.
@@ -338,14 +332,13 @@ void PictureViewerStatus::ReleaseImg() {
 
 Picture PictureViewerStatus::GetThumbnail() const {
     if (thumbnail_) return thumbnail_;
-    if (File && !File->Exists()) {
+    // From what was seen of the file last: the tabs ask at every update. The
+    // preview (the thumbnail cache's first) comes from the service's worker.
+    if (File && !File->LastKnownExists()) {
         thumbnail_ = OwnCopy(File->Preview(true, false, 1.0)); // the picture of a missing file: nothing decoded
     } else if (File) {
-        thumbnail_ = CachedPreview(File->GetFolderItem());
-        if (!thumbnail_) {
-            AskForPreview();
-            thumbnail_ = OwnCopy(File->Icon(false));
-        }
+        AskForPreview();
+        thumbnail_ = OwnCopy(File->Icon(false));
     }
     if (!thumbnail_) thumbnail_ = MPicMng::NewMPicture(250, 250, 32, 1, 1);
     return thumbnail_;
@@ -358,7 +351,7 @@ void PictureViewerStatus::AskForPreview() const {
         std::static_pointer_cast<const PictureViewerStatus>(weak_from_this().lock());
     if (weak.expired()) return; // a status no one shares: no window to show it in
     previewAsked_ = true;
-    ThumbnailService::Shared().Request(File->GetFolderItem(), kPreviewEdge, [weak](int64_t, const QImage& image) {
+    ThumbnailService::Shared().Request(File->LastKnownTrueItem(), kPreviewEdge, [weak](int64_t, const QImage& image) {
         if (image.isNull()) return;
         MainThreadCallbackExecutor::Post([weak, image] {
             const auto self = std::const_pointer_cast<PictureViewerStatus>(weak.lock());
@@ -371,8 +364,10 @@ void PictureViewerStatus::AskForPreview() const {
 
 QString PictureViewerStatus::GetDisplayName() const {
     if (!File) return MC::Msg_FileNotFound();
-    const QString name = File->DisplayName();
-    // A file gone from its place keeps the name it was last seen under.
+    // The name as last seen: the title and the window menu ask at every
+    // update, and a disk that does not answer must not hold them. A file gone
+    // from its place keeps the name it was last seen under.
+    const QString name = File->LastKnownDisplayName();
     return name.isEmpty() ? File->LastKnownItem().DisplayName() : name;
 }
 

@@ -214,6 +214,33 @@ TEST(CPictureTest, ASourceReplacedWhileReleasedIsRefused) {
     EXPECT_TRUE(LogMng::LastErrLog().contains(QStringLiteral("sourcefile changed since release")));
 }
 
+// A step told how its file stood when it was read is released without a
+// look (a tab switch releases on the main thread): it comes back from the
+// file untouched since, and a file replaced between the read and the release
+// is refused as one replaced while released is.
+TEST(CPictureTest, AStepReleasedAsReadComparesWithTheFileAsRead) {
+    QTemporaryDir dir;
+    const Picture original = test::NoisePicture(6, 4, 15);
+    const FolderItem file = WritePng(dir, QStringLiteral("e.png"), original);
+    const FileIdentity asRead = FileIdentity::Of(file);
+
+    CPicture kept(original, file);
+    kept.NoteSourceAsRead(asRead);
+    kept.ReleaseNow();
+    const Picture back = kept.Picture(true);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(test::SameBytes(back->Image(), original->Image()));
+
+    CPicture replaced(original, file);
+    replaced.NoteSourceAsRead(asRead);
+    const QString other = dir.filePath(QStringLiteral("other.png"));
+    ASSERT_TRUE(test::NoisePicture(8, 8, 16)->Image().save(other, "PNG"));
+    ASSERT_TRUE(QFile::remove(file.NativePath()));
+    ASSERT_TRUE(QFile::rename(other, file.NativePath()));
+    replaced.ReleaseNow();
+    EXPECT_EQ(replaced.Picture(true), nullptr) << "another file than the one read";
+}
+
 TEST(CPictureTest, AStepWithItsOwnCopyOutlivesItsSourceBeingReplaced) {
     QTemporaryDir dir;
     const Picture original = test::NoisePicture(6, 4, 12);

@@ -12,12 +12,15 @@
 #include "folderview/commands/ofi/ViewerOFIHooks.h"
 #include "folderview/commands/ofi/ViewerOFIMenuFacts.h"
 #include "folderview/panels/single/MivoImgViewEdit.h"
+#include "messages/MC.h"
 #include "model/ModelClasses.h"
 #include "model/kinds/KavioPickUpFolder.h"
 #include "picture/edit/TPicEditReflect.h"
 #include "picture/viewer/WinSelectionSize.h"
 #include "runtime/SaveAsDialog.h"
 #include "runtime/menus/MenuWindow.h"
+#include "support/MainThreadFsCalls.h"
+#include "viewers/KavioViewersMng.h"
 #include "platform/imaging/ImageFile.h"
 #include "tasks/AppQuitLocker.h"
 
@@ -329,9 +332,34 @@ TEST_F(PictureMenuTest, OpenWithIsRefilledOnlyForAnotherFile) {
     EXPECT_TRUE(Run("FileClose")); // now a.png
     Pass();
     EXPECT_FALSE(marked()) << "another file: refilled";
-    QStringList place;
-    for (QAction* a : Item("ViewPlace").EnsureSubmenu()->actions()) place << a->text().trimmed();
-    EXPECT_TRUE(place.contains(QFileInfo(dir.path()).fileName())) << "the Place menu is built for the file's folders";
+    // The Place menu comes when its worker has read the file's folders.
+    const auto place = [] {
+        QStringList texts;
+        for (QAction* a : Item("ViewPlace").EnsureSubmenu()->actions()) texts << a->text().trimmed();
+        return texts;
+    };
+    EXPECT_TRUE(test::WaitUntil([&] { return place().contains(QFileInfo(dir.path()).fileName()); }))
+        << "the Place menu is built for the file's folders: " << place().join(QLatin1Char('|')).toStdString();
+}
+
+// A tab opened on a picture: its title, its tab and the enabling pass that
+// runs before every key ask its disk nothing on the main thread (one that
+// does not answer must not hold the window). The Place menu and the Open
+// With applications are read on workers and come with their answers.
+TEST_F(PictureMenuTest, ANewTabAndItsMenusAskItsDiskNothing) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    const VifRef vif = Viewer();
+    const KavioFileRef next = PictureFile(QStringLiteral("b.png"), 40, 30, Qt::blue);
+    const std::string root = QFileInfo(dir.path()).canonicalFilePath().toStdString();
+    const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
+        vif->OpenTab(next);
+        Pass();
+    });
+    for (const test::FsCall& call : calls) EXPECT_NE(call.path.rfind(root, 0), 0u) << test::Describe({call});
+    EXPECT_EQ(Window(vif)->windowTitle(), MC::Kavio() + QStringLiteral(" b.png"));
+    EXPECT_TRUE(test::WaitUntil([&] { return KavioViewersMng::LastDir() == FolderItem(dir.filePath("b.png")); }))
+        << "the Place menu is built once its worker answers";
+    UntilRead(vif);
 }
 
 // ---------------------------------------------------------------- zoom

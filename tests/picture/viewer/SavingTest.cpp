@@ -85,6 +85,10 @@ TEST_F(SavingTest, ATabFollowsItsFileRenamedOrMovedByThisProgramAndSavesItThere)
     FolderItem renamed;
     ASSERT_EQ(FileAction::SetFileNameWithUI(FolderItem(dir.filePath("a.png")), "renamed.png", &renamed), 0);
     ASSERT_EQ(FolderItem(dir.filePath("sub")).MoveTo(FolderItem(dir.filePath("moved"))), 0);
+    // Followed once a worker has seen each file at its new place.
+    EXPECT_TRUE(test::WaitUntil([&] {
+        return PathOf(Tab(vif, 0)) == dir.filePath("renamed.png") && PathOf(Tab(vif, 1)) == dir.filePath("moved/b.png");
+    }));
     Settle();
 
     EXPECT_EQ(PathOf(Tab(vif, 0)), dir.filePath("renamed.png"));

@@ -7,6 +7,7 @@
 #include "runtime/RuntimeException.h"
 #include "support/AsUser.h"
 #include "support/CoordinatesPrint.h"
+#include "support/MainThreadFsCalls.h"
 #include "support/ScopedLanguage.h"
 #include "support/Pixels.h"
 #include "support/SyslogCapture.h"
@@ -14,6 +15,7 @@
 #include "viewers/status/PictureViewerStatus.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtGui/QPainter>
 
 #include <sys/stat.h>
@@ -146,10 +148,12 @@ TEST_F(PictureViewerStatusTest, TheTabPictureIsACopyOfItsOwnMadeOnce) {
     EXPECT_EQ(none.GetThumbnail(), blank);
 
     // A missing file's preview is the one placeholder every view shows: the
-    // window draws into the tab's picture, so it gets a copy.
+    // window draws into the tab's picture, so it gets a copy. The file is
+    // missing once a look has seen it gone (the tab asks its disk nothing).
     PictureViewerStatus missing;
     missing.File = KavioFile::New(FolderItem(Png("gone.png", 8, 8)));
     ASSERT_EQ(missing.File->TrueFolderItem().Delete(), 0);
+    EXPECT_TRUE(missing.File->Update());
     const Picture shared = KavioFilePicNotFound();
     const QImage before = shared->Image().copy();
     const Picture thumb = missing.GetThumbnail();
@@ -163,6 +167,25 @@ TEST_F(PictureViewerStatusTest, TheTabPictureIsACopyOfItsOwnMadeOnce) {
     const Picture wide = test::SolidPicture(1000, 500, Qt::blue);
     set.SetThumbnail(wide);
     EXPECT_EQ(set.GetThumbnail(), wide) << "kept unscaled";
+}
+
+// A tab's name and picture are asked at every update of its window: they
+// come from what was seen of the file last, its disk asked nothing on the
+// main thread (the preview comes later from the thumbnail service's worker).
+TEST_F(PictureViewerStatusTest, ATabsNameAndPictureAskItsDiskNothing) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    const auto tab = std::make_shared<PictureViewerStatus>();
+    tab->File = KavioFile::New(FolderItem(Png("写真.png", 40, 30)));
+    const std::string root = QFileInfo(tab->File->LastKnownItem().NativePath()).canonicalPath().toStdString();
+    QString name;
+    Picture thumbnail;
+    const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
+        name = tab->GetDisplayName();
+        thumbnail = tab->GetThumbnail();
+    });
+    for (const test::FsCall& call : calls) EXPECT_NE(call.path.rfind(root, 0), 0u) << test::Describe({call});
+    EXPECT_EQ(name, QStringLiteral("写真.png"));
+    EXPECT_TRUE(thumbnail) << "the file's icon until the preview comes";
 }
 
 TEST_F(PictureViewerStatusTest, StoredFormByteForByte) {

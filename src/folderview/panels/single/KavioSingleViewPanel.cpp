@@ -19,11 +19,6 @@ namespace {
 const QString kKavioSingleViewPanelSender = QStringLiteral("KavioSingleViewPanel");
 } // namespace
 
-bool KavioSingleViewPanel::IsFolderItem(const FolderItem& item) {
-    const FolderItem target = item.IsNull() ? item : item.ResolveAlias();
-    return !target.IsNull() && target.IsFolder();
-}
-
 KavioSingleViewPanel::KavioSingleViewPanel(QWidget* parent) : MivoImgViewEdit(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
@@ -66,10 +61,12 @@ void KavioSingleViewPanel::Redraw() {
         return;
     }
     bool changed = f != lastF_;
-    if (!changed && f->Exists()) {
+    if (!changed && f->LastKnownExists()) {
         // Rewritten within the same second, or replaced by another file of
         // the same time: the nanoseconds, the length or the identity differ.
-        const KavioFile::Signature now = KavioFile::SignatureOf(f->GetFolderItem());
+        // What the folder's change watch saw last, not asked here: a disk
+        // that does not answer must not hold the window.
+        const KavioFile::Signature now = f->LastKnownSignature();
         changed = now.valid && !(now == lastSignature_);
     }
     if (changed) ShowChangedItem(f);
@@ -81,8 +78,8 @@ void KavioSingleViewPanel::ShowChangedItem(const KavioFileRef& f) {
     lastF_ = f;
     SetImage(nullptr);
     fitDue_ = true;
-    if (!f->Exists()) return;
-    lastSignature_ = KavioFile::SignatureOf(f->GetFolderItem());
+    if (!f->LastKnownExists()) return;
+    lastSignature_ = f->LastKnownSignature();
     MakePlaceholder(f);
     if (!Image()) SetImage(f->Icon(true));
     SelectNone();
@@ -107,11 +104,13 @@ void KavioSingleViewPanel::MakePlaceholder(const KavioFileRef& f) {
 void KavioSingleViewPanel::StartLoader(const KavioFileRef& f) {
     DropLoader();
     if (!viewer_) {
-        LogMng::AddToLog(kKavioSingleViewPanelSender, QStringLiteral("No controller: the picture of ") + f->DisplayName() +
-                                      QStringLiteral(" is not read"));
+        LogMng::AddToLog(kKavioSingleViewPanelSender, QStringLiteral("No controller: the picture of ") +
+                                                          f->LastKnownDisplayName() + QStringLiteral(" is not read"));
         return;
     }
-    loader_ = std::make_shared<TOpenImage>(f->GetFolderItem());
+    // The item as last seen: the loader's worker finds out whether it is
+    // still there.
+    loader_ = std::make_shared<TOpenImage>(f->LastKnownTrueItem());
     // Weak only: the task never keeps the panel alive.
     loader_->SetOnFinish(MivoCallback::New(this, QStringLiteral("OnImageLoaded"), std::initializer_list<Variant>{}, true));
     viewer_->PostTask(loader_);
@@ -146,12 +145,14 @@ void KavioSingleViewPanel::FitIfDue() {
 // ---------------------------------------------------------------- buttons
 
 void KavioSingleViewPanel::SetButtonVisible() {
-    const bool exists = lastF_ && lastF_->Exists();
-    const FolderItem item = exists ? lastF_->GetFolderItem() : FolderItem();
+    // From what was seen of the item last (the buttons are set at every
+    // paint): its kind is a link's target's.
+    const bool exists = lastF_ && lastF_->LastKnownExists();
+    const FolderItem item = exists ? lastF_->LastKnownTrueItem() : FolderItem();
     const sRect sel = SelectionRect;
     const int64_t count = Count();
     ButtonOf(kCopy)->Visible = sel.w > 0 && sel.h > 0;
-    ButtonOf(kOpen)->Visible = exists && IsFolderItem(item);
+    ButtonOf(kOpen)->Visible = exists && lastF_->LastKnownPermissions().folder;
     ButtonOf(kOpenInEditWindow)->Visible = exists && BasicFileInfo::FInfo_IsImageFile(item);
     ButtonOf(kBackToList)->Visible = true;
     ButtonOf(kPrevious)->Visible = firstNum_ > 1;

@@ -103,8 +103,6 @@ protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
 
 private:
-    // A folder, or a link leading to one.
-    static bool IsFolderItem(const FolderItem& item);
     // True when the button acted and the press is taken.
     bool ButtonClicked(ButtonId id);
     bool ClickOpen();

@@ -57,11 +57,11 @@ bool KavioSingleViewPanel::ButtonClicked(ButtonId id) {
 }
 
 bool KavioSingleViewPanel::ClickOpen() {
-    if (!lastF_ || !lastF_->Exists()) return false;
-    const FolderItem item = lastF_->TrueFolderItem();
-    if (!IsFolderItem(item)) return false;
+    // A folder, or a link leading to one, as last seen.
+    if (!lastF_ || !lastF_->LastKnownExists() || !lastF_->LastKnownPermissions().folder) return false;
+    const FolderItem item = lastF_->LastKnownTrueItem();
     const ViewerRef viewer = viewer_; // opening may hand the panel another controller
-    viewer->Open(KavioFolderMng::NewKavioFolderForMainView(item.ResolveAlias()));
+    viewer->Open(KavioFolderMng::NewKavioFolderForMainView(lastF_->LastKnownIsAlias() ? item.ResolveAlias() : item));
     if (const ViewerStatusRef status = viewer->Status()->GetStatus()) status->SingleView = true;
     return true;
 }
@@ -184,8 +184,8 @@ bool KavioSingleViewPanel::CommandArrow(int key) {
 
 bool KavioSingleViewPanel::CommandUpGoesBack() {
     const KavioFolderRef folder = CrFolder();
-    if (!folder->Exists() || dynamic_cast<KavioPickUpFolder*>(folder.get())) return false;
-    return !folder->GetFolderItem().Parent().IsNull();
+    if (!folder->LastKnownExists() || dynamic_cast<KavioPickUpFolder*>(folder.get())) return false;
+    return !folder->LastKnownTrueItem().Parent().IsNull();
 }
 
 } // namespace kavio

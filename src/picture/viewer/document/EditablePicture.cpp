@@ -329,9 +329,18 @@ FolderItem EditablePicture::SaveNow(const Writer& write) {
 void EditablePicture::NoteRead(const FileIdentity& asRead, std::shared_ptr<const KeptPictureMetadata> kept,
                                int pages) {
     onDisk_->Set(asRead);
-    std::lock_guard lock(mutex_);
-    kept_ = std::move(kept);
-    pagesOnDisk_ = pages;
+    StepRef first;
+    {
+        std::lock_guard lock(mutex_);
+        kept_ = std::move(kept);
+        pagesOnDisk_ = pages;
+        first = slots_.empty() ? nullptr : slots_[0];
+    }
+    // The read's step is released to its file, as read, without a look.
+    if (first) {
+        std::lock_guard io(first->io);
+        first->pic.NoteSourceAsRead(asRead);
+    }
 }
 
 int EditablePicture::PagesOnDisk() const {

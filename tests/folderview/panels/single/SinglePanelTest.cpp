@@ -5,6 +5,7 @@
 
 #include "picture/edit/TOpenImage.h"
 #include "support/DevLogCapture.h"
+#include "support/MainThreadFsCalls.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -167,7 +168,8 @@ TEST_F(SinglePanelTest, UnchangedItemIsNotReloadedAndKeepsTheUsersZoom) {
 }
 
 // A file rewritten within the same second, keeping its length, is shown
-// anew: the modification time counts to the nanosecond.
+// anew once the folder's change watch has seen it (the panel asks the disk
+// nothing): the modification time counts to the nanosecond.
 TEST_F(SinglePanelTest, RewrittenFileIsReloaded) {
     const QByteArray path = QFile::encodeName(Path("pics/big.png"));
     struct stat before {};
@@ -180,13 +182,40 @@ TEST_F(SinglePanelTest, RewrittenFileIsReloaded) {
     times[1].tv_nsec = (times[1].tv_nsec + 500'000'000) % 1'000'000'000;
     ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), times, 0), 0);
     panel->Redraw();
+    EXPECT_EQ(viewer->posted.size(), 1u) << "not seen yet";
+    EXPECT_TRUE(files[0]->Update());
+    panel->Redraw();
     ASSERT_EQ(viewer->posted.size(), 2u);
     EXPECT_EQ(panel->Image()->Image().size(), QSize(350, 280)) << "the placeholder again";
 
     // A file gone since counts as unchanged: nothing is loaded.
     ASSERT_TRUE(QFile::remove(Path("pics/big.png")));
+    EXPECT_TRUE(files[0]->Update());
     panel->Redraw();
     EXPECT_EQ(viewer->posted.size(), 2u);
+}
+
+// Showing an item and painting its buttons run at every key and paint: they
+// ask the item's disk nothing on the main thread (the loader's worker reads
+// the picture), and show what was last seen of it all the same.
+TEST_F(SinglePanelTest, ShowingAndPaintingAskTheItemsDiskNothing) {
+    if (!FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    const std::string root = QFileInfo(Path("pics")).canonicalFilePath().toStdString();
+    for (const int64_t n : {kBig, kSub, kText, kBig}) {
+        SCOPED_TRACE(n);
+        const std::vector<FsCall> calls = MainThreadFsCalls([&] {
+            ShowItem(n);
+            panel->Redraw();
+            Grab();
+        });
+        for (const FsCall& call : calls) EXPECT_NE(call.path.rfind(root, 0), 0u) << Describe({call});
+    }
+    ASSERT_FALSE(viewer->posted.empty());
+    auto* open = dynamic_cast<TOpenImage*>(viewer->posted.back().get());
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->ParamF().NativePath(), Path("pics/big.png"));
+    ShowItem(kSub);
+    EXPECT_TRUE(Visible()[KavioSingleViewPanel::kOpen]) << "a folder as last seen";
 }
 
 // Two quick redraws: the first loader is cancelled and its late callback
