@@ -8,7 +8,8 @@
 // says why: an item the system would not let the user rename (its folder
 // locked or not writable for the user, another user's item in a sticky
 // folder, an immutable item). Links are renamed as themselves. Main thread
-// only.
+// only: the item's facts are read on a worker while the window keeps
+// answering (WaitForWorker).
 #pragma once
 
 #include "model/KavioFile.h"

@@ -1,6 +1,9 @@
 #include "fileops/WinFileNameEdit.h"
 
 #include "core/errors/ModMessage.h"
+#include "core/threads/BackgroundThread.h"
+#include "core/threads/MainThreadCallbackExecutor.h"
+#include "core/threads/WaitForWorker.h"
 #include "export/types/FileTypeMng.h"
 #include "fileops/PaintCanvas.h"
 #include "folderview/panels/KavioFileView.h"
@@ -9,7 +12,9 @@
 #include "platform/files/FileAction.h"
 #include "platform/imaging/BytesFile.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QImageReader>
+#include <QtGui/QPainter>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -34,6 +39,51 @@ QString ContentMacType(const FolderItem& item, const QString& extensionType) {
     reader.setDecideFormatFromContent(true);
     const QString type = FileTypeMng::GetImgMacTypeForExtension(QString::fromLatin1(reader.format()));
     return type.isEmpty() ? extensionType : type;
+}
+
+// The question a change of the extension asks; none (ask false) when the
+// types agree or the item is gone. Reads the file (any thread).
+struct ExtensionQuestion {
+    bool ask = false;
+    QString headline, explanation;
+};
+
+ExtensionQuestion ExtensionChange(const FolderItem& item, const QString& newName) {
+    ExtensionQuestion q;
+    if (item.IsNull() || !item.Exists()) return q;
+    const QString path = item.NativePath();
+    const QString oldType = FileTypeMng::GetImgFileMacType(path);
+    const QString newExt = BasicFileInfo::FInfo_GetNameExtension(newName);
+    const QString newType = FileTypeMng::GetImgMacTypeForExtension(newExt);
+    if (!oldType.isEmpty() && SameText(oldType, newType)) return q;
+    const QString oldExt = FileTypeMng::GetFileExtension(path);
+    if (SameText(oldExt, newExt)) return q;
+
+    const bool removing = newExt.isEmpty();
+    if (removing)
+        q.headline = MC::FillMsg(MC::Msg_FileName_DelExtension(), oldExt);
+    else if (oldExt.isEmpty())
+        q.headline = MC::FillMsg(MC::Msg_FileName_AddExtension(), newExt);
+    else
+        q.headline = MC::FillMsg(MC::Msg_FileName_ChangeExtension(), oldExt, newExt);
+
+    const QString fileType = ContentMacType(item, oldType);
+    const bool known = !fileType.isEmpty() && !FileTypeMng::GetImgExtensionForMacType(fileType).isEmpty();
+    // The formats as users know them (PNG, not its code).
+    const auto named = [](const QString& code) { return FileTypeMng::GetImgTypeNameForMacType(code); };
+    if (removing)
+        q.explanation = known ? MC::Msg_FileName_NoExtensionImg() : MC::Msg_FileName_NoTypeInfo();
+    else if (known && !newType.isEmpty())
+        q.explanation = MC::FillMsg(MC::Msg_FileName_TypeMissMatchImg(),
+                                    named(oldType.isEmpty() ? fileType : oldType), named(newType));
+    else if (known)
+        q.explanation = MC::FillMsg(MC::Msg_FileName_ExtensionMissMatch(), named(fileType));
+    else if (!newType.isEmpty())
+        q.explanation = MC::FillMsg(MC::Msg_FileName_TypeMissMatchUnknownImg(), named(newType), named(oldType));
+    else
+        q.explanation = MC::Msg_FileName_NoTypeInfo();
+    q.ask = true;
+    return q;
 }
 
 } // namespace
@@ -100,14 +150,15 @@ void WinFileNameEdit::SetHeading(const QString& text) {
 }
 
 bool WinFileNameEdit::SetFile(QWidget* window, const KavioFileRef& file, const QString& text) {
-    if (!window || !file || !file->Exists()) {
+    // The file as last seen: the sheet asks its disk nothing.
+    if (!window || !file || !file->LastKnownExists()) {
         close();
         return false;
     }
     open();
     kf_ = file;
-    SetHeading(MC::FillMsg(MC::NewNameOf(), kf_->DisplayName()));
-    const FolderItem item = kf_->GetFolderItem();
+    SetHeading(MC::FillMsg(MC::NewNameOf(), kf_->LastKnownDisplayName()));
+    const FolderItem item = kf_->LastKnownTrueItem();
     shownName_ = item.Name();
     name_->setText(shownName_);
     name_->setSelection(0, int(BasicFileInfo::FInfo_GetNameBody(shownName_).size()));
@@ -118,21 +169,37 @@ bool WinFileNameEdit::SetFile(QWidget* window, const KavioFileRef& file, const Q
 
 void WinFileNameEdit::MakePreview(QWidget* window) {
     const double scale = window->devicePixelRatioF();
-    const KavioFileViewRef view = kf_->FileView();
-    const int before = view ? view->ImgSize() : 0;
-    if (view) view->SetImgSize(kCellSize);
     kf_->SetSelect(true);
-    kf_->Preview(true, true, scale);
-    if (const KavioFileViewPtr cell = KavioFileView::Of(*kf_)) {
-        previewImg_ = cell->GetImgView(kf_, canvas_->width(), canvas_->height(), scale);
-        if (previewImg_) {
-            previewImg_->SetHorizontalResolution(std::trunc(72 * scale));
-            previewImg_->SetVerticalResolution(std::trunc(72 * scale));
-            previewImg_->Image().setDevicePixelRatio(scale);
+    // The cell is drawn on a worker, which reads the picture; the canvas is
+    // empty until it comes. The look is taken here, on the main thread.
+    const StyleSnapshot style = KavioFileView().CurrentStyle();
+    const int width = canvas_->width(), height = canvas_->height();
+    const QPointer<WinFileNameEdit> self(this);
+    StartDetachedBackgroundThread("kavio-cell", [self, file = kf_, width, height, scale, style] {
+        const int64_t r = int64_t(std::trunc(72 * scale));
+        Picture picture = PictureObject::CreateWithAlpha(int64_t(std::trunc(scale * width)),
+                                                         int64_t(std::trunc(scale * height)));
+        picture->SetHorizontalResolution(double(r));
+        picture->SetVerticalResolution(double(r));
+        {
+            KavioFileView cell;
+            cell.SetImgSize(kCellSize);
+            QPainter g(&picture->Image());
+            g.scale(scale, scale);
+            cell.PlotImgView(g, *file, 0, 0, width, height, true, r, style);
         }
-    }
-    canvas_->update();
-    if (view) view->SetImgSize(before);
+        picture->Image().setDevicePixelRatio(scale);
+        MainThreadCallbackExecutor::Post([self, file, picture] {
+            if (!self || self->kf_ != file) return;
+            self->previewImg_ = picture;
+            self->canvas_->update();
+        });
+    });
+}
+
+void WinFileNameEdit::SetWaiting(bool waiting) {
+    name_->setEnabled(!waiting);
+    ok_->setEnabled(!waiting);
 }
 
 void WinFileNameEdit::CloseSheet() {
@@ -143,7 +210,7 @@ void WinFileNameEdit::CloseSheet() {
 void WinFileNameEdit::PushButton2_Action() { CloseSheet(); }
 
 void WinFileNameEdit::PBOK_Action() {
-    const FolderItem item = kf_ ? kf_->GetFolderItem() : FolderItem();
+    const FolderItem item = kf_ ? kf_->LastKnownTrueItem() : FolderItem();
     const QString typed = name_->text();
     // Unchanged: the text as shown, or the item's name byte for byte (so a
     // change of letter case alone is a change).
@@ -151,61 +218,50 @@ void WinFileNameEdit::PBOK_Action() {
         CloseSheet();
         return;
     }
-    if (BasicFileInfo::CheckBasicalFileErr(item)) {
+    // Each look at the disk, and the rename, on a worker: the sheet waits
+    // with its field and OK disabled, the windows keep answering. The sheet
+    // may be closed meanwhile (Cancel, its window's end).
+    const QPointer<WinFileNameEdit> self(this);
+    SetWaiting(true);
+    const std::optional<bool> gone =
+        WaitForWorker<bool>("kavio-rename", [item] { return BasicFileInfo::CheckBasicalFileErr(item); });
+    if (!self) return;
+    if (!gone || *gone) {
         CloseSheet();
         return;
     }
-    if (CheckExtension(true)) return;
+    const bool keep = CheckExtension(true);
+    if (!self) return;
+    if (keep) {
+        SetWaiting(false);
+        return;
+    }
     // A name that cannot be used keeps the sheet open for another; when the
     // system refused the rename (told by SetFileNameWithUI), no other name
     // would do either.
-    const int code = FileAction::SetFileNameWithUI(item, typed);
-    if (code != FileAction::Done && code != FileAction::Locked) return;
+    const std::optional<int> code =
+        WaitForWorker<int>("kavio-rename", [item, typed] { return FileAction::SetFileNameWithUI(item, typed); });
+    if (!self) return;
+    SetWaiting(false);
+    if (code && *code != FileAction::Done && *code != FileAction::Locked) return;
     CloseSheet();
 }
 
 bool WinFileNameEdit::CheckExtension(bool ask) {
-    if (!kf_ || !kf_->Exists()) return false;
-    const FolderItem item = kf_->GetFolderItem();
-    const QString path = item.NativePath();
-    const QString oldType = FileTypeMng::GetImgFileMacType(path);
-    const QString newExt = BasicFileInfo::FInfo_GetNameExtension(name_->text());
-    const QString newType = FileTypeMng::GetImgMacTypeForExtension(newExt);
-    if (!oldType.isEmpty() && SameText(oldType, newType)) return false;
-    const QString oldExt = FileTypeMng::GetFileExtension(path);
-    if (SameText(oldExt, newExt)) return false;
-
-    const bool removing = newExt.isEmpty();
-    QString headline;
-    if (removing)
-        headline = MC::FillMsg(MC::Msg_FileName_DelExtension(), oldExt);
-    else if (oldExt.isEmpty())
-        headline = MC::FillMsg(MC::Msg_FileName_AddExtension(), newExt);
-    else
-        headline = MC::FillMsg(MC::Msg_FileName_ChangeExtension(), oldExt, newExt);
-
-    const QString fileType = ContentMacType(item, oldType);
-    const bool known = !fileType.isEmpty() && !FileTypeMng::GetImgExtensionForMacType(fileType).isEmpty();
-    // The formats as users know them (PNG, not its code).
-    const auto named = [](const QString& code) { return FileTypeMng::GetImgTypeNameForMacType(code); };
-    QString explanation;
-    if (removing)
-        explanation = known ? MC::Msg_FileName_NoExtensionImg() : MC::Msg_FileName_NoTypeInfo();
-    else if (known && !newType.isEmpty())
-        explanation = MC::FillMsg(MC::Msg_FileName_TypeMissMatchImg(), named(oldType.isEmpty() ? fileType : oldType),
-                                  named(newType));
-    else if (known)
-        explanation = MC::FillMsg(MC::Msg_FileName_ExtensionMissMatch(), named(fileType));
-    else if (!newType.isEmpty())
-        explanation = MC::FillMsg(MC::Msg_FileName_TypeMissMatchUnknownImg(), named(newType), named(oldType));
-    else
-        explanation = MC::Msg_FileName_NoTypeInfo();
-
+    if (!kf_) return false;
+    const FolderItem item = kf_->LastKnownTrueItem();
+    const QString typed = name_->text();
+    const QPointer<WinFileNameEdit> self(this);
+    const std::optional<ExtensionQuestion> question = WaitForWorker<ExtensionQuestion>(
+        "kavio-rename", [item, typed] { return ExtensionChange(item, typed); });
+    // A sheet closed, or a program quitting, meanwhile renames nothing.
+    if (!question || !self) return true;
+    if (!question->ask) return false;
     if (!ask) return true;
     // Only MC.Change goes on: a question that could not be asked renames
     // nothing.
-    return ModMessage::Msg_ShowMessage_3_Button(headline, explanation, MC::Cancel(), MC::Change(), QString(), 2) !=
-           MessageButton::Cancel;
+    return ModMessage::Msg_ShowMessage_3_Button(question->headline, question->explanation, MC::Cancel(), MC::Change(),
+                                                QString(), 2) != MessageButton::Cancel;
 }
 
 } // namespace kavio

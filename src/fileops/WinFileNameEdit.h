@@ -10,8 +10,11 @@
 // on). OK with the field as it was shown closes the sheet without renaming,
 // also for a name that is not UTF-8 (its shown text could not name it). A
 // refused rename keeps the sheet open. Cancel, and OK on a vanished item,
-// close it. The sheet deletes itself when closed. Main thread only; errors
-// pass to the caller.
+// close it. The sheet deletes itself when closed. Main thread only, asking
+// the disk nothing: it shows the file as last seen, its cell picture comes
+// from a worker, and OK's looks and the rename run on a worker while the
+// sheet waits with its field and OK disabled (WaitForWorker). Errors pass to
+// the caller.
 #pragma once
 
 #include "model/KavioFile.h"
@@ -37,7 +40,8 @@ public:
     bool SetFile(QWidget* window, const KavioFileRef& file, const QString& text);
 
     // True when the rename must not go on now: the user kept the old
-    // extension, or, without ask, a question would be asked.
+    // extension, or, without ask, a question would be asked (also when the
+    // sheet closed or the program began to quit while the file was read).
     bool CheckExtension(bool ask);
 
     void PBOK_Action();
@@ -61,6 +65,7 @@ protected:
 private:
     void CreateControls();
     void MakePreview(QWidget* window);
+    void SetWaiting(bool waiting);
     void CloseSheet();
 
     KavioFileRef kf_;

@@ -23,7 +23,7 @@ TEST_F(TrashFaultsTest, MoveToTrash) {
     };
     op.run = [this] {
         const ViewerInterfaceRef viewer = PicturesWindow();
-        commands_test::OFI::ViewerOFI_TrashAll(viewer);
+        TrashAll(viewer);
         viewer->Close();
     };
     op.told = [this] { return Told(); };

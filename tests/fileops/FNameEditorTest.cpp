@@ -6,6 +6,7 @@
 #include "folderview/panels/KavioFileView.h"
 #include "messages/MC.h"
 #include "support/FileTreeSupport.h"
+#include "support/MainThreadFsCalls.h"
 #include "support/SmallDisk.h"
 #include "support/TestSupport.h"
 
@@ -14,6 +15,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <sys/stat.h>
@@ -125,8 +127,9 @@ TEST_F(FNameEditorTest, SheetShowsTheHeadingTheFullNameAndSelectsTheBody) {
     EXPECT_EQ(sheet->EFName()->text(), QStringLiteral("archive.tar.gz"));
     EXPECT_EQ(sheet->EFName()->selectedText(), QStringLiteral("archive.tar"));
     EXPECT_EQ(sheet->EFName()->selectionStart(), 0);
-    // The cell picture of the sheet's own file object, drawn selected.
-    ASSERT_TRUE(sheet->PreviewImg());
+    // The cell picture of the sheet's own file object, drawn selected (on a
+    // worker: it comes later).
+    ASSERT_TRUE(test::WaitUntil([this] { return bool(sheet->PreviewImg()); }));
     EXPECT_GE(sheet->PreviewImg()->Width(), 92);
     EXPECT_TRUE(sheet->KF()->IsSelected());
     sheet->PushButton2_Action();
@@ -269,6 +272,39 @@ TEST_F(FNameEditorTest, CancelInTheQuestionKeepsTheSheetChangeRenames) {
     EXPECT_TRUE(Exists(QStringLiteral("photo.png")));
     EXPECT_FALSE(Exists(QStringLiteral("photo.jpg")));
     EXPECT_EQ(prompter->Messages().size(), 2u);
+}
+
+// The sheet opens with the name as last seen and its picture drawn on a
+// worker; OK's looks (the extension's question, a taken name) and the rename
+// run on a worker while the sheet waits: the main thread asks the item's
+// disk nothing, and the taken name is still never replaced.
+TEST_F(FNameEditorTest, OpeningAndRenamingAskTheItemsDiskNothingOnTheMainThread) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    Write(QStringLiteral("taken.png"), "keep me");
+    const KavioFileRef file = KavioFile::New(Jpeg(QStringLiteral("photo.jpg")));
+    bool waited = false;
+    const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
+        sheet = FNameEditor::OpenEditor(&window, file, QString());
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(test::WaitUntil([this] { return bool(sheet->PreviewImg()); }));
+        sheet->EFName()->setText(QStringLiteral("taken.png"));
+        prompter->AnswerMessage([&](const MessageRequest&) {
+            // The question comes while the sheet waits for its looks.
+            waited = sheet && !sheet->PBOK()->isEnabled();
+            return MessageButton::Cancel; // MC.Change
+        });
+        sheet->PBOK_Action();
+    });
+    std::vector<test::FsCall> mine;
+    for (const test::FsCall& call : calls)
+        if (QString::fromStdString(call.path).startsWith(root.NativePath())) mine.push_back(call);
+    EXPECT_TRUE(mine.empty()) << test::Describe(mine);
+    EXPECT_TRUE(waited);
+    EXPECT_TRUE(!sheet || !sheet->isVisible());
+    EXPECT_EQ(prompter->Messages().size(), 1u);
+    EXPECT_EQ(test::ReadAll(root.Child(QStringLiteral("taken.png")).NativePath()), QByteArray("keep me"));
+    EXPECT_FALSE(Exists(QStringLiteral("photo.jpg")));
+    EXPECT_EQ(int(root.Children().size()), 2);
 }
 
 TEST_F(FNameEditorTest, EmptiedNameIsAskedAboutThenRefusedAndTheSheetStays) {

@@ -2,6 +2,7 @@
 
 #include "core/errors/ErrMng.h"
 #include "core/errors/LogMng.h"
+#include "core/threads/MainThreadCallbackExecutor.h"
 #include "fileops/FileMngError.h"
 #include "platform/desktop/Trash.h"
 #include "runtime/RuntimeException.h"
@@ -45,6 +46,17 @@ void CopyMoveExecutor::SetProgress(CopyProgress* progress) {
     progress_ = progress ? progress : ownProgress_.get();
 }
 
+CollisionFacts CollisionFacts::Read(const FolderItem& source, const FolderItem& destination) {
+    CollisionFacts facts;
+    facts.source = source;
+    facts.destination = destination;
+    facts.sourceIsFolder = source.IsFolder();
+    facts.destinationIsFolder = destination.IsFolder();
+    facts.sourceStat = source.Stat();
+    facts.destinationStat = destination.Stat();
+    return facts;
+}
+
 bool CopyMoveExecutor::AskResolveCollision() {
     bool cancelled = false;
     QString folderAnswer, fileAnswer;
@@ -68,7 +80,14 @@ void CopyMoveExecutor::AskFor(bool folders, QString* answerForAll, bool* cancell
         const FolderItem source = action->GetSource();
         const FolderItem destination = action->GetDestItem();
         if (!source.Exists() || !destination.Exists()) continue;
-        const CollisionAnswer answer = question_->Ask(source, destination, action->GetIsCopy());
+        // The facts are read here, the question asked on the main thread.
+        const CollisionFacts facts = CollisionFacts::Read(source, destination);
+        const bool isCopy = action->GetIsCopy();
+        const std::shared_ptr<CollisionQuestion> question = question_;
+        const std::optional<CollisionAnswer> asked = MainThreadCallbackExecutor::Call<CollisionAnswer>(
+            [&question, &facts, isCopy] { return question->AskWith(facts, isCopy); });
+        // The program quitting answers as a cancel.
+        const CollisionAnswer answer = asked.value_or(CollisionAnswer());
         if (!answer.ok) {
             *cancelled = true;
             return;

@@ -20,11 +20,15 @@
 // with it; one that stayed keeps it. An entry that cannot be removed (its
 // unlink refused) is told (code 13) and removed when the trash is next read.
 //
-// Threads: CopyMove, AskResolveCollision and the question on the main thread.
-// CopyMove runs Execute as one task on a task manager of its own (one worker,
-// with the progress window naming the item at work; its Stop ends the run
-// with 999) while the main thread waits in an event loop that keeps painting
-// and running timers. Execute may also be called directly on any one thread;
+// Threads: CopyMove on the main thread, which asks the disk nothing: the plan,
+// the collision questions' facts and the facts of the error's message are
+// read on a worker (AskResolveCollision asks each question on the main thread
+// and may run on any one thread), and Execute runs as one task on a task
+// manager of its own (one worker, with the progress window naming the item at
+// work; its Stop ends the run with 999), while the main thread waits in an
+// event loop that keeps painting and running timers. A program quitting
+// while the plan waits for its disk ends the request as cancelled (999).
+// Execute may also be called directly on any one thread;
 // Progress() is read and cancelled from any thread. GetLastAction after
 // Execute has returned.
 //
@@ -54,6 +58,9 @@ public:
     // Shows the message for a code through ModMessage; nothing for 0, 7, 999
     // and codes without a text. Either item may be nil or missing.
     static void ShowFileMngError(int code, bool isCopy, const FolderItem& source, const FolderItem& destination);
+    // The message's text alone (empty: none is shown), read from the items'
+    // disk (any thread).
+    static QString FileMngErrorText(int code, const FolderItem& source, const FolderItem& destination);
 
     explicit CopyMoveExecutor(const CopyMoveActionRef& action);
     // Raises InvalidParamException for an empty list or a copy among moves

@@ -2,6 +2,7 @@
 #include "fileops/copymove/CopyMoveExecutor.h"
 
 #include "core/errors/ModMessage.h"
+#include "core/threads/WaitForWorker.h"
 #include "fileops/FileMngError.h"
 #include "fileops/copymove/TCopyMoveRun.h"
 #include "messages/MC.h"
@@ -36,14 +37,57 @@ QList<CopyMoveActionRef> Plan(const QList<FolderItem>& sources, const FolderItem
     return plan;
 }
 
+// What the worker planned and asked: the code of a refusal or cancel, or the
+// executor to run.
+struct Planned {
+    int code = FileMngError::Success;
+    Refusal report;
+    std::shared_ptr<CopyMoveExecutor> executor;
+};
+
+Planned PlanAndAsk(const QList<FolderItem>& sources, const FolderItem& folder, bool isCopy, bool rename,
+                   const std::shared_ptr<CollisionQuestion>& question) {
+    Planned planned;
+    const QList<CopyMoveActionRef> plan = Plan(sources, folder, isCopy, rename, &planned.report);
+    if (planned.report.code != FileMngError::Success) {
+        planned.code = planned.report.code;
+        return planned;
+    }
+    try {
+        auto executor = std::make_shared<CopyMoveExecutor>(plan);
+        executor->SetQuestion(question);
+        if (!executor->AskResolveCollision()) {
+            planned.code = FileMngError::Cancelled;
+            return planned;
+        }
+        planned.executor = std::move(executor);
+    } catch (const FileActionException& e) {
+        // A merged folder meeting a file of its name inside the destination.
+        planned.report = Refusal{int(e.ErrorCode), e.Source, e.Dest};
+        planned.code = planned.report.code;
+    } catch (const std::exception&) {
+        planned.code = FileMngError::Unexpected;
+    }
+    return planned;
+}
+
 int Request(const QList<FolderItem>& sources, const FolderItem& folder, bool isCopy, bool rename,
             std::shared_ptr<CollisionQuestion> question, Refusal* report) {
-    const QList<CopyMoveActionRef> plan = Plan(sources, folder, isCopy, rename, report);
-    if (report->code != FileMngError::Success) return report->code;
+    // The question the program asks is made here, on the main thread.
+    if (!question) question = DialogCollisionQuestion();
+    std::optional<Planned> planned;
     try {
-        CopyMoveExecutor executor(plan);
-        executor.SetQuestion(std::move(question));
-        if (!executor.AskResolveCollision()) return FileMngError::Cancelled;
+        planned = WaitForWorker<Planned>("kavio-plan", [sources, folder, isCopy, rename, question] {
+            return PlanAndAsk(sources, folder, isCopy, rename, question);
+        });
+    } catch (const std::exception&) {
+        return FileMngError::Unexpected;
+    }
+    if (!planned) return FileMngError::Cancelled;
+    *report = planned->report;
+    if (!planned->executor) return planned->code;
+    CopyMoveExecutor& executor = *planned->executor;
+    try {
         const int result = TCopyMoveRun::RunOnOwnManager(executor);
         if (result == FileMngError::SourceLeft && !executor.SourcesLeft().isEmpty()) {
             report->source = executor.SourcesLeft().first();
@@ -54,10 +98,6 @@ int Request(const QList<FolderItem>& sources, const FolderItem& folder, bool isC
             report->destination = executor.GetLastAction()->GetDestItem();
         }
         return result;
-    } catch (const FileActionException& e) {
-        // A merged folder meeting a file of its name inside the destination.
-        *report = Refusal{int(e.ErrorCode), e.Source, e.Dest};
-        return report->code;
     } catch (const std::exception&) {
         return FileMngError::Unexpected;
     }
@@ -65,20 +105,38 @@ int Request(const QList<FolderItem>& sources, const FolderItem& folder, bool isC
 
 QString NameOf(const FolderItem& item) { return !item.IsNull() && item.Exists() ? item.Name() : QString(); }
 
+void ShowDetail(bool isCopy, const QString& detail) {
+    if (detail.isEmpty()) return;
+    ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), isCopy ? MC::Copy() : MC::Move()), detail, MC::OK(),
+                                QString(), 0);
+}
+
 } // namespace
 
 int CopyMoveExecutor::CopyMove(const QList<FolderItem>& sources, const FolderItem& destinationFolder, bool isCopy,
                                bool rename, bool showErrors, std::shared_ptr<CollisionQuestion> question) {
     Refusal report;
     const int result = Request(sources, destinationFolder, isCopy, rename, std::move(question), &report);
-    if (showErrors && result != FileMngError::Success)
-        ShowFileMngError(result, isCopy, report.source, report.destination);
+    if (!showErrors || result == FileMngError::Success) return result;
+    // The names in the message are read from their disk on a worker too.
+    std::optional<QString> detail;
+    try {
+        detail = WaitForWorker<QString>("kavio-plan", [result, report] {
+            return FileMngErrorText(result, report.source, report.destination);
+        });
+    } catch (const std::exception&) {
+        detail = MC::Error();
+    }
+    if (detail) ShowDetail(isCopy, *detail);
     return result;
 }
 
 void CopyMoveExecutor::ShowFileMngError(int code, bool isCopy, const FolderItem& source,
                                         const FolderItem& destination) {
-    const QString headline = MC::FillMsg(MC::Msg_Fail(), isCopy ? MC::Copy() : MC::Move());
+    ShowDetail(isCopy, FileMngErrorText(code, source, destination));
+}
+
+QString CopyMoveExecutor::FileMngErrorText(int code, const FolderItem& source, const FolderItem& destination) {
     const QString sourceName = NameOf(source);
     const QString destName = NameOf(destination);
     const bool destIsFolder = NameOf(destination).isEmpty() || destination.IsFolder();
@@ -112,8 +170,7 @@ void CopyMoveExecutor::ShowFileMngError(int code, bool isCopy, const FolderItem&
     case FileMngError::Unexpected: detail = MC::Error(); break;
     default: break;
     }
-    if (detail.isEmpty()) return;
-    ModMessage::Msg_ShowMessage(headline, detail, MC::OK(), QString(), 0);
+    return detail;
 }
 
 } // namespace kavio

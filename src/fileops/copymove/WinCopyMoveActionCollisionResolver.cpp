@@ -1,5 +1,7 @@
 #include "fileops/copymove/WinCopyMoveActionCollisionResolver.h"
 
+#include "core/threads/BackgroundThread.h"
+#include "core/threads/MainThreadCallbackExecutor.h"
 #include "core/threads/MivoCallback.h"
 #include "core/util/Helpers.h"
 #include "fileops/copymove/FileCounter.h"
@@ -9,6 +11,7 @@
 #include "runtime/PlainText.h"
 
 #include <QtCore/QLocale>
+#include <QtCore/QPointer>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
@@ -166,12 +169,20 @@ QString WinCopyMoveActionCollisionResolver::SizeText(int64_t bytes) {
 
 void WinCopyMoveActionCollisionResolver::ShowWithCollision(const FolderItem& source, const FolderItem& destination,
                                                            bool isCopy) {
-    Fill(source, destination, isCopy);
+    ShowWithCollision(CollisionFacts::Read(source, destination), isCopy);
+}
+
+void WinCopyMoveActionCollisionResolver::ShowWithCollision(const CollisionFacts& facts, bool isCopy) {
+    Fill(facts, isCopy);
     exec();
 }
 
 void WinCopyMoveActionCollisionResolver::Fill(const FolderItem& source, const FolderItem& destination, bool isCopy) {
-    const bool sourceIsFolder = source.IsFolder();
+    Fill(CollisionFacts::Read(source, destination), isCopy);
+}
+
+void WinCopyMoveActionCollisionResolver::Fill(const CollisionFacts& facts, bool isCopy) {
+    const bool sourceIsFolder = facts.sourceIsFolder;
     pmMethod_->clear();
     pmMethod_->addItem(MC::KeepBoth(), QStringLiteral("keepboth"));
     pmMethod_->addItem(MC::Replace(), QStringLiteral("replace"));
@@ -179,18 +190,16 @@ void WinCopyMoveActionCollisionResolver::Fill(const FolderItem& source, const Fo
     if (sourceIsFolder) pmMethod_->addItem(MC::Merge(), QStringLiteral("merge"));
     pmMethod_->setCurrentIndex(0);
     setWindowTitle(MC::Kavio() + QStringLiteral(" : ") + (isCopy ? MC::Copy() : MC::Move()));
-    lbMsg_->setText(FittedQuestion(*lbMsg_, sourceIsFolder ? MC::Folder() : MC::File(), source.Name()));
-    FillPanel(source, lbSPath_, lbSSize_, lbSCDate_, lbSMDate_);
-    FillPanel(destination, lbDPath_, lbDSize_, lbDCDate_, lbDMDate_);
-    canvas1_->setPixmap(QPixmap::fromImage(CellPicture(source)));
-    canvas2_->setPixmap(QPixmap::fromImage(CellPicture(destination)));
-    if (sourceIsFolder) counterS_ = CountFolder(source, lbSSize_);
-    if (destination.IsFolder()) counterD_ = CountFolder(destination, lbDSize_);
+    lbMsg_->setText(FittedQuestion(*lbMsg_, sourceIsFolder ? MC::Folder() : MC::File(), facts.source.Name()));
+    FillPanel(facts.source, facts.sourceStat, lbSPath_, lbSSize_, lbSCDate_, lbSMDate_);
+    FillPanel(facts.destination, facts.destinationStat, lbDPath_, lbDSize_, lbDCDate_, lbDMDate_);
+    DrawCellPicturesLater(facts.source, facts.destination);
+    if (sourceIsFolder) counterS_ = CountFolder(facts.source, lbSSize_);
+    if (facts.destinationIsFolder) counterD_ = CountFolder(facts.destination, lbDSize_);
 }
 
-void WinCopyMoveActionCollisionResolver::FillPanel(const FolderItem& item, QLabel* path, QLabel* size,
-                                                   QLabel* created, QLabel* modified) {
-    const FileStat stat = item.Stat();
+void WinCopyMoveActionCollisionResolver::FillPanel(const FolderItem& item, const FileStat& stat, QLabel* path,
+                                                   QLabel* size, QLabel* created, QLabel* modified) {
     // The path as it reads, not in the shell's form with its backslashes.
     path->setText(item.NativePath());
     size->setText(SizeText(stat.length));
@@ -198,16 +207,35 @@ void WinCopyMoveActionCollisionResolver::FillPanel(const FolderItem& item, QLabe
     modified->setText(DateText(stat.Modified()));
 }
 
-QImage WinCopyMoveActionCollisionResolver::CellPicture(const FolderItem& item) const {
-    QImage picture(kCanvasSide, kCanvasSide, QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::transparent);
-    const KavioFileRef file = KavioFile::New(item);
-    KavioFileViewPtr view = KavioFileView::Of(*file);
-    if (!view) view = std::make_shared<KavioFileView>();
-    view->SetImgSize(72);
-    QPainter g(&picture);
-    view->PlotImgView(g, *file, 0, 0, kCanvasSide, kCanvasSide, true, 72);
-    return picture;
+void WinCopyMoveActionCollisionResolver::DrawCellPicturesLater(const FolderItem& source,
+                                                               const FolderItem& destination) {
+    canvas1_->clear();
+    canvas2_->clear();
+    picturesShown_ = 0;
+    const int filling = ++filling_;
+    // The look is taken here, on the main thread; each cell is private to
+    // its worker, which reads the item's icon or picture.
+    const StyleSnapshot style = KavioFileView().CurrentStyle();
+    const QPointer<WinCopyMoveActionCollisionResolver> self(this);
+    for (const auto& [item, canvas] : {std::pair{source, canvas1_}, std::pair{destination, canvas2_}}) {
+        const QPointer<QLabel> target(canvas);
+        StartDetachedBackgroundThread("kavio-cell", [self, target, filling, item, style] {
+            QImage picture(kCanvasSide, kCanvasSide, QImage::Format_ARGB32_Premultiplied);
+            picture.fill(Qt::transparent);
+            {
+                const KavioFileRef file = KavioFile::New(item);
+                KavioFileView view;
+                view.SetImgSize(72);
+                QPainter g(&picture);
+                view.PlotImgView(g, *file, 0, 0, kCanvasSide, kCanvasSide, true, 72, style);
+            }
+            MainThreadCallbackExecutor::Post([self, target, filling, picture] {
+                if (!self || !target || self->filling_ != filling) return;
+                target->setPixmap(QPixmap::fromImage(picture));
+                ++self->picturesShown_;
+            });
+        });
+    }
 }
 
 std::shared_ptr<FileCounter> WinCopyMoveActionCollisionResolver::CountFolder(const FolderItem& folder, QLabel* size) {
@@ -231,8 +259,11 @@ void WinCopyMoveActionCollisionResolver::ShowCount(const std::shared_ptr<FileCou
 class DialogQuestion : public CollisionQuestion {
 public:
     CollisionAnswer Ask(const FolderItem& source, const FolderItem& destination, bool isCopy) override {
+        return AskWith(CollisionFacts::Read(source, destination), isCopy);
+    }
+    CollisionAnswer AskWith(const CollisionFacts& facts, bool isCopy) override {
         WinCopyMoveActionCollisionResolver window;
-        window.ShowWithCollision(source, destination, isCopy);
+        window.ShowWithCollision(facts, isCopy);
         CollisionAnswer answer;
         answer.ok = window.AnsIsOk();
         answer.method = window.AnsMethod();

@@ -10,8 +10,10 @@
 // Return answers OK with the selected row; Escape and the window's close
 // button answer cancel.
 //
-// Main thread only. ShowWithCollision catches nothing: a failure reading an
-// item or drawing a picture reaches the caller. The dialog owns its counters;
+// Main thread only, asking the disk nothing when filled with facts read
+// before (CollisionFacts): the cell pictures are drawn on a worker, the
+// canvases empty until they come. ShowWithCollision catches nothing: a
+// failure reading an item reaches the caller. The dialog owns its counters;
 // a count still running when it closes goes on and its result is dropped
 // (the counters call back through a weak reference).
 #pragma once
@@ -40,9 +42,14 @@ public:
 
     // Fills the dialog for the pair and runs it modally until it is answered.
     void ShowWithCollision(const FolderItem& source, const FolderItem& destination, bool isCopy);
+    void ShowWithCollision(const CollisionFacts& facts, bool isCopy);
     // The filling alone (ShowWithCollision's first part), for callers that
-    // show the dialog themselves.
+    // show the dialog themselves. The form with the items reads their facts
+    // here.
     void Fill(const FolderItem& source, const FolderItem& destination, bool isCopy);
+    void Fill(const CollisionFacts& facts, bool isCopy);
+    // Whether both cell pictures have come.
+    bool HasCellPictures() const { return picturesShown_ == 2; }
 
     bool AnsIsOk() const { return isSelectOk_; }
     // The tag of the selected row; empty when none is selected.
@@ -83,12 +90,15 @@ private:
     void PushButton1_Action();
     void PushButton2_Action();
     void BuildControls();
-    void FillPanel(const FolderItem& item, QLabel* path, QLabel* size, QLabel* created, QLabel* modified);
-    QImage CellPicture(const FolderItem& item) const;
+    void FillPanel(const FolderItem& item, const FileStat& stat, QLabel* path, QLabel* size, QLabel* created,
+                   QLabel* modified);
+    void DrawCellPicturesLater(const FolderItem& source, const FolderItem& destination);
     std::shared_ptr<FileCounter> CountFolder(const FolderItem& folder, QLabel* size);
     void ShowCount(const std::shared_ptr<FileCounter>& counter, QLabel* size);
 
     bool isSelectOk_ = false;
+    int picturesShown_ = 0;
+    int filling_ = 0; // the pictures of an earlier filling are dropped
     std::shared_ptr<FileCounter> counterS_, counterD_;
     QLabel* lbMsg_ = nullptr;
     QComboBox* pmMethod_ = nullptr;

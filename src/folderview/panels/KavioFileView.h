@@ -102,11 +102,14 @@ public:
     // Measured with `font` for `name`, with the stored Position.
     Areas GetAreas(const QFont& font, const QString& name) const;
 
+    // The values of the cell's look, for the PlotImgView of a private cell on
+    // a worker (main thread).
+    const StyleSnapshot& CurrentStyle();
+
 private:
     void SetPositionFromSize();
     Areas AreasFor(double textHeight, double textWidth) const;
     int64_t TextSize();
-    const StyleSnapshot& CurrentStyle();
     Picture ChoosePicture(KavioFile& file, const FolderItem& item, int px, bool loadNow);
     Picture Placeholder(KavioFile& file, int px);
     void DrawPicture(QPainter& g, const Picture& picture, const Areas& a, const StyleSnapshot& style);

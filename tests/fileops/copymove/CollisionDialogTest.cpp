@@ -6,6 +6,7 @@
 #include "fileops/copymove/WinCopyMoveActionCollisionResolver.h"
 #include "messages/MC.h"
 #include "support/HostileText.h"
+#include "support/MainThreadFsCalls.h"
 #include "support/TextFit.h"
 
 #include <QtGui/QCloseEvent>
@@ -178,7 +179,19 @@ TEST_F(CollisionDialogTest, BothCellsAreDrawn) {
     Write("a/x.jpg", "n");
     Write("b/x.jpg", "o");
     WinCopyMoveActionCollisionResolver w;
-    w.Fill(At("a/x.jpg"), At("b/x.jpg"), true);
+    // The facts as the planning worker read them: the dialog asks the
+    // items' disk nothing, the cells are drawn on workers.
+    const CollisionFacts facts = CollisionFacts::Read(At("a/x.jpg"), At("b/x.jpg"));
+    const std::vector<FsCall> calls = MainThreadFsCalls([&] {
+        w.Fill(facts, true);
+        EXPECT_FALSE(w.HasCellPictures());
+        ASSERT_TRUE(WaitUntil([&w] { return w.HasCellPictures(); }));
+        EXPECT_EQ(w.LbDSize()->text(), QStringLiteral("-"));
+    });
+    std::vector<FsCall> mine;
+    for (const FsCall& call : calls)
+        if (QString::fromStdString(call.path).startsWith(root.NativePath())) mine.push_back(call);
+    EXPECT_TRUE(mine.empty()) << Describe(mine);
     const QImage shot = w.grab().toImage();
     const QColor background = shot.pixelColor(5, 150);
     for (QLabel* canvas : {w.Canvas1(), w.Canvas2()}) {

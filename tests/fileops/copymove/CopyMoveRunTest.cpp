@@ -3,6 +3,7 @@
 // executor registered for the drops of the model.
 #include "CopyMoveFixture.h"
 
+#include "core/threads/MainThreadCallbackExecutor.h"
 #include "fileops/FileMngError.h"
 #include "fileops/FileOps.h"
 #include "fileops/copymove/CopyMoveExecutorService.h"
@@ -13,6 +14,7 @@
 #include "model/KavioFolderMng.h"
 #include "runtime/files/CopyProgress.h"
 #include "support/FaultFileSys.h"
+#include "support/MainThreadFsCalls.h"
 #include "tasks/TaskMng.h"
 
 #include <QtCore/QElapsedTimer>
@@ -266,6 +268,51 @@ TEST_F(CopyMoveRunTest, ASetAsideItemThatCannotBeDeletedStaysTheAnswer) {
     EXPECT_EQ(Bytes("b/F/new"), "n");
     EXPECT_EQ(Bytes("b/y.jpg"), "y");
     EXPECT_EQ(Bytes("b/F_old/ro/stuck"), "s");
+}
+
+// A request plans, reads the collision question's facts and the names of
+// its error message on a worker: the main thread asks the items' disk
+// nothing, and asks the question itself.
+TEST_F(CopyMoveRunTest, ARequestAsksTheItemsDiskNothingOnTheMainThread) {
+    if (!FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    Dir("a/F");
+    Dir("b");
+    Write("a/x.jpg", "new");
+    Write("b/x.jpg", "old");
+    std::vector<bool> askedOnMain;
+    class Recording : public ScriptedQuestion {
+    public:
+        explicit Recording(std::vector<bool>* on) : on_(on) {}
+        CollisionAnswer AskWith(const CollisionFacts& facts, bool isCopy) override {
+            on_->push_back(MainThreadCallbackExecutor::IsMainThread());
+            EXPECT_TRUE(facts.sourceStat.exists && facts.destinationStat.exists);
+            EXPECT_EQ(facts.destinationStat.length, 3);
+            return ScriptedQuestion::AskWith(facts, isCopy);
+        }
+
+    private:
+        std::vector<bool>* on_;
+    };
+    const auto recording = std::make_shared<Recording>(&askedOnMain);
+    recording->Answer(QStringLiteral("keepboth"));
+    question = recording;
+    int copied = -1, refused = -1;
+    const std::vector<FsCall> calls = MainThreadFsCalls([&] {
+        copied = CopyMove({At("a/x.jpg")}, "b", true);
+        // A folder into itself: refused, and told with both names.
+        refused = CopyMove({At("a/F")}, "a/F", false);
+    });
+    std::vector<FsCall> mine;
+    for (const FsCall& call : calls)
+        if (QString::fromStdString(call.path).startsWith(root.NativePath())) mine.push_back(call);
+    EXPECT_TRUE(mine.empty()) << Describe(mine);
+    EXPECT_EQ(copied, 0);
+    EXPECT_EQ(askedOnMain, std::vector<bool>{true});
+    EXPECT_EQ(Bytes("b/x.jpg"), "new");
+    EXPECT_EQ(Bytes("b/x_old.jpg"), "old");
+    EXPECT_EQ(refused, FileMngError::InsideSource);
+    ASSERT_EQ(prompter->Messages().size(), 1u);
+    EXPECT_TRUE(prompter->Messages()[0].explanation.contains(QStringLiteral("F")));
 }
 
 TEST_F(CopyMoveRunTest, DropIntoAFolderMovesWithTheRegisteredExecutor) {

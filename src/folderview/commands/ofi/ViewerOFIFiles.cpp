@@ -4,6 +4,8 @@
 
 #include "core/errors/ErrMng.h"
 #include "core/errors/ModMessage.h"
+#include "core/threads/BackgroundThread.h"
+#include "core/threads/MainThreadCallbackExecutor.h"
 #include "core/prefs/SpFolders.h"
 #include "folderview/commands/ofi/ViewerOFIHooks.h"
 #include "messages/MC.h"
@@ -105,25 +107,28 @@ void SelectByName(const ViewerInterfaceRef& viewer, const QString& name) {
 
 } // namespace
 
-bool ViewerOFI_TrashAll(const ViewerInterfaceRef& viewer) {
-    if (!viewer) return false;
-    const KFListRef selection = viewer->Selection();
-    if (selection->Count() == 0) return false;
-    const QList<FolderItem> volumes = VolumeMng::Volumes();
-    const QList<FolderItem> trashes = KavioTrashPlaces::Trashes();
+namespace {
+
+// Trash commands whose worker has not answered (main thread).
+int gTrashesUnderWay = 0;
+
+bool Trashable(const FolderItem& item, const QList<FolderItem>& volumes, const QList<FolderItem>& trashes) {
+    // An item in the trash is there already.
+    return !item.IsNull() && !IsVolumeRoot(item, volumes) && !KavioTrashPlaces::LiesInTrash(item, trashes);
+}
+
+// The move itself and the look at what stayed, on the worker; the report on
+// the main thread.
+void TrashOnWorker(const QList<KavioFileRef>& files, const QList<FolderItem>& volumes,
+                   const QList<FolderItem>& trashes) {
     QList<FolderItem> items;
-    for (const KavioFileRef& file : selection->GetFiles()) {
-        if (!file->Exists() || IsSpecialFolderObject(*file)) continue;
-        const FolderItem item = file->GetFolderItem();
-        // An item in the trash is there already.
-        if (!IsVolumeRoot(item, volumes) && !KavioTrashPlaces::LiesInTrash(item, trashes)) items << item;
-    }
-    if (items.isEmpty()) return false;
+    // An alias is resolved here: the main thread only knew the alias.
+    for (const KavioFileRef& file : files)
+        if (const FolderItem item = file->GetFolderItem(); Trashable(item, volumes, trashes)) items << item;
     QList<FileAction::TrashFailure> failures;
-    const int code = FileAction::MoveFilesToTrash(items, &failures);
+    const int code = items.isEmpty() ? FileAction::Done : FileAction::MoveFilesToTrash(items, &failures);
+    QList<FileAction::TrashFailure> stayed;
     if (code != FileAction::Done) {
-        ErrMng::LogError(kViewerOFIFilesSender, QStringLiteral("ERR@TrashAll,ErrCode=%1").arg(code));
-        QList<FileAction::TrashFailure> stayed;
         for (const FileAction::TrashFailure& failure : failures)
             if (failure.item.Exists()) stayed << failure;
         // An error caught on the way leaves the items after it unaccounted.
@@ -134,10 +139,39 @@ bool ViewerOFI_TrashAll(const ViewerInterfaceRef& viewer) {
                 if (!told && item.Exists()) stayed << FileAction::TrashFailure(item);
             }
         }
-        if (!stayed.isEmpty()) ReportNotTrashed(stayed);
     }
+    MainThreadCallbackExecutor::Post([code, stayed] {
+        --gTrashesUnderWay;
+        if (code != FileAction::Done)
+            ErrMng::LogError(kViewerOFIFilesSender, QStringLiteral("ERR@TrashAll,ErrCode=%1").arg(code));
+        if (!stayed.isEmpty()) ReportNotTrashed(stayed);
+    });
+}
+
+} // namespace
+
+bool ViewerOFI_TrashAll(const ViewerInterfaceRef& viewer) {
+    if (!viewer) return false;
+    const KFListRef selection = viewer->Selection();
+    if (selection->Count() == 0) return false;
+    // The mounts and trashes as the program's watch knows them.
+    const QList<FolderItem> volumes = VolumeMng::Volumes();
+    const QList<FolderItem> trashes = KavioTrashPlaces::Trashes();
+    // The selection as last seen: a disk that does not answer holds the
+    // worker, never the window.
+    QList<KavioFileRef> files;
+    for (const KavioFileRef& file : selection->GetFiles())
+        if (file->LastKnownExists() && !IsSpecialFolderObject(*file) &&
+            Trashable(file->LastKnownTrueItem(), volumes, trashes))
+            files << file;
+    if (files.isEmpty()) return false;
+    ++gTrashesUnderWay;
+    StartDetachedBackgroundThread("kavio-trash",
+                                  [files, volumes, trashes] { TrashOnWorker(files, volumes, trashes); });
     return true;
 }
+
+int TrashesUnderWay() { return gTrashesUnderWay; }
 
 bool ViewerOFI_Duplicate(const ViewerInterfaceRef& viewer) {
     if (!viewer || KavioTrashFolder::IsTrash(viewer->Folder().get())) return false;

@@ -88,7 +88,13 @@ bool ViewerOFI_CreateImgFile(const ViewerInterfaceRef& viewer, const Picture& pi
 void ViewerOFI_SetMenu(const ViewerInterfaceRef& viewer);
 
 // --- file commands
+// Moves the selection to the trash on a worker and returns at once: true when
+// there was something to move (the selection as last seen, without the
+// special folder objects, volume roots and items in a trash already). The
+// items that stayed are told on the main thread once the worker is done.
 bool ViewerOFI_TrashAll(const ViewerInterfaceRef& viewer);
+// Trash commands whose worker has not answered yet (main thread).
+int TrashesUnderWay();
 bool ViewerOFI_Duplicate(const ViewerInterfaceRef& viewer);
 void ViewerOFI_SetLabel(const ViewerInterfaceRef& viewer, int64_t labelNumber);
 void ViewerOFI_ShowInFinder(const ViewerInterfaceRef& viewer);

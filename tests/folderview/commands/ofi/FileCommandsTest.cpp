@@ -17,7 +17,9 @@
 #include "support/AsUser.h"
 #include "support/FakeFileManager.h"
 #include "support/FileTreeSupport.h"
+#include "support/MainThreadFsCalls.h"
 #include "support/PermissionTree.h"
+#include "support/SlowMount.h"
 #include "support/SyslogCapture.h"
 #include "viewers/FolderViewerMng.h"
 #include "viewers/ViewerCommandHooks.h"
@@ -92,7 +94,7 @@ TEST_F(FileCommandsTest, TrashSkipsTheSpecialFolderObjectsAndVolumeRoots) {
     folder->SetContents(contents, false);
     folder->SelectAll();
 
-    EXPECT_TRUE(OFI::ViewerOFI_TrashAll(viewer));
+    EXPECT_TRUE(TrashAll(viewer));
 
     EXPECT_FALSE(Has(QStringLiteral("tr/a.txt")));
     EXPECT_TRUE(Has(QStringLiteral("tr/vol")));
@@ -103,9 +105,9 @@ TEST_F(FileCommandsTest, TrashSkipsTheSpecialFolderObjectsAndVolumeRoots) {
     // Only such items: nothing to do.
     folder->SetContents({trash, computer, desktop, root, volumeRoot}, false);
     folder->SelectAll();
-    EXPECT_FALSE(OFI::ViewerOFI_TrashAll(viewer));
+    EXPECT_FALSE(TrashAll(viewer));
     folder->SelectNone();
-    EXPECT_FALSE(OFI::ViewerOFI_TrashAll(viewer));
+    EXPECT_FALSE(TrashAll(viewer));
 }
 
 TEST_F(FileCommandsTest, ATrashThatRefusesTellsTheUserWhichItemsStayed) {
@@ -116,7 +118,7 @@ TEST_F(FileCommandsTest, ATrashThatRefusesTellsTheUserWhichItemsStayed) {
     test::WriteAll(desktop::HomeTrashFolder().NativePath());
     test::SyslogCapture log;
 
-    EXPECT_TRUE(OFI::ViewerOFI_TrashAll(viewer));
+    EXPECT_TRUE(TrashAll(viewer));
 
     EXPECT_TRUE(Has(QStringLiteral("refuse/a.txt")));
     EXPECT_TRUE(log.Contains(QStringLiteral("sender=ViewerOFI,msg=ERR@TrashAll,ErrCode=2")));
@@ -141,7 +143,7 @@ TEST_F(FileCommandsTest, TrashLeavesItemsThatAreInTheTrashAlready) {
     Select(trash, {QStringLiteral("a.txt")});
     test::SyslogCapture log;
 
-    EXPECT_FALSE(OFI::ViewerOFI_TrashAll(viewer));
+    EXPECT_FALSE(TrashAll(viewer));
 
     EXPECT_TRUE(a.trashedItem.Exists());
     EXPECT_TRUE(a.infoFile.Exists());
@@ -153,10 +155,69 @@ TEST_F(FileCommandsTest, TrashLeavesItemsThatAreInTheTrashAlready) {
     contents.push_back(KavioFile::New(pics->TrueFolderItem().Child(QStringLiteral("b.txt"))));
     trash->SetContents(contents, false);
     trash->SelectAll();
-    EXPECT_TRUE(OFI::ViewerOFI_TrashAll(viewer));
+    EXPECT_TRUE(TrashAll(viewer));
     EXPECT_FALSE(Has(QStringLiteral("pics/b.txt")));
     EXPECT_TRUE(a.trashedItem.Exists());
     EXPECT_TRUE(Messages().empty());
+}
+
+// The command returns before the move: the main thread names the selection
+// as last seen and asks its disk nothing, also when an item stays and is
+// told (the look at what stayed is the worker's too).
+TEST_F(FileCommandsTest, TrashAsksTheItemsDiskNothingOnTheMainThread) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    const KavioFolderRef folder = MakeFolder(QStringLiteral("quiet"), {QStringLiteral("a.txt"), QStringLiteral("b.txt")});
+    const ViewerInterfaceRef viewer = ViewerOn(folder);
+    const QString home = Home();
+    const auto onTheDisk = [&home](const std::vector<test::FsCall>& calls) {
+        std::vector<test::FsCall> mine;
+        for (const test::FsCall& call : calls)
+            if (QString::fromStdString(call.path).startsWith(home)) mine.push_back(call);
+        return mine;
+    };
+    for (const bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "the trash cannot be made: the item stays and is told" : "the item goes");
+        // The home trash cannot be made while a file stands where it would go.
+        if (refused)
+            ASSERT_TRUE(test::WriteAll(desktop::HomeTrashFolder().NativePath()));
+        else
+            ASSERT_TRUE(QFile::remove(desktop::HomeTrashFolder().NativePath()));
+        const size_t told = Messages().size();
+        Select(folder, {QStringLiteral("a.txt")});
+        bool started = false;
+        const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
+            started = OFI::ViewerOFI_TrashAll(viewer);
+            ASSERT_TRUE(test::WaitUntil([] { return OFI::TrashesUnderWay() == 0; }));
+        });
+        EXPECT_TRUE(started);
+        EXPECT_TRUE(onTheDisk(calls).empty()) << test::Describe(onTheDisk(calls));
+        EXPECT_EQ(Has(QStringLiteral("quiet/a.txt")), refused);
+        EXPECT_EQ(Messages().size(), told + (refused ? 1 : 0));
+    }
+}
+
+// Move to Trash on a disk that does not answer returns at once and the
+// window keeps answering; the item goes once the disk answers.
+TEST_F(FileCommandsTest, TrashOnADiskThatDoesNotAnswerHoldsNoWindow) {
+    test::SlowMount disk(test::SlowMount::Hang::All);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+    ASSERT_TRUE(test::WriteAll(disk.Source() + QStringLiteral("/a.txt")));
+    const KavioFolderRef folder = KavioFolderMng::NewKavioFolderForMainView(FolderItem(disk.Path()));
+    const ViewerInterfaceRef viewer = ViewerOn(folder);
+    Select(folder, {QStringLiteral("a.txt")});
+    disk.Hang();
+    {
+        test::SlowMountWatchdog watchdog(disk, std::chrono::seconds(5));
+        EXPECT_TRUE(OFI::ViewerOFI_TrashAll(viewer));
+        viewer->Redraw(true);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(OFI::TrashesUnderWay(), 1) << "the move waits for the disk, not the window";
+        EXPECT_TRUE(watchdog.Returned()) << "the main thread waited for the disk";
+    }
+    disk.Release();
+    ASSERT_TRUE(test::WaitUntil([] { return OFI::TrashesUnderWay() == 0; }));
+    // Gone from the disk, or still there and told why.
+    EXPECT_NE(QFileInfo::exists(disk.Source() + QStringLiteral("/a.txt")), Messages().empty());
 }
 
 // An edit step that changes nothing.

@@ -84,6 +84,13 @@ protected:
         EXPECT_TRUE(test::WaitUntil([] { return KavioViewersMng::OpensUnderWay() == 0; }));
     }
 
+    // Move to Trash, once its worker has answered and what stayed was told.
+    static bool TrashAll(const ViewerInterfaceRef& viewer) {
+        const bool started = OFI::ViewerOFI_TrashAll(viewer);
+        EXPECT_TRUE(test::WaitUntil([] { return OFI::TrashesUnderWay() == 0; }));
+        return started;
+    }
+
     // A controller showing the folder, its Option key scripted.
     ViewerInterfaceRef ViewerOn(const KavioFolderRef& folder) {
         ViewerInterfaceRef viewer = NewViewer();
