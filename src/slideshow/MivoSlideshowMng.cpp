@@ -131,7 +131,8 @@ MivoSlideshowRef OpenSlideshow(const KavioFolderRef& folder) {
     for (int k = 0; k < n; ++k) {
         const int i = (start - 1 + k) % n + 1;
         const KavioFileRef item = folder->GetContentsAtNum(i);
-        if (item && BasicFileInfo::FInfo_IsImageFile(item->GetFolderItem())) list->AddFile(item);
+        // By the name the folder listed it under: the disk is not asked here.
+        if (item && BasicFileInfo::FInfo_IsImageFile(item->LastKnownTrueItem())) list->AddFile(item);
     }
     return OpenSlideshow(list);
 }

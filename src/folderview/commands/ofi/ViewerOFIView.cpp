@@ -70,7 +70,8 @@ void ViewerOFI_QuickLook(const ViewerInterfaceRef& viewer) {
 void ViewerOFI_SlideShow(const ViewerInterfaceRef& viewer) {
     if (!viewer) return;
     const KavioFolderRef folder = viewer->Folder();
-    if (!folder->Exists()) {
+    // As the window last saw it: the slideshow's worker reads the pictures.
+    if (!folder->LastKnownExists()) {
         ErrMng::LogError(QStringLiteral("ViewerOFI"),
                          QStringLiteral("スライドショーを開始できませんでした。対象フォルダが不明です"));
         return;

@@ -118,7 +118,11 @@ TEST_F(ViewCommandsTest, TheSlideshowStartsOnAnExistingFolderOnly) {
     EXPECT_EQ(started[0], folder);
 
     test::SyslogCapture log;
+    // Gone once the folder's change watch has seen it so (the command asks
+    // the disk nothing).
     QDir(Home() + QStringLiteral("/show")).removeRecursively();
+    folder->Update();
+    ASSERT_FALSE(folder->LastKnownExists());
     OFI::ViewerOFI_SlideShow(viewer);
     EXPECT_EQ(started.size(), 1u);
     EXPECT_TRUE(log.Contains(QStringLiteral("sender=ViewerOFI,msg=スライドショーを開始できませんでした。対象フォルダが不明です")));

@@ -208,10 +208,13 @@ TEST_F(BackgroundReadTest, ATabsPreviewIsNeverDecodedOnTheMainThread) {
     EXPECT_EQ(preview.size(), QSize(256, 256));
     EXPECT_EQ(preview.pixelColor(128, 128).alpha(), 255) << "the picture drawn in its middle";
     EXPECT_EQ(log.OnMainThread(PathOf(file)), 0);
-    // A second status on the same file finds it in the cache at once.
+    // A second status on the same file gets it from the cache, which the
+    // service's worker looks in (the main thread asks the file nothing).
     const auto again = std::make_shared<PictureViewerStatus>();
     again->File = KavioFile::New(file->GetFolderItem());
-    EXPECT_EQ(again->GetThumbnail()->Image(), preview);
+    ASSERT_TRUE(again->GetThumbnail());
+    EXPECT_TRUE(test::WaitUntil([&] { return again->GetThumbnail()->Image() == preview; }, 20000));
+    EXPECT_EQ(log.OnMainThread(PathOf(file)), 0);
 }
 
 // The picture the user asked for is decoded at the main thread's level: on
