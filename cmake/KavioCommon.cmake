@@ -283,16 +283,21 @@ if(KAVIO_BUILD_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# kavio_subsystem_tests(<subsystem> [LABELS ...] [DEPS ...]): the test program of
-# one subsystem from every .cpp below tests/<subsystem>, linked with its library.
+# kavio_subsystem_tests(<subsystem> [FS_GUARD] [LABELS ...] [DEPS ...]): the test
+# program of one subsystem from every .cpp below tests/<subsystem>, linked with its
+# library (FS_GUARD: with the main thread's file-system guard, as kavio_test).
 function(kavio_subsystem_tests sub)
-  cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "FS_GUARD" "" "DEPS;LABELS" ${ARGN})
+  set(guard)
+  if(ARG_FS_GUARD)
+    set(guard FS_GUARD)
+  endif()
   string(REPLACE "/" "_" lib "kavio_${sub}")
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${sub}/*.cpp)
   # Tests below tests/<subsystem>/xvfb/ belong to kavio_xvfb_tests.
   list(FILTER srcs EXCLUDE REGEX "/tests/${sub}/xvfb/")
   kavio_drop_nested_subsystems(srcs ${sub} tests)
-  kavio_test(${lib}_tests SOURCES ${srcs} DEPS ${lib} ${ARG_DEPS} LABELS ${ARG_LABELS})
+  kavio_test(${lib}_tests SOURCES ${srcs} DEPS ${lib} ${ARG_DEPS} LABELS ${ARG_LABELS} ${guard})
 endfunction()
 
 # kavio_xvfb_tests(<subsystem> [DEPS ...]): the tests that need a real X server
