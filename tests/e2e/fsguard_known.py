@@ -244,7 +244,6 @@ KNOWN += [('w701-guard', site, _WHAT) for site in [
     'kavio::WinKavioGraphicsExporterSettimgsWithResizer::~WinKavioGraphicsExporterSettimgsWithResizer',
     'kavio::WinKavioPrinting::UpdatePreview',
     'kavio::WinSearchResultList::UpdateList',
-    'kavio::WinTabFolderView::MDirList_Change',
     'kavio::WinTabFolderView::MUpdateSidebar',
     'kavio::WinTabFolderView::MUpdateToolbar',
     'kavio::WinTabFolderView::PrSetProxyIcon',

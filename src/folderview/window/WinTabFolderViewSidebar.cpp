@@ -111,16 +111,17 @@ void WinTabFolderView::MDirList_Change(FolderViewerDirTree*, MivoFolderTreeListI
     const ViewerStatusRef status = CurrentStatus();
     if (!status) return;
     const KavioFolderRef folder = KavioFolderMng::NewKavioFolderForMainView(item->GetFolderItem());
-    if (!folder || folder->GetFolderItem().IsNull()) {
+    if (!folder || folder->LastKnownTrueItem().IsNull()) {
         ErrMng::LogError(kTreeSender, QStringLiteral("Invalid Folder : KF.FolderItem = Nil"));
         return;
     }
-    // Paths compare exactly: "Photos" and "photos" are two folders here.
+    // Paths compare exactly: "Photos" and "photos" are two folders here. Both
+    // as last seen: the tree's choice asks no disk.
     bool changed = true;
-    if (status->Folder && status->Folder->Exists())
-        changed = folder->GetFolderItem().NativePath() != status->Folder->GetFolderItem().NativePath();
+    if (status->Folder && status->Folder->LastKnownExists())
+        changed = folder->LastKnownTrueItem().NativePath() != status->Folder->LastKnownTrueItem().NativePath();
     if (!changed) {
-        ErrMng::LogError(kTreeSender, QStringLiteral("Skip Change : F = ") + folder->DisplayName());
+        ErrMng::LogError(kTreeSender, QStringLiteral("Skip Change : F = ") + folder->LastKnownDisplayName());
         return;
     }
     VIF()->Open(folder);
