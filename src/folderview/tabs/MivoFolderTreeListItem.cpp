@@ -102,7 +102,14 @@ void MivoFolderTreeListItem::StartLook(bool listAnyway) {
     LookPending = true;
     const std::optional<FileTime> known = listAnyway ? std::nullopt : LastUpdateTime;
     StartDetachedBackgroundThread("kavio-tree", [self, folder = TargetFolder, files = ShouldListFile, known] {
-        auto listing = std::make_shared<const Listing>(Listing::Read(folder, files, known));
+        auto listing = std::make_shared<Listing>();
+        try {
+            *listing = Listing::Read(folder, files, known);
+        } catch (const std::exception& e) {
+            // Told as unchanged: the rows keep what they show.
+            ErrMng::LogError(QStringLiteral("MivoFolderTreeListItem.Look"), e);
+            listing->exists = true;
+        }
         MainThreadCallbackExecutor::Post([self, listing] {
             if (const MivoFolderTreeListItemRef node = self.lock()) node->LookCame(*listing);
         });

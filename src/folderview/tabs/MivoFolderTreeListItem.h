@@ -26,7 +26,8 @@
 //
 // Main thread only (the workers hold the folder's path and a weak reference
 // to the node; their answers come back through MainThreadCallbackExecutor).
-// Nothing is caught except in the icon, which is none on any failure.
+// Nothing is caught except in the icon, which is none on any failure, and in
+// a look, whose failure is logged and leaves the rows as they are.
 #pragma once
 
 #include "folderview/tabs/MivoTreeListItem.h"
