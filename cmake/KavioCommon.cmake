@@ -283,8 +283,9 @@ if(KAVIO_BUILD_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# kavio_subsystem_tests(<subsystem> [LABELS ...] [DEPS ...]): the test program of
-# one subsystem from every .cpp below tests/<subsystem>, linked with its library.
+# kavio_subsystem_tests(<subsystem> [FS_GUARD] [LABELS ...] [DEPS ...]): the test
+# program of one subsystem from every .cpp below tests/<subsystem>, linked with its
+# library (FS_GUARD: with the main thread's file-system guard, as kavio_test).
 function(kavio_subsystem_tests sub)
   cmake_parse_arguments(ARG "FS_GUARD" "" "DEPS;LABELS" ${ARGN})
   set(guard)

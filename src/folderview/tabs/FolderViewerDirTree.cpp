@@ -223,7 +223,8 @@ void FolderViewerDirTree::UpdateBallon(int x, int y) {
     }
     if (node == LastPreviewItem) return; // the balloon shows it already
     LastPreviewItem = node;
-    const KavioFileRef file = KavioFile::New(node->GetFolderItem());
+    // The folder as its listing saw it: the balloon's own look reads the rest.
+    const KavioFileRef file = node->KnownFile();
     if (!PreviewBallon_) PreviewBallon_ = makeBalloon_();
     PreviewBallon_->SetPoint(RowScreenRect(row), true);
     PreviewBallon_->ShowPreview(file);

@@ -3,6 +3,8 @@
 #include "core/errors/ErrMng.h"
 #include "platform/files/VolumeMng.h"
 
+#include <utility>
+
 namespace kavio {
 
 MivoDirTree::MivoDirTree(QWidget* parent) : MivoTreeList(parent) { SetVolumeSource({}); }
@@ -18,7 +20,7 @@ void MivoDirTree::SetVolumeSource(VolumeSource source) {
 void MivoDirTree::Init(bool listFiles) {
     for (const FolderItem& volume : volumes_.volumes()) {
         if (volume.IsNull()) continue;
-        auto node = std::make_shared<MivoFolderTreeListItem>(volume);
+        auto node = std::make_shared<MivoFolderTreeListItem>(volume, true); // a mount is a folder: nothing asked
         node->Text = volumes_.name(volume);
         node->ShouldListFile = listFiles;
         AddItem(node);
@@ -31,6 +33,17 @@ MivoFolderTreeListItemRef MivoDirTree::NodeForRow(int row) const {
 
 void MivoDirTree::SetFolderItem(const FolderItem& item) {
     if (item.IsNull()) return;
+    waitingFor_ = FolderItem();
+    Walk(item);
+}
+
+void MivoDirTree::Event_ChildrenCame(int) {
+    if (waitingFor_.IsNull()) return;
+    const FolderItem item = std::exchange(waitingFor_, FolderItem());
+    Walk(item);
+}
+
+void MivoDirTree::Walk(const FolderItem& item) {
     try {
         // item first, the top row's folder (else the topmost ancestor) last
         const FolderItem top = TopRowHolding(item);
@@ -40,6 +53,7 @@ void MivoDirTree::SetFolderItem(const FolderItem& item) {
             if (up == top) break;
         }
         FolderItem level = path.takeLast();
+        MivoFolderTreeListItemRef opened; // the deepest row opened on the way
         for (int row = 0; row < ListCount(); ++row) {
             const MivoFolderTreeListItemRef node = NodeForRow(row);
             if (!node || node->GetFolderItem().IsNull() || node->GetFolderItem() != level) continue;
@@ -48,7 +62,14 @@ void MivoDirTree::SetFolderItem(const FolderItem& item) {
                 return;
             }
             SetRowExpanded(row, true);
+            opened = node;
             level = path.takeLast();
+        }
+        if (opened && opened->IsListing()) {
+            // Its children are being read (the first time, or again): the
+            // walk goes on when they come.
+            waitingFor_ = item;
+            return;
         }
         SetListIndex(-1);
     } catch (const std::exception& e) {
@@ -73,6 +94,9 @@ FolderItem MivoDirTree::GetFolderItem() const {
     return node ? node->GetFolderItem() : FolderItem();
 }
 
-void MivoDirTree::Event_Change() { Q_EMIT Change(NodeForRow(ListIndex()).get()); }
+void MivoDirTree::Event_Change() {
+    waitingFor_ = FolderItem(); // a row chosen meanwhile ends the walk
+    Q_EMIT Change(NodeForRow(ListIndex()).get());
+}
 
 } // namespace kavio

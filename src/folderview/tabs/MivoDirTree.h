@@ -1,8 +1,9 @@
 // MivoDirTree: the folder tree of the folder window's side bar, a tree list
 // (MivoTreeList) of MivoFolderTreeListItem nodes: one top row per mounted
 // volume (Init), each opening into the folders of the disk, and into the
-// files too when asked, read only when a row opens and read again when the
-// folder's modification time changed (UpdateList).
+// files too when asked, read on a worker when a row opens and read again when
+// the folder's modification time changed (UpdateList); a row shows its
+// children when they come.
 //
 // SetFolderItem opens the rows down to a folder and selects its row, or
 // clears the selection when the tree cannot reach it (its volume is not
@@ -10,7 +11,10 @@
 // not listed). The walk starts at the top row whose volume holds the folder
 // most closely (volumes are mounted inside one another here, "/home" inside
 // "/"), and otherwise at the folder's topmost ancestor. Paths compare
-// exactly. GetFolderItem answers the selected folder. Every selection change that the spring list box passes on is
+// exactly. A folder on the way whose children are being read (the first
+// time, or again after a change) holds the walk, which goes on when they come
+// (the selection stays as it was meanwhile); a later SetFolderItem, or a row
+// chosen meanwhile, ends it. GetFolderItem answers the selected folder. Every selection change that the spring list box passes on is
 // reported by Change with the selected node (none when nothing, or a row of
 // another maker, is selected); the list box's own Change is consumed.
 //
@@ -65,13 +69,17 @@ Q_SIGNALS:
 
 protected:
     void Event_Change() override;
+    void Event_ChildrenCame(int row) override;
 
 private:
+    void Walk(const FolderItem& item);
     // The folder of the top row that holds item most closely (volumes are
     // mounted inside one another here); none when no top row holds it.
     FolderItem TopRowHolding(const FolderItem& item) const;
 
     VolumeSource volumes_;
+    // The folder a walk waits to reach; none when no walk waits.
+    FolderItem waitingFor_;
 };
 
 } // namespace kavio

@@ -2,8 +2,11 @@
 
 #include "core/errors/ErrMng.h"
 #include "core/prefs/SpFolders.h"
-#include "model/KavioFile.h"
+#include "core/threads/BackgroundThread.h"
+#include "core/threads/MainThreadCallbackExecutor.h"
 #include "platform/files/VisibleChildren.h"
+
+#include <sys/stat.h>
 
 namespace kavio {
 
@@ -13,34 +16,63 @@ FolderItem OrHome(const FolderItem& item) { return item.IsNull() ? FolderItem(Sp
 
 } // namespace
 
+// What a look read: the folder's facts, and its children when it listed them.
+struct MivoFolderTreeListItem::Listing {
+    bool exists = false;
+    bool listed = false;
+    FileTime modified;
+    QList<BasicFileInfo::VisibleChild> children;
+
+    static Listing Read(const FolderItem& folder, bool withFiles, const std::optional<FileTime>& known) {
+        Listing out;
+        const FileStat facts = folder.IsNull() ? FileStat() : folder.Stat();
+        out.exists = facts.exists;
+        if (!out.exists) return out;
+        out.modified = facts.modifiedTime; // read before the listing
+        if (known && *known == out.modified) return out;
+        out.children = BasicFileInfo::FInfo_GetVisibleChildren(folder, withFiles);
+        out.listed = true;
+        return out;
+    }
+};
+
 MivoFolderTreeListItem::MivoFolderTreeListItem(const FolderItem& item)
     : MivoFolderTreeListItem(OrHome(item), OrHome(item).IsFolder()) {}
 
-MivoFolderTreeListItem::MivoFolderTreeListItem(const FolderItem& item, bool isFolder)
-    : MivoTreeListItem(QString()), TargetFolder(OrHome(item)) {
+MivoFolderTreeListItem::MivoFolderTreeListItem(const FolderItem& item, bool isFolder, bool isAlias)
+    : MivoTreeListItem(QString()), TargetFolder(OrHome(item)), IsAlias(isAlias) {
     SetHasChild(isFolder);
     Text = TargetFolder.DisplayName();
 }
 
-Picture MivoFolderTreeListItem::RowIcon() {
-    if (!IconAsked) {
-        IconAsked = true;
-        if (!Icon) Icon = GetIcon(TargetFolder);
+KavioFileRef MivoFolderTreeListItem::KnownFile() {
+    if (!Known && !TargetFolder.IsNull()) {
+        FileStat facts;
+        facts.exists = true;
+        facts.isFolder = HasChild();
+        facts.isAlias = IsAlias;
+        facts.isRegular = !HasChild() && !IsAlias;
+        facts.mode = HasChild() ? S_IFDIR : S_IFREG;
+        Known = KavioFile::New(TargetFolder, facts);
     }
-    return Icon;
+    return Known;
 }
 
-Picture MivoFolderTreeListItem::GetIcon(const FolderItem& item) {
+Picture MivoFolderTreeListItem::RowIcon() {
+    if (Icon && Icon != FileIcon) return Icon; // one given by the owner stays
     try {
-        if (item.IsNull() || !item.Exists()) return nullptr;
-        const KavioFileRef file = KavioFile::New(item);
+        const KavioFileRef file = KnownFile();
+        if (!file) return Icon;
         file->IconSize = 32;
-        Picture icon = file->Icon(true);
-        if (icon) {
+        // The file model keeps the icon; it makes a new one when the facts
+        // its worker read tell another.
+        const Picture icon = file->Icon(true);
+        if (icon && icon != Icon) {
             icon->SetHorizontalResolution(1440);
             icon->SetVerticalResolution(1440);
+            Icon = FileIcon = icon;
         }
-        return icon;
+        return Icon;
     } catch (const std::exception& e) {
         ErrMng::LogError(QStringLiteral("MivoFolderTreeListItem.GetIcon"), e);
         return nullptr;
@@ -50,45 +82,87 @@ Picture MivoFolderTreeListItem::GetIcon(const FolderItem& item) {
 // ---------------------------------------------------------------- children
 
 bool MivoFolderTreeListItem::IsChildExpired() {
-    if (TargetFolder.IsNull()) return true;
-    const FileStat facts = TargetFolder.Stat();
-    if (!facts.exists) return true;
-    return !LastUpdateTime || facts.modifiedTime != *LastUpdateTime;
+    if (Fresh) return true;
+    if (!IsLoaded) return !LookPending;
+    StartLook(false);
+    return false;
 }
 
 std::vector<MivoTreeListItemRef> MivoFolderTreeListItem::ChildItems() {
-    const FileStat facts = TargetFolder.IsNull() ? FileStat() : TargetFolder.Stat();
-    if (!facts.exists) {
-        Items.clear();
-        IsLoaded = false;
-        LastUpdateTime.reset();
-        return Items;
-    }
-    if (!LastUpdateTime || facts.modifiedTime != *LastUpdateTime) {
-        IsLoaded = false;
-        Items.clear();
-    }
-    if (!IsLoaded) {
-        for (const BasicFileInfo::VisibleChild& child :
-             BasicFileInfo::FInfo_GetVisibleChildren(TargetFolder, ShouldListFile)) {
-            if (MivoFolderTreeListItemRef node = NewChild(child.item, child.isFolder)) Items.push_back(node);
-        }
-        IsLoaded = true;
-        LastUpdateTime = facts.modifiedTime; // as read before the listing
-    }
+    Fresh = false;
+    // Rows opened again show what was read last; a change since comes after.
+    StartLook(!IsLoaded);
     return Items;
 }
 
-MivoFolderTreeListItemRef MivoFolderTreeListItem::NewChild(const FolderItem& item, bool isFolder) {
+void MivoFolderTreeListItem::StartLook(bool listAnyway) {
+    if (LookPending || TargetFolder.IsNull()) return;
+    const std::weak_ptr<MivoFolderTreeListItem> self = weak_from_this();
+    if (self.expired()) return; // not shared: nobody to hand the answer to
+    LookPending = true;
+    const std::optional<FileTime> known = listAnyway ? std::nullopt : LastUpdateTime;
+    StartDetachedBackgroundThread("kavio-tree", [self, folder = TargetFolder, files = ShouldListFile, known] {
+        auto listing = std::make_shared<Listing>();
+        try {
+            *listing = Listing::Read(folder, files, known);
+        } catch (const std::exception& e) {
+            // Told as unchanged: the rows keep what they show.
+            ErrMng::LogError(QStringLiteral("MivoFolderTreeListItem.Look"), e);
+            listing->exists = true;
+        }
+        MainThreadCallbackExecutor::Post([self, listing] {
+            if (const MivoFolderTreeListItemRef node = self.lock()) node->LookCame(*listing);
+        });
+    });
+}
+
+void MivoFolderTreeListItem::LookCame(const Listing& listing) {
+    LookPending = false;
+    if (!listing.exists) {
+        // Gone: told only when rows showed something of it.
+        const bool shown = IsLoaded || !Items.empty();
+        Items.clear();
+        IsLoaded = false;
+        LastUpdateTime.reset();
+        if (!shown) return;
+    } else if (!listing.listed) {
+        return; // unchanged
+    } else {
+        TakeListing(listing);
+    }
+    Fresh = true;
+    if (ChildrenCame) ChildrenCame(*this);
+}
+
+void MivoFolderTreeListItem::TakeListing(const Listing& listing) {
+    Items.clear();
+    for (const BasicFileInfo::VisibleChild& child : listing.children) {
+        if (MivoFolderTreeListItemRef node = NewChild(child.item, child.isFolder, child.isAlias)) Items.push_back(node);
+    }
+    IsLoaded = true;
+    LastUpdateTime = listing.modified;
+}
+
+void MivoFolderTreeListItem::ListNow() {
+    const Listing listing = Listing::Read(TargetFolder, ShouldListFile, std::nullopt);
+    if (listing.exists) {
+        TakeListing(listing);
+    } else {
+        Items.clear();
+    }
+}
+
+MivoFolderTreeListItemRef MivoFolderTreeListItem::NewChild(const FolderItem& item, bool isFolder, bool isAlias) {
     if (item.IsNull() || !item.IsVisible()) return nullptr;
     if (!isFolder && !ShouldListFile) return nullptr;
-    auto node = std::make_shared<MivoFolderTreeListItem>(item, isFolder);
+    auto node = std::make_shared<MivoFolderTreeListItem>(item, isFolder, isAlias);
     node->ShouldListFile = ShouldListFile;
     return node;
 }
 
 MivoFolderTreeListItemRef MivoFolderTreeListItem::ChildForFolderItemName(const QByteArray& name) {
-    for (const MivoTreeListItemRef& child : ChildItems()) {
+    if (!IsLoaded) ListNow();
+    for (const MivoTreeListItemRef& child : Items) {
         auto node = std::dynamic_pointer_cast<MivoFolderTreeListItem>(child);
         if (node && node->TargetFolder.NameBytes() == name) return node;
     }

@@ -3,6 +3,7 @@
 #include "core/errors/LogMng.h"
 #include "core/util/NumberFormat.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QShowEvent>
 
 namespace kavio {
@@ -53,6 +54,9 @@ void MivoTreeList::AddItem(MivoTreeListItemRef item) {
                                                   : QTreeWidgetItem::DontShowIndicator);
     // The tag goes on before the row can expand: the expansion reads it.
     row->setData(0, Qt::UserRole, QVariant::fromValue(item));
+    item->ChildrenCame = [list = QPointer<MivoTreeList>(this)](MivoTreeListItem& came) {
+        if (list) list->ChildrenCameFor(came);
+    };
     if (buildParent_) {
         buildParent_->addChild(row);
     } else {
@@ -123,13 +127,23 @@ QStringList MivoTreeList::CaptionsDownTo(const QTreeWidgetItem* row, const QTree
 }
 
 void MivoTreeList::Reselect(QTreeWidgetItem* row, const QStringList& way) {
+    reselectAt_ = QPersistentModelIndex();
+    reselectRest_.clear();
     QTreeWidgetItem* at = row;
     for (int depth = 0; depth < way.size(); ++depth) {
         QTreeWidgetItem* next = nullptr;
         for (int i = 0; i < at->childCount() && !next; ++i) {
             if (at->child(i)->text(0) == way[depth]) next = at->child(i);
         }
-        if (!next) break; // gone: the nearest row still there stays selected
+        if (!next) {
+            // Gone, or not come yet: the nearest row still there stays
+            // selected, and the way goes on should the row's children come.
+            if (at->childCount() == 0 && at->isExpanded()) {
+                reselectAt_ = QPersistentModelIndex(indexFromItem(at));
+                reselectRest_ = way.mid(depth);
+            }
+            break;
+        }
         at = next;
         if (depth + 1 < way.size()) at->setExpanded(true);
     }
@@ -147,6 +161,32 @@ void MivoTreeList::UpdateSelectedRow() {
     });
 }
 
+void MivoTreeList::Rebuild(QTreeWidgetItem* rowItem) {
+    const QStringList way = CaptionsDownTo(rowItem, selectedItems().value(0));
+    RunQuietly([&] {
+        rowItem->setExpanded(false);
+        rowItem->setExpanded(true);
+        if (!way.isEmpty()) Reselect(rowItem, way);
+    });
+}
+
+void MivoTreeList::ChildrenCameFor(MivoTreeListItem& item) {
+    for (int row = 0; row < ListCount(); ++row) {
+        QTreeWidgetItem* rowItem = RowItem(row);
+        if (TagOf(rowItem).get() != &item) continue;
+        // A row not open shows the children when it opens.
+        if (rowItem->isExpanded()) {
+            const bool resume = reselectAt_.isValid() && itemFromIndex(reselectAt_) == rowItem &&
+                                selectedItems().value(0) == rowItem; // unless another row was chosen meanwhile
+            const QStringList rest = resume ? reselectRest_ : QStringList();
+            Rebuild(rowItem);
+            if (resume) RunQuietly([&] { Reselect(rowItem, rest); });
+            Event_ChildrenCame(row);
+        }
+        return;
+    }
+}
+
 void MivoTreeList::UpdateList() {
     const double start = Clock()();
     for (int row = 0; row < ListCount(); ++row) {
@@ -159,12 +199,7 @@ void MivoTreeList::UpdateList() {
             // back by its captions, with the rows opened on its way, and the
             // window is not told of a change: a folder that gained an entry
             // must not move the selection onto a neighbour.
-            const QStringList way = CaptionsDownTo(rowItem, selectedItems().value(0));
-            RunQuietly([&] {
-                rowItem->setExpanded(false);
-                rowItem->setExpanded(true);
-                if (!way.isEmpty()) Reselect(rowItem, way);
-            });
+            Rebuild(rowItem);
             row += ShowingBelow(rowItem); // the rebuilt rows are new: go on after them
         }
     }

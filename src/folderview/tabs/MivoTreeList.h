@@ -11,6 +11,13 @@
 // UpdateList and give none from GetItemForRow. A row is a folder row when its
 // item's HasChild is true when it is added.
 //
+// Children that come later (an item reads them on a worker and tells
+// ChildrenCame) are shown when the item's row is open: its rows below are
+// rebuilt as UpdateList rebuilds them, and Event_ChildrenCame follows. A
+// selection that a rebuild could bring back only part of the way (the rows
+// on its way were still being read) goes on down as they come, while that
+// row stays selected.
+//
 // UpdateList walks the rows once: it refreshes every caption that differs
 // from its item's Text (letter case counts), and rebuilds every expanded row
 // whose item reports expired children (collapse, expand), then goes on with
@@ -76,6 +83,8 @@ protected:
     virtual void RaiseOpen();
     virtual void Event_ExpandRow(int row);
     virtual void Event_CollapseRow(int row);
+    // The open row's children came later and were shown.
+    virtual void Event_ChildrenCame(int) {}
 
     void showEvent(QShowEvent* event) override;
 
@@ -86,11 +95,18 @@ private:
     // under row), and the selection put back along them after a rebuild.
     static QStringList CaptionsDownTo(const QTreeWidgetItem* row, const QTreeWidgetItem* below);
     void Reselect(QTreeWidgetItem* row, const QStringList& way);
+    // The rows below an open row made anew, the selection among them kept
+    // by its captions, nobody told of a change.
+    void Rebuild(QTreeWidgetItem* row);
+    void ChildrenCameFor(MivoTreeListItem& item);
 
     int LastDIrId = 0;
     bool opened_ = false;
     QTreeWidgetItem* buildParent_ = nullptr; // the row being expanded
     QPersistentModelIndex lastAdded_;
+    // A reselection after a rebuild that waits for this row's children.
+    QPersistentModelIndex reselectAt_;
+    QStringList reselectRest_;
 };
 
 } // namespace kavio

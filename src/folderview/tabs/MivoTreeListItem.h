@@ -3,8 +3,8 @@
 // is to be when the row is added again), its icon, and its children.
 //
 // The plain item keeps the children it is given and never finds them stale;
-// subclasses (the folder tree's nodes) produce them on demand and tell when
-// they have gone stale.
+// subclasses (the folder tree's nodes) produce them on demand, tell when they
+// have gone stale, and tell the list when they come later (ChildrenCame).
 //
 // Shared by reference: a row's tag, the parent's Items and the caller hold
 // the same object. Main thread only, like the list that shows it. Nothing is
@@ -15,6 +15,7 @@
 
 #include <QtCore/QMetaType>
 #include <QtCore/QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -51,6 +52,10 @@ public:
     // The children, in row order: a plain item's are the very objects it
     // holds, the same ones on every call.
     virtual std::vector<MivoTreeListItemRef> ChildItems() { return Items; }
+    // Called by a subclass whose children came after its ChildItems answered
+    // (read on a worker): the list showing the item gives its row the new
+    // children. Set by the list when it adds the item's row.
+    std::function<void(MivoTreeListItem& item)> ChildrenCame;
 
 protected:
     bool _HasChild = false;

@@ -32,8 +32,6 @@ constexpr int kSideSepInitialMax = 400;
 // Released at this left or less, the side splitter hides the side bar.
 constexpr int kSidebarCollapseAt = 69;
 
-bool IsDirectory(const FolderItem& item) { return item.IsFolder() || item.ResolveAlias().IsFolder(); }
-
 QString DropFailure(const FolderItem& destination) {
     return QStringLiteral("ファイルの移動に失敗しました(to=") + destination.NativePath() + QStringLiteral(")");
 }
@@ -118,7 +116,8 @@ void WinTabFolderView::MDirList_Change(FolderViewerDirTree*, MivoFolderTreeListI
         ErrMng::LogError(kTreeSender, QStringLiteral("Invalid Folder : KF.FolderItem = Nil"));
         return;
     }
-    // Paths compare exactly: "Photos" and "photos" are two folders here.
+    // Paths compare exactly: "Photos" and "photos" are two folders here. Both
+    // as last seen: the tree's choice asks no disk.
     bool changed = true;
     if (status->Folder && status->Folder->LastKnownExists())
         changed = folder->LastKnownTrueItem().NativePath() != status->Folder->LastKnownTrueItem().NativePath();
@@ -137,7 +136,9 @@ void WinTabFolderView::MDirList_DropObject(FolderViewerDirTree* tree, const QMim
     const QList<FolderItem> items = CopyMoveServices::DraggedItems(drag);
     const FolderItem destination = folderNode->GetFolderItem();
     try {
-        if (destination.IsNull() || !destination.Exists() || !IsDirectory(destination) || items.isEmpty()) return;
+        // A folder row as the tree's listing saw it: whether it is still
+        // there is the copy's or move's own check, made on its worker.
+        if (destination.IsNull() || !folderNode->HasChild() || items.isEmpty()) return;
         const bool copy = CopyMoveServices::IsCopyModifierDown();
         // Copying files onto their own folder duplicates them under free names.
         const bool renameIfExists = copy && items.first().Parent().PathBytes() == destination.PathBytes();

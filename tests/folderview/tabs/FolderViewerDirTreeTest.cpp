@@ -2,6 +2,7 @@
 
 #include "style/KavioStyleMng.h"
 #include "support/TestSupport.h"
+#include "support/TreeListings.h"
 #include "widgets/balloon/BallonViewer.h"
 
 #include <QtCore/QCoreApplication>
@@ -63,6 +64,7 @@ protected:
         tree_.show();
         tree_.Init(false);
         tree_.SetRowExpanded(0, true);
+        ASSERT_TRUE(test::TreeListingsCame(tree_));
         tree_.AddRow(QStringLiteral("plain"));
         ASSERT_EQ(tree_.ListCount(), 5);
     }

@@ -3,6 +3,7 @@
 #include "core/prefs/SpFolders.h"
 #include "support/FileTreeSupport.h"
 #include "support/TestSupport.h"
+#include "support/TreeListings.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
@@ -46,6 +47,20 @@ protected:
         return out;
     }
     int RowFor(const QString& caption) const { return int(Captions().indexOf(caption)); }
+    // Opens a row and waits for its children, read on a worker.
+    void Open(MivoDirTree& tree, int row) {
+        tree.SetRowExpanded(row, true);
+        ASSERT_TRUE(test::TreeListingsCame(tree));
+    }
+    void Open(int row) { Open(tree_, row); }
+    void Update() {
+        tree_.UpdateList();
+        ASSERT_TRUE(test::TreeListingsCame(tree_));
+    }
+    void Select(const FolderItem& item) {
+        tree_.SetFolderItem(item);
+        ASSERT_TRUE(test::TreeListingsCame(tree_));
+    }
 
     test::ScopedXdgHome home_;
     QTemporaryDir dir_;
@@ -72,13 +87,13 @@ TEST_F(MivoDirTreeTest, OpeningListsVisibleChildrenByNameAndFilesOnlyWhenAsked) 
     ASSERT_TRUE(QFile::link(Path(QStringLiteral("alpha/c")), Path(QStringLiteral("alpha/d-link"))));
 
     tree_.Init(false);
-    tree_.SetRowExpanded(0, true);
+    Open(0);
     EXPECT_EQ(Captions(), (QStringList{"Alpha", "A", "b", "c", "Beta"})) << "folders only, links are no folders";
 
     MivoDirTree withFiles;
     withFiles.SetVolumeSource({[this] { return QList<FolderItem>{Item("alpha")}; }, {}});
     withFiles.Init(true);
-    withFiles.SetRowExpanded(0, true);
+    Open(withFiles, 0);
     QStringList rows;
     for (int row = 1; row < withFiles.ListCount(); ++row) {
         rows << withFiles.RowItem(row)->text(0) + (withFiles.GetItemForRow(row)->HasChild() ? "/" : "");
@@ -92,7 +107,7 @@ TEST_F(MivoDirTreeTest, OpeningListsVisibleChildrenByNameAndFilesOnlyWhenAsked) 
 TEST_F(MivoDirTreeTest, ARowLooksUpItsIconWhenDrawnNotWhenItsFolderOpens) {
     for (int i = 0; i < 40; ++i) Folder(QStringLiteral("alpha/f%1").arg(i, 2, 10, QLatin1Char('0')));
     tree_.Init(false);
-    tree_.SetRowExpanded(0, true);
+    Open(0);
     ASSERT_EQ(tree_.ListCount(), 42);
     for (int row = 1; row <= 40; ++row) EXPECT_FALSE(tree_.GetItemForRow(row)->Icon) << "row " << row;
     const Picture icon = tree_.GetItemForRow(1)->RowIcon();
@@ -106,14 +121,15 @@ TEST_F(MivoDirTreeTest, AChangedFolderIsRebuiltAtTheNextUpdateWithItsSubFoldersC
     Folder(QStringLiteral("alpha/sub/deeper"));
     Age(QStringLiteral("alpha"));
     tree_.Init(true);
-    tree_.SetRowExpanded(0, true);
-    tree_.SetRowExpanded(RowFor(QStringLiteral("sub")), true);
+    Open(0);
+    Open(RowFor(QStringLiteral("sub")));
     ASSERT_EQ(Captions(), (QStringList{"Alpha", "sub", "deeper", "Beta"}));
-    tree_.UpdateList();
+    Update();
     EXPECT_EQ(Captions(), (QStringList{"Alpha", "sub", "deeper", "Beta"})) << "nothing changed: nothing rebuilt";
+    EXPECT_TRUE(tree_.RowExpanded(RowFor(QStringLiteral("sub"))));
 
     File(QStringLiteral("alpha/new.txt"));
-    tree_.UpdateList();
+    Update();
     EXPECT_EQ(Captions(), (QStringList{"Alpha", "new.txt", "sub", "Beta"}));
 }
 
@@ -121,23 +137,26 @@ TEST_F(MivoDirTreeTest, AChangeWithinTheSecondOfTheLastReadIsSeen) {
     const int64_t second = int64_t(1700000000) * 1000000000;
     ASSERT_TRUE(test::SetMTime(QFile::encodeName(Path(QStringLiteral("alpha"))), second + 100));
     tree_.Init(true);
-    tree_.SetRowExpanded(0, true);
+    Open(0);
     EXPECT_FALSE(tree_.GetItemForRow(0)->IsChildExpired());
     File(QStringLiteral("alpha/late.txt"));
     ASSERT_TRUE(test::SetMTime(QFile::encodeName(Path(QStringLiteral("alpha"))), second + 200));
-    EXPECT_TRUE(tree_.GetItemForRow(0)->IsChildExpired());
-    tree_.UpdateList();
+    // The look that the question starts finds the new time and lists again.
+    EXPECT_FALSE(tree_.GetItemForRow(0)->IsChildExpired()) << "not known before the look";
+    ASSERT_TRUE(test::TreeListingsCame(tree_));
     EXPECT_EQ(Captions(), (QStringList{"Alpha", "late.txt", "Beta"}));
 }
 
 TEST_F(MivoDirTreeTest, AVanishedFolderIsExpiredAndEmpty) {
     Folder(QStringLiteral("alpha/gone/inner"));
     tree_.Init(false);
-    tree_.SetRowExpanded(0, true);
-    tree_.SetRowExpanded(1, true);
+    Open(0);
+    Open(1);
     ASSERT_EQ(Captions(), (QStringList{"Alpha", "gone", "inner", "Beta"}));
     const MivoTreeListItemRef gone = tree_.GetItemForRow(1);
     ASSERT_TRUE(QDir(Path(QStringLiteral("alpha/gone"))).removeRecursively());
+    gone->IsChildExpired(); // the look
+    ASSERT_TRUE(test::TreeListingsCame(tree_));
     EXPECT_TRUE(gone->IsChildExpired());
     EXPECT_TRUE(gone->ChildItems().empty());
     const MivoTreeListItemRef never = std::make_shared<MivoFolderTreeListItem>(Item("beta"));
@@ -148,11 +167,11 @@ TEST_F(MivoDirTreeTest, AVanishedOpenFolderLosesItsRowsAtTheNextUpdate) {
     Folder(QStringLiteral("alpha/gone/inner"));
     Age(QStringLiteral("alpha"));
     tree_.Init(false);
-    tree_.SetRowExpanded(0, true);
-    tree_.SetRowExpanded(1, true);
+    Open(0);
+    Open(1);
     ASSERT_TRUE(QDir(Path(QStringLiteral("alpha/gone/inner"))).removeRecursively());
     ASSERT_TRUE(QDir().rmdir(Path(QStringLiteral("alpha/gone"))));
-    tree_.UpdateList();
+    Update();
     EXPECT_EQ(Captions(), (QStringList{"Alpha", "Beta"}));
 }
 
@@ -160,13 +179,13 @@ TEST_F(MivoDirTreeTest, SetFolderItemOpensThePathAndSelectsTheFolder) {
     Folder(QStringLiteral("alpha/x/y/z"));
     Folder(QStringLiteral("alpha/w"));
     tree_.Init(false);
-    tree_.SetFolderItem(Item("alpha/x/y/z"));
+    Select(Item("alpha/x/y/z"));
     EXPECT_EQ(Captions(), (QStringList{"Alpha", "w", "x", "y", "z", "Beta"}));
     EXPECT_EQ(tree_.ListIndex(), 4);
     EXPECT_EQ(tree_.GetFolderItem(), Item("alpha/x/y/z"));
     EXPECT_EQ(changes_, (QStringList{"z"}));
 
-    tree_.SetFolderItem(Item("alpha/x/y/z"));
+    Select(Item("alpha/x/y/z"));
     EXPECT_EQ(tree_.ListCount(), 6);
     EXPECT_EQ(tree_.ListIndex(), 4);
     EXPECT_EQ(changes_, (QStringList{"z"})) << "the same row again: no change";
@@ -179,9 +198,9 @@ TEST_F(MivoDirTreeTest, SetFolderItemTellsFoldersApartByLetterCase) {
     Folder(QStringLiteral("alpha/Foo/inner"));
     Folder(QStringLiteral("alpha/foo/inner"));
     tree_.Init(false);
-    tree_.SetFolderItem(Item("alpha/foo/inner"));
+    Select(Item("alpha/foo/inner"));
     EXPECT_EQ(tree_.GetFolderItem(), Item("alpha/foo/inner"));
-    tree_.SetFolderItem(Item("alpha/Foo"));
+    Select(Item("alpha/Foo"));
     EXPECT_EQ(tree_.GetFolderItem(), Item("alpha/Foo"));
 }
 
@@ -193,9 +212,9 @@ TEST_F(MivoDirTreeTest, AnUnreachableFolderClearsTheSelection) {
     tree_.Init(false);
     for (const char* target : {"elsewhere", "alpha/.secret/y", "alpha/file.txt"}) {
         SCOPED_TRACE(target);
-        tree_.SetFolderItem(Item("alpha/x"));
+        Select(Item("alpha/x"));
         changes_.clear();
-        tree_.SetFolderItem(Item(target));
+        Select(Item(target));
         EXPECT_EQ(tree_.ListIndex(), -1);
         EXPECT_TRUE(tree_.GetFolderItem().IsNull());
         EXPECT_EQ(changes_, (QStringList{"none"}));

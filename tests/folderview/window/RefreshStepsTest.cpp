@@ -11,6 +11,7 @@
 #include "folderview/window/BevelButton.h"
 #include "folderview/window/FolderViewerSep.h"
 #include "model/bundle/BundlePictures.h"
+#include "support/TreeListings.h"
 #include "widgets/controls/SmoothSlider.h"
 #include "widgets/lists/KavioFolderListbox.h"
 
@@ -136,25 +137,30 @@ TEST_F(RefreshStepsTest, TreeIsReRootedOnlyForAnotherPathComparedExactly) {
     const ViewerInterfaceRef viewer = Showing(upper);
     FolderViewerDirTree* tree = Win(viewer)->MDirList();
     Apply(viewer);
+    ASSERT_TRUE(test::TreeListingsCame(*tree));
     ASSERT_EQ(tree->GetFolderItem(), upper->GetFolderItem());
 
     Entry(viewer)->Folder = lower;
     Apply(viewer);
+    ASSERT_TRUE(test::TreeListingsCame(*tree));
     EXPECT_EQ(tree->GetFolderItem(), lower->GetFolderItem()) << "letter case makes another folder";
 
     tree->SetListIndex(-1);
     Apply(viewer);
+    ASSERT_TRUE(test::TreeListingsCame(*tree));
     EXPECT_EQ(tree->GetFolderItem(), lower->GetFolderItem()) << "no row selected: re-rooted";
 
     const KavioFolderRef gone = MakeFolder(QStringLiteral("gone"));
     Entry(viewer)->Folder = gone;
     Apply(viewer);
+    ASSERT_TRUE(test::TreeListingsCame(*tree));
     ASSERT_EQ(tree->GetFolderItem(), gone->GetFolderItem());
     const KavioFolderRef other = MakeFolder(QStringLiteral("other"));
     ASSERT_TRUE(QDir(PathOf(other)).removeRecursively());
     other->Update(); // the window's look sees it gone
     Entry(viewer)->Folder = other;
     Apply(viewer);
+    ASSERT_TRUE(test::TreeListingsCame(*tree));
     EXPECT_EQ(tree->GetFolderItem(), gone->GetFolderItem()) << "a folder that is gone leaves the tree alone";
     EXPECT_EQ(Win(viewer)->MPreviewM()->GetFolder(), other) << "the preview still gets it";
 }
@@ -165,8 +171,10 @@ TEST_F(RefreshStepsTest, TheOpenTreeShowsAFolderMadeFromOutsideOnceTheShownFolde
     const ViewerInterfaceRef viewer = Showing(folder);
     FolderViewerDirTree* tree = Win(viewer)->MDirList();
     Apply(viewer);
+    ASSERT_TRUE(test::TreeListingsCame(*tree));
     ASSERT_EQ(tree->GetFolderItem(), folder->GetFolderItem());
     tree->currentItem()->setExpanded(true);
+    ASSERT_TRUE(test::TreeListingsCame(*tree));
     const auto shows = [&](const char* name) {
         return !tree->findItems(QString::fromLatin1(name), Qt::MatchExactly | Qt::MatchRecursive).isEmpty();
     };
@@ -174,11 +182,13 @@ TEST_F(RefreshStepsTest, TheOpenTreeShowsAFolderMadeFromOutsideOnceTheShownFolde
 
     MakeDir(QStringLiteral("Photos/new"));
     Apply(viewer);
+    ASSERT_TRUE(test::TreeListingsCame(*tree));
     EXPECT_FALSE(shows("new")) << "not read again on every pass";
     // The folder's reload lands (as the window's watcher starts it).
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     folder->SetContents(folder->GetContentsCopy(), false);
     Apply(viewer);
+    ASSERT_TRUE(test::TreeListingsCame(*tree));
     EXPECT_TRUE(shows("new"));
     EXPECT_TRUE(shows("old"));
     EXPECT_EQ(tree->GetFolderItem(), folder->GetFolderItem()) << "the selection stays";

@@ -5,6 +5,7 @@
 #include "folderview/tabs/FolderViewerDirTree.h"
 #include "folderview/tabs/MivoFolderTreeListItem.h"
 #include "folderview/window/FolderViewerSep.h"
+#include "support/MainThreadFsCalls.h"
 #include "widgets/lists/KavioFolderListbox.h"
 
 #include <QtCore/QDir>
@@ -194,6 +195,30 @@ TEST_F(SidebarTest, FilesDroppedOnATreeRowMoveOrCopyIntoItsFolder) {
     copyMove->raise = true;
     window->MDirList_DropObject(tree, &drag, 1, Qt::MoveAction);
     EXPECT_EQ(log.CountOf(failed), 2);
+}
+
+// A drop onto a tree row goes by what the tree's listing saw: whether the
+// folder is still there is the copy's or move's own check, on its worker.
+TEST_F(SidebarTest, ADropOnATreeRowAsksItsDiskNothingOnTheMainThread) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    MakeDir(QStringLiteral("A"), {QStringLiteral("one.txt")});
+    MakeDir(QStringLiteral("B"));
+    ViewerInterfaceRef viewer = ViewerOn(MakeFolder(QStringLiteral("A")));
+    TestWinTab* window = Win(viewer);
+    FolderViewerDirTree* tree = window->MDirList();
+    tree->clear();
+    tree->SetVolumeSource({[this] { return QList<FolderItem>{FolderItem(PathIn("B"))}; },
+                           [](const FolderItem& v) { return v.Name(); }});
+    QMimeData drag;
+    drag.setUrls({QUrl::fromLocalFile(PathIn(QStringLiteral("A/one.txt")))});
+    const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
+        tree->Init(false);
+        window->MDirList_DropObject(tree, &drag, 0, Qt::MoveAction);
+    });
+    for (const test::FsCall& call : calls)
+        EXPECT_NE(call.path.rfind(Home().toStdString(), 0), 0u) << test::Describe({call});
+    ASSERT_EQ(copyMove->calls.size(), 1u);
+    EXPECT_EQ(copyMove->calls[0].destination.NativePath(), PathIn(QStringLiteral("B")));
 }
 
 TEST_F(SidebarTest, TheScrollBarSetsTheFirstRowInWholeRows) {

@@ -83,11 +83,13 @@ void KavioFileViewPanel::StartItemDrag(int64_t x, int64_t y) {
 
 QMimeData* KavioFileViewPanel::MakeDragData(const KavioFileRef& lead, const KFListRef& selection) {
     if (!lead) return nullptr;
+    // The items as last seen: a drag asks no disk (the drop's own work
+    // finds a file moved meanwhile).
     QList<QUrl> urls;
-    urls.push_back(lead->TrueFolderItem().URL());
+    urls.push_back(lead->LastKnownTrueItem().URL());
     for (int i = 0; i < selection->Count(); ++i) {
         const KavioFileRef file = selection->GetFileAtIndex(i);
-        if (file && file != lead) urls.push_back(file->TrueFolderItem().URL());
+        if (file && file != lead) urls.push_back(file->LastKnownTrueItem().URL());
     }
     auto* data = new QMimeData();
     data->setUrls(urls);
@@ -102,8 +104,9 @@ int64_t KavioFileViewPanel::TargetFolderAt(int64_t x, int64_t y) {
     if (n < 1) return 0;
     const KavioFileRef item = CrFolder()->GetContentsAtNum(int(n));
     if (!item) return 0;
-    const FolderItem fi = item->TrueFolderItem();
-    if (fi.IsNull() || !fi.IsFolder()) return 0;
+    // A real folder (a link to one is no target) as the listing saw it.
+    const ItemPermissions::Facts kind = item->LastKnownPermissions();
+    if (item->LastKnownTrueItem().IsNull() || !kind.folder || kind.link) return 0;
     const KavioFileViewPtr v = KavioFileView::Of(*item);
     if (!v || !v->IsPointSelectable(x - v->Left, y - v->Top)) return 0;
     return n;

@@ -6,6 +6,7 @@
 
 #include "model/CopyMoveService.h"
 #include "support/FakeCopyMove.h"
+#include "support/MainThreadFsCalls.h"
 #include "model/kinds/KavioPickUpFolder.h"
 #include "model/kinds/KavioPickupMng.h"
 #include "viewers/FolderViewerMng.h"
@@ -158,6 +159,26 @@ TEST_F(DragFixture, DragOverHighlightsOnlyAFolderCellsSelectablePart) {
     EXPECT_EQ(panel->CrFolder()->GetFocusedNum(), 0) << "highlighting does not focus";
     panel->Event_DragExit();
     EXPECT_EQ(Selected(), V({4}));
+}
+
+// Hovering a drag and making a drag's data go by what the folder's listing
+// saw: a disk that does not answer must not hold the pointer.
+TEST_F(DragFixture, DragOverAndADragsDataAskTheDiskNothingOnTheMainThread) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    Open(12, {3});
+    std::unique_ptr<QMimeData> data;
+    const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
+        for (const QPoint p : {Picture(2), Picture(3), Margin(3), Empty(), Picture(3)})
+            panel->Event_DragOver(p.x(), p.y(), false);
+        data.reset(panel->MakeDragData(files[2], panel->CrFolder()->Selection()));
+    });
+    const QString root = QFileInfo(PathOf(1)).absolutePath();
+    for (const test::FsCall& call : calls)
+        EXPECT_NE(call.path.rfind(root.toStdString(), 0), 0u) << test::Describe({call});
+    EXPECT_EQ(Selected(), V({3})) << "the folder cell was the target";
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->urls(), (QList<QUrl>{QUrl::fromLocalFile(PathOf(3))}));
+    panel->Event_DragExit();
 }
 
 TEST_F(DragFixture, InternalSpringOpensAfterMoreThanASecondStill) {

@@ -81,6 +81,7 @@ protected:
             const QString path = files[size_t(n - 1)]->TrueFolderItem().NativePath();
             QFile::remove(path);
             QDir().mkpath(path);
+            files[size_t(n - 1)]->Update(); // known as a folder, as a listing would know it
         }
         viewer->folder = folder;
         panel = MakePanel(412, 330);

@@ -1,0 +1,23 @@
+// TreeListings: waits until the folder tree's listings, read on workers,
+// have come and been shown: no row's node has a listing or a look on its
+// way. Main thread only (it runs the event loop meanwhile).
+#pragma once
+
+#include "folderview/tabs/MivoDirTree.h"
+#include "support/TestSupport.h"
+
+namespace kavio::test {
+
+inline bool TreeListingsCame(const MivoDirTree& tree, int timeoutMs = 20000) {
+    return WaitUntil(
+        [&] {
+            for (int row = 0; row < tree.ListCount(); ++row) {
+                const MivoFolderTreeListItemRef node = tree.NodeForRow(row);
+                if (node && node->IsListing()) return false;
+            }
+            return true;
+        },
+        timeoutMs);
+}
+
+} // namespace kavio::test
