@@ -23,8 +23,9 @@
 // metadata the file written keeps (read the way the picture was read). The step counts as saved once the save has
 // written its file (not when it was queued); then `saved` learns the file
 // written, which differs from the target when the save had to ask for
-// another place. Before a save over a file is queued, every step that could
-// only be read back from that file gets a swap copy of its own.
+// another place. Before a save writes over a file (on the save's worker),
+// every step that could only be read back from that file gets a swap copy
+// of its own.
 // SaveNow records the step the same way for a picture written elsewhere
 // at once.
 //
@@ -182,7 +183,7 @@ private:
     bool PrIsOwner(const LockOwner& owner) const;   // under mutex_
     static void PrRelease(const StepRef& step, const QString& operation);
     // Gives every step that only its source file can bring back a copy of
-    // its own before that file is written over.
+    // its own before that file is written over. On the save's worker.
     void PrKeepStepsOffFile(const FolderItem& target);
 
     mutable std::mutex mutex_; // guards the members below but saver_
