@@ -98,6 +98,7 @@ TEST_F(PictureViewerMngSaveTest, ASaveAsksItsDiskNothingOnTheMainThread) {
             ASSERT_TRUE(test::WaitUntil([&] { return !ended.empty(); }));
         });
         for (const test::FsCall& call : calls) EXPECT_NE(call.path.rfind(root, 0), 0u) << test::Describe({call});
+        ASSERT_EQ(ended.size(), 1u);
         EXPECT_EQ(ended[0].IsNull(), c.after != QColor(Qt::green));
         EXPECT_EQ(prompter_->Messages().size() - told, c.messages);
         EXPECT_EQ(ColourIn(path), c.after);
