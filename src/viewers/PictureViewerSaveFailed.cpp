@@ -42,7 +42,7 @@ bool LeadOnAfterFailedSave(const std::weak_ptr<PictureViewerStatus>& tab, bool f
         switch (AskChangedOnDisk(end.target)) {
         case ChangedAnswer::SaveAs: return LedTo(SavePictureAs(status, ended), ended);
         case ChangedAnswer::Overwrite:
-            if (const EditablePictureRef img = status->Img()) img->AcceptFileOnDisk(end.target);
+            if (const EditablePictureRef img = status->Img()) img->AcceptFileOnDisk(end.found);
             return LedTo(SavePicture(status, fallBackToSaveAs, ended), ended);
         case ChangedAnswer::Cancel: return false;
         }

@@ -117,7 +117,6 @@ KNOWN += [('w701-guard', site, _WHAT) for site in [
     'kavio::CopyMoveExecutor::ShowFileMngError',
     'kavio::CrDirSearchProvider::DoSearch',
     'kavio::DictionaryServices::ArchiveAParm',
-    'kavio::EditablePicture::AcceptFileOnDisk',
     'kavio::EditablePicture::SaveNow',
     'kavio::ExchangeGroup::Make',
     'kavio::FList::AddFile',

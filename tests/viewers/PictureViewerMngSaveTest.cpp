@@ -22,6 +22,8 @@
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace kavio {
 namespace {
 
@@ -67,7 +69,8 @@ TEST_F(PictureViewerMngSaveTest, ASaveOverTheFileIsQueuedAndItsEndReported) {
     EXPECT_FALSE(tab->GetImg()->IsEditted());
 }
 
-// A save over the file, written, refused or finding its file gone: the
+// A save over the file, written, refused, finding its file gone, or
+// finding it replaced by another program and told to write over it: the
 // main thread asks the file's disk nothing, from the key press to the end
 // told; the disk is asked on the save's worker.
 TEST_F(PictureViewerMngSaveTest, ASaveAsksItsDiskNothingOnTheMainThread) {
@@ -77,11 +80,19 @@ TEST_F(PictureViewerMngSaveTest, ASaveAsksItsDiskNothingOnTheMainThread) {
         std::function<void(const QString& path)> before;
         QColor after; // invalid: gone
         size_t messages;
+        MessageButton answer;
+    };
+    const auto replace = [](const QString& path) {
+        ASSERT_TRUE(test::Filled(6, 4, Qt::blue).save(path + QStringLiteral(".new"), "PNG"));
+        ASSERT_TRUE(::rename(QFile::encodeName(path + QStringLiteral(".new")).constData(),
+                             QFile::encodeName(path).constData()) == 0);
     };
     const Case cases[] = {
-        {"written", [](const QString&) {}, Qt::green, 0},
-        {"refused", [](const QString& path) { QFile::setPermissions(path, QFile::ReadOwner); }, Qt::red, 1},
-        {"gone", [](const QString& path) { QFile::remove(path); }, QColor(), 0},
+        {"written", [](const QString&) {}, Qt::green, 0, MessageButton::Action},
+        {"refused", [](const QString& path) { QFile::setPermissions(path, QFile::ReadOwner); }, Qt::red, 1,
+         MessageButton::Action},
+        {"gone", [](const QString& path) { QFile::remove(path); }, QColor(), 0, MessageButton::Action},
+        {"replaced, Overwrite", replace, Qt::green, 1, MessageButton::Alternate},
     };
     const std::string root = QFileInfo(dir_.path()).absoluteFilePath().toStdString();
     for (const Case& c : cases) {
@@ -90,7 +101,7 @@ TEST_F(PictureViewerMngSaveTest, ASaveAsksItsDiskNothingOnTheMainThread) {
         const PictureViewerStatusRef tab = EditedTab(name);
         const QString path = dir_.filePath(name);
         c.before(path);
-        prompter_->AnswerMessage(MessageButton::Action);
+        if (c.messages > 0) prompter_->AnswerMessage(c.answer);
         const size_t told = prompter_->Messages().size();
         std::vector<FolderItem> ended;
         const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {

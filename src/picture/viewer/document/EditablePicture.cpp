@@ -352,7 +352,7 @@ PictureSource EditablePicture::SourceFor(const FolderItem& file) const {
     return {file, reading_, kept_};
 }
 
-void EditablePicture::AcceptFileOnDisk(const FolderItem& file) { onDisk_->Set(FileIdentity::Of(file)); }
+void EditablePicture::AcceptFileOnDisk(const FileIdentity& found) { onDisk_->Set(found); }
 
 void EditablePicture::PrKeepStepsOffFile(const FolderItem& target) {
     std::vector<StepRef> steps;

@@ -35,7 +35,7 @@
 // whatever stands at the old place by then. A save over the file writes
 // only while the file there is still the one read, or the one our last save
 // wrote (FileIdentity); failed (the failure learns it) leads on through the
-// caller. AcceptFileOnDisk takes the file now there as the one to write over
+// caller. AcceptFileOnDisk takes the file the save found there as the one to write over
 // (the user answered Overwrite).
 //
 // IsEditted: true when the tab holds something its file lacks: the saved
@@ -161,9 +161,9 @@ public:
     PictureSource SourceFor(const FolderItem& file) const;
     // The file the picture stands for: as read, or as our last save left it.
     FileIdentity OnDisk() const { return onDisk_->Get(); }
-    // Takes the file at `file` now as the one a save may write over. Main
-    // thread (it reads the file's facts).
-    void AcceptFileOnDisk(const FolderItem& file);
+    // Takes the file found on disk (SaveEnd::found, as a save's worker read
+    // it) as the one a save may write over. Asks the disk nothing.
+    void AcceptFileOnDisk(const FileIdentity& found);
     // This program moved or renamed the file (TabFileIdentity::NoteMoved).
     // Any thread.
     void NoteFileMoved() { onDisk_->NoteMoved(); }

@@ -113,8 +113,14 @@ private:
         std::lock_guard lock(outcome_->mutex);
         change(outcome_->end);
     }
+    // On the worker: what stands at the target now is read here, so that an
+    // Overwrite answer takes it without asking the disk on the main thread.
     void NoteChanged() {
-        Note([](SaveEnd& end) { end.failure = SaveEnd::Failure::ChangedOnDisk; });
+        const FileIdentity found = FileIdentity::Of(asked_);
+        Note([&](SaveEnd& end) {
+            end.failure = SaveEnd::Failure::ChangedOnDisk;
+            end.found = found;
+        });
     }
     // The target may be another place by now (the location dialog's).
     void NoteFailure(SaveEnd::Failure failure, int err, const QString& why, bool fileRefused = false) {

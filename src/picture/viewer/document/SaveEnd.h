@@ -4,6 +4,7 @@
 #pragma once
 
 #include "runtime/FolderItem.h"
+#include "runtime/files/FileIdentity.h"
 
 #include <QtCore/QString>
 
@@ -26,6 +27,7 @@ struct SaveEnd {
     FolderItem written; // the file written; nil unless written
     int err = 0;        // WriteFailed: the errno value of the failed system call; 0 when none failed
     QString why;        // WriteFailed: the writer's own words
+    FileIdentity found; // ChangedOnDisk: the file the save's worker found at the target
     bool fileRefused = false; // WriteFailed, Refused: the file itself refused to be replaced, not its folder
 };
 
