@@ -101,7 +101,8 @@ ToolBarStoreRef ToolBarDB();
 // file): every folder window's item that leads to that file, a link in
 // another folder too, forgets its old pictures and is drawn again. A change
 // in a folder window's own folder is seen by its listing; a file reached
-// through a link in it is not. Main thread.
+// through a link in it is not. Main thread; where the items lead and what
+// is there now are asked on a worker, and the windows drawn once it answers.
 void FileWritten(const FolderItem& written);
 // Opening a folder goes to a new window when this differs from the state of
 // the Option key. False at start; nothing in the program changes it.

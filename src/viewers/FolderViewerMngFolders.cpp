@@ -5,6 +5,7 @@
 #include "core/errors/ErrMng.h"
 #include "core/errors/LogMng.h"
 #include "core/prefs/SpFolders.h"
+#include "core/threads/BackgroundThread.h"
 #include "core/threads/MainThreadCallbackExecutor.h"
 #include "model/KavioFolderMng.h"
 #include "model/kinds/KavioComputerFolder.h"
@@ -14,10 +15,12 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QStandardPaths>
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
 namespace kavio::FolderViewerMng {
 
@@ -166,25 +169,59 @@ QByteArray RealPathOf(const QByteArray& path) {
 
 void FileWritten(const FolderItem& written) {
     if (written.IsNull()) return;
-    const QByteArray target = RealPathOf(written.PathBytes());
-    if (target.isEmpty()) return;
+    // The items that may lead to the file, as last known: the written path
+    // itself, and links. Where they lead, and what is there now, is asked
+    // on a worker: the disk may not answer.
+    struct Candidate {
+        std::weak_ptr<ViewerInterfaceIF> viewer;
+        KavioFileRef file;
+        QByteArray path;
+    };
+    std::vector<Candidate> candidates;
     for (int64_t i = 0, n = ViewerMng_CountViewer(); i < n; ++i) {
         const ViewerRef viewer = ViewerMng_GetViewerAtIndex(i);
         if (!viewer || viewer->IsClosed()) continue;
         const KavioFolderRef folder = viewer->Folder();
         const KavioFolder::ContentsRef items = folder ? folder->Snapshot() : nullptr;
         if (!items) continue;
-        bool changed = false;
         for (const KavioFileRef& file : *items) {
             if (!file) continue;
             const QByteArray path = file->LastKnownItem().PathBytes();
-            // Only the written path itself and links are asked where they lead.
             if (path != written.PathBytes() && !file->LastKnownIsAlias()) continue;
-            if (RealPathOf(path) != target) continue;
-            if (file->Update()) changed = true;
+            candidates.push_back({viewer, file, path});
         }
-        if (changed) viewer->Redraw(true);
     }
+    if (candidates.empty()) return;
+    StartDetachedBackgroundThread("kavio-written", [written, candidates = std::move(candidates)] {
+        const QByteArray target = RealPathOf(written.PathBytes());
+        if (target.isEmpty()) return;
+        struct Look {
+            std::weak_ptr<ViewerInterfaceIF> viewer;
+            KavioFileRef file;
+            FolderItem now;
+            FileStat facts;
+        };
+        auto looks = std::make_shared<std::vector<Look>>();
+        for (const Candidate& c : candidates) {
+            // Only the written path itself and links are asked where they lead.
+            if (RealPathOf(c.path) != target) continue;
+            const FolderItem now = c.file->TrueFolderItem();
+            looks->push_back({c.viewer, c.file, now, now.IsNull() ? FileStat() : now.Stat(StatLinks::Follow)});
+        }
+        if (looks->empty()) return;
+        // The items go back with the answer, to be let go on the main thread.
+        MainThreadCallbackExecutor::Post([looks] {
+            std::vector<ViewerRef> changed;
+            for (const Look& look : *looks) {
+                const ViewerRef viewer = look.viewer.lock();
+                if (!viewer || viewer->IsClosed()) continue;
+                if (look.file->UpdateFromLook(look.now, look.facts) &&
+                    std::find(changed.begin(), changed.end(), viewer) == changed.end())
+                    changed.push_back(viewer);
+            }
+            for (const ViewerRef& viewer : changed) viewer->Redraw(true);
+        });
+    });
 }
 
 } // namespace kavio::FolderViewerMng

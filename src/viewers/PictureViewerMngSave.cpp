@@ -55,11 +55,12 @@ bool SavePicture(const PictureViewerStatusRef& status, bool fallBackToSaveAs, Sa
     FollowItemMovesNow();
     const EditablePictureRef img = SavableImgOf(status);
     if (!img) return false;
-    // Gone from its place and not followed (another program moved it, or it
-    // went to the trash): where to save is asked.
-    if (!status->File->Exists()) return fallBackToSaveAs && SavePictureAs(status, std::move(ended));
+    // Gone from its place as last seen (another program moved it, or it
+    // went to the trash): where to save is asked. One gone since is found
+    // by the save's worker (SaveEnd::Failure::Gone), which asks the disk.
+    if (!status->File->LastKnownExists()) return fallBackToSaveAs && SavePictureAs(status, std::move(ended));
     const std::weak_ptr<PictureViewerStatus> tab = status;
-    const FolderItem target = status->File->GetFolderItem();
+    const FolderItem target = status->File->LastKnownTrueItem();
     // The other pages of the file would be lost: asked first.
     if (const int pages = img->PagesOnDisk(); pages > 1) {
         switch (AskPagesLost(target, pages)) {

@@ -3,6 +3,7 @@
 #include "core/errors/ModMessage.h"
 #include "messages/MC.h"
 #include "picture/edit/SaveFailureText.h"
+#include "picture/viewer/document/ImgFileSaver.h"
 
 namespace kavio::PictureViewerMng {
 
@@ -41,7 +42,7 @@ bool LeadOnAfterFailedSave(const std::weak_ptr<PictureViewerStatus>& tab, bool f
         switch (AskChangedOnDisk(end.target)) {
         case ChangedAnswer::SaveAs: return LedTo(SavePictureAs(status, ended), ended);
         case ChangedAnswer::Overwrite:
-            if (const EditablePictureRef img = status->Img()) img->AcceptFileOnDisk(end.target);
+            if (const EditablePictureRef img = status->Img()) img->AcceptFileOnDisk(end.found);
             return LedTo(SavePicture(status, fallBackToSaveAs, ended), ended);
         case ChangedAnswer::Cancel: return false;
         }
@@ -51,6 +52,14 @@ bool LeadOnAfterFailedSave(const std::weak_ptr<PictureViewerStatus>& tab, bool f
         SaveFailureText::TellSaveFailed(end.failure == SaveEnd::Failure::UnwritableType
                                             ? SaveFailureText::UnwritableType(end.target)
                                             : SaveFailureText::For(end.target, end.err, end.why, end.fileRefused));
+        if (!fallBackToSaveAs) return false;
+        return LedTo(SavePictureAs(status, ended), ended);
+    case SaveEnd::Failure::Refused:
+        ImgFileSaver::TellCannotWrite(end.target, end.fileRefused);
+        if (!fallBackToSaveAs) return false;
+        return LedTo(SavePictureAs(status, ended), ended);
+    case SaveEnd::Failure::Gone:
+        // Moved or deleted by another program: where to save is asked.
         if (!fallBackToSaveAs) return false;
         return LedTo(SavePictureAs(status, ended), ended);
     case SaveEnd::Failure::None:

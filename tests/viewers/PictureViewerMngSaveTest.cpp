@@ -6,9 +6,11 @@
 #include "platform/imaging/ImageFile.h"
 #include "runtime/SaveAsDialog.h"
 #include "support/FileTreeSupport.h"
+#include "support/MainThreadFsCalls.h"
 #include "support/Pixels.h"
 #include "support/SaveAsAnswers.h"
 #include "support/ScopedLanguage.h"
+#include "support/SlowMount.h"
 #include "support/TestSupport.h"
 #include "tasks/AppQuitLocker.h"
 #include "viewers/PictureViewerMng.h"
@@ -16,8 +18,11 @@
 
 #include <QtCore/QBuffer>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace kavio {
 namespace {
@@ -62,6 +67,86 @@ TEST_F(PictureViewerMngSaveTest, ASaveOverTheFileIsQueuedAndItsEndReported) {
     EXPECT_EQ(ended, std::vector<FolderItem>{tab->File->GetFolderItem()});
     EXPECT_EQ(ColourIn(dir_.filePath(QStringLiteral("a.png"))), QColor(Qt::green));
     EXPECT_FALSE(tab->GetImg()->IsEditted());
+}
+
+// A save over the file, written, refused, finding its file gone, or
+// finding it replaced by another program and told to write over it: the
+// main thread asks the file's disk nothing, from the key press to the end
+// told; the disk is asked on the save's worker.
+TEST_F(PictureViewerMngSaveTest, ASaveAsksItsDiskNothingOnTheMainThread) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    struct Case {
+        const char* label;
+        std::function<void(const QString& path)> before;
+        QColor after; // invalid: gone
+        size_t messages;
+        MessageButton answer;
+    };
+    const auto replace = [](const QString& path) {
+        ASSERT_TRUE(test::Filled(6, 4, Qt::blue).save(path + QStringLiteral(".new"), "PNG"));
+        ASSERT_TRUE(::rename(QFile::encodeName(path + QStringLiteral(".new")).constData(),
+                             QFile::encodeName(path).constData()) == 0);
+    };
+    const Case cases[] = {
+        {"written", [](const QString&) {}, Qt::green, 0, MessageButton::Action},
+        {"refused", [](const QString& path) { QFile::setPermissions(path, QFile::ReadOwner); }, Qt::red, 1,
+         MessageButton::Action},
+        {"gone", [](const QString& path) { QFile::remove(path); }, QColor(), 0, MessageButton::Action},
+        {"replaced, Overwrite", replace, Qt::green, 1, MessageButton::Alternate},
+    };
+    const std::string root = QFileInfo(dir_.path()).absoluteFilePath().toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString name = QString::fromLatin1(c.label) + QStringLiteral(".png");
+        const PictureViewerStatusRef tab = EditedTab(name);
+        const QString path = dir_.filePath(name);
+        c.before(path);
+        if (c.messages > 0) prompter_->AnswerMessage(c.answer);
+        const size_t told = prompter_->Messages().size();
+        std::vector<FolderItem> ended;
+        const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
+            ASSERT_TRUE(PictureViewerMng::SavePicture(tab, false, [&](const FolderItem& w) { ended.push_back(w); }));
+            ASSERT_TRUE(test::WaitUntil([&] { return !ended.empty(); }));
+        });
+        for (const test::FsCall& call : calls) EXPECT_NE(call.path.rfind(root, 0), 0u) << test::Describe({call});
+        ASSERT_EQ(ended.size(), 1u);
+        EXPECT_EQ(ended[0].IsNull(), c.after != QColor(Qt::green));
+        EXPECT_EQ(prompter_->Messages().size() - told, c.messages);
+        EXPECT_EQ(ColourIn(path), c.after);
+    }
+}
+
+// The disk of the file does not answer: the save is queued and the main
+// thread goes on; once the disk answers the save ends, told. (The test's
+// mount takes no writes: the save fails there, and the file stays whole as
+// it was.)
+TEST_F(PictureViewerMngSaveTest, ADiskThatDoesNotAnswerHoldsTheSaveNotTheWindow) {
+    test::SlowMount disk(test::SlowMount::Hang::All);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+    ASSERT_TRUE(test::Filled(6, 4, Qt::red).save(disk.Source() + QStringLiteral("/h.png"), "PNG"));
+    auto tab = std::make_shared<PictureViewerStatus>();
+    tab->File = KavioFile::New(FolderItem(disk.FilePath(QStringLiteral("h.png"))));
+    tab->GetImg()->Stack(nullptr);
+    tab->GetImg()->ChangePicture(test::SolidPicture(6, 4, Qt::green), nullptr);
+    disk.Hang();
+    std::vector<FolderItem> ended;
+    {
+        // Should the save wait for the disk after all, the disk answers after
+        // a while, and the test fails instead of hanging.
+        test::SlowMountWatchdog watchdog(disk, std::chrono::seconds(5));
+        EXPECT_TRUE(PictureViewerMng::SavePicture(tab, false, [&](const FolderItem& w) { ended.push_back(w); }));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(watchdog.Returned()) << "the save waited for the disk";
+    }
+    EXPECT_TRUE(ended.empty()) << "no end before the disk answers";
+    EXPECT_TRUE(prompter_->Messages().empty());
+    disk.Release();
+    ASSERT_TRUE(test::WaitUntil([&] { return !ended.empty(); }));
+    EXPECT_EQ(ended, std::vector<FolderItem>{FolderItem()});
+    ASSERT_EQ(prompter_->Messages().size(), 1u);
+    EXPECT_EQ(prompter_->Messages()[0].message, "画像の保存に失敗しました");
+    EXPECT_EQ(ColourIn(disk.Source() + QStringLiteral("/h.png")), QColor(Qt::red)) << "whole, as it was";
+    EXPECT_TRUE(tab->GetImg()->IsEditted()) << "nothing saved";
 }
 
 // Save As suggests the picture's own name: a name that is not UTF-8 (a lone
@@ -123,9 +208,17 @@ TEST_F(PictureViewerMngSaveTest, RefusalsAreQuiet) {
         asked.push_back(d);
         return FolderItem();
     });
-    EXPECT_FALSE(PictureViewerMng::SavePicture(gone, false)) << "no fall-back: not written, not asked";
+    // Gone since it was last seen: the save's worker finds it gone.
+    std::vector<FolderItem> ended;
+    const auto end = [&](const FolderItem& w) { ended.push_back(w); };
+    EXPECT_TRUE(PictureViewerMng::SavePicture(gone, false, end)) << "queued: the worker asks the disk";
+    ASSERT_TRUE(test::WaitUntil([&] { return ended.size() == 1; }));
+    EXPECT_EQ(ended[0], FolderItem()) << "no fall-back: not written, not asked";
     EXPECT_TRUE(asked.empty());
-    EXPECT_FALSE(PictureViewerMng::SavePicture(gone, true)) << "cancelled";
+    EXPECT_TRUE(PictureViewerMng::SavePicture(gone, true, end));
+    ASSERT_TRUE(test::WaitUntil([&] { return ended.size() == 2; }));
+    EXPECT_EQ(ended[1], FolderItem()) << "cancelled";
+    ASSERT_EQ(asked.size(), 1u) << "asked where";
     EXPECT_FALSE(PictureViewerMng::SavePictureAs(gone)) << "cancelled";
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[1].InitialDirectory, FolderItem(dir_.path()));
@@ -149,6 +242,8 @@ TEST_F(PictureViewerMngSaveTest, AReadOnlyFileIsToldAboutThenSavedUnderANewNameT
     std::vector<FolderItem> ended;
 
     EXPECT_TRUE(PictureViewerMng::SavePicture(tab, true, [&](const FolderItem& w) { ended.push_back(w); }));
+    // The refusal is read on the save's worker, then told.
+    ASSERT_TRUE(test::WaitUntil([&] { return !ended.empty(); }));
     ASSERT_EQ(prompter_->Messages().size(), 1u);
     EXPECT_EQ(prompter_->Messages()[0].message, "画像の保存に失敗しました");
     ASSERT_EQ(asked.size(), 1u) << "then the save dialog";
@@ -162,7 +257,11 @@ TEST_F(PictureViewerMngSaveTest, AReadOnlyFileIsToldAboutThenSavedUnderANewNameT
     const PictureViewerStatusRef other = EditedTab(QStringLiteral("s.png"));
     ASSERT_TRUE(QFile::setPermissions(other->File->GetFolderItem().NativePath(), QFile::ReadOwner));
     prompter_->AnswerMessage(MessageButton::Action);
-    EXPECT_FALSE(PictureViewerMng::SavePicture(other, false));
+    ended.clear();
+    EXPECT_TRUE(PictureViewerMng::SavePicture(other, false, [&](const FolderItem& w) { ended.push_back(w); }));
+    ASSERT_TRUE(test::WaitUntil([&] { return !ended.empty(); }));
+    EXPECT_EQ(ended, std::vector<FolderItem>{FolderItem()});
+    EXPECT_EQ(prompter_->Messages().size(), 2u);
     EXPECT_EQ(asked.size(), 1u);
 }
 

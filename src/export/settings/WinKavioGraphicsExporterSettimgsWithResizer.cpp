@@ -12,8 +12,6 @@
 #include "runtime/PlainText.h"
 #include "style/StyleText.h"
 
-#include <QtCore/QFile>
-#include <QtCore/QFileInfo>
 #include <QtGui/QPainter>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -51,16 +49,6 @@ QFont SmallFont(const QWidget* w) {
     QFont font = w->font();
     font.setPointSize(11);
     return font;
-}
-
-// The picture a file decodes to (as stored), or nil with the reason.
-Picture DecodeFile(const QString& path, QString* why) {
-    try {
-        return OSLib::OpenAsPictureAsStored(path, why);
-    } catch (const ErrMng::KavioException& e) {
-        if (why) *why = e.Message();
-        return nullptr;
-    }
 }
 
 } // namespace
@@ -335,14 +323,12 @@ void WinKavioGraphicsExporterSettimgsWithResizer::PVComp_Open() {
 
 // ---- preview and estimate
 
-QString WinKavioGraphicsExporterSettimgsWithResizer::EncodeToTemporary(const Picture& picture, const QString& name) {
-    if (!tempDir_.isValid()) return QString();
-    const QString path = tempDir_.filePath(name + QString::number(++tempSerial_));
+QByteArray WinKavioGraphicsExporterSettimgsWithResizer::Encode(const Picture& picture) const {
     const int64_t maxSize = exporter_->MaxSizePx;
-    exporter_->MaxSizePx = 0; // the picture is written as it is
-    exporter_->SavePicture(path, picture);
+    exporter_->MaxSizePx = 0; // the picture is encoded as it is
+    const QByteArray bytes = exporter_->EncodedPicture(picture);
     exporter_->MaxSizePx = maxSize;
-    return QFileInfo::exists(path) ? path : QString();
+    return bytes;
 }
 
 void WinKavioGraphicsExporterSettimgsWithResizer::UpdatePreview() {
@@ -367,25 +353,24 @@ void WinKavioGraphicsExporterSettimgsWithResizer::UpdatePreview() {
         v = scaled;
     }
 
-    const QString preview = EncodeToTemporary(v, QStringLiteral("preview"));
+    // Encoded and read back in memory: the dialog touches no disk.
+    const QByteArray preview = Encode(v);
     if (!preview.isEmpty()) {
         QString why;
-        const Picture decoded = DecodeFile(preview, &why);
+        const Picture decoded = OSLib::PictureAsStoredFromBytes(preview, &why);
         if (decoded) {
             pvComp_->SetImage(decoded);
             pvComp_->Redraw();
         } else {
             ErrMng::LogError(kSender, QStringLiteral("failed to open picture : ") + why);
         }
-        QFile::remove(preview);
     }
 
     if (!compSample_) compSample_ = CreateCompSamplePicture(sample, s);
     if (!compSample_) return;
-    const QString encoded = EncodeToTemporary(compSample_, QStringLiteral("sample"));
+    const QByteArray encoded = Encode(compSample_);
     if (encoded.isEmpty()) return;
-    const int64_t length = QFileInfo(encoded).size();
-    QFile::remove(encoded);
+    const int64_t length = encoded.size();
     const int64_t a = int64_t(std::trunc(w * s * h * s));
     const int64_t b = int64_t(compSample_->Width()) * compSample_->Height();
     lbSize_->setText(MC::FileSize() + QStringLiteral(" : ") + EstimateText(EstimateBytes(a, b, length)));

@@ -16,8 +16,8 @@
 // (KavioGraphicsExporter::QualityWritten); a format without a quality shows
 // "-".
 //
-// Encodes go to files in a temporary folder the dialog owns, each removed
-// after use. The estimate encodes the sample whole up to 90,000 pixels, else
+// Encodes are made and read back in memory: the dialog asks no disk
+// anything (one that does not answer would hold it). The estimate encodes the sample whole up to 90,000 pixels, else
 // a 192 x 192 sample of random 8 x 8 blocks (the random source is seedable),
 // made again only when the size limit changes.
 //
@@ -32,7 +32,7 @@
 #include "export/settings/KavioGraphicsSettingBase.h"
 #include "runtime/Picture.h"
 
-#include <QtCore/QTemporaryDir>
+#include <QtCore/QByteArray>
 #include <QtWidgets/QDialog>
 #include <cstdint>
 #include <memory>
@@ -130,9 +130,9 @@ private:
     void InitLayout(bool formatChangeable, bool sizeChangeable);
     // Shows the note above the size estimate, the window taller by its room.
     void ShowNote(const QString& note);
-    // Writes the picture through the working copy (no size reduction) to a
-    // new file of the temporary folder; its path, empty when no file came.
-    QString EncodeToTemporary(const Picture& picture, const QString& name);
+    // The picture encoded through the working copy (no size reduction), in
+    // memory; empty when the encoder gave nothing.
+    QByteArray Encode(const Picture& picture) const;
     void PlaceButtons();
 
     QComboBox* pmFormat_ = nullptr;
@@ -157,8 +157,6 @@ private:
     std::unique_ptr<KavioGraphicsExporter> exporter_;
     bool isOkSelected_ = false;
     Picture compSample_;
-    QTemporaryDir tempDir_;
-    int tempSerial_ = 0;
     std::mt19937_64 random_;
 };
 

@@ -288,6 +288,17 @@ bool KavioGraphicsExporter::SavePicture(const FolderItem& target, const Picture&
         why);
 }
 
+QByteArray KavioGraphicsExporter::EncodedPicture(const Picture& picture, QString* why) const {
+    QByteArray bytes;
+    const bool ok = Write(
+        picture,
+        [&](const QImage& image, const QByteArray& qtFormat, QString* error) {
+            return imaging::EncodeImage(image, qtFormat, int(Quality), &bytes, error);
+        },
+        why);
+    return ok ? bytes : QByteArray();
+}
+
 FolderItem KavioGraphicsExporter::SaveNewPicture(const FolderItem& folder, const std::function<QString()>& freeName,
                                                  const Picture& picture, const PictureSource& source) const {
     FolderItem made;

@@ -112,6 +112,10 @@ public:
     bool SavePicture(const FolderItem& target, const Picture& picture, const PictureSource& source = {},
                      QString* why = nullptr, int* errnoValue = nullptr,
                      const std::function<bool()>& stillTarget = {}) const;
+    // The bytes SavePicture would write for the picture (no source's
+    // metadata), made in memory: what the settings dialog's preview and
+    // estimate show. Empty on failure (logged as above, why in `why`).
+    QByteArray EncodedPicture(const Picture& picture, QString* why = nullptr) const;
     // Writes the picture as a new file in the folder, as SavePicture does,
     // under the name `freeName` proposes, never replacing anything: should
     // another program take that name before the file is in place, freeName

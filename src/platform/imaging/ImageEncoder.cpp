@@ -227,6 +227,17 @@ bool CanEncode(const QByteArray& qtFormat) {
     return QImageWriter::supportedImageFormats().contains(qtFormat.toLower());
 }
 
+bool EncodeImage(const QImage& image, const QByteArray& qtFormat, int quality, QByteArray* bytes, QString* error) {
+    if (quality != -1 && (quality < 0 || quality > 100)) {
+        return Fail(error, QStringLiteral("quality %1 is out of range (0 to 100, or -1 for the default)").arg(quality));
+    }
+    if (image.isNull()) return Fail(error, QStringLiteral("there is no picture to write"));
+    if (!CanEncode(qtFormat)) {
+        return Fail(error, QStringLiteral("no %1 encoder is installed").arg(QString::fromLatin1(qtFormat.toUpper())));
+    }
+    return EncodeKeeping(image, bytes, qtFormat, quality, PictureSource(), error);
+}
+
 bool WriteImageFile(const QImage& image, const QString& path, const QByteArray& qtFormat, int quality,
                     QString* error) {
     return WriteImageFile(image, path, qtFormat, quality, PictureSource(), error);

@@ -36,6 +36,13 @@ namespace kavio::imaging {
 // "gif", ...) is installed.
 bool CanEncode(const QByteArray& qtFormat);
 
+// The bytes a file written by WriteImageFile would hold, without a source's
+// metadata, made in memory only (a preview of what a format and quality
+// give). False with `error` set as WriteImageFile's, short of the file's
+// own failures.
+bool EncodeImage(const QImage& image, const QByteArray& qtFormat, int quality, QByteArray* bytes,
+                 QString* error = nullptr);
+
 // Writes `image` to `path` in the Qt format with a quality of 0-100, or -1 for
 // the encoder's default. Answers false with `error` set when the quality is
 // out of range, there is no encoder, the encoder fails, or the file cannot be

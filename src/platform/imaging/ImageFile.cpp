@@ -11,6 +11,7 @@
 #include "platform/imaging/ImageEncoder.h"
 #include "platform/imaging/JpegEighth.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QMimeDatabase>
@@ -442,6 +443,22 @@ Picture OpenAsPictureAsStored(const QString& path, QString* whyNot) {
 }
 
 Picture OpenAsPictureAsStored(const FolderItem& file, QString* whyNot) { return OpenUpright(file, {}, whyNot, true); }
+
+Picture PictureAsStoredFromBytes(const QByteArray& bytes, QString* whyNot) {
+    if (whyNot) whyNot->clear();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    QImage image;
+    if (!reader.read(&image)) {
+        if (whyNot) *whyNot = reader.errorString();
+        return nullptr;
+    }
+    const bool alpha = image.hasAlphaChannel();
+    QImage pixels = UprightPixels(std::move(image), 1, false);
+    if (pixels.isNull()) return nullptr;
+    return PictureObject::FromImage(std::move(pixels), 72.0, 72.0, 32, alpha);
+}
 
 Picture OpenAsPicture(const FolderItem& file, PictureFileReading reading, QString* whyNot) {
     return OpenUpright(file, {}, whyNot, reading == PictureFileReading::AsStored, nullptr, nullptr, false, true);

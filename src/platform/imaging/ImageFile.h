@@ -115,6 +115,9 @@ Picture OpenAsPictureByCoreGraphics(const FolderItem& file, QString* whyNot = nu
 // (no EXIF orientation applied), transparency kept. Nil and errors as above.
 Picture OpenAsPictureAsStored(const QString& path, QString* whyNot = nullptr);
 Picture OpenAsPictureAsStored(const FolderItem& file, QString* whyNot = nullptr);
+// The same for the bytes of a picture file made in memory (the program's own
+// encoding, KavioGraphicsExporter::EncodedPicture): no file is read.
+Picture PictureAsStoredFromBytes(const QByteArray& bytes, QString* whyNot = nullptr);
 
 // The file read as a picture that may be written again (the picture viewer,
 // the picture-edit and conversion tasks): turned upright as the first reader

@@ -6,11 +6,13 @@
 #include "folderview/panels/imageview/MivoImgView.h"
 #include "messages/MC.h"
 #include "model/bundle/BundlePictures.h"
+#include "support/MainThreadFsCalls.h"
 #include "support/Pixels.h"
 #include "support/QtPrinters.h"
 #include "support/ScopedLanguage.h"
 #include "support/TestSupport.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
@@ -319,6 +321,34 @@ TEST_F(ExporterSettingsDialogTest, PreviewFollowsTheVisiblePartAndTheQuality) {
     EXPECT_EQ(none.PVOrg()->Image(), PicAbout());
     EXPECT_NE(none.PVComp()->Image(), nullptr);
     EXPECT_TRUE(none.LbSize()->isHidden());
+}
+
+TEST_F(ExporterSettingsDialogTest, ThePreviewAndTheEstimateAskNoDisk) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    // Opened, its quality and size limit changed, and closed: the encodes
+    // the preview and the estimate show are made and read in memory, in
+    // every format the dialog offers.
+    const std::string temporary = QDir::tempPath().toStdString();
+    for (const char* format : {"JPEG", "PNG", "TIFF", "BMP"}) {
+        SCOPED_TRACE(format);
+        KavioGraphicsExporter writer(format);
+        QImage preview;
+        QString estimate;
+        const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
+            Dialog d;
+            d.Init(CoordinatePicture(1000, 800), writer);
+            d.SlQuality()->setValue(90);
+            d.CBMaxSize()->setChecked(true);
+            preview = d.PVComp()->Image() ? d.PVComp()->Image()->Image() : QImage();
+            estimate = d.LbSize()->text();
+        });
+        // Qt's own reads of the desktop's settings aside: the temporary folder.
+        for (const test::FsCall& call : calls) EXPECT_NE(call.path.rfind(temporary, 0), 0u) << test::Describe({call});
+        ASSERT_FALSE(preview.isNull());
+        EXPECT_EQ(preview.size(), QSize(180, 180));
+        EXPECT_TRUE(estimate.endsWith(QStringLiteral("KB")) || estimate.endsWith(QStringLiteral("MB")))
+            << estimate.toStdString();
+    }
 }
 
 } // namespace

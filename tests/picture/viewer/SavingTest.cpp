@@ -135,7 +135,9 @@ TEST_F(SavingTest, AFileGoneWhereThisProgramCannotFollowIsAskedAbout) {
         // Cancel: nothing written, the edits kept.
         asked_.clear();
         answer_.clear();
-        EXPECT_FALSE(Save(tab));
+        // Queued, or asked at once when the tab saw the file gone already:
+        // either way Save asks where, and nothing is written.
+        Save(tab);
         ASSERT_EQ(asked_.size(), 1u) << "Save asks where";
         EXPECT_EQ(asked_[0].SuggestedFileName, "a.png");
         EXPECT_EQ(asked_[0].InitialDirectory, FolderItem(QDir::cleanPath(dir.filePath(c.opensIn))))

@@ -152,8 +152,9 @@ TEST_F(WindowEventsTest, SaveInTheTabQuestionClosesOnlyOnceThePictureIsWritten) 
         EXPECT_TRUE(vif->IsClosed());
         EXPECT_EQ(QColor(OSLib::OpenAsPictureByCoreGraphics(path)->Image().pixel(3, 3)), QColor(Qt::green));
     }
-    // The folder refuses new files by the time the save runs and the user
-    // cancels the other place the save asks for: the tab and its edit stay.
+    // The folder refuses new files by the time the save runs: the refusal is
+    // told, and the user cancels the other place the save asks for then:
+    // the tab and its edit stay.
     {
         const VifRef vif = ViewerWithTabs(1, QStringLiteral("f"));
         const QString path = Tab(vif, 0)->File->GetFolderItem().NativePath();
@@ -174,6 +175,7 @@ TEST_F(WindowEventsTest, SaveInTheTabQuestionClosesOnlyOnceThePictureIsWritten) 
             });
             return MessageButton::Action;
         });
+        prompter_->AnswerMessage(MessageButton::Action); // the refusal told
         const bool closed = vif->Close(true);
         chmod(folder.constData(), 0755);
         EXPECT_FALSE(closed);

@@ -287,8 +287,11 @@ FolderItem EditablePicture::SaveToFile(const FolderItem& file, bool asNew, Saved
         std::lock_guard lock(mutex_);
         current = PrCurrent();
     }
-    saver_->SetBeforeQueue([this](const FolderItem& target) { PrKeepStepsOffFile(target); });
     const std::weak_ptr<Object> self = weak_from_this();
+    // On the save's worker, before the file is written over.
+    saver_->SetBeforeWrite([self](const FolderItem& target) {
+        if (const auto me = std::static_pointer_cast<EditablePicture>(self.lock())) me->PrKeepStepsOffFile(target);
+    });
     const std::weak_ptr<Step> savedStep = current;
     auto finished = [self, savedStep, saved = std::move(saved), ended = std::move(ended),
                      failed = std::move(failed)](const SaveEnd& end) {
@@ -358,7 +361,7 @@ PictureSource EditablePicture::SourceFor(const FolderItem& file) const {
     return {file, reading_, kept_};
 }
 
-void EditablePicture::AcceptFileOnDisk(const FolderItem& file) { onDisk_->Set(FileIdentity::Of(file)); }
+void EditablePicture::AcceptFileOnDisk(const FileIdentity& found) { onDisk_->Set(found); }
 
 void EditablePicture::PrKeepStepsOffFile(const FolderItem& target) {
     std::vector<StepRef> steps;

@@ -23,8 +23,9 @@
 // metadata the file written keeps (read the way the picture was read). The step counts as saved once the save has
 // written its file (not when it was queued); then `saved` learns the file
 // written, which differs from the target when the save had to ask for
-// another place. Before a save over a file is queued, every step that could
-// only be read back from that file gets a swap copy of its own.
+// another place. Before a save writes over a file (on the save's worker),
+// every step that could only be read back from that file gets a swap copy
+// of its own.
 // SaveNow records the step the same way for a picture written elsewhere
 // at once.
 //
@@ -34,7 +35,7 @@
 // whatever stands at the old place by then. A save over the file writes
 // only while the file there is still the one read, or the one our last save
 // wrote (FileIdentity); failed (the failure learns it) leads on through the
-// caller. AcceptFileOnDisk takes the file now there as the one to write over
+// caller. AcceptFileOnDisk takes the file the save found there as the one to write over
 // (the user answered Overwrite).
 //
 // IsEditted: true when the tab holds something its file lacks: the saved
@@ -160,9 +161,9 @@ public:
     PictureSource SourceFor(const FolderItem& file) const;
     // The file the picture stands for: as read, or as our last save left it.
     FileIdentity OnDisk() const { return onDisk_->Get(); }
-    // Takes the file at `file` now as the one a save may write over. Main
-    // thread (it reads the file's facts).
-    void AcceptFileOnDisk(const FolderItem& file);
+    // Takes the file found on disk (SaveEnd::found, as a save's worker read
+    // it) as the one a save may write over. Asks the disk nothing.
+    void AcceptFileOnDisk(const FileIdentity& found);
     // This program moved or renamed the file (TabFileIdentity::NoteMoved).
     // Any thread.
     void NoteFileMoved() { onDisk_->NoteMoved(); }
@@ -182,7 +183,7 @@ private:
     bool PrIsOwner(const LockOwner& owner) const;   // under mutex_
     static void PrRelease(const StepRef& step, const QString& operation);
     // Gives every step that only its source file can bring back a copy of
-    // its own before that file is written over.
+    // its own before that file is written over. On the save's worker.
     void PrKeepStepsOffFile(const FolderItem& target);
 
     mutable std::mutex mutex_; // guards the members below but saver_

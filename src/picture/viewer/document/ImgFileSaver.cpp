@@ -36,15 +36,33 @@ struct SaveOutcome {
 class TSaveTabPicture : public TSavePicture {
 public:
     TSaveTabPicture(const Picture& picture, const FolderItem& target, std::shared_ptr<KavioGraphicsExporter> writer,
-                    std::shared_ptr<SaveOutcome> outcome, std::shared_ptr<TabFileIdentity> identity, bool check)
+                    std::shared_ptr<SaveOutcome> outcome, std::shared_ptr<TabFileIdentity> identity, bool check,
+                    ImgFileSaver::BeforeWrite beforeWrite)
         : TSavePicture(picture, target, std::move(writer)), outcome_(std::move(outcome)),
-          identity_(std::move(identity)), check_(check) {}
+          identity_(std::move(identity)), check_(check), beforeWrite_(std::move(beforeWrite)) {}
 
 protected:
     Picture RunPictureTask(const Picture& picture) override {
         const FolderItem target = ParamLocation();
         Note([&](SaveEnd& end) { end.target = target; });
         asked_ = target;
+        // What the disk says of the target is asked here, on the save's
+        // worker: a disk that does not answer holds the save, not the window.
+        if (check_ && !target.IsNull() && !target.Stat().exists) {
+            Note([](SaveEnd& end) { end.failure = SaveEnd::Failure::Gone; });
+            SetErrorCode(ErrorTargetChanged);
+            return nullptr;
+        }
+        if (const ItemPermissions::Refusal refused = TargetRefusal(target);
+            refused != ItemPermissions::Refusal::None) {
+            Note([&](SaveEnd& end) {
+                end.failure = SaveEnd::Failure::Refused;
+                end.fileRefused = IsFileRefusal(refused);
+            });
+            SetErrorCode(ErrorCannotWrite);
+            return nullptr;
+        }
+        if (beforeWrite_) beforeWrite_(target);
         if (!TargetStillAsRead(target)) {
             SetErrorCode(ErrorTargetChanged);
             NoteChanged();
@@ -95,8 +113,14 @@ private:
         std::lock_guard lock(outcome_->mutex);
         change(outcome_->end);
     }
+    // On the worker: what stands at the target now is read here, so that an
+    // Overwrite answer takes it without asking the disk on the main thread.
     void NoteChanged() {
-        Note([](SaveEnd& end) { end.failure = SaveEnd::Failure::ChangedOnDisk; });
+        const FileIdentity found = FileIdentity::Of(asked_);
+        Note([&](SaveEnd& end) {
+            end.failure = SaveEnd::Failure::ChangedOnDisk;
+            end.found = found;
+        });
     }
     // The target may be another place by now (the location dialog's).
     void NoteFailure(SaveEnd::Failure failure, int err, const QString& why, bool fileRefused = false) {
@@ -113,6 +137,7 @@ private:
     std::shared_ptr<SaveOutcome> outcome_;
     std::shared_ptr<TabFileIdentity> identity_;
     const bool check_;
+    const ImgFileSaver::BeforeWrite beforeWrite_;
     FolderItem asked_; // the target the save was asked for; set and read by the run
 };
 
@@ -133,11 +158,6 @@ ImgFileSaver::~ImgFileSaver() = default;
 
 bool ImgFileSaver::Save(const Picture& picture, Ended ended) {
     if (DestF.IsNull()) return false;
-    if (const ItemPermissions::Refusal refused = TSavePicture::TargetRefusal(DestF);
-        refused != ItemPermissions::Refusal::None) {
-        PrTellCannotWrite(TSavePicture::IsFileRefusal(refused));
-        return false;
-    }
     if (!CanWriteFormatOf(DestF)) {
         SaveFailureText::TellSaveFailed(SaveFailureText::UnwritableType(DestF));
         return false;
@@ -171,20 +191,14 @@ bool ImgFileSaver::SaveAs(const Picture& picture, Ended ended) {
     // raises.
     const QString macType = FileTypeMng::GetImgFileMacType(DestF.NativePath()).trimmed();
     auto writer = std::make_shared<KavioGraphicsExporter>(macType);
-    if (const ItemPermissions::Refusal refused = TSavePicture::TargetRefusal(DestF);
-        refused != ItemPermissions::Refusal::None) {
-        PrTellCannotWrite(TSavePicture::IsFileRefusal(refused));
-        return false;
-    }
     return PrQueue(picture, std::move(writer), false, std::move(ended));
 }
 
 bool ImgFileSaver::PrQueue(const Picture& picture, std::shared_ptr<KavioGraphicsExporter> writer, bool check,
                            Ended ended) {
-    if (beforeQueue_) beforeQueue_(DestF);
     auto outcome = std::make_shared<SaveOutcome>();
     auto task = std::make_shared<TSaveTabPicture>(SnapshotOf(picture), DestF, std::move(writer), outcome, Identity,
-                                                  check);
+                                                  check, beforeWrite_);
     task->SetSource(Source);
     // Let go when the save has ended, or with the task when it never runs.
     auto quitLock = std::make_shared<std::shared_ptr<AppQuitLocker>>(AppQuitLocker::Create());
@@ -202,12 +216,12 @@ bool ImgFileSaver::PrQueue(const Picture& picture, std::shared_ptr<KavioGraphics
     return true;
 }
 
-void ImgFileSaver::PrTellCannotWrite(bool byFile) const {
+void ImgFileSaver::TellCannotWrite(const FolderItem& target, bool byFile) {
     // What refuses is named: the file (locked, or another user's in a
     // sticky folder), or the folder that would take the new file.
     const QString why = byFile
-                            ? MC::FillMsg(MC::Msg_FileAction_CannotWriteFile(), DestF.DisplayName())
-                            : MC::FillMsg(MC::Msg_FileAction_CannotWriteDir(), DestF.Parent().DisplayName());
+                            ? MC::FillMsg(MC::Msg_FileAction_CannotWriteFile(), target.DisplayName())
+                            : MC::FillMsg(MC::Msg_FileAction_CannotWriteDir(), target.Parent().DisplayName());
     ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_SaveImg()),
                                 why + QChar(13) + MC::Msg_FileAction_UseSaveAs(), MC::OK(), QString(), 3);
 }

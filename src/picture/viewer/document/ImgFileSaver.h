@@ -1,18 +1,20 @@
 // ImgFileSaver: writes the picture of a picture-viewer tab to a file, over a
 // given file (Save) or to one the user picks in the save dialog (SaveAs). It
-// checks that the target can be written (TSavePicture::TargetRefusal: an
-// existing file not locked, in a folder that takes new files and lets the
-// file go), tells the user when it cannot, naming what refuses, and queues the writing as a save task on the shared
-// background manager (ModelBackground::BackGround). The editable picture of
-// the tab makes one per tab and reuses it.
+// queues the writing as a save task on the saves' worker
+// (ModelBackground::Saves), which first checks, asking the disk there and
+// never on the main thread, that the target can be written
+// (TSavePicture::TargetRefusal: an existing file not locked, in a folder that
+// takes new files and lets the file go) and, for Save, that it is still
+// there: a refused save ends with SaveEnd::Failure::Refused (TellCannotWrite
+// names what refuses), a vanished target with SaveEnd::Failure::Gone. The
+// editable picture of the tab makes one per tab and reuses it.
 //
 // Save also refuses, with the failure message (SaveFailureText), a file
 // whose format the picture writer cannot write (GIF, a name without an
 // image type).
 //
-// True from Save or SaveAs means queued, not written. The task runs later;
-// if the target cannot be written by then it asks for another place
-// itself. A save over the file (Save) given the tab's Identity writes only
+// True from Save or SaveAs means queued, not written. The task runs later,
+// and reads the target's facts then. A save over the file (Save) given the tab's Identity writes only
 // while the target is still the file noted there, checked before the
 // picture is encoded and again just before the new file takes the name: a
 // file another program replaced or rewrote meanwhile, also while the new
@@ -38,7 +40,8 @@
 // "「<name>」はロックされているか、...上書きできません。" CR "「別名で保存」を利用して
 // 他の場所に保存して下さい。", one OK button, the stop icon.
 //
-// Main thread only (the dialog and the message are modal). An unsupported
+// Main thread only (the dialog and the message are modal), but for the
+// BeforeWrite callback, which runs on the save's worker. An unsupported
 // format chosen in SaveAs raises the writer's UnsupportedFormatException.
 #pragma once
 
@@ -59,8 +62,9 @@ class ImgFileSaver {
 public:
     // How the queued save ended: the file it wrote, or why it wrote none.
     using Ended = std::function<void(const SaveEnd& end)>;
-    // Called with the target just before a save task for it is queued.
-    using BeforeQueue = std::function<void(const FolderItem& target)>;
+    // Called on the save's worker with the target once it may be written,
+    // before anything is written.
+    using BeforeWrite = std::function<void(const FolderItem& target)>;
 
     ImgFileSaver();
     virtual ~ImgFileSaver();
@@ -76,9 +80,9 @@ public:
     // noted); set by the caller before Save or SaveAs.
     std::shared_ptr<TabFileIdentity> Identity;
 
-    // False without a target (silently) and for a target that cannot be
-    // written or whose format cannot be written (with the message);
-    // otherwise queues the save and answers true.
+    // False without a target (silently) and for a target whose format
+    // cannot be written (with the message); otherwise queues the save and
+    // answers true.
     bool Save(const Picture& picture, Ended ended = {});
     // Whether the picture writer writes the format the file's name says.
     static bool CanWriteFormatOf(const FolderItem& file);
@@ -87,7 +91,11 @@ public:
     // False for Cancel (silently).
     bool SaveAs(const Picture& picture, Ended ended = {});
 
-    void SetBeforeQueue(BeforeQueue beforeQueue) { beforeQueue_ = std::move(beforeQueue); }
+    void SetBeforeWrite(BeforeWrite beforeWrite) { beforeWrite_ = std::move(beforeWrite); }
+
+    // Tells that `target` cannot be written, naming the file (byFile) or its
+    // folder (SaveEnd::Failure::Refused).
+    static void TellCannotWrite(const FolderItem& target, bool byFile);
 
     // The save task queued last while the background manager still holds
     // it; nullptr before the first and once it has been let go.
@@ -100,10 +108,7 @@ private:
     // check: write over the target only while it is still Identity's file.
     bool PrQueue(const Picture& picture, std::shared_ptr<class KavioGraphicsExporter> writer, bool check,
                  Ended ended);
-    // Tells that DestF cannot be written, naming the file (byFile) or its folder.
-    void PrTellCannotWrite(bool byFile) const;
-
-    BeforeQueue beforeQueue_;
+    BeforeWrite beforeWrite_;
     std::weak_ptr<TSavePicture> saveTask_;
 };
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "runtime/FolderItem.h"
+#include "runtime/files/FileIdentity.h"
 
 #include <QtCore/QString>
 
@@ -17,13 +18,17 @@ struct SaveEnd {
                        // to); another program replaced or rewrote it
         UnwritableType, // not written: the picture writer cannot write the target's format (GIF)
         WriteFailed,   // the write failed; the old file is as it was
+        Refused,       // not written: the file or its folder refuses the change (locked, not writable, the
+                       // sticky rule), as read on the save's worker; `fileRefused` says which
+        Gone,          // not written: nothing stands at the target any more (moved or deleted by another program)
     };
     Failure failure = Failure::Quiet;
     FolderItem target;  // the file the save was to write
     FolderItem written; // the file written; nil unless written
     int err = 0;        // WriteFailed: the errno value of the failed system call; 0 when none failed
     QString why;        // WriteFailed: the writer's own words
-    bool fileRefused = false; // WriteFailed: the file itself refused to be replaced, not its folder
+    FileIdentity found; // ChangedOnDisk: the file the save's worker found at the target
+    bool fileRefused = false; // WriteFailed, Refused: the file itself refused to be replaced, not its folder
 };
 
 } // namespace kavio

@@ -20,6 +20,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
 
 namespace kavio {
@@ -100,7 +101,20 @@ TEST_F(SavingTest, ALockedFileIsRefusedWithTheStopMessage) {
     SavingTestEdit(*e, Qt::green);
     prompter_->AnswerMessage(MessageButton::Action);
 
-    EXPECT_TRUE(e->SaveToFile(FolderItem(f.path), false).IsNull());
+    // The refusal is read on the save's worker; its end tells it.
+    std::optional<SaveEnd> refused;
+    bool ended = false;
+    const auto told = [&](const SaveEnd& end) {
+        refused = end;
+        ImgFileSaver::TellCannotWrite(end.target, end.fileRefused);
+        return false;
+    };
+    EXPECT_FALSE(e->SaveToFile(FolderItem(f.path), false, {}, [&](const FolderItem& w) { ended = w.IsNull(); }, told)
+                     .IsNull());
+    ASSERT_TRUE(test::WaitUntil([&] { return ended; }));
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->failure, SaveEnd::Failure::Refused);
+    EXPECT_TRUE(refused->fileRefused);
     ASSERT_EQ(prompter_->Messages().size(), 1u);
     const MessageRequest m = prompter_->Messages()[0];
     EXPECT_EQ(m.message, QStringLiteral("画像の保存に失敗しました"));
@@ -110,7 +124,7 @@ TEST_F(SavingTest, ALockedFileIsRefusedWithTheStopMessage) {
     EXPECT_TRUE(m.cancel.isEmpty());
     EXPECT_TRUE(m.alternate.isEmpty());
     EXPECT_EQ(m.kind, 3);
-    EXPECT_EQ(AppQuitLocker::Count(), 0) << "nothing queued";
+    EXPECT_EQ(AppQuitLocker::Count(), 0) << "nothing left queued";
     EXPECT_EQ(test::ReadAll(f.path), before);
     EXPECT_TRUE(e->IsEditted());
 }
@@ -159,26 +173,43 @@ TEST_F(SavingTest, AWriteThatFailsAtRunTimeLeavesTheTabEdited) {
     EXPECT_EQ(test::ReadAll(f.path), before);
 }
 
-TEST_F(SavingTest, AFileWrittenElsewhereAtRunTimeIsTheOneReported) {
+// The target's facts are read when the save runs, on its worker: a folder
+// that stops taking new files while the save waits refuses it then, named
+// as the folder, and nothing is written or asked (the caller tells it and
+// leads on, PictureViewerSaveFailed.h).
+TEST_F(SavingTest, AFolderThatRefusesAtRunTimeIsReportedAsTheRefusal) {
     const PictureFile f = WriteNoisePng(dir_, QStringLiteral("a.png"));
-    QTemporaryDir other;
-    const QString elsewhere = other.filePath(QStringLiteral("b.png"));
-    SaveAsDialog::ScopedRunner dialog([&](const SaveAsDialog&) { return FolderItem(elsewhere); });
+    const QByteArray before = test::ReadAll(f.path);
+    int dialogs = 0;
+    SaveAsDialog::ScopedRunner dialog([&](const SaveAsDialog&) {
+        ++dialogs;
+        return FolderItem();
+    });
     auto e = std::make_shared<EditablePicture>(3, f.picture, FolderItem(f.path));
     SavingTestEdit(*e, Qt::green);
     std::vector<FolderItem> written;
+    std::optional<SaveEnd> failure;
 
     HoldTheWorker();
-    ASSERT_FALSE(e->SaveToFile(FolderItem(f.path), false, [&](const FolderItem& w) { written.push_back(w); }).IsNull());
-    // The folder stops taking new files while the save waits: the save asks
-    // for another place when it runs.
+    ASSERT_FALSE(e->SaveToFile(
+                      FolderItem(f.path), false, [&](const FolderItem& w) { written.push_back(w); }, {},
+                      [&](const SaveEnd& end) {
+                          failure = end;
+                          return false;
+                      })
+                     .IsNull());
     ASSERT_EQ(chmod(QFile::encodeName(dir_.path()).constData(), 0555), 0);
     const bool ended = WaitForTheSaves();
     chmod(QFile::encodeName(dir_.path()).constData(), 0755);
     ASSERT_TRUE(ended);
-    EXPECT_EQ(written, std::vector<FolderItem>{FolderItem(elsewhere)});
-    EXPECT_EQ(SavingTestColourOf(OSLib::OpenAsPictureByCoreGraphics(elsewhere)), QColor(Qt::green));
-    EXPECT_FALSE(e->IsEditted());
+    EXPECT_TRUE(written.empty());
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->failure, SaveEnd::Failure::Refused);
+    EXPECT_FALSE(failure->fileRefused) << "the folder refuses";
+    EXPECT_EQ(failure->target, FolderItem(f.path));
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(test::ReadAll(f.path), before);
+    EXPECT_TRUE(e->IsEditted());
 }
 
 TEST_F(SavingTest, AStepReleasedToItsFileSurvivesASaveOverThatFile) {
