@@ -122,11 +122,16 @@ bool Trashable(const FolderItem& item, const QList<FolderItem>& volumes, const Q
 void TrashOnWorker(const QList<KavioFileRef>& files, const QList<FolderItem>& volumes,
                    const QList<FolderItem>& trashes) {
     QList<FolderItem> items;
-    // An alias is resolved here: the main thread only knew the alias.
-    for (const KavioFileRef& file : files)
-        if (const FolderItem item = file->GetFolderItem(); Trashable(item, volumes, trashes)) items << item;
     QList<FileAction::TrashFailure> failures;
-    const int code = items.isEmpty() ? FileAction::Done : FileAction::MoveFilesToTrash(items, &failures);
+    int code = FileAction::Done;
+    try {
+        // An alias is resolved here: the main thread only knew the alias.
+        for (const KavioFileRef& file : files)
+            if (const FolderItem item = file->GetFolderItem(); Trashable(item, volumes, trashes)) items << item;
+        if (!items.isEmpty()) code = FileAction::MoveFilesToTrash(items, &failures);
+    } catch (const std::exception&) {
+        code = FileAction::Caught;
+    }
     QList<FileAction::TrashFailure> stayed;
     if (code != FileAction::Done) {
         for (const FileAction::TrashFailure& failure : failures)
