@@ -239,6 +239,7 @@ KNOWN += [('w701-guard', site, _WHAT) for site in [
     'kavio::WinTabFolderView::PrSetProxyIcon',
     'kavio::WinTabFolderView::PrUpdateTreeRoot',
     'kavio::WinTabFolderView::TFSearch_SearchSelected',
+    'kavio::copyengine::RenameNoReplaceAt',
     'kavio::imaging::WriteImageFile',
     'kavio::kavioPrintingMng::OpenPrinterSetup',
     'kavio::{anon}::CanonicalPath',
