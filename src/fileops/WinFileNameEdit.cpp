@@ -181,12 +181,14 @@ void WinFileNameEdit::MakePreview(QWidget* window) {
                                                          int64_t(std::trunc(scale * height)));
         picture->SetHorizontalResolution(double(r));
         picture->SetVerticalResolution(double(r));
-        {
+        try {
             KavioFileView cell;
             cell.SetImgSize(kCellSize);
             QPainter g(&picture->Image());
             g.scale(scale, scale);
             cell.PlotImgView(g, *file, 0, 0, width, height, true, r, style);
+        } catch (const std::exception&) {
+            return; // the canvas stays empty
         }
         picture->Image().setDevicePixelRatio(scale);
         MainThreadCallbackExecutor::Post([self, file, picture] {

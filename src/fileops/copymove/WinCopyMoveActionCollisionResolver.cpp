@@ -222,12 +222,14 @@ void WinCopyMoveActionCollisionResolver::DrawCellPicturesLater(const FolderItem&
         StartDetachedBackgroundThread("kavio-cell", [self, target, filling, item, style] {
             QImage picture(kCanvasSide, kCanvasSide, QImage::Format_ARGB32_Premultiplied);
             picture.fill(Qt::transparent);
-            {
+            try {
                 const KavioFileRef file = KavioFile::New(item);
                 KavioFileView view;
                 view.SetImgSize(72);
                 QPainter g(&picture);
                 view.PlotImgView(g, *file, 0, 0, kCanvasSide, kCanvasSide, true, 72, style);
+            } catch (const std::exception&) {
+                return; // gone meanwhile: its canvas stays empty
             }
             MainThreadCallbackExecutor::Post([self, target, filling, picture] {
                 if (!self || !target || self->filling_ != filling) return;

@@ -119,14 +119,19 @@ bool Trashable(const FolderItem& item, const QList<FolderItem>& volumes, const Q
 
 // The move itself and the look at what stayed, on the worker; the report on
 // the main thread.
-void TrashOnWorker(const QList<KavioFileRef>& files, const QList<FolderItem>& volumes,
-                   const QList<FolderItem>& trashes) {
+void TrashOnWorker(const std::weak_ptr<ViewerInterface>& viewer, const QList<KavioFileRef>& files,
+                   const QList<FolderItem>& volumes, const QList<FolderItem>& trashes) {
     QList<FolderItem> items;
-    // An alias is resolved here: the main thread only knew the alias.
-    for (const KavioFileRef& file : files)
-        if (const FolderItem item = file->GetFolderItem(); Trashable(item, volumes, trashes)) items << item;
     QList<FileAction::TrashFailure> failures;
-    const int code = items.isEmpty() ? FileAction::Done : FileAction::MoveFilesToTrash(items, &failures);
+    int code = FileAction::Done;
+    try {
+        // An alias is resolved here: the main thread only knew the alias.
+        for (const KavioFileRef& file : files)
+            if (const FolderItem item = file->GetFolderItem(); Trashable(item, volumes, trashes)) items << item;
+        if (!items.isEmpty()) code = FileAction::MoveFilesToTrash(items, &failures);
+    } catch (const std::exception&) {
+        code = FileAction::Caught;
+    }
     QList<FileAction::TrashFailure> stayed;
     if (code != FileAction::Done) {
         for (const FileAction::TrashFailure& failure : failures)
@@ -140,8 +145,15 @@ void TrashOnWorker(const QList<KavioFileRef>& files, const QList<FolderItem>& vo
             }
         }
     }
-    MainThreadCallbackExecutor::Post([code, stayed] {
+    // The files whose items went, looked at here: the window stops showing
+    // them at once, before its folder's next listing.
+    QList<std::pair<KavioFileRef, FolderItem>> gone;
+    for (const KavioFileRef& file : files)
+        if (const FolderItem item = file->LastKnownTrueItem(); !item.IsNull() && !item.Exists()) gone.append({file, item});
+    MainThreadCallbackExecutor::Post([viewer, gone, code, stayed] {
         --gTrashesUnderWay;
+        for (const auto& [file, item] : gone) file->UpdateFromLook(item, FileStat());
+        if (const ViewerInterfaceRef shown = viewer.lock(); shown && !gone.isEmpty()) shown->Redraw();
         if (code != FileAction::Done)
             ErrMng::LogError(kViewerOFIFilesSender, QStringLiteral("ERR@TrashAll,ErrCode=%1").arg(code));
         if (!stayed.isEmpty()) ReportNotTrashed(stayed);
@@ -167,7 +179,9 @@ bool ViewerOFI_TrashAll(const ViewerInterfaceRef& viewer) {
     if (files.isEmpty()) return false;
     ++gTrashesUnderWay;
     StartDetachedBackgroundThread("kavio-trash",
-                                  [files, volumes, trashes] { TrashOnWorker(files, volumes, trashes); });
+                                  [viewer = std::weak_ptr<ViewerInterface>(viewer), files, volumes, trashes] {
+                                      TrashOnWorker(viewer, files, volumes, trashes);
+                                  });
     return true;
 }
 

@@ -5,6 +5,8 @@
 
 #include "core/errors/ErrMng.h"
 #include "core/prefs/AppPref.h"
+#include "core/threads/MainThreadCallbackExecutor.h"
+#include "core/threads/WaitForWorker.h"
 #include "export/writer/KavioGraphicsExporter.h"
 #include "folderview/commands/ofi/ViewerOFICallbacks.h"
 #include "folderview/commands/ofi/ViewerOFIHooks.h"
@@ -15,6 +17,7 @@
 #include <QtCore/QMimeData>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
+#include <algorithm>
 
 namespace kavio::ViewerOptionalFuncsInterface {
 
@@ -41,6 +44,14 @@ FolderItem MakeFreeFolder(const FolderItem& parent, const QString& name) {
         if (!child.Exists()) return FolderItem(); // refused for another reason than the name
     }
     return FolderItem();
+}
+
+// Whether the folder lists an item of the name, as last seen.
+bool ListsAsSeen(KavioFolder& folder, const QString& name) {
+    const KavioFolder::ContentsRef items = folder.Items();
+    return std::any_of(items->begin(), items->end(), [&name](const KavioFileRef& file) {
+        return file && file->LastKnownExists() && file->LastKnownTrueItem().Name() == name;
+    });
 }
 
 QByteArray StoredPasteSettings() {
@@ -79,15 +90,23 @@ Picture ClipboardPicture() {
 bool ViewerOFI_CreateFolder(const ViewerInterfaceRef& viewer, const QString& name) {
     if (!viewer) return false;
     const KavioFolderRef folder = viewer->Folder();
-    if (!folder->Exists() || KavioTrashFolder::IsTrash(folder.get())) return false;
+    // The folder as last seen; the new one is made on a worker while the
+    // window keeps answering.
+    if (!folder->LastKnownExists() || KavioTrashFolder::IsTrash(folder.get())) return false;
     if (!IsPlainName(name)) {
         ErrMng::LogError(kViewerOFINewSender, QStringLiteral("ERR@CreateFolder,not a plain name:") + name);
         return false;
     }
-    const FolderItem child = MakeFreeFolder(folder->GetFolderItem(), name);
-    if (child.IsNull()) return false;
-    folder->AddEventListener(ViewerOFICallbacks::CreateCallback_CreateFolder(viewer, child.Name()),
-                             KavioFolder::kContentsChanged);
+    const FolderItem parent = folder->LastKnownTrueItem();
+    const std::optional<FolderItem> made =
+        WaitForWorker<FolderItem>("kavio-newfolder", [parent, name] { return MakeFreeFolder(parent, name); });
+    if (!made || made->IsNull()) return false;
+    const MivoCallbackRef select = ViewerOFICallbacks::CreateCallback_CreateFolder(viewer, made->Name());
+    // The folder may have listed it already while the worker was at it.
+    if (ListsAsSeen(*folder, made->Name()))
+        MainThreadCallbackExecutor::Execute(select);
+    else
+        folder->AddEventListener(select, KavioFolder::kContentsChanged);
     return true;
 }
 

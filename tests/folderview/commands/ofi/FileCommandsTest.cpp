@@ -175,6 +175,8 @@ TEST_F(FileCommandsTest, TrashAsksTheItemsDiskNothingOnTheMainThread) {
             if (QString::fromStdString(call.path).startsWith(home)) mine.push_back(call);
         return mine;
     };
+    const KavioFileRef shown = folder->GetContentsAtNum(folder->GetItemNum(QStringLiteral("a.txt"), 1));
+    ASSERT_TRUE(shown);
     for (const bool refused : {true, false}) {
         SCOPED_TRACE(refused ? "the trash cannot be made: the item stays and is told" : "the item goes");
         // The home trash cannot be made while a file stands where it would go.
@@ -193,6 +195,9 @@ TEST_F(FileCommandsTest, TrashAsksTheItemsDiskNothingOnTheMainThread) {
         EXPECT_TRUE(onTheDisk(calls).empty()) << test::Describe(onTheDisk(calls));
         EXPECT_EQ(Has(QStringLiteral("quiet/a.txt")), refused);
         EXPECT_EQ(Messages().size(), told + (refused ? 1 : 0));
+        // The window stops showing an item that went as soon as the worker
+        // answers, before the folder's next listing.
+        EXPECT_EQ(shown->LastKnownExists(), refused);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/prefs/AppPref.h"
 #include "export/writer/KavioGraphicsExporter.h"
+#include "support/MainThreadFsCalls.h"
 #include "support/SyslogCapture.h"
 
 #include <QtGui/QClipboard>
@@ -82,6 +83,26 @@ TEST_F(NewItemCommandsTest, NewFolderTwiceGivesFreeNamesEachSelectedAndRenamedAf
     // The listener is one-shot.
     Reload(folder);
     EXPECT_EQ(renamed.size(), 2u);
+}
+
+// The new folder is made on a worker: the main thread asks the folder's disk
+// nothing, and the new folder is still selected and renamed after the reload.
+TEST_F(NewItemCommandsTest, NewFolderAsksTheFoldersDiskNothingOnTheMainThread) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    const KavioFolderRef folder = MakeFolder(QStringLiteral("quiet"), {QStringLiteral("新規フォルダ")});
+    const ViewerInterfaceRef viewer = ViewerOn(folder);
+    bool made = false;
+    const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] { made = OFI::ViewerOFI_CreateFolder(viewer); });
+    std::vector<test::FsCall> mine;
+    for (const test::FsCall& call : calls)
+        if (QString::fromStdString(call.path).startsWith(Home())) mine.push_back(call);
+    EXPECT_TRUE(mine.empty()) << test::Describe(mine);
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(QFileInfo(Home() + QStringLiteral("/quiet/新規フォルダ_2")).isDir());
+    Reload(folder);
+    EXPECT_EQ(SelectedNames(folder), QStringList{QStringLiteral("新規フォルダ_2")});
+    ASSERT_EQ(renamed.size(), 1u);
+    EXPECT_EQ(renamed[0].name, QStringLiteral("新規フォルダ_2"));
 }
 
 TEST_F(NewItemCommandsTest, FolderNamesThatAreNotOneNameAndMissingFoldersAreRefused) {
