@@ -186,6 +186,8 @@ TEST_F(GridFixture, HeadLineNamesTheSortFieldAndTheVisibleValues) {
     test::WriteAll(Path("h/IMG_0047.jpg"), QByteArray(2048, 'x'));
     test::SetMTime(Path("h/IMG_0012.jpg"), 1700000000);
     test::SetMTime(Path("h/IMG_0047.jpg"), 1700000000 + 86400 * 40);
+    // The headline shows the facts as last seen: a look sees the new ones.
+    for (int n = 1; n <= folder->Count(); ++n) folder->GetContentsAtNum(n)->Update();
     panel->SetFolder(folder);
     const QLocale locale;
     auto date = [&](time_t t) { return locale.toString(QDateTime::fromSecsSinceEpoch(t).date(), QLocale::ShortFormat); };
