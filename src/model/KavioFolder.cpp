@@ -145,6 +145,19 @@ void KavioFolder::Opened(const FolderItem& item, const FileStat& facts) {
     } done{takingFirstLook_};
     KavioFile::UpdateFromLook(item, facts.isFolder ? facts : FileStat());
     opening_.store(false);
+    struct Then {
+        std::vector<std::function<void()>> waiting;
+        ~Then() {
+            for (const std::function<void()>& then : waiting) {
+                try {
+                    then();
+                } catch (...) {
+                    ErrMng::LogCaught(kKavioFolderSender, QStringLiteral("WhenListed"));
+                }
+            }
+        }
+    } then{std::move(whenListed_)};
+    whenListed_.clear();
     if (!facts.exists || !facts.isFolder) {
         // A missing folder is never listed; it counts 0 items.
         isItemLoaded_.store(true);
@@ -154,17 +167,18 @@ void KavioFolder::Opened(const FolderItem& item, const FileStat& facts) {
     LogMng::AddToLog(kKavioFolderSender, item.DisplayName() + QStringLiteral("Open"));
     Event_FolderOpen();
     // The list as it stands (the open's, or one given since) is installed
-    // as a reload's: sorted by the folder's key, its listeners told.
-    // A listing that failed is not tried again here, on the main thread:
-    // the folder shows empty, and its change watch lists it again.
-    ContentsRef listed;
-    std::shared_ptr<const ListingStamp> stamp;
-    {
-        std::lock_guard lock(mutex_);
-        listed = contents_;
-        if (!stamped_.owner_before(contents_) && !contents_.owner_before(stamped_)) stamp = stamp_;
-    }
-    ReplaceContents(*listed, true, std::move(stamp));
+    // as a reload's: sorted by the folder's key, its listeners told, and
+    // without the listing's stamp (a sort here would ask the disk whether it
+    // still holds). A listing that failed is not tried again here, on the
+    // main thread: the folder shows empty, and its change watch lists it
+    // again.
+    ReplaceContents(*Snapshot(), true, nullptr);
+}
+
+void KavioFolder::WhenListed(std::function<void()> then) {
+    if (!then) return;
+    if (opening_.load()) whenListed_.push_back(std::move(then));
+    else then();
 }
 
 void KavioFolder::EnsureLoaded() {

@@ -39,6 +39,7 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -226,6 +227,10 @@ public:
     // The worker's open and first listing are under way: the folder's facts
     // and items are not known yet. Any thread.
     bool IsOpening() const { return opening_.load(); }
+    // Main thread: runs `then` now, or, while the folder is opening, once
+    // the open's list is installed (or the folder found missing). For what
+    // needs the items at once (a selection by name).
+    void WhenListed(std::function<void()> then);
 
     KavioFolderLoaderRef Loader() const;
     bool UpdateOnChange() const { return updateOnChange_; }
@@ -304,6 +309,7 @@ private:
     // Made under OpenedLater, until the main thread has taken the worker's
     // open.
     std::atomic<bool> opening_{false};
+    std::vector<std::function<void()>> whenListed_; // main thread
     std::atomic<bool> takingFirstLook_{false}; // raised on the main thread only
     bool updateOnChange_ = true; // set by the constructor only
     std::atomic<KavioFolderMng::KavioFolderSortKey> sortKey_{KavioFolderMng::KavioFolderSortKey::Name};

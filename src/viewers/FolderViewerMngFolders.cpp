@@ -74,11 +74,7 @@ bool ViewerMng_IsFolderCanOpenViewer(const FolderItem& item, const FileStat& fac
 }
 
 ViewerRef OpenNewFolderViewer(const FolderItem& item) {
-    // The main thread asks the disk nothing: the window's folder is looked
-    // at on a worker (one that is not there shows empty, and its window
-    // goes to the nearest folder left).
-    if (MainThreadCallbackExecutor::IsMainThread() ? item.IsNull() : !ViewerMng_IsFolderCanOpenViewer(item))
-        return nullptr;
+    if (!ViewerMng_IsFolderCanOpenViewer(item)) return nullptr;
     const KavioFolderRef folder = KavioFolderMng::NewKavioFolderForWindow(item);
     const ViewerRef viewer = ViewerFactory::Make();
     if (!viewer) return nullptr;
@@ -100,10 +96,7 @@ FolderItem ViewerMng_HomeFolder() {
         std::lock_guard lock(g_homeMutex);
         chosen = g_homeFolder;
     }
-    // The main thread takes the chosen folder as it was when chosen: a
-    // window on it that finds it gone goes to the nearest folder left.
-    if (MainThreadCallbackExecutor::IsMainThread() ? !chosen.IsNull() : !BasicFileInfo::CheckBasicalFileErr(chosen))
-        return chosen;
+    if (!BasicFileInfo::CheckBasicalFileErr(chosen)) return chosen;
     return FolderItem(SpFolders::HomeFolder());
 }
 

@@ -114,15 +114,14 @@ bool ViewerInterface::Open(const KavioFolderRef& folder) {
     // Alt (Option) asks for the other window than the setting: a new one,
     // unless this viewer shows nothing yet or its folder has gone.
     const bool optionDown = keys_->OptionDown();
-    // Both folders as last seen: their disks are not asked here.
-    if (optionDown != FolderViewerMng::ViewerMng_ShouldOpenInNewWindow() && Folder()->LastKnownExists()) {
-        FolderViewerMng::OpenNewFolderViewer(folder->LastKnownTrueItem());
+    if (optionDown != FolderViewerMng::ViewerMng_ShouldOpenInNewWindow() && Folder()->Exists()) {
+        FolderViewerMng::OpenNewFolderViewer(folder->GetFolderItem());
         return false;
     }
     const ItemStatusStackRef history = status_->StatusTable()->CrStack();
     const ViewerStatusRef shown = CurrentEntry(*status_);
     const KavioFolderRef oldFolder = shown->Folder;
-    if (oldFolder && oldFolder->LastKnownExists()) history->NewStatus();
+    if (oldFolder && oldFolder->Exists()) history->NewStatus();
     const ViewerStatusRef target = CurrentEntry(*status_);
     const Picture icon = PrFolderIcon(*folder);
     target->Folder = folder;

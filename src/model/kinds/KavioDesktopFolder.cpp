@@ -23,12 +23,17 @@ KavioDesktopFolderRef KavioDesktopFolder::New(const KavioFolderLoader* loader) {
 
 namespace {
 
+// The last answer, for the two places it was chosen between.
+struct KnownDesktop {
+    QString desktop, home;
+    FolderItem item;
+};
 std::mutex g_knownMutex;
-std::optional<FolderItem> g_known; // guarded by g_knownMutex
+std::optional<KnownDesktop> g_known; // guarded by g_knownMutex
 
-FolderItem Known(const FolderItem& item) {
+FolderItem Known(const QString& desktop, const FolderItem& item) {
     std::lock_guard lock(g_knownMutex);
-    g_known = item;
+    g_known = KnownDesktop{desktop, QDir::homePath(), item};
     return item;
 }
 
@@ -38,15 +43,16 @@ FolderItem KavioDesktopFolder::DesktopFolderItem() {
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     if (!desktop.isEmpty()) {
         const FolderItem item(desktop);
-        if (item.IsFolder() || item.ResolveAlias().IsFolder()) return Known(item);
+        if (item.IsFolder() || item.ResolveAlias().IsFolder()) return Known(desktop, item);
     }
-    return Known(FolderItem(QDir::homePath()));
+    return Known(desktop, FolderItem(QDir::homePath()));
 }
 
 FolderItem KavioDesktopFolder::KnownDesktopFolderItem() {
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     {
         std::lock_guard lock(g_knownMutex);
-        if (g_known) return *g_known;
+        if (g_known && g_known->desktop == desktop && g_known->home == QDir::homePath()) return g_known->item;
     }
     return DesktopFolderItem();
 }

@@ -157,7 +157,14 @@ void ViewerStatus::PrRestoreFolder(const Variant& stored) {
     if (!file) throw NilObjectException(QStringLiteral("the stored folder is no file object"));
     // The item as stored: the window's folder is looked at on a worker.
     Folder = KavioFolderMng::NewKavioFolderForWindow(file->LastKnownItem());
-    if (SingleView) Folder->SetSelect(ItemNumber(FirstIndex), true);
+    if (SingleView) {
+        // Once it is listed (on a worker).
+        const std::weak_ptr<KavioFolder> folder = Folder;
+        const int num = ItemNumber(FirstIndex);
+        Folder->WhenListed([folder, num] {
+            if (const KavioFolderRef listed = folder.lock()) listed->SetSelect(num, true);
+        });
+    }
     Icon = FolderIcon(*Folder);
 }
 

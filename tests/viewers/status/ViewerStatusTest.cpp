@@ -174,6 +174,7 @@ TEST_F(ViewerStatusTest, SingleViewSelectsTheShownItem) {
         d.SetValue("Folder", Variant(KavioFolderMng::NewKavioFolderForMainView(folder)));
     }));
     ASSERT_TRUE(status.Folder);
+    ASSERT_TRUE(test::WaitUntil([&] { return !status.Folder->IsOpening(); })); // listed on a worker
     EXPECT_EQ(status.Folder->SelectionIndex(), QList<int>{5});
     EXPECT_EQ(status.Folder->GetFocusedNum(), 5);
     EXPECT_EQ(status.Folder->GetContentsAtNum(5)->TrueFolderItem().Name(), "5.jpg");
@@ -230,7 +231,9 @@ TEST_F(ViewerStatusTest, UnreadableArchivesAreLoggedAndKeepWhatWasRead) {
     }
 }
 
-TEST_F(ViewerStatusTest, ARestoredTabListsItsFolderOnceOnFirstUse) {
+// The stored folder object is read for its item alone: the folder made for
+// it lists once, on a worker.
+TEST_F(ViewerStatusTest, ARestoredTabListsItsFolderOnceInTheBackground) {
     LogMng::SetLogMng_ShouldShowLog(true);
     ViewerStatus stored;
     stored.Folder = KavioFolderMng::NewKavioFolderForMainView(MakeFolder("Lazy", {"a.jpg", "b.jpg"}));
@@ -240,7 +243,7 @@ TEST_F(ViewerStatusTest, ARestoredTabListsItsFolderOnceOnFirstUse) {
     ViewerStatus back;
     back.InitWithArchive(archive);
     ASSERT_TRUE(back.Folder);
-    EXPECT_EQ(Listings(), before);
+    ASSERT_TRUE(test::WaitUntil([&] { return !back.Folder->IsOpening(); }));
     EXPECT_EQ(back.Folder->Count(), 2);
     EXPECT_EQ(back.Folder->Count(), 2);
     EXPECT_EQ(Listings(), before + 1);

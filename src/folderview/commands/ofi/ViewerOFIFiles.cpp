@@ -258,7 +258,15 @@ void ViewerOFI_ShowRoot(const ViewerInterfaceRef& viewer) {
         const FolderItem parent = source.Parent();
         if (source.IsNull() || parent.IsNull()) continue;
         const auto opened = std::dynamic_pointer_cast<ViewerInterface>(FolderViewerMng::OpenNewFolderViewer(parent));
-        if (opened) SelectByName(opened, source.Name());
+        if (opened) {
+            // Once the new window's folder is listed (on a worker).
+            const std::weak_ptr<ViewerInterface> shown = opened;
+            const KavioFolderRef folder = opened->Folder();
+            folder->WhenListed([shown, listed = std::weak_ptr<KavioFolder>(folder), name = source.Name()] {
+                const auto viewer = shown.lock();
+                if (viewer && viewer->Folder() == listed.lock()) SelectByName(viewer, name);
+            });
+        }
         return; // one window, for the first item that has a source
     }
 }

@@ -81,7 +81,8 @@ void ViewerOFI_SlideShow(const ViewerInterfaceRef& viewer) {
 
 FolderItem ViewerOFI_GoFolder(const ViewerInterfaceRef& viewer) {
     if (!viewer) return FolderItem();
-    return ViewerOFIHooks::OpenFolderSelector(QString(), viewer->ViewerWindow(), viewer->Folder()->GetFolderItem());
+    // The chooser starts in the folder as the window last saw it.
+    return ViewerOFIHooks::OpenFolderSelector(QString(), viewer->ViewerWindow(), viewer->Folder()->LastKnownTrueItem());
 }
 
 } // namespace kavio::ViewerOptionalFuncsInterface

@@ -117,7 +117,8 @@ public:
     QString HeadLineText();
     // What the grid says of a folder whose listing could not read it: that
     // its contents cannot be shown, then the reason (no permission, or the
-    // system's words); empty for any other folder.
+    // system's words); "Loading..." while the folder's open lists it on a
+    // worker; empty for any other folder.
     static QString UnlistedText(KavioFolder& folder);
     virtual KavioStyleGraphics& StyleGraphics();
     // Invalidates the cell of item n when n is in the visible range.

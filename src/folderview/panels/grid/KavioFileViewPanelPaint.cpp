@@ -51,11 +51,13 @@ void DrawUnlisted(QPainter& g, KavioStyleGraphics& sg, KavioFolder& folder, cons
 } // namespace
 
 QString KavioFileViewPanel::UnlistedText(KavioFolder& folder) {
+    // Its open lists it on a worker: its state shows until the list comes.
+    if (folder.IsOpening()) return MC::Loading_r();
     const int error = folder.ListingError();
     if (error == 0) return QString();
     const QString reason = error == EACCES || error == EPERM ? MC::Msg_FolderNotListed_NoPermission()
                                                              : QString::fromLocal8Bit(std::strerror(error));
-    return MC::FillMsg(MC::Msg_FolderNotListed(), folder.DisplayName()) + QLatin1Char('\n') + reason;
+    return MC::FillMsg(MC::Msg_FolderNotListed(), folder.LastKnownDisplayName()) + QLatin1Char('\n') + reason;
 }
 
 KavioStyleGraphics& KavioFileViewPanel::StyleGraphics() {

@@ -481,6 +481,7 @@ TEST_F(FileCommandsTest, TheSourceCommandOpensOneWindowOnTheFirstSourceAndSelect
     ASSERT_EQ(FolderViewerMng::ViewerMng_CountViewer(), before + 1);
     const ViewerRef opened = FolderViewerMng::ViewerMng_GetViewerAtIndex(before);
     EXPECT_EQ(PathOf(opened->Folder()), Home() + QStringLiteral("/one"));
+    ASSERT_TRUE(test::WaitUntil([&] { return !opened->Folder()->IsOpening(); })); // listed on a worker
     const KFListRef selected = opened->Folder()->Selection();
     ASSERT_EQ(selected->Count(), 1);
     EXPECT_EQ(selected->GetFileAtIndex(0)->GetFolderItem().Name(), QStringLiteral("y.txt"));

@@ -3,6 +3,9 @@
 #include "GridFixture.h"
 
 #include "support/AsUser.h"
+#include "support/MainThreadFsCalls.h"
+#include "support/SlowMount.h"
+#include "messages/MC.h"
 #include "support/CoordinatesPrint.h"
 #include "support/ScopedLanguage.h"
 
@@ -186,6 +189,8 @@ TEST_F(GridFixture, HeadLineNamesTheSortFieldAndTheVisibleValues) {
     test::WriteAll(Path("h/IMG_0047.jpg"), QByteArray(2048, 'x'));
     test::SetMTime(Path("h/IMG_0012.jpg"), 1700000000);
     test::SetMTime(Path("h/IMG_0047.jpg"), 1700000000 + 86400 * 40);
+    // The headline shows the facts as last seen: a look sees the new ones.
+    for (int n = 1; n <= folder->Count(); ++n) folder->GetContentsAtNum(n)->Update();
     panel->SetFolder(folder);
     const QLocale locale;
     auto date = [&](time_t t) { return locale.toString(QDateTime::fromSecsSinceEpoch(t).date(), QLocale::ShortFormat); };
@@ -302,6 +307,44 @@ TEST_F(GridFixture, AFolderTheUserMayNotListSaysSoAndWhyInTheGrid) {
     panel->SetFolder(MakeFolder(0));
     EXPECT_FALSE(Shows(Paint(*panel), QRect(0, 0, 400, 300), QColor(0, 0, 0)));
     EXPECT_TRUE(KavioFileViewPanel::UnlistedText(*panel->CrFolder()).isEmpty());
+}
+
+// A window's folder on a disk that does not answer: the grid paints at
+// once, saying it is loading, and asks the disk nothing; the cells come
+// once the disk answers.
+TEST_F(GridFixture, AFolderOnAHungDiskPaintsLoadingThenItsCells) {
+    test::SlowMount disk(test::SlowMount::Hang::All);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+    test::WriteAll(disk.Source() + "/a.jpg");
+    disk.Hang();
+    test::SlowMountWatchdog watchdog(disk, std::chrono::seconds(5));
+    auto panel = MakePanel(400, 300);
+    // The program's first text loads the font configuration (the test's
+    // own files): done before the look.
+    {
+        QImage warm(40, 20, QImage::Format_ARGB32);
+        QPainter g(&warm);
+        g.drawText(2, 15, MC::Loading_r());
+    }
+    KavioFolderRef folder;
+    QImage painted;
+    const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
+        {
+            const KavioFolder::OpenedLater later;
+            folder = KavioFolder::New(FolderItem(disk.Path()), nullptr, true);
+        }
+        panel->SetFolder(folder);
+        painted = Paint(*panel);
+    });
+    EXPECT_TRUE(watchdog.Returned()) << "the paint waited for the disk";
+    EXPECT_TRUE(calls.empty()) << test::Describe(calls);
+    EXPECT_EQ(KavioFileViewPanel::UnlistedText(*folder), MC::Loading_r());
+    EXPECT_TRUE(Shows(painted, QRect(20, 100, 360, 100), QColor(0, 0, 0)));
+
+    disk.Release();
+    ASSERT_TRUE(test::WaitUntil([&] { return !folder->IsOpening(); }));
+    EXPECT_EQ(panel->Count(), 1);
+    EXPECT_TRUE(KavioFileViewPanel::UnlistedText(*folder).isEmpty());
 }
 
 TEST_F(GridFixture, TheRubberBandSpansTheMouseDownAndTheLastDragPoint) {

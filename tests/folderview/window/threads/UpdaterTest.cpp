@@ -228,6 +228,10 @@ TEST_F(UpdaterTest, TasksGoFilesFirstAndSkipWhatIsMissing) {
     ViewerContentsUpdater* u = Updater(viewer);
     ASSERT_EQ(folder->Count(), 5);
     ASSERT_TRUE(QFile::remove(dir.NativePath() + QStringLiteral("/d.txt"))); // still listed
+    for (const KavioFileRef& file : *folder->Items())
+        if (file->LastKnownItem().Name() == QStringLiteral("d.txt")) {
+            EXPECT_TRUE(file->Update()); // and seen gone
+        }
 
     struct Case {
         const char* label;
