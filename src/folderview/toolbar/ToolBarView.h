@@ -104,7 +104,8 @@ public:
     void Event_MouseDrag(int64_t x, int64_t y);
     void Event_MouseUp(int64_t x, int64_t y);
     void Event_MouseMove(int64_t x, int64_t y);
-    // Adds the files in their order; nothing without a store.
+    // Adds the files in their order once a worker has found them (the store's
+    // CreateItemsLater); nothing without a store.
     void Event_DropObject(const QList<FolderItem>& files);
     // Detaches the bar from its store.
     void Event_Close();
