@@ -259,6 +259,5 @@ KNOWN += [('w701-guard', site, _WHAT) for site in [
     'kavio::{anon}::ExistingFolderOf',
     'kavio::{anon}::MemberFolders',
     'kavio::{anon}::OpenFolders::Get',
-    'kavio::{anon}::SearchResultRowDelegate::paint',
     'kavio::{anon}::TargetObject',
 ]]
