@@ -29,7 +29,7 @@ PACKAGES=(
   fonts-noto-cjk xvfb xauth dbus-x11 attr xdotool
   # the end-to-end journeys: a window manager, xprop, a trash lister (gio)
   openbox x11-utils
-  # a disk that hangs for the journeys (tests/e2e/hungfs.py: a FUSE
+  # a disk that hangs for the tests and journeys (tests/support/hungfs.py: a FUSE
   # pass-through whose calls block until released), mounted in a namespace
   # of its own (unshare, nsenter); the addresses of the guard's stacks named
   # (addr2line, c++filt)

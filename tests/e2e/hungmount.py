@@ -1,4 +1,4 @@
-"""A disk that hangs, for the journeys: a folder mounted through hungfs.py (a
+"""A disk that hangs, for the journeys: a folder mounted through tests/support/hungfs.py (a
 read-only FUSE pass-through, python3-fusepy) whose reads and lookups can be
 made to take seconds or to block until released.
 
@@ -29,7 +29,7 @@ import time
 
 from harness import JourneyError, wait_until
 
-SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "hungfs.py")
+SERVER = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support", "hungfs.py")
 # The server's Python: Debian's, which has python3-fusepy.
 PYTHON = "/usr/bin/python3"
 

@@ -1,5 +1,5 @@
 // SlowMount: a folder of the test's own shown through a FUSE file system
-// whose calls hang until the test releases them (slow_mount.py, through
+// whose calls hang until the test releases them (hungfs.py, through
 // Debian's python3-fusepy), for tests that a disk which does not answer
 // holds no window: what the main thread would wait for never comes while the
 // mount hangs. Reads alone hang (Hang::Reads), or every lookup, listing and
@@ -50,7 +50,7 @@ public:
     explicit SlowMount(Hang hang) {
         const QByteArray script = QFile::encodeName(Script());
         if (script.isEmpty()) {
-            why_ = QStringLiteral("slow_mount.py is not beside the test programs");
+            why_ = QStringLiteral("hungfs.py is not beside the test programs");
             return;
         }
         if (::access("/dev/fuse", R_OK | W_OK) != 0) {
@@ -154,7 +154,7 @@ private:
     static QString Script() {
         QDir dir(QCoreApplication::applicationDirPath());
         for (int up = 0; up < 6; ++up) {
-            const QString candidate = dir.filePath(QStringLiteral("support/slow_mount.py"));
+            const QString candidate = dir.filePath(QStringLiteral("support/hungfs.py"));
             if (QFileInfo::exists(candidate)) return candidate;
             if (!dir.cdUp()) break;
         }

@@ -3,23 +3,33 @@
 python3-fusepy) whose reads and lookups pass, take N seconds, or block until
 released, as a network share whose server is gone does.
 
-Usage: hungfs.py <source folder> <mount point> <control folder>
+    hungfs.py <source folder> <mount point> <control folder>
+    hungfs.py <source folder> <mount point> --hang reads|all
 
-The control folder holds "mode", read every 50 ms: one line a kind of call,
+With a control folder (the journeys, through tests/e2e/hungmount.py), the
+folder holds "mode", read every 50 ms: one line a kind of call,
 "reads=<how>" and "lookups=<how>", where <how> is "pass", "block" or a number
-of seconds; a kind not named passes. Reads are read(); lookups are every
-call that finds or looks at a name (getattr, which the kernel's lookups
-come to, access, open, opendir, readdir, readlink, statfs, getxattr,
-listxattr). A call that blocks waits until the mode lets its kind pass; one
-that is delayed waits its seconds (or less, once the mode lets it pass).
-Each call held is written to "held" in the control folder ("<kind> <call>
-<path>"), so that a test knows the disk has caught something. The kernel
-caches nothing: names, attributes and data go to this server on every call
-(entry and attribute timeouts 0, direct I/O).
+of seconds; a kind not named passes. A call that blocks waits until the mode
+lets its kind pass; one that is delayed waits its seconds (or less, once the
+mode lets it pass). Each call held is written to "held" in the control
+folder ("<kind> <call> <path>"), so that a test knows the disk has caught
+something.
 
-Runs in the foreground until SIGTERM or SIGINT, then unmounts. It is run by
-tests/e2e/hungmount.py, in a mount namespace of its own, so that no other
-program on the machine sees the mount.
+With --hang (the unit tests, through tests/support/SlowMount.h), the reads
+alone ("reads") or the reads and lookups ("all") wait while a gate is shut:
+the lines "hang" and "release" on standard input shut and open it, and the
+end of standard input opens it for good, so that a test that dies never
+leaves a hung disk behind. The gate starts shut; the mount's own root, its
+file-system facts and extended attributes always answer there.
+
+Reads are read(); lookups are every call that finds or looks at a name
+(getattr, which the kernel's lookups come to, access, open, opendir,
+readdir, readlink, statfs, getxattr, listxattr). The kernel caches nothing:
+names, attributes and data go to this server on every call (entry and
+attribute timeouts 0, direct I/O). Prints "mounted" once the mount answers.
+
+Runs in the foreground until it is unmounted, or SIGTERM or SIGINT, which
+unmount it.
 """
 
 import errno
@@ -28,7 +38,12 @@ import sys
 import threading
 import time
 
-import fusepy  # python3-fusepy
+try:
+    import fusepy  # Debian's python3-fusepy
+except ImportError:
+    # A Python of its own (pyenv) does not see the system's packages.
+    sys.path.append("/usr/lib/python3/dist-packages")
+    import fusepy
 
 
 class Control:
@@ -83,12 +98,41 @@ class Control:
             time.sleep(min(0.05, max(0.0, until - time.monotonic())))
 
 
+class StdinGate:
+    """The kinds asked for wait while the gate that standard input opens and
+    shuts is shut; the root's own facts, statfs and extended attributes never
+    wait (the test's own look at its mount answers)."""
+
+    ALWAYS = ("statfs", "getxattr", "listxattr")
+
+    def __init__(self, hang_all):
+        self.kinds = ("reads", "lookups") if hang_all else ("reads",)
+        self.open = threading.Event()
+        threading.Thread(target=self._follow, daemon=True).start()
+
+    def _follow(self):
+        for line in sys.stdin:
+            word = line.strip()
+            if word == "release":
+                self.open.set()
+            elif word == "hang":
+                self.open.clear()
+        self.open.set()
+
+    def gate(self, kind, call, path):
+        if kind in self.kinds and call not in self.ALWAYS and not (path == "/" and call in ("getattr", "access")):
+            self.open.wait()
+
+
 class PassThrough(fusepy.Operations):
     """The source folder, read-only, every call through the gate."""
 
     def __init__(self, source, control):
         self.source = source
         self.control = control
+
+    def init(self, path):
+        print("mounted", flush=True)
 
     def real(self, path):
         return os.path.join(self.source, path.lstrip("/"))
@@ -163,12 +207,18 @@ class PassThrough(fusepy.Operations):
 
 
 def main():
-    if len(sys.argv) != 4:
+    args = sys.argv[1:]
+    if len(args) == 4 and args[2] == "--hang" and args[3] in ("reads", "all"):
+        control, checks = StdinGate(args[3] == "all"), {}
+    elif len(args) == 3 and not args[2].startswith("-"):
+        # The kernel judges permissions by the modes shown, as on a real disk.
+        control, checks = Control(args[2]), {"default_permissions": True}
+    else:
         sys.exit(__doc__)
-    source, mountpoint, control = sys.argv[1:]
-    fusepy.FUSE(PassThrough(os.path.abspath(source), Control(control)), mountpoint, foreground=True,
-                nothreads=False, ro=True, allow_other=True, default_permissions=True, entry_timeout=0,
-                attr_timeout=0, negative_timeout=0, direct_io=True, fsname="hungfs")
+    source, mountpoint = args[:2]
+    fusepy.FUSE(PassThrough(os.path.abspath(source), control), mountpoint, foreground=True,
+                nothreads=False, ro=True, allow_other=True, entry_timeout=0, attr_timeout=0,
+                negative_timeout=0, direct_io=True, fsname="hungfs", **checks)
 
 
 if __name__ == "__main__":
