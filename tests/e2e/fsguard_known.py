@@ -211,8 +211,6 @@ KNOWN += [('w701-guard', site, _WHAT) for site in [
     'kavio::ThumbnailCache::{anon}::MatchingEntry',
     'kavio::ThumbnailCache::{anon}::WriteEntry',
     'kavio::ThumbnailService::MakeNow',
-    'kavio::ToolBarScript::ToolBarScript',
-    'kavio::ToolBarView::SelectItem',
     'kavio::ViewerContentsUpdater::IsChanged',
     'kavio::ViewerContentsUpdater::Update',
     'kavio::ViewerContentsUpdater::VisibleItems',

@@ -167,6 +167,7 @@ TEST_F(FolderViewerToolBarTest, AChosenFolderOpensInTheBarsViewerEverythingElseG
         const viewer_test::FakeViewerRef viewer = viewer_test::FakeViewer::New();
         if (c.withViewer) w.bar->SetInterface(viewer);
         w.bar->SelectItem(c.item);
+        EXPECT_TRUE(WaitUntil([&] { return !w.bar->Choosing(); }));
         if (c.viewerOpened.isEmpty()) {
             EXPECT_TRUE(viewer->opened.empty());
         } else {
