@@ -380,6 +380,7 @@ TEST_F(SearchResultListTest, RowsOfResultsOnADiskThatDoesNotAnswerArePaintedFrom
         EXPECT_TRUE(watchdog.Returned()) << "a row's paint waited for the disk";
     }
     disk.Release();
+    if (qEnvironmentVariableIsSet("KAVIO_SHOTS")) shot.save(qEnvironmentVariable("KAVIO_SHOTS") + "/search-rows.png");
     const int x = list->LBRes()->columnViewportPosition(1) + 1 + 8;
     EXPECT_EQ(shot.pixelColor(x, 18 + 1 + 8), QColor(Qt::red)) << "the picture row shows its preview";
 }
