@@ -246,7 +246,6 @@ KNOWN += [('w701-guard', site, _WHAT) for site in [
     'kavio::WinTabFolderView::MUpdateSidebar',
     'kavio::WinTabFolderView::PrSetProxyIcon',
     'kavio::WinTabFolderView::PrUpdateTreeRoot',
-    'kavio::WinTabFolderView::TFSearch_SearchSelected',
     'kavio::copyengine::RenameNoReplaceAt',
     'kavio::copyengine::StatAt',
     'kavio::imaging::WriteImageFile',
