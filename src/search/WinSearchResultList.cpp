@@ -75,28 +75,25 @@ public:
 
 private:
     // A picture's own preview when one is loaded; otherwise (folders always)
-    // the system icon, taken from a temporary item so that the row's item
-    // keeps the icon and icon size other views gave it.
+    // the system icon, drawn at the row's size without changing the icon or
+    // icon size other views gave the item. Both as the item was last seen: a
+    // row is painted on every scroll, and the item's disk may not answer.
     static void PaintPicture(QPainter& painter, const KavioFileRef& file, const QPoint& at) {
         const int size = std::max(8, WinSearchResultList::kRowHeight - 2);
         try {
-            if (!file->Exists()) return;
-            const FolderItem item = file->GetFolderItem();
-            const bool folder = item.IsFolder() || item.ResolveAlias().IsFolder();
-            if (!folder && file->IsPreviewLoaded()) {
-                QImage picture(size, size, QImage::Format_ARGB32_Premultiplied);
-                picture.fill(Qt::transparent);
-                QPainter g(&picture);
-                file->PlotPreview(g, size, size);
-                g.end();
-                painter.drawImage(at, picture);
+            if (!file->LastKnownExists()) return;
+            const Picture preview = file->LastKnownPermissions().folder ? nullptr : file->LastKnownPreview();
+            if (preview) {
+                const QImage& image = preview->Image();
+                const QSize shown = image.size().scaled(size, size, Qt::KeepAspectRatio);
+                painter.save();
+                painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+                painter.drawImage(QRect(at + QPoint((size - shown.width()) / 2, (size - shown.height()) / 2), shown),
+                                  image);
+                painter.restore();
                 return;
             }
-            const FolderItem trueItem = file->TrueFolderItem();
-            if (trueItem.IsNull()) return;
-            const KavioFileRef temporary = KavioFile::New(trueItem);
-            temporary->IconSize = size;
-            if (const Picture icon = temporary->Icon(true)) painter.drawImage(QRect(at, QSize(size, size)), icon->Image());
+            file->PlotIcon(painter, at.x(), at.y(), size, size, 0);
         } catch (...) {
             // The item went away while it was drawn: its row shows the name only.
         }

@@ -1,5 +1,8 @@
 #include "viewers/FileMenuItem.h"
 
+#include "core/errors/ErrMng.h"
+#include "core/threads/BackgroundThread.h"
+#include "core/threads/MainThreadCallbackExecutor.h"
 #include "model/KavioFolderMng.h"
 #include "platform/files/AliasMng.h"
 #include "platform/files/BasicFileInfo.h"
@@ -37,11 +40,14 @@ bool FileMenuItem::IsPresent(const FolderItem& item) {
     return !BasicFileInfo::CheckBasicalFileErr(item) || item == FVM::ViewerMng_Computerfolder();
 }
 
-bool FileMenuItem::Event_Action() {
-    FolderItem item = tag_;
-    if (!IsPresent(item) && !AR.isEmpty()) item = AliasMng::ResolveAlias(AR, false);
+namespace {
+
+int g_choicesUnderWay = 0; // main thread
+
+// Carries out a choice whose item was looked at.
+void Choose(const FolderItem& item, bool folder) {
     bool shown = false;
-    if (IsPresent(item) && FVM::ViewerMng_IsFolderCanOpenViewer(item)) {
+    if (folder) {
         if (const ViewerRef front = FVM::GetFrontViewer()) {
             const int64_t before = FVM::ViewerMng_CountViewer();
             shown = front->Open(KavioFolderMng::NewKavioFolderForMainView(item));
@@ -51,6 +57,28 @@ bool FileMenuItem::Event_Action() {
         }
     }
     if (!shown) KavioViewersMng::OpenFolderItem(item);
+}
+
+} // namespace
+
+int FileMenuItem::ChoicesUnderWay() { return g_choicesUnderWay; }
+
+bool FileMenuItem::Event_Action() {
+    ++g_choicesUnderWay;
+    StartDetachedBackgroundThread("kavio-menu-pick", [tag = tag_, record = AR] {
+        FolderItem item = tag;
+        bool folder = false;
+        try {
+            if (!IsPresent(item) && !record.isEmpty()) item = AliasMng::ResolveAlias(record, false);
+            folder = IsPresent(item) && FVM::ViewerMng_IsFolderCanOpenViewer(item);
+        } catch (const std::exception& e) {
+            ErrMng::LogError(QStringLiteral("FileMenuItem"), e);
+        }
+        MainThreadCallbackExecutor::Post([item, folder] {
+            --g_choicesUnderWay;
+            Choose(item, folder);
+        });
+    });
     return true;
 }
 

@@ -6,6 +6,10 @@
 // folder then opens in a new window, a picture in the picture viewer, a
 // missing item nowhere (no dialog).
 //
+// Whether the item is there and a folder is asked on a worker (the item's
+// disk may not answer); the choice is carried out on the main thread once
+// known.
+//
 // When the front window's Open answers false because it opened the folder
 // in a window of its own (the Alt key asks for a new window), that window is
 // the one the choice opens: the item is not opened a second time.
@@ -16,8 +20,8 @@
 // Computer item (FolderViewerMng::ViewerMng_Computerfolder) counts as
 // present whether or not a folder stands at its path.
 //
-// Main thread only. Nothing is caught: errors of opening pass to the menu
-// dispatch (the dispatcher itself logs its own).
+// Main thread only. The look's errors are logged; the opening's reach the
+// main thread's executor, which logs them.
 #pragma once
 
 #include "runtime/FolderItem.h"
@@ -47,8 +51,11 @@ public:
     // is gone; empty by default.
     QByteArray AR;
 
-    // Runs when the item is chosen. Always true.
+    // Runs when the item is chosen: the look starts, the choice follows.
+    // Always true.
     bool Event_Action();
+    // The choices whose look has not answered yet (tests).
+    static int ChoicesUnderWay();
     // Enabled exactly when an item is bound.
     void Event_EnableMenu();
 

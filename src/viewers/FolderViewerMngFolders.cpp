@@ -37,7 +37,8 @@ bool IsExistingFolder(const FolderItem& item) {
     return item.IsFolder() || (item.IsAlias() && item.ResolveAlias().IsFolder());
 }
 
-// The folders a new toolbar store starts with, each once and when it exists.
+// The folders a new toolbar store starts with, each once and when it exists
+// (any thread: the store asks on the worker that finds its items).
 QList<FolderItem> ToolBarSeeds() {
     QList<FolderItem> seeds;
     auto add = [&seeds](const QString& path) {
@@ -118,10 +119,10 @@ ToolBarStoreRef ToolBarDB() {
     const ToolBarStoreRef store = ToolBarStoreMaker::Make(folder, QStringLiteral("app.folderView.tool"));
     if (!store) return nullptr;
     g_toolBarStore = store;
-    if (store->Count() == 0) {
+    store->Load([] {
         LogMng::AddToLog(QStringLiteral("ViewerMng"), QStringLiteral("ToolBar: the default items are added"));
-        for (const FolderItem& seed : ToolBarSeeds()) store->CreateItem(seed);
-    }
+        return ToolBarSeeds();
+    });
     return store;
 }
 

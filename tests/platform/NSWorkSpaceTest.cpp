@@ -4,12 +4,15 @@
 #include "platform/desktop/FileIcons.h"
 #include "support/FakeFileManager.h"
 #include "support/FakeMetadataStore.h"
+#include "support/SlowMount.h"
 #include "support/TestSupport.h"
 
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
+#include <thread>
 
 using namespace kavio;
 using kavio::CocoaLibMod::NSWorkSpace;
@@ -120,6 +123,28 @@ TEST_F(NSWorkSpaceTest, ThemeIconsWithBundledFallbacks) {
         EXPECT_FALSE(icon.isNull()) << f.PathBytes().constData();
         EXPECT_FALSE(icon.pixmap(32, 32).isNull());
     }
+}
+
+// A worker reading the facts of a file whose disk does not answer holds no
+// other thread's lookup: the main thread's icons from known facts go on.
+TEST_F(NSWorkSpaceTest, AWorkerWaitingForAFilesContentsHoldsNoOtherIconLookup) {
+    test::SlowMount disk(test::SlowMount::Hang::Reads);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+    // No extension: its type is told from its contents.
+    ASSERT_TRUE(test::WriteAll(disk.Source() + QStringLiteral("/notes"), "plain words\n"));
+    const FolderItem waiting(disk.FilePath("notes"));
+    disk.Hang();
+    std::thread worker([&] { (void)desktop::IconFactsForFile(waiting); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the worker is in its read
+    {
+        test::SlowMountWatchdog watchdog(disk, std::chrono::seconds(5));
+        const desktop::IconFacts known = desktop::IconFactsOfKnown(root.Child(QStringLiteral("p.png")), false, false);
+        EXPECT_TRUE(watchdog.Returned()) << "the lookup waited for the worker's disk";
+        EXPECT_EQ(known.names.value(0), QStringLiteral("image-png"));
+    }
+    disk.Release();
+    worker.join();
+    EXPECT_EQ(desktop::IconNamesForFile(waiting).value(0), QStringLiteral("text-plain")) << "told from its contents";
 }
 
 TEST_F(NSWorkSpaceTest, LabelsAndDefaultApplication) {

@@ -3,6 +3,7 @@
 #include "search/HistorySearch.h"
 #include "search/SearchProvider.h"
 #include "search/WinSearchResultList.h"
+#include "support/SlowMount.h"
 #include "support/TestSupport.h"
 
 #include <QtCore/QDir>
@@ -13,6 +14,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QTreeWidget>
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -64,13 +66,15 @@ private:
     KavioFileArray items_;
 };
 
-// A picture whose preview counts as loaded and is plain red.
+// A picture whose preview is loaded and plain red.
 class RedPreviewFile : public KavioFile {
 public:
     using KavioFile::KavioFile;
-    using KavioFile::IsPreviewLoaded;
-    bool IsPreviewLoaded() const override { return true; }
-    void PlotPreview(QPainter& g, int width, int height) override { g.fillRect(0, 0, width, height, Qt::red); }
+    Picture LastKnownPreview() const override {
+        Picture red = PictureObject::CreateWithAlpha(32, 32);
+        red->Image().fill(Qt::red);
+        return red;
+    }
 };
 
 class SearchResultListTest : public ::testing::Test {
@@ -356,6 +360,29 @@ TEST_F(SearchResultListTest, AFolderIsDrawnWithItsIconAPictureWithItsPreview) {
     EXPECT_FALSE(isRed(shot.pixelColor(x, 1 + 8))) << "the folder row shows an icon";
     EXPECT_TRUE(isRed(shot.pixelColor(x, 18 + 1 + 8))) << "the picture row shows its preview";
     EXPECT_EQ(folder->IconSize.load(), 64) << "the row's own item keeps its icon size";
+}
+
+TEST_F(SearchResultListTest, RowsOfResultsOnADiskThatDoesNotAnswerArePaintedFromWhatWasSeen) {
+    test::SlowMount disk(test::SlowMount::Hang::All);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+    ASSERT_TRUE(QDir(disk.Source()).mkpath("far folder"));
+    ASSERT_TRUE(test::WriteAll(disk.Source() + "/far.jpg"));
+    const KavioFileRef folder = KavioFile::New(FolderItem(disk.FilePath("far folder")));
+    const KavioFileRef picture = KavioFile::Make<RedPreviewFile>(FolderItem(disk.FilePath("far.jpg")));
+    WinSearchResultList* list = MakeList({folder, picture}, {});
+    list->DoSearch("far");
+    list->show();
+    disk.Hang();
+    QImage shot;
+    {
+        test::SlowMountWatchdog watchdog(disk, std::chrono::seconds(5));
+        shot = list->LBRes()->viewport()->grab().toImage();
+        EXPECT_TRUE(watchdog.Returned()) << "a row's paint waited for the disk";
+    }
+    disk.Release();
+    if (qEnvironmentVariableIsSet("KAVIO_SHOTS")) shot.save(qEnvironmentVariable("KAVIO_SHOTS") + "/search-rows.png");
+    const int x = list->LBRes()->columnViewportPosition(1) + 1 + 8;
+    EXPECT_EQ(shot.pixelColor(x, 18 + 1 + 8), QColor(Qt::red)) << "the picture row shows its preview";
 }
 
 } // namespace

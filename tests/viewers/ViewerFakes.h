@@ -106,6 +106,10 @@ public:
     std::vector<FolderItem> items;
     int64_t Count() override { return int64_t(items.size()); }
     void CreateItem(const FolderItem& item) override { items.push_back(item); }
+    void Load(std::function<QList<FolderItem>()> seeds) override {
+        if (items.empty())
+            for (const FolderItem& seed : seeds()) items.push_back(seed);
+    }
     void Renumber() override { ++renumbered; }
     int renumbered = 0;
 };

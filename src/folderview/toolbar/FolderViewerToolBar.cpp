@@ -50,14 +50,13 @@ void FolderViewerToolBar::StyleLabels() {
 
 void FolderViewerToolBar::Event_Paint(QPainter&) { lastPaintedWidth_ = width(); }
 
-void FolderViewerToolBar::Event_ItemSelected(const KavioFileRef& target) {
-    if (!target || !target->Exists()) return;
-    const FolderItem f = target->GetFolderItem();
-    if (f.IsFolder() && FolderViewerMng::ViewerMng_IsFolderCanOpenViewer(f) && viewer_) {
-        viewer_->Open(KavioFolderMng::NewKavioFolderForWindow(f));
+void FolderViewerToolBar::Event_ItemSelected(const KavioFileRef& target, const FolderItem& file, const FileStat& facts) {
+    if (!target || !facts.exists) return;
+    if (facts.isFolder && FolderViewerMng::ViewerMng_IsFolderCanOpenViewer(file, facts) && viewer_) {
+        viewer_->Open(KavioFolderMng::NewKavioFolderForWindow(file));
         return;
     }
-    KavioViewersHooks::OpenDocument(f);
+    KavioViewersHooks::OpenDocument(file);
 }
 
 } // namespace kavio

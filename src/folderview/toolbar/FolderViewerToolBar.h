@@ -51,7 +51,7 @@ Q_SIGNALS:
 protected:
     void Event_Open() override;
     void Event_Paint(QPainter& g) override;
-    void Event_ItemSelected(const KavioFileRef& target) override;
+    void Event_ItemSelected(const KavioFileRef& target, const FolderItem& file, const FileStat& facts) override;
 
 private:
     void StyleLabels();

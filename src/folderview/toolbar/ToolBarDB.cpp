@@ -19,16 +19,16 @@ auto FindIn(List& list, const T& value) {
 } // namespace
 
 ToolBarDB::ToolBarDB(const KavioFolderRef& dataFolder, const QString& stylePackage)
-    : styleGraphics_(std::make_unique<KavioStyleGraphics>(stylePackage)) {
-    if (!dataFolder) return;
-    TBKF = dataFolder;
-    const int count = TBKF->Count();
-    for (int i = 1; i <= count; ++i) {
-        const KavioFileRef entry = TBKF->GetContentsAtNum(i);
-        if (!entry || !entry->Exists()) continue;
-        LoadEntry(entry->TrueFolderItem());
-    }
+    : ToolBarDB(dataFolder, stylePackage, Later{}) {
+    if (!TBKF) return;
+    loaded_ = true;
+    for (const EntryFile& entry : ReadEntryFiles())
+        Items.push_back(std::make_shared<ToolBarItemView>(FindTarget(entry), entry.entry));
     OrderItems();
+}
+
+ToolBarDB::ToolBarDB(const KavioFolderRef& dataFolder, const QString& stylePackage, Later)
+    : TBKF(dataFolder), styleGraphics_(std::make_unique<KavioStyleGraphics>(stylePackage)) {
     ShouldOrderAuto = true;
 }
 

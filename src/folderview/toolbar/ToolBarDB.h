@@ -13,6 +13,12 @@
 // folder-viewer registry holds it until shut-down. A running animation does
 // not keep the store alive.
 //
+// Targets: the items' targets lie on users' disks, which may not answer. The
+// store the registry makes (Later, then Load) and the files dropped on a bar
+// (CreateItemsLater) have their targets found on a worker; the bars show the
+// items once found, in the order asked for. The entry files are the
+// program's own and are read and written here.
+//
 // Files: nothing is ever replaced. A new entry takes the first free number
 // from the folder's item count upward; the renumbering renames through
 // temporary names, so two entries that swap names both survive. Failures are
@@ -30,6 +36,8 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -51,6 +59,9 @@ public:
     // Loads the folder's entries in the folder's order. A null folder gives an
     // empty store that still draws an empty bar in the style's look.
     ToolBarDB(const KavioFolderRef& dataFolder, const QString& stylePackage);
+    // A store on the folder whose items Load reads.
+    struct Later {};
+    ToolBarDB(const KavioFolderRef& dataFolder, const QString& stylePackage, Later);
     // Renumbers the entry files (errors logged, never thrown).
     ~ToolBarDB() override;
     ToolBarDB(const ToolBarDB&) = delete;
@@ -89,6 +100,16 @@ public:
     void SelectItem(const ToolBarItemRef& item);
     // Writes an entry file for the existing item and appends it to the bar.
     void CreateItem(const FolderItem& target) override;
+    // CreateItem for each file, the files looked at on a worker; every bar
+    // is redrawn once they are added.
+    void CreateItemsLater(const QList<FolderItem>& targets);
+    // Reads the entry files of a store made Later (a store loaded already
+    // reads none), finds their targets on a worker, and, when the folder
+    // held no entry and the store has no item, adds the seeds (asked on the
+    // worker) as CreateItem does.
+    void Load(std::function<QList<FolderItem>()> seeds) override;
+    // No target is being looked at for the store (tests).
+    bool Settled() const { return applied_ == asked_; }
     // Items are taken by value: a caller may pass an element of Items itself.
     // Takes the item off the list and deletes its entry file, unless that is
     // no ".alias" file.
@@ -120,7 +141,32 @@ public:
     static QByteArray EntryName(int64_t number, const QByteArray& targetName);
 
 private:
-    void LoadEntry(const FolderItem& entry);
+    // An entry file as read here: a link, or the bookmark record it holds.
+    struct EntryFile {
+        FolderItem entry;
+        bool link = false;
+        QByteArray bookmark;
+    };
+    // A target to add, as a worker found it: nil object when it is missing.
+    struct TargetLook {
+        FolderItem target;
+        KavioFileRef object;
+        QByteArray bookmark;
+    };
+    // The work a worker did for the store, applied on the main thread.
+    using Found = std::function<void(ToolBarDB&)>;
+    std::vector<EntryFile> ReadEntryFiles() const;
+    // Any thread: the entry's target object, or, when the target is not
+    // found, an object on the entry that tries again when asked.
+    static KavioFileRef FindTarget(const EntryFile& entry);
+    // Any thread.
+    static TargetLook LookAt(const FolderItem& target);
+    // Writes the entry file of a found target and appends its item.
+    void AddLooked(const TargetLook& look);
+    // Runs `look` on a worker and applies what it returns here, in the order
+    // of the calls (a late answer for a store gone is dropped).
+    void LookLater(std::function<Found()> look);
+    void Arrived(uint64_t ticket, Found found);
     // Takes the item out of the list; false when it is not there.
     bool TakeOut(const ToolBarItemRef& item);
     void DrawPicture(ToolBarViewIF* bar, QWidget* widget);
@@ -131,6 +177,13 @@ private:
     std::shared_ptr<ToolBarAnimater> animater_;
     std::unique_ptr<KavioStyleGraphics> styleGraphics_;
     ClockFn clock_ = SystemClock();
+    bool loaded_ = false;
+    // The looks asked and applied, and the ones arrived out of turn.
+    uint64_t asked_ = 0;
+    uint64_t applied_ = 0;
+    std::map<uint64_t, Found> arrived_;
+    // Dropped with the store: a worker's answer finds it gone.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 using ToolBarDBRef = std::shared_ptr<ToolBarDB>;
 

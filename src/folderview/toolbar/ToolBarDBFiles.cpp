@@ -3,10 +3,13 @@
 
 #include "core/errors/ErrMng.h"
 #include "core/errors/LogMng.h"
+#include "core/threads/BackgroundThread.h"
+#include "core/threads/MainThreadCallbackExecutor.h"
 #include "model/KavioFolderMng.h"
 #include "platform/files/AliasMng.h"
 #include "platform/files/BasicFileInfo.h"
 #include "platform/files/FileAction.h"
+#include "runtime/RuntimeException.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QRandomGenerator>
@@ -92,42 +95,130 @@ QByteArray ToolBarDB::EntryName(int64_t number, const QByteArray& targetName) {
     return prefix + name + kExtension;
 }
 
-void ToolBarDB::LoadEntry(const FolderItem& entry) {
-    FolderItem target;
-    if (entry.IsAlias()) {
-        target = AliasMng::ResolveAliasFile(entry);
-    } else {
-        const QByteArray bookmark = FileAction::ReadTextFileBytes(entry, kMaxEntryBytes);
-        if (!bookmark.isEmpty()) target = AliasMng::ResolveAlias(bookmark);
+std::vector<ToolBarDB::EntryFile> ToolBarDB::ReadEntryFiles() const {
+    std::vector<EntryFile> entries;
+    if (!TBKF) return entries;
+    const int count = TBKF->Count();
+    for (int i = 1; i <= count; ++i) {
+        const KavioFileRef file = TBKF->GetContentsAtNum(i);
+        if (!file || !file->Exists()) continue;
+        EntryFile entry{file->TrueFolderItem(), false, {}};
+        entry.link = entry.entry.IsAlias();
+        if (!entry.link) entry.bookmark = FileAction::ReadTextFileBytes(entry.entry, kMaxEntryBytes);
+        entries.push_back(std::move(entry));
     }
-    KavioFileRef object;
-    if (!target.IsNull() && target.Exists()) {
-        object = TargetObject(target);
-    } else {
-        // Not found now: the file model tries again whenever it is asked.
-        object = KavioFile::New(entry);
-        object->ShouldResolveAlias.store(true);
-    }
-    Items.push_back(std::make_shared<ToolBarItemView>(object, entry));
+    return entries;
 }
 
-void ToolBarDB::CreateItem(const FolderItem& target) {
-    if (target.IsNull() || !target.Exists()) return;
+KavioFileRef ToolBarDB::FindTarget(const EntryFile& entry) {
+    FolderItem target;
+    if (entry.link) target = AliasMng::ResolveAliasFile(entry.entry);
+    else if (!entry.bookmark.isEmpty()) target = AliasMng::ResolveAlias(entry.bookmark);
+    if (!target.IsNull() && target.Exists()) {
+        try {
+            return TargetObject(target);
+        } catch (const NilObjectException&) {
+            // Gone in between: stands in as a target not found.
+        }
+    }
+    // Not found now: the file model tries again whenever it is asked.
+    const KavioFileRef object = KavioFile::New(entry.entry);
+    object->ShouldResolveAlias.store(true);
+    return object;
+}
+
+ToolBarDB::TargetLook ToolBarDB::LookAt(const FolderItem& target) {
+    TargetLook look{target, nullptr, {}};
+    if (target.IsNull() || !target.Exists()) return look;
+    try {
+        look.object = TargetObject(target);
+    } catch (const NilObjectException&) {
+        return look;
+    }
+    look.bookmark = AliasMng::CreateAlias(target);
+    return look;
+}
+
+void ToolBarDB::CreateItem(const FolderItem& target) { AddLooked(LookAt(target)); }
+
+void ToolBarDB::AddLooked(const TargetLook& look) {
+    if (!look.object) return;
     const FolderItem folder = TBKF ? TBKF->TrueFolderItem() : FolderItem();
     if (folder.IsNull() || !folder.IsFolder()) {
         ErrMng::LogError(kSender, QStringLiteral("ERROR@CreateItem --ツールバーフォルダが見つかりません"));
         return;
     }
-    const FolderItem entry = FreeEntry(folder, folder.Count(), target.NameBytes());
+    const FolderItem entry = FreeEntry(folder, folder.Count(), look.target.NameBytes());
     if (entry.IsNull()) return;
-    const QByteArray bookmark = AliasMng::CreateAlias(target);
-    if (bookmark.isEmpty() || !FileAction::WriteTextFile(entry, bookmark, true)) {
+    if (look.bookmark.isEmpty() || !FileAction::WriteTextFile(entry, look.bookmark, true)) {
         ErrMng::LogError(kSender,
                          QStringLiteral("ERROR@CreateItem --項目の追加に失敗しました。初期設定フォルダが書込めない状態です"));
         return;
     }
-    Items.push_back(std::make_shared<ToolBarItemView>(TargetObject(target), entry));
+    Items.push_back(std::make_shared<ToolBarItemView>(look.object, entry));
     TBKF->Update();
+}
+
+void ToolBarDB::CreateItemsLater(const QList<FolderItem>& targets) {
+    LookLater([targets]() -> Found {
+        std::vector<TargetLook> looks;
+        for (const FolderItem& target : targets) looks.push_back(LookAt(target));
+        return [looks = std::move(looks)](ToolBarDB& store) {
+            for (const TargetLook& look : looks) store.AddLooked(look);
+            store.UpdateAll();
+        };
+    });
+}
+
+void ToolBarDB::Load(std::function<QList<FolderItem>()> seeds) {
+    std::vector<EntryFile> entries;
+    if (!loaded_) entries = ReadEntryFiles();
+    loaded_ = true;
+    const bool seed = entries.empty() && Items.empty() && seeds;
+    LookLater([entries = std::move(entries), seeds = std::move(seeds), seed]() -> Found {
+        std::vector<std::pair<KavioFileRef, FolderItem>> found;
+        for (const EntryFile& entry : entries) found.emplace_back(FindTarget(entry), entry.entry);
+        std::vector<TargetLook> looks;
+        if (seed)
+            for (const FolderItem& target : seeds()) looks.push_back(LookAt(target));
+        return [found = std::move(found), looks = std::move(looks)](ToolBarDB& store) {
+            for (const auto& [object, entry] : found) store.Items.push_back(std::make_shared<ToolBarItemView>(object, entry));
+            for (const TargetLook& look : looks) store.AddLooked(look);
+            store.OrderItems();
+            store.UpdateAll();
+        };
+    });
+}
+
+void ToolBarDB::LookLater(std::function<Found()> look) {
+    const uint64_t ticket = asked_++;
+    StartDetachedBackgroundThread("toolbar-look", [this, alive = std::weak_ptr<int>(alive_), ticket,
+                                                   look = std::move(look)]() mutable {
+        Found found;
+        try {
+            found = look();
+        } catch (const std::exception& e) {
+            ErrMng::LogError(kSender, e);
+        }
+        MainThreadCallbackExecutor::Post([this, alive, ticket, found = std::move(found)]() mutable {
+            if (alive.lock()) Arrived(ticket, std::move(found));
+        });
+    });
+}
+
+void ToolBarDB::Arrived(uint64_t ticket, Found found) {
+    arrived_[ticket] = std::move(found);
+    for (auto next = arrived_.find(applied_); next != arrived_.end(); next = arrived_.find(applied_)) {
+        const Found apply = std::move(next->second);
+        arrived_.erase(next);
+        ++applied_;
+        if (!apply) continue;
+        try {
+            apply(*this);
+        } catch (const std::exception& e) {
+            ErrMng::LogError(kSender, e);
+        }
+    }
 }
 
 void ToolBarDB::RemoveItem(ToolBarItemRef item) {

@@ -49,8 +49,11 @@ ToolBarItemView::ToolBarItemView(const KavioFileRef& target, const FolderItem& a
     Width = int64_t(std::trunc(std::max(double(kMinWidth), std::min(double(kMaxWidth), w))));
 }
 
-// The name as drawn, on one line.
-QString ToolBarItemView::Name() const { return TargetKF ? PlainText::OneLine(TargetKF->DisplayName()) : QString(); }
+// The name as drawn, on one line: as the target was last seen (the bar is
+// drawn on every paint and a target's disk may not answer).
+QString ToolBarItemView::Name() const {
+    return TargetKF ? PlainText::OneLine(TargetKF->LastKnownDisplayName()) : QString();
+}
 
 int ToolBarItemView::IconWidth() const { return Icon ? Icon->Width() : 0; }
 int ToolBarItemView::IconHeight() const { return Icon ? Icon->Height() : 0; }

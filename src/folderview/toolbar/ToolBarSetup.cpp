@@ -6,7 +6,7 @@ namespace kavio::ToolBarSetup {
 
 void RegisterToolBarDBMaker() {
     ToolBarStoreMaker::SetMaker([](const KavioFolderRef& folder, const QString& stylePackage) -> ToolBarStoreRef {
-        return std::make_shared<ToolBarDB>(folder, stylePackage);
+        return std::make_shared<ToolBarDB>(folder, stylePackage, ToolBarDB::Later{});
     });
 }
 

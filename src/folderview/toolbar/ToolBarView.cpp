@@ -2,6 +2,8 @@
 // The mouse, drops and the drag reports are in ToolBarViewInput.cpp.
 #include "folderview/toolbar/ToolBarView.h"
 
+#include "core/threads/BackgroundThread.h"
+#include "core/threads/MainThreadCallbackExecutor.h"
 #include "folderview/toolbar/ToolBarScript.h"
 
 #include <QtGui/QPainter>
@@ -69,13 +71,26 @@ void ToolBarView::Arrange() {
 void ToolBarView::SelectItem(const ToolBarItemRef& item) {
     if (!item) return;
     const KavioFileRef target = item->GetKFItem();
-    const FolderItem file = target ? target->GetFolderItem() : FolderItem();
-    if (file.IsNull()) return;
-    if (file.Name().endsWith(QStringLiteral(".ppref"), Qt::CaseInsensitive)) {
-        ToolBarScript(file).Execute();
-        return;
-    }
-    Event_ItemSelected(target);
+    if (!target) return;
+    ++choosing_;
+    StartDetachedBackgroundThread("toolbar-choose", [bar = QPointer<ToolBarView>(this), target] {
+        const FolderItem file = target->GetFolderItem();
+        std::shared_ptr<ToolBarScript> script;
+        FileStat facts;
+        if (!file.IsNull()) {
+            if (file.Name().endsWith(QStringLiteral(".ppref"), Qt::CaseInsensitive))
+                script = std::make_shared<ToolBarScript>(file);
+            else
+                facts = file.Stat(StatLinks::Follow);
+        }
+        MainThreadCallbackExecutor::Post([bar, target, file, script, facts] {
+            if (!bar) return;
+            --bar->choosing_;
+            if (file.IsNull()) return;
+            if (script) script->Execute();
+            else bar->Event_ItemSelected(target, file, facts);
+        });
+    });
 }
 
 void ToolBarView::paintEvent(QPaintEvent*) {

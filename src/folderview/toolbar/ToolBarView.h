@@ -2,7 +2,9 @@
 // store (ToolBarDB) in a row and turns the user's mouse into the toolbar's
 // operations: a click (press and release over one item, however long it was
 // held) chooses the item: a ".ppref" document runs as a script item, any
-// other item goes to the subclass (Event_ItemSelected); local files dropped
+// other item goes to the subclass (Event_ItemSelected), once a worker has
+// found the target and its facts (or read the script), as the target's disk
+// may not answer; local files dropped
 // on the bar become new items at the end of the row; an item pulled more than
 // 4 px (2 px after 250 ms) is carried by a drag window
 // (ToolBarItemWinDragging), which reports where the pointer goes
@@ -83,6 +85,8 @@ public:
     // Chooses the item (see above); nothing for nullptr or an item whose
     // target has no file item.
     void SelectItem(const ToolBarItemRef& item);
+    // A chosen item is being looked at (tests).
+    bool Choosing() const { return choosing_ > 0; }
 
     // ---- the drag window's reports (bar coordinates)
     // Coming onto the bar changes nothing until the next move.
@@ -104,7 +108,8 @@ public:
     void Event_MouseDrag(int64_t x, int64_t y);
     void Event_MouseUp(int64_t x, int64_t y);
     void Event_MouseMove(int64_t x, int64_t y);
-    // Adds the files in their order; nothing without a store.
+    // Adds the files in their order once a worker has found them (the store's
+    // CreateItemsLater); nothing without a store.
     void Event_DropObject(const QList<FolderItem>& files);
     // Detaches the bar from its store.
     void Event_Close();
@@ -121,8 +126,9 @@ public:
 protected:
     // Raised once when the bar opens, before drops are decided.
     virtual void Event_Open() {}
-    // Raised for a chosen item that is not a script item.
-    virtual void Event_ItemSelected(const KavioFileRef&) {}
+    // Raised for a chosen item that is not a script item, with the target's
+    // item and facts (links followed) as a worker found them.
+    virtual void Event_ItemSelected(const KavioFileRef&, const FolderItem&, const FileStat&) {}
     // Raised at the end of every paint, after the store has drawn.
     virtual void Event_Paint(QPainter&) {}
 
@@ -148,6 +154,7 @@ private:
     QPointer<ToolBarItemWinDragging> dragWindow_;
     ClockFn clock_;
     std::shared_ptr<const MouseState> mouse_;
+    int choosing_ = 0;
 };
 
 } // namespace kavio

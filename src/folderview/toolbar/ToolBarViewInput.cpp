@@ -111,9 +111,10 @@ void ToolBarView::mouseReleaseEvent(QMouseEvent* event) {
 
 void ToolBarView::Event_DropObject(const QList<FolderItem>& files) {
     if (!db_) return;
+    QList<FolderItem> targets;
     for (const FolderItem& file : files)
-        if (!file.IsNull()) db_->CreateItem(file);
-    db_->UpdateAll();
+        if (!file.IsNull()) targets.append(file);
+    db_->CreateItemsLater(targets);
 }
 
 void ToolBarView::dragEnterEvent(QDragEnterEvent* event) {

@@ -167,6 +167,8 @@ public:
     virtual void BBViewModeS_Open(BevelButton* button);
     virtual void TFSearch_SearchFocused(IncrementalFileSearch* field, const KavioFileRef& file, const QString& kind);
     virtual void TFSearch_SearchSelected(IncrementalFileSearch* field, const KavioFileRef& file, const QString& kind);
+    // The search choices whose look has not answered yet, of every window (tests).
+    static int SearchChoicesUnderWay();
     virtual void TimerContInitChecker_Action(QTimer* timer);
     virtual void MUp_Action(BevelButton* button);
 

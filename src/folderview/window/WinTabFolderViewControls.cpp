@@ -145,16 +145,33 @@ void WinTabFolderView::TFSearch_SearchFocused(IncrementalFileSearch*, const Kavi
     VIF()->Redraw(true);
 }
 
+namespace {
+int g_searchChoicesUnderWay = 0; // main thread
+} // namespace
+
+int WinTabFolderView::SearchChoicesUnderWay() { return g_searchChoicesUnderWay; }
+
 void WinTabFolderView::TFSearch_SearchSelected(IncrementalFileSearch*, const KavioFileRef& file, const QString&) {
-    if (!VIF() || !file || !file->Exists()) return;
-    const FolderItem item = file->GetFolderItem();
-    if (item.IsFolder() || item.ResolveAlias().IsFolder()) {
-        KavioFolderRef folder = std::dynamic_pointer_cast<KavioFolder>(file);
-        if (!folder) folder = KavioFolderMng::NewKavioFolderForWindow(item);
-        VIF()->Open(folder);
-        return;
-    }
-    KavioViewersMng::OpenFolderItem(item);
+    if (!VIF() || !file) return;
+    ++g_searchChoicesUnderWay;
+    // Whether the result is there and a folder is asked on a thread of its
+    // own (its disk may not answer); the window opens it once known.
+    StartDetachedThread([file, window = QPointer<WinTabFolderView>(this)] {
+        const bool there = file->Exists();
+        const FolderItem item = there ? file->GetFolderItem() : FolderItem();
+        const bool isFolder = there && (item.IsFolder() || item.ResolveAlias().IsFolder());
+        MainThreadCallbackExecutor::Post([file, window, there, item, isFolder] {
+            --g_searchChoicesUnderWay;
+            if (!there || !window || !window->VIF()) return;
+            if (isFolder) {
+                KavioFolderRef folder = std::dynamic_pointer_cast<KavioFolder>(file);
+                if (!folder) folder = KavioFolderMng::NewKavioFolderForWindow(item);
+                window->VIF()->Open(folder);
+                return;
+            }
+            KavioViewersMng::OpenFolderItem(item);
+        });
+    });
 }
 
 // ---------------------------------------------------------------- start-up check

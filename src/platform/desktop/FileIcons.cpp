@@ -1,7 +1,11 @@
 #include "platform/desktop/FileIcons.h"
 
+#include "platform/files/RegularFile.h"
+
 #include <QtCore/QHash>
 #include <QtCore/QMimeDatabase>
+#include <cerrno>
+#include <unistd.h>
 
 namespace kavio::desktop {
 
@@ -42,6 +46,29 @@ IconFacts FactsOfType(const QMimeType& type, bool folder, bool alias) {
     return facts;
 }
 
+// As many of a file's first bytes as the type database weighs.
+constexpr qsizetype kHeadBytes = 16384;
+
+// The regular file's first bytes, read here. The type database, given only a
+// path, reads the file itself while it holds its one lock, and every other
+// thread's lookup waits for that lock: the main thread's known-facts lookups
+// would wait for a disk that does not answer.
+QByteArray Head(const FolderItem& item) {
+    const int fd = OpenRegularForReading(item.PathBytes());
+    if (fd < 0) return {};
+    QByteArray data(kHeadBytes, Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < data.size()) {
+        const ssize_t n = ::read(fd, data.data() + got, size_t(data.size() - got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += n;
+    }
+    ::close(fd);
+    data.truncate(got);
+    return data;
+}
+
 } // namespace
 
 QStringList IconNamesForFile(const FolderItem& item) { return IconFactsForFile(item).names; }
@@ -64,7 +91,7 @@ IconFacts IconFactsForFile(const FolderItem& item) {
     } else if (st.isAlias && target.IsNull()) {
         type = db.mimeTypeForName(QStringLiteral("inode/symlink"));
     } else if (st.exists) {
-        type = db.mimeTypeForFile(target.NativePath(), QMimeDatabase::MatchDefault);
+        type = db.mimeTypeForFileNameAndData(target.NativePath(), Head(target));
     } else {
         type = db.mimeTypeForFile(item.NativePath(), QMimeDatabase::MatchExtension);
     }

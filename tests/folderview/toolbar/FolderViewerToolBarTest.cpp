@@ -90,6 +90,7 @@ TEST_F(FolderViewerToolBarTest, OpeningTakesTheWindowsMarginsStylesItsLabelsAndA
 
     ASSERT_NE(Shared(), nullptr);
     EXPECT_EQ(w.bar->DB(), Shared());
+    Settle(*Shared());
     EXPECT_GT(Shared()->Count(), 0) << "seeded with the home folder";
     const QImage shown = w.bar->grab().toImage();
     EXPECT_EQ(w.bar->LastPaintedWidth(), 700);
@@ -166,6 +167,7 @@ TEST_F(FolderViewerToolBarTest, AChosenFolderOpensInTheBarsViewerEverythingElseG
         const viewer_test::FakeViewerRef viewer = viewer_test::FakeViewer::New();
         if (c.withViewer) w.bar->SetInterface(viewer);
         w.bar->SelectItem(c.item);
+        EXPECT_TRUE(WaitUntil([&] { return !w.bar->Choosing(); }));
         if (c.viewerOpened.isEmpty()) {
             EXPECT_TRUE(viewer->opened.empty());
         } else {
@@ -183,6 +185,7 @@ TEST_F(FolderViewerToolBarTest, FilesDroppedOnOneOfTwoWindowsBarsShowAtTheEndOfB
     w2.window.show();
     ASSERT_EQ(w1.bar->DB(), w2.bar->DB());
     const ToolBarDBRef db = Shared();
+    Settle(*db);
     const QStringList seeded = Labels(*db);
     const QImage before = w2.bar->grab().toImage();
 
@@ -208,6 +211,7 @@ TEST_F(FolderViewerToolBarTest, FilesDroppedOnOneOfTwoWindowsBarsShowAtTheEndOfB
                    QUrl::fromLocalFile(Target(QStringLiteral("Alpha")).NativePath()),
                    QUrl::fromLocalFile(Target(QStringLiteral("Mid")).NativePath())});
     EXPECT_TRUE(drop(files));
+    Settle(*db);
     EXPECT_EQ(Labels(*db), (seeded + QStringList{"Zed", "Alpha", "Mid"}));
     EXPECT_NE(w2.bar->grab().toImage(), before) << "the other window's bar shows them";
 }

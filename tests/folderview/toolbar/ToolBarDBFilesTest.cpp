@@ -1,14 +1,18 @@
 // The toolbar store's entry files: loading, seeding, adding, removing and
-// the renumbering at quit.
+// the renumbering at quit; the targets found on workers.
 #include "ToolBarFixture.h"
 
 #include "core/prefs/SpFolders.h"
 #include "folderview/toolbar/ToolBarSetup.h"
 #include "model/ModelClasses.h"
+#include "support/SlowMount.h"
 #include "support/SyslogCapture.h"
 #include "viewers/FolderViewerMng.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QThread>
+#include <atomic>
+#include <chrono>
 
 using namespace kavio;
 using namespace kavio::test;
@@ -49,7 +53,9 @@ TEST_F(ToolBarFilesTest, TheRegistrySeedsAnEmptyFolderAndTheNextLoadShowsTheSeed
         FolderViewerMng::ResetForTesting();
         ToolBarSetup::RegisterToolBarDBMaker();
 
-        ASSERT_NE(FolderViewerMng::ToolBarDB(), nullptr);
+        const auto made = std::dynamic_pointer_cast<ToolBarDB>(FolderViewerMng::ToolBarDB());
+        ASSERT_NE(made, nullptr);
+        Settle(*made);
         const QString folder = xdg.Config() + QStringLiteral("/kavio/FolderViewerToolBar");
         QStringList expected{QStringLiteral("000home.alias"), QStringLiteral("001Desktop.alias"),
                              QStringLiteral("002Pictures.alias")};
@@ -278,6 +284,7 @@ TEST_F(ToolBarFilesTest, TheRegistrysReleaseAtQuitRenumbersWhileABarStillHoldsTh
 
     const auto held = std::dynamic_pointer_cast<ToolBarDB>(FolderViewerMng::ToolBarDB()); // as a bar holds it
     ASSERT_NE(held, nullptr);
+    Settle(*held);
     held->MoveItemAfter(held->Items[0], held->Items[1]);
     FolderViewerMng::TerminateFolderViewerMng();
     EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), (QStringList{"000B.alias", "001A.alias"}));
@@ -288,4 +295,73 @@ TEST_F(ToolBarFilesTest, TheRegistrysReleaseAtQuitRenumbersWhileABarStillHoldsTh
     ToolBarStoreMaker::SetMaker(nullptr);
     FolderViewerMng::ResetForTesting();
     SpFolders::ResetForTesting();
+}
+
+TEST_F(ToolBarFilesTest, TargetsOnADiskThatDoesNotAnswerHoldNoBar) {
+    SlowMount disk(SlowMount::Hang::All);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+    ASSERT_TRUE(QDir(disk.Source()).mkpath(QStringLiteral("Shelf")));
+    ASSERT_TRUE(WriteAll(disk.Source() + QStringLiteral("/note.txt")));
+    ASSERT_TRUE(WriteAll(disk.Source() + QStringLiteral("/late.txt")));
+    Entry(QStringLiteral("000Shelf.alias"), FolderItem(disk.FilePath("Shelf")));
+    Entry(QStringLiteral("001note.txt.alias"), FolderItem(disk.FilePath("note.txt")));
+    ToolBarDB db(KavioFolder::New(FolderItem(Data())), QStringLiteral("app.folderView.tool"), ToolBarDB::Later{});
+    TestBar bar;
+    bar.db = &db;
+    db.RegistView(&bar);
+
+    // The load: the bar shows nothing until the targets' disk answers.
+    disk.Hang();
+    {
+        SlowMountWatchdog watchdog(disk, std::chrono::seconds(5));
+        db.Load([] { return QList<FolderItem>(); });
+        db.UpdateAll();
+        EXPECT_TRUE(watchdog.Returned()) << "the load waited for the targets' disk";
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(db.Items.empty());
+    disk.Release();
+    Settle(db);
+    EXPECT_EQ(Labels(db), (QStringList{"Shelf", "note.txt"}));
+
+    // The bar drawn again names its items as seen; a drop waits on its worker.
+    disk.Hang();
+    {
+        SlowMountWatchdog watchdog(disk, std::chrono::seconds(5));
+        db.UpdateAll();
+        db.CreateItemsLater({FolderItem(disk.FilePath("late.txt"))});
+        EXPECT_TRUE(watchdog.Returned()) << "the drawing or the drop waited for the targets' disk";
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(db.Items.size(), 2u);
+    disk.Release();
+    Settle(db);
+    EXPECT_EQ(Labels(db), (QStringList{"Shelf", "note.txt", "late.txt"}));
+    EXPECT_EQ(EntryNames(), (QStringList{"000Shelf.alias", "001note.txt.alias", "002late.txt.alias"}));
+}
+
+TEST_F(ToolBarFilesTest, WorkersAnswersAreAddedInTheOrderAskedAndDroppedWithTheStore) {
+    const FolderItem first = Target(QStringLiteral("First"));
+    const FolderItem second = Target(QStringLiteral("Second"));
+    auto db = std::make_shared<ToolBarDB>(KavioFolder::New(FolderItem(Data())), QStringLiteral("app.folderView.tool"),
+                                          ToolBarDB::Later{});
+    // The seeds are asked only when the folder holds no entry, on the worker.
+    std::atomic<bool> seedsOnMain{false};
+    const Qt::HANDLE main = QThread::currentThreadId();
+    db->Load([&] {
+        seedsOnMain = QThread::currentThreadId() == main;
+        QThread::msleep(200); // the drop's worker answers first
+        return QList<FolderItem>{first};
+    });
+    db->CreateItemsLater({second});
+    Settle(*db);
+    EXPECT_FALSE(seedsOnMain.load());
+    EXPECT_EQ(Labels(*db), (QStringList{"First", "Second"}));
+
+    // A store gone before its worker answers takes nothing with it.
+    db->CreateItemsLater({Target(QStringLiteral("Third"))});
+    db.reset();
+    QThread::msleep(100);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(EntryNames(), (QStringList{"000First.alias", "001Second.alias"}));
 }

@@ -99,6 +99,9 @@ protected:
         return Store();
     }
 
+    // Waits until the store has added what its workers found.
+    static void Settle(const ToolBarDB& db) { EXPECT_TRUE(WaitUntil([&] { return db.Settled(); })); }
+
     // The entry files on disk, by name.
     QStringList EntryNames() const { return QDir(Data()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden, QDir::Name); }
     // The items' names as the bar shows them, in bar order.

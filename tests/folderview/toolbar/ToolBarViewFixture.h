@@ -54,7 +54,9 @@ public:
     }
 
 protected:
-    void Event_ItemSelected(const KavioFileRef& target) override { chosen << target->DisplayName(); }
+    void Event_ItemSelected(const KavioFileRef& target, const FolderItem&, const FileStat&) override {
+        chosen << target->DisplayName();
+    }
 
 private:
     static QString Name(const ToolBarItemRef& item) { return item ? item->GetKFItem()->DisplayName() : QString(); }
@@ -122,9 +124,11 @@ protected:
         Send(QEvent::MouseButtonPress, x, y, Qt::LeftButton, Qt::LeftButton);
     }
     void DragTo(int x, int y = 20) { Send(QEvent::MouseMove, x, y, Qt::NoButton, Qt::LeftButton); }
+    // Releases, and waits for the choice a click makes.
     void Release(int x, int y = 20) {
         mouse->SetButtonDown(false);
         Send(QEvent::MouseButtonRelease, x, y, Qt::LeftButton, Qt::NoButton);
+        EXPECT_TRUE(WaitUntil([this] { return !bar->Choosing(); }));
     }
     // Presses on the item at x and pulls it 10 px right: a drag starts, the
     // window's own timer stopped (the tests tick by hand).

@@ -5,6 +5,9 @@
 
 #include "folderview/toolbar/KavioZBScriptRunner.h"
 #include "support/DevLogCapture.h"
+#include "support/SlowMount.h"
+
+#include <chrono>
 
 using namespace kavio;
 using namespace kavio::test;
@@ -147,9 +150,37 @@ TEST_F(ToolBarViewTest, ScriptItemsRunWhateverTheCaseOfTheirExtensionOtherItemsG
             ASSERT_TRUE(WriteAll(target.NativePath(), document));
         }
         bar->SelectItem(std::make_shared<ToolBarItemView>(KavioFile::New(target), FolderItem()));
+        EXPECT_TRUE(WaitUntil([&] { return !bar->Choosing(); }));
         EXPECT_EQ(runs.size(), c.runs ? 1u : 0u);
         EXPECT_EQ(bar->chosen.size(), c.runs ? 0 : 1);
     }
+    KavioZBScriptRunner::SetRunner(nullptr);
+}
+
+TEST_F(ToolBarViewTest, AChosenItemWhoseDiskDoesNotAnswerHoldsNoBar) {
+    std::vector<QString> runs;
+    KavioZBScriptRunner::SetRunner([&runs](const QString&, const QString& source) { runs.push_back(source); });
+    SlowMount disk(SlowMount::Hang::All);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+    ASSERT_TRUE(WriteAll(disk.Source() + QStringLiteral("/photo.jpg")));
+    ASSERT_TRUE(WriteAll(disk.Source() + QStringLiteral("/go.ppref"),
+                         "!Format=[PlanePrefs]\n!DocumentName=[Class:ToolBarScript]\nScript=[Beep]\n"));
+    const auto photo = std::make_shared<ToolBarItemView>(KavioFile::New(FolderItem(disk.FilePath("photo.jpg"))), FolderItem());
+    const auto script = std::make_shared<ToolBarItemView>(KavioFile::New(FolderItem(disk.FilePath("go.ppref"))), FolderItem());
+    disk.Hang();
+    {
+        SlowMountWatchdog watchdog(disk, std::chrono::seconds(5));
+        bar->SelectItem(photo);
+        bar->SelectItem(script);
+        EXPECT_TRUE(watchdog.Returned()) << "the choice waited for the target's disk";
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(bar->chosen.isEmpty());
+    EXPECT_TRUE(runs.empty());
+    disk.Release();
+    EXPECT_TRUE(WaitUntil([&] { return !bar->Choosing(); }));
+    EXPECT_EQ(bar->chosen, QStringList{QStringLiteral("photo.jpg")});
+    EXPECT_EQ(runs, std::vector<QString>{QStringLiteral("Beep")}) << "the script as read on the worker";
     KavioZBScriptRunner::SetRunner(nullptr);
 }
 

@@ -175,11 +175,15 @@ TEST_F(ControlsTest, SearchChoiceOpensAFolderOrHandsAPictureOn) {
     image.fill(Qt::red);
     ASSERT_TRUE(image.save(picture, "JPEG"));
 
+    // Each choice is looked at on a worker first.
+    const auto looked = [] { EXPECT_TRUE(test::WaitUntil([] { return WinTabFolderView::SearchChoicesUnderWay() == 0; })); };
     Q_EMIT window->TFSearch()->SearchSelected(KavioFile::New(FolderItem(PathIn(QStringLiteral("Other")))),
                                               QStringLiteral("history"));
+    looked();
     EXPECT_EQ(CurrentPath(viewer), PathIn(QStringLiteral("Other")));
 
     Q_EMIT window->TFSearch()->SearchSelected(KavioFile::New(FolderItem(picture)), QStringLiteral("spotlight"));
+    looked();
     // Handed on once the dispatcher's worker has looked at it.
     EXPECT_TRUE(test::WaitUntil([] { return KavioViewersMng::OpensUnderWay() == 0; }));
     EXPECT_EQ(pictures->opened, QStringList{picture});
@@ -191,6 +195,7 @@ TEST_F(ControlsTest, SearchChoiceOpensAFolderOrHandsAPictureOn) {
     QFile::remove(PathIn(QStringLiteral("A/gone.jpg")));
     Q_EMIT window->TFSearch()->SearchSelected(gone, QStringLiteral("crdir"));
     Q_EMIT window->TFSearch()->SearchSelected(nullptr, QStringLiteral("crdir"));
+    looked();
     EXPECT_TRUE(test::WaitUntil([] { return KavioViewersMng::OpensUnderWay() == 0; }));
     EXPECT_EQ(CurrentPath(viewer), PathIn(QStringLiteral("Other")));
     EXPECT_EQ(pictures->opened.size(), 1);

@@ -3,13 +3,16 @@
 // ViewerStatusWindowMenuItem bringing its tab forward while the status lives.
 #include "MenuFakes.h"
 
+#include "support/SlowMount.h"
 #include "support/SyslogCapture.h"
 #include "viewers/ViewerStatusWindowMenuItem.h"
 #include "widgets/windows/WindowList.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QPointer>
 #include <QtGui/QImage>
 #include <QtWidgets/QApplication>
+#include <chrono>
 
 namespace kavio {
 namespace {
@@ -46,6 +49,8 @@ protected:
         for (QWidget* w : WindowList::FrontToBack()) w->hide();
         makeWindows = true;
     }
+    // Waits until the choices made have been carried out.
+    static void Chosen() { EXPECT_TRUE(test::WaitUntil([] { return FileMenuItem::ChoicesUnderWay() == 0; })); }
     // A shown folder window.
     FakeViewerRef FrontViewer() {
         const FakeViewerRef viewer = FakeViewer::New(true);
@@ -90,6 +95,7 @@ TEST_F(MenuItemsTest, FileItemsWithoutAnItemAreHiddenAndDisabled) {
 TEST_F(MenuItemsTest, AFolderIsShownInTheFrontFolderWindow) {
     const FakeViewerRef viewer = FrontViewer();
     FileMenuItem(MakeFolder("One")).trigger();
+    Chosen();
     EXPECT_EQ(OpenedName(viewer, 0), "One");
 
     QWidget picture; // another kind of window in front
@@ -98,12 +104,14 @@ TEST_F(MenuItemsTest, AFolderIsShownInTheFrontFolderWindow) {
     ASSERT_EQ(WindowList::FrontWindow(), &picture);
     FileMenuItem item(MakeFolder("Two"));
     EXPECT_TRUE(item.Event_Action());
+    Chosen();
     EXPECT_EQ(OpenedName(viewer, 1), "Two");
     EXPECT_TRUE(made.empty()) << "no new window";
 }
 
 TEST_F(MenuItemsTest, WithoutFolderWindowANewOneOpens) {
     FileMenuItem(MakeFolder("One")).trigger();
+    Chosen();
     ASSERT_TRUE(test::WaitUntil([] { return KavioViewersMng::OpensUnderWay() == 0; }));
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(OpenedName(made[0], 0), "One");
@@ -115,6 +123,7 @@ TEST_F(MenuItemsTest, ANewWindowOpenedByTheFrontWindowIsTheOnlyOne) {
     FolderViewerMng::ViewerMng_ViewerRegisterSelf(viewer);
     viewer->Show();
     FileMenuItem(MakeFolder("One")).trigger();
+    Chosen();
     EXPECT_EQ(viewer->opened.size(), 1u);
     ASSERT_EQ(made.size(), 1u) << "one choice, one window";
     EXPECT_EQ(OpenedName(made[0], 0), "One");
@@ -137,6 +146,7 @@ TEST_F(MenuItemsTest, AChoiceMayRebuildItsOwnMenu) {
     ASSERT_NE(sibling, nullptr);
     QPointer<QAction> chosen(sibling);
     chosen->trigger();
+    Chosen();
     EXPECT_EQ(OpenedName(viewer, 0), "B");
     EXPECT_EQ(KavioViewersMng::LastDir(), FolderItem(Home() + "/A/B"));
     EXPECT_FALSE(bar.place.actions().contains(sibling)) << "rebuilt";
@@ -150,6 +160,7 @@ TEST_F(MenuItemsTest, PicturesAndMissingItemsGoToTheDispatcher) {
     picture.fill(Qt::blue);
     ASSERT_TRUE(picture.save(Home() + "/p.jpg"));
     FileMenuItem(FolderItem(Home() + "/p.jpg")).trigger();
+    Chosen();
     ASSERT_TRUE(test::WaitUntil([] { return KavioViewersMng::OpensUnderWay() == 0; }));
     ASSERT_EQ(pictures->opened.size(), 1u);
     EXPECT_EQ(pictures->opened[0], QStringList({"p.jpg"}));
@@ -158,11 +169,31 @@ TEST_F(MenuItemsTest, PicturesAndMissingItemsGoToTheDispatcher) {
     QDir(Home() + "/Gone").removeRecursively();
     test::SyslogCapture log;
     EXPECT_TRUE(deleted.Event_Action());
+    Chosen();
     ASSERT_TRUE(test::WaitUntil([] { return KavioViewersMng::OpensUnderWay() == 0; }));
     EXPECT_TRUE(viewer->opened.empty());
     EXPECT_TRUE(made.empty());
     EXPECT_TRUE(choosers.empty()) << "nothing offered, no dialog";
     EXPECT_TRUE(log.Lines().isEmpty());
+}
+
+TEST_F(MenuItemsTest, AChoiceOnADiskThatDoesNotAnswerHoldsNoWindow) {
+    const FakeViewerRef viewer = FrontViewer();
+    test::SlowMount disk(test::SlowMount::Hang::All);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+    ASSERT_TRUE(QDir(disk.Source()).mkpath("Far"));
+    FileMenuItem item(FolderItem(disk.FilePath("Far")), FileMenuItem::KnownPresent{});
+    disk.Hang();
+    {
+        test::SlowMountWatchdog watchdog(disk, std::chrono::seconds(5));
+        EXPECT_TRUE(item.Event_Action());
+        EXPECT_TRUE(watchdog.Returned()) << "the choice waited for the item's disk";
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(viewer->opened.empty()) << "nothing opened before the disk answers";
+    disk.Release();
+    Chosen();
+    EXPECT_EQ(OpenedName(viewer, 0), "Far");
 }
 
 TEST_F(MenuItemsTest, AWindowItemBringsItsTabForward) {
