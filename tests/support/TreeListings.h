@@ -1,6 +1,6 @@
 // TreeListings: waits until the folder tree's listings, read on workers,
-// have come and been shown: no row's node has a listing or a look on its
-// way. Main thread only (it runs the event loop meanwhile).
+// have come and been shown: no walk to a folder waits, and no row's node has
+// a listing or a look on its way. Main thread only (it runs the event loop meanwhile).
 #pragma once
 
 #include "folderview/tabs/MivoDirTree.h"
@@ -11,6 +11,7 @@ namespace kavio::test {
 inline bool TreeListingsCame(const MivoDirTree& tree, int timeoutMs = 20000) {
     return WaitUntil(
         [&] {
+            if (tree.WalkWaits()) return false;
             for (int row = 0; row < tree.ListCount(); ++row) {
                 const MivoFolderTreeListItemRef node = tree.NodeForRow(row);
                 if (node && node->IsListing()) return false;

@@ -58,6 +58,8 @@ public:
     virtual FolderItem GetFolderItem() const;
     // The node of a row, none for other rows.
     MivoFolderTreeListItemRef NodeForRow(int row) const;
+    // Whether a walk to a folder waits for a listing on its way.
+    bool WalkWaits() const { return !waitingFor_.IsNull(); }
 
     // Null parts of source fall back to VolumeMng's.
     void SetVolumeSource(VolumeSource source);

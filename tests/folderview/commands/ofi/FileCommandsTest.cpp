@@ -445,6 +445,8 @@ TEST_F(FileCommandsTest, AFileWrittenThroughALinkIsShownAnew) {
     ASSERT_TRUE(QFile::remove(target));
     ASSERT_TRUE(QFile::rename(Home() + QStringLiteral("/real/new.png"), target));
     FolderViewerMng::FileWritten(FolderItem(Home() + QStringLiteral("/links/l.png")));
+    // Where the items lead is read on a worker; the windows are told after.
+    ASSERT_TRUE(test::WaitUntil([&] { return calls->fullRedraws > fullBefore; }));
 
     EXPECT_FALSE(link->IsPreviewLoaded()) << "the old thumbnail of the file written stays";
     EXPECT_TRUE(own->IsPreviewLoaded());
