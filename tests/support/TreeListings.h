@@ -21,4 +21,10 @@ inline bool TreeListingsCame(const MivoDirTree& tree, int timeoutMs = 20000) {
         timeoutMs);
 }
 
+// Waits until the tree's selected row is the folder's: a walk or a selection
+// brought back may end a moment after the listings it waited for came.
+inline bool TreeComesTo(const MivoDirTree& tree, const FolderItem& folder, int timeoutMs = 20000) {
+    return WaitUntil([&] { return tree.GetFolderItem() == folder; }, timeoutMs);
+}
+
 } // namespace kavio::test

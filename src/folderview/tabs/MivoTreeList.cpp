@@ -138,7 +138,7 @@ void MivoTreeList::Reselect(QTreeWidgetItem* row, const QStringList& way) {
         if (!next) {
             // Gone, or not come yet: the nearest row still there stays
             // selected, and the way goes on should the row's children come.
-            if (at->childCount() == 0 && at->isExpanded()) {
+            if (at->childCount() == 0) {
                 reselectAt_ = QPersistentModelIndex(indexFromItem(at));
                 reselectRest_ = way.mid(depth);
             }

@@ -138,30 +138,30 @@ TEST_F(RefreshStepsTest, TreeIsReRootedOnlyForAnotherPathComparedExactly) {
     FolderViewerDirTree* tree = Win(viewer)->MDirList();
     Apply(viewer);
     ASSERT_TRUE(test::TreeListingsCame(*tree));
-    ASSERT_EQ(tree->GetFolderItem(), upper->GetFolderItem());
+    ASSERT_TRUE(test::TreeComesTo(*tree, upper->GetFolderItem()));
 
     Entry(viewer)->Folder = lower;
     Apply(viewer);
     ASSERT_TRUE(test::TreeListingsCame(*tree));
-    EXPECT_EQ(tree->GetFolderItem(), lower->GetFolderItem()) << "letter case makes another folder";
+    EXPECT_TRUE(test::TreeComesTo(*tree, lower->GetFolderItem())) << "letter case makes another folder";
 
     tree->SetListIndex(-1);
     Apply(viewer);
     ASSERT_TRUE(test::TreeListingsCame(*tree));
-    EXPECT_EQ(tree->GetFolderItem(), lower->GetFolderItem()) << "no row selected: re-rooted";
+    EXPECT_TRUE(test::TreeComesTo(*tree, lower->GetFolderItem())) << "no row selected: re-rooted";
 
     const KavioFolderRef gone = MakeFolder(QStringLiteral("gone"));
     Entry(viewer)->Folder = gone;
     Apply(viewer);
     ASSERT_TRUE(test::TreeListingsCame(*tree));
-    ASSERT_EQ(tree->GetFolderItem(), gone->GetFolderItem());
+    ASSERT_TRUE(test::TreeComesTo(*tree, gone->GetFolderItem()));
     const KavioFolderRef other = MakeFolder(QStringLiteral("other"));
     ASSERT_TRUE(QDir(PathOf(other)).removeRecursively());
     other->Update(); // the window's look sees it gone
     Entry(viewer)->Folder = other;
     Apply(viewer);
     ASSERT_TRUE(test::TreeListingsCame(*tree));
-    EXPECT_EQ(tree->GetFolderItem(), gone->GetFolderItem()) << "a folder that is gone leaves the tree alone";
+    EXPECT_TRUE(test::TreeComesTo(*tree, gone->GetFolderItem())) << "a folder that is gone leaves the tree alone";
     EXPECT_EQ(Win(viewer)->MPreviewM()->GetFolder(), other) << "the preview still gets it";
 }
 
@@ -172,7 +172,7 @@ TEST_F(RefreshStepsTest, TheOpenTreeShowsAFolderMadeFromOutsideOnceTheShownFolde
     FolderViewerDirTree* tree = Win(viewer)->MDirList();
     Apply(viewer);
     ASSERT_TRUE(test::TreeListingsCame(*tree));
-    ASSERT_EQ(tree->GetFolderItem(), folder->GetFolderItem());
+    ASSERT_TRUE(test::TreeComesTo(*tree, folder->GetFolderItem()));
     tree->currentItem()->setExpanded(true);
     ASSERT_TRUE(test::TreeListingsCame(*tree));
     const auto shows = [&](const char* name) {
