@@ -227,7 +227,8 @@ EditablePictureRef PictureViewerStatus::ImgWithoutWaiting() { return IsReading()
 
 bool PictureViewerStatus::StartReading(PictureCopyRequest copy, std::function<void()> changed) {
     if (read_.load() == Read::kRunning) return true;
-    if (read_.load() == Read::kEnded || Img() || !File) return false;
+    if (const EditablePictureRef img = Img()) return StartReloading(img, std::move(changed));
+    if (read_.load() == Read::kEnded || !File) return false;
     bool known = false;
     const PictureReadPlan& plan = Plan(&known);
     read_ = Read::kRunning;
@@ -305,6 +306,32 @@ bool PictureViewerStatus::StartReading(PictureCopyRequest copy, std::function<vo
                 self->read_ = Read::kEnded;
                 self->standIn_ = nullptr;
                 self->pictureCopy_ = made;
+                if (changed) changed();
+            });
+        },
+        QString()));
+    return true;
+}
+
+bool PictureViewerStatus::StartReloading(const EditablePictureRef& img, std::function<void()> changed) {
+    const int64_t step = img->CurrentStepID();
+    if (img->PictureInMemory() || step == reloadedStep_) return false;
+    reloadedStep_ = step;
+    read_ = Read::kRunning;
+    readingSize_ = QSize(int(img->Width()), int(img->Height()));
+    const std::weak_ptr<PictureViewerStatus> weak = std::static_pointer_cast<PictureViewerStatus>(shared_from_this());
+    LoadingWorker()->AddTask(std::make_shared<TCall>(
+        [weak, img, changed] {
+            auto self = weak.lock();
+            if (!self) return; // the tab is gone
+            try {
+                // From the step's swap file, or its file read the way it was first read.
+                img->Picture(false);
+            } catch (...) {
+                ErrMng::LogCaught(kPictureStatusSender, QStringLiteral("background reload"));
+            }
+            MainThreadCallbackExecutor::Post([self = std::move(self), changed] {
+                self->read_ = Read::kEnded;
                 if (changed) changed();
             });
         },

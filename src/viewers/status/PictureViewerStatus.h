@@ -97,8 +97,13 @@ public:
     // status is gone by then). True while the read runs (from the call that
     // started it until it ended); False when the picture was read or tried
     // already, and without a file.
+    // A picture read already whose current step has left memory (released
+    // at a tab switch, an undo step kept on disk) is brought back the same
+    // way: on the loading worker, from its swap file or its file, `changed`
+    // running once it is back; each step is tried once (a step that cannot
+    // be had again shows nothing rather than being read on every refresh).
     bool StartReading(PictureCopyRequest copy, std::function<void()> changed);
-    // True from StartReading's start of a read until that read ended.
+    // True from StartReading's start of a read (or reload) until it ended.
     bool IsReading() const { return read_.load() == Read::kRunning; }
     // The picture's size (as shown) while it is read, once the worker has
     // learnt it; empty otherwise.
@@ -170,6 +175,7 @@ private:
     // The editable picture, read now (with the copy asked for, if any).
     EditablePictureRef ReadImg(const PictureCopyRequest& request, Picture* copy);
     void AskForPreview() const;
+    bool StartReloading(const EditablePictureRef& img, std::function<void()> changed);
 
     std::mutex readMutex_; // held while the file is read: one read at a time
     enum class Read { kNotStarted, kRunning, kEnded };
@@ -189,6 +195,7 @@ private:
     mutable bool planKnown_ = false;
     Picture standIn_;
     Picture pictureCopy_;
+    int64_t reloadedStep_ = 0; // the step last brought back by StartReloading
     mutable bool previewAsked_ = false;
     std::mutex editorMutex_; // guards editor_
     PictureViewerEditorRef editor_;
