@@ -315,22 +315,23 @@ bool PictureViewerStatus::StartReading(PictureCopyRequest copy, std::function<vo
 
 bool PictureViewerStatus::StartReloading(const EditablePictureRef& img, std::function<void()> changed) {
     const int64_t step = img->CurrentStepID();
-    if (img->PictureInMemory() || step == reloadedStep_) return false;
-    reloadedStep_ = step;
+    if (img->PictureInMemory() || step == lostStep_) return false;
     read_ = Read::kRunning;
     readingSize_ = QSize(int(img->Width()), int(img->Height()));
     const std::weak_ptr<PictureViewerStatus> weak = std::static_pointer_cast<PictureViewerStatus>(shared_from_this());
     LoadingWorker()->AddTask(std::make_shared<TCall>(
-        [weak, img, changed] {
+        [weak, img, step, changed] {
             auto self = weak.lock();
             if (!self) return; // the tab is gone
+            bool back = false;
             try {
                 // From the step's swap file, or its file read the way it was first read.
-                img->Picture(false);
+                back = img->Picture(false) != nullptr;
             } catch (...) {
                 ErrMng::LogCaught(kPictureStatusSender, QStringLiteral("background reload"));
             }
-            MainThreadCallbackExecutor::Post([self = std::move(self), changed] {
+            MainThreadCallbackExecutor::Post([self = std::move(self), step, back, changed] {
+                if (!back) self->lostStep_ = step;
                 self->read_ = Read::kEnded;
                 if (changed) changed();
             });

@@ -100,8 +100,9 @@ public:
     // A picture read already whose current step has left memory (released
     // at a tab switch, an undo step kept on disk) is brought back the same
     // way: on the loading worker, from its swap file or its file, `changed`
-    // running once it is back; each step is tried once (a step that cannot
-    // be had again shows nothing rather than being read on every refresh).
+    // running once it is back, after each release; a step that could not be
+    // had again is not tried again (it shows nothing rather than being read
+    // on every refresh).
     bool StartReading(PictureCopyRequest copy, std::function<void()> changed);
     // True from StartReading's start of a read (or reload) until it ended.
     bool IsReading() const { return read_.load() == Read::kRunning; }
@@ -195,7 +196,7 @@ private:
     mutable bool planKnown_ = false;
     Picture standIn_;
     Picture pictureCopy_;
-    int64_t reloadedStep_ = 0; // the step last brought back by StartReloading
+    int64_t lostStep_ = 0; // a step StartReloading could not bring back
     mutable bool previewAsked_ = false;
     std::mutex editorMutex_; // guards editor_
     PictureViewerEditorRef editor_;

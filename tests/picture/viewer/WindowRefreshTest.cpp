@@ -301,6 +301,15 @@ TEST_F(WindowRefreshTest, ATabSwitchedBackToGetsItsPictureBackFromTheWorker) {
             EXPECT_EQ(shown, tab->Img()->Picture(false));
             EXPECT_EQ(shown->Image().pixelColor(50, 50), QColor(Qt::red));
             EXPECT_TRUE(Window(vif)->Notice().isEmpty());
+            // Left and come back to again: released and brought back again.
+            vif->Status()->StatusTable()->ChangeStack(1);
+            vif->Redraw();
+            UntilRead(vif);
+            vif->Status()->StatusTable()->ChangeStack(0);
+            vif->Redraw();
+            UntilRead(vif);
+            ASSERT_TRUE(Window(vif)->MView()->Image()) << "shown again";
+            EXPECT_EQ(Window(vif)->MView()->Image()->Image().pixelColor(50, 50), QColor(Qt::red));
         }
         vif->Close(false);
         Settle();
