@@ -355,6 +355,9 @@ PictureViewerEditorRef PictureViewerStatus::GetEditor() {
 }
 
 void PictureViewerStatus::ReleaseImg() {
+    // Not while the loading worker brings it back: the release would wait
+    // for that read, on a disk that may not answer.
+    if (IsReading()) return;
     if (const EditablePictureRef img = Img()) img->Release();
 }
 

@@ -125,7 +125,7 @@ public:
     // (nullptr meanwhile), never waiting for the read.
     EditablePictureRef ImgWithoutWaiting();
     // Drops the current picture of the editable picture from memory; it is
-    // read again when wanted.
+    // read again when wanted. Nothing while a read runs.
     void ReleaseImg();
     // The tab's picture editor, made on the first call by the maker the
     // picture viewer registers (PictureViewerMng::SetEditorMaker), then
