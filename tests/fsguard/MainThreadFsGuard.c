@@ -22,8 +22,11 @@
  * and the lock), the desktop's own files in the home that Qt, fontconfig
  * and GIO read (fonts, icons, MIME data, the applications' lists, Qt's
  * settings, the X authority and resources, the compose table, the list of
- * the user's folders that QStandardPaths reads), and the paths KAVIO_FS_GUARD_ALLOW lists
- * (colon separated: the journeys' probe). A path is judged as given, made
+ * the user's folders that QStandardPaths reads), the folders the program
+ * makes for itself while it runs and announces with kavio_fs_guard_own (its
+ * private temporary folders of mode 0700, named after this process's own
+ * tag: the undo steps' swap files), and
+ * the paths KAVIO_FS_GUARD_ALLOW lists (colon separated: the journeys' probe). A path is judged as given, made
  * absolute without touching the disk (a link is not followed: resolving it
  * would itself call the disk the guard is there to keep away from).
  *
@@ -67,6 +70,7 @@
 #endif
 
 #define MAX_PREFIXES 64
+#define MAX_OWN 32
 #define MAX_FDS 65536
 #define MAX_FRAMES 48
 #define MAX_STACKS 512
@@ -84,6 +88,11 @@ static int g_prefixCount;
 static int g_records;
 static uint64_t g_stacks[MAX_STACKS];
 static int g_stackCount;
+/* The folders kavio_fs_guard_own announced, by any thread: a slot is
+ * written under the lock before the count that shows it grows. */
+static char g_own[MAX_OWN][PATH_MAX];
+static int g_ownCount;
+static pthread_mutex_t g_ownMutex = PTHREAD_MUTEX_INITIALIZER;
 /* Descriptors opened on a user's path, by any thread. */
 static unsigned char g_userFd[MAX_FDS];
 /* Set while the guard itself calls the C library. */
@@ -222,14 +231,21 @@ static int Absolute(int dirfd, const char* path, char* out, size_t size) {
     return 1;
 }
 
+/* Whether `absolute` is `prefix` or lies under it. */
+static int Under(const char* absolute, const char* prefix) {
+    size_t n = strlen(prefix);
+    const int any = n > 0 && prefix[n - 1] == '*';
+    if (any) --n;
+    return strncmp(absolute, prefix, n) == 0 && (any || absolute[n] == '/' || absolute[n] == 0);
+}
+
 static int Allowed(const char* absolute) {
     if (strcmp(absolute, "/") == 0) return 1;
-    for (int i = 0; i < g_prefixCount; ++i) {
-        size_t n = strlen(g_prefixes[i]);
-        const int any = n > 0 && g_prefixes[i][n - 1] == '*';
-        if (any) --n;
-        if (strncmp(absolute, g_prefixes[i], n) == 0 && (any || absolute[n] == '/' || absolute[n] == 0)) return 1;
-    }
+    for (int i = 0; i < g_prefixCount; ++i)
+        if (Under(absolute, g_prefixes[i])) return 1;
+    const int own = __atomic_load_n(&g_ownCount, __ATOMIC_ACQUIRE);
+    for (int i = 0; i < own; ++i)
+        if (Under(absolute, g_own[i])) return 1;
     return 0;
 }
 
@@ -447,6 +463,22 @@ void kavio_fs_guard_disarm(void) {
 }
 
 int kavio_fs_guard_on(void) { return On(); }
+
+/* A folder the program is about to make for itself (any thread): it and
+ * what lies in it are no user's from now on. A name ending in '*' stands
+ * for every name it begins (a folder whose name the making draws at
+ * random, after a beginning only this process uses). */
+void kavio_fs_guard_own(const char* folder) {
+    if (!On() || !folder || folder[0] != '/') return;
+    const int inside = t_inside;
+    t_inside = 1;
+    pthread_mutex_lock(&g_ownMutex);
+    const int n = g_ownCount;
+    if (n < MAX_OWN && Absolute(AT_FDCWD, folder, g_own[n], PATH_MAX))
+        __atomic_store_n(&g_ownCount, n + 1, __ATOMIC_RELEASE);
+    pthread_mutex_unlock(&g_ownMutex);
+    t_inside = inside;
+}
 
 /* The test facilities' own look at the program (the journeys' probe) asks
  * the windows what they show: hold (1) and let go (0) around it, on the

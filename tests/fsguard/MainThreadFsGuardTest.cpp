@@ -58,6 +58,7 @@ __attribute__((noinline)) void GuardTestRename(const char* path) {
     volatile int times = 2;
     for (int i = 0; i < times; ++i) ::rename(path, path);
 }
+void kavio_fs_guard_own(const char* folder);
 }
 
 namespace {
@@ -172,6 +173,44 @@ TEST_F(MainThreadFsGuard, LeavesWorkersTheStartAndTheGuardsOwnFileAlone) {
     ::close(fd);
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(read[0].call, "read");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainThreadFsGuard, TakesAFolderTheProgramMadeForItselfAsItsOwn) {
+    // Announced from a worker, as the swap files' folder is made on the
+    // thread that first needs it.
+    const QTemporaryDir made(QDir::tempPath() + QStringLiteral("/guard-own-XXXXXX"));
+    ASSERT_TRUE(made.isValid());
+    const QByteArray folder = QFile::encodeName(made.path());
+    const QByteArray drawn = QFile::encodeName(QDir::tempPath()) + "/guard-tag-";
+    std::thread worker([&] {
+        kavio_fs_guard_own(folder.constData());
+        kavio_fs_guard_own(drawn + "*"); // every folder of that beginning, named at random when made
+    });
+    worker.join();
+    struct Case {
+        const char* label;
+        QByteArray path;
+        bool recorded;
+    };
+    const std::vector<Case> cases = {
+        {"the folder", folder, false},
+        {"a file in it", folder + "/tmp1234", false},
+        {"a sibling of the same beginning", folder + "x/tmp1234", true},
+        {"out of it by ..", folder + "/../guard-user", true},
+        {"a folder of the beginning announced", drawn + "Xy12Zq", false},
+        {"a file in one", drawn + "Xy12Zq/tmp1", false},
+        {"a name the beginning does not begin", QFile::encodeName(QDir::tempPath()) + "/guard-ta", true},
+        {"a user's file", picture, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::vector<kavio::test::FsCall> found = Watch([&] { GuardTestStat(c.path.constData()); });
+        EXPECT_EQ(found.size(), c.recorded ? 1u : 0u);
+    }
 }
 
 } // namespace

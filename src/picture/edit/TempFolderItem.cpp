@@ -13,6 +13,10 @@
 #include <mutex>
 #include <unistd.h>
 
+// Defined by the main thread's file-system guard where a test build links
+// it in (the folder is the program's own, not a user's); null otherwise.
+extern "C" void kavio_fs_guard_own(const char* folder) __attribute__((weak));
+
 namespace kavio {
 
 namespace {
@@ -45,8 +49,9 @@ FolderItem TempFolderItem::PrivateFolder(const QString& subfolderName) {
         // Its name carries this process's tag: a later start removes what
         // a killed run leaves.
         files::Leftovers::NotingFolder(QFile::encodeName(QDir::tempPath()));
-        dir = std::make_unique<QTemporaryDir>(QDir::temp().filePath(
-            base + QLatin1Char('-') + QString::fromLatin1(files::Leftovers::Tag()) + QStringLiteral("-XXXXXX")));
+        const QString named = QDir::temp().filePath(base + QLatin1Char('-') + QString::fromLatin1(files::Leftovers::Tag()));
+        if (kavio_fs_guard_own != nullptr) kavio_fs_guard_own(QFile::encodeName(named + QStringLiteral("-*")).constData());
+        dir = std::make_unique<QTemporaryDir>(named + QStringLiteral("-XXXXXX"));
         if (!dir->isValid()) {
             ErrMng::LogError(kTempFolderItemSender, QStringLiteral("Fail to create folder : ") + dir->errorString());
             dir.reset();

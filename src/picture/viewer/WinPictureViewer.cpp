@@ -262,7 +262,7 @@ double WinPictureViewer::ReadingZoom(const PictureViewerStatusRef& tab) const {
 }
 
 void WinPictureViewer::MStartReading(const PictureViewerStatusRef& tab) {
-    if (!tab || !tab->File || tab->Img()) return;
+    if (!tab || !tab->File) return;
     const QSize view = mView_->size();
     const double ratio = mView_->BackingScaleFactor();
     PictureCopyRequest copy;
@@ -310,9 +310,12 @@ void WinPictureViewer::MUpdatePanel(const PictureViewerStatusRef& tab, const Pic
     if (MUpdateWhileReading(tab, status)) return;
     bool redraw = false;
     bool thumbnail = false;
-    const EditablePictureRef img = tab->GetImg();
-    // A read that gave nothing is not tried again on every refresh.
-    const Picture picture = tab->ReadGaveNoPicture() ? nullptr : img->Picture(false);
+    // The picture as the loading worker left it: read, or brought back into
+    // memory (MStartReading). A read that gave nothing, or a step that could
+    // not be had again, is not tried again on every refresh.
+    const EditablePictureRef img = tab->Img();
+    const Picture picture =
+        !img || tab->ReadGaveNoPicture() || !img->PictureInMemory() ? nullptr : img->Picture(false);
     if (mView_->Image() != picture) {
         // The zoom before the picture: the view makes its drawing copy at
         // the zoom it has when it takes the picture (or takes the one made

@@ -143,7 +143,8 @@ private:
     // A large picture not read yet goes to the workers
     // (PictureViewerStatus::StartReading) with the size of the view's copy
     // at the zoom that fits; first of all, so that its decode starts before
-    // anything else of the refresh.
+    // anything else of the refresh. A picture released since it was read
+    // comes back into memory there too.
     void MStartReading(const PictureViewerStatusRef& tab);
     // While the tab's picture is read: its zoomed copy as far as it has come
     // (or nothing) where the picture will be, swapped for the picture in

@@ -227,7 +227,8 @@ EditablePictureRef PictureViewerStatus::ImgWithoutWaiting() { return IsReading()
 
 bool PictureViewerStatus::StartReading(PictureCopyRequest copy, std::function<void()> changed) {
     if (read_.load() == Read::kRunning) return true;
-    if (read_.load() == Read::kEnded || Img() || !File) return false;
+    if (const EditablePictureRef img = Img()) return StartReloading(img, std::move(changed));
+    if (read_.load() == Read::kEnded || !File) return false;
     bool known = false;
     const PictureReadPlan& plan = Plan(&known);
     read_ = Read::kRunning;
@@ -312,6 +313,33 @@ bool PictureViewerStatus::StartReading(PictureCopyRequest copy, std::function<vo
     return true;
 }
 
+bool PictureViewerStatus::StartReloading(const EditablePictureRef& img, std::function<void()> changed) {
+    const int64_t step = img->CurrentStepID();
+    if (img->PictureInMemory() || step == lostStep_) return false;
+    read_ = Read::kRunning;
+    readingSize_ = QSize(int(img->Width()), int(img->Height()));
+    const std::weak_ptr<PictureViewerStatus> weak = std::static_pointer_cast<PictureViewerStatus>(shared_from_this());
+    LoadingWorker()->AddTask(std::make_shared<TCall>(
+        [weak, img, step, changed] {
+            auto self = weak.lock();
+            if (!self) return; // the tab is gone
+            bool back = false;
+            try {
+                // From the step's swap file, or its file read the way it was first read.
+                back = img->Picture(false) != nullptr;
+            } catch (...) {
+                ErrMng::LogCaught(kPictureStatusSender, QStringLiteral("background reload"));
+            }
+            MainThreadCallbackExecutor::Post([self = std::move(self), step, back, changed] {
+                if (!back) self->lostStep_ = step;
+                self->read_ = Read::kEnded;
+                if (changed) changed();
+            });
+        },
+        QString()));
+    return true;
+}
+
 EditablePictureRef PictureViewerStatus::Img() const {
     std::lock_guard lock(imgMutex_);
     return img_;
@@ -327,6 +355,9 @@ PictureViewerEditorRef PictureViewerStatus::GetEditor() {
 }
 
 void PictureViewerStatus::ReleaseImg() {
+    // Not while the loading worker brings it back: the release would wait
+    // for that read, on a disk that may not answer.
+    if (IsReading()) return;
     if (const EditablePictureRef img = Img()) img->Release();
 }
 

@@ -97,8 +97,14 @@ public:
     // status is gone by then). True while the read runs (from the call that
     // started it until it ended); False when the picture was read or tried
     // already, and without a file.
+    // A picture read already whose current step has left memory (released
+    // at a tab switch, an undo step kept on disk) is brought back the same
+    // way: on the loading worker, from its swap file or its file, `changed`
+    // running once it is back, after each release; a step that could not be
+    // had again is not tried again (it shows nothing rather than being read
+    // on every refresh).
     bool StartReading(PictureCopyRequest copy, std::function<void()> changed);
-    // True from StartReading's start of a read until that read ended.
+    // True from StartReading's start of a read (or reload) until it ended.
     bool IsReading() const { return read_.load() == Read::kRunning; }
     // The picture's size (as shown) while it is read, once the worker has
     // learnt it; empty otherwise.
@@ -119,7 +125,7 @@ public:
     // (nullptr meanwhile), never waiting for the read.
     EditablePictureRef ImgWithoutWaiting();
     // Drops the current picture of the editable picture from memory; it is
-    // read again when wanted.
+    // read again when wanted. Nothing while a read runs.
     void ReleaseImg();
     // The tab's picture editor, made on the first call by the maker the
     // picture viewer registers (PictureViewerMng::SetEditorMaker), then
@@ -170,6 +176,7 @@ private:
     // The editable picture, read now (with the copy asked for, if any).
     EditablePictureRef ReadImg(const PictureCopyRequest& request, Picture* copy);
     void AskForPreview() const;
+    bool StartReloading(const EditablePictureRef& img, std::function<void()> changed);
 
     std::mutex readMutex_; // held while the file is read: one read at a time
     enum class Read { kNotStarted, kRunning, kEnded };
@@ -189,6 +196,7 @@ private:
     mutable bool planKnown_ = false;
     Picture standIn_;
     Picture pictureCopy_;
+    int64_t lostStep_ = 0; // a step StartReloading could not bring back
     mutable bool previewAsked_ = false;
     std::mutex editorMutex_; // guards editor_
     PictureViewerEditorRef editor_;

@@ -562,11 +562,18 @@ TEST_F(PictureMenuTest, UndoAndRedoMoveThroughTheStepsAndRedrawOnlyWhenOffered) 
     redraws = Redraws();
     EXPECT_TRUE(Run("EditUndo"));
     EXPECT_EQ(Redraws(), redraws + 1);
-    EXPECT_EQ(QColor(img->Picture(false)->Image().pixel(3, 3)), QColor(Qt::red));
+    // The step undone to comes back from its file on the loading worker.
+    UntilRead(vif);
+    ASSERT_TRUE(Window(vif)->MView()->Image());
     EXPECT_EQ(QColor(Window(vif)->MView()->Image()->Image().pixel(3, 3)), QColor(Qt::red)) << "shown";
+    EXPECT_EQ(QColor(img->Picture(false)->Image().pixel(3, 3)), QColor(Qt::red));
+    redraws = Redraws();
     EXPECT_TRUE(Run("EditRedo"));
+    EXPECT_EQ(Redraws(), redraws + 1);
+    UntilRead(vif); // and the step redone to from its swap file
+    ASSERT_TRUE(Window(vif)->MView()->Image());
+    EXPECT_EQ(QColor(Window(vif)->MView()->Image()->Image().pixel(3, 3)), QColor(Qt::green)) << "shown";
     EXPECT_EQ(QColor(img->Picture(false)->Image().pixel(3, 3)), QColor(Qt::green));
-    EXPECT_EQ(Redraws(), redraws + 2);
     redraws = Redraws();
     EXPECT_TRUE(Run("EditRedo"));
     EXPECT_EQ(Redraws(), redraws) << "nothing to redo";

@@ -8,9 +8,11 @@
 #include "messages/MC.h"
 #include "picture/viewer/AdjustableSlider.h"
 #include "picture/viewer/PictureViewerTabBar.h"
+#include "support/MainThreadFsCalls.h"
 #include "support/ScopedScreens.h"
 #include "widgets/windows/EventProvideWindow.h"
 
+#include <QtCore/QFileInfo>
 #include <QtWidgets/QLabel>
 
 namespace kavio::viewer_test {
@@ -242,6 +244,7 @@ TEST_F(WindowRefreshTest, TheTabLeftGetsTheViewDrawnIntoItsThumbnailBeforeThePic
     const PictureViewerStatusRef red = Tab(vif, 0), blue = Tab(vif, 1);
     vif->Status()->StatusTable()->ChangeStack(0);
     vif->Redraw();
+    UntilRead(vif); // red's picture, released when blue was opened, comes back from the worker
     ASSERT_TRUE(red->Img() && red->Img()->Picture(false));
     const Picture thumbnail = red->GetThumbnail();
     thumbnail->Image().fill(Qt::white);
@@ -251,8 +254,66 @@ TEST_F(WindowRefreshTest, TheTabLeftGetsTheViewDrawnIntoItsThumbnailBeforeThePic
     const QImage& t = thumbnail->Image();
     EXPECT_EQ(QColor(t.pixel(t.width() / 2, t.height() / 2)), QColor(Qt::red)) << "drawn while the view showed red";
     EXPECT_EQ(red->GetThumbnail(), thumbnail) << "drawn into, not replaced";
+    UntilRead(vif); // blue's, released when red was switched back to
     EXPECT_EQ(Window(vif)->MView()->Image(), blue->Img()->Picture(false));
     EXPECT_EQ(Window(vif)->LbScale()->text(), QStringLiteral("100%"));
+}
+
+// A tab switched back to, its picture released when it was left, gets it
+// back from the loading worker: the window says "Loading..." meanwhile and
+// asks the file's disk nothing. A file changed since the release is refused
+// there, once: the tab shows nothing, and later refreshes read nothing again.
+TEST_F(WindowRefreshTest, ATabSwitchedBackToGetsItsPictureBackFromTheWorker) {
+    struct Case {
+        const char* label;
+        bool changedMeanwhile;
+    };
+    for (const Case c : {Case{"the file as it was", false}, Case{"the file replaced meanwhile", true}}) {
+        SCOPED_TRACE(c.label);
+        const KavioFileRef red = PictureFile(QStringLiteral("red.png"), 100, 100, Qt::red);
+        const VifRef vif = Open(red);
+        vif->OpenTab(PictureFile(QStringLiteral("blue.png"), 100, 100, Qt::blue));
+        UntilRead(vif);
+        const PictureViewerStatusRef tab = Tab(vif, 0);
+        ASSERT_FALSE(tab->Img()->PictureInMemory()) << "released when it was left";
+        if (c.changedMeanwhile) {
+            ASSERT_TRUE(test::Filled(60, 40, Qt::green).save(red->GetFolderItem().NativePath(), "PNG"));
+        }
+
+        const std::string root = QFileInfo(dir.path()).canonicalFilePath().toStdString();
+        const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
+            vif->Status()->StatusTable()->ChangeStack(0);
+            vif->Redraw();
+        });
+        for (const test::FsCall& call : calls) EXPECT_NE(call.path.rfind(root, 0), 0u) << test::Describe({call});
+        EXPECT_TRUE(tab->IsReading());
+        EXPECT_EQ(Window(vif)->Notice(), MC::Loading_r());
+        EXPECT_FALSE(Window(vif)->MView()->Image());
+
+        UntilRead(vif);
+        const Picture shown = Window(vif)->MView()->Image();
+        if (c.changedMeanwhile) {
+            EXPECT_FALSE(shown) << "another picture never passes for the one left";
+            vif->Redraw();
+            EXPECT_FALSE(tab->IsReading()) << "a step lost is not read again at every refresh";
+        } else {
+            ASSERT_TRUE(shown);
+            EXPECT_EQ(shown, tab->Img()->Picture(false));
+            EXPECT_EQ(shown->Image().pixelColor(50, 50), QColor(Qt::red));
+            EXPECT_TRUE(Window(vif)->Notice().isEmpty());
+            // Left and come back to again: released and brought back again.
+            vif->Status()->StatusTable()->ChangeStack(1);
+            vif->Redraw();
+            UntilRead(vif);
+            vif->Status()->StatusTable()->ChangeStack(0);
+            vif->Redraw();
+            UntilRead(vif);
+            ASSERT_TRUE(Window(vif)->MView()->Image()) << "shown again";
+            EXPECT_EQ(Window(vif)->MView()->Image()->Image().pixelColor(50, 50), QColor(Qt::red));
+        }
+        vif->Close(false);
+        Settle();
+    }
 }
 
 // Whether a pixel of the colour shows inside the rectangle.

@@ -223,6 +223,23 @@ void EditablePicture::Release() {
     if (current) PrRelease(current, QStringLiteral("Release"));
 }
 
+bool EditablePicture::PictureInMemory() const {
+    StepRef current;
+    {
+        std::lock_guard lock(mutex_);
+        current = PrCurrent();
+    }
+    if (!current) return true;
+    std::unique_lock io(current->io, std::try_to_lock);
+    return io.owns_lock() && current->pic.IsOnMemory();
+}
+
+int64_t EditablePicture::CurrentStepID() const {
+    std::lock_guard lock(mutex_);
+    const StepRef current = PrCurrent();
+    return current ? current->pic.ID() : 0;
+}
+
 int64_t EditablePicture::Width() const {
     std::lock_guard lock(mutex_);
     const StepRef current = PrCurrent();

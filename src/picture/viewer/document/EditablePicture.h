@@ -112,6 +112,12 @@ public:
     bool EnableRedo() const;
     // Drops the current step's picture from memory.
     void Release();
+    // Whether Picture would answer without reading a file: the current step
+    // is in memory (or there is none). False while another thread reads or
+    // writes the step's file. Any thread; never waits for a file.
+    bool PictureInMemory() const;
+    // The current step's id (CPicture::ID); 0 without one.
+    int64_t CurrentStepID() const;
     // The current step's size; 0 without one.
     int64_t Width() const;
     int64_t Height() const;

@@ -176,6 +176,38 @@ TEST_F(BackgroundReadTest, APictureOnADiskThatDoesNotAnswerHoldsNoRedraw) {
     vif->Close(false);
 }
 
+// A tab left while its picture comes back (switched back to, then away
+// again at once) is not released meanwhile: the release would wait for that
+// read, on a disk that may not answer. The picture shows once it is read.
+TEST_F(BackgroundReadTest, LeavingATabWhosePictureComesBackWaitsForNoRead) {
+    const KavioFileRef file = Written(QStringLiteral("photo.png"), "png", {640, 480});
+    const VifRef vif = PictureViewerInterface::New(file);
+    UntilRead(vif);
+    const PictureViewerStatusRef first = Tab(vif);
+    vif->OpenTab(Written(QStringLiteral("local.png"), "png", {40, 30}));
+    UntilRead(vif);
+    {
+        test::DecodeLog log(true);
+        vif->Status()->StatusTable()->ChangeStack(0);
+        vif->Redraw();
+        EXPECT_TRUE(first->IsReading());
+        ASSERT_TRUE(log.WaitHeld()) << "the picture comes back on the worker";
+        vif->Status()->StatusTable()->ChangeStack(1);
+        vif->Redraw();
+        EXPECT_TRUE(log.Held()) << "the window waited for the read";
+        EXPECT_EQ(log.OnMainThread(PathOf(file)), 0);
+    }
+    vif->Status()->StatusTable()->ChangeStack(0);
+    vif->Redraw();
+    ASSERT_TRUE(test::WaitUntil(
+        [&] {
+            vif->Redraw();
+            return ShowsPicture(vif);
+        },
+        20000));
+    vif->Close(false);
+}
+
 TEST_F(BackgroundReadTest, ATabClosedWhileItsPictureIsReadGoesQuietly) {
     const KavioFileRef file = Written(QStringLiteral("photo.jpg"), "jpeg", {3000, 2000});
     std::weak_ptr<PictureViewerStatus> tab;
