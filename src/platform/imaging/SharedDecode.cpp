@@ -37,6 +37,7 @@ struct Board {
     std::condition_variable changed;
     std::vector<std::shared_ptr<SharedDecode::Entry>> entries;
     std::vector<std::shared_ptr<SharedDecode::OwnDecode::State>> own;
+    int announced = 0;
 
     // Drops what is ended without a copy, and copies kept too long or too
     // many. Under the mutex.
@@ -75,11 +76,18 @@ std::shared_ptr<SharedDecode> SharedDecode::Announce(const FolderItem& file) {
         std::lock_guard lock(board.mutex);
         board.Prune(DecodeClock::now());
         board.entries.push_back(entry);
+        ++board.announced;
         // A thumbnail decoding the file for itself stops and waits for this.
         for (const auto& own : board.own)
             if (own->identity.SameAs(entry->identity)) own->giveWay.store(true, std::memory_order_relaxed);
     }
     return std::shared_ptr<SharedDecode>(new SharedDecode(std::move(entry)));
+}
+
+int SharedDecode::AnnouncedSoFar() {
+    Board& board = TheBoard();
+    std::lock_guard lock(board.mutex);
+    return board.announced;
 }
 
 SharedDecode::~SharedDecode() { End(); }

@@ -49,6 +49,9 @@ public:
     // plain file). The read ends when the object goes or End is called.
     static std::shared_ptr<SharedDecode> Announce(const FolderItem& file);
 
+    // How many reads were announced so far (for tests that wait for one).
+    static int AnnouncedSoFar();
+
     ~SharedDecode();
     SharedDecode(const SharedDecode&) = delete;
     SharedDecode& operator=(const SharedDecode&) = delete;

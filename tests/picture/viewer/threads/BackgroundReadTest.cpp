@@ -9,6 +9,7 @@
 #include "folderview/panels/single/MivoImgViewEdit.h"
 #include "model/previews/KavioGCDMng.h"
 #include "platform/imaging/DecodeWatch.h"
+#include "platform/imaging/SharedDecode.h"
 #include "messages/MC.h"
 #include "support/DecodeLog.h"
 #include "support/SlowMount.h"
@@ -333,7 +334,10 @@ TEST_F(BackgroundReadTest, ASidePreviewBegunBeforeTheWindowsReadGivesWayToIt) {
         // The preview's timer has fired and its decode has begun.
         ASSERT_TRUE(QTest::qWaitFor([&] { return log.Held(); }, 10000)) << c.name;
         ASSERT_EQ(log.Count(path), 1) << c.name;
+        const int announced = imaging::SharedDecode::AnnouncedSoFar();
         const VifRef vif = PictureViewerInterface::New(file);
+        // The window's reader announces its read before it decodes.
+        ASSERT_TRUE(test::WaitUntil([&] { return imaging::SharedDecode::AnnouncedSoFar() > announced; })) << c.name;
         log.Release();
         ASSERT_TRUE(test::WaitUntil([&] { return ShowsPicture(vif); }, 20000)) << c.name;
         ASSERT_TRUE(test::WaitUntil([&] { return rendering->IsFinished(); }, 20000)) << c.name;
