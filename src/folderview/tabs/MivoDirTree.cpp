@@ -3,6 +3,7 @@
 #include "core/errors/ErrMng.h"
 #include "platform/files/VolumeMng.h"
 
+#include <QtCore/QPointer>
 #include <utility>
 
 namespace kavio {
@@ -37,7 +38,9 @@ void MivoDirTree::SetFolderItem(const FolderItem& item) {
     Walk(item);
 }
 
-void MivoDirTree::Event_ChildrenCame(int) {
+void MivoDirTree::Event_ChildrenCame(int) { GoOn(); }
+
+void MivoDirTree::GoOn() {
     if (waitingFor_.IsNull()) return;
     const FolderItem item = std::exchange(waitingFor_, FolderItem());
     Walk(item);
@@ -67,8 +70,12 @@ void MivoDirTree::Walk(const FolderItem& item) {
         }
         if (opened && opened->IsListing()) {
             // Its children are being read (the first time, or again): the
-            // walk goes on when they come.
+            // walk goes on when they come, or when the look finds nothing
+            // new (the name it wants is then not there).
             waitingFor_ = item;
+            opened->NothingCame = [tree = QPointer<MivoDirTree>(this)](MivoFolderTreeListItem&) {
+                if (tree) tree->GoOn();
+            };
             return;
         }
         SetListIndex(-1);

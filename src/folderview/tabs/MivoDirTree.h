@@ -13,7 +13,8 @@
 // "/"), and otherwise at the folder's topmost ancestor. Paths compare
 // exactly. A folder on the way whose children are being read (the first
 // time, or again after a change) holds the walk, which goes on when they come
-// (the selection stays as it was meanwhile); a later SetFolderItem, or a row
+// (the selection stays as it was meanwhile), or when the folder's look finds
+// nothing new; a later SetFolderItem, or a row
 // chosen meanwhile, ends it. GetFolderItem answers the selected folder. Every selection change that the spring list box passes on is
 // reported by Change with the selected node (none when nothing, or a row of
 // another maker, is selected); the list box's own Change is consumed.
@@ -75,6 +76,8 @@ protected:
 
 private:
     void Walk(const FolderItem& item);
+    // The walk that waits for a listing goes on, if one waits.
+    void GoOn();
     // The folder of the top row that holds item most closely (volumes are
     // mounted inside one another here); none when no top row holds it.
     FolderItem TopRowHolding(const FolderItem& item) const;

@@ -124,9 +124,13 @@ void MivoFolderTreeListItem::LookCame(const Listing& listing) {
         Items.clear();
         IsLoaded = false;
         LastUpdateTime.reset();
-        if (!shown) return;
+        if (!shown) {
+            if (NothingCame) NothingCame(*this);
+            return;
+        }
     } else if (!listing.listed) {
-        return; // unchanged
+        if (NothingCame) NothingCame(*this); // unchanged
+        return;
     } else {
         TakeListing(listing);
     }

@@ -18,8 +18,8 @@
 // re-read makes new child nodes, closed. The time is read before the
 // listing, so a change made while the folder is being read is seen by the
 // next look. A folder that vanished has no children. An answer that finds
-// what the node holds already tells nobody. A late answer for a node that
-// is gone is dropped.
+// what the node holds already tells the list nothing (only NothingCame). A
+// late answer for a node that is gone is dropped.
 //
 // Paths and names compare exactly, byte for byte ("Foo" and "foo" are two
 // folders here).
@@ -34,6 +34,7 @@
 #include "model/KavioFile.h"
 #include "runtime/FolderItem.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -73,6 +74,10 @@ public:
     std::vector<MivoTreeListItemRef> ChildItems() override;
     // Whether a listing or a look is on its way.
     bool IsListing() const { return LookPending; }
+    // Called when a look ends with nothing for the rows (the folder
+    // unchanged, or gone while nothing of it showed), where ChildrenCame is
+    // not: what waited on the look goes on. Set by whoever waits.
+    std::function<void(MivoFolderTreeListItem& item)> NothingCame;
 
     // The node of item's topmost ancestor, with every node from it down to
     // item's parent marked Expanded, so that a tree list with SaveExpanded

@@ -162,7 +162,13 @@ void MivoTreeList::UpdateSelectedRow() {
 }
 
 void MivoTreeList::Rebuild(QTreeWidgetItem* rowItem) {
-    const QStringList way = CaptionsDownTo(rowItem, selectedItems().value(0));
+    QTreeWidgetItem* selected = selectedItems().value(0);
+    QStringList way = CaptionsDownTo(rowItem, selected);
+    // A selection still waiting to go on down from the selected row keeps
+    // the rest of its way: the rows it waits on are made anew here, and
+    // without the rest it would stop on the row it reached so far.
+    const bool waiting = selected && reselectAt_.isValid() && itemFromIndex(reselectAt_) == selected;
+    if (waiting && (selected == rowItem || !way.isEmpty())) way += reselectRest_;
     RunQuietly([&] {
         rowItem->setExpanded(false);
         rowItem->setExpanded(true);
@@ -176,11 +182,9 @@ void MivoTreeList::ChildrenCameFor(MivoTreeListItem& item) {
         if (TagOf(rowItem).get() != &item) continue;
         // A row not open shows the children when it opens.
         if (rowItem->isExpanded()) {
-            const bool resume = reselectAt_.isValid() && itemFromIndex(reselectAt_) == rowItem &&
-                                selectedItems().value(0) == rowItem; // unless another row was chosen meanwhile
-            const QStringList rest = resume ? reselectRest_ : QStringList();
+            // A selection waiting on this row goes on down (unless another
+            // row was chosen meanwhile).
             Rebuild(rowItem);
-            if (resume) RunQuietly([&] { Reselect(rowItem, rest); });
             Event_ChildrenCame(row);
         }
         return;

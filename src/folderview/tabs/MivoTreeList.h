@@ -16,7 +16,8 @@
 // rebuilt as UpdateList rebuilds them, and Event_ChildrenCame follows. A
 // selection that a rebuild could bring back only part of the way (the rows
 // on its way were still being read) goes on down as they come, while that
-// row stays selected.
+// row stays selected; a rebuild of a row above it meanwhile keeps the whole
+// way.
 //
 // UpdateList walks the rows once: it refreshes every caption that differs
 // from its item's Text (letter case counts), and rebuilds every expanded row
@@ -96,7 +97,8 @@ private:
     static QStringList CaptionsDownTo(const QTreeWidgetItem* row, const QTreeWidgetItem* below);
     void Reselect(QTreeWidgetItem* row, const QStringList& way);
     // The rows below an open row made anew, the selection among them kept
-    // by its captions, nobody told of a change.
+    // by its captions (with the rest of a way still waiting below it),
+    // nobody told of a change.
     void Rebuild(QTreeWidgetItem* row);
     void ChildrenCameFor(MivoTreeListItem& item);
 

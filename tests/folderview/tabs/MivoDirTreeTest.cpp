@@ -139,6 +139,7 @@ TEST_F(MivoDirTreeTest, AChangeWithinTheSecondOfTheLastReadIsSeen) {
     tree_.Init(true);
     Open(0);
     EXPECT_FALSE(tree_.GetItemForRow(0)->IsChildExpired());
+    ASSERT_TRUE(test::TreeListingsCame(tree_)); // that question's look ends before the change
     File(QStringLiteral("alpha/late.txt"));
     ASSERT_TRUE(test::SetMTime(QFile::encodeName(Path(QStringLiteral("alpha"))), second + 200));
     // The look that the question starts finds the new time and lists again.
@@ -219,6 +220,23 @@ TEST_F(MivoDirTreeTest, AnUnreachableFolderClearsTheSelection) {
         EXPECT_TRUE(tree_.GetFolderItem().IsNull());
         EXPECT_EQ(changes_, (QStringList{"none"}));
     }
+}
+
+// A walk held by a look at an open folder on its way goes on when the look
+// finds the folder unchanged: the name it wants is not there, and the
+// selection is cleared as it would have been without the look.
+TEST_F(MivoDirTreeTest, AWalkHeldByALookThatFindsNothingNewGoesOn) {
+    Folder(QStringLiteral("alpha/x"));
+    Folder(QStringLiteral("alpha/.secret/y"));
+    tree_.Init(false);
+    Select(Item("alpha/x"));
+    changes_.clear();
+    tree_.UpdateList(); // looks at the open folders
+    ASSERT_TRUE(tree_.NodeForRow(0)->IsListing());
+    tree_.SetFolderItem(Item("alpha/.secret/y"));
+    EXPECT_TRUE(test::TreeListingsCame(tree_, 5000)) << "the walk still waits";
+    EXPECT_EQ(tree_.ListIndex(), -1);
+    EXPECT_EQ(changes_, (QStringList{"none"}));
 }
 
 TEST_F(MivoDirTreeTest, ANodeOfNoItemStandsForTheHomeFolder) {

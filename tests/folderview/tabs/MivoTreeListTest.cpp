@@ -231,3 +231,68 @@ TEST(MivoTreeListTest, ARebuiltRowKeepsTheSelectionBelowItAndTellsNoChange) {
         }
     }
 }
+
+// Children read elsewhere: a row opens empty and its children come when the
+// test gives them (as a worker's answer would), each time as new items.
+class LateItem : public MivoTreeListItem {
+public:
+    explicit LateItem(const QString& text) : MivoTreeListItem(text) { SetHasChild(true); }
+    bool IsChildExpired() override { return fresh; }
+    std::vector<MivoTreeListItemRef> ChildItems() override {
+        fresh = false;
+        return Items;
+    }
+    // New child items with these captions come, and the list is told.
+    std::vector<std::shared_ptr<LateItem>> Come(const QStringList& captions) {
+        std::vector<std::shared_ptr<LateItem>> made;
+        Items.clear();
+        for (const QString& caption : captions) {
+            made.push_back(std::make_shared<LateItem>(caption));
+            Items.push_back(made.back());
+        }
+        fresh = true;
+        if (ChildrenCame) ChildrenCame(*this);
+        return made;
+    }
+    bool fresh = false;
+};
+
+// The selected folder's ancestor is read again (its rows made anew, closed)
+// while the folders below it are still being read: the selection goes on down
+// as their children come, however often the ancestor is read meanwhile.
+TEST(MivoTreeListTest, ASelectionBroughtBackPartOfTheWayGoesOnAsTheRowsCome) {
+    MivoTreeList list;
+    auto top = std::make_shared<LateItem>(QStringLiteral("top"));
+    list.AddItem(top);
+    list.SetRowExpanded(0, true);
+    auto mid = top->Come({"mid", "other"})[0];
+    list.SetRowExpanded(1, true);
+    mid->Come({"leaf"});
+    ASSERT_EQ(Captions(list), (QStringList{"top", "mid", "leaf", "other"}));
+    const auto selected = [&] { return list.ListIndex() < 0 ? QString() : list.RowItem(list.ListIndex())->text(0); };
+    list.SetListIndex(2);
+    const QSignalSpy changes(&list, &SpringListBox::Change);
+
+    struct Case {
+        const char* label;
+        int topReadsMeanwhile; // how often the ancestor is read again before "mid"'s children come
+    } cases[] = {{"read once", 0}, {"read again meanwhile", 1}, {"read twice meanwhile", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::shared_ptr<LateItem> newMid = top->Come({"mid", "other"})[0];
+        EXPECT_EQ(selected(), QStringLiteral("mid")) << "the nearest row there so far";
+        for (int i = 0; i < c.topReadsMeanwhile; ++i) {
+            newMid = top->Come({"mid", "other"})[0];
+            EXPECT_EQ(selected(), QStringLiteral("mid"));
+        }
+        newMid->Come({"leaf"});
+        EXPECT_EQ(Captions(list), (QStringList{"top", "mid", "leaf", "other"}));
+        EXPECT_EQ(selected(), QStringLiteral("leaf"));
+    }
+    EXPECT_EQ(changes.count(), 0) << "the window was never told of a change";
+
+    const std::shared_ptr<LateItem> newMid = top->Come({"mid", "other"})[0];
+    list.SetListIndex(int(Captions(list).indexOf(QStringLiteral("other")))); // chosen meanwhile: the way is given up
+    newMid->Come({"leaf"});
+    EXPECT_EQ(selected(), QStringLiteral("other"));
+}
