@@ -44,6 +44,15 @@ int64_t Clamp(int64_t value, int64_t minimum, int64_t maximum) { return Math::Be
 
 thread_local int tOpenedLater = 0;
 
+// Raises a flag for the scope it lives in.
+struct RaisedForScope {
+    explicit RaisedForScope(std::atomic<bool>& raised) : flag(raised) { flag.store(true); }
+    ~RaisedForScope() { flag.store(false); }
+    RaisedForScope(const RaisedForScope&) = delete;
+    RaisedForScope& operator=(const RaisedForScope&) = delete;
+    std::atomic<bool>& flag;
+};
+
 // What a folder made under OpenedLater is taken for until a worker has
 // looked: a folder that is there, whose owner and permissions are not
 // known (what they allow is refused meanwhile).
@@ -64,9 +73,9 @@ bool KavioFolder::OpenedLater::Active() { return tOpenedLater > 0; }
 const QString KavioFolder::kContentsChanged = QStringLiteral("ContentsChanged");
 
 KavioFolder::KavioFolder(const FolderItem& item, KavioFolderLoaderRef loader, bool noReloadOnChange)
-    : KavioFile(item, item.IsNull()        ? FileStat()
-                      : tOpenedLater > 0 ? PresumedFolder()
-                                         : item.Stat(StatLinks::Follow)),
+    : KavioFile(item, item.IsNull()             ? FileStat()
+                      : OpenedLater::Active() ? PresumedFolder()
+                                              : item.Stat(StatLinks::Follow)),
       contents_(EmptyContents()), folderEvent_(std::make_unique<MivoEventQue>()) {
     loader_ = loader ? std::move(loader) : KavioFolderLoader::CreateDefault();
     updateOnChange_ = noReloadOnChange ? false : !loader_->IsRecursive;
@@ -138,11 +147,7 @@ void KavioFolder::OpenOnWorker() {
 void KavioFolder::Opened(const FolderItem& item, const FileStat& facts) {
     // The facts the worker read become the ones first seen: no change, no
     // reload.
-    takingFirstLook_.store(true);
-    struct Done {
-        std::atomic<bool>& flag;
-        ~Done() { flag.store(false); }
-    } done{takingFirstLook_};
+    RaisedForScope firstLook{takingFirstLook_};
     KavioFile::UpdateFromLook(item, facts.isFolder ? facts : FileStat());
     opening_.store(false);
     struct Then {
@@ -191,11 +196,7 @@ void KavioFolder::EnsureLoaded() {
     if (opening_.load() && MainThreadCallbackExecutor::IsMainThread()) return;
     std::lock_guard wait(firstListingMutex_);
     if (isItemLoaded_.load()) return;
-    firstListing_.store(true);
-    struct Lower {
-        std::atomic<bool>& flag;
-        ~Lower() { flag.store(false); }
-    } lower{firstListing_};
+    RaisedForScope listing{firstListing_};
     LoadContents();
 }
 
