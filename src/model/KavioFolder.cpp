@@ -16,8 +16,6 @@
 #include <QtCore/QDateTime>
 #include <algorithm>
 
-#include <sys/stat.h>
-
 namespace kavio {
 
 namespace {
@@ -53,16 +51,6 @@ struct RaisedForScope {
     std::atomic<bool>& flag;
 };
 
-// What a folder made under OpenedLater is taken for until a worker has
-// looked: a folder that is there, whose owner and permissions are not
-// known (what they allow is refused meanwhile).
-FileStat PresumedFolder() {
-    FileStat facts;
-    facts.exists = true;
-    facts.isFolder = true;
-    facts.mode = S_IFDIR;
-    return facts;
-}
 
 } // namespace
 
@@ -72,9 +60,12 @@ bool KavioFolder::OpenedLater::Active() { return tOpenedLater > 0; }
 
 const QString KavioFolder::kContentsChanged = QStringLiteral("ContentsChanged");
 
+// A folder made under OpenedLater is taken for one that is there until a
+// worker has looked; its owner and permissions are not known meanwhile (what
+// they allow is refused).
 KavioFolder::KavioFolder(const FolderItem& item, KavioFolderLoaderRef loader, bool noReloadOnChange)
     : KavioFile(item, item.IsNull()             ? FileStat()
-                      : OpenedLater::Active() ? PresumedFolder()
+                      : OpenedLater::Active() ? FileStat::OfKind(true, false)
                                               : item.Stat(StatLinks::Follow)),
       contents_(EmptyContents()), folderEvent_(std::make_unique<MivoEventQue>()) {
     loader_ = loader ? std::move(loader) : KavioFolderLoader::CreateDefault();

@@ -206,6 +206,16 @@ bool FolderItem::IsInside(const FolderItem& other) const {
 
 QDateTime FileTime::ToDateTime() const { return QDateTime::fromMSecsSinceEpoch(seconds * 1000 + nanoseconds / 1000000); }
 
+FileStat FileStat::OfKind(bool folder, bool alias) {
+    FileStat facts;
+    facts.exists = true;
+    facts.isFolder = folder;
+    facts.isAlias = alias;
+    facts.isRegular = !folder && !alias;
+    facts.mode = folder ? S_IFDIR : S_IFREG;
+    return facts;
+}
+
 QDateTime FileStat::Created() const { return exists ? createdTime.ToDateTime() : QDateTime(); }
 QDateTime FileStat::Modified() const { return exists ? modifiedTime.ToDateTime() : QDateTime(); }
 

@@ -67,6 +67,9 @@ struct FileStat {
     uint64_t device = 0;
     uint64_t inode = 0;
     bool IsLocked() const { return exists && (immutable || !writable); }
+    // The facts of an item known only by its kind, as a listing saw it (a
+    // folder, a link, else a plain file): there, with nothing else known.
+    static FileStat OfKind(bool folder, bool alias);
     // The dates as calendar values; invalid when the item does not exist.
     QDateTime Created() const;
     QDateTime Modified() const;

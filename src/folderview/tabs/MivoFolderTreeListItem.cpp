@@ -6,8 +6,6 @@
 #include "core/threads/MainThreadCallbackExecutor.h"
 #include "platform/files/VisibleChildren.h"
 
-#include <sys/stat.h>
-
 namespace kavio {
 
 namespace {
@@ -46,15 +44,7 @@ MivoFolderTreeListItem::MivoFolderTreeListItem(const FolderItem& item, bool isFo
 }
 
 KavioFileRef MivoFolderTreeListItem::KnownFile() {
-    if (!Known && !TargetFolder.IsNull()) {
-        FileStat facts;
-        facts.exists = true;
-        facts.isFolder = HasChild();
-        facts.isAlias = IsAlias;
-        facts.isRegular = !HasChild() && !IsAlias;
-        facts.mode = HasChild() ? S_IFDIR : S_IFREG;
-        Known = KavioFile::New(TargetFolder, facts);
-    }
+    if (!Known && !TargetFolder.IsNull()) Known = KavioFile::New(TargetFolder, FileStat::OfKind(HasChild(), IsAlias));
     return Known;
 }
 
