@@ -19,7 +19,8 @@
 // temporary file is gone when the group ends; the group ends with the
 // failing step's error code and notes the file with why.
 //
-// Threads: made on the main thread, run once on a worker (or directly, in
+// Threads: made by the conversion's plan on its worker (Make asks the disk
+// for a free temporary name), run once on a worker (or directly, in
 // tests). The writer is only read while the group runs.
 #pragma once
 

@@ -53,21 +53,47 @@ private:
     const Ask ask_;
 };
 
-// The batch, which notes whether it ran to its end (not stopped by its
-// question or a cancel), so that only then the files left out are told.
+// The batch, which first makes its groups (its plan, on its worker) and
+// notes whether it ran to its end (not stopped by its plan, its question or
+// a cancel), so that only then the files left out are told.
 class TBatch : public TaskGroup {
 public:
-    explicit TBatch(std::shared_ptr<std::atomic<bool>> ranToEnd) : ranToEnd_(std::move(ranToEnd)) {}
+    TBatch(std::shared_ptr<std::atomic<bool>> ranToEnd, Plan plan)
+        : ranToEnd_(std::move(ranToEnd)), plan_(std::move(plan)) {}
+
+    QString GetStates() const override {
+        return planning_.load(std::memory_order_acquire) ? Task::GetStates() : TaskGroup::GetStates();
+    }
 
 protected:
     Variant RunTask(const Variant& param) override {
+        ranToEnd_->store(false);
+        if (plan_ && !RunPlan()) {
+            SetErrorCode(ErrorCanceled);
+            SetHasError(true);
+            return Variant();
+        }
         const Variant result = TaskGroup::RunTask(param);
         ranToEnd_->store(!IsCanceled() && ErrorCode() != ErrorCanceled);
         return result;
     }
 
 private:
+    // The group is not running yet: what the plan hands on joins it.
+    bool RunPlan() {
+        SetTaskInfo(MC::Prepareing_r());
+        planning_.store(true, std::memory_order_release);
+        std::vector<TaskRef> planned;
+        const bool goOn = plan_([&planned](const TaskRef& group) { planned.push_back(group); });
+        for (const TaskRef& group : planned) AddTaskToGroup(group);
+        planning_.store(false, std::memory_order_release);
+        SetTaskInfo(QString());
+        return goOn && !IsCanceled();
+    }
+
     const std::shared_ptr<std::atomic<bool>> ranToEnd_;
+    const Plan plan_;
+    std::atomic<bool> planning_{false};
 };
 
 } // namespace
@@ -118,9 +144,10 @@ LeftOutFiles::Why FileGroup::WhyFailed(const Task& step, int code) const {
     return Why::EditFailed;
 }
 
-std::shared_ptr<TaskGroup> MakeBatch(const QString& name, std::shared_ptr<LeftOutFiles> leftOut, Ask ask) {
+std::shared_ptr<TaskGroup> MakeBatch(const QString& name, std::shared_ptr<LeftOutFiles> leftOut, Ask ask,
+                                     Plan plan) {
     auto ranToEnd = std::make_shared<std::atomic<bool>>(false);
-    auto batch = std::make_shared<TBatch>(ranToEnd);
+    auto batch = std::make_shared<TBatch>(ranToEnd, std::move(plan));
     batch->SetTaskName(name);
     batch->SetGoesOnPastFailures(true);
     if (ask) batch->AddTaskToGroup(std::make_shared<TAskFirst>(std::move(ask)));

@@ -4,15 +4,18 @@
 // - RefusalOf: why a selected file is left out before the run (it cannot be
 //   read, or cannot be written over);
 // - MakeBatch: the batch group, which goes on past a file that failed, with
-//   at its head a step that asks once before anything is written (Ask) and
-//   at its end one message naming every file left out with its reason;
+//   at its head, on its worker, the look at the selected files that makes
+//   its groups (Plan) and a step that asks once before anything is written
+//   (Ask), and at its end one message naming every file left out with its
+//   reason;
 // - FileGroup: the group of one file's steps. It takes the file's identity
 //   (device, inode, size, modification time) when it begins, before any step
 //   reads the file; its Unchanged step fails when what stands at the path is
 //   no longer that file. A failed step notes the file with the true reason.
 //
 // Threads: made on the main thread, run on one worker (or directly, in
-// tests); a group's members run one after another on the thread that runs
+// tests): the main thread asks the selected files nothing, the plan does on
+// the worker; a group's members run one after another on the thread that runs
 // it, so the identity taken at its start is only read after it was taken.
 #pragma once
 
@@ -74,11 +77,21 @@ private:
 // the batch whole, nothing written and nothing told.
 using Ask = std::function<bool()>;
 
-// The batch named `name`: `ask` first (when given), then the groups added to
-// it, one after another, each going on past the one before whatever became
-// of it. Once it has ended (and was not stopped), `leftOut` is told, under
-// `name`, in one message.
-std::shared_ptr<TaskGroup> MakeBatch(const QString& name, std::shared_ptr<LeftOutFiles> leftOut, Ask ask);
+// Run on the worker when the batch begins, before its other steps: it looks
+// at the files, may ask the user (on the main thread) and hands the groups
+// to run to `add`, in their order; false stops the batch whole, nothing
+// written and nothing told. Meanwhile the progress window shows the batch
+// "Preparing...".
+using Add = std::function<void(const TaskRef&)>;
+using Plan = std::function<bool(const Add& add)>;
+
+// The batch named `name`: `plan` first (when given), then `ask` (when
+// given), then the groups added to it (the plan's after those added before
+// it runs), one after another, each going on past the one before whatever
+// became of it. Once it has ended (and was not stopped), `leftOut` is told,
+// under `name`, in one message.
+std::shared_ptr<TaskGroup> MakeBatch(const QString& name, std::shared_ptr<LeftOutFiles> leftOut, Ask ask,
+                                     Plan plan = nullptr);
 
 // On the worker: when some of `files` hold more than one page (only the
 // first is written), asks once, naming them; true when there are none or

@@ -60,39 +60,44 @@ bool ViewerOFI_ExchangeTo(const ViewerInterfaceRef& viewer, const QString& forma
     writer->SettingsNote = MC::Msg_Exchange_OriginalsToTrash();
     if (!writer->RequestSettings(OpenFirstPicture(viewer), viewer->ViewerWindow())) return false;
 
-    // The files left out before the run (asked about, then told at the end
-    // with the ones the run could not convert); a missing one is told only
-    // at the end.
-    LeftOutFiles refused;
+    std::vector<KavioFileRef> chosen;
+    for (int i = 0; i < selection->Count(); ++i)
+        if (KavioFileRef file = selection->GetFileAtIndex(i)) chosen.push_back(std::move(file));
     const auto leftOut = std::make_shared<LeftOutFiles>();
-    std::vector<std::shared_ptr<ExchangeGroup::TExchangeGroup>> groups;
-    std::vector<FolderItem> files;
     const QString extension = NewExtension(format, *writer);
-    for (int i = 0; i < selection->Count(); ++i) {
-        const KavioFileRef file = selection->GetFileAtIndex(i);
-        const FolderItem item = file ? file->GetFolderItem() : FolderItem();
-        if (item.IsNull()) continue;
-        if (const auto why = PictureBatch::RefusalOf(item, false)) {
-            leftOut->Add(item.DisplayName(), *why);
-            if (*why != LeftOutFiles::Why::Vanished) refused.Add(item.DisplayName(), *why);
-            continue;
+    // The files are looked at on the batch's worker, a disk that does not
+    // answer holding the batch alone ("Preparing..." in the progress window).
+    auto plan = [chosen, writer, format, extension, leftOut](const PictureBatch::Add& add) {
+        // The files left out before the run (asked about, then told at the
+        // end with the ones the run could not convert); a missing one is
+        // told only at the end.
+        LeftOutFiles refused;
+        std::vector<std::shared_ptr<ExchangeGroup::TExchangeGroup>> groups;
+        std::vector<FolderItem> files;
+        for (const KavioFileRef& file : chosen) {
+            const FolderItem item = file->GetFolderItem();
+            if (item.IsNull()) continue;
+            if (const auto why = PictureBatch::RefusalOf(item, false)) {
+                leftOut->Add(item.DisplayName(), *why);
+                if (*why != LeftOutFiles::Why::Vanished) refused.Add(item.DisplayName(), *why);
+                continue;
+            }
+            if (FileTypeMng::GetImgFileMacType(item.NativePath()).compare(format, Qt::CaseInsensitive) == 0) continue;
+            const QByteArray newName = FileAction::FindNameBytes(
+                item.Parent(), ExchangeGroup::NewName(item, extension), QByteArray());
+            if (newName.isEmpty()) continue;
+            groups.push_back(ExchangeGroup::Make(item, newName, writer, ExchangeBody(item), format, nullptr, leftOut));
+            files.push_back(item);
         }
-        if (FileTypeMng::GetImgFileMacType(item.NativePath()).compare(format, Qt::CaseInsensitive) == 0) continue;
-        const QByteArray newName = FileAction::FindNameBytes(item.Parent(), ExchangeGroup::NewName(item, extension),
-                                                             QByteArray());
-        if (newName.isEmpty()) continue;
-        groups.push_back(ExchangeGroup::Make(item, newName, writer, ExchangeBody(item), format, nullptr, leftOut));
-        files.push_back(item);
-    }
-    if (!refused.IsEmpty() && !GoOnWithout(refused, format)) return false;
-
-    // Before anything is written: pages that would be lost, originals that
-    // have no trash to go to.
-    auto batch = PictureBatch::MakeBatch(MC::Act_ChangeFormat(), leftOut, [files, groups] {
-        return PictureBatch::AskAboutPages(files) && ExchangeGroup::AskWhereNoTrash(groups);
-    });
-    for (const auto& group : groups) batch->AddTaskToGroup(group);
-    ModelBackground::BackGround()->AddTask(batch);
+        if (!refused.IsEmpty() && !GoOnWithout(refused, format)) return false;
+        // Before anything is written: pages that would be lost, originals
+        // that have no trash to go to.
+        if (!PictureBatch::AskAboutPages(files) || !ExchangeGroup::AskWhereNoTrash(groups)) return false;
+        for (const auto& group : groups) add(group);
+        return true;
+    };
+    ModelBackground::BackGround()->AddTask(
+        PictureBatch::MakeBatch(MC::Act_ChangeFormat(), leftOut, nullptr, std::move(plan)));
     return true;
 }
 

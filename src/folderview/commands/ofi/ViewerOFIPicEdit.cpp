@@ -3,6 +3,7 @@
 #include "folderview/commands/ofi/ViewerOptionalFuncsInterface.h"
 
 #include "core/errors/ModMessage.h"
+#include "core/threads/WaitForWorker.h"
 #include "export/types/FileTypeMng.h"
 #include "export/writer/KavioGraphicsExporter.h"
 #include "fileops/TBackupFile.h"
@@ -48,6 +49,36 @@ FolderItem PicEditTarget(const KavioFile& file) {
     return item.ResolveAlias();
 }
 
+// What the dialogs need to know of a selected file, seen on a worker.
+struct PicEditLook {
+    FolderItem item;     // the file the edit works on
+    QString displayName; // as the window names it
+    std::optional<LeftOutFiles::Why> refused; // left out before anything else
+    QString macType;                          // its type by its name; empty: skipped
+    std::optional<LeftOutFiles::Why> unopened; // no reader here takes it
+};
+
+// The selected files that still exist, in their order, each as the edit
+// would meet it. On a worker: it asks their disk.
+std::vector<PicEditLook> LookAtFiles(const std::vector<KavioFileRef>& chosen) {
+    std::vector<PicEditLook> looks;
+    for (const KavioFileRef& file : chosen) {
+        if (!file->Exists()) continue;
+        PicEditLook look;
+        look.item = PicEditTarget(*file);
+        if (look.item.IsNull()) continue;
+        look.displayName = file->DisplayName();
+        look.refused = PictureBatch::RefusalOf(look.item, true);
+        if (!look.refused) {
+            look.macType = FileTypeMng::GetImgFileMacType(look.item.NativePath());
+            if (!look.macType.isEmpty() && !imaging::CheckShowable(look.item).showable)
+                look.unopened = LeftOutFiles::WhyUnopened(look.item, false);
+        }
+        looks.push_back(std::move(look));
+    }
+    return looks;
+}
+
 // One file's steps: backup (when asked), open, the edit's own copy, then,
 // while the file is still the one read, the save over it in its own
 // format, keeping the file's metadata. A file the steps cannot get through
@@ -91,20 +122,24 @@ bool ViewerOFI_PostPicEditTask(const ViewerInterfaceRef& viewer, const std::shar
     std::optional<Picture> sample;
     // A file that cannot be read or written over is left out before the
     // run, so that no dialog is shown for it; the run goes on past a file
-    // it cannot get through. Both are told at the end.
+    // it cannot get through. Both are told at the end. The files are
+    // looked at on a worker while the window goes on answering.
+    std::vector<KavioFileRef> chosen;
+    for (int i = 0; i < selection->Count(); ++i)
+        if (KavioFileRef file = selection->GetFileAtIndex(i)) chosen.push_back(std::move(file));
+    const std::optional<std::vector<PicEditLook>> looks =
+        WaitForWorker<std::vector<PicEditLook>>("PicEditLook", [chosen] { return LookAtFiles(chosen); });
+    if (!looks) return false;
     const auto leftOut = std::make_shared<LeftOutFiles>();
     std::vector<TaskRef> groups;
     std::vector<FolderItem> files;
-    for (int i = 0; i < selection->Count(); ++i) {
-        const KavioFileRef file = selection->GetFileAtIndex(i);
-        if (!file || !file->Exists()) continue;
-        const FolderItem item = PicEditTarget(*file);
-        if (item.IsNull()) continue;
-        if (const auto why = PictureBatch::RefusalOf(item, true)) {
-            leftOut->Add(file->DisplayName(), *why);
+    for (const PicEditLook& look : *looks) {
+        const FolderItem& item = look.item;
+        if (look.refused) {
+            leftOut->Add(look.displayName, *look.refused);
             continue;
         }
-        const QString macType = FileTypeMng::GetImgFileMacType(item.NativePath());
+        const QString& macType = look.macType;
         if (macType.isEmpty()) continue;
         std::shared_ptr<KavioGraphicsExporter>& writer = writers[macType];
         if (!writer) {
@@ -122,8 +157,8 @@ bool ViewerOFI_PostPicEditTask(const ViewerInterfaceRef& viewer, const std::shar
         // A file no reader here takes (text named .jpg) gives no picture to
         // edit or write: left out now, it shows no dialog, neither the
         // edit's nor the options of a type the batch would then not write.
-        if (!imaging::CheckShowable(item).showable) {
-            leftOut->Add(file->DisplayName(), LeftOutFiles::WhyUnopened(item, false));
+        if (look.unopened) {
+            leftOut->Add(look.displayName, *look.unopened);
             continue;
         }
 
@@ -141,7 +176,7 @@ bool ViewerOFI_PostPicEditTask(const ViewerInterfaceRef& viewer, const std::shar
 
         const TaskRef edit = task->CopyForFile();
         if (!edit) return false;
-        groups.push_back(PicEditFileGroup(file->DisplayName(), item, *backup, edit, writer, leftOut));
+        groups.push_back(PicEditFileGroup(look.displayName, item, *backup, edit, writer, leftOut));
         files.push_back(item);
     }
     // Written over without a copy, a file of several pages keeps only its

@@ -107,15 +107,17 @@ bool ViewerOFI_CreateIcon(const ViewerInterfaceRef& viewer);
 // --- format conversion and export
 // Converts the selected pictures in place to the format of a Mac type code
 // ("JPEG", "TIFF", "PNGf"): the writer's settings dialog (with the first
-// picture as sample; it says that the originals go to the Trash), a
-// question naming the items that cannot be converted, then one batch on the
-// background manager. The batch asks first, once, about files whose other
-// pages would be lost and originals that have no trash; then each file is
-// converted under its own name's bytes with the new extension, its original
-// moved to the Trash; it goes on past a file it cannot convert and ends with
-// one message naming each file left out with why. True when the batch was queued;
-// false for no controller, an empty selection, a cancelled dialog or
-// question, and a code no writer knows (told to the user).
+// picture as sample; it says that the originals go to the Trash), then one
+// batch on the background manager. The batch looks at the files on its
+// worker (the main thread asks them nothing), asks about the items that
+// cannot be converted, then, once, about files whose other pages would be
+// lost and originals that have no trash (a cancel there stops it whole);
+// then each file is converted under its own name's bytes with the new
+// extension, its original moved to the Trash; it goes on past a file it
+// cannot convert and ends with one message naming each file left out with
+// why. True when the batch was queued; false for no controller, an empty
+// selection, a cancelled dialog, and a code no writer knows (told to the
+// user).
 bool ViewerOFI_ExchangeTo(const ViewerInterfaceRef& viewer, const QString& format);
 // Copies the selected pictures in another format into a folder: the
 // conversion window (application-modal), then one task on the background
@@ -127,8 +129,9 @@ void ViewerOFI_CreateHTML(const ViewerInterfaceRef& viewer);
 
 // --- batch picture edit
 // Applies the edit to every selected picture file of a kind the viewer opens
-// and saves each over its file in its own format. Asked first, on the main
-// thread: the edit's settings dialog with the first such picture (only when
+// and saves each over its file in its own format. The files are looked at
+// first on a worker (the window goes on answering meanwhile). Asked then, on
+// the main thread: the edit's settings dialog with the first such picture (only when
 // settingFirst; a repeat or an edit without settings skips it), the
 // question whether to copy each file beside itself first ("_old") or
 // overwrite it (Escape and the close box cancel), then one writer settings

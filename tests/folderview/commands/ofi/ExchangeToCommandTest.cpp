@@ -13,6 +13,8 @@
 #include "platform/desktop/Trash.h"
 #include "platform/imaging/ImageFile.h"
 #include "runtime/files/FileSys.h"
+#include "support/MainThreadFsCalls.h"
+#include "support/SlowMount.h"
 #include "support/TypeTable.h"
 #include "tasks/TaskMng.h"
 #include "viewers/ViewerCommandHooks.h"
@@ -21,7 +23,9 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtGui/QImageReader>
+#include <chrono>
 #include <cerrno>
 #include <fcntl.h>
 #include <functional>
@@ -72,6 +76,7 @@ protected:
         old_ = KavioGraphicsExporter::SetSettingsRequester(
             [this](KavioGraphicsExporter& writer, const Picture& sample, QWidget* window) {
                 ++requests;
+                if (onRequest) onRequest();
                 lastSample = sample;
                 lastWindow = window;
                 if (quality >= 0) writer.Quality = quality;
@@ -110,6 +115,7 @@ protected:
     QWidget* lastWindow = nullptr;
     bool confirm = true;
     int quality = -1;
+    std::function<void()> onRequest; // when the settings are asked for
 
 private:
     KavioGraphicsExporter::SettingsRequester old_;
@@ -201,8 +207,9 @@ TEST_F(ExchangeToCommandTest, UnconvertibleItemsAreNamedInTheQuestionAndAtTheEnd
     ASSERT_TRUE(QFile::remove(Path(QStringLiteral("gone.png")))); // missing: not asked about
     const QStringList before = Names();
 
+    // The files are looked at, and the question asked, once the batch runs.
     Answer(MessageButton::Cancel);
-    EXPECT_FALSE(OFI::ViewerOFI_ExchangeTo(viewer, QStringLiteral("JPEG")));
+    EXPECT_TRUE(OFI::ViewerOFI_ExchangeTo(viewer, QStringLiteral("JPEG")));
     Drain();
     EXPECT_EQ(Names(), before) << "中止 converts nothing";
     ASSERT_EQ(Messages().size(), 1u);
@@ -214,7 +221,8 @@ TEST_F(ExchangeToCommandTest, UnconvertibleItemsAreNamedInTheQuestionAndAtTheEnd
     EXPECT_EQ(Messages()[0].cancel, MC::CancelStop());
     EXPECT_EQ(Messages()[0].kind, 2);
     // The format is named as users know it, not by its code.
-    EXPECT_FALSE(OFI::ViewerOFI_ExchangeTo(viewer, QStringLiteral("PNGf")));
+    EXPECT_TRUE(OFI::ViewerOFI_ExchangeTo(viewer, QStringLiteral("PNGf")));
+    Drain();
     ASSERT_EQ(Messages().size(), 2u);
     EXPECT_EQ(Messages()[1].explanation, MC::FillMsg(MC::Msg_ViewerOFI_ItemUnExchangableDet_q(),
                                                      {QStringLiteral("1"), QStringLiteral("PNG")}) +
@@ -237,6 +245,71 @@ TEST_F(ExchangeToCommandTest, UnconvertibleItemsAreNamedInTheQuestionAndAtTheEnd
               MC::FillMsg(lines.size() == 1 ? MC::Msg_LeftOut_One() : MC::Msg_LeftOut(),
                           {MC::Act_ChangeFormat(), QString::number(lines.size())}));
     ::chmod(QFile::encodeName(Path(QStringLiteral("d.jpg"))).constData(), 0644);
+}
+
+// The command returns before the files are looked at: the main thread asks
+// the selected files nothing, neither for their refusals and free names nor
+// for the question about the files left out, its answer and the message at
+// the end (the batch's worker looks). The settings dialog's sample picture
+// is left out of the count: it is read before, for the dialog.
+TEST_F(ExchangeToCommandTest, TheMainThreadAsksTheSelectedFilesNothing) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    const ViewerInterfaceRef viewer =
+        Setup({QStringLiteral("a.png"), QStringLiteral("a.jpg"), QStringLiteral("b.png")},
+              {QStringLiteral("a.png"), QStringLiteral("b.png")});
+    ASSERT_TRUE(test::WriteAll(Path(QStringLiteral("b.png")), QByteArray())); // empty: asked about, then told
+    const QString home = Home();
+    Answer(MessageButton::Action);
+    bool started = false;
+    std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
+        started = OFI::ViewerOFI_ExchangeTo(viewer, QStringLiteral("JPEG"));
+        Drain();
+        ASSERT_TRUE(test::WaitUntil([&] { return Messages().size() == 2; }));
+    });
+    std::erase_if(calls, [&home](const test::FsCall& call) {
+        return !QString::fromStdString(call.path).startsWith(home) ||
+               call.stack.find("OpenFirstPicture") != std::string::npos;
+    });
+    EXPECT_TRUE(started);
+    EXPECT_TRUE(calls.empty()) << test::Describe(calls);
+    EXPECT_EQ(Names(), (QStringList{QStringLiteral("a.jpg"), QStringLiteral("a_2.jpg"), QStringLiteral("b.png")}));
+    const QString empty = LeftOutLines({{"b.png", MC::LeftOut_Empty()}});
+    EXPECT_TRUE(Messages()[0].explanation.endsWith(empty)) << Messages()[0].explanation.toStdString();
+    EXPECT_EQ(Messages()[1].explanation, empty);
+}
+
+// On a disk that does not answer the command returns at once and the window
+// goes on answering: the batch waits for the disk, shown "Preparing..." in
+// the progress window, and converts once the disk answers.
+TEST_F(ExchangeToCommandTest, AConversionOnADiskThatDoesNotAnswerHoldsNoWindow) {
+    test::SlowMount disk(test::SlowMount::Hang::All);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+    WritePicture(disk.Source() + QStringLiteral("/a.png"));
+    folder = KavioFolderMng::NewKavioFolderForMainView(FolderItem(disk.Path()));
+    const ViewerInterfaceRef viewer = ViewerOn(folder);
+    Select(folder, {QStringLiteral("a.png")});
+    // The disk stops answering once the settings dialog has its sample.
+    onRequest = [&disk] { disk.Hang(); };
+    Answer(MessageButton::Action);
+    {
+        test::SlowMountWatchdog watchdog(disk, std::chrono::seconds(5));
+        EXPECT_TRUE(OFI::ViewerOFI_ExchangeTo(viewer, QStringLiteral("JPEG")));
+        EXPECT_TRUE(test::WaitUntil([&] {
+            const std::vector<TaskRef> running = background->GetCrTask();
+            return running.size() == 1 && running[0]->GetStates() == MC::Prepareing_r();
+        })) << "the batch waits for the disk, and says so";
+        viewer->Redraw(true);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(watchdog.Returned()) << "the main thread waited for the disk";
+    }
+    disk.Release();
+    Drain();
+    // Then it goes on to its end: converted, or (where the file system takes
+    // no new file beside the picture, as this test's may not) told, the
+    // original kept.
+    const QString converted = disk.Source() + QStringLiteral("/a.jpg");
+    ASSERT_TRUE(test::WaitUntil([&] { return QFileInfo::exists(converted) || Messages().size() == 2; }));
+    EXPECT_NE(QFileInfo::exists(converted), QFileInfo::exists(disk.Source() + QStringLiteral("/a.png")));
 }
 
 TEST_F(ExchangeToCommandTest, AnUnknownFormatIsToldAndNothingAsked) {

@@ -15,6 +15,7 @@
 #include "picture/edit/TPicEditResizer.h"
 #include "picture/edit/TPicEditTurn.h"
 #include "runtime/menus/Menus.h"
+#include "support/MainThreadFsCalls.h"
 #include "tasks/TaskMng.h"
 
 #include "../../../platform/imaging/ImagingFixtures.h"
@@ -24,6 +25,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QImageReader>
 #include <utility>
+#include <sys/stat.h>
 
 namespace kavio::commands_test {
 namespace {
@@ -246,6 +248,38 @@ TEST_F(PicEditCommandTest, AFileThatGivesNoPictureAsksNothingForItsType) {
         ASSERT_TRUE(test::WaitUntil([&] { return Messages().size() == told + 2; }));
         EXPECT_EQ(Messages().back().explanation, LeftOutLines({{"a.jpg", MC::LeftOut_NotAPicture()}}));
     }
+}
+
+// The files are looked at on a worker: the main thread asks the selected
+// files nothing, neither for the ones left out before the run (locked,
+// giving no picture) nor for the batch and its message at the end. The
+// writer's sample picture is left out of the count: it is read before, for
+// the settings dialog.
+TEST_F(PicEditCommandTest, TheMainThreadAsksTheSelectedFilesNothing) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    const QStringList files{QStringLiteral("a.png"), QStringLiteral("b.jpg"), QStringLiteral("c.png")};
+    const ViewerInterfaceRef viewer = Setup(files, files);
+    ASSERT_TRUE(test::WriteAll(Path(QStringLiteral("b.jpg")), "not a picture at all"));
+    ASSERT_EQ(::chmod(QFile::encodeName(Path(QStringLiteral("c.png"))).constData(), 0444), 0);
+    const QString home = Home();
+    Answer(MessageButton::Alternate);
+    bool started = false;
+    std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
+        started = OFI::ViewerOFI_PostPicEditTask(viewer, TurnRight(), false);
+        Drain();
+        ASSERT_TRUE(test::WaitUntil([&] { return Messages().size() == 2; }));
+    });
+    ::chmod(QFile::encodeName(Path(QStringLiteral("c.png"))).constData(), 0644);
+    std::erase_if(calls, [&home](const test::FsCall& call) {
+        return !QString::fromStdString(call.path).startsWith(home) ||
+               call.stack.find("OpenFirstPicture") != std::string::npos;
+    });
+    EXPECT_TRUE(started);
+    EXPECT_TRUE(calls.empty()) << test::Describe(calls);
+    EXPECT_EQ(dispatch->order, (QStringList{"message", "writer PNG"}));
+    EXPECT_EQ(SizeOf(QStringLiteral("a.png")), QSize(30, 40));
+    EXPECT_EQ(Messages().back().explanation, LeftOutLines({{"b.jpg", MC::LeftOut_NotAPicture()},
+                                                           {"c.png", MC::LeftOut_NotWritable()}}));
 }
 
 TEST_F(PicEditCommandTest, TheAnswerDecidesBackupOverwriteOrNothing) {
