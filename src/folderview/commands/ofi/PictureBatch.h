@@ -13,10 +13,11 @@
 //   reads the file; its Unchanged step fails when what stands at the path is
 //   no longer that file. A failed step notes the file with the true reason.
 //
-// Threads: made on the main thread, run on one worker (or directly, in
-// tests): the main thread asks the selected files nothing, the plan does on
-// the worker; a group's members run one after another on the thread that runs
-// it, so the identity taken at its start is only read after it was taken.
+// Threads: the batch is made on the main thread, which asks the selected
+// files nothing; its groups are made there from what a worker saw, or by
+// its plan on its worker. It runs on one worker (or directly, in tests); a
+// group's members run one after another on the thread that runs it, so the
+// identity taken at its start is only read after it was taken.
 #pragma once
 
 #include "core/errors/LeftOutFiles.h"
