@@ -2,10 +2,13 @@
 // their own while the script waits with the program answering: a script
 // reading through a link makes no call on the main thread, and on a disk
 // that does not answer the windows go on, the user's input stays held back
-// and the script's stops (Escape, its time budget) end it where it waits.
+// and the script's stops (Escape, a stop control, its time budget) end it
+// where it waits.
 #include "ScriptingFixture.h"
 
 #include "messages/MC.h"
+#include "scripting/ScriptRuns.h"
+#include "scripting/ScriptYield.h"
 #include "support/MainThreadFsCalls.h"
 #include "support/SlowMount.h"
 #include "support/TestSupport.h"
@@ -56,13 +59,15 @@ TEST_F(ScriptFileFunctions, OnAHungDiskTheProgramAnswersAndTheScriptsStopsEndIt)
     SlowMount disk(SlowMount::Hang::All);
     if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
     ASSERT_TRUE(WriteAll(disk.Source() + QStringLiteral("/a.txt"), "text of a"));
+    enum class End { Escape, StopButton, Budget };
     const struct {
         const char* what;
-        bool escape;                     // Escape typed while it waits, else its time budget ends it
+        End end;
         std::chrono::milliseconds budget; // 0: none
     } cases[] = {
-        {"Escape", true, std::chrono::milliseconds(0)},
-        {"the time budget", false, std::chrono::milliseconds(300)},
+        {"Escape", End::Escape, std::chrono::milliseconds(0)},
+        {"a stop control (the console's Stop)", End::StopButton, std::chrono::milliseconds(0)},
+        {"the time budget", End::Budget, std::chrono::milliseconds(2000)},
     };
     size_t boxes = 0;
     for (const auto& c : cases) {
@@ -70,14 +75,19 @@ TEST_F(ScriptFileFunctions, OnAHungDiskTheProgramAnswersAndTheScriptsStopsEndIt)
         disk.Hang();
         SlowMountWatchdog watchdog(disk, std::chrono::seconds(10));
         Clicks other;
+        QPushButton stop;
+        QObject::connect(&stop, &QPushButton::clicked, [] { ScriptRuns::StopMainThreadRuns(); });
+        ScriptYield::SetStopControl(&stop, true);
+        stop.show();
         int ticks = 0, clicksMeanwhile = -1;
         QTimer timer;
         QObject::connect(&timer, &QTimer::timeout, [&] {
             // The program's timers run while the script waits.
-            if (++ticks != 10) return;
+            if (++ticks != 3) return;
             QTest::mouseClick(&other.button, Qt::LeftButton);
             clicksMeanwhile = other.count;
-            if (c.escape) QTest::keyClick(&other.button, Qt::Key_Escape);
+            if (c.end == End::Escape) QTest::keyClick(&other.button, Qt::Key_Escape);
+            if (c.end == End::StopButton) QTest::mouseClick(&stop, Qt::LeftButton);
         });
         timer.start(10);
         KavioZBScript runner;
@@ -87,20 +97,20 @@ TEST_F(ScriptFileFunctions, OnAHungDiskTheProgramAnswersAndTheScriptsStopsEndIt)
         runner.Run();
         timer.stop();
         EXPECT_TRUE(watchdog.Returned()) << "the script waited for the disk on the main thread";
-        EXPECT_GE(ticks, 10);
+        EXPECT_GE(ticks, 3);
         EXPECT_EQ(clicksMeanwhile, 0) << "the user's input reached a window while the script waited";
         EXPECT_TRUE(runner.Failed());
         EXPECT_TRUE(runner.GetResult().isEmpty()) << "the script went on";
         const size_t boxesBefore = boxes;
         boxes = prompter->Messages().size();
-        if (c.escape) {
+        if (c.end != End::Budget) {
             EXPECT_TRUE(runner.Stopped());
             EXPECT_EQ(boxes, boxesBefore) << "a stop shows no box";
         } else {
             EXPECT_FALSE(runner.Stopped());
             ASSERT_EQ(boxes, boxesBefore + 1);
             EXPECT_TRUE(prompter->Messages().back().message.contains(
-                MC::FillMsg(MC::Msg_Script_TimeBudgetOver(), QStringLiteral("0.3"))))
+                MC::FillMsg(MC::Msg_Script_TimeBudgetOver(), QStringLiteral("2"))))
                 << prompter->Messages().back().message.toStdString();
         }
         disk.Release();
