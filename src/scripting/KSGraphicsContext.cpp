@@ -5,6 +5,7 @@
 #include "runtime/RuntimeException.h"
 #include "runtime/script/HostBinding.h"
 #include "scripting/KSGraphicsTestWindow.h"
+#include "scripting/ScriptDiskCall.h"
 #include "scripting/KavioScriptMng.h"
 
 #include <QtCore/QSet>
@@ -479,8 +480,9 @@ int64_t KSGraphicsContext::ScriptHeldBytes() const {
 bool KSGraphicsContext::Graphics_OpenImgFile(const QByteArray& path, const QString& name) {
     if (name.isEmpty()) return false;
     const FolderItem item = Protected_GetFolderItem(path);
-    if (item.IsNull() || !item.Exists()) return false;
-    const Picture picture = OSLib::OpenAsPictureByCoreGraphics(item);
+    if (item.IsNull()) return false;
+    const Picture picture = ScriptDiskCall<Picture>(
+        [item] { return item.Exists() ? OSLib::OpenAsPictureByCoreGraphics(item) : Picture(); });
     if (!picture) return false;
     // Its size is known once it is read.
     script::ReserveRunMemory(picture->Image().sizeInBytes());

@@ -13,6 +13,7 @@
 #include "runtime/script/ScriptLimits.h"
 #include "scripting/KavioScriptMng.h"
 #include "scripting/KavioZBScript.h"
+#include "scripting/ScriptDiskCall.h"
 #include "scripting/ScriptStop.h"
 #include "scripting/ScriptWatchdog.h"
 
@@ -166,8 +167,27 @@ QString KavioScriptGlobalContext::KS_RunScriptWithContext(const QString& source,
     return runner.GetResult();
 }
 
-QByteArray KavioScriptGlobalContext::KS_OpenTextFile(const QByteArray& path) {
-    const FolderItem item = Protected_GetFolderItem(path);
+namespace {
+
+// The item the path rules find from the directory; nil when none. Asks the
+// disk (a link's target): on the script's disk worker.
+FolderItem ItemByPathRules(const FolderItem& directory, const QByteArray& path) {
+    if (!directory.IsNull() && !path.isEmpty() && !path.startsWith('/')) {
+        FolderItem child = FolderItem::FromNativeBytes(directory.PathBytes() + '/' + path);
+        if (!child.IsNull()) {
+            if (child.IsAlias()) {
+                const FolderItem target = child.ResolveAlias();
+                if (!target.IsNull()) child = target;
+            }
+            return child;
+        }
+    }
+    if (path.startsWith('/')) return FolderItem::FromNativeBytes(path);
+    return FolderItem();
+}
+
+// KS_OpenTextFile's reading, on the script's disk worker.
+QByteArray ReadScriptTextFile(const FolderItem& item) {
     if (item.IsNull()) return QByteArray();
     const FileStat facts = item.Stat(StatLinks::Follow);
     // Missing, or a link that leads nowhere.
@@ -188,6 +208,13 @@ QByteArray KavioScriptGlobalContext::KS_OpenTextFile(const QByteArray& path) {
     return bytes;
 }
 
+} // namespace
+
+QByteArray KavioScriptGlobalContext::KS_OpenTextFile(const QByteArray& path) {
+    return ScriptDiskCall<QByteArray>(
+        [directory = OpenerDirectory(), path] { return ReadScriptTextFile(ItemByPathRules(directory, path)); });
+}
+
 QByteArray KavioScriptGlobalContext::KS_GetFolderItem(const QByteArray& path) {
     return Protected_GetFolderItem(path).PathBytes();
 }
@@ -201,19 +228,7 @@ FolderItem KavioScriptGlobalContext::OpenerDirectory() const {
 }
 
 FolderItem KavioScriptGlobalContext::Protected_GetFolderItem(const QByteArray& path) {
-    const FolderItem directory = OpenerDirectory();
-    if (!directory.IsNull() && !path.isEmpty() && !path.startsWith('/')) {
-        FolderItem child = FolderItem::FromNativeBytes(directory.PathBytes() + '/' + path);
-        if (!child.IsNull()) {
-            if (child.IsAlias()) {
-                const FolderItem target = child.ResolveAlias();
-                if (!target.IsNull()) child = target;
-            }
-            return child;
-        }
-    }
-    if (path.startsWith('/')) return FolderItem::FromNativeBytes(path);
-    return FolderItem();
+    return ScriptDiskCall<FolderItem>([directory = OpenerDirectory(), path] { return ItemByPathRules(directory, path); });
 }
 
 } // namespace kavio

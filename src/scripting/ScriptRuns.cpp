@@ -50,6 +50,7 @@ public:
     // mainThreadOnly: the user's stop; else the quit's.
     void Stop(bool mainThreadOnly) {
         const std::lock_guard lock(mutex_);
+        ++mainThreadStops_;
         if (!mainThreadOnly) ended_ = true;
         for (const auto& run : runs_) {
             if (run->mainThread || !mainThreadOnly) run->engine->RequestInterrupt();
@@ -59,6 +60,11 @@ public:
     bool AnyMainThreadRun() {
         const std::lock_guard lock(mutex_);
         return AnyOnMainThread();
+    }
+
+    uint64_t MainThreadStops() {
+        const std::lock_guard lock(mutex_);
+        return mainThreadStops_;
     }
 
     void Reopen() {
@@ -92,6 +98,7 @@ private:
     std::thread pacer_;
     bool ended_ = false;
     bool closing_ = false;
+    uint64_t mainThreadStops_ = 0;
 };
 
 Registry& Runs() {
@@ -111,6 +118,8 @@ Registration::~Registration() { Runs().Remove(entry_); }
 bool AnyMainThreadRun() { return Runs().AnyMainThreadRun(); }
 
 void StopMainThreadRuns() { Runs().Stop(true); }
+
+uint64_t MainThreadStops() { return Runs().MainThreadStops(); }
 
 void EndAll() { Runs().Stop(false); }
 

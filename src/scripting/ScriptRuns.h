@@ -24,6 +24,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 
 namespace kavio {
@@ -55,6 +56,10 @@ private:
 bool AnyMainThreadRun();
 // Stops the runs on the main thread.
 void StopMainThreadRuns();
+// How many stops of the runs on the main thread there were so far (the
+// user's, and the quit's EndAll): a call a script waits in ends when this
+// changes (ScriptYield::WaitUntil). Any thread.
+uint64_t MainThreadStops();
 // The program is quitting: stops every run on every thread, and every run
 // that starts from now on.
 void EndAll();

@@ -2,13 +2,18 @@
 
 #include "runtime/menus/Menus.h"
 #include "scripting/ScriptRuns.h"
+#include "scripting/ScriptWatchdog.h"
 
+#include <QtCore/QEventLoop>
 #include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
+#include <chrono>
+#include <thread>
 
 namespace kavio::ScriptYield {
 
@@ -133,6 +138,33 @@ void HandleEvents() {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     InputGate gate;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+bool WaitUntil(const std::function<bool()>& done) {
+    const uint64_t stops = ScriptRuns::MainThreadStops();
+    const auto stopped = [stops] { return ScriptRuns::MainThreadStops() != stops || ScriptWatchdog::FiredOnThisThread(); };
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        while (!done()) {
+            if (stopped()) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+    if (done()) return true;
+    InputGate gate;
+    QEventLoop loop;
+    QTimer poll;
+    bool quitting = false;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done() || stopped()) loop.quit();
+    });
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &loop, [&] {
+        quitting = true;
+        loop.quit();
+    });
+    poll.start(5);
+    loop.exec();
+    return !quitting && done();
 }
 
 void SetStopControl(QWidget* widget, bool stops) {

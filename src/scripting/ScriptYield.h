@@ -22,6 +22,7 @@
 // QuitKeyWatch watches nothing.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 class QObject;
@@ -42,6 +43,13 @@ private:
 
 // Handles the events that wait, holding back the user's input as above.
 void HandleEvents();
+
+// For a call the script waits in (a worker's answer: ScriptDiskCall): handles
+// the events as they come, holding back the user's input as above, until
+// `done` answers true. False when the wait ended first because the script
+// was stopped (its stops, the watchdog's) or the program began to quit.
+// Without a QApplication it only waits.
+bool WaitUntil(const std::function<bool()>& done);
 
 // Marks the widget as a stop control (or no longer).
 void SetStopControl(QWidget* widget, bool stops);

@@ -79,8 +79,6 @@ KNOWN += [('saves', site, _WHAT) for site in [
     'kavio::PictureViewerMng::SavePictureAs',
     'kavio::Refusals::FactsNow',
     'kavio::Refusals::OnReadOnlyDisk',
-    'kavio::SafeSave::WriteFileBytesUnnoted',
-    'kavio::SafeSave::WriteFileUnnoted',
     'kavio::TExchangeImgFormat::TExchangeImgFormat',
     'kavio::TKavioFolderHTMLPage::TKavioFolderHTMLPage',
     'kavio::ThumbnailCache::FactsOf',
@@ -108,20 +106,6 @@ KNOWN += [('search', site, _WHAT) for site in [
     'kavio::PathUtil::SearchRelativeItems',
     'kavio::WinHisSearchSheet::ShowBalloon',
     'kavio::WinSearchResultList::UpdateList',
-]]
-
-# scripts: a script's own file functions and the plug-in editor: the user's script asks for those files where it runs.
-_WHAT = "a script's own file functions and the plug-in editor: the user's script asks for those files where it runs"
-KNOWN += [('scripts', site, _WHAT) for site in [
-    'kavio::FileAction::CreateTextFile',
-    'kavio::FileAction::OpenTextFile',
-    'kavio::FileAction::TextInputStream::Read',
-    'kavio::FileAction::TextInputStream::ReadAll',
-    'kavio::FileAction::TextOutputStream::Close',
-    'kavio::GraphicsPlugin::GraphicsPlugin',
-    'kavio::ItemFile::Read',
-    'kavio::KSGraphicsPluginMng::CreateNewPlugin',
-    'kavio::KavioScriptGlobalContext::KS_OpenTextFile',
 ]]
 
 # Qt: Qt's own file chooser looks at the folder and name it shows (QFileDialog).

@@ -12,6 +12,7 @@ from journeys import Journey
 
 
 class HungDiskJourney(Journey):
+    ALT_CLICKS = Journey.ALT_CLICKS | {"test_hung_disk_holds_a_scripts_read_alone"}
 
     def program_windows(self, process):
         """The X windows the process shows (by the pid the program sets on
@@ -117,3 +118,39 @@ class HungDiskJourney(Journey):
             disk.release()
             wait_until(lambda: hung.poll() is not None, "the first program to end once the disk answers")
             self.assertEqual(hung.returncode, 0)
+
+    # A script reading a file of the hung disk: its read waits on a worker,
+    # the program answers within 100 ms meanwhile, the console's Stop ends
+    # the script, and Ctrl+Q ends the program while a read still waits.
+    def test_hung_disk_holds_a_scripts_read_alone(self):
+        s = self.session
+        source = self.disk_source()
+        local = s.path("local")
+        os.makedirs(local)
+        with HungMount(s, source, s.path("hung")) as disk:
+            s.start(local)
+            window = self.folder_window("local")
+            editor = self.script_in_console(window, "local", [
+                "Dim s As String",
+                's = KS_OpenTextFile("%s/a.jpg")' % disk.mountpoint,
+                'KS_MsgBox("read")'])
+            disk.block()
+            with s.longest_block_within(100, "while a script waits for the hung disk"):
+                s.click_widget(editor.find("button", "^Run$")[0])
+                disk.wait_held("the disk to hold the script's read")
+                running = s.wait_probe("^KavioZBScript$", lambda w: w.find("button", "^Stop$"), "the console's Stop")
+                s.screenshot("script-waits")
+                s.click_widget(running.find("button", "^Stop$")[0])
+                editor = s.wait_probe("^KavioZBScript$", lambda w: w.find("button", "^Run$"), "the script stopped")
+            self.assertFalse(any(w.find("label", "^read$") for w in s.probe()), "the stopped script went on")
+
+            # Run again, and quit while it waits.
+            s.click_widget(editor.find("button", "^Run$")[0])
+            s.wait_probe("^KavioZBScript$", lambda w: w.find("button", "^Stop$"), "the console's Stop again")
+            hung = s.kavio
+            s.key("ctrl+q")
+            self.close_typed_console()
+            wait_until(lambda: not self.program_windows(hung), "every window to close on Ctrl+Q", limit=5)
+            # The process ends once the disk lets the reads go.
+            disk.release()
+            self.assertEqual(s.wait_exit("kavio to end once the disk answers"), 0)

@@ -25,50 +25,68 @@
 
 namespace kavio {
 
+// The work started on its detached worker: the caller asks Done() and, once
+// it is, takes the answer with Take() (an exception of the work raised
+// again). Dropped before it is done, the answer is dropped with it when the
+// work ends. For a caller that waits in an event loop of its own (a script's
+// call: ScriptDiskCall); WaitForWorker below is the common one.
 template <class T>
-std::optional<T> WaitForWorker(const char* name, std::function<T()> work) {
+class WorkerCall {
+public:
+    WorkerCall(const char* name, std::function<T()> work) : state_(std::make_shared<State>()) {
+        StartDetachedBackgroundThread(name, [state = state_, work = std::move(work)] {
+            std::optional<T> result;
+            std::exception_ptr error;
+            try {
+                result.emplace(work());
+            } catch (...) {
+                error = std::current_exception();
+            }
+            {
+                std::lock_guard lock(state->mutex);
+                state->result = std::move(result);
+                state->error = error;
+            }
+            state->done.store(true, std::memory_order_release);
+        });
+    }
+
+    bool Done() const { return state_->done.load(std::memory_order_acquire); }
+
+    // Once Done().
+    T Take() {
+        std::lock_guard lock(state_->mutex);
+        if (state_->error) std::rethrow_exception(state_->error);
+        return std::move(*state_->result);
+    }
+
+private:
     struct State {
         std::mutex mutex;
         std::optional<T> result;
         std::exception_ptr error;
         std::atomic<bool> done{false};
     };
-    const auto state = std::make_shared<State>();
-    StartDetachedBackgroundThread(name, [state, work = std::move(work)] {
-        std::optional<T> result;
-        std::exception_ptr error;
-        try {
-            result.emplace(work());
-        } catch (...) {
-            error = std::current_exception();
-        }
-        {
-            std::lock_guard lock(state->mutex);
-            state->result = std::move(result);
-            state->error = error;
-        }
-        state->done.store(true, std::memory_order_release);
-    });
-    if (!state->done.load(std::memory_order_acquire)) {
+    std::shared_ptr<State> state_;
+};
+
+template <class T>
+std::optional<T> WaitForWorker(const char* name, std::function<T()> work) {
+    WorkerCall<T> call(name, std::move(work));
+    if (!call.Done()) {
         QEventLoop loop;
         QTimer poll;
-        bool quitting = false;
         QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (state->done.load(std::memory_order_acquire)) loop.quit();
+            if (call.Done()) loop.quit();
         });
         if (QCoreApplication* app = QCoreApplication::instance())
-            QObject::connect(app, &QCoreApplication::aboutToQuit, &loop, [&] {
-                quitting = true;
-                loop.quit();
-            });
+            QObject::connect(app, &QCoreApplication::aboutToQuit, &loop, &QEventLoop::quit);
         poll.start(5);
-        if (!state->done.load(std::memory_order_acquire)) loop.exec();
+        if (!call.Done()) loop.exec();
         poll.stop();
-        if (quitting && !state->done.load(std::memory_order_acquire)) return std::nullopt;
+        if (!call.Done()) return std::nullopt; // quitting
     }
-    std::lock_guard lock(state->mutex);
-    if (state->error) std::rethrow_exception(state->error);
-    return std::move(state->result);
+    return call.Take();
 }
 
 } // namespace kavio

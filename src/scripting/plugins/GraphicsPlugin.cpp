@@ -1,6 +1,8 @@
 #include "scripting/plugins/GraphicsPlugin.h"
 
 #include "core/prefs/PlanePrefs.h"
+#include "core/threads/MainThreadCallbackExecutor.h"
+#include "core/threads/WaitForWorker.h"
 #include "platform/files/FileAction.h"
 #include "runtime/script/ScriptLimits.h"
 #include "scripting/plugins/KSGraphicsPluginWindow.h"
@@ -39,11 +41,20 @@ int64_t WholePart(double v) {
 
 } // namespace
 
-GraphicsPlugin::GraphicsPlugin(const FolderItem& settingsFile) {
-    if (settingsFile.IsNull() || !settingsFile.Exists()) return;
+// What the plug-in's files hold: its document, script and name, read on a
+// worker (the plug-in may lie on any disk the user chose).
+struct GraphicsPlugin::Loaded {
+    std::unique_ptr<PlanePrefs> prefs; // null for an unusable plug-in
+    QString source;
+    FolderItem scriptFile;
+    QString name;
+};
+
+GraphicsPlugin::Loaded GraphicsPlugin::Load(const FolderItem& settingsFile) {
+    if (settingsFile.IsNull() || !settingsFile.Exists()) return {};
     auto prefs = std::make_unique<PlanePrefs>(settingsFile);
-    if (prefs->Name().compare(QLatin1String(kDocumentName), Qt::CaseInsensitive) != 0) return;
-    if (prefs->CompVersion() > kSupportedVersion) return;
+    if (prefs->Name().compare(QLatin1String(kDocumentName), Qt::CaseInsensitive) != 0) return {};
+    if (prefs->CompVersion() > kSupportedVersion) return {};
     QString source;
     if (prefs->HasKey(QStringLiteral("Script"))) source = prefs->GetPrefForKey(QStringLiteral("Script"));
     FolderItem scriptFile;
@@ -54,15 +65,28 @@ GraphicsPlugin::GraphicsPlugin(const FolderItem& settingsFile) {
             source = ReadPluginScript(scriptFile);
         }
     }
-    if (source.isEmpty()) return;
+    if (source.isEmpty()) return {};
+    return {std::move(prefs), source, scriptFile, settingsFile.Parent().DisplayName()};
+}
+
+GraphicsPlugin::GraphicsPlugin(const FolderItem& settingsFile) {
+    if (settingsFile.IsNull()) return;
+    // On the main thread (the plug-in menus and editor) a worker reads; a
+    // quit meanwhile leaves the plug-in unusable.
+    std::optional<Loaded> loaded;
+    if (MainThreadCallbackExecutor::IsMainThread())
+        loaded = WaitForWorker<Loaded>("kavio-plugin", [settingsFile] { return Load(settingsFile); });
+    else
+        loaded = Load(settingsFile);
+    if (!loaded || !loaded->prefs) return;
     IsInitted = true;
-    HasSetting = prefs->HasKey(QStringLiteral("HasSetting")) &&
-                 prefs->GetPrefForKey(QStringLiteral("HasSetting")).compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0;
-    SettingPPref = std::move(prefs);
-    Source = source;
+    SettingPPref = std::move(loaded->prefs);
+    HasSetting = SettingPPref->HasKey(QStringLiteral("HasSetting")) &&
+                 SettingPPref->GetPrefForKey(QStringLiteral("HasSetting")).compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0;
+    Source = loaded->source;
     PluginFile = settingsFile;
-    ScriptFile = scriptFile;
-    Name = settingsFile.Parent().DisplayName();
+    ScriptFile = loaded->scriptFile;
+    Name = loaded->name;
 }
 
 GraphicsPlugin::~GraphicsPlugin() = default;

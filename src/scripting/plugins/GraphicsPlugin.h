@@ -19,6 +19,8 @@
 // whose kind, caption or value is empty, is left out.
 //
 // Main thread only; GetSource and GetPluginDirectory hand plain values on.
+// The plug-in's files are read on a worker meanwhile (the folder may lie on
+// any disk the user chose), the windows going on.
 #pragma once
 
 #include "runtime/FolderItem.h"
@@ -71,6 +73,8 @@ public:
     static QColor DecodeColor(const QString& value);
 
 private:
+    struct Loaded;
+    static Loaded Load(const FolderItem& settingsFile);
     bool IsInitted = false;
     std::unique_ptr<PlanePrefs> SettingPPref;
     bool HasSetting = false;

@@ -2,6 +2,7 @@
 
 #include "core/errors/ModMessage.h"
 #include "core/geometry/TextRoom.h"
+#include "core/threads/WaitForWorker.h"
 #include "folderview/tabs/DragableCanvas.h"
 #include "messages/MC.h"
 #include "model/bundle/BundlePictures.h"
@@ -11,6 +12,7 @@
 #include "runtime/menus/Menus.h"
 #include "scripting/plugins/KSGraphicsPluginWindow.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QFontMetrics>
@@ -268,11 +270,18 @@ void KSGraphicsPluginCodeEditor::PBSave_Action() {
         CodeEdAlert(cannotSave + MC::Plugin_SaveTargetMissing());
         return;
     }
-    const std::unique_ptr<FileAction::TextOutputStream> stream = FileAction::CreateTextFile(SW->ScrFile);
-    // The old file stays until the new one is complete: Save is done only
-    // when Close put it in place.
-    const bool written = stream && stream->Write(ScriptText());
-    if (!stream || !stream->Close() || !written) {
+    // On a worker: the plug-in may lie on any disk the user chose. The old
+    // file stays until the new one is complete: Save is done only when Close
+    // put it in place.
+    const QPointer<KSGraphicsPluginCodeEditor> shown(this);
+    const std::optional<bool> saved =
+        WaitForWorker<bool>("kavio-plugin", [file = SW->ScrFile, text = ScriptText()] {
+            const std::unique_ptr<FileAction::TextOutputStream> stream = FileAction::CreateTextFile(file);
+            const bool written = stream && stream->Write(text);
+            return stream && stream->Close() && written;
+        });
+    if (!shown) return;
+    if (!saved || !*saved) {
         CodeEdAlert(cannotSave + MC::Plugin_CannotCreateFile());
         return;
     }
@@ -289,14 +298,21 @@ void KSGraphicsPluginCodeEditor::PushButton1_Action() {
         CodeEdAlert(cannotOpen + MC::Plugin_OpenTargetMissing());
         return;
     }
-    const std::unique_ptr<FileAction::TextInputStream> stream = FileAction::OpenTextFile(SW->ScrFile);
-    if (!stream) {
+    const QPointer<KSGraphicsPluginCodeEditor> shown(this);
+    const std::optional<std::optional<QByteArray>> read =
+        WaitForWorker<std::optional<QByteArray>>("kavio-plugin", [file = SW->ScrFile]() -> std::optional<QByteArray> {
+            const std::unique_ptr<FileAction::TextInputStream> stream = FileAction::OpenTextFile(file);
+            if (!stream) return std::nullopt;
+            QByteArray bytes = stream->ReadAll();
+            stream->Close();
+            return bytes;
+        });
+    if (!shown || !read || !SW) return;
+    if (!*read) {
         CodeEdAlert(cannotOpen + MC::Plugin_CannotReadFile());
         return;
     }
-    const QString text = QString::fromUtf8(stream->ReadAll());
-    stream->Close();
-    SetScriptText(text);
+    SetScriptText(QString::fromUtf8(**read));
     // The text is now the file's; whether the dialog has it is another
     // matter.
     save_->setEnabled(false);

@@ -3,6 +3,7 @@
 #include "core/errors/ModMessage.h"
 #include "core/prefs/PlanePrefs.h"
 #include "core/prefs/SpFolders.h"
+#include "core/threads/WaitForWorker.h"
 #include "messages/MC.h"
 #include "model/bundle/BundlePictures.h"
 #include "picture/edit/MPicMng.h"
@@ -14,6 +15,7 @@
 #include "scripting/plugins/KSGraphicsPluginSettingEditor.h"
 
 #include <memory>
+#include <optional>
 
 namespace kavio::KSGraphicsPluginMng {
 
@@ -51,6 +53,30 @@ QString TemplateScriptLine() {
     return QStringLiteral("DrawString \"") + MC::Plugin_TemplateMessage() + QStringLiteral("\",10,30,180");
 }
 
+namespace {
+
+// How making a new plug-in's files went.
+enum class NewPluginFiles { Made, LeftAlone, NoFolder, NoSettings };
+
+// Makes the plug-in's folder with its two files (a plug-in there already to
+// the trash first), on a worker: the user may have chosen any disk.
+NewPluginFiles MakeNewPluginFiles(const FolderItem& folder, const FolderItem& settings, const QString& scriptLine) {
+    if (folder.Exists()) {
+        // Only a plug-in is replaced, and it goes to the trash, not for good.
+        if (!folder.IsFolder() || settings.IsNull() || !settings.Exists()) return NewPluginFiles::LeftAlone;
+        FileAction::MoveFilesToTrash({folder});
+        if (folder.Exists()) return NewPluginFiles::LeftAlone;
+    }
+    if (folder.CreateAsFolder() != 0) return NewPluginFiles::NoFolder;
+    if (!PluginMngWriteLines(settings, TemplateSettingLines())) return NewPluginFiles::NoSettings;
+    // Without its script the plug-in is not valid: the editing then refuses
+    // it and the folder is removed again.
+    PluginMngWriteLines(folder.Child(QStringLiteral("script.zbs")), {scriptLine});
+    return NewPluginFiles::Made;
+}
+
+} // namespace
+
 void CreateNewPlugin() {
     SaveAsDialog dialog;
     dialog.InitialDirectory = PluginMngLibraryFolder();
@@ -58,27 +84,21 @@ void CreateNewPlugin() {
     const FolderItem folder = dialog.ShowModal();
     if (folder.IsNull()) return;
     const FolderItem settings = folder.Child(QString::fromLatin1(GraphicsPlugin::kSettingFileName));
-    if (folder.Exists()) {
-        // Only a plug-in is replaced, and it goes to the trash, not for good.
-        if (!folder.IsFolder() || settings.IsNull() || !settings.Exists()) return;
-        FileAction::MoveFilesToTrash({folder});
-        if (folder.Exists()) return;
-    }
-    if (folder.CreateAsFolder() != 0) {
+    const std::optional<NewPluginFiles> made = WaitForWorker<NewPluginFiles>(
+        "kavio-plugin", [folder, settings, line = TemplateScriptLine()] { return MakeNewPluginFiles(folder, settings, line); });
+    if (!made || *made == NewPluginFiles::LeftAlone) return;
+    if (*made == NewPluginFiles::NoFolder) {
         PluginMngStop(MC::Msg_Plugin_CannotCreateFolder(), folder);
         return;
     }
-    if (!PluginMngWriteLines(settings, TemplateSettingLines())) {
+    if (*made == NewPluginFiles::NoSettings) {
         PluginMngStop(MC::Msg_Plugin_CannotCreateSettings(), settings);
         return;
     }
-    // Without its script the plug-in is not valid: the editing below then
-    // refuses it and the folder is removed again.
-    PluginMngWriteLines(folder.Child(QStringLiteral("script.zbs")), {TemplateScriptLine()});
     if (EditPluginSetting(settings)) {
         EditPluginScript(settings);
     } else {
-        FileAction::DeleteFolder(folder, false);
+        WaitForWorker<int>("kavio-plugin", [folder] { return FileAction::DeleteFolder(folder, false); });
     }
 }
 
@@ -98,8 +118,11 @@ void OpenPlugInToEdit(const FolderItem& settingsFile) {
 
 bool EditPluginSetting(const FolderItem& settingsFile) {
     if (!IsPluginPPrefFileValid(settingsFile)) return false;
+    const std::optional<std::shared_ptr<PlanePrefs>> prefs = WaitForWorker<std::shared_ptr<PlanePrefs>>(
+        "kavio-plugin", [settingsFile] { return std::make_shared<PlanePrefs>(settingsFile); });
+    if (!prefs) return false;
     KSGraphicsPluginSettingEditor editor;
-    editor.InitWithPPref(std::make_shared<PlanePrefs>(settingsFile));
+    editor.InitWithPPref(*prefs);
     const bool ok = editor.UserSelectOk;
     editor.close();
     return ok;

@@ -3,6 +3,7 @@
 #include "core/errors/ModMessage.h"
 #include "core/geometry/TextRoom.h"
 #include "core/prefs/SettingsSaveRound.h"
+#include "core/threads/WaitForWorker.h"
 #include "messages/MC.h"
 #include "runtime/script/Lexer.h"
 #include "scripting/plugins/KSGraphicsPluginTypeSelector.h"
@@ -308,7 +309,9 @@ bool KSGraphicsPluginSettingEditor::Save() {
             doc.SetPrefWithKey(property.second, name + QLatin1Char('.') + property.first);
         }
     }
-    if (!doc.Save()) return false;
+    // On a worker: the plug-in may lie on any disk the user chose.
+    const std::optional<bool> saved = WaitForWorker<bool>("kavio-plugin", [doc] { return doc.Save(); });
+    if (!saved || !*saved) return false;
     *PPref = doc;
     KeepAsSaved();
     return true;

@@ -12,14 +12,18 @@
 #include "scripting/plugins/KSGraphicsPluginSettingEditor.h"
 #include "scripting/plugins/KSGraphicsPluginTypeSelector.h"
 #include "scripting/plugins/KSGraphicsPluginWindow.h"
+#include "scripting/plugins/KSGraphicsPluginCodeEditor.h"
+#include "support/MainThreadFsCalls.h"
 #include "support/TestSupport.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableWidget>
 #include <gtest/gtest.h>
@@ -336,6 +340,50 @@ TEST_F(PluginAuthoring, TheTemplateWrittenByteForByte) {
     });
     KSGraphicsPluginMng::CreateNewPlugin();
     EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+// A plug-in made on a disk of the user's choice and edited there: the new
+// folder and its template, the element editor's load and save, the dialog's
+// reading of the script, the script editor's Save and Revert: every call on
+// those files is a worker's, none the main thread's.
+TEST_F(PluginAuthoring, MakingAndEditingAPluginAsksItsDiskNothingOnTheMainThread) {
+    if (!FsGuardWatching()) GTEST_SKIP() << "the program runs without the main thread's file-system guard";
+    const QTemporaryDir users;
+    const QString target = QDir(users.path()).filePath(QStringLiteral("Mine"));
+    const SaveAsDialog::ScopedRunner save([&](const SaveAsDialog&) { return FolderItem(target); });
+    const KSGraphicsPluginSettingEditor::ScopedModalRunner editor([&](KSGraphicsPluginSettingEditor& e) {
+        e.EFInfo()->setText(QStringLiteral("Mine"));
+        e.PushButton3()->click();
+    });
+    QString typed, reverted;
+    const KSGraphicsPluginWindow::ScopedModalRunner dialog([&](KSGraphicsPluginWindow& w) {
+        const QList<KSGraphicsPluginCodeEditor*> before = w.findChildren<KSGraphicsPluginCodeEditor*>();
+        w.PBEdit()->click();
+        KSGraphicsPluginCodeEditor* code = nullptr;
+        for (KSGraphicsPluginCodeEditor* e : w.findChildren<KSGraphicsPluginCodeEditor*>())
+            if (!code && !before.contains(e)) code = e;
+        ASSERT_TRUE(code);
+        code->EFImp()->moveCursor(QTextCursor::End);
+        code->EFImp()->insertPlainText(QStringLiteral("' mine"));
+        typed = code->ScriptText();
+        code->PBSave()->click();
+        code->EFImp()->insertPlainText(QStringLiteral(" more"));
+        prompter->AnswerMessage(MessageButton::Action);
+        code->PushButton1()->click();
+        reverted = code->ScriptText();
+        code->close();
+        w.PushButton2()->click();
+    });
+    const std::vector<FsCall> calls = MainThreadFsCalls([] { KSGraphicsPluginMng::CreateNewPlugin(); });
+    std::vector<FsCall> onThePlugin;
+    for (const FsCall& c : calls)
+        if (QString::fromStdString(c.path).startsWith(users.path())) onThePlugin.push_back(c);
+    EXPECT_TRUE(onThePlugin.empty()) << Describe(onThePlugin);
+    EXPECT_EQ(prompter->Messages().size(), 1u) << "the revert's question alone";
+    EXPECT_TRUE(typed.endsWith(QStringLiteral("' mine"))) << typed.toStdString();
+    EXPECT_EQ(reverted, typed) << "Revert read the saved script back";
+    EXPECT_EQ(ReadAll(target + QStringLiteral("/script.zbs")), typed.toUtf8());
+    EXPECT_TRUE(Keys(target + QStringLiteral("/pluginsetting.ppref")).contains(QStringLiteral("PluginInfo=Mine")));
 }
 
 TEST_F(PluginAuthoring, TheDialogOnTheSampleAndDocumentsOfOtherKinds) {
