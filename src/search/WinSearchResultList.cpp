@@ -1,6 +1,8 @@
 #include "search/WinSearchResultList.h"
 
 #include "core/errors/LogMng.h"
+#include "core/threads/BackgroundThread.h"
+#include "core/threads/MainThreadCallbackExecutor.h"
 #include "core/input/KeyTranslator.h"
 #include "core/util/Helpers.h"
 #include "messages/MC.h"
@@ -18,6 +20,8 @@
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace kavio {
 
@@ -210,15 +214,50 @@ void WinSearchResultList::ShowAt(int x, int y, QLineEdit* field) {
 
 void WinSearchResultList::DoSearch(const QString& query) {
     if (closed_) return;
+    SearchProvider::Search history;
+    SearchProvider::Search crdir;
     if (HistoryProvider) {
         HistoryProvider->SetQuery(query);
-        KFHis = HistoryProvider->DoSearch();
+        history = HistoryProvider->PrepareSearch();
     }
     if (CrDirProvider) {
         CrDirProvider->SetQuery(query);
-        KFCrDir = CrDirProvider->DoSearch();
+        crdir = CrDirProvider->PrepareSearch();
     }
-    UpdateList();
+    const uint64_t serial = ++searchSerial_;
+    searching_ = true;
+    if (rows_.empty()) {
+        // The first search's rows are not known yet: the list says so (a
+        // row like the no-result row, which chooses nothing).
+        filling_ = true;
+        lbRes_->addTopLevelItem(new QTreeWidgetItem(QStringList{MC::SearchResult(), MC::Loading_r()}));
+        rows_.push_back({nullptr, QString()});
+        filling_ = false;
+    }
+    QPointer<WinSearchResultList> self(this);
+    StartDetachedBackgroundThread("kavio-search", [self, serial, history = std::move(history),
+                                                   crdir = std::move(crdir)] {
+        // A result whose file has gone since its provider found it is left
+        // out here, where asking its disk holds no window.
+        const auto existing = [](KavioFileArray found) {
+            std::erase_if(found, [](const KavioFileRef& item) { return !item || !item->Exists(); });
+            return found;
+        };
+        std::optional<std::pair<KavioFileArray, KavioFileArray>> found;
+        try {
+            found.emplace(history ? existing(history()) : KavioFileArray(), crdir ? existing(crdir()) : KavioFileArray());
+        } catch (const std::exception& e) {
+            LogMng::AddToLog(QStringLiteral("WinSearchResultList.DoSearch"), QString::fromUtf8(e.what()));
+        }
+        MainThreadCallbackExecutor::Post([self, serial, found = std::move(found)] {
+            if (!self || self->closed_ || serial != self->searchSerial_) return;
+            self->searching_ = false;
+            if (!found) return;
+            self->KFHis = found->first;
+            self->KFCrDir = found->second;
+            self->UpdateList();
+        });
+    });
 }
 
 void WinSearchResultList::UpdateList() {
@@ -231,10 +270,10 @@ void WinSearchResultList::UpdateList() {
     for (int64_t i = 0; i < TotalCount(); ++i) {
         const KavioFileRef item = KFAtIndex(i);
         const QString key = TypeAtIndex(i);
-        if (key.isEmpty() || !item || !item->Exists()) continue;
+        if (key.isEmpty() || !item || !item->LastKnownExists()) continue;
         const QString title = key != lastKey ? TypeName(key) : QString();
         lastKey = key;
-        auto* row = new QTreeWidgetItem(QStringList{title, item->DisplayName()});
+        auto* row = new QTreeWidgetItem(QStringList{title, item->LastKnownDisplayName()});
         row->setData(0, kSearchRowOffsetRole, 10);
         row->setData(1, kSearchRowOffsetRole, kRowHeight + 8);
         rows_.push_back({item, key});

@@ -104,20 +104,6 @@ KNOWN += [('saves', site, _WHAT) for site in [
     'kavio::kavioPrintingMng::OpenPrinterSetup',
 ]]
 
-# search: the folder and history searches: the search itself and what the user types, checked on the main thread.
-_WHAT = 'the folder and history searches: the search itself and what the user types, checked on the main thread'
-KNOWN += [('search', site, _WHAT) for site in [
-    'kavio::CrDirSearchProvider::DoSearch',
-    'kavio::FolderHistory::Search',
-    'kavio::HisSearchController::EditField1_KeyDown',
-    'kavio::HisSearchController::EditField1_TextChange',
-    'kavio::HisSearchController::ListBox1_Change',
-    'kavio::HisSearchProvider::DoSearch',
-    'kavio::PathUtil::SearchRelativeItems',
-    'kavio::WinHisSearchSheet::ShowBalloon',
-    'kavio::WinSearchResultList::UpdateList',
-]]
-
 # scripts: a script's own file functions and the plug-in editor: the user's script asks for those files where it runs.
 _WHAT = "a script's own file functions and the plug-in editor: the user's script asks for those files where it runs"
 KNOWN += [('scripts', site, _WHAT) for site in [
