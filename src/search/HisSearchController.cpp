@@ -97,6 +97,15 @@ FileStat HisSearchController::RowFacts(const QTreeWidgetItem* row) const {
 }
 
 void HisSearchController::EditField1_TextChange() {
+    QTreeWidget* list = c_.listBox1;
+    // An emptied selection has its effects before the rows go.
+    if (!list->selectedItems().isEmpty()) list->clearSelection();
+    {
+        const QSignalBlocker quiet(list);
+        list->clear();
+    }
+    rowFacts_.clear();
+
     // What the search needs is taken here (the history's entries, the base
     // folder); the search itself asks the disk, on a worker.
     const QString text = c_.editField1->text();
@@ -131,19 +140,13 @@ void HisSearchController::EditField1_TextChange() {
             if (!self || serial != self->searchSerial_) return;
             self->searching_ = false;
             self->ListFound(rows ? *rows : std::vector<FoundRow>());
+            self->ReplayKeys();
         });
     });
 }
 
 void HisSearchController::ListFound(const std::vector<FoundRow>& found) {
     QTreeWidget* list = c_.listBox1;
-    // An emptied selection has its effects before the rows go.
-    if (!list->selectedItems().isEmpty()) list->clearSelection();
-    {
-        const QSignalBlocker quiet(list);
-        list->clear();
-    }
-    rowFacts_.clear();
     if (found.empty()) {
         HideList();
         return;
@@ -168,7 +171,27 @@ void HisSearchController::SelectRow(int index) {
     c_.listBox1->scrollToItem(row);
 }
 
+void HisSearchController::ReplayKeys() {
+    while (!searching_ && !waitingKeys_.empty()) {
+        const int key = waitingKeys_.front();
+        waitingKeys_.erase(waitingKeys_.begin());
+        if (key == Qt::Key_Return) {
+            waitingKeys_.clear();
+            if (c_.pbOK->isEnabled()) PBOK_Action();
+            return;
+        }
+        EditField1_KeyDown(key);
+    }
+}
+
 bool HisSearchController::EditField1_KeyDown(int key) {
+    if (searching_) {
+        // The rows these keys act on are not there yet.
+        const bool arrow = key == Qt::Key_Up || key == Qt::Key_Down;
+        const bool waits = key == Qt::Key_Return || arrow || (key == Qt::Key_Tab && kind_ == Kind::Sheet);
+        if (waits) waitingKeys_.push_back(key);
+        return key == Qt::Key_Return || (waits && kind_ == Kind::Sheet);
+    }
     QTreeWidget* list = c_.listBox1;
     const int count = list->topLevelItemCount();
     if (count == 0) return false;
@@ -238,6 +261,10 @@ bool HisSearchController::eventFilter(QObject* watched, QEvent* event) {
         if (key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) return false;
         if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_Tab)
             return EditField1_KeyDown(key->key());
+        // Return while the rows are still coming waits for them (the OK
+        // button takes it otherwise).
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && searching_)
+            return EditField1_KeyDown(Qt::Key_Return);
     }
     return QObject::eventFilter(watched, event);
 }

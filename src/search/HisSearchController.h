@@ -14,9 +14,11 @@
 // completing and previewing a row ask its disk nothing.
 //
 // The search runs on a worker (the history's entries copied for it, or the
-// typed path's folder listed there): the rows shown, and the choice, stay
-// until the search answers and its rows replace them; a newer text's search
-// supersedes an older one, whose late answer is dropped.
+// typed path's folder listed there): a change of the text empties the list
+// at once and fills it when the search answers; a newer text's search
+// supersedes an older one, whose late answer is dropped. The arrows, Tab
+// and Return pressed in the field meanwhile wait for the rows and then act
+// on them in the order typed, as they would have had the rows been there.
 //
 // AnchorSet keeps each control at its distance to the window edges it is
 // anchored to, as the window is resized (or collapsed to the field and the
@@ -114,7 +116,7 @@ public:
     void ShowList();
     void HideList();
     void EditField1_TextChange();
-    // Whether the key (a Qt::Key) was consumed.
+    // Whether the key (a Qt::Key: the arrows, Tab, Return) was consumed.
     bool EditField1_KeyDown(int key);
     void ListBox1_Open() { HideList(); }
     void ListBox1_Change();
@@ -141,12 +143,16 @@ private:
     };
     void SelectRow(int index);
     void ListFound(const std::vector<FoundRow>& found);
+    // The keys that waited for the search's rows, until one starts another
+    // search.
+    void ReplayKeys();
 
     Kind kind_;
     Controls c_;
     std::vector<FileStat> rowFacts_; // of each row, in the list's order
     bool searching_ = false;
     uint64_t searchSerial_ = 0; // the newest search's
+    std::vector<int> waitingKeys_; // Qt::Key values
 };
 
 } // namespace kavio

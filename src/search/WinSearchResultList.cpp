@@ -232,6 +232,7 @@ void WinSearchResultList::DoSearch(const QString& query) {
         filling_ = true;
         lbRes_->addTopLevelItem(new QTreeWidgetItem(QStringList{MC::SearchResult(), MC::Loading_r()}));
         rows_.push_back({nullptr, QString()});
+        resize(kWidth, kRowHeight * 3);
         filling_ = false;
     }
     QPointer<WinSearchResultList> self(this);
@@ -252,10 +253,12 @@ void WinSearchResultList::DoSearch(const QString& query) {
         MainThreadCallbackExecutor::Post([self, serial, found = std::move(found)] {
             if (!self || self->closed_ || serial != self->searchSerial_) return;
             self->searching_ = false;
-            if (!found) return;
-            self->KFHis = found->first;
-            self->KFCrDir = found->second;
-            self->UpdateList();
+            if (found) {
+                self->KFHis = found->first;
+                self->KFCrDir = found->second;
+                self->UpdateList();
+            }
+            self->ReplayKeys();
         });
     });
 }
@@ -309,14 +312,35 @@ void WinSearchResultList::SelectRow(int row) {
     lbRes_->scrollToItem(item);
 }
 
+void WinSearchResultList::ReplayKeys() {
+    std::vector<Key> keys;
+    keys.swap(waitingKeys_);
+    for (const Key key : keys) {
+        if (closed_) return;
+        switch (key) {
+        case Key::Up: SelUp(); break;
+        case Key::Down: SelDown(); break;
+        case Key::Decide: DecideAndClose(); break;
+        }
+    }
+}
+
 void WinSearchResultList::SelUp() {
     if (closed_) return;
+    if (searching_) {
+        waitingKeys_.push_back(Key::Up);
+        return;
+    }
     const int row = ListIndex() - 1;
     if (row >= 0) SelectRow(row);
 }
 
 void WinSearchResultList::SelDown() {
     if (closed_) return;
+    if (searching_) {
+        waitingKeys_.push_back(Key::Down);
+        return;
+    }
     const int row = ListIndex() + 1;
     if (row <= lbRes_->topLevelItemCount() - 1) SelectRow(row);
 }
@@ -345,6 +369,15 @@ void WinSearchResultList::Run(const MivoCallbackRef& callback) {
 }
 
 void WinSearchResultList::DecideAndClose() {
+    if (closed_) return;
+    if (searching_) {
+        waitingKeys_.push_back(Key::Decide);
+        return;
+    }
+    DecideNow();
+}
+
+void WinSearchResultList::DecideNow() {
     if (closed_) return;
     timeoutMS_ = 0; // the choice is made: the time-out no longer cancels
     Run(OnSelect);
@@ -406,7 +439,7 @@ bool WinSearchResultList::eventFilter(QObject* watched, QEvent* event) {
             if (press->button() == Qt::LeftButton && lbRes_->indexAt(press->position().toPoint()).isValid()) {
                 // The clicked row is the one chosen, even when no move came first.
                 LBRes_MouseMove(press->position().toPoint());
-                DecideAndClose();
+                DecideNow();
                 return true;
             }
         }
@@ -427,7 +460,7 @@ void WinSearchResultList::Event_Activate() {
         isFirstActivated_ = true;
         return;
     }
-    if (RowFile(ListIndex())) DecideAndClose();
+    if (RowFile(ListIndex())) DecideNow();
 }
 
 void WinSearchResultList::changeEvent(QEvent* event) {

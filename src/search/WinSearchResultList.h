@@ -82,6 +82,9 @@ public:
     // Fills the list from the results, as the search last saw them (no look
     // at the disk).
     void UpdateList();
+    // The field's keys. While a search is under way, the moves and the
+    // choice wait for its rows and then act on them in the order given, as
+    // they would have had the rows been there (a cancel acts at once).
     void SelUp();
     void SelDown();
     void DecideAndClose();
@@ -132,6 +135,10 @@ private:
     void LBRes_MouseMove(const QPoint& at);
     void CloseWindow();
     void Run(const MivoCallbackRef& callback);
+    // The choice of the row selected now (a click, an activation).
+    void DecideNow();
+    // The keys that waited for the search's rows.
+    void ReplayKeys();
 
     ClockFn clock_;
     QTreeWidget* lbRes_ = nullptr;
@@ -143,6 +150,8 @@ private:
     bool filling_ = false;
     bool searching_ = false;
     uint64_t searchSerial_ = 0; // the newest search's
+    enum class Key { Up, Down, Decide };
+    std::vector<Key> waitingKeys_;
     int running_ = 0;            // handlers under way (Run)
     bool deleteWhenDone_ = false; // closed while a handler ran
     QPointer<QLineEdit> parentInputRef_;

@@ -452,6 +452,32 @@ TEST_F(HisSearchDialogTest, TheModalPreviewIsNotDrawnAgainForTheSamePath) {
     EXPECT_EQ(dialog.Controller().Result, alpine);
 }
 
+// The arrows, Tab and Return pressed before the rows of the text typed have
+// come wait for them and act on them in order: Tab's own search is waited
+// for too.
+TEST_F(HisSearchDialogTest, KeysPressedBeforeTheRowsComeActOnThem) {
+    const FolderItem alpha = Folder("Alpha"), alpine = Folder("Sub/alpine"), inner = Folder("Sub/alpine/inner");
+    Visit({alpha, alpine});
+    WinHisSearchSheet sheet(nullptr);
+    sheet.show();
+    QLineEdit* field = sheet.EditField1();
+    field->setText("alp");
+    ASSERT_TRUE(sheet.Controller().Searching());
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Tab, Qt::Key_Down, Qt::Key_Return}) QTest::keyClick(field, key);
+    ASSERT_TRUE(test::WaitForHandOffs([&] { return !sheet.isVisible(); }, 5000));
+    EXPECT_EQ(field->text(), alpine.ShellPath() + "/");
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    EXPECT_EQ(sheet.Controller().Result, inner);
+
+    WinHisSearch modal;
+    modal.show();
+    modal.EditField1()->setText("alp");
+    QTest::keyClick(modal.EditField1(), Qt::Key_Return);
+    ASSERT_TRUE(test::WaitForHandOffs([&] { return !modal.isVisible(); }, 5000));
+    EXPECT_EQ(modal.result(), QDialog::Accepted);
+    EXPECT_EQ(modal.Controller().Result, alpha);
+}
+
 // The sheet's searches (the history, a typed path completed), its arrows, its
 // Tab and its balloon ask the disk nothing on the main thread: the searches
 // look on a worker, and a row answers by the facts its search saw.

@@ -222,6 +222,17 @@ TEST_F(IncrementalFileSearchTest, GainingTheFocusPutsTheCaretAtTheEnd) {
     EXPECT_EQ(field->cursorPosition(), 6);
 }
 
+// Keys pressed before the rows of the text typed have come wait for them,
+// and then act on them in order, as they would on rows already there.
+TEST_F(IncrementalFileSearchTest, KeysPressedBeforeTheRowsComeActOnThem) {
+    QTest::keyClicks(field, "cat");
+    ASSERT_TRUE(field->SearchWin()->Searching());
+    QTest::keyClick(field, Qt::Key_Down);
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(test::WaitForHandOffs([this] { return field->SearchWin() == nullptr; }, 5000));
+    EXPECT_EQ(Take().filter("selected:"), QStringList({"selected:cat2.jpg:crdir"}));
+}
+
 // Typing over a folder and a history whose disk does not answer holds no
 // window: each keystroke comes back at once, the list says it is loading, and
 // the rows come when the disk answers, for the text typed last (the older
