@@ -1,5 +1,6 @@
 #include "search/WinSearchResultList.h"
 
+#include "core/errors/ErrMng.h"
 #include "core/errors/LogMng.h"
 #include "core/threads/BackgroundThread.h"
 #include "core/threads/MainThreadCallbackExecutor.h"
@@ -20,7 +21,6 @@
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
 #include <algorithm>
-#include <optional>
 #include <utility>
 
 namespace kavio {
@@ -244,20 +244,21 @@ void WinSearchResultList::DoSearch(const QString& query) {
             std::erase_if(found, [](const KavioFileRef& item) { return !item || !item->Exists(); });
             return found;
         };
-        std::optional<std::pair<KavioFileArray, KavioFileArray>> found;
+        KavioFileArray his, dir;
         try {
-            found.emplace(history ? existing(history()) : KavioFileArray(), crdir ? existing(crdir()) : KavioFileArray());
+            if (history) his = existing(history());
+            if (crdir) dir = existing(crdir());
         } catch (const std::exception& e) {
-            LogMng::AddToLog(QStringLiteral("WinSearchResultList.DoSearch"), QString::fromUtf8(e.what()));
+            ErrMng::LogError(QStringLiteral("WinSearchResultList"), QString::fromUtf8(e.what()));
+            his.clear();
+            dir.clear();
         }
-        MainThreadCallbackExecutor::Post([self, serial, found = std::move(found)] {
+        MainThreadCallbackExecutor::Post([self, serial, his = std::move(his), dir = std::move(dir)] {
             if (!self || self->closed_ || serial != self->searchSerial_) return;
             self->searching_ = false;
-            if (found) {
-                self->KFHis = found->first;
-                self->KFCrDir = found->second;
-                self->UpdateList();
-            }
+            self->KFHis = his;
+            self->KFCrDir = dir;
+            self->UpdateList();
             self->ReplayKeys();
         });
     });

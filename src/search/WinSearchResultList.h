@@ -20,8 +20,8 @@
 // its file has vanished does not shift the keys of the rows below it.
 //
 // Main thread only; the searches run on workers. Failures of the providers'
-// preparation reach the caller, a failed search is logged and leaves the
-// rows as they were; failures inside a callback's method stay there.
+// preparation reach the caller, a failed search is logged and lists no
+// result; failures inside a callback's method stay there.
 #pragma once
 
 #include "core/threads/MivoCallback.h"
