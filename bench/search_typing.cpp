@@ -91,6 +91,12 @@ TypingFixture& Fixture() {
 
 QString TypingPrefix(int64_t length) { return QString::fromLatin1(kTypingWord).left(int(length)); }
 
+// A keystroke's search until its rows are shown (it runs on a worker).
+void SearchAndShow(WinSearchResultList& list, const QString& query) {
+    list.DoSearch(query);
+    while (list.Searching()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
 void BM_TypeWord(benchmark::State& state) {
     TypingFixture& f = Fixture();
     const int letters = int(strlen(kTypingWord));
@@ -100,7 +106,7 @@ void BM_TypeWord(benchmark::State& state) {
         list.InitDefaultProvider(f.folder);
         for (int n = 1; n <= letters; ++n) {
             const auto start = std::chrono::steady_clock::now();
-            list.DoSearch(TypingPrefix(n));
+            SearchAndShow(list, TypingPrefix(n));
             const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             slowest = std::max(slowest, ms);
         }
@@ -115,9 +121,9 @@ void BM_Keystroke(benchmark::State& state) {
     TypingFixture& f = Fixture();
     WinSearchResultList list;
     list.InitDefaultProvider(f.folder);
-    for (int n = 1; n <= state.range(0); ++n) list.DoSearch(TypingPrefix(n));
+    for (int n = 1; n <= state.range(0); ++n) SearchAndShow(list, TypingPrefix(n));
     const QString query = TypingPrefix(state.range(0));
-    for (auto _ : state) list.DoSearch(query);
+    for (auto _ : state) SearchAndShow(list, query);
     state.counters["rows"] = list.LBRes()->topLevelItemCount();
 }
 

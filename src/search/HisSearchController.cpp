@@ -1,17 +1,22 @@
 #include "search/HisSearchController.h"
 
+#include "core/errors/ErrMng.h"
+#include "core/threads/BackgroundThread.h"
+#include "core/threads/MainThreadCallbackExecutor.h"
 #include "platform/files/BasicFileInfo.h"
 #include "runtime/SelectFolderDialog.h"
 #include "search/HistorySearch.h"
 #include "search/PathUtil.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
 #include <algorithm>
+#include <optional>
 
 namespace kavio {
 
@@ -86,15 +91,9 @@ void HisSearchController::HideList() {
     c_.anchors->Apply(c_.window->size());
 }
 
-QList<FolderItem> HisSearchController::Found(const QString& text) const {
-    QList<FolderItem> items;
-    if (kind_ == Kind::Sheet && text.contains(QLatin1Char('/'))) {
-        items = PathUtil::SearchRelativeItems(BaseDir, text);
-    } else {
-        for (const QByteArray& path : HistorySearch::Search(text, QStringLiteral("auto")))
-            items.append(FolderItem::FromNativeBytes(path));
-    }
-    return items;
+FileStat HisSearchController::RowFacts(const QTreeWidgetItem* row) const {
+    const int index = row ? c_.listBox1->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(row)) : -1;
+    return index >= 0 && size_t(index) < rowFacts_.size() ? rowFacts_[size_t(index)] : FileStat();
 }
 
 void HisSearchController::EditField1_TextChange() {
@@ -105,17 +104,60 @@ void HisSearchController::EditField1_TextChange() {
         const QSignalBlocker quiet(list);
         list->clear();
     }
-    const QList<FolderItem> items = Found(c_.editField1->text());
-    if (items.isEmpty()) {
+    rowFacts_.clear();
+
+    // What the search needs is taken here (the history's entries, the base
+    // folder); the search itself asks the disk, on a worker.
+    const QString text = c_.editField1->text();
+    std::function<QList<FolderItem>()> found;
+    if (kind_ == Kind::Sheet && text.contains(QLatin1Char('/'))) {
+        found = [base = BaseDir, text] { return PathUtil::SearchRelativeItems(base, text); };
+    } else {
+        found = [paths = HistorySearch::Shared()->SearchLater(text, QStringLiteral("auto"))] {
+            QList<FolderItem> items;
+            for (const QByteArray& path : paths()) items.append(FolderItem::FromNativeBytes(path));
+            return items;
+        };
+    }
+    const uint64_t serial = ++searchSerial_;
+    searching_ = true;
+    QPointer<HisSearchController> self(this);
+    StartDetachedBackgroundThread("kavio-search", [self, serial, found = std::move(found)] {
+        // Each item is looked at once: the facts list it or leave it out, and
+        // stay with its row.
+        std::optional<std::vector<FoundRow>> rows;
+        try {
+            const QList<FolderItem> items = found();
+            rows.emplace();
+            for (const FolderItem& item : items) {
+                const FileStat facts = item.IsNull() ? FileStat() : item.Stat(StatLinks::Follow);
+                rows->push_back({item, facts});
+            }
+        } catch (const std::exception& e) {
+            ErrMng::LogError(QStringLiteral("HisSearchController"), QString::fromUtf8(e.what()));
+        }
+        MainThreadCallbackExecutor::Post([self, serial, rows = std::move(rows)] {
+            if (!self || serial != self->searchSerial_) return;
+            self->searching_ = false;
+            self->ListFound(rows ? *rows : std::vector<FoundRow>());
+            self->ReplayKeys();
+        });
+    });
+}
+
+void HisSearchController::ListFound(const std::vector<FoundRow>& found) {
+    QTreeWidget* list = c_.listBox1;
+    if (found.empty()) {
         HideList();
         return;
     }
-    for (const FolderItem& item : items) {
-        if (BasicFileInfo::CheckBasicalFileErr(item)) continue;
+    for (const FoundRow& one : found) {
+        if (!one.facts.exists) continue;
         auto* row = new QTreeWidgetItem(list);
-        row->setText(0, item.DisplayName());
-        row->setText(1, item.ShellPath());
-        row->setData(1, kPathBytesRole, item.PathBytes());
+        row->setText(0, one.item.DisplayName());
+        row->setText(1, one.item.ShellPath());
+        row->setData(1, kPathBytesRole, one.item.PathBytes());
+        rowFacts_.push_back(one.facts);
     }
     ShowList();
     if (list->topLevelItemCount() > 0) SelectRow(0);
@@ -129,7 +171,27 @@ void HisSearchController::SelectRow(int index) {
     c_.listBox1->scrollToItem(row);
 }
 
+void HisSearchController::ReplayKeys() {
+    while (!searching_ && !waitingKeys_.empty()) {
+        const int key = waitingKeys_.front();
+        waitingKeys_.erase(waitingKeys_.begin());
+        if (key == Qt::Key_Return) {
+            waitingKeys_.clear();
+            if (c_.pbOK->isEnabled()) PBOK_Action();
+            return;
+        }
+        EditField1_KeyDown(key);
+    }
+}
+
 bool HisSearchController::EditField1_KeyDown(int key) {
+    if (searching_) {
+        // The rows these keys act on are not there yet.
+        const bool arrow = key == Qt::Key_Up || key == Qt::Key_Down;
+        const bool waits = key == Qt::Key_Return || arrow || (key == Qt::Key_Tab && kind_ == Kind::Sheet);
+        if (waits) waitingKeys_.push_back(key);
+        return key == Qt::Key_Return || (waits && kind_ == Kind::Sheet);
+    }
     QTreeWidget* list = c_.listBox1;
     const int count = list->topLevelItemCount();
     if (count == 0) return false;
@@ -146,7 +208,7 @@ bool HisSearchController::EditField1_KeyDown(int key) {
         // The modal dialog's Tab moves the focus.
         if (kind_ != Kind::Sheet || index < 0) return false;
         QString text = selected.first()->text(1);
-        if (RowItem(selected.first()).Stat(StatLinks::Follow).isFolder) text += QLatin1Char('/');
+        if (RowFacts(selected.first()).isFolder) text += QLatin1Char('/');
         c_.editField1->setText(text);
         c_.editField1->setCursorPosition(int(text.size()));
         return true;
@@ -166,8 +228,9 @@ void HisSearchController::ListBox1_Change() {
     }
     c_.canvas1->show();
     QTreeWidgetItem* row = selected.first();
+    // A row is listed only for an item its search saw there.
     const FolderItem item = RowItem(row);
-    if (BasicFileInfo::CheckBasicalFileErr(item)) return;
+    if (item.IsNull() || !RowFacts(row).exists) return;
     if (kind_ == Kind::Modal && Result && Result.PathBytes() == item.PathBytes()) {
         c_.pbOK->setEnabled(true);
         return;
@@ -198,6 +261,10 @@ bool HisSearchController::eventFilter(QObject* watched, QEvent* event) {
         if (key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) return false;
         if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_Tab)
             return EditField1_KeyDown(key->key());
+        // Return while the rows are still coming waits for them (the OK
+        // button takes it otherwise).
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && searching_)
+            return EditField1_KeyDown(Qt::Key_Return);
     }
     return QObject::eventFilter(watched, event);
 }

@@ -10,14 +10,23 @@
 // shell form (FolderItem::ShellPath, exact when read back). Each row also
 // keeps the bytes of its folder's path, and RowItem answers by them: a name
 // that is no UTF-8 reaches the right folder. Only rows of existing items are
-// listed.
+// listed, each with the facts the search saw of it (RowFacts): choosing,
+// completing and previewing a row ask its disk nothing.
+//
+// The search runs on a worker (the history's entries copied for it, or the
+// typed path's folder listed there): a change of the text empties the list
+// at once and fills it when the search answers; a newer text's search
+// supersedes an older one, whose late answer is dropped. The arrows, Tab
+// and Return pressed in the field meanwhile wait for the rows and then act
+// on them in the order typed, as they would have had the rows been there.
 //
 // AnchorSet keeps each control at its distance to the window edges it is
 // anchored to, as the window is resized (or collapsed to the field and the
 // buttons).
 //
-// Main thread only. Failures of the searches pass to the caller of the
-// handler (the event loop's error handling).
+// Main thread only. Failures of the history's loading pass to the caller of
+// the handler (the event loop's error handling); a failed search is logged
+// and lists nothing.
 #pragma once
 
 #include "runtime/FolderItem.h"
@@ -25,6 +34,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QRect>
 #include <QtCore/QSize>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -106,7 +116,7 @@ public:
     void ShowList();
     void HideList();
     void EditField1_TextChange();
-    // Whether the key (a Qt::Key) was consumed.
+    // Whether the key (a Qt::Key: the arrows, Tab, Return) was consumed.
     bool EditField1_KeyDown(int key);
     void ListBox1_Open() { HideList(); }
     void ListBox1_Change();
@@ -117,16 +127,32 @@ public:
     // The item of a row: by the bytes it keeps, else column 1 read in the
     // shell form; nil for no row.
     static FolderItem RowItem(const QTreeWidgetItem* row);
+    // The facts the search saw of a row's item; none (not there) for a row
+    // the controller did not list.
+    FileStat RowFacts(const QTreeWidgetItem* row) const;
+    // Whether a search is under way (its rows not yet listed).
+    bool Searching() const { return searching_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct FoundRow {
+        FolderItem item;
+        FileStat facts;
+    };
     void SelectRow(int index);
-    QList<FolderItem> Found(const QString& text) const;
+    void ListFound(const std::vector<FoundRow>& found);
+    // The keys that waited for the search's rows, until one starts another
+    // search.
+    void ReplayKeys();
 
     Kind kind_;
     Controls c_;
+    std::vector<FileStat> rowFacts_; // of each row, in the list's order
+    bool searching_ = false;
+    uint64_t searchSerial_ = 0; // the newest search's
+    std::vector<int> waitingKeys_; // Qt::Key values
 };
 
 } // namespace kavio

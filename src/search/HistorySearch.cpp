@@ -187,23 +187,31 @@ void FolderHistory::Add(const FolderItem& folder) {
 }
 
 QList<QByteArray> FolderHistory::Search(const QString& query, const QString& mode, int64_t limit) {
+    return SearchLater(query, mode, limit)();
+}
+
+FolderHistory::Later FolderHistory::SearchLater(const QString& query, const QString& mode, int64_t limit) {
     EnsureLoaded();
-    QList<QByteArray> result;
-    if (query.isEmpty()) return result;
     const bool byName = SameMode(mode, "auto") || SameMode(mode, "name");
     const bool byPath = SameMode(mode, "auto") || SameMode(mode, "path");
-    if (!byName && !byPath) return result;
-    const QString q = HistorySearch::Fold(query);
-    const auto scan = [&](QString Entry::*field) {
-        for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
-            if (limit > 0 && result.size() >= limit) return;
-            if (!((*it).*field).contains(q)) continue;
-            if (FolderItem::FromNativeBytes(it->path).Exists()) result.append(it->path);
-        }
+    if (query.isEmpty() || (!byName && !byPath)) return [] { return QList<QByteArray>(); };
+    const bool pathAlways = SameMode(mode, "path");
+    // The entries as they are now, oldest first: the search walks its own copy
+    // while this history takes new entries.
+    auto entries = std::make_shared<std::vector<Entry>>(entries_.rbegin(), entries_.rend());
+    return [entries, q = HistorySearch::Fold(query), byName, byPath, pathAlways, limit] {
+        QList<QByteArray> result;
+        const auto scan = [&](QString Entry::*field) {
+            for (const Entry& entry : *entries) {
+                if (limit > 0 && result.size() >= limit) return;
+                if (!(entry.*field).contains(q)) continue;
+                if (FolderItem::FromNativeBytes(entry.path).Exists()) result.append(entry.path);
+            }
+        };
+        if (byName) scan(&Entry::foldedName);
+        if (pathAlways || (byPath && result.isEmpty())) scan(&Entry::foldedPath);
+        return result;
     };
-    if (byName) scan(&Entry::foldedName);
-    if (SameMode(mode, "path") || (byPath && result.isEmpty())) scan(&Entry::foldedPath);
-    return result;
 }
 
 int64_t FolderHistory::Count() {

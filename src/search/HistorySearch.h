@@ -19,8 +19,9 @@
 // failure, and is moved aside (SafeSave::KeepAside) before the next save
 // replaces it. A run that never used the history saves nothing.
 //
-// Main thread only. Loading catches and logs its failures; Add, Search and
-// the others pass theirs on (Add raises NilObjectException for the nil item).
+// Main thread only, but for the searches SearchLater hands out (any thread).
+// Loading catches and logs its failures; Add, Search and the others pass
+// theirs on (Add raises NilObjectException for the nil item).
 #pragma once
 
 #include "runtime/FolderItem.h"
@@ -29,6 +30,7 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -61,9 +63,16 @@ public:
     // name and, when no existing folder's name matched, path ("auto")
     // contains the query, oldest entry first. Empty for an empty query or
     // another mode. A limit above 0 stops the scan at that many hits.
-    // Virtual for the tests, whose histories see folders go between the
-    // search and its use.
-    virtual QList<QByteArray> Search(const QString& query, const QString& mode, int64_t limit = 0);
+    // Asks the disk whether each match exists: a worker's call (SearchLater's
+    // search, run here).
+    QList<QByteArray> Search(const QString& query, const QString& mode, int64_t limit = 0);
+    // The same search in two steps, for a search that must not hold the
+    // main thread on a disk: the call (main thread; loads the history, asks
+    // no disk) copies the entries, and the search it answers runs on any
+    // thread, keeping no reference to this object. Virtual for the tests,
+    // whose histories see folders go between the search and its use.
+    using Later = std::function<QList<QByteArray>()>;
+    virtual Later SearchLater(const QString& query, const QString& mode, int64_t limit = 0);
     int64_t Count();
     // The path of the entry (0 = newest); empty out of range.
     QByteArray GetPathAtIndex(int64_t index);

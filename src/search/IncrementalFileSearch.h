@@ -11,7 +11,8 @@
 // no-result row), SearchCanceled when the list is cancelled. The kinds are
 // "crdir" (an item of TargetFolder), "history" (a visited folder) and
 // "spotlight" (found on the whole computer; no source fills it). Also
-// TextChange after the list was updated for a new text, LostFocus, Open (on
+// TextChange once the list's search for a new text has begun (its rows come
+// when the search answers, SearchFocused with them), LostFocus, Open (on
 // first show) and Close (the field's window closed; its list closes without
 // SearchCanceled). Keys the field does not use go to the host's key handler
 // (SetKeyDownHandler), which answers whether it handled them; a key pressed

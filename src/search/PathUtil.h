@@ -14,7 +14,8 @@
 // counts as a folder. The typed text is resolved as typed: "~" is a folder
 // of that name, "." and ".." go up and down as in any path.
 //
-// Main thread (it lists a folder on every call); keeps no state. A relative
+// Any thread; keeps no state. It looks at the disk and lists a folder on
+// every call: the searches call it on a worker. A relative
 // text with no base, and a folder part that names no folder, give an empty
 // list without a log line.
 #pragma once

@@ -13,21 +13,23 @@ void HisSearchProvider::SetQuery(const QString& query) { Query = query; }
 
 void HisSearchProvider::SetMaxResult(int64_t count) { MaxResult = count; }
 
-KavioFileArray HisSearchProvider::DoSearch() {
+SearchProvider::Search HisSearchProvider::PrepareSearch() {
     // The scan stops at the limit's count of existing matches, oldest first:
     // the same folders a whole scan would give first.
-    const QList<QByteArray> paths = HistorySearch::Shared()->Search(Query, QStringLiteral("name"), MaxResult);
-    KavioFileArray result;
-    for (const QByteArray& path : paths) {
-        if (path.isEmpty()) continue;
-        const FolderItem item = FolderItem::FromNativeBytes(path);
-        // One look at the item: the facts say whether it exists and make the
-        // object without asking again (it may vanish in between).
-        const FileStat facts = item.Stat(StatLinks::Follow);
-        if (facts.exists) result.push_back(KavioFile::New(item, facts));
-        if (MaxResult >= 1 && int64_t(result.size()) >= MaxResult) break;
-    }
-    return result;
+    return [paths = HistorySearch::Shared()->SearchLater(Query, QStringLiteral("name"), MaxResult),
+            limit = MaxResult] {
+        KavioFileArray result;
+        for (const QByteArray& path : paths()) {
+            if (path.isEmpty()) continue;
+            const FolderItem item = FolderItem::FromNativeBytes(path);
+            // One look at the item: the facts say whether it exists and make
+            // the object without asking again (it may vanish in between).
+            const FileStat facts = item.Stat(StatLinks::Follow);
+            if (facts.exists) result.push_back(KavioFile::New(item, facts));
+            if (limit >= 1 && int64_t(result.size()) >= limit) break;
+        }
+        return result;
+    };
 }
 
 // ---------------------------------------------------------------- current folder
@@ -75,21 +77,27 @@ bool CrDirSearchProvider::ListedNameMatches(size_t index, const KavioFileRef& it
     return FoldedNameAt(index, item).contains(foldedQuery_);
 }
 
-KavioFileArray CrDirSearchProvider::DoSearch() {
-    KavioFileArray result;
-    if (!TargetDir || Query.isEmpty()) return result;
-    const int count = TargetDir->Count();
-    for (int i = 1; i <= count; ++i) {
-        const KavioFileRef item = TargetDir->GetContentsAtNum(i);
-        if (!item) continue;
-        // The name the listing saw first (no look at the disk), then the item
-        // itself: whether it still exists and its name as it is now.
-        if (!ListedNameMatches(size_t(i - 1), item)) continue;
-        if (!item->Exists() || !HistorySearch::Fold(item->DisplayName()).contains(foldedQuery_)) continue;
-        result.push_back(item);
-        if (MaxResult >= 1 && int64_t(result.size()) >= MaxResult) break;
+SearchProvider::Search CrDirSearchProvider::PrepareSearch() {
+    KavioFileArray listed;
+    if (TargetDir && !Query.isEmpty()) {
+        // The name the listing saw first, here (no look at the disk); the
+        // search then asks each item whether it still exists and its name as
+        // it is now.
+        const int count = TargetDir->Count();
+        for (int i = 1; i <= count; ++i) {
+            const KavioFileRef item = TargetDir->GetContentsAtNum(i);
+            if (item && ListedNameMatches(size_t(i - 1), item)) listed.push_back(item);
+        }
     }
-    return result;
+    return [listed = std::move(listed), query = foldedQuery_, limit = MaxResult] {
+        KavioFileArray result;
+        for (const KavioFileRef& item : listed) {
+            if (!item->Exists() || !HistorySearch::Fold(item->DisplayName()).contains(query)) continue;
+            result.push_back(item);
+            if (limit >= 1 && int64_t(result.size()) >= limit) break;
+        }
+        return result;
+    };
 }
 
 } // namespace kavio

@@ -11,7 +11,15 @@
 // 0 or less means no limit. Letter case and the Unicode form of a name do not
 // matter (the history's folded form: decomposed, then case-folded).
 //
-// Main thread only; failures of the history or the folder reach the caller.
+// A search asks the disk (does each item still exist, its name now), so it
+// runs in two steps: PrepareSearch, on the main thread, takes from the model
+// what the search needs and asks the disk nothing; the search it answers runs
+// on a worker and keeps no reference to the provider, so a newer query may be
+// prepared while an older search still waits for its disk. DoSearch runs both
+// steps on the calling thread.
+//
+// Main thread only, but for the searches PrepareSearch answers (any thread);
+// failures of the history or the folder reach the caller.
 #pragma once
 
 #include "model/KavioFile.h"
@@ -20,6 +28,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,8 +39,10 @@ using KavioFileArray = std::vector<KavioFileRef>;
 class SearchProvider {
 public:
     virtual ~SearchProvider() = default;
+    using Search = std::function<KavioFileArray()>;
     virtual void SetQuery(const QString& query) = 0;
-    virtual KavioFileArray DoSearch() = 0;
+    virtual Search PrepareSearch() = 0;
+    KavioFileArray DoSearch() { return PrepareSearch()(); }
     virtual void SetMaxResult(int64_t count) = 0;
 };
 using SearchProviderRef = std::shared_ptr<SearchProvider>;
@@ -40,7 +51,8 @@ class HisSearchProvider : public SearchProvider {
 public:
     // Stored as given; the history search folds it.
     void SetQuery(const QString& query) override;
-    KavioFileArray DoSearch() override;
+    // The history's entries as they are now (HistorySearch::Shared).
+    Search PrepareSearch() override;
     void SetMaxResult(int64_t count) override;
 
     QString Query;
@@ -54,8 +66,9 @@ public:
 
     // Kept decomposed (NFD); an empty query as it is.
     void SetQuery(const QString& query) override;
-    // An empty query finds nothing.
-    KavioFileArray DoSearch() override;
+    // The folder's items whose listed names match, as the folder holds them
+    // now. An empty query finds nothing.
+    Search PrepareSearch() override;
     void SetMaxResult(int64_t count) override;
 
     QString Query;

@@ -77,7 +77,9 @@ WinHisSearchSheet::~WinHisSearchSheet() {
 }
 
 void WinHisSearchSheet::ShowBalloon(const FolderItem& item, QTreeWidgetItem* row) {
-    const KavioFileRef file = KavioFile::New(item);
+    // The object is made from the facts the row's search saw: the balloon's
+    // preview asks the disk on its own worker.
+    const KavioFileRef file = KavioFile::New(item, controller_->RowFacts(row));
     if (!previewBallon_) previewBallon_ = new BallonViewer();
     const QRect rowRect = listBox1_->visualItemRect(row);
     const QPoint listTopLeft = listBox1_->mapToGlobal(QPoint(0, 0));

@@ -1,6 +1,9 @@
 #include "search/WinSearchResultList.h"
 
+#include "core/errors/ErrMng.h"
 #include "core/errors/LogMng.h"
+#include "core/threads/BackgroundThread.h"
+#include "core/threads/MainThreadCallbackExecutor.h"
 #include "core/input/KeyTranslator.h"
 #include "core/util/Helpers.h"
 #include "messages/MC.h"
@@ -18,6 +21,7 @@
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 namespace kavio {
 
@@ -210,15 +214,54 @@ void WinSearchResultList::ShowAt(int x, int y, QLineEdit* field) {
 
 void WinSearchResultList::DoSearch(const QString& query) {
     if (closed_) return;
+    SearchProvider::Search history;
+    SearchProvider::Search crdir;
     if (HistoryProvider) {
         HistoryProvider->SetQuery(query);
-        KFHis = HistoryProvider->DoSearch();
+        history = HistoryProvider->PrepareSearch();
     }
     if (CrDirProvider) {
         CrDirProvider->SetQuery(query);
-        KFCrDir = CrDirProvider->DoSearch();
+        crdir = CrDirProvider->PrepareSearch();
     }
-    UpdateList();
+    const uint64_t serial = ++searchSerial_;
+    searching_ = true;
+    if (rows_.empty()) {
+        // The first search's rows are not known yet: the list says so (a
+        // row like the no-result row, which chooses nothing).
+        filling_ = true;
+        lbRes_->addTopLevelItem(new QTreeWidgetItem(QStringList{MC::SearchResult(), MC::Loading_r()}));
+        rows_.push_back({nullptr, QString()});
+        resize(kWidth, kRowHeight * 3);
+        filling_ = false;
+    }
+    QPointer<WinSearchResultList> self(this);
+    StartDetachedBackgroundThread("kavio-search", [self, serial, history = std::move(history),
+                                                   crdir = std::move(crdir)] {
+        // A result whose file has gone since its provider found it is left
+        // out here, where asking its disk holds no window.
+        const auto existing = [](KavioFileArray found) {
+            std::erase_if(found, [](const KavioFileRef& item) { return !item || !item->Exists(); });
+            return found;
+        };
+        KavioFileArray his, dir;
+        try {
+            if (history) his = existing(history());
+            if (crdir) dir = existing(crdir());
+        } catch (const std::exception& e) {
+            ErrMng::LogError(QStringLiteral("WinSearchResultList"), QString::fromUtf8(e.what()));
+            his.clear();
+            dir.clear();
+        }
+        MainThreadCallbackExecutor::Post([self, serial, his = std::move(his), dir = std::move(dir)] {
+            if (!self || self->closed_ || serial != self->searchSerial_) return;
+            self->searching_ = false;
+            self->KFHis = his;
+            self->KFCrDir = dir;
+            self->UpdateList();
+            self->ReplayKeys();
+        });
+    });
 }
 
 void WinSearchResultList::UpdateList() {
@@ -231,10 +274,10 @@ void WinSearchResultList::UpdateList() {
     for (int64_t i = 0; i < TotalCount(); ++i) {
         const KavioFileRef item = KFAtIndex(i);
         const QString key = TypeAtIndex(i);
-        if (key.isEmpty() || !item || !item->Exists()) continue;
+        if (key.isEmpty() || !item || !item->LastKnownExists()) continue;
         const QString title = key != lastKey ? TypeName(key) : QString();
         lastKey = key;
-        auto* row = new QTreeWidgetItem(QStringList{title, item->DisplayName()});
+        auto* row = new QTreeWidgetItem(QStringList{title, item->LastKnownDisplayName()});
         row->setData(0, kSearchRowOffsetRole, 10);
         row->setData(1, kSearchRowOffsetRole, kRowHeight + 8);
         rows_.push_back({item, key});
@@ -270,14 +313,35 @@ void WinSearchResultList::SelectRow(int row) {
     lbRes_->scrollToItem(item);
 }
 
+void WinSearchResultList::ReplayKeys() {
+    std::vector<Key> keys;
+    keys.swap(waitingKeys_);
+    for (const Key key : keys) {
+        if (closed_) return;
+        switch (key) {
+        case Key::Up: SelUp(); break;
+        case Key::Down: SelDown(); break;
+        case Key::Decide: DecideAndClose(); break;
+        }
+    }
+}
+
 void WinSearchResultList::SelUp() {
     if (closed_) return;
+    if (searching_) {
+        waitingKeys_.push_back(Key::Up);
+        return;
+    }
     const int row = ListIndex() - 1;
     if (row >= 0) SelectRow(row);
 }
 
 void WinSearchResultList::SelDown() {
     if (closed_) return;
+    if (searching_) {
+        waitingKeys_.push_back(Key::Down);
+        return;
+    }
     const int row = ListIndex() + 1;
     if (row <= lbRes_->topLevelItemCount() - 1) SelectRow(row);
 }
@@ -306,6 +370,15 @@ void WinSearchResultList::Run(const MivoCallbackRef& callback) {
 }
 
 void WinSearchResultList::DecideAndClose() {
+    if (closed_) return;
+    if (searching_) {
+        waitingKeys_.push_back(Key::Decide);
+        return;
+    }
+    DecideNow();
+}
+
+void WinSearchResultList::DecideNow() {
     if (closed_) return;
     timeoutMS_ = 0; // the choice is made: the time-out no longer cancels
     Run(OnSelect);
@@ -367,7 +440,7 @@ bool WinSearchResultList::eventFilter(QObject* watched, QEvent* event) {
             if (press->button() == Qt::LeftButton && lbRes_->indexAt(press->position().toPoint()).isValid()) {
                 // The clicked row is the one chosen, even when no move came first.
                 LBRes_MouseMove(press->position().toPoint());
-                DecideAndClose();
+                DecideNow();
                 return true;
             }
         }
@@ -388,7 +461,7 @@ void WinSearchResultList::Event_Activate() {
         isFirstActivated_ = true;
         return;
     }
-    if (RowFile(ListIndex())) DecideAndClose();
+    if (RowFile(ListIndex())) DecideNow();
 }
 
 void WinSearchResultList::changeEvent(QEvent* event) {

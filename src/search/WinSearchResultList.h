@@ -19,8 +19,9 @@
 // Each row keeps its own result and group key, so a result left out because
 // its file has vanished does not shift the keys of the rows below it.
 //
-// Main thread only. Failures of the providers reach the caller; those inside
-// a callback's method stay there.
+// Main thread only; the searches run on workers. Failures of the providers'
+// preparation reach the caller, a failed search is logged and lists no
+// result; failures inside a callback's method stay there.
 #pragma once
 
 #include "core/threads/MivoCallback.h"
@@ -70,9 +71,20 @@ public:
     // Remembers the field, moves the window's top-left corner to the screen
     // point, shows it without activating it and starts the time-out.
     void ShowAt(int x, int y, QLineEdit* field);
-    // Asks both providers (the history first) and refills the list.
+    // Asks both providers (the history first) on a worker and refills the
+    // list when it answers; the rows shown stay until then (before the first
+    // answer, one row says "Loading..."). A newer query's
+    // search supersedes an older one, whose late answer is dropped, as is an
+    // answer for a closed list.
     void DoSearch(const QString& query);
+    // Whether a search is under way (its answer not yet shown).
+    bool Searching() const { return searching_; }
+    // Fills the list from the results, as the search last saw them (no look
+    // at the disk).
     void UpdateList();
+    // The field's keys. While a search is under way, the moves and the
+    // choice wait for its rows and then act on them in the order given, as
+    // they would have had the rows been there (a cancel acts at once).
     void SelUp();
     void SelDown();
     void DecideAndClose();
@@ -123,6 +135,10 @@ private:
     void LBRes_MouseMove(const QPoint& at);
     void CloseWindow();
     void Run(const MivoCallbackRef& callback);
+    // The choice of the row selected now (a click, an activation).
+    void DecideNow();
+    // The keys that waited for the search's rows.
+    void ReplayKeys();
 
     ClockFn clock_;
     QTreeWidget* lbRes_ = nullptr;
@@ -132,6 +148,10 @@ private:
     bool isFirstActivated_ = false;
     bool closed_ = false;
     bool filling_ = false;
+    bool searching_ = false;
+    uint64_t searchSerial_ = 0; // the newest search's
+    enum class Key { Up, Down, Decide };
+    std::vector<Key> waitingKeys_;
     int running_ = 0;            // handlers under way (Run)
     bool deleteWhenDone_ = false; // closed while a handler ran
     QPointer<QLineEdit> parentInputRef_;

@@ -94,20 +94,6 @@ KNOWN += [('saves', site, _WHAT) for site in [
     'kavio::kavioPrintingMng::OpenPrinterSetup',
 ]]
 
-# search: the folder and history searches: the search itself and what the user types, checked on the main thread.
-_WHAT = 'the folder and history searches: the search itself and what the user types, checked on the main thread'
-KNOWN += [('search', site, _WHAT) for site in [
-    'kavio::CrDirSearchProvider::DoSearch',
-    'kavio::FolderHistory::Search',
-    'kavio::HisSearchController::EditField1_KeyDown',
-    'kavio::HisSearchController::EditField1_TextChange',
-    'kavio::HisSearchController::ListBox1_Change',
-    'kavio::HisSearchProvider::DoSearch',
-    'kavio::PathUtil::SearchRelativeItems',
-    'kavio::WinHisSearchSheet::ShowBalloon',
-    'kavio::WinSearchResultList::UpdateList',
-]]
-
 # Qt: Qt's own file chooser looks at the folder and name it shows (QFileDialog).
 _WHAT = "Qt's own file chooser looks at the folder and name it shows (QFileDialog)"
 KNOWN += [('Qt', site, _WHAT) for site in [

@@ -4,10 +4,13 @@
 #include "search/HistorySearch.h"
 #include "search/WinHisSearch.h"
 #include "search/WinHisSearchSheet.h"
+#include "support/HandOffs.h"
+#include "support/MainThreadFsCalls.h"
 #include "support/TestSupport.h"
 #include "widgets/balloon/BallonViewer.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -46,6 +49,24 @@ protected:
         QStringList out;
         for (int i = 0; i < list->topLevelItemCount(); ++i) out << list->topLevelItem(i)->text(column);
         return out;
+    }
+    // The controller of the dialog the field is in.
+    static HisSearchController* ControllerOf(QLineEdit* field) {
+        if (auto* sheet = qobject_cast<WinHisSearchSheet*>(field->window())) return &sheet->Controller();
+        if (auto* modal = qobject_cast<WinHisSearch*>(field->window())) return &modal->Controller();
+        ADD_FAILURE() << "the field is in no go-to-folder dialog";
+        return nullptr;
+    }
+    // Waits for the rows of the search the field's text started.
+    static void Settle(QLineEdit* field) {
+        HisSearchController* ctl = ControllerOf(field);
+        if (!ctl) return;
+        EXPECT_TRUE(test::WaitForHandOffs([ctl] { return !ctl->Searching(); })) << "the search never answered";
+    }
+    // Types the text (the whole text at once) and waits for its rows.
+    static void Type(QLineEdit* field, const QString& text) {
+        field->setText(text);
+        Settle(field);
     }
     static int Selected(QTreeWidget* list) {
         const QList<QTreeWidgetItem*> rows = list->selectedItems();
@@ -107,7 +128,7 @@ TEST_F(HisSearchDialogTest, TheSheetListsHistoryOrCompletion) {
     QTreeWidget* list = sheet.ListBox1();
 
     // History, oldest first; the first row chosen.
-    field->setText("alp");
+    Type(field, "alp");
     EXPECT_EQ(Column(list, 1), (QStringList{alpha.ShellPath(), alpine.ShellPath()}));
     EXPECT_EQ(Column(list, 0), (QStringList{"Alpha", "alpine"}));
     EXPECT_EQ(Selected(list), 0);
@@ -117,12 +138,12 @@ TEST_F(HisSearchDialogTest, TheSheetListsHistoryOrCompletion) {
     EXPECT_TRUE(list->isVisibleTo(&sheet));
 
     // A "/" completes from the base.
-    field->setText("Alpha/");
+    Type(field, "Alpha/");
     EXPECT_EQ(Column(list, 1), (QStringList{alpha.ShellPath(), FolderItem(root + "/Alpha/inner").ShellPath()}));
 
     // Nothing found (a folder that is gone is not found): collapsed.
     for (const char* text : {"zzz", "gone"}) {
-        field->setText(text);
+        Type(field, text);
         EXPECT_EQ(sheet.height(), 96) << text;
         EXPECT_FALSE(list->isVisibleTo(&sheet)) << text;
         EXPECT_FALSE(sheet.PBOK()->isEnabled()) << text;
@@ -131,10 +152,10 @@ TEST_F(HisSearchDialogTest, TheSheetListsHistoryOrCompletion) {
 
     // No base: a relative path lists nothing, an absolute one is completed.
     sheet.Controller().BaseDir = FolderItem();
-    field->setText("Alpha/");
+    Type(field, "Alpha/");
     EXPECT_EQ(list->topLevelItemCount(), 0);
     EXPECT_EQ(sheet.height(), 96);
-    field->setText(FolderItem(root).ShellPath() + "/Alpha/");
+    Type(field, FolderItem(root).ShellPath() + "/Alpha/");
     EXPECT_EQ(list->topLevelItemCount(), 2);
 }
 
@@ -143,12 +164,14 @@ TEST_F(HisSearchDialogTest, TheSheetListsHistoryOrCompletion) {
 class VanishingHistory : public FolderHistory {
 public:
     using FolderHistory::FolderHistory;
-    QList<QByteArray> Search(const QString& query, const QString& mode, int64_t limit) override {
-        const QList<QByteArray> found = FolderHistory::Search(query, mode, limit);
-        if (vanish) {
-            for (const QByteArray& path : found) EXPECT_TRUE(QDir(QFile::decodeName(path)).removeRecursively());
-        }
-        return found;
+    Later SearchLater(const QString& query, const QString& mode, int64_t limit) override {
+        return [search = FolderHistory::SearchLater(query, mode, limit), vanish = vanish] {
+            const QList<QByteArray> found = search();
+            if (vanish) {
+                for (const QByteArray& path : found) EXPECT_TRUE(QDir(QFile::decodeName(path)).removeRecursively());
+            }
+            return found;
+        };
     }
     bool vanish = false;
 };
@@ -168,12 +191,12 @@ TEST_F(HisSearchDialogTest, MatchesThatAreAllGoneExpandAnEmptyListWithNothingCho
         QTreeWidget* list = dialog->findChild<QTreeWidget*>("ListBox1");
         QPushButton* ok = isSheet ? sheet.PBOK() : modal.PBOK();
         Visit({alpha, Folder("old one"), Folder("old two")});
-        field->setText("alp");
+        Type(field, "alp");
         ASSERT_EQ(Selected(list), 0);
         ASSERT_EQ(ctl.Result, alpha);
 
         vanishing->vanish = true;
-        field->setText("old");
+        Type(field, "old");
         vanishing->vanish = false;
         EXPECT_FALSE(QDir(root + "/old one").exists());
         EXPECT_EQ(dialog->height(), 196) << "expanded";
@@ -182,7 +205,7 @@ TEST_F(HisSearchDialogTest, MatchesThatAreAllGoneExpandAnEmptyListWithNothingCho
         EXPECT_EQ(Selected(list), -1);
         EXPECT_FALSE(ok->isEnabled());
         EXPECT_EQ(ctl.Result, alpha) << "kept until Cancel";
-        field->clear();
+        Type(field, QString());
     }
 }
 
@@ -198,7 +221,7 @@ TEST_F(HisSearchDialogTest, NamesThatAreNotUtf8ReachTheirFolders) {
 
     // The modal dialog: the history's folder, chosen.
     WinHisSearch modal;
-    modal.EditField1()->setText("caf");
+    Type(modal.EditField1(), "caf");
     ASSERT_EQ(modal.ListBox1()->topLevelItemCount(), 1);
     EXPECT_TRUE(modal.PBOK()->isEnabled());
     EXPECT_EQ(modal.Controller().Result, latin);
@@ -207,7 +230,7 @@ TEST_F(HisSearchDialogTest, NamesThatAreNotUtf8ReachTheirFolders) {
     WinHisSearchSheet sheet(nullptr);
     sheet.Controller().BaseDir = base;
     QTreeWidget* list = sheet.ListBox1();
-    sheet.EditField1()->setText("./caf");
+    Type(sheet.EditField1(), "./caf");
     ASSERT_EQ(list->topLevelItemCount(), 2);
     QList<FolderItem> reached;
     for (int row = 0; row < 2; ++row) {
@@ -225,6 +248,7 @@ TEST_F(HisSearchDialogTest, NamesThatAreNotUtf8ReachTheirFolders) {
     list->clearSelection();
     list->topLevelItem(rowOfLatin)->setSelected(true);
     EXPECT_TRUE(sheet.Controller().EditField1_KeyDown(Qt::Key_Tab));
+    Settle(sheet.EditField1());
     EXPECT_EQ(sheet.EditField1()->text(), latin.ShellPath() + "/");
     ASSERT_EQ(list->topLevelItemCount(), 2);
     EXPECT_EQ(HisSearchController::RowItem(list->topLevelItem(0)), latin);
@@ -238,13 +262,13 @@ TEST_F(HisSearchDialogTest, TheModalDialogSearchesASlashLikeAnyCharacter) {
     const FolderItem alpha = Folder("Alpha");
     Visit({alpha});
     WinHisSearch dialog;
-    dialog.EditField1()->setText("/alp");
+    Type(dialog.EditField1(), "/alp");
     EXPECT_EQ(Column(dialog.ListBox1(), 1), QStringList{alpha.ShellPath()});
-    dialog.EditField1()->setText("/");
+    Type(dialog.EditField1(), "/");
     EXPECT_EQ(Column(dialog.ListBox1(), 1), QStringList{alpha.ShellPath()});
     // Collapsed, the field reaches across; expanded, it leaves room for the preview.
     EXPECT_EQ(dialog.EditField1()->width(), 206);
-    dialog.EditField1()->setText("zzz");
+    Type(dialog.EditField1(), "zzz");
     EXPECT_EQ(dialog.EditField1()->width(), 340);
 }
 
@@ -258,9 +282,9 @@ TEST_F(HisSearchDialogTest, ArrowKeysMoveTheSelection) {
         HisSearchController& ctl = isSheet ? sheet.Controller() : modal.Controller();
         QLineEdit* field = dialog->findChild<QLineEdit*>("EditField1");
         QTreeWidget* list = dialog->findChild<QTreeWidget*>("ListBox1");
-        field->setText("zzz");
+        Type(field, "zzz");
         EXPECT_FALSE(ctl.EditField1_KeyDown(Qt::Key_Down)) << "no rows";
-        field->setText("a");
+        Type(field, "a");
         ASSERT_EQ(list->topLevelItemCount(), 3);
         struct Step {
             const char* label;
@@ -295,35 +319,38 @@ TEST_F(HisSearchDialogTest, TabCompletesTheSelectedRow) {
     QLineEdit* field = sheet.EditField1();
     QTreeWidget* list = sheet.ListBox1();
 
-    field->setText("alpha");
+    Type(field, "alpha");
     QTest::keyClick(field, Qt::Key_Tab);
+    Settle(field);
     EXPECT_EQ(field->text(), alpha.ShellPath() + "/");
     EXPECT_EQ(field->cursorPosition(), field->text().size());
     EXPECT_EQ(Column(list, 1), (QStringList{alpha.ShellPath(), FolderItem(root + "/Alpha/inner").ShellPath()}));
 
-    // A row that is gone, or now a file, gets no "/".
-    field->setText("g");
+    // A row answers by what its search saw, its disk not asked again: a
+    // folder gone since is still a folder ("/"); a newer search leaves it
+    // out, and a folder that is a file now gets no "/".
+    Type(field, "g");
     ASSERT_EQ(list->topLevelItemCount(), 2);
     ASSERT_TRUE(QDir(gone.NativePath()).removeRecursively());
     ASSERT_TRUE(QDir(fileLater.NativePath()).removeRecursively());
     ASSERT_TRUE(test::WriteAll(fileLater.NativePath()));
     list->clearSelection();
     list->topLevelItem(0)->setSelected(true);
-    EXPECT_FALSE(sheet.PBOK()->isEnabled()); // a gone row is no choice
+    EXPECT_TRUE(sheet.PBOK()->isEnabled());
     EXPECT_TRUE(sheet.Controller().EditField1_KeyDown(Qt::Key_Tab));
-    EXPECT_EQ(field->text(), gone.ShellPath());
-    field->setText("g"); // the file is still listed: it exists
+    EXPECT_EQ(field->text(), gone.ShellPath() + "/");
+    Type(field, "g"); // the file is still listed: it exists
     ASSERT_EQ(Column(list, 1), QStringList{fileLater.ShellPath()});
     EXPECT_TRUE(sheet.Controller().EditField1_KeyDown(Qt::Key_Tab));
     EXPECT_EQ(field->text(), fileLater.ShellPath());
 
     // No selected row: not consumed.
-    field->setText("alpha");
+    Type(field, "alpha");
     list->clearSelection();
     EXPECT_FALSE(sheet.Controller().EditField1_KeyDown(Qt::Key_Tab));
     // The modal dialog's Tab moves the focus.
     WinHisSearch modal;
-    modal.EditField1()->setText("alpha");
+    Type(modal.EditField1(), "alpha");
     EXPECT_FALSE(modal.Controller().EditField1_KeyDown(Qt::Key_Tab));
 }
 
@@ -331,7 +358,7 @@ TEST_F(HisSearchDialogTest, HowTheDialogEndsDecidesTheResult) {
     const FolderItem alpha = Folder("Alpha"), elsewhere = Folder("Elsewhere");
     Visit({alpha});
     QWidget window;
-    const auto type = [](QDialog* d, const QString& text) { d->findChild<QLineEdit*>("EditField1")->setText(text); };
+    const auto type = [](QDialog* d, const QString& text) { Type(d->findChild<QLineEdit*>("EditField1"), text); };
     const auto click = [](QDialog* d, const char* name) { d->findChild<QPushButton*>(name)->click(); };
     struct Case {
         const char* label;
@@ -387,18 +414,18 @@ TEST_F(HisSearchDialogTest, TheSheetsBalloonFollowsTheSelection) {
     QWidget window;
     auto sheet = std::make_unique<WinHisSearchSheet>(&window);
     EXPECT_EQ(sheet->PreviewBallon(), nullptr);
-    sheet->EditField1()->setText("alp");
+    Type(sheet->EditField1(), "alp");
     QPointer<BallonViewer> first = sheet->PreviewBallon();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->PreviewTarget()->GetFolderItem(), alpha);
     EXPECT_FALSE(first->isActiveWindow());
-    sheet->EditField1()->setText("zzz");
+    Type(sheet->EditField1(), "zzz");
     EXPECT_EQ(sheet->PreviewBallon(), nullptr);
     EXPECT_TRUE(test::WaitUntil([&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return first.isNull();
     }));
-    sheet->EditField1()->setText("alp");
+    Type(sheet->EditField1(), "alp");
     QPointer<BallonViewer> second = sheet->PreviewBallon();
     ASSERT_NE(second, nullptr);
     sheet->close();
@@ -413,17 +440,85 @@ TEST_F(HisSearchDialogTest, TheModalPreviewIsNotDrawnAgainForTheSamePath) {
     const FolderItem alpha = Folder("Alpha"), alpine = Folder("Alpine");
     Visit({alpha, alpine});
     WinHisSearch dialog;
-    dialog.EditField1()->setText("alp");
+    Type(dialog.EditField1(), "alp");
     EXPECT_EQ(dialog.PreviewDraws(), 1);
     EXPECT_FALSE(dialog.Canvas1()->pixmap().isNull());
-    dialog.EditField1()->setText("alph"); // the same first row
+    Type(dialog.EditField1(), "alph"); // the same first row
     EXPECT_EQ(dialog.PreviewDraws(), 1);
     EXPECT_TRUE(dialog.PBOK()->isEnabled());
     dialog.ListBox1()->clearSelection();
     EXPECT_FALSE(dialog.Canvas1()->isVisibleTo(&dialog));
-    dialog.EditField1()->setText("alpi");
+    Type(dialog.EditField1(), "alpi");
     EXPECT_EQ(dialog.PreviewDraws(), 2);
     EXPECT_EQ(dialog.Controller().Result, alpine);
+}
+
+// The arrows, Tab and Return pressed before the rows of the text typed have
+// come wait for them and act on them in order: Tab's own search is waited
+// for too.
+TEST_F(HisSearchDialogTest, KeysPressedBeforeTheRowsComeActOnThem) {
+    const FolderItem alpha = Folder("Alpha"), alpine = Folder("Sub/alpine"), inner = Folder("Sub/alpine/inner");
+    Visit({alpha, alpine});
+    WinHisSearchSheet sheet(nullptr);
+    sheet.show();
+    QLineEdit* field = sheet.EditField1();
+    field->setText("alp");
+    ASSERT_TRUE(sheet.Controller().Searching());
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Tab, Qt::Key_Down, Qt::Key_Return}) QTest::keyClick(field, key);
+    ASSERT_TRUE(test::WaitForHandOffs([&] { return !sheet.isVisible(); }, 5000));
+    EXPECT_EQ(field->text(), alpine.ShellPath() + "/");
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    EXPECT_EQ(sheet.Controller().Result, inner);
+
+    WinHisSearch modal;
+    modal.show();
+    modal.EditField1()->setText("alp");
+    QTest::keyClick(modal.EditField1(), Qt::Key_Return);
+    ASSERT_TRUE(test::WaitForHandOffs([&] { return !modal.isVisible(); }, 5000));
+    EXPECT_EQ(modal.result(), QDialog::Accepted);
+    EXPECT_EQ(modal.Controller().Result, alpha);
+}
+
+// The sheet's searches (the history, a typed path completed), its arrows, its
+// Tab and its balloon ask the disk nothing on the main thread: the searches
+// look on a worker, and a row answers by the facts its search saw.
+TEST_F(HisSearchDialogTest, TheSheetAsksTheDiskNothingOnTheMainThread) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    const FolderItem alpha = Folder("Alpha"), alpine = Folder("Sub/alpine"), inner = Folder("Alpha/inner");
+    Visit({alpha, alpine});
+    WinHisSearchSheet sheet(nullptr);
+    sheet.Controller().BaseDir = FolderItem(root);
+    sheet.show();
+    QLineEdit* field = sheet.EditField1();
+    QTreeWidget* list = sheet.ListBox1();
+    QStringList found, tabbed, completed;
+    FolderItem selected, chosen;
+    bool balloon = false;
+    const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
+        Type(field, "alp");
+        found = Column(list, 1);
+        QTest::keyClick(field, Qt::Key_Down);
+        selected = sheet.Controller().Result;
+        balloon = sheet.PreviewBallon() != nullptr;
+        QTest::keyClick(field, Qt::Key_Tab);
+        Settle(field);
+        tabbed = Column(list, 1);
+        Type(field, "Alpha/");
+        completed = Column(list, 1);
+        QTest::keyClick(field, Qt::Key_Down);
+        chosen = sheet.Controller().Result;
+        sheet.Event_Close();
+    });
+    // (Qt's own first look at its MIME data, made at start-up in the
+    // program, is no call on the user's files.)
+    const std::string tree = QFileInfo(root).absoluteFilePath().toStdString();
+    for (const test::FsCall& call : calls) EXPECT_NE(call.path.rfind(tree, 0), 0u) << test::Describe({call});
+    EXPECT_EQ(found, (QStringList{alpha.ShellPath(), alpine.ShellPath()}));
+    EXPECT_EQ(selected, alpine);
+    EXPECT_TRUE(balloon);
+    EXPECT_EQ(tabbed, QStringList{alpine.ShellPath()}) << "Tab completed into the folder";
+    EXPECT_EQ(completed, (QStringList{alpha.ShellPath(), inner.ShellPath()}));
+    EXPECT_EQ(chosen, inner);
 }
 
 } // namespace

@@ -1,7 +1,10 @@
+#include "core/threads/BackgroundThread.h"
 #include "messages/MC.h"
 #include "search/HistorySearch.h"
 #include "search/IncrementalFileSearch.h"
 #include "search/WinSearchResultList.h"
+#include "support/HandOffs.h"
+#include "support/SlowMount.h"
 #include "support/TestSupport.h"
 
 #include <QtCore/QDir>
@@ -52,7 +55,19 @@ protected:
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         HistorySearch::SetShared(nullptr);
     }
-    void Key(Qt::Key key) { QTest::keyClick(field, key); }
+    // Waits for the rows of the open list's search.
+    void Settle() {
+        EXPECT_TRUE(test::WaitForHandOffs([this] { return !field->SearchWin() || !field->SearchWin()->Searching(); }))
+            << "the search never answered";
+    }
+    void Key(Qt::Key key) {
+        QTest::keyClick(field, key);
+        Settle();
+    }
+    void Typed(const char* keys) {
+        QTest::keyClicks(field, keys);
+        Settle();
+    }
     int Rows() const { return field->SearchWin() ? field->SearchWin()->LBRes()->topLevelItemCount() : -1; }
     QStringList Take() {
         QStringList out = events;
@@ -70,29 +85,29 @@ protected:
 };
 
 TEST_F(IncrementalFileSearchTest, TheFirstLetterOpensTheListAtTheFieldsCorner) {
-    QTest::keyClicks(field, "c");
+    Typed("c");
     WinSearchResultList* list = field->SearchWin();
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(list->isVisible());
     EXPECT_EQ(list->pos(), field->mapToGlobal(QPoint(0, field->height())));
     EXPECT_EQ(list->width(), 285);
-    EXPECT_EQ(Take(), QStringList({"focused:cat1.jpg:crdir", "text:c"}));
+    EXPECT_EQ(Take(), QStringList({"text:c", "focused:cat1.jpg:crdir"}));
 
-    QTest::keyClicks(field, "at2");
+    Typed("at2");
     EXPECT_EQ(field->SearchWin(), list) << "one list while it is open";
     EXPECT_EQ(Rows(), 1);
     EXPECT_EQ(list->LBRes()->topLevelItem(0)->text(1), "cat2.jpg");
 }
 
 TEST_F(IncrementalFileSearchTest, EmptyingTheTextCancelsAndWithoutAListRaisesNothing) {
-    QTest::keyClicks(field, "ca");
+    Typed("ca");
     Take();
     Key(Qt::Key_Backspace);
     Key(Qt::Key_Backspace);
-    EXPECT_EQ(Take(), QStringList({"focused:cat1.jpg:crdir", "text:c", "canceled", "text:"}));
+    EXPECT_EQ(Take(), QStringList({"text:c", "focused:cat1.jpg:crdir", "canceled", "text:"}));
     EXPECT_EQ(field->SearchWin(), nullptr);
 
-    QTest::keyClicks(field, "d");
+    Typed("d");
     Key(Qt::Key_Escape);
     EXPECT_EQ(field->SearchWin(), nullptr);
     Take();
@@ -111,7 +126,7 @@ TEST_F(IncrementalFileSearchTest, TheFourKeysDriveAnOpenListAndReachTheHostWitho
     hostKeys.clear();
     hostAnswer = false; // letters handled by the host would never be typed
 
-    QTest::keyClicks(field, "cat");
+    Typed("cat");
     WinSearchResultList* list = field->SearchWin();
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(Rows(), 3);
@@ -129,7 +144,7 @@ TEST_F(IncrementalFileSearchTest, TheFourKeysDriveAnOpenListAndReachTheHostWitho
     EXPECT_TRUE(hostKeys.isEmpty());
 
     // Escape closes the list; the next Escape goes to the host.
-    QTest::keyClicks(field, "1");
+    Typed("1");
     Take();
     hostKeys.clear();
     Key(Qt::Key_Escape);
@@ -140,7 +155,7 @@ TEST_F(IncrementalFileSearchTest, TheFourKeysDriveAnOpenListAndReachTheHostWitho
 }
 
 TEST_F(IncrementalFileSearchTest, ReturnOnTheNoResultRowChoosesNone) {
-    QTest::keyClicks(field, "zzz");
+    Typed("zzz");
     ASSERT_EQ(Rows(), 1);
     Take();
     Key(Qt::Key_Return);
@@ -148,7 +163,7 @@ TEST_F(IncrementalFileSearchTest, ReturnOnTheNoResultRowChoosesNone) {
 }
 
 TEST_F(IncrementalFileSearchTest, AKeyWhileTheTextDiffersStaysWithTheField) {
-    QTest::keyClicks(field, "cat");
+    Typed("cat");
     WinSearchResultList* list = field->SearchWin();
     field->blockSignals(true);
     field->setText("cat2");
@@ -161,7 +176,7 @@ TEST_F(IncrementalFileSearchTest, AKeyWhileTheTextDiffersStaysWithTheField) {
 }
 
 TEST_F(IncrementalFileSearchTest, LosingTheFocusCancelsOnlyAfterAnActivationWithThePointerOutside) {
-    QTest::keyClicks(field, "cat");
+    Typed("cat");
     WinSearchResultList* list = field->SearchWin();
     const auto loseFocus = [this] {
         QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
@@ -187,7 +202,7 @@ TEST_F(IncrementalFileSearchTest, LosingTheFocusCancelsOnlyAfterAnActivationWith
 }
 
 TEST_F(IncrementalFileSearchTest, ClosingTheWindowClosesTheListSilently) {
-    QTest::keyClicks(field, "cat");
+    Typed("cat");
     QPointer<WinSearchResultList> list = field->SearchWin();
     Take();
     window->close();
@@ -205,6 +220,55 @@ TEST_F(IncrementalFileSearchTest, GainingTheFocusPutsTheCaretAtTheEnd) {
     QApplication::sendEvent(field, &in);
     EXPECT_FALSE(field->hasSelectedText());
     EXPECT_EQ(field->cursorPosition(), 6);
+}
+
+// Keys pressed before the rows of the text typed have come wait for them,
+// and then act on them in order, as they would on rows already there.
+TEST_F(IncrementalFileSearchTest, KeysPressedBeforeTheRowsComeActOnThem) {
+    QTest::keyClicks(field, "cat");
+    ASSERT_TRUE(field->SearchWin()->Searching());
+    QTest::keyClick(field, Qt::Key_Down);
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(test::WaitForHandOffs([this] { return field->SearchWin() == nullptr; }, 5000));
+    EXPECT_EQ(Take().filter("selected:"), QStringList({"selected:cat2.jpg:crdir"}));
+}
+
+// Typing over a folder and a history whose disk does not answer holds no
+// window: each keystroke comes back at once, the list says it is loading, and
+// the rows come when the disk answers, for the text typed last (the older
+// keystroke's late answer is dropped).
+TEST_F(IncrementalFileSearchTest, TypingOverADiskThatDoesNotAnswerHoldsNothingAndTheRowsComeWithTheDisk) {
+    test::SlowMount disk(test::SlowMount::Hang::All);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+    ASSERT_TRUE(QDir(disk.Source()).mkpath("cats"));
+    for (const char* name : {"cat.jpg", "cow.jpg"}) ASSERT_TRUE(test::WriteAll(disk.Source() + "/" + name));
+    field->TargetFolder = KavioFolder::New(FolderItem(disk.Path()));
+    ASSERT_EQ(field->TargetFolder->Count(), 3);
+    HistorySearch::Add(FolderItem(disk.FilePath("cats")));
+    disk.Hang();
+    {
+        test::SlowMountWatchdog watchdog(disk, std::chrono::seconds(5));
+        QTest::keyClicks(field, "c");
+        QTest::keyClicks(field, "a");
+        ASSERT_NE(field->SearchWin(), nullptr);
+        (void)field->SearchWin()->LBRes()->viewport()->grab();
+        EXPECT_TRUE(watchdog.Returned()) << "a keystroke waited for the disk";
+    }
+    EXPECT_EQ(field->text(), "ca");
+    WinSearchResultList* list = field->SearchWin();
+    EXPECT_TRUE(list->Searching());
+    ASSERT_EQ(Rows(), 1);
+    EXPECT_EQ(list->LBRes()->topLevelItem(0)->text(1), MC::Loading_r());
+    EXPECT_EQ(list->RowFile(0), nullptr) << "a row that chooses nothing";
+
+    disk.Release();
+    Settle();
+    // The searches of both keystrokes have answered.
+    test::WaitForHandOffs([] { return BackgroundThreadsRunning() == 0; }, 5000);
+    MainThreadCallbackExecutor::ProcessPending();
+    QStringList rows;
+    for (int i = 0; i < Rows(); ++i) rows << list->RowKey(i) + ":" + list->LBRes()->topLevelItem(i)->text(1);
+    EXPECT_EQ(rows, QStringList({"crdir:cat.jpg", "crdir:cats", "history:cats"}));
 }
 
 } // namespace

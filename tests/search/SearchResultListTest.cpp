@@ -1,12 +1,16 @@
 #include "core/threads/MivoCallback.h"
+#include "model/KavioFolder.h"
 #include "messages/MC.h"
 #include "search/HistorySearch.h"
 #include "search/SearchProvider.h"
 #include "search/WinSearchResultList.h"
+#include "support/HandOffs.h"
+#include "support/MainThreadFsCalls.h"
 #include "support/SlowMount.h"
 #include "support/TestSupport.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QEventLoop>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -58,7 +62,9 @@ class FixedSearchProvider : public SearchProvider {
 public:
     explicit FixedSearchProvider(KavioFileArray items) : items_(std::move(items)) {}
     void SetQuery(const QString& query) override { lastQuery = query; }
-    KavioFileArray DoSearch() override { return items_; }
+    Search PrepareSearch() override {
+        return [items = items_] { return items; };
+    }
     void SetMaxResult(int64_t) override {}
     QString lastQuery;
 
@@ -113,6 +119,11 @@ protected:
         recorder.Attach(list);
         return list;
     }
+    // Searches and waits for the rows.
+    static void Find(WinSearchResultList* list, const QString& query) {
+        list->DoSearch(query);
+        EXPECT_TRUE(test::WaitForHandOffs([list] { return !list->Searching(); })) << "the search never answered";
+    }
     static QStringList Column(WinSearchResultList* list, int column) {
         QStringList out;
         for (int i = 0; i < list->LBRes()->topLevelItemCount(); ++i) out << list->LBRes()->topLevelItem(i)->text(column);
@@ -133,7 +144,7 @@ public:
 
 TEST_F(SearchResultListTest, NoResultShowsOneUnselectedRowThreeRowsHigh) {
     WinSearchResultList* list = MakeList({}, {});
-    list->DoSearch("nothing");
+    Find(list, "nothing");
     EXPECT_EQ(Column(list, 0), QStringList({QString::fromUtf8("検索結果")}));
     EXPECT_EQ(Column(list, 1), QStringList({QString::fromUtf8("(なし)")}));
     EXPECT_EQ(list->ListIndex(), -1);
@@ -149,7 +160,7 @@ TEST_F(SearchResultListTest, GroupsFillTheListCurrentFolderFirstAndReportTheFirs
     KavioFileArray his;
     for (int i = 0; i < 10; ++i) his.push_back(Folder("visited" + QString::number(i)));
     WinSearchResultList* list = MakeList(crdir, his);
-    list->DoSearch("i");
+    Find(list, "i");
     EXPECT_EQ(static_cast<FixedSearchProvider*>(list->CrDirProvider.get())->lastQuery, "i");
     ASSERT_EQ(list->LBRes()->topLevelItemCount(), 30);
     EXPECT_EQ(list->height(), 360);
@@ -165,7 +176,7 @@ TEST_F(SearchResultListTest, GroupsFillTheListCurrentFolderFirstAndReportTheFirs
 
     // History alone: its title on the first row, no current-folder title.
     WinSearchResultList* historyOnly = MakeList({}, {his[0], his[1]});
-    historyOnly->DoSearch("v");
+    Find(historyOnly, "v");
     EXPECT_EQ(Column(historyOnly, 0), QStringList({QString::fromUtf8("履歴"), QString()}));
     EXPECT_EQ(historyOnly->height(), 54);
     EXPECT_EQ(historyOnly->GetSelectedType(), "history");
@@ -173,7 +184,7 @@ TEST_F(SearchResultListTest, GroupsFillTheListCurrentFolderFirstAndReportTheFirs
 
 TEST_F(SearchResultListTest, ArrowsStopAtTheEndsAndThePointerSelectsOrClears) {
     WinSearchResultList* list = MakeList(Files("f", 3), {});
-    list->DoSearch("f");
+    Find(list, "f");
     const struct {
         const char* step;
         int expected;
@@ -192,7 +203,7 @@ TEST_F(SearchResultListTest, ArrowsStopAtTheEndsAndThePointerSelectsOrClears) {
 
     // The pointer: two rows in a list three rows high leave room below them.
     WinSearchResultList* two = MakeList(Files("p", 2), {});
-    two->DoSearch("p");
+    Find(two, "p");
     two->show();
     QWidget* viewport = two->LBRes()->viewport();
     QTest::mouseMove(viewport, QPoint(100, 18 + 5));
@@ -209,7 +220,7 @@ TEST_F(SearchResultListTest, ArrowsStopAtTheEndsAndThePointerSelectsOrClears) {
 
     // With no result, down selects the no-result row.
     WinSearchResultList* empty = MakeList({}, {});
-    empty->DoSearch("x");
+    Find(empty, "x");
     empty->SelDown();
     EXPECT_EQ(empty->ListIndex(), 0);
     EXPECT_EQ(empty->GetSelected(), nullptr);
@@ -218,7 +229,7 @@ TEST_F(SearchResultListTest, ArrowsStopAtTheEndsAndThePointerSelectsOrClears) {
 TEST_F(SearchResultListTest, AClickChoosesOnceAndTheClosedListIgnoresTheRest) {
     const KavioFileArray files = Files("g", 3);
     WinSearchResultList* list = MakeList(files, {});
-    list->DoSearch("g");
+    Find(list, "g");
     list->show();
     QTest::mouseClick(list->LBRes()->viewport(), Qt::LeftButton, {}, QPoint(100, 18 + 5));
     EXPECT_EQ(recorder.selected, 1);
@@ -230,7 +241,7 @@ TEST_F(SearchResultListTest, AClickChoosesOnceAndTheClosedListIgnoresTheRest) {
     list->DecideAndClose();
     list->CancelAndClose();
     list->SelDown();
-    list->DoSearch("again");
+    Find(list, "again");
     list->Event_Activate();
     EXPECT_EQ(recorder.selected, 1);
     EXPECT_EQ(recorder.canceled, 0);
@@ -252,7 +263,7 @@ TEST_F(SearchResultListTest, AListClosedInsideItsChoiceHandlersLoopLivesUntilThe
         WinSearchResultList* list = MakeList(Files("n", 2), {}, [&now] { return now; });
         const QPointer<WinSearchResultList> alive(list);
         list->ShowAt(10, 10, nullptr);
-        list->DoSearch("n");
+        Find(list, "n");
         list->SelDown();
         recorder.selected = 0;
         recorder.canceled = 0;
@@ -288,7 +299,7 @@ TEST_F(SearchResultListTest, AVanishedResultIsLeftOutAndLaterRowsKeepTheirGroup)
     const KavioFileRef visited = Folder("hvisited");
     ASSERT_TRUE(QFile::remove(dir + "/h1"));
     WinSearchResultList* list = MakeList(crdir, {visited});
-    list->DoSearch("h");
+    Find(list, "h");
     EXPECT_EQ(Column(list, 1), QStringList({"h0", "h2", "hvisited"}));
     EXPECT_EQ(Column(list, 0)[2], QString::fromUtf8("履歴"));
     list->SelDown();
@@ -304,7 +315,7 @@ TEST_F(SearchResultListTest, AVanishedResultIsLeftOutAndLaterRowsKeepTheirGroup)
 TEST_F(SearchResultListTest, IdleForFifteenSecondsCancelsButNotBeforeShowing) {
     double now = 1000000.0;
     WinSearchResultList* list = MakeList(Files("t", 2), {}, [&now] { return now; });
-    list->DoSearch("t");
+    Find(list, "t");
     now += 60e6;
     list->CheckTimeout();
     EXPECT_FALSE(list->IsClosed()) << "never shown: no time-out";
@@ -315,7 +326,7 @@ TEST_F(SearchResultListTest, IdleForFifteenSecondsCancelsButNotBeforeShowing) {
     now += 14.9e6;
     list->CheckTimeout();
     EXPECT_FALSE(list->IsClosed());
-    list->DoSearch("t"); // a fill is activity too
+    Find(list, "t"); // a fill is activity too
     now += 15e6;
     list->CheckTimeout();
     EXPECT_FALSE(list->IsClosed()) << "exactly 15 s is not past";
@@ -328,7 +339,7 @@ TEST_F(SearchResultListTest, IdleForFifteenSecondsCancelsButNotBeforeShowing) {
 
 TEST_F(SearchResultListTest, ActivationGivesTheFocusBackFirstAndChoosesAfter) {
     WinSearchResultList* list = MakeList(Files("k", 2), {});
-    list->DoSearch("k");
+    Find(list, "k");
     list->Event_Activate();
     EXPECT_TRUE(list->IsInited());
     EXPECT_EQ(recorder.selected, 0) << "the first activation chooses nothing";
@@ -338,7 +349,7 @@ TEST_F(SearchResultListTest, ActivationGivesTheFocusBackFirstAndChoosesAfter) {
 
     // A later activation on the no-result row chooses nothing.
     WinSearchResultList* empty = MakeList({}, {});
-    empty->DoSearch("x");
+    Find(empty, "x");
     empty->SelDown();
     empty->Event_Activate();
     empty->Event_Activate();
@@ -352,7 +363,7 @@ TEST_F(SearchResultListTest, AFolderIsDrawnWithItsIconAPictureWithItsPreview) {
     const KavioFileRef picture = KavioFile::Make<RedPreviewFile>(FolderItem(dir + "/red.jpg"));
     folder->IconSize = 64;
     WinSearchResultList* list = MakeList({folder, picture}, {});
-    list->DoSearch("red");
+    Find(list, "red");
     list->show();
     const QImage shot = list->LBRes()->viewport()->grab().toImage();
     const int x = list->LBRes()->columnViewportPosition(1) + 1 + 8;
@@ -370,7 +381,7 @@ TEST_F(SearchResultListTest, RowsOfResultsOnADiskThatDoesNotAnswerArePaintedFrom
     const KavioFileRef folder = KavioFile::New(FolderItem(disk.FilePath("far folder")));
     const KavioFileRef picture = KavioFile::Make<RedPreviewFile>(FolderItem(disk.FilePath("far.jpg")));
     WinSearchResultList* list = MakeList({folder, picture}, {});
-    list->DoSearch("far");
+    Find(list, "far");
     list->show();
     disk.Hang();
     QImage shot;
@@ -383,6 +394,44 @@ TEST_F(SearchResultListTest, RowsOfResultsOnADiskThatDoesNotAnswerArePaintedFrom
     if (qEnvironmentVariableIsSet("KAVIO_SHOTS")) shot.save(qEnvironmentVariable("KAVIO_SHOTS") + "/search-rows.png");
     const int x = list->LBRes()->columnViewportPosition(1) + 1 + 8;
     EXPECT_EQ(shot.pixelColor(x, 18 + 1 + 8), QColor(Qt::red)) << "the picture row shows its preview";
+}
+
+// Both searches, the rows' paint and a choice ask the disk nothing on the
+// main thread: whether a result still exists and its name now are asked on
+// the search's worker.
+TEST_F(SearchResultListTest, SearchingPaintingAndChoosingAskTheDiskNothingOnTheMainThread) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    File("cat1.jpg");
+    File("dog.jpg");
+    const KavioFileRef visited = Folder("cats seen");
+    HistorySearch::Add(visited->LastKnownTrueItem());
+    const KavioFolderRef folder = KavioFolder::New(FolderItem(dir));
+    ASSERT_EQ(folder->Count(), 3) << "listed, as a window's folder is on its worker";
+    auto* list = new WinSearchResultList(nullptr);
+    lists << list;
+    recorder.Attach(list);
+    list->InitDefaultProvider(folder);
+    QStringList rows, keys;
+    const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
+        list->ShowAt(10, 10, nullptr);
+        Find(list, "c");
+        Find(list, "cat");
+        rows = Column(list, 1);
+        for (int i = 0; i < int(rows.size()); ++i) keys << list->RowKey(i);
+        (void)list->LBRes()->viewport()->grab();
+        list->SelDown();
+        list->SelDown();
+        list->DecideAndClose();
+    });
+    // (Qt's own first look at its MIME data, made at start-up in the
+    // program, is no call on the user's files.)
+    const std::string files = QFileInfo(dir).absoluteFilePath().toStdString();
+    for (const test::FsCall& call : calls) EXPECT_NE(call.path.rfind(files, 0), 0u) << test::Describe({call});
+    EXPECT_EQ(rows, QStringList({"cat1.jpg", "cats seen", "cats seen"}));
+    EXPECT_EQ(keys, QStringList({"crdir", "crdir", "history"}));
+    ASSERT_TRUE(recorder.chosen);
+    EXPECT_EQ(recorder.chosen->LastKnownTrueItem(), visited->LastKnownTrueItem());
+    EXPECT_EQ(recorder.chosenKey, "history");
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "search/HistorySearch.h"
 #include "search/IncrementalFileSearch.h"
 #include "search/WinSearchResultList.h"
+#include "support/HandOffs.h"
 #include "support/TestSupport.h"
 
 #include <QtCore/QDir>
@@ -85,9 +86,24 @@ protected:
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    // Waits for the rows of the open lists' searches (the sandbox's own and
+    // the plain field's).
+    static void Answered() {
+        EXPECT_TRUE(test::WaitForHandOffs([] {
+            for (QWidget* w : QApplication::allWidgets())
+                if (auto* list = qobject_cast<WinSearchResultList*>(w); list && list->Searching()) return false;
+            return true;
+        })) << "the search never answered";
+    }
     // Types into the field with the focus.
-    void Type(QWidget* field, const QString& text) { QTest::keyClicks(field, text); }
-    void Key(QWidget* field, Qt::Key key) { QTest::keyClick(field, key); }
+    void Type(QWidget* field, const QString& text) {
+        QTest::keyClicks(field, text);
+        Answered();
+    }
+    void Key(QWidget* field, Qt::Key key) {
+        QTest::keyClick(field, key);
+        Answered();
+    }
 
     test::ScopedXdgHome xdg;
     std::shared_ptr<FolderHistory> history;
@@ -134,6 +150,7 @@ TEST_F(HisSearchBenchTest, TheFirstChangeOpensOneListUnderTheFieldWhichKeepsTheF
     EXPECT_EQ(bench->SearchWin(), list) << "changes reuse the open list";
     EXPECT_EQ(Rows(list), QStringList({"history:Phone", "history:Photos"}));
     query()->clear();
+    Answered();
     EXPECT_EQ(bench->SearchWin(), list) << "the empty text searches too";
     EXPECT_EQ(Rows(list), QStringList({"-"}));
     EXPECT_EQ(VisibleLists(), 1);
