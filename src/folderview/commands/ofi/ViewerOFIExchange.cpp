@@ -58,7 +58,7 @@ bool ViewerOFI_ExchangeTo(const ViewerInterfaceRef& viewer, const QString& forma
         return false;
     }
     writer->SettingsNote = MC::Msg_Exchange_OriginalsToTrash();
-    if (!writer->RequestSettings(OpenFirstPicture(viewer), viewer->ViewerWindow())) return false;
+    if (!writer->RequestSettingsWhileReading(OpenFirstPictureLater(viewer), viewer->ViewerWindow())) return false;
 
     // The files left out before the run (asked about, then told at the end
     // with the ones the run could not convert); a missing one is told only

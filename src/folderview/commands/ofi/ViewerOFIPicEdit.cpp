@@ -3,6 +3,7 @@
 #include "folderview/commands/ofi/ViewerOptionalFuncsInterface.h"
 
 #include "core/errors/ModMessage.h"
+#include "core/threads/WaitForWorker.h"
 #include "export/types/FileTypeMng.h"
 #include "export/writer/KavioGraphicsExporter.h"
 #include "fileops/TBackupFile.h"
@@ -39,6 +40,15 @@ std::optional<bool> AskPicEditBackup(const PicEditTask& edit) {
     case MessageButton::Alternate: return false;
     default: return std::nullopt;
     }
+}
+
+// What a worker answers while the windows go on answering (a disk that does
+// not answer holds this command alone); nothing when the program quits first.
+std::optional<bool> ShowableOnWorker(const FolderItem& item) {
+    return WaitForWorker<bool>("kavio-showable", [item] { return imaging::CheckShowable(item).showable; });
+}
+std::optional<Picture> PictureOnWorker(const FolderItem& item) {
+    return WaitForWorker<Picture>("kavio-sample", [item] { return OSLib::OpenAsPictureByCoreGraphics(item); });
 }
 
 // The file the edit works on: the item behind an alias.
@@ -88,7 +98,7 @@ bool ViewerOFI_PostPicEditTask(const ViewerInterfaceRef& viewer, const std::shar
     // only once a picture of that type is to be written.
     std::map<QString, std::shared_ptr<KavioGraphicsExporter>> writers;
     std::set<QString> asked; // the types whose options were confirmed
-    std::optional<Picture> sample;
+    PictureLaterRef sample;
     // A file that cannot be read or written over is left out before the
     // run, so that no dialog is shown for it; the run goes on past a file
     // it cannot get through. Both are told at the end.
@@ -122,21 +132,24 @@ bool ViewerOFI_PostPicEditTask(const ViewerInterfaceRef& viewer, const std::shar
         // A file no reader here takes (text named .jpg) gives no picture to
         // edit or write: left out now, it shows no dialog, neither the
         // edit's nor the options of a type the batch would then not write.
-        if (!imaging::CheckShowable(item).showable) {
+        const std::optional<bool> showable = ShowableOnWorker(item);
+        if (!showable) return false;
+        if (!*showable) {
             leftOut->Add(file->DisplayName(), LeftOutFiles::WhyUnopened(item, false));
             continue;
         }
 
         if (!backup) {
             // The edit's settings, with the first qualifying picture, then the question.
-            if (!task->OpenSettingWindow(OSLib::OpenAsPictureByCoreGraphics(item))) return false;
+            const std::optional<Picture> picture = PictureOnWorker(item);
+            if (!picture || !task->OpenSettingWindow(*picture)) return false;
             backup = AskPicEditBackup(*task);
             if (!backup) return false;
         }
         // The options of each type written, once, when its first picture comes.
         if (asked.insert(macType).second) {
-            if (!sample) sample = OpenFirstPicture(viewer);
-            if (!writer->RequestSettings(*sample, viewer->ViewerWindow())) return false;
+            if (!sample) sample = OpenFirstPictureLater(viewer);
+            if (!writer->RequestSettingsWhileReading(sample, viewer->ViewerWindow())) return false;
         }
 
         const TaskRef edit = task->CopyForFile();

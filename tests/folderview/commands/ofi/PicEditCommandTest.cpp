@@ -84,7 +84,7 @@ protected:
         OfiFixture::SetUp();
         ModelBackground::SetBackGround(background);
         oldRequester_ = KavioGraphicsExporter::SetSettingsRequester(
-            [this](KavioGraphicsExporter& writer, const Picture&, QWidget*) {
+            [this](KavioGraphicsExporter& writer, const PictureLaterRef&, QWidget*) {
                 const QString type = writer.OutputFileType();
                 dispatch->order << QStringLiteral("writer ") + type;
                 return type.compare(cancelWriter, Qt::CaseInsensitive) != 0;
