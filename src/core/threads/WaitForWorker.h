@@ -25,6 +25,28 @@
 
 namespace kavio {
 
+// Waits in an event loop that keeps painting until `done` answers true
+// (asked every few milliseconds); false when the application began to quit
+// first. Main thread.
+inline bool WaitInEventLoopUntil(const std::function<bool()>& done) {
+    if (done()) return true;
+    QEventLoop loop;
+    QTimer poll;
+    bool quitting = false;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done()) loop.quit();
+    });
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, &loop, [&] {
+            quitting = true;
+            loop.quit();
+        });
+    poll.start(5);
+    if (!done()) loop.exec();
+    poll.stop();
+    return !quitting || done();
+}
+
 template <class T>
 std::optional<T> WaitForWorker(const char* name, std::function<T()> work) {
     struct State {
@@ -49,23 +71,7 @@ std::optional<T> WaitForWorker(const char* name, std::function<T()> work) {
         }
         state->done.store(true, std::memory_order_release);
     });
-    if (!state->done.load(std::memory_order_acquire)) {
-        QEventLoop loop;
-        QTimer poll;
-        bool quitting = false;
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (state->done.load(std::memory_order_acquire)) loop.quit();
-        });
-        if (QCoreApplication* app = QCoreApplication::instance())
-            QObject::connect(app, &QCoreApplication::aboutToQuit, &loop, [&] {
-                quitting = true;
-                loop.quit();
-            });
-        poll.start(5);
-        if (!state->done.load(std::memory_order_acquire)) loop.exec();
-        poll.stop();
-        if (quitting && !state->done.load(std::memory_order_acquire)) return std::nullopt;
-    }
+    if (!WaitInEventLoopUntil([&] { return state->done.load(std::memory_order_acquire); })) return std::nullopt;
     std::lock_guard lock(state->mutex);
     if (state->error) std::rethrow_exception(state->error);
     return std::move(state->result);

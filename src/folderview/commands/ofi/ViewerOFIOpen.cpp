@@ -1,10 +1,8 @@
 // The open command and the first selected picture (OpenFirstPicture).
 #include "folderview/commands/ofi/ViewerOptionalFuncsInterface.h"
 
-#include "core/errors/ErrMng.h"
 #include "core/errors/ModMessage.h"
-#include "core/threads/BackgroundThread.h"
-#include "core/threads/MainThreadCallbackExecutor.h"
+#include "core/threads/PictureFromWorker.h"
 #include "messages/MC.h"
 #include "model/KavioFolderMng.h"
 #include "platform/files/BasicFileInfo.h"
@@ -192,21 +190,9 @@ Picture OpenFirstPicture(const ViewerInterfaceRef& viewer) {
 
 PictureLaterRef OpenFirstPictureLater(const ViewerInterfaceRef& viewer) {
     if (!viewer) return PictureLater::Now(nullptr);
-    PictureLaterRef later = PictureLater::Coming();
-    // The user waits for it: read at the caller's level.
-    StartDetachedThread([files = SelectedFiles(*viewer), weak = std::weak_ptr<PictureLater>(later)] {
-        Picture picture;
-        try {
-            picture = FirstPictureOf(files);
-        } catch (const std::exception& e) {
-            // A picture too large to be made: the dialog shows without one.
-            ErrMng::LogError(QStringLiteral("ViewerOptionalFuncsInterface.OpenFirstPictureLater"), e);
-        }
-        MainThreadCallbackExecutor::Post([weak, picture = std::move(picture)] {
-            if (const PictureLaterRef sample = weak.lock()) sample->Give(picture);
-        });
-    });
-    return later;
+    // A picture too large to be made: the dialog shows without one.
+    return PictureFromWorker(QStringLiteral("ViewerOptionalFuncsInterface.OpenFirstPictureLater"),
+                             [files = SelectedFiles(*viewer)] { return FirstPictureOf(files); });
 }
 
 } // namespace kavio::ViewerOptionalFuncsInterface

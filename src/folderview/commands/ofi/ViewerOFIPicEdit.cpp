@@ -3,6 +3,7 @@
 #include "folderview/commands/ofi/ViewerOptionalFuncsInterface.h"
 
 #include "core/errors/ModMessage.h"
+#include "core/threads/PictureFromWorker.h"
 #include "core/threads/WaitForWorker.h"
 #include "export/types/FileTypeMng.h"
 #include "export/writer/KavioGraphicsExporter.h"
@@ -46,9 +47,6 @@ std::optional<bool> AskPicEditBackup(const PicEditTask& edit) {
 // not answer holds this command alone); nothing when the program quits first.
 std::optional<bool> ShowableOnWorker(const FolderItem& item) {
     return WaitForWorker<bool>("kavio-showable", [item] { return imaging::CheckShowable(item).showable; });
-}
-std::optional<Picture> PictureOnWorker(const FolderItem& item) {
-    return WaitForWorker<Picture>("kavio-sample", [item] { return OSLib::OpenAsPictureByCoreGraphics(item); });
 }
 
 // The file the edit works on: the item behind an alias.
@@ -141,8 +139,10 @@ bool ViewerOFI_PostPicEditTask(const ViewerInterfaceRef& viewer, const std::shar
 
         if (!backup) {
             // The edit's settings, with the first qualifying picture, then the question.
-            const std::optional<Picture> picture = PictureOnWorker(item);
-            if (!picture || !task->OpenSettingWindow(*picture)) return false;
+            // Its dialog shows while the picture is read.
+            const PictureLaterRef picture = PictureFromWorker(
+                QStringLiteral("ViewerOFI_PostPicEditTask"), [item] { return OSLib::OpenAsPictureByCoreGraphics(item); });
+            if (!task->OpenSettingWindowWhileReading(picture)) return false;
             backup = AskPicEditBackup(*task);
             if (!backup) return false;
         }
