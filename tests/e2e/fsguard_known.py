@@ -7,18 +7,20 @@ every journey; an entry no journey meets any more goes too."""
 
 KNOWN = []
 
-# open: opening outside the double-click's route: Open With, a script's or the command line's open, a new window's check of its folder.
-_WHAT = "opening outside the double-click's route: Open With, a script's or the command line's open, a new window's check of its folder"
+# open: opening outside the double-click's route: Open With, a script's or the command line's open, the sample picture the batch and filter dialogs decode before they show, a new window's check of its folder.
+_WHAT = "opening outside the double-click's route: Open With, a script's or the command line's open, the sample picture the batch and filter dialogs decode before they show, a new window's check of its folder"
 KNOWN += [('open', site, _WHAT) for site in [
     'kavio::FolderViewerMng::ViewerMng_HomeFolder',
     'kavio::FolderViewerMng::{anon}::IsExistingFolder',
+    'kavio::KindOfPath',
     'kavio::OSLib::GetImageSourceCopyProperties',
     'kavio::OSLib::LaunchServices::LSCopyApplicationInfo',
+    'kavio::OpenRegularStream',
     'kavio::ViewerInterface::Open',
 ]]
 
-# decode: a picture decoded on the main thread (a tab's picture outside the reading worker, the print preview's).
-_WHAT = "a picture decoded on the main thread (a tab's picture outside the reading worker, the print preview's)"
+# decode: a picture decoded on the main thread (the sample above, a tab's picture outside the reading worker).
+_WHAT = "a picture decoded on the main thread (the sample above, a tab's picture outside the reading worker)"
 KNOWN += [('decode', site, _WHAT) for site in [
     'ScaledDecode',
     'kavio::imaging::ReadExifAt',
