@@ -15,21 +15,14 @@ KNOWN += [('open', site, _WHAT) for site in [
     'kavio::KindOfPath',
     'kavio::OSLib::GetImageSourceCopyProperties',
     'kavio::OSLib::LaunchServices::LSCopyApplicationInfo',
-    'kavio::OSLib::{anon}::OpenUpright',
     'kavio::OpenRegularStream',
     'kavio::ViewerInterface::Open',
-    'kavio::ViewerOptionalFuncsInterface::OpenFirstPicture',
-    'kavio::imaging::CheckShowable',
-    'kavio::imaging::ReadExifOrientationAt',
-    'kavio::imaging::{anon}::AimReader',
 ]]
 
 # decode: a picture decoded on the main thread (the sample above, a tab's picture outside the reading worker).
 _WHAT = "a picture decoded on the main thread (the sample above, a tab's picture outside the reading worker)"
 KNOWN += [('decode', site, _WHAT) for site in [
-    'DecodeWith',
     'ScaledDecode',
-    'kavio::imaging::DecodeFirstImage',
     'kavio::imaging::ReadExifAt',
     'kavio::imaging::SharedDecode::OwnDecode::OwnDecode',
     'kavio::imaging::SharedDecode::Take',

@@ -43,6 +43,37 @@ class HungDiskJourney(Journey):
             self.wait_selected("hung", ["a.jpg"], "a.jpg selected on the FUSE disk")
             self.quit_program(window)
 
+    def test_hung_disk_format_options_show_while_their_sample_loads(self):
+        """Convert to PNG on a picture whose disk holds its reads: the options
+        come at once, their sample "Loading...", and Cancel answers; once the
+        disk answers, they show the sample."""
+        s = self.session
+        source = self.disk_source()
+        with HungMount(s, source, s.path("hung")) as disk:
+            s.start(disk.mountpoint)
+            window = self.folder_window("hung")
+            self.thumbnails_shown(window, COLOURS[:3], 20)
+            s.key("Left", window=window)
+            self.wait_selected("hung", ["a.jpg"], "a.jpg selected")
+            disk.block(reads=True, lookups=False)
+            with s.longest_block_within(100, "while the options wait for their sample"):
+                s.menu("^hung$", "File", "Save/Convert", r"Convert to PNG\.\.\.")
+                options = s.wait_probe("^Options$", lambda w: w.find("label", r"^Loading\.\.\.$")
+                                       and w.find("button", "^Cancel$"), "the options, their sample loading")
+                disk.wait_held("the disk to hold the sample's read")
+                s.screenshot("options-loading")
+                s.click_widget(options.find("button", "^Cancel$")[0])
+                s.wait_no_window("^Options$", "the options to close on Cancel")
+            disk.release()
+            s.menu("^hung$", "File", "Save/Convert", r"Convert to PNG\.\.\.")
+            options = s.wait_probe("^Options$", lambda w: w.find("button", "^Cancel$")
+                                   and not w.find("label", r"^Loading\.\.\.$"), "the options with their sample")
+            s.screenshot("options-sample")
+            s.click_widget(options.find("button", "^Cancel$")[0])
+            s.wait_no_window("^Options$", "the options to close")
+            self.assertEqual(sorted(os.listdir(source)), ["a.jpg", "b.png", "c.png", "inner"], "nothing converted")
+            self.quit_program(window)
+
     # The disk holds every call from the moment the user begins: the probe
     # answers within 100 ms throughout, and Ctrl+Q ends the program while a
     # call of it still waits in the kernel.

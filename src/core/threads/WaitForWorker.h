@@ -25,6 +25,28 @@
 
 namespace kavio {
 
+// Waits in an event loop that keeps painting until `done` answers true
+// (asked every few milliseconds); false when the application began to quit
+// first. Main thread.
+inline bool WaitInEventLoopUntil(const std::function<bool()>& done) {
+    if (done()) return true;
+    QEventLoop loop;
+    QTimer poll;
+    bool quitting = false;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done()) loop.quit();
+    });
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, &loop, [&] {
+            quitting = true;
+            loop.quit();
+        });
+    poll.start(5);
+    if (!done()) loop.exec();
+    poll.stop();
+    return !quitting || done();
+}
+
 // The work started on its detached worker: the caller asks Done() and, once
 // it is, takes the answer with Take() (an exception of the work raised
 // again). Dropped before it is done, the answer is dropped with it when the
@@ -73,19 +95,7 @@ private:
 template <class T>
 std::optional<T> WaitForWorker(const char* name, std::function<T()> work) {
     WorkerCall<T> call(name, std::move(work));
-    if (!call.Done()) {
-        QEventLoop loop;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (call.Done()) loop.quit();
-        });
-        if (QCoreApplication* app = QCoreApplication::instance())
-            QObject::connect(app, &QCoreApplication::aboutToQuit, &loop, &QEventLoop::quit);
-        poll.start(5);
-        if (!call.Done()) loop.exec();
-        poll.stop();
-        if (!call.Done()) return std::nullopt; // quitting
-    }
+    if (!WaitInEventLoopUntil([&] { return call.Done(); })) return std::nullopt; // quitting
     return call.Take();
 }
 

@@ -141,6 +141,10 @@ TaskRef TPicEditCoreImageFilter::CopyForFile() const { return PicEditTask::Copy(
 // ---------------------------------------------------------------- settings
 
 bool TPicEditCoreImageFilter::SettingRequested(const Picture& picture) {
+    return SettingRequestedWhileReading(PictureLater::Now(picture));
+}
+
+bool TPicEditCoreImageFilter::SettingRequestedWhileReading(const PictureLaterRef& picture) {
     const ZbCIFilterRef filter = ParamFilter();
     if (!filter) return false;
     ZbCoreImageSettingDialog::DialogRef dialog = ZbCoreImageSettingDialog::NewDialogForFilter(filter);
@@ -164,7 +168,7 @@ bool TPicEditCoreImageFilter::SettingRequested(const Picture& picture) {
         };
         answer = dialog->ShowModalWithFilter(filter, in, out, callback, false);
     } else {
-        answer = dialog->ShowModalWithFilter(filter, picture, nullptr, nullptr, true);
+        answer = dialog->ShowModalWithFilterWhileReading(filter, picture);
     }
     return answer != nullptr;
 }

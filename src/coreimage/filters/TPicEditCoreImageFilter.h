@@ -89,6 +89,9 @@ public:
 protected:
     Picture RunPictureTask(const Picture& picture) override;
     bool SettingRequested(const Picture& picture) override;
+    // Without a target view the dialog shows at once, its preview window
+    // "Loading..." until the picture comes.
+    bool SettingRequestedWhileReading(const PictureLaterRef& picture) override;
     DictionaryRef ArchiveTask() const override;
     void InitTaskWithArchive(const DictionaryRef& settings) override;
 

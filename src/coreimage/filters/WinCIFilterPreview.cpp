@@ -3,6 +3,9 @@
 #include "core/geometry/ScreenSource.h"
 #include "folderview/panels/single/MivoImgViewEdit.h"
 #include "messages/MC.h"
+#include "runtime/PlainText.h"
+
+#include <QtWidgets/QLabel>
 
 #include <QtGui/QResizeEvent>
 #include <algorithm>
@@ -15,6 +18,7 @@ namespace {
 // dialog holds the program. Where the window manager gives them anyway, the
 // header says what they do.
 constexpr Qt::WindowFlags kFlags = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+constexpr int kLoadingTop = 24;
 
 } // namespace
 
@@ -36,6 +40,19 @@ WinCIFilterPreview::WinCIFilterPreview(QWidget* parent) : QWidget(parent, kFlags
     mainView_->EnableModeScroll = true;
     mainView_->EnableModeZoom = true;
     mainView_->SetScrollXY(0, 0);
+    loading_ = PlainText::NewLabel(MC::Loading_r(), this);
+    loading_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    loading_->hide();
+    PlaceLoading();
+}
+
+void WinCIFilterPreview::ShowLoading() {
+    const Screens::Screen screen = Screens::Main();
+    move(int(screen.frame.x + (screen.frame.w - width()) / 2), int(screen.frame.y + (screen.frame.h - height()) / 2));
+    PlaceLoading();
+    loading_->show();
+    loading_->raise();
+    show();
 }
 
 WinCIFilterPreview::~WinCIFilterPreview() = default;
@@ -56,6 +73,7 @@ MivoImgViewEdit* WinCIFilterPreview::SetPicture(const Picture& picture) {
     // A hidden window gets its resize event only when shown: the view takes
     // its size now, so that the fit below sees it.
     mainView_->setGeometry(0, 0, int(w), int(h));
+    loading_->hide();
     mainView_->SetImage(picture);
     mainView_->SetScalAuto(1);
     mainView_->Redraw();
@@ -63,11 +81,17 @@ MivoImgViewEdit* WinCIFilterPreview::SetPicture(const Picture& picture) {
     return mainView_;
 }
 
+void WinCIFilterPreview::PlaceLoading() {
+    // Above the middle, which the dialog, centred too, covers.
+    loading_->setGeometry(0, kLoadingTop, width(), loading_->sizeHint().height());
+}
+
 void WinCIFilterPreview::RedrawPreview() { mainView_->Redraw(); }
 
 void WinCIFilterPreview::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     mainView_->setGeometry(rect());
+    PlaceLoading();
     mainView_->SetScalAuto(1);
     mainView_->Redraw();
 }

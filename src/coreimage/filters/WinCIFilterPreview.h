@@ -10,6 +10,8 @@
 // tests), shows it and answers the view, whose GetPreviewOut the dialog
 // renders into; RedrawPreview repaints after each render. A resize refits
 // the picture; the preview picture keeps the size it was made with.
+// ShowLoading shows the window before its picture has come: at its first
+// size, centred likewise, "Loading..." near its top until SetPicture.
 //
 // A tool window that asks the window manager for no close or minimise
 // button: the dialog that opened it closes it, and it is never hidden while
@@ -27,6 +29,8 @@
 
 #include <QtWidgets/QWidget>
 
+class QLabel;
+
 namespace kavio {
 
 class MivoImgViewEdit;
@@ -42,6 +46,9 @@ public:
     // Sizes, places and shows the window for the picture and answers its
     // view; nullptr for nullptr (the window left as it was).
     MivoImgViewEdit* SetPicture(const Picture& picture);
+    void ShowLoading();
+    // "Loading..." near the window's top; hidden but while loading.
+    QLabel* Loading() const { return loading_; }
     // Repaints the view with the current preview.
     void RedrawPreview();
     MivoImgViewEdit* MainView() const { return mainView_; }
@@ -50,7 +57,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void PlaceLoading();
+
     MivoImgViewEdit* mainView_ = nullptr; // child
+    QLabel* loading_ = nullptr;           // child
 };
 
 } // namespace kavio

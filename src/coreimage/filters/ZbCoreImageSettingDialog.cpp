@@ -156,14 +156,53 @@ ZbCIFilterApplierRef ZbCoreImageSettingDialog::ShowModalWithFilter(const ZbCIFil
                                                                    const Picture& out,
                                                                    std::function<void()> previewCallback,
                                                                    bool openPreviewWindow) {
-    filterApp_ = std::make_shared<ZbCIFilterApplier>(in, std::vector<ZbCIFilterRef>{filter});
+    Begin(filter, out, std::move(previewCallback));
+    if (!previewOut_ && openPreviewWindow) previewOut_ = OpenPreviewOutput(in);
+    TakeInput(in);
+    Init(filter);
+    isInitted_ = true;
+    UpdatePreview();
+    return RunModal();
+}
+
+ZbCIFilterApplierRef ZbCoreImageSettingDialog::ShowModalWithFilterWhileReading(const ZbCIFilterRef& filter,
+                                                                               const PictureLaterRef& in) {
+    if (!in || in->Came()) return ShowModalWithFilter(filter, in ? in->Get() : nullptr, nullptr, nullptr, true);
+    Begin(filter, nullptr, nullptr);
+    previewBox_ = new WinCIFilterPreview(this);
+    StackAbovePreview();
+    previewBox_->ShowLoading();
+    Init(filter);
+    isInitted_ = true;
+    in->WhenCame(this, [this](const Picture& picture) {
+        // The run is over: the dialog closes its window itself.
+        if (!isVisible() || !previewBox_) return;
+        MivoImgViewEdit* view = previewBox_->SetPicture(picture);
+        if (!view) {
+            DropPreviewBox();
+            return;
+        }
+        previewOut_ = view->GetPreviewOut();
+        TakeInput(picture);
+        UpdatePreview();
+    });
+    return RunModal();
+}
+
+void ZbCoreImageSettingDialog::Begin(const ZbCIFilterRef& filter, const Picture& out,
+                                     std::function<void()> previewCallback) {
+    filterApp_ = std::make_shared<ZbCIFilterApplier>(nullptr, std::vector<ZbCIFilterRef>{filter});
     // Each run previews its own input on a worker of its own.
     renderer_.reset();
     previewWorker_ = std::make_unique<PreviewWorker>();
-    previewIn_ = in;
+    previewIn_ = nullptr;
     previewOut_ = out;
     previewCb_ = std::move(previewCallback);
-    if (!previewOut_ && openPreviewWindow) previewOut_ = OpenPreviewOutput(previewIn_);
+}
+
+void ZbCoreImageSettingDialog::TakeInput(const Picture& in) {
+    if (in) filterApp_->SetInputPicture(in);
+    previewIn_ = in;
     if (previewOut_ && previewIn_ && previewIn_->Width() > 0 && previewIn_->Height() > 0) {
         // The larger quotient: the result covers the preview picture.
         previewScale_ = float(std::max(double(previewOut_->Width()) / double(previewIn_->Width()),
@@ -172,9 +211,9 @@ ZbCIFilterApplierRef ZbCoreImageSettingDialog::ShowModalWithFilter(const ZbCIFil
     previewGround_ = imaging::ShowsTransparency(previewIn_) ? 0xffffffffu : 0u;
     // Until the first preview is ready the picture under it shows.
     if (previewOut_) previewOut_->Image().fill(Qt::transparent);
-    Init(filter);
-    isInitted_ = true;
-    UpdatePreview();
+}
+
+ZbCIFilterApplierRef ZbCoreImageSettingDialog::RunModal() {
     setModal(true);
     exec();
     // No preview after the run: the caller ends the view's.
@@ -278,16 +317,19 @@ void ZbCoreImageSettingDialog::showEvent(QShowEvent* event) {
     if (!cancelButton_) ChooseCancelButton();
 }
 
-void ZbCoreImageSettingDialog::closeEvent(QCloseEvent* event) {
-    if (previewBox_) {
-        // Back to the window the dialog belongs to.
-        if (QWindow* own = windowHandle()) {
-            QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
-            own->setTransientParent(owner ? owner->windowHandle() : nullptr);
-        }
-        previewBox_->close();
-        delete previewBox_.data();
+void ZbCoreImageSettingDialog::DropPreviewBox() {
+    if (!previewBox_) return;
+    // Back to the window the dialog belongs to.
+    if (QWindow* own = windowHandle()) {
+        QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+        own->setTransientParent(owner ? owner->windowHandle() : nullptr);
     }
+    previewBox_->close();
+    delete previewBox_.data();
+}
+
+void ZbCoreImageSettingDialog::closeEvent(QCloseEvent* event) {
+    DropPreviewBox();
     QDialog::closeEvent(event);
 }
 

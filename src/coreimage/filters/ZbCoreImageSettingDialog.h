@@ -60,6 +60,7 @@
 #include "coreimage/filters/ZbCIFilter.h"
 #include "coreimage/filters/ZbCIFilterApplier.h"
 #include "runtime/Picture.h"
+#include "runtime/PictureLater.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QString>
@@ -111,6 +112,13 @@ public:
                                                           const Picture& in, const Picture& out,
                                                           std::function<void()> previewCallback,
                                                           bool openPreviewWindow);
+    // The same with the dialog's own preview window over a picture still
+    // being read: the dialog shows at once and takes the user's answer, its
+    // preview window "Loading..." until the picture comes, then previewing it
+    // as ShowModalWithFilter does; one that comes as nil closes the window
+    // (no preview, as for no picture).
+    ZbCoreImage::ZbCIFilterApplierRef ShowModalWithFilterWhileReading(const ZbCoreImage::ZbCIFilterRef& filter,
+                                                                      const PictureLaterRef& in);
 
     float PreviewScale() const { return previewScale_; }
     bool IsOk() const { return isOk_; }
@@ -149,6 +157,14 @@ protected:
 private:
     // Opens the preview window for the picture; the picture to draw into.
     Picture OpenPreviewOutput(const Picture& picture);
+    // The run's set-up before its input picture is known.
+    void Begin(const ZbCoreImage::ZbCIFilterRef& filter, const Picture& out, std::function<void()> previewCallback);
+    // The preview's input: its scale and ground, the output cleared.
+    void TakeInput(const Picture& in);
+    // The modal run and its end.
+    ZbCoreImage::ZbCIFilterApplierRef RunModal();
+    // The preview window closed, the dialog back to its own window.
+    void DropPreviewBox();
     void StackAbovePreview();
     void ChooseCancelButton();
     // Hands the preview of the filter as it stands to the worker; false for

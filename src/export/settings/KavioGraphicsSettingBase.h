@@ -2,13 +2,14 @@
 // dialog. Both calls fill the dialog from the writer, show it modally (as a
 // window of its own, or modally within the parent window) and return once it
 // has closed: true when the user confirmed, the writer then holding the
-// chosen settings; false otherwise, the writer unchanged.
+// chosen settings; false otherwise, the writer unchanged. The sample may
+// still be coming: the dialog shows at once and takes it when it comes.
 //
 // Main thread only. An error raised while the dialog is filled or shown
 // reaches the caller.
 #pragma once
 
-#include "runtime/Picture.h"
+#include "runtime/PictureLater.h"
 
 class QWidget;
 
@@ -19,9 +20,9 @@ class KavioGraphicsExporter;
 class KavioGraphicsSettingBase {
 public:
     virtual ~KavioGraphicsSettingBase() = default;
-    // `sample` may be nil: the dialog then shows a picture of its own.
-    virtual bool ShowModal(const Picture& sample, KavioGraphicsExporter& exporter) = 0;
-    virtual bool ShowModalWithIn(QWidget* parent, const Picture& sample, KavioGraphicsExporter& exporter) = 0;
+    // A sample that comes as nil: the dialog then shows a picture of its own.
+    virtual bool ShowModal(const PictureLaterRef& sample, KavioGraphicsExporter& exporter) = 0;
+    virtual bool ShowModalWithIn(QWidget* parent, const PictureLaterRef& sample, KavioGraphicsExporter& exporter) = 0;
 };
 
 } // namespace kavio

@@ -112,6 +112,10 @@ void WinKavioGraphicsExporterSettimgsWithResizer::CreateControls() {
     lbNote_->setFont(SmallFont(this));
     lbNote_->setWordWrap(true);
     lbNote_->hide();
+    lbLoading_ = NewLabel(plBottomCont_, MC::Loading_r(), 0, 0, 180, 180, Qt::AlignCenter);
+    lbLoading_->move(onPanel(19, 136));
+    lbLoading_->setFont(SmallFont(this));
+    lbLoading_->hide();
     pbCancel_ = new QPushButton(MC::Cancel(), plBottomCont_);
     pbCancel_->setAutoDefault(false);
     pbOK_ = new QPushButton(MC::OK(), plBottomCont_);
@@ -146,26 +150,27 @@ void WinKavioGraphicsExporterSettimgsWithResizer::resizeEvent(QResizeEvent* even
 }
 
 bool WinKavioGraphicsExporterSettimgsWithResizer::RequestSettings(KavioGraphicsExporter& exporter,
-                                                                  const Picture& sample, QWidget* parent) {
+                                                                  const PictureLaterRef& sample, QWidget* parent) {
     if (!exporter.HasSettingsDialog()) return true;
     WinKavioGraphicsExporterSettimgsWithResizer dialog(parent);
     KavioGraphicsSettingBase& base = dialog;
     return parent ? base.ShowModalWithIn(parent, sample, exporter) : base.ShowModal(sample, exporter);
 }
 
-bool WinKavioGraphicsExporterSettimgsWithResizer::ShowModal(const Picture& sample, KavioGraphicsExporter& exporter) {
-    Init(sample, exporter);
+bool WinKavioGraphicsExporterSettimgsWithResizer::ShowModal(const PictureLaterRef& sample,
+                                                            KavioGraphicsExporter& exporter) {
+    InitWhileReading(sample, exporter);
     setWindowModality(Qt::ApplicationModal);
     exec();
     orgExporter_ = nullptr;
     return isOkSelected_;
 }
 
-bool WinKavioGraphicsExporterSettimgsWithResizer::ShowModalWithIn(QWidget* parent, const Picture& sample,
+bool WinKavioGraphicsExporterSettimgsWithResizer::ShowModalWithIn(QWidget* parent, const PictureLaterRef& sample,
                                                                    KavioGraphicsExporter& exporter) {
     // A sheet: modal within the parent window only.
     if (parent && parentWidget() != parent) setParent(parent, windowFlags());
-    Init(sample, exporter);
+    InitWhileReading(sample, exporter);
     setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     exec();
     orgExporter_ = nullptr;
@@ -173,14 +178,25 @@ bool WinKavioGraphicsExporterSettimgsWithResizer::ShowModalWithIn(QWidget* paren
 }
 
 void WinKavioGraphicsExporterSettimgsWithResizer::Init(const Picture& sample, KavioGraphicsExporter& exporter) {
+    InitWhileReading(PictureLater::Now(sample), exporter);
+}
+
+void WinKavioGraphicsExporterSettimgsWithResizer::InitWhileReading(const PictureLaterRef& sample,
+                                                                   KavioGraphicsExporter& exporter) {
     InitLayout(exporter.IsFormatChangableInSettingsDialog, exporter.IsSizeChangableInSettingsDialog);
     if (!exporter.SettingsNote.isEmpty()) ShowNote(exporter.SettingsNote);
-    lbSize_->setVisible(bool(sample));
-    const Picture shown = sample ? sample : PicAbout();
     pvOrg_->EnableModeScroll = true;
     pvOrg_->EnableModeSelect = false;
     pvOrg_->EnableModeZoom = false;
-    pvOrg_->SetImage(shown);
+    const bool came = !sample || sample->Came();
+    if (came) {
+        const Picture given = sample ? sample->Get() : nullptr;
+        lbSize_->setVisible(bool(given));
+        pvOrg_->SetImage(given ? given : PicAbout());
+    } else {
+        lbSize_->hide();
+        lbLoading_->show();
+    }
 
     // The rows; the one of the writer's format is selected as it comes.
     {
@@ -206,6 +222,15 @@ void WinKavioGraphicsExporterSettimgsWithResizer::Init(const Picture& sample, Ka
 
     orgExporter_ = &exporter;
     exporter_ = std::make_unique<KavioGraphicsExporter>(exporter.SettingsDescription());
+    UpdatePreview();
+    if (!came) sample->WhenCame(this, [this](const Picture& given) { ShowSample(given); });
+}
+
+void WinKavioGraphicsExporterSettimgsWithResizer::ShowSample(const Picture& sample) {
+    lbLoading_->hide();
+    lbSize_->setVisible(bool(sample));
+    pvOrg_->SetImage(sample ? sample : PicAbout());
+    compSample_ = nullptr;
     UpdatePreview();
 }
 

@@ -21,6 +21,11 @@
 // a 192 x 192 sample of random 8 x 8 blocks (the random source is seedable),
 // made again only when the size limit changes.
 //
+// A sample still being read (PictureLater) leaves the original's view empty
+// under "Loading..." and the size estimate hidden; the controls, OK and
+// Cancel answer meanwhile, and the views and the estimate are made when the
+// sample comes. One that comes after the dialog closed is dropped.
+//
 // A writer that carries a note (KavioGraphicsExporter::SettingsNote) has it
 // shown below the two views, in two lines of room the window grows by.
 //
@@ -31,6 +36,7 @@
 
 #include "export/settings/KavioGraphicsSettingBase.h"
 #include "runtime/Picture.h"
+#include "runtime/PictureLater.h"
 
 #include <QtCore/QByteArray>
 #include <QtWidgets/QDialog>
@@ -58,18 +64,19 @@ public:
     // The writer's entry: a new dialog for the writer, within the window
     // when one is given; true when confirmed. Installed as the writer's
     // settings requester at start-up.
-    static bool RequestSettings(KavioGraphicsExporter& exporter, const Picture& sample, QWidget* parent);
+    static bool RequestSettings(KavioGraphicsExporter& exporter, const PictureLaterRef& sample, QWidget* parent);
 
     // KavioGraphicsSettingBase.
-    bool ShowModal(const Picture& sample, KavioGraphicsExporter& exporter) override;
-    bool ShowModalWithIn(QWidget* parent, const Picture& sample, KavioGraphicsExporter& exporter) override;
-    bool ShowModalWithin(QWidget* parent, const Picture& sample, KavioGraphicsExporter& exporter) {
+    bool ShowModal(const PictureLaterRef& sample, KavioGraphicsExporter& exporter) override;
+    bool ShowModalWithIn(QWidget* parent, const PictureLaterRef& sample, KavioGraphicsExporter& exporter) override;
+    bool ShowModalWithin(QWidget* parent, const PictureLaterRef& sample, KavioGraphicsExporter& exporter) {
         return ShowModalWithIn(parent, sample, exporter);
     }
 
     // Fills the dialog from the writer (kept by reference until the dialog
-    // closes); the sample may be nil.
+    // closes); the sample may be nil, or still coming.
     void Init(const Picture& sample, KavioGraphicsExporter& exporter);
+    void InitWhileReading(const PictureLaterRef& sample, KavioGraphicsExporter& exporter);
     void UpdatePreview();
 
     // The random source of the block sample (tests seed it).
@@ -105,6 +112,8 @@ public:
     // The writer's note (what the command does with the files); hidden
     // without one.
     QLabel* LbNote() const { return lbNote_; }
+    // "Loading..." over the original's view while the sample is coming.
+    QLabel* LbLoading() const { return lbLoading_; }
     QPushButton* PBCancel() const { return pbCancel_; }
     QPushButton* PBOK() const { return pbOK_; }
     QLabel* Label4() const { return label4_; }
@@ -130,6 +139,9 @@ private:
     void InitLayout(bool formatChangeable, bool sizeChangeable);
     // Shows the note above the size estimate, the window taller by its room.
     void ShowNote(const QString& note);
+    // The sample came (nil: none): the original's view, the preview, the
+    // estimate.
+    void ShowSample(const Picture& sample);
     // The picture encoded through the working copy (no size reduction), in
     // memory; empty when the encoder gave nothing.
     QByteArray Encode(const Picture& picture) const;
@@ -146,6 +158,7 @@ private:
     QWidget* plBottomCont_ = nullptr;
     QLabel* lbSize_ = nullptr;
     QLabel* lbNote_ = nullptr;
+    QLabel* lbLoading_ = nullptr;
     QPushButton* pbCancel_ = nullptr;
     QPushButton* pbOK_ = nullptr;
     QLabel* label4_ = nullptr;

@@ -174,12 +174,16 @@ KavioGraphicsExporter::SettingsRequester KavioGraphicsExporter::SetSettingsReque
 }
 
 bool KavioGraphicsExporter::RequestSettings(const Picture& picture, QWidget* window) {
+    return RequestSettingsWhileReading(PictureLater::Now(picture), window);
+}
+
+bool KavioGraphicsExporter::RequestSettingsWhileReading(const PictureLaterRef& sample, QWidget* window) {
     SettingsRequester requester;
     {
         std::lock_guard lock(g_requesterMutex);
         requester = g_requester;
     }
-    return requester ? requester(*this, picture, window) : true;
+    return requester ? requester(*this, sample ? sample : PictureLater::Now(nullptr), window) : true;
 }
 
 // ---- the settings string ----

@@ -9,6 +9,7 @@
 
 #include "runtime/FolderItem.h"
 #include "runtime/Picture.h"
+#include "runtime/PictureLater.h"
 #include "runtime/PictureSource.h"
 #include "runtime/RuntimeException.h"
 
@@ -87,10 +88,14 @@ public:
     // while none is installed the settings are accepted as they are. Main
     // thread.
     bool RequestSettings(const Picture& picture, QWidget* window);
+    // The same for a sample still being read: the dialog shows at once and
+    // its sample when it comes (nil: the dialog's own picture).
+    bool RequestSettingsWhileReading(const PictureLaterRef& sample, QWidget* window);
     // What shows the dialog: it may change the writer's settings and answers
     // whether they were accepted. Returns the previous one; an empty function
     // restores accepting. Any thread.
-    using SettingsRequester = std::function<bool(KavioGraphicsExporter& writer, const Picture& picture, QWidget* window)>;
+    using SettingsRequester =
+        std::function<bool(KavioGraphicsExporter& writer, const PictureLaterRef& sample, QWidget* window)>;
     static SettingsRequester SetSettingsRequester(SettingsRequester requester);
 
     // Writes the picture into the file in this writer's format and quality,

@@ -1,6 +1,7 @@
 #include "picture/edit/PicEditTask.h"
 
 #include "core/errors/ErrMng.h"
+#include "core/threads/PictureFromWorker.h"
 #include "messages/MC.h"
 #include "picture/edit/PicUtil.h"
 
@@ -26,7 +27,15 @@ void HeldPicture::Forget() {
 
 bool PicEditTask::OpenSettingWindow(const Picture& picture) { return SettingRequested(picture); }
 
+bool PicEditTask::OpenSettingWindowWhileReading(const PictureLaterRef& picture) {
+    return SettingRequestedWhileReading(picture ? picture : PictureLater::Now(nullptr));
+}
+
 bool PicEditTask::SettingRequested(const Picture&) { return false; }
+
+bool PicEditTask::SettingRequestedWhileReading(const PictureLaterRef& picture) {
+    return WaitForPicture(picture) && SettingRequested(picture->Get());
+}
 
 Picture PicEditTask::GetPreviewOfResult() const {
     std::lock_guard lock(previewMutex_);

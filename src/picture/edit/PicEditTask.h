@@ -18,6 +18,7 @@
 #pragma once
 
 #include "runtime/Picture.h"
+#include "runtime/PictureLater.h"
 #include "tasks/Task.h"
 
 #include <QtCore/QString>
@@ -82,6 +83,11 @@ public:
     // The settings step: SettingRequested's answer (false when the member has
     // no settings step). Exceptions of the member reach the caller.
     bool OpenSettingWindow(const Picture& picture);
+    // The same for a picture still being read: an edit whose dialog can
+    // show before its picture does so (SettingRequestedWhileReading); the
+    // others wait for it in an event loop that keeps painting (false when
+    // the program quits meanwhile).
+    bool OpenSettingWindowWhileReading(const PictureLaterRef& picture);
 
     Picture GetPreviewOfResult() const;
     // The preview fitted into 32 × 32 when a preview was set, else Task's
@@ -109,6 +115,9 @@ protected:
     virtual Picture RunPictureTask(const Picture& picture) = 0;
     // The settings step; true to go on. The base has none and answers false.
     virtual bool SettingRequested(const Picture& picture);
+    // The settings step over a picture still being read; by default
+    // SettingRequested once it came.
+    virtual bool SettingRequestedWhileReading(const PictureLaterRef& picture);
 
     // Keeps the preview and makes the icon from it (nullptr clears both).
     void SetPreviewOfResult(const Picture& picture);

@@ -52,6 +52,10 @@ protected:
     // Runs the writer's request with the dialog as requester; `act` works on
     // the open dialog and must close it.
     bool Request(KavioGraphicsExporter& writer, const Picture& sample, const std::function<void(Dialog&)>& act) {
+        return Request(writer, PictureLater::Now(sample), act);
+    }
+    bool Request(KavioGraphicsExporter& writer, const PictureLaterRef& sample,
+                 const std::function<void(Dialog&)>& act) {
         const auto old = KavioGraphicsExporter::SetSettingsRequester(&Dialog::RequestSettings);
         bool acted = false;
         QTimer::singleShot(0, [&] {
@@ -61,7 +65,7 @@ protected:
             act(*dialog);
             if (dialog->isVisible()) dialog->PBCancel()->click();
         });
-        const bool answer = writer.RequestSettings(sample, nullptr);
+        const bool answer = writer.RequestSettingsWhileReading(sample, nullptr);
         KavioGraphicsExporter::SetSettingsRequester(old);
         EXPECT_TRUE(acted);
         return answer;
@@ -108,6 +112,59 @@ TEST_F(ExporterSettingsDialogTest, LayoutFollowsTheWritersFlags) {
         EXPECT_EQ(d.PBOK()->mapTo(&d, QPoint(0, 0)), QPoint(501, r.height + 62));
         EXPECT_EQ(d.LbQuality()->pos(), r.quality) << "other controls stay";
     }
+}
+
+// A sample still being read: the dialog shows at once, its original's view
+// empty under "Loading...", and makes its views and estimate when the sample
+// comes, as it makes them for a sample given at once.
+TEST_F(ExporterSettingsDialogTest, ASampleStillComingIsShownWhenItComes) {
+    KavioGraphicsExporter writer("JPEG");
+    writer.Quality = 40;
+    const Picture sample = test::SolidPicture(40, 30, Qt::red);
+    Dialog atOnce;
+    atOnce.Init(sample, writer);
+
+    const PictureLaterRef coming = PictureLater::Coming();
+    Dialog d;
+    d.InitWhileReading(coming, writer);
+    d.show();
+    EXPECT_TRUE(d.LbLoading()->isVisible());
+    EXPECT_EQ(d.LbLoading()->text(), MC::Loading_r());
+    EXPECT_EQ(d.PVOrg()->Image(), nullptr);
+    EXPECT_FALSE(d.LbSize()->isVisible());
+    EXPECT_TRUE(d.PBOK()->isEnabled());
+
+    coming->Give(sample);
+    EXPECT_FALSE(d.LbLoading()->isVisible());
+    EXPECT_EQ(d.PVOrg()->Image(), sample);
+    ASSERT_NE(d.PVComp()->Image(), nullptr) << "the preview is made once the sample came";
+    EXPECT_TRUE(d.LbSize()->isVisible());
+    EXPECT_EQ(d.LbSize()->text(), atOnce.LbSize()->text());
+
+    // None could be read: the dialog's own picture, as for no sample.
+    const PictureLaterRef none = PictureLater::Coming();
+    Dialog without;
+    without.InitWhileReading(none, writer);
+    none->Give(nullptr);
+    EXPECT_EQ(without.PVOrg()->Image(), PicAbout());
+    EXPECT_TRUE(without.LbLoading()->isHidden());
+}
+
+// OK and Cancel do not wait for the sample; one that comes after the dialog
+// has gone is dropped.
+TEST_F(ExporterSettingsDialogTest, TheAnswerDoesNotWaitForTheSample) {
+    KavioGraphicsExporter writer("PNG");
+    writer.IsFormatChangableInSettingsDialog = true;
+    const PictureLaterRef coming = PictureLater::Coming();
+    EXPECT_TRUE(Request(writer, coming, [](Dialog& d) {
+        EXPECT_TRUE(d.LbLoading()->isVisible());
+        SelectFormat(d, QStringLiteral("JPEG"));
+        d.PBOK()->click();
+    }));
+    EXPECT_EQ(writer.OutputFileType(), QStringLiteral("JPEG"));
+    EXPECT_FALSE(Request(writer, coming, [](Dialog& d) { d.PBCancel()->click(); }));
+    coming->Give(test::SolidPicture(40, 30, Qt::red));
+    EXPECT_TRUE(coming->Came());
 }
 
 TEST_F(ExporterSettingsDialogTest, FormatChoiceDrivesTheQualitySlider) {

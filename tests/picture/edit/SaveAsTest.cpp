@@ -89,9 +89,9 @@ private:
 class ScriptedSettings {
 public:
     explicit ScriptedSettings(std::deque<bool> answers) : answers_(std::move(answers)) {
-        old_ = KavioGraphicsExporter::SetSettingsRequester([this](KavioGraphicsExporter&, const Picture& p, QWidget* w) {
+        old_ = KavioGraphicsExporter::SetSettingsRequester([this](KavioGraphicsExporter&, const PictureLaterRef& p, QWidget* w) {
             ++asked;
-            EXPECT_TRUE(p);
+            EXPECT_TRUE(p && p->Came() && p->Get());
             EXPECT_EQ(w, nullptr);
             if (answers_.empty()) return true;
             const bool answer = answers_.front();

@@ -2,6 +2,7 @@
 // selected item as text) and the renewal of stored previews.
 #include "folderview/commands/ofi/ViewerOptionalFuncsInterface.h"
 
+#include "core/threads/PictureFromWorker.h"
 #include "model/KFList.h"
 #include "model/KavioFolder.h"
 #include "platform/files/BasicFileInfo.h"
@@ -41,7 +42,10 @@ QString InfoFieldOf(const FolderItem& item, ClipInfoKey key) {
 
 bool ViewerOFI_CopyFirstImgToClipboard(const ViewerInterfaceRef& viewer) {
     if (!viewer) return false;
-    const Picture picture = OpenFirstPicture(viewer);
+    // Read on a worker while the windows go on answering.
+    const PictureLaterRef later = OpenFirstPictureLater(viewer);
+    if (!WaitForPicture(later)) return false;
+    const Picture picture = later->Get();
     if (!picture) return false;
     QGuiApplication::clipboard()->setImage(picture->Image());
     return true;

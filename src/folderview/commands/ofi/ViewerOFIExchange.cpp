@@ -58,7 +58,7 @@ bool ViewerOFI_ExchangeTo(const ViewerInterfaceRef& viewer, const QString& forma
         return false;
     }
     writer->SettingsNote = MC::Msg_Exchange_OriginalsToTrash();
-    if (!writer->RequestSettings(OpenFirstPicture(viewer), viewer->ViewerWindow())) return false;
+    if (!writer->RequestSettingsWhileReading(OpenFirstPictureLater(viewer), viewer->ViewerWindow())) return false;
 
     std::vector<KavioFileRef> chosen;
     for (int i = 0; i < selection->Count(); ++i)

@@ -1,7 +1,8 @@
-// The open command and OpenFirstPicture.
+// The open command and the first selected picture (OpenFirstPicture).
 #include "folderview/commands/ofi/ViewerOptionalFuncsInterface.h"
 
 #include "core/errors/ModMessage.h"
+#include "core/threads/PictureFromWorker.h"
 #include "messages/MC.h"
 #include "model/KavioFolderMng.h"
 #include "platform/files/BasicFileInfo.h"
@@ -10,6 +11,7 @@
 #include "viewers/KavioViewersMng.h"
 
 #include <QtCore/QStringList>
+#include <vector>
 
 namespace kavio::ViewerOptionalFuncsInterface {
 
@@ -161,17 +163,36 @@ void ViewerOFI_Open(const ViewerInterfaceRef& viewer, bool inNewTabs) {
     }
 }
 
-Picture OpenFirstPicture(const ViewerInterfaceRef& viewer) {
-    if (!viewer) return nullptr;
-    const KFListRef selection = viewer->Selection();
-    for (int i = 0; i < selection->Count(); ++i) {
-        const KavioFileRef file = selection->GetFileAtIndex(i);
+namespace {
+
+std::vector<KavioFileRef> SelectedFiles(ViewerInterface& viewer) {
+    std::vector<KavioFileRef> files;
+    const KFListRef selection = viewer.Selection();
+    for (int i = 0; selection && i < selection->Count(); ++i) files.push_back(selection->GetFileAtIndex(i));
+    return files;
+}
+
+Picture FirstPictureOf(const std::vector<KavioFileRef>& files) {
+    for (const KavioFileRef& file : files) {
         if (!file || !file->Exists()) continue;
         const FolderItem item = file->TrueFolderItem();
         if (!BasicFileInfo::FInfo_IsImageFile(item)) continue;
         if (Picture picture = OSLib::OpenAsPictureByCoreGraphics(item)) return picture;
     }
     return nullptr;
+}
+
+} // namespace
+
+Picture OpenFirstPicture(const ViewerInterfaceRef& viewer) {
+    return viewer ? FirstPictureOf(SelectedFiles(*viewer)) : nullptr;
+}
+
+PictureLaterRef OpenFirstPictureLater(const ViewerInterfaceRef& viewer) {
+    if (!viewer) return PictureLater::Now(nullptr);
+    // A picture too large to be made: the dialog shows without one.
+    return PictureFromWorker(QStringLiteral("ViewerOptionalFuncsInterface.OpenFirstPictureLater"),
+                             [files = SelectedFiles(*viewer)] { return FirstPictureOf(files); });
 }
 
 } // namespace kavio::ViewerOptionalFuncsInterface

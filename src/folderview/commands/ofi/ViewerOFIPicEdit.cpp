@@ -3,6 +3,7 @@
 #include "folderview/commands/ofi/ViewerOptionalFuncsInterface.h"
 
 #include "core/errors/ModMessage.h"
+#include "core/threads/PictureFromWorker.h"
 #include "core/threads/WaitForWorker.h"
 #include "export/types/FileTypeMng.h"
 #include "export/writer/KavioGraphicsExporter.h"
@@ -119,7 +120,7 @@ bool ViewerOFI_PostPicEditTask(const ViewerInterfaceRef& viewer, const std::shar
     // only once a picture of that type is to be written.
     std::map<QString, std::shared_ptr<KavioGraphicsExporter>> writers;
     std::set<QString> asked; // the types whose options were confirmed
-    std::optional<Picture> sample;
+    PictureLaterRef sample;
     // A file that cannot be read or written over is left out before the
     // run, so that no dialog is shown for it; the run goes on past a file
     // it cannot get through. Both are told at the end. The files are
@@ -164,14 +165,17 @@ bool ViewerOFI_PostPicEditTask(const ViewerInterfaceRef& viewer, const std::shar
 
         if (!backup) {
             // The edit's settings, with the first qualifying picture, then the question.
-            if (!task->OpenSettingWindow(OSLib::OpenAsPictureByCoreGraphics(item))) return false;
+            // Its dialog shows while the picture is read.
+            const PictureLaterRef picture = PictureFromWorker(
+                QStringLiteral("ViewerOFI_PostPicEditTask"), [item] { return OSLib::OpenAsPictureByCoreGraphics(item); });
+            if (!task->OpenSettingWindowWhileReading(picture)) return false;
             backup = AskPicEditBackup(*task);
             if (!backup) return false;
         }
         // The options of each type written, once, when its first picture comes.
         if (asked.insert(macType).second) {
-            if (!sample) sample = OpenFirstPicture(viewer);
-            if (!writer->RequestSettings(*sample, viewer->ViewerWindow())) return false;
+            if (!sample) sample = OpenFirstPictureLater(viewer);
+            if (!writer->RequestSettingsWhileReading(sample, viewer->ViewerWindow())) return false;
         }
 
         const TaskRef edit = task->CopyForFile();

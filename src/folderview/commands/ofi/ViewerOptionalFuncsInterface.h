@@ -24,6 +24,7 @@
 #include "model/KavioFolderSortKey.h"
 #include "runtime/FolderItem.h"
 #include "runtime/Picture.h"
+#include "runtime/PictureLater.h"
 
 #include <QtCore/QString>
 #include <cstdint>
@@ -46,8 +47,12 @@ void RegisterHooks();
 // reported together at the end. 10 items or more are asked about first.
 void ViewerOFI_Open(const ViewerInterfaceRef& viewer, bool inNewTabs);
 // The first selected item that exists, is an image file and opens as a
-// picture; nullptr when none does.
+// picture; nullptr when none does. Reads the disk on the calling thread.
 Picture OpenFirstPicture(const ViewerInterfaceRef& viewer);
+// The same picture read on a worker of its own, for a dialog that shows at
+// once and its sample when it comes (nil when none). Main thread; the
+// selection is the one of now.
+PictureLaterRef OpenFirstPictureLater(const ViewerInterfaceRef& viewer);
 
 // --- view
 // "single" asks for the single-picture view, anything else for the grid.

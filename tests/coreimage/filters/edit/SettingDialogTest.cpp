@@ -11,6 +11,7 @@
 #include "coreimage/filters/TPicEditCoreImageFilter.h"
 #include "coreimage/filters/WinCIFilterPreview.h"
 #include "coreimage/filters/ZbCICustom.h"
+#include "runtime/PictureLater.h"
 #include "folderview/panels/single/MivoImgViewEdit.h"
 #include "support/SyslogCapture.h"
 #include "widgets/windows/ModalWindows.h"
@@ -19,6 +20,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
+#include <QtWidgets/QLabel>
 #include <QtTest/QTest>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -188,6 +190,56 @@ TEST(CoreImageSettingDialog, OwnPreviewWindowShowsThePreviewAndClosesWithTheDial
     dialog->close();
     EXPECT_TRUE(box.isNull());
     EXPECT_EQ(dialog->PreviewBox(), nullptr);
+}
+
+// A picture still being read: the dialog and its preview window show at
+// once, the window "Loading..."; once the picture comes the window previews
+// it as for a picture given at once. One that comes as nil closes the window;
+// the answer never waits for the picture.
+TEST(CoreImageSettingDialog, APictureStillComingIsPreviewedWhenItComes) {
+    test::ScopedTestDialogs dialogs;
+    struct Case {
+        const char* what;
+        Picture comes; // nullptr: none could be read
+        bool ok;
+    };
+    const Case cases[] = {
+        {"a picture, then OK", test::NoisyPicture(300, 200, 1), true},
+        {"none, then OK", nullptr, true},
+        {"Cancel before it came", test::NoisyPicture(300, 200, 1), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto filter = std::make_shared<ZbCIGaussianBlur>();
+        auto dialog = DialogFor(filter);
+        const PictureLaterRef coming = PictureLater::Coming();
+        bool loading = false, previewed = false, closed = false;
+        test::WhenModal([&](test::TestSettingDialog& d) {
+            QPointer<WinCIFilterPreview> box = d.PreviewBox();
+            loading = box && box->isVisible() && box->Loading()->isVisible() && !d.PreviewOut();
+            if (!c.ok) {
+                d.cancel->click();
+                return;
+            }
+            coming->Give(c.comes);
+            if (c.comes) {
+                test::WaitForPreview(d);
+                previewed = box && !box->Loading()->isVisible() && d.PreviewOut() &&
+                            box->MainView()->PreviewImg() == d.PreviewOut();
+            } else {
+                closed = box.isNull();
+            }
+            d.ok->click();
+        });
+        const auto answer = dialog->ShowModalWithFilterWhileReading(filter, coming);
+        EXPECT_EQ(answer != nullptr, c.ok);
+        EXPECT_TRUE(loading) << "the window says the picture is coming";
+        EXPECT_EQ(previewed, c.ok && c.comes != nullptr);
+        EXPECT_EQ(closed, c.ok && !c.comes);
+        dialog->close();
+        if (!c.ok) coming->Give(c.comes); // after the run: dropped
+        EXPECT_EQ(dialog->PreviewBox(), nullptr);
+    }
 }
 
 // A window manager keeps a window above the one it is transient for: the

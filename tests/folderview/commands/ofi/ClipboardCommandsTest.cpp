@@ -4,6 +4,7 @@
 #include "OfiFixture.h"
 
 #include "support/DevLogCapture.h"
+#include "support/MainThreadFsCalls.h"
 #include "viewers/ViewerCommandHooks.h"
 
 #include <QtCore/QFile>
@@ -106,7 +107,14 @@ TEST_F(ClipboardCommandsTest, TheFirstPictureThatOpensIsCopied) {
 
     Select(folder, {QStringLiteral("a.txt"), QStringLiteral("b.jpg"), QStringLiteral("c.png")});
     Clip()->setText(QStringLiteral("before"));
-    EXPECT_TRUE(OFI::ViewerOFI_CopyFirstImgToClipboard(viewer));
+    // The pictures are read on a worker: the main thread asks their disk nothing.
+    bool copiedOne = false;
+    const std::vector<test::FsCall> calls =
+        test::MainThreadFsCalls([&] { copiedOne = OFI::ViewerOFI_CopyFirstImgToClipboard(viewer); });
+    EXPECT_TRUE(copiedOne);
+    for (const test::FsCall& call : calls)
+        for (const char* name : {"b.jpg", "c.png"})
+            EXPECT_NE(QString::fromStdString(call.path), Path(QString::fromLatin1(name))) << test::Describe({call});
     const QImage copied = Clip()->image();
     ASSERT_EQ(copied.size(), QSize(7, 5));
     EXPECT_EQ(QColor(copied.pixel(3, 2)), QColor(10, 200, 30));

@@ -6,6 +6,7 @@
 #include "OfiFixture.h"
 
 #include "core/prefs/SafeSave.h"
+#include "export/settings/WinKavioGraphicsExporterSettimgsWithResizer.h"
 #include "export/writer/KavioGraphicsExporter.h"
 #include "folderview/commands/ofi/ExchangeGroup.h"
 #include "folderview/commands/ofi/ViewerOFIOperations.h"
@@ -24,9 +25,13 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QTimer>
 #include <QtGui/QImageReader>
-#include <chrono>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <functional>
 #include <utility>
@@ -74,7 +79,7 @@ protected:
         OfiFixture::SetUp();
         ModelBackground::SetBackGround(background);
         old_ = KavioGraphicsExporter::SetSettingsRequester(
-            [this](KavioGraphicsExporter& writer, const Picture& sample, QWidget* window) {
+            [this](KavioGraphicsExporter& writer, const PictureLaterRef& sample, QWidget* window) {
                 ++requests;
                 if (onRequest) onRequest();
                 lastSample = sample;
@@ -111,7 +116,7 @@ protected:
     FolderItem dir;
     KavioFolderRef folder;
     int requests = 0;
-    Picture lastSample;
+    PictureLaterRef lastSample;
     QWidget* lastWindow = nullptr;
     bool confirm = true;
     int quality = -1;
@@ -129,6 +134,38 @@ TEST_F(ExchangeToCommandTest, NothingSelectedOrNoControllerDoesNothing) {
     EXPECT_TRUE(Messages().empty());
 }
 
+// The settings dialog shows, and answers, while the disk of its sample does
+// not: the sample is read on a worker, the dialog says "Loading..." until it
+// comes.
+TEST_F(ExchangeToCommandTest, TheSettingsDialogAnswersWhileItsSampleDoesNotCome) {
+    test::SlowMount disk(test::SlowMount::Hang::Reads);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(disk.Source() + QStringLiteral("/p.png"), "PNG"));
+    const KavioFolderRef on = KavioFolderMng::NewKavioFolderForMainView(FolderItem(disk.Path()));
+    const ViewerInterfaceRef viewer = ViewerOn(on);
+    Select(on, {QStringLiteral("p.png")});
+    KavioGraphicsExporter::SetSettingsRequester(&WinKavioGraphicsExporterSettimgsWithResizer::RequestSettings);
+
+    disk.Hang();
+    test::SlowMountWatchdog watchdog(disk, std::chrono::seconds(10));
+    bool loading = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = dynamic_cast<WinKavioGraphicsExporterSettimgsWithResizer*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        loading = dialog->LbLoading()->isVisible();
+        dialog->PBCancel()->click();
+    });
+    poll.start(20);
+    EXPECT_FALSE(OFI::ViewerOFI_ExchangeTo(viewer, QStringLiteral("JPEG")));
+    poll.stop();
+    EXPECT_TRUE(watchdog.Returned()) << "the dialog waited for its sample's disk";
+    EXPECT_TRUE(loading) << "the sample is told as loading";
+    disk.Release();
+}
+
 TEST_F(ExchangeToCommandTest, ConvertsInPlaceUnderTheNewExtension) {
     const ViewerInterfaceRef viewer = Setup({QStringLiteral("photo.png"), QStringLiteral("photo.jpg"),
                                              QStringLiteral("a.b.PNG"), QStringLiteral("c.png")},
@@ -137,8 +174,10 @@ TEST_F(ExchangeToCommandTest, ConvertsInPlaceUnderTheNewExtension) {
     quality = 90;
     ASSERT_TRUE(OFI::ViewerOFI_ExchangeTo(viewer, QStringLiteral("JPEG")));
     EXPECT_EQ(requests, 1);
-    ASSERT_NE(lastSample, nullptr) << "the first selected picture is the sample";
-    EXPECT_EQ(lastSample->Width(), 40);
+    ASSERT_NE(lastSample, nullptr);
+    ASSERT_TRUE(test::WaitUntil([&] { return lastSample->Came(); }));
+    ASSERT_NE(lastSample->Get(), nullptr) << "the first selected picture is the sample";
+    EXPECT_EQ(lastSample->Get()->Width(), 40);
     EXPECT_EQ(lastWindow, viewer->ViewerWindow());
     Drain();
     EXPECT_EQ(Names(), (QStringList{QStringLiteral("a.b.jpg"), QStringLiteral("c.png"), QStringLiteral("photo.jpg"),

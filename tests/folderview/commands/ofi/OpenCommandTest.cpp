@@ -4,6 +4,7 @@
 #include "OfiFixture.h"
 
 #include "model/kinds/KavioPickUpFolder.h"
+#include "support/MainThreadFsCalls.h"
 
 namespace kavio::commands_test {
 namespace {
@@ -241,6 +242,36 @@ TEST_F(OpenCommandTest, OpenFirstPictureSkipsFoldersAndDamagedFiles) {
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->Width(), 12);
     EXPECT_EQ(picture->Height(), 7);
+}
+
+// The dialogs' sample: the same first picture, read on a worker while the
+// main thread asks the selection's disk nothing; it comes at the next turn
+// of the event loop at the earliest.
+TEST_F(OpenCommandTest, TheFirstPictureLaterIsReadOnAWorker) {
+    const KavioFolderRef folder = MakeFolder(QStringLiteral("later"));
+    MakeDir(QStringLiteral("later/a-folder"));
+    test::WriteAll(Home() + QStringLiteral("/later/b-damaged.png"), QByteArray("not a picture"));
+    WritePicture(Home() + QStringLiteral("/later/c-good.png"), 12, 7);
+    const ViewerInterfaceRef viewer = ViewerOn(folder);
+    Select(folder, {QStringLiteral("a-folder"), QStringLiteral("b-damaged.png"), QStringLiteral("c-good.png")});
+
+    PictureLaterRef sample;
+    const std::string root = (Home() + QStringLiteral("/later")).toStdString();
+    const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] { sample = OFI::OpenFirstPictureLater(viewer); });
+    for (const test::FsCall& call : calls) EXPECT_NE(call.path.rfind(root, 0), 0u) << test::Describe({call});
+    ASSERT_NE(sample, nullptr);
+    EXPECT_FALSE(sample->Came());
+    ASSERT_TRUE(test::WaitUntil([&] { return sample->Came(); }));
+    ASSERT_NE(sample->Get(), nullptr);
+    EXPECT_EQ(sample->Get()->Width(), 12);
+    EXPECT_EQ(sample->Get()->Height(), 7);
+
+    // No picture among the selection, or no controller: it comes as nil.
+    Select(folder, {QStringLiteral("a-folder"), QStringLiteral("b-damaged.png")});
+    const PictureLaterRef none = OFI::OpenFirstPictureLater(viewer);
+    ASSERT_TRUE(test::WaitUntil([&] { return none->Came(); }));
+    EXPECT_EQ(none->Get(), nullptr);
+    EXPECT_TRUE(OFI::OpenFirstPictureLater(nullptr)->Came());
 }
 
 } // namespace

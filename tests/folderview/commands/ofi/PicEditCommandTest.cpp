@@ -2,6 +2,7 @@
 // dialogs and the question, what each answer queues, and the files decoded
 // back after a real background manager ran the batch.
 #include "OfiFixture.h"
+#include "support/MainThreadFsCalls.h"
 
 #include "app/menus/AppMenuFixture.h"
 #include "coreimage/filters/ColorFilters.h"
@@ -86,7 +87,7 @@ protected:
         OfiFixture::SetUp();
         ModelBackground::SetBackGround(background);
         oldRequester_ = KavioGraphicsExporter::SetSettingsRequester(
-            [this](KavioGraphicsExporter& writer, const Picture&, QWidget*) {
+            [this](KavioGraphicsExporter& writer, const PictureLaterRef&, QWidget*) {
                 const QString type = writer.OutputFileType();
                 dispatch->order << QStringLiteral("writer ") + type;
                 return type.compare(cancelWriter, Qt::CaseInsensitive) != 0;
@@ -475,6 +476,32 @@ TEST_F(PicEditCommandTest, ACoreImageEditChangesEachFileFromItsOwnPicture) {
     EXPECT_LT(greys[0], greys[1]);
     EXPECT_LT(greys[2], greys[1]);
     EXPECT_NE(greys[0], greys[2]);
+}
+
+// The pictures the dialogs show (the edit's, the format options' sample)
+// and each file's kind are read on workers: the main thread opens and reads
+// none of the selected files.
+TEST_F(PicEditCommandTest, TheMainThreadReadsNoneOfTheSelectedPictures) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    ZbCoreImageSettingDialog::RegisterDialogClass(QStringLiteral("WinCIColorControls"),
+                                                  [] { return std::make_unique<PicEditTestGreyDialog>(); });
+    const QStringList files{QStringLiteral("r.png"), QStringLiteral("g.jpg")};
+    const ViewerInterfaceRef viewer = Setup(files, files, {QColor(220, 30, 30), QColor(30, 200, 30)});
+    Answer(MessageButton::Alternate);
+    const auto edit = std::make_shared<TPicEditCoreImageFilter>(std::make_shared<ZbCIColorControls>());
+    bool posted = false;
+    const std::vector<test::FsCall> calls =
+        test::MainThreadFsCalls([&] { posted = OFI::ViewerOFI_PostPicEditTask(viewer, edit, true); });
+    ZbCoreImageSettingDialog::RegisterDialogClass(QStringLiteral("WinCIColorControls"), nullptr);
+    ASSERT_TRUE(posted);
+    EXPECT_EQ(dispatch->order, (QStringList{"message", "writer JPEG", "writer PNG"}));
+    for (const test::FsCall& call : calls) {
+        const bool picture = QString::fromStdString(call.path).endsWith(QStringLiteral(".png")) ||
+                             QString::fromStdString(call.path).endsWith(QStringLiteral(".jpg"));
+        const bool reads = call.call.find("open") != std::string::npos || call.call.find("read") != std::string::npos;
+        EXPECT_FALSE(picture && reads) << test::Describe({call});
+    }
+    Drain();
 }
 
 } // namespace

@@ -24,7 +24,7 @@ public:
         PictureViewerSettings::ResetForTesting(); // pictures are read upright
         ModelBackground::SetBackGround(background);
         oldRequester_ = KavioGraphicsExporter::SetSettingsRequester(
-            [](KavioGraphicsExporter&, const Picture&, QWidget*) { return true; });
+            [](KavioGraphicsExporter&, const PictureLaterRef&, QWidget*) { return true; });
     }
     void TearDown() override {
         EXPECT_TRUE(test::WaitUntil([] { return AppQuitLocker::Count() == 0; }));
