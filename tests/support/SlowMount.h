@@ -92,16 +92,8 @@ public:
         }
         // It says "mounted" once the mount answers; it starts hung, so that
         // nothing reaches it before the test's files are there.
-        QByteArray said;
-        pollfd wait{out[0], POLLIN, 0};
-        while (!said.contains('\n') && ::poll(&wait, 1, 20000) > 0) {
-            char buffer[64];
-            const ssize_t n = ::read(out[0], buffer, sizeof buffer);
-            if (n <= 0) break;
-            said.append(buffer, int(n));
-        }
-        ::close(out[0]);
-        if (said.trimmed() != "mounted") {
+        said_ = out[0];
+        if (NextWord() != "mounted") {
             why_ = QStringLiteral("the FUSE file system did not mount (python3-fusepy installed? the right to "
                                   "mount?)");
             Stop();
@@ -122,11 +114,23 @@ public:
     QString Path() const { return dir_.filePath(QStringLiteral("mount")); }
     QString FilePath(const QString& name) const { return Path() + QLatin1Char('/') + name; }
 
-    // From now on the calls hang, until Release.
-    void Hang() const { Say("hang\n"); }
+    // From now on the calls hang, until Release: the server has shut its
+    // gate when this returns.
+    void Hang() const {
+        Say("hang\n");
+        (void)NextWord(); // "hung"
+    }
     void Release() const { Say("release\n"); }
 
 private:
+    // The server's next line: "mounted" once, then "hung" after each Hang.
+    QByteArray NextWord() const {
+        QByteArray line;
+        pollfd wait{said_, POLLIN, 0};
+        char c = 0;
+        while (said_ >= 0 && ::poll(&wait, 1, 20000) > 0 && ::read(said_, &c, 1) == 1 && c != '\n') line.append(c);
+        return line.trimmed();
+    }
     void Say(const char* word) const {
         if (control_ < 0) return;
         const ssize_t written = ::write(control_, word, std::strlen(word));
@@ -139,6 +143,8 @@ private:
         // The end of its input releases it for good; unmounted, it ends.
         ::close(control_);
         control_ = -1;
+        if (said_ >= 0) ::close(said_);
+        said_ = -1;
         for (int i = 0; i < 200; ++i) {
             if (::waitpid(server_, nullptr, WNOHANG) == server_) {
                 server_ = -1;
@@ -164,6 +170,7 @@ private:
     QTemporaryDir dir_;
     pid_t server_ = -1;
     int control_ = -1;
+    int said_ = -1; // the server's output
     bool mounted_ = false;
     QString why_;
 };

@@ -117,6 +117,8 @@ class StdinGate:
                 self.open.set()
             elif word == "hang":
                 self.open.clear()
+                # Said once shut: a call asked after the test's Hang() waits.
+                print("hung", flush=True)
         self.open.set()
 
     def gate(self, kind, call, path):
