@@ -131,11 +131,3 @@ KNOWN += [('scripts', site, _WHAT) for site in [
     'kavio::KSGraphicsPluginMng::CreateNewPlugin',
     'kavio::KavioScriptGlobalContext::KS_OpenTextFile',
 ]]
-
-# Qt: Qt's own file chooser looks at the folder and name it shows (QFileDialog).
-_WHAT = "Qt's own file chooser looks at the folder and name it shows (QFileDialog)"
-KNOWN += [('Qt', site, _WHAT) for site in [
-    'SaveAsDialogShowQtDialog',
-    'kavio::SaveAsDialog::ShowModal',
-    'kavio::{anon}::QuestioningSaveDialog::accept',
-]]
