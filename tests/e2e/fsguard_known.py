@@ -69,7 +69,6 @@ _WHAT = "Save As, conversions, batch edits, export, the web gallery, printing, t
 KNOWN += [('saves', site, _WHAT) for site in [
     'PicEditTarget',
     'WritableFolder',
-    'kavio::EditablePicture::SaveNow',
     'kavio::ExchangeGroup::Make',
     'kavio::FList::AddFile',
     'kavio::FList::Update',
@@ -81,7 +80,6 @@ KNOWN += [('saves', site, _WHAT) for site in [
     'kavio::KFList::GetFileList',
     'kavio::LeftOutFiles::WhyUnreadable',
     'kavio::MakeThumbnailImage',
-    'kavio::PictureViewerMng::SavePictureAs',
     'kavio::Refusals::FactsNow',
     'kavio::Refusals::OnReadOnlyDisk',
     'kavio::SafeSave::WriteFileBytesUnnoted',

@@ -2,7 +2,8 @@
 // of its own (StartDetachedBackgroundThread) while the main thread waits in an
 // event loop that keeps painting, running timers and answering what the work
 // hands to it (MainThreadCallbackExecutor::Call): a disk that does not answer
-// holds that thread alone, never a window.
+// holds that thread alone, never a window. Work the user waits for (a save)
+// says so (WaitedWork::UserWaits) and keeps the main thread's level.
 //
 // Main thread. The answer is the work's result, or std::nullopt when the
 // application began to quit before the work was done: the work then goes on
@@ -25,8 +26,11 @@
 
 namespace kavio {
 
+enum class WaitedWork { Background, UserWaits };
+
 template <class T>
-std::optional<T> WaitForWorker(const char* name, std::function<T()> work) {
+std::optional<T> WaitForWorker(const char* name, std::function<T()> work,
+                               WaitedWork level = WaitedWork::Background) {
     struct State {
         std::mutex mutex;
         std::optional<T> result;
@@ -34,7 +38,7 @@ std::optional<T> WaitForWorker(const char* name, std::function<T()> work) {
         std::atomic<bool> done{false};
     };
     const auto state = std::make_shared<State>();
-    StartDetachedBackgroundThread(name, [state, work = std::move(work)] {
+    auto body = [state, work = std::move(work)] {
         std::optional<T> result;
         std::exception_ptr error;
         try {
@@ -48,7 +52,14 @@ std::optional<T> WaitForWorker(const char* name, std::function<T()> work) {
             state->error = error;
         }
         state->done.store(true, std::memory_order_release);
-    });
+    };
+    if (level == WaitedWork::UserWaits)
+        StartDetachedThread([name, body = std::move(body)]() mutable {
+            SetThreadName(name);
+            body();
+        });
+    else
+        StartDetachedBackgroundThread(name, std::move(body));
     if (!state->done.load(std::memory_order_acquire)) {
         QEventLoop loop;
         QTimer poll;
