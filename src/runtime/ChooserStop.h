@@ -3,16 +3,14 @@
 // a running script offers "Stop Script" in every chooser it opens. Pressing
 // it runs `pressed` and closes the chooser as Cancel does (the nil item).
 //
-// The button goes into Qt's own file dialog: a chooser that offers it is
-// never the desktop's native one, which takes no button of ours.
-//
 // Main thread only.
 #pragma once
 
 #include <QtCore/QString>
 #include <functional>
 
-class QFileDialog;
+class QDialog;
+class QDialogButtonBox;
 
 namespace kavio {
 
@@ -20,8 +18,9 @@ struct ChooserStop {
     QString caption;              // empty: no such button
     std::function<void()> pressed; // run when it is pressed
 
-    // Adds the button to the dialog (before it is shown) when a caption is set.
-    void AddTo(QFileDialog& dialog) const;
+    // Adds the button to the dialog's buttons (before it is shown) when a
+    // caption is set.
+    void AddTo(QDialogButtonBox& buttons, QDialog& dialog) const;
 };
 
 } // namespace kavio

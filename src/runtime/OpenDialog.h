@@ -5,8 +5,8 @@
 // user cancelled.
 //
 // What asks the user is replaceable exactly as for SaveAsDialog: the default
-// shows Qt's open dialog; SetRunner installs another one (tests answer with a
-// script). The dialog never opens or reads the file.
+// shows the program's own chooser (FileChooser); SetRunner installs another
+// one (tests answer with a script). The dialog never opens or reads the file.
 //
 // Threads: ShowModal on the main thread only (a worker hands it over with
 // MainThreadCallbackExecutor). SetRunner from any thread.
@@ -35,7 +35,7 @@ public:
     // The chosen file, or the nil item for Cancel.
     FolderItem ShowModal() const;
 
-    // The Qt name filters for the filter text (FileTypeRegistry::NameFilters).
+    // The name filters for the filter text (FileTypeRegistry::NameFilters).
     QStringList NameFilters() const;
 
     using Runner = DialogRunner<OpenDialog, FolderItem>::Runner;

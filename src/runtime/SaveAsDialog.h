@@ -4,21 +4,19 @@
 // makes it), then ShowModal asks the user for a file and answers it, or the
 // nil item when the user cancelled.
 //
-// What asks the user is replaceable: the default shows Qt's save dialog
-// with one name filter per registered type of the filter text; SetRunner
-// installs another one (tests answer with a script). The dialog never
-// writes anything.
+// What asks the user is replaceable: the default shows the program's own
+// chooser (FileChooser, which no disk holds) with one name filter per
+// registered type of the filter text; SetRunner installs another one (tests
+// answer with a script). The dialog never writes anything.
 //
-// Qt's dialog shows and answers paths as text, and a name that is not UTF-8
-// does not survive that trip. The dialog therefore knows the bytes of what it
-// shows: the folder it opens in and a suggested name given as bytes come
-// back with those bytes when the user accepts them as shown
-// (ItemForAnswer). Qt's dialog cannot list a folder whose name is not UTF-8:
-// it opens in the nearest folder above that it can show. Before it accepts
-// a name where a file stands (judged by the item the answer gives, by its
-// bytes), Qt's dialog asks whether to replace it, in Qt's own words: a name
-// that is not UTF-8 asks as any other does. It is always Qt's own dialog,
-// never the desktop's, which would answer the name as text.
+// A user who types a path gives text, and a name that is not UTF-8 does not
+// survive that trip. The dialog therefore knows the bytes of what it shows:
+// the folder it opens in and a suggested name given as bytes come back with
+// those bytes when the user accepts them as shown (ItemForAnswer; the
+// chooser goes through folders by their bytes). Before it accepts a name
+// where a file stands (judged by the item the answer gives, by its bytes),
+// the chooser asks whether to replace it, in Qt's own words: a name that is
+// not UTF-8 asks as any other does.
 //
 // Threads: ShowModal on the main thread only (a worker hands it over with
 // MainThreadCallbackExecutor). SetRunner from any thread.
@@ -47,6 +45,9 @@ public:
     // Suggests a name as the file system holds it: SuggestedFileName shows
     // it decoded, and accepted unchanged it comes back with these bytes.
     void SuggestName(const QByteArray& nameBytes);
+    // The bytes SuggestName was given while SuggestedFileName still shows
+    // them; empty otherwise.
+    QByteArray SuggestedNameBytes() const;
     // The item for a path the user accepted as text: the folder the dialog
     // opened in and the suggested name, where the path holds them as they
     // were shown, keep their own bytes; anything typed is taken as UTF-8.
@@ -54,14 +55,14 @@ public:
     FolderItem ItemForAnswer(const QString& path) const;
 
     // The Qt name filters for the filter text (FileTypeRegistry::NameFilters),
-    // the suggested name's extension first in each filter that holds it: Qt's
-    // dialog gives the name it shows the first extension of the filter it
-    // selects, and ShowModal selects the first filter that holds it, so the
-    // suggested name is shown as it is.
+    // the suggested name's extension first in each filter that holds it: the
+    // chooser gives the name it shows the first extension of the filter the
+    // user selects, and ShowModal selects the first filter that holds it, so
+    // the suggested name is shown as it is.
     QStringList NameFilters() const;
 
     // Takes the dialog as set up and answers the chosen file or nil. An
-    // empty runner restores Qt's dialog; the previous one is returned.
+    // empty runner restores the chooser; the previous one is returned.
     using Runner = DialogRunner<SaveAsDialog, FolderItem>::Runner;
     static Runner SetRunner(Runner runner);
 

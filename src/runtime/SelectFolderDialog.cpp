@@ -1,29 +1,25 @@
 #include "runtime/SelectFolderDialog.h"
 
-#include <QtCore/QFile>
-#include <QtWidgets/QApplication>
-#include <QtWidgets/QFileDialog>
+#include "runtime/FileChooser.h"
 
 namespace kavio {
 
 namespace {
 
-FolderItem SelectFolderDialogShowQtDialog(const SelectFolderDialog& d) {
-    QFileDialog dialog(QApplication::activeWindow(), d.Title);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly, true);
-    if (!d.InitialDirectory.IsNull()) dialog.setDirectory(d.InitialDirectory.NativePath());
-    if (!d.PromptText.isEmpty()) dialog.setLabelText(QFileDialog::LookIn, d.PromptText);
-    d.Stop.AddTo(dialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return FolderItem();
-    return FolderItem::FromNativeBytes(QFile::encodeName(dialog.selectedFiles().constFirst()));
+FolderItem SelectFolderDialogShowChooser(const SelectFolderDialog& d) {
+    FileChooser chooser;
+    chooser.mode = FileChooser::Mode::Folder;
+    chooser.title = d.Title;
+    chooser.folder = d.InitialDirectory;
+    chooser.lookInLabel = d.PromptText;
+    chooser.stop = d.Stop;
+    return chooser.Run();
 }
 
 } // namespace
 
 FolderItem SelectFolderDialog::ShowModal() const {
-    return DialogRunner<SelectFolderDialog, FolderItem>::Run(*this, &SelectFolderDialogShowQtDialog);
+    return DialogRunner<SelectFolderDialog, FolderItem>::Run(*this, &SelectFolderDialogShowChooser);
 }
 
 SelectFolderDialog::Runner SelectFolderDialog::SetRunner(Runner runner) {

@@ -3,8 +3,8 @@
 // a folder and answers it, or the nil item when the user cancelled.
 //
 // What asks the user is replaceable exactly as for SaveAsDialog: the default
-// shows Qt's directory dialog; SetRunner installs another one (tests answer
-// with a script). The dialog creates nothing.
+// shows the program's own chooser (FileChooser); SetRunner installs another
+// one (tests answer with a script). The dialog creates nothing.
 //
 // Threads: ShowModal on the main thread only (a worker hands it over with
 // MainThreadCallbackExecutor). SetRunner from any thread.

@@ -17,18 +17,12 @@ EditablePictureRef SavableImgOf(const PictureViewerStatusRef& status) {
     return img;
 }
 
-// Where the tab's file is, or was last seen when it is gone.
+// Where the tab's file is, or was last seen when it is gone, asking the
+// disk nothing: the save dialog opens in its folder (or, that one gone, the
+// nearest folder above it that is there, as the chooser finds on its worker).
 FolderItem PlaceOf(const KavioFile& file) {
-    const FolderItem item = file.GetFolderItem();
+    const FolderItem item = file.LastKnownTrueItem();
     return item.IsNull() ? file.LastKnownItem() : item;
-}
-
-// The folder the save dialog opens in: the file's own, or the nearest
-// folder above it that is still there.
-FolderItem DialogFolderFor(const FolderItem& file) {
-    FolderItem folder = file.Parent();
-    while (!folder.IsNull() && !folder.Exists()) folder = folder.Parent();
-    return folder;
 }
 
 enum class PagesAnswer { SaveAs, Overwrite, Cancel };
@@ -91,12 +85,16 @@ bool SavePictureAs(const PictureViewerStatusRef& status, SaveEnded ended) {
     const EditablePictureRef img = SavableImgOf(status);
     if (!img) return false;
     const FolderItem file = PlaceOf(*status->File);
-    const FolderItem written = img->SaveNow([&](const Picture& picture) {
-        return KavioImgSaveMng::SavePictureAs(picture, DialogFolderFor(file), file.NameBytes(), img->SourceFor(file));
+    FileStat facts; // of the file written, as its worker saw them
+    const FolderItem written = img->SaveNow([&](const Picture& picture, FileStat* writtenFacts) {
+        const FolderItem to =
+            KavioImgSaveMng::SavePictureAs(picture, file.Parent(), file.NameBytes(), img->SourceFor(file), writtenFacts);
+        facts = *writtenFacts;
+        return to;
     });
     if (written.IsNull()) return false;
     img->NoteSavedOnePage();
-    status->File = KavioFile::New(written);
+    status->File = KavioFile::New(written, facts);
     FolderViewerMng::FileWritten(written);
     if (ended) ended(written);
     return true;

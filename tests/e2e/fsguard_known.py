@@ -61,7 +61,6 @@ KNOWN += [('folders', site, _WHAT) for site in [
 _WHAT = "Save As, conversions, batch edits, export, the web gallery, printing, the renamer and labels: the target's checks and the writes made on the main thread before or instead of their workers; a thumbnail made at once for a window"
 KNOWN += [('saves', site, _WHAT) for site in [
     'WritableFolder',
-    'kavio::EditablePicture::SaveNow',
     'kavio::FList::AddFile',
     'kavio::FList::Update',
     'kavio::ImgFormatExchanger::AddFile',
@@ -69,7 +68,6 @@ KNOWN += [('saves', site, _WHAT) for site in [
     'kavio::ImgFormatExchanger::SetLocation',
     'kavio::KFList::GetFileList',
     'kavio::MakeThumbnailImage',
-    'kavio::PictureViewerMng::SavePictureAs',
     'kavio::Refusals::FactsNow',
     'kavio::Refusals::OnReadOnlyDisk',
     'kavio::TExchangeImgFormat::TExchangeImgFormat',
@@ -85,12 +83,4 @@ KNOWN += [('saves', site, _WHAT) for site in [
     'kavio::copyengine::RenameNoReplaceAt',
     'kavio::imaging::WriteImageFile',
     'kavio::kavioPrintingMng::OpenPrinterSetup',
-]]
-
-# Qt: Qt's own file chooser looks at the folder and name it shows (QFileDialog).
-_WHAT = "Qt's own file chooser looks at the folder and name it shows (QFileDialog)"
-KNOWN += [('Qt', site, _WHAT) for site in [
-    'SaveAsDialogShowQtDialog',
-    'kavio::SaveAsDialog::ShowModal',
-    'kavio::{anon}::QuestioningSaveDialog::accept',
 ]]

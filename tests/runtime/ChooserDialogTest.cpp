@@ -1,52 +1,114 @@
 // The runtime's choosers: a scripted runner answers while it is installed and
-// the previous one comes back after; without one, Qt's dialog asks in the
-// mode each chooser needs and its answer (or Cancel) comes back as an item.
+// the previous one comes back after; without one, the program's own chooser
+// asks in the mode each needs and its answer (or Cancel) comes back as an
+// item, the disk asked on workers alone.
 #include "runtime/FileType.h"
 #include "runtime/OpenDialog.h"
 #include "runtime/SaveAsDialog.h"
 #include "runtime/SelectFolderDialog.h"
 #include "support/FileTreeSupport.h"
+#include "support/MainThreadFsCalls.h"
+#include "support/SlowMount.h"
 #include "support/TestSupport.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QAbstractButton>
-#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 namespace kavio {
 namespace {
 
-// Answers the next Qt file dialog once it is shown: hands the dialog to
-// `answer` every 10 ms until it returns true (it has accepted or rejected).
-// Qt's dialog lists the folder on its own thread, so a pick can take a few
-// rounds to hold.
-void AnswerNextFileDialog(std::function<bool(QFileDialog&)> answer) {
+// Hands the next chooser, once it is shown, to `answer` every 10 ms until it
+// returns true or the chooser has closed. A message box the chooser asks
+// with is answered apart (AnswerNextMessageBox): while it shows, the chooser
+// is not handed over.
+void AnswerNextChooser(std::function<bool(QDialog&)> answer) {
     auto* timer = new QTimer();
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, answer] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !answer(*dialog)) return;
+    auto bound = std::make_shared<QPointer<QDialog>>();
+    auto seen = std::make_shared<bool>(false);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, answer, bound, seen] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        const bool closed = *seen && bound->isNull();
+        if (!closed) {
+            if (!dialog || dialog->objectName() != QLatin1String("FileChooser")) return;
+            if (!*seen) *bound = dialog;
+            *seen = true;
+            if (dialog != bound->data() || !answer(*dialog)) return;
+        }
         timer->stop();
         timer->deleteLater();
     });
     timer->start(10);
 }
 
-// Picks `path` in the dialog and accepts once the dialog holds exactly it.
-// A focused name field ignores selectFile (it would overwrite what a user
-// types), so the focus leaves it first.
-bool PickAndAccept(QFileDialog& d, const QString& path) {
-    if (QWidget* focused = d.focusWidget()) focused->clearFocus();
-    d.selectFile(path);
-    if (d.selectedFiles() != QStringList{path}) return false;
-    static_cast<QDialog&>(d).accept(); // QFileDialog's own accept is protected
-    return true;
+// Answers the next message box once it is shown with `button`, noting its
+// text.
+void AnswerNextMessageBox(QMessageBox::StandardButton button, QString* text) {
+    auto* timer = new QTimer();
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, button, text] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        *text = box->text();
+        box->button(button)->click();
+        timer->stop();
+        timer->deleteLater();
+    });
+    timer->start(10);
+}
+
+QLineEdit* NameField(QDialog& d) { return d.findChild<QLineEdit*>(QStringLiteral("name")); }
+QLineEdit* PathField(QDialog& d) { return d.findChild<QLineEdit*>(QStringLiteral("path")); }
+QListWidget* Entries(QDialog& d) { return d.findChild<QListWidget*>(QStringLiteral("entries")); }
+
+// Whether the folder shown has been listed (no "Loading..." left).
+bool Listed(QDialog& d) {
+    QListWidget* list = Entries(d);
+    return list->count() == 0 || (list->item(0)->flags() & Qt::ItemIsEnabled);
+}
+
+// The entries listed, in order.
+QStringList Shown(QDialog& d) {
+    QStringList names;
+    for (int i = 0; i < Entries(d)->count(); ++i) names << Entries(d)->item(i)->text();
+    return names;
+}
+
+QListWidgetItem* EntryNamed(QDialog& d, const QString& name) {
+    const QList<QListWidgetItem*> found = Entries(d)->findItems(name, Qt::MatchExactly);
+    return found.isEmpty() ? nullptr : found.constFirst();
+}
+
+// The button of the chooser that accepts (Save, Open or Choose).
+QPushButton* Accepting(QDialog& d) {
+    for (QPushButton* button : d.findChildren<QPushButton*>())
+        if (button->isDefault()) return button;
+    return nullptr;
+}
+
+// Whether the chooser answers a user again: listed, no answer being looked
+// at, no question of its own open (one answered may not have ended yet).
+bool Ready(QDialog& d) { return Listed(d) && Accepting(d)->isEnabled() && !d.findChild<QMessageBox*>(); }
+
+// Types `text` into the name field and accepts it as a user pressing Enter
+// there does.
+void TypeAndAccept(QDialog& d, const QString& text) {
+    NameField(d)->setFocus();
+    NameField(d)->setText(text);
+    d.accept();
 }
 
 TEST(ChooserDialog, AScopedRunnerAnswersWhileInstalledAndThePreviousComesBack) {
@@ -82,48 +144,114 @@ TEST(ChooserDialog, AScopedRunnerAnswersWhileInstalledAndThePreviousComesBack) {
     EXPECT_EQ(titles, (std::vector<QString>{"inner:a", "folder:b", "outer:c"}));
 }
 
-TEST(ChooserDialog, TheFolderChooserAsksForADirectoryAndAnswersIt) {
+// The folder chooser lists folders only, enters one by a double click and
+// answers the one picked, or the one shown when nothing is named; a name
+// where no folder is says so and the chooser stays.
+TEST(ChooserDialog, TheFolderChooserListsFoldersAndAnswersTheOnePicked) {
     QTemporaryDir dir;
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Trip photos")));
-    const QString wanted = dir.path() + QStringLiteral("/Trip photos");
-    QFileDialog::FileMode mode = QFileDialog::AnyFile;
-    AnswerNextFileDialog([&](QFileDialog& d) {
-        mode = d.fileMode();
-        return PickAndAccept(d, wanted);
-    });
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Trip photos/day 1")));
+    ASSERT_TRUE(test::WriteAll(dir.path() + QStringLiteral("/notes.txt")));
     SelectFolderDialog select;
     select.InitialDirectory = FolderItem(dir.path());
-    const FolderItem chosen = select.ShowModal();
-    EXPECT_EQ(mode, QFileDialog::Directory);
-    EXPECT_EQ(chosen.NativePath(), wanted);
-    EXPECT_TRUE(chosen.IsFolder());
+
+    QStringList shown;
+    QString accepting;
+    AnswerNextChooser([&](QDialog& d) {
+        if (!Listed(d)) return false;
+        shown = Shown(d);
+        accepting = Accepting(d)->text();
+        Entries(d)->itemClicked(EntryNamed(d, QStringLiteral("Trip photos")));
+        Accepting(d)->click();
+        return true;
+    });
+    EXPECT_EQ(select.ShowModal().NativePath(), dir.path() + QStringLiteral("/Trip photos"));
+    EXPECT_EQ(shown, QStringList({QStringLiteral("Trip photos")})) << "no file among the folders";
+    EXPECT_EQ(accepting, QStringLiteral("&Choose"));
+
+    QString told;
+    AnswerNextMessageBox(QMessageBox::Ok, &told);
+    int step = 0;
+    AnswerNextChooser([&](QDialog& d) {
+        if (!Listed(d)) return false;
+        if (step == 0) {
+            ++step;
+            TypeAndAccept(d, QStringLiteral("nowhere"));
+            return false;
+        }
+        if (step == 1) {
+            if (!Ready(d) || told.isEmpty()) return false;
+            ++step;
+            Entries(d)->itemDoubleClicked(EntryNamed(d, QStringLiteral("Trip photos")));
+            return false;
+        }
+        if (PathField(d)->text() != dir.path() + QStringLiteral("/Trip photos") || !EntryNamed(d, QStringLiteral("day 1")))
+            return false;
+        NameField(d)->clear();
+        Accepting(d)->click();
+        return true;
+    });
+    EXPECT_EQ(select.ShowModal().NativePath(), dir.path() + QStringLiteral("/Trip photos"));
+    EXPECT_TRUE(told.startsWith(QStringLiteral("nowhere\nDirectory not found."))) << told.toStdString();
 }
 
-TEST(ChooserDialog, TheFileChooserOffersTheFilterAndCancelGivesNil) {
+// The file chooser lists folders first, then the files of the filter
+// chosen; a folder's name typed goes into it, a missing file says so, an
+// existing one is answered, and Cancel answers nil.
+TEST(ChooserDialog, TheFileChooserGoesThroughFoldersAndAnswersAnExistingFile) {
     QTemporaryDir dir;
-    ASSERT_TRUE(test::WriteAll(dir.path() + QStringLiteral("/a.txt")));
-    QFileDialog::FileMode mode = QFileDialog::AnyFile;
-    QFileDialog::AcceptMode accept = QFileDialog::AcceptSave;
-    AnswerNextFileDialog([&](QFileDialog& d) {
-        mode = d.fileMode();
-        accept = d.acceptMode();
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("inner")));
+    for (const char* name : {"b.txt", "a.txt", "c.jpg", ".hidden.txt"})
+        ASSERT_TRUE(test::WriteAll(dir.path() + QLatin1Char('/') + QLatin1String(name)));
+    ASSERT_TRUE(test::WriteAll(dir.path() + QStringLiteral("/inner/deep.txt")));
+    const auto text = FileType::CreateImported(QStringLiteral("test/text"), QStringLiteral(".txt"), QStringLiteral("Text"),
+                                               QStringLiteral("????"));
+    text->ToString(); // registers it
+    OpenDialog open;
+    open.InitialDirectory = FolderItem(dir.path());
+
+    QStringList shown;
+    AnswerNextChooser([&](QDialog& d) {
+        if (!Listed(d)) return false;
+        shown = Shown(d);
         d.reject();
         return true;
     });
-    OpenDialog open;
-    open.InitialDirectory = FolderItem(dir.path());
     EXPECT_TRUE(open.ShowModal().IsNull());
-    EXPECT_EQ(mode, QFileDialog::ExistingFile);
-    EXPECT_EQ(accept, QFileDialog::AcceptOpen);
+    EXPECT_EQ(shown, QStringList({"inner", "a.txt", "b.txt", "c.jpg"}));
 
-    AnswerNextFileDialog([&](QFileDialog& d) { return PickAndAccept(d, dir.path() + QStringLiteral("/a.txt")); });
-    EXPECT_EQ(open.ShowModal().NativePath(), dir.path() + QStringLiteral("/a.txt"));
+    open.Filter = QStringLiteral("test/text");
+    QString told;
+    AnswerNextMessageBox(QMessageBox::Ok, &told);
+    int step = 0;
+    AnswerNextChooser([&](QDialog& d) {
+        if (!Ready(d)) return false;
+        switch (step++) {
+            case 0:
+                shown = Shown(d);
+                TypeAndAccept(d, QStringLiteral("inner"));
+                return false;
+            case 1:
+                if (PathField(d)->text() != dir.path() + QStringLiteral("/inner")) {
+                    --step;
+                    return false;
+                }
+                TypeAndAccept(d, QStringLiteral("gone.txt"));
+                return false;
+            default:
+                if (told.isEmpty()) return false;
+                TypeAndAccept(d, QStringLiteral("deep.txt"));
+                return true;
+        }
+    });
+    EXPECT_EQ(open.ShowModal().NativePath(), dir.path() + QStringLiteral("/inner/deep.txt"));
+    EXPECT_EQ(shown, QStringList({"inner", "a.txt", "b.txt"})) << "the filter's files only";
+    EXPECT_TRUE(told.startsWith(QStringLiteral("gone.txt\nFile not found."))) << told.toStdString();
 }
 
-// Qt's dialog shows a name that is not UTF-8 (a lone 0xFF, a Latin-1 "é")
-// decoded and answers text: accepted as shown, the suggested name comes back
-// with its own bytes, in the folder the dialog showed (a folder it cannot
-// list: the nearest one above); a name the user types is UTF-8.
+// The chooser shows a name that is not UTF-8 (a lone 0xFF, a Latin-1 "é")
+// decoded: accepted as shown, the suggested name comes back with its own
+// bytes, in the folder the chooser showed, whatever that folder's bytes; a
+// name the user types is UTF-8. A listed entry picked keeps its bytes too.
 TEST(ChooserDialog, ASuggestedNameAcceptedAsShownKeepsItsBytes) {
     QTemporaryDir dir;
     const QByteArray root = QFile::encodeName(dir.path());
@@ -135,7 +263,7 @@ TEST(ChooserDialog, ASuggestedNameAcceptedAsShownKeepsItsBytes) {
     } cases[] = {
         {"0xFF in the name", "", "p\xff.jpg"},
         {"0xE9 in the name", "", "l\xe9.jpg"},
-        {"0xFF in the folder too: shown in the folder above", "/d\xff", "p\xff.jpg"},
+        {"0xFF in the folder too", "/d\xff", "p\xff.jpg"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -148,37 +276,38 @@ TEST(ChooserDialog, ASuggestedNameAcceptedAsShownKeepsItsBytes) {
         save.SuggestName(c.name);
         EXPECT_EQ(save.SuggestedFileName, QFile::decodeName(c.name));
         QString shown;
-        AnswerNextFileDialog([&](QFileDialog& d) {
-            if (d.selectedFiles().isEmpty()) return false;
-            shown = d.selectedFiles().constFirst();
-            static_cast<QDialog&>(d).accept();
+        AnswerNextChooser([&](QDialog& d) {
+            shown = NameField(d)->text();
+            Accepting(d)->click();
             return true;
         });
-        EXPECT_EQ(save.ShowModal().PathBytes(), root + '/' + c.name) << shown.toStdString();
+        EXPECT_EQ(save.ShowModal().PathBytes(), folder + '/' + c.name);
+        EXPECT_EQ(shown, save.SuggestedFileName);
         const QString typed = QFile::decodeName(folder) + QStringLiteral("/typed\u00e9.jpg");
         EXPECT_EQ(save.ItemForAnswer(typed).PathBytes(), folder + "/typed\xc3\xa9.jpg");
     }
-}
-
-// Answers the next message box once it is shown with `button`, noting its
-// text.
-void AnswerNextMessageBox(QMessageBox::StandardButton button, QString* text) {
-    auto* timer = new QTimer();
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, button, text] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) return;
-        *text = box->text();
-        box->button(button)->click();
-        timer->stop();
-        timer->deleteLater();
+    // An entry of a folder whose name is not UTF-8, picked from the list.
+    ASSERT_TRUE(test::WriteBytes(root + "/d\xff/old\xe9.png", "x"));
+    OpenDialog open;
+    open.InitialDirectory = FolderItem::FromNativeBytes(root);
+    AnswerNextChooser([&](QDialog& d) {
+        if (!Listed(d)) return false;
+        if (QListWidgetItem* folder = EntryNamed(d, QFile::decodeName("d\xff"))) {
+            Entries(d)->itemDoubleClicked(folder);
+            return false;
+        }
+        QListWidgetItem* file = EntryNamed(d, QFile::decodeName("old\xe9.png"));
+        if (!file) return false;
+        Entries(d)->itemClicked(file);
+        Accepting(d)->click();
+        return true;
     });
-    timer->start(10);
+    EXPECT_EQ(open.ShowModal().PathBytes(), root + "/d\xff/old\xe9.png");
 }
 
 // A name accepted where a file stands asks before that file is replaced,
-// whatever the bytes of its name: Qt's own question, which looks for the
-// name as text, finds nothing for a name that is not UTF-8. No keeps the
-// dialog open (and the file as it is); Yes answers the file by its bytes.
+// whatever the bytes of its name. No keeps the chooser open (and the file
+// as it is); Yes answers the file by its bytes.
 TEST(ChooserDialog, AcceptingTheNameOfAFileThatIsThereAsksBeforeReplacingItWhateverItsBytes) {
     QTemporaryDir dir;
     const QByteArray root = QFile::encodeName(dir.path());
@@ -207,11 +336,17 @@ TEST(ChooserDialog, AcceptingTheNameOfAFileThatIsThereAsksBeforeReplacingItWhate
             QString question;
             bool stayedOpen = false;
             if (c.there) AnswerNextMessageBox(button, &question);
-            AnswerNextFileDialog([&](QFileDialog& d) {
-                if (d.selectedFiles().isEmpty()) return false;
-                static_cast<QDialog&>(d).accept();
-                stayedOpen = d.isVisible();
-                if (stayedOpen) d.reject();
+            bool accepted = false;
+            AnswerNextChooser([&](QDialog& d) {
+                if (!accepted) {
+                    accepted = true;
+                    Accepting(d)->click();
+                    return false;
+                }
+                // Back after the question, with the chooser still open.
+                if (!Ready(d)) return false;
+                stayedOpen = true;
+                d.reject();
                 return true;
             });
             const FolderItem chosen = save.ShowModal();
@@ -223,19 +358,20 @@ TEST(ChooserDialog, AcceptingTheNameOfAFileThatIsThereAsksBeforeReplacingItWhate
             EXPECT_EQ(chosen.PathBytes(), stayedOpen ? QByteArray() : path);
         }
         const test::TreeSnapshot left = test::SnapshotTree(root);
-        EXPECT_EQ(left.count(c.name), c.there ? 1u : 0u) << "the dialog writes nothing";
+        EXPECT_EQ(left.count(c.name), c.there ? 1u : 0u) << "the chooser writes nothing";
         if (c.there) {
             EXPECT_EQ(left.at(c.name).size, 3);
         }
     }
 }
 
-// Qt's save dialog gives the name it shows the first extension of the filter
-// it selects: the suggested name keeps its own extension where a filter
-// holds it, a type registered twice offers the extensions both hold first
-// (TIFF, also listed with the rare ".jfx" in front), and a name no filter
-// holds (a GIF, which is not written) takes the first filter's common one.
-TEST(ChooserDialog, TheSaveDialogShowsTheSuggestedNameWithItsOwnExtension) {
+// The save chooser shows the suggested name with its own extension where a
+// filter holds it, selected up to that extension: a type registered twice
+// offers the extensions both hold first (TIFF, also listed with the rare
+// ".jfx" in front), and a name no filter holds (a GIF, which is not written)
+// takes the first filter's common one; choosing another filter gives the
+// name that one's first extension.
+TEST(ChooserDialog, TheSaveChooserShowsTheSuggestedNameWithItsOwnExtension) {
     const auto tiffWithRareFirst = FileType::CreateImported(QStringLiteral("test/tiff"), QStringLiteral(".jfx;.tif;.tiff"),
                                                             QStringLiteral("TIFF"), QStringLiteral("????"));
     const auto tiff = FileType::CreateImported(QStringLiteral("test/tiff"), QStringLiteral(".tif;.tiff"),
@@ -249,12 +385,13 @@ TEST(ChooserDialog, TheSaveDialogShowsTheSuggestedNameWithItsOwnExtension) {
         const char* suggested;
         const char* filter;
         const char* shown;
+        const char* otherFilter; // the name once the other filter is chosen
     } cases[] = {
-        {"a TIFF, its type first", "multi.tif", "test/tiff;test/jpeg", "multi.tif"},
-        {"a JPEG named .jpg", "photo.jpg", "test/jpeg;test/tiff", "photo.jpg"},
-        {"upper case", "PHOTO.JPG", "test/jpeg;test/tiff", "PHOTO.JPG"},
-        {"a JPEG behind the TIFF filter", "photo.jpe", "test/tiff;test/jpeg", "photo.jpe"},
-        {"a GIF no filter holds", "anim.gif", "test/tiff;test/jpeg", "anim.tif"},
+        {"a TIFF, its type first", "multi.tif", "test/tiff;test/jpeg", "multi.tif", "multi.jpeg"},
+        {"a JPEG named .jpg", "photo.jpg", "test/jpeg;test/tiff", "photo.jpg", "photo.tif"},
+        {"upper case", "PHOTO.JPG", "test/jpeg;test/tiff", "PHOTO.JPG", "PHOTO.tif"},
+        {"a JPEG behind the TIFF filter", "photo.jpe", "test/tiff;test/jpeg", "photo.jpe", "photo.tif"},
+        {"a GIF no filter holds", "anim.gif", "test/tiff;test/jpeg", "anim.tif", "anim.jpeg"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -262,15 +399,25 @@ TEST(ChooserDialog, TheSaveDialogShowsTheSuggestedNameWithItsOwnExtension) {
         save.InitialDirectory = FolderItem(dir.path());
         save.SuggestName(c.suggested);
         save.Filter = QString::fromLatin1(c.filter);
-        QString shown;
-        AnswerNextFileDialog([&](QFileDialog& d) {
-            if (d.selectedFiles().isEmpty()) return false;
-            shown = QFileInfo(d.selectedFiles().constFirst()).fileName();
+        QString shown, selected, other, title;
+        bool focused = false;
+        AnswerNextChooser([&](QDialog& d) {
+            title = d.windowTitle();
+            shown = NameField(d)->text();
+            selected = NameField(d)->selectedText();
+            focused = d.focusWidget() == NameField(d);
+            auto* types = d.findChild<QComboBox*>();
+            types->setCurrentIndex(types->currentIndex() == 0 ? 1 : 0);
+            other = NameField(d)->text();
             d.reject();
             return true;
         });
         EXPECT_TRUE(save.ShowModal().IsNull());
         EXPECT_EQ(shown.toStdString(), c.shown);
+        EXPECT_EQ(selected, shown.left(shown.lastIndexOf(QLatin1Char('.'))));
+        EXPECT_TRUE(focused);
+        EXPECT_EQ(other.toStdString(), c.otherFilter);
+        EXPECT_EQ(title, QStringLiteral("Save As")) << "Qt's own title where none is given";
     }
     SaveAsDialog save;
     save.Filter = QStringLiteral("test/tiff;test/jpeg");
@@ -278,14 +425,130 @@ TEST(ChooserDialog, TheSaveDialogShowsTheSuggestedNameWithItsOwnExtension) {
               QStringList({QStringLiteral("test/tiff (*.tif *.tiff *.jfx)"), QStringLiteral("test/jpeg (*.jpeg *.jpg *.jpe)")}));
     // The suggested name's extension leads the filter that holds it, so a
     // user who picks another type and comes back to it gets the name back
-    // as it was (Qt puts the filter's first extension on it).
+    // as it was (the chooser puts the filter's first extension on it).
     save.SuggestName("PHOTO.JPG");
     EXPECT_EQ(save.NameFilters(),
               QStringList({QStringLiteral("test/tiff (*.tif *.tiff *.jfx)"), QStringLiteral("test/jpeg (*.jpg *.jpeg *.jpe)")}));
 }
 
-// A chooser given a stop button shows it in Qt's dialog beside OK and
-// Cancel; pressing it runs its action and answers nil, as Cancel does.
+// A whole path typed is answered as the owner reads it; "~" is the home
+// folder; a folder's name goes into it, and Up comes back. A folder that is
+// gone shows the nearest one above it.
+TEST(ChooserDialog, TheSaveChooserTakesATypedPathAndGoesThroughFolders) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("sub")));
+    SaveAsDialog save;
+    save.InitialDirectory = FolderItem(dir.path() + QStringLiteral("/gone/deeper"));
+    save.SuggestName("photo.png");
+    QString shownFolder;
+    AnswerNextChooser([&](QDialog& d) {
+        if (!Listed(d)) return false;
+        shownFolder = PathField(d)->text();
+        d.reject();
+        return true;
+    });
+    EXPECT_TRUE(save.ShowModal().IsNull());
+    EXPECT_EQ(shownFolder, dir.path());
+
+    save.InitialDirectory = FolderItem(dir.path());
+    const QString elsewhere = dir.path() + QStringLiteral("/sub/my gallery");
+    AnswerNextChooser([&](QDialog& d) {
+        TypeAndAccept(d, elsewhere);
+        return true;
+    });
+    EXPECT_EQ(save.ShowModal().NativePath(), elsewhere);
+
+    QStringList paths;
+    AnswerNextChooser([&](QDialog& d) {
+        if (!Ready(d)) return false;
+        const QString at = PathField(d)->text();
+        if (paths.isEmpty() || paths.constLast() != at) paths << at;
+        if (paths.size() == 1) {
+            TypeAndAccept(d, QStringLiteral("sub"));
+        } else if (paths.size() == 2) {
+            EXPECT_TRUE(NameField(d)->text().isEmpty());
+            d.findChild<QToolButton*>(QStringLiteral("up"))->click();
+        } else {
+            TypeAndAccept(d, QStringLiteral("~/x.png"));
+            return true;
+        }
+        return false;
+    });
+    EXPECT_EQ(save.ShowModal().NativePath(), QDir::homePath() + QStringLiteral("/x.png"));
+    EXPECT_EQ(paths, QStringList({dir.path(), dir.path() + QStringLiteral("/sub"), dir.path()}));
+}
+
+// Shown on a folder, listed, gone through and answered, the chooser asks
+// the disk nothing on the main thread: its listing and the look at the
+// answer are a worker's.
+TEST(ChooserDialog, TheChooserAsksItsDiskNothingOnTheMainThread) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("inner")));
+    ASSERT_TRUE(test::WriteAll(dir.path() + QStringLiteral("/inner/there.png")));
+    SaveAsDialog save;
+    save.InitialDirectory = FolderItem(dir.path());
+    save.SuggestName("there.png");
+    FolderItem chosen;
+    QString question;
+    const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
+        AnswerNextMessageBox(QMessageBox::Yes, &question);
+        int step = 0;
+        AnswerNextChooser([&](QDialog& d) {
+            if (!Ready(d)) return false;
+            if (step == 0) {
+                ++step;
+                Entries(d)->itemDoubleClicked(EntryNamed(d, QStringLiteral("inner")));
+                return false;
+            }
+            if (!EntryNamed(d, QStringLiteral("there.png"))) return false;
+            TypeAndAccept(d, QStringLiteral("there.png"));
+            return true;
+        });
+        chosen = save.ShowModal();
+    });
+    EXPECT_EQ(chosen.NativePath(), dir.path() + QStringLiteral("/inner/there.png"));
+    EXPECT_FALSE(question.isEmpty()) << "the file there was seen, on a worker";
+    const std::string root = QFileInfo(dir.path()).absoluteFilePath().toStdString();
+    for (const test::FsCall& call : calls) EXPECT_NE(call.path.rfind(root, 0), 0u) << test::Describe({call});
+}
+
+// On a disk that does not answer, the chooser shows at once, says it is
+// loading, and Cancel ends it at once; an answer looked at there leaves
+// Cancel working too.
+TEST(ChooserDialog, AChooserOnADiskThatDoesNotAnswerShowsAndCancels) {
+    test::SlowMount disk(test::SlowMount::Hang::All);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+    ASSERT_TRUE(QDir(disk.Source()).mkpath(QStringLiteral("Far")));
+    disk.Hang();
+    test::SlowMountWatchdog watchdog(disk, std::chrono::seconds(10));
+    for (const bool accepting : {false, true}) {
+        SCOPED_TRACE(accepting ? "cancelled while the answer is looked at" : "cancelled while listing");
+        SaveAsDialog save;
+        save.InitialDirectory = FolderItem(disk.FilePath("Far"));
+        save.SuggestName("new.png");
+        QStringList shown;
+        bool waited = false;
+        AnswerNextChooser([&](QDialog& d) {
+            shown = Shown(d);
+            if (accepting) {
+                Accepting(d)->click();
+                waited = !Accepting(d)->isEnabled();
+            }
+            d.reject();
+            return true;
+        });
+        EXPECT_TRUE(save.ShowModal().IsNull());
+        EXPECT_EQ(shown, QStringList({QStringLiteral("Loading...")}));
+        if (accepting) {
+            EXPECT_TRUE(waited) << "the accepting button waits for the disk";
+        }
+    }
+    EXPECT_TRUE(watchdog.Returned()) << "the chooser waited for the disk";
+}
+
+// A chooser given a stop button shows it beside its own and Cancel;
+// pressing it runs its action and answers nil, as Cancel does.
 TEST(ChooserDialog, TheStopButtonRunsItsActionAndAnswersNil) {
     QTemporaryDir dir;
     for (const bool folder : {true, false}) {
@@ -293,14 +556,14 @@ TEST(ChooserDialog, TheStopButtonRunsItsActionAndAnswersNil) {
         int pressed = 0;
         const ChooserStop stop{QStringLiteral("Stop Script"), [&pressed] { ++pressed; }};
         QStringList captions;
-        AnswerNextFileDialog([&](QFileDialog& d) {
+        AnswerNextChooser([&](QDialog& d) {
             QAbstractButton* stopButton = nullptr;
             for (QAbstractButton* button : d.findChildren<QAbstractButton*>()) {
                 if (!button->isVisible() || button->text().isEmpty()) continue;
                 captions << button->text();
                 if (button->text() == stop.caption) stopButton = button;
             }
-            // Without one the dialog still ends, and the case fails.
+            // Without one the chooser still ends, and the case fails.
             if (stopButton)
                 stopButton->click();
             else

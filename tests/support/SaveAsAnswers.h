@@ -1,5 +1,5 @@
-// Scripted answers to the save dialog as a user gives them in Qt's dialog,
-// which hands its answer back as text.
+// Scripted answers to the save dialog as a user gives them by typing a
+// path, which comes back as text.
 #pragma once
 
 #include "runtime/SaveAsDialog.h"

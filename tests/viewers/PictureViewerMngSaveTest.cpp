@@ -17,6 +17,7 @@
 #include "viewers/PictureViewerSettings.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
@@ -113,6 +114,42 @@ TEST_F(PictureViewerMngSaveTest, ASaveAsksItsDiskNothingOnTheMainThread) {
         EXPECT_EQ(ended[0].IsNull(), c.after != QColor(Qt::green));
         EXPECT_EQ(prompter_->Messages().size() - told, c.messages);
         EXPECT_EQ(ColourIn(path), c.after);
+    }
+}
+
+// Save As, answered: the main thread asks the disk nothing, neither for
+// the folder the dialog opens in (a file whose folder is gone opens where
+// it was: the chooser looks for the nearest folder on its worker) nor for
+// the write; the file written is the tab's, saved.
+TEST_F(PictureViewerMngSaveTest, ASaveAsAsksItsDiskNothingOnTheMainThread) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    const std::string root = QFileInfo(dir_.path()).absoluteFilePath().toStdString();
+    for (const bool folderGone : {false, true}) {
+        SCOPED_TRACE(folderGone ? "its folder gone" : "in its folder");
+        const QString name = folderGone ? QStringLiteral("sub/a.png") : QStringLiteral("b.png");
+        if (folderGone) {
+            ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("sub")));
+        }
+        const PictureViewerStatusRef tab = EditedTab(name);
+        if (folderGone) {
+            ASSERT_TRUE(QDir(dir_.filePath(QStringLiteral("sub"))).removeRecursively());
+        }
+        std::vector<SaveAsDialog> asked;
+        const QString target = dir_.filePath(folderGone ? QStringLiteral("a2.png") : QStringLiteral("b2.png"));
+        const SaveAsDialog::ScopedRunner answer([&](const SaveAsDialog& d) {
+            asked.push_back(d);
+            return FolderItem(target);
+        });
+        bool saved = false;
+        const std::vector<test::FsCall> calls =
+            test::MainThreadFsCalls([&] { saved = PictureViewerMng::SavePictureAs(tab); });
+        for (const test::FsCall& call : calls) EXPECT_NE(call.path.rfind(root, 0), 0u) << test::Describe({call});
+        ASSERT_TRUE(saved);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].InitialDirectory.NativePath(), QFileInfo(dir_.filePath(name)).path());
+        EXPECT_EQ(tab->File->LastKnownItem(), FolderItem(target));
+        EXPECT_EQ(ColourIn(target), QColor(Qt::green));
+        EXPECT_FALSE(tab->GetImg()->IsEditted());
     }
 }
 

@@ -6,6 +6,7 @@
 #include "app/shell/AppManagers.h"
 #include "app/shell/QuitKey.h"
 #include "runtime/AppQuitting.h"
+#include "runtime/FileChooser.h"
 #include "runtime/PlainText.h"
 #include "runtime/RuntimeStats.h"
 #include "core/errors/ErrMng.h"
@@ -31,6 +32,7 @@
 #include "folderview/toolbar/ToolBarSetup.h"
 #include "folderview/window/WinTabFolderView.h"
 #include "model/ModelBackground.h"
+#include "messages/MC.h"
 #include "model/ModelClasses.h"
 #include "runtime/menus/MenuWindow.h"
 #include "slideshow/MivoSlideshowMng.h"
@@ -79,6 +81,8 @@ KavioApplication::KavioApplication(int& argc, char** argv) : QApplication(argc, 
     // Qt's own message boxes (its file dialog's questions) show a name as
     // written, as the program's own do.
     PlainText::KeepMessageBoxesPlain();
+    // The choosers say "Loading..." in the user's language.
+    FileChooser::SetLoadingText([] { return MC::Loading_r(); });
     // The archivable classes and the folder objects of the fixed locations.
     ModelClasses::RegisterArchiveClasses();
     ModelClasses::RegisterFolderObjectMaker();

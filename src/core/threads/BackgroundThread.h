@@ -45,6 +45,8 @@
 // the kernel refuses leaves the thread as it was.
 #pragma once
 
+#include "runtime/DetachedThread.h"
+
 #include <sys/types.h>
 
 #include <thread>
@@ -70,20 +72,8 @@ std::thread StartBackgroundThread(const char* name, F&& body) {
     });
 }
 
-// The detached threads started below whose body has not returned. One may
-// be held by a disk that does not answer (its call cannot be interrupted):
-// the end of the program waits a little for them (Qt's last routines), and
-// the program's own end does not let one meet the destruction of the static
-// objects it may use.
-int BackgroundThreadsRunning();
-namespace detail {
-void CountBackgroundThread(int delta);
-}
-// A thread let go still running (joined no more): counted for good.
-inline void NoteThreadLeftRunning() { detail::CountBackgroundThread(+1); }
-
-// A detached thread, counted above, that enters background (named `name`)
-// before it runs `body`.
+// A detached thread, counted (runtime/DetachedThread.h), that enters
+// background (named `name`) before it runs `body`.
 template <class F>
 void StartDetachedBackgroundThread(const char* name, F&& body) {
     detail::CountBackgroundThread(+1);
@@ -92,18 +82,6 @@ void StartDetachedBackgroundThread(const char* name, F&& body) {
             ~Counted() { detail::CountBackgroundThread(-1); }
         } counted;
         EnterBackground(name);
-        body();
-    }).detach();
-}
-
-// The same at the caller's level.
-template <class F>
-void StartDetachedThread(F&& body) {
-    detail::CountBackgroundThread(+1);
-    std::thread([body = std::forward<F>(body)]() mutable {
-        struct Counted {
-            ~Counted() { detail::CountBackgroundThread(-1); }
-        } counted;
         body();
     }).detach();
 }

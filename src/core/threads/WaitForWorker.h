@@ -2,7 +2,8 @@
 // of its own (StartDetachedBackgroundThread) while the main thread waits in an
 // event loop that keeps painting, running timers and answering what the work
 // hands to it (MainThreadCallbackExecutor::Call): a disk that does not answer
-// holds that thread alone, never a window.
+// holds that thread alone, never a window. Work the user waits for (a save)
+// says so (WaitedWork::UserWaits) and keeps the main thread's level.
 //
 // Main thread. The answer is the work's result, or std::nullopt when the
 // application began to quit before the work was done: the work then goes on
@@ -52,11 +53,14 @@ inline bool WaitInEventLoopUntil(const std::function<bool()>& done) {
 // again). Dropped before it is done, the answer is dropped with it when the
 // work ends. For a caller that waits in an event loop of its own (a script's
 // call: ScriptDiskCall); WaitForWorker below is the common one.
+enum class WaitedWork { Background, UserWaits };
+
 template <class T>
 class WorkerCall {
 public:
-    WorkerCall(const char* name, std::function<T()> work) : state_(std::make_shared<State>()) {
-        StartDetachedBackgroundThread(name, [state = state_, work = std::move(work)] {
+    WorkerCall(const char* name, std::function<T()> work, WaitedWork level = WaitedWork::Background)
+        : state_(std::make_shared<State>()) {
+        auto body = [state = state_, work = std::move(work)] {
             std::optional<T> result;
             std::exception_ptr error;
             try {
@@ -70,7 +74,14 @@ public:
                 state->error = error;
             }
             state->done.store(true, std::memory_order_release);
-        });
+        };
+        if (level == WaitedWork::UserWaits)
+            StartDetachedThread([name, body = std::move(body)]() mutable {
+                SetThreadName(name);
+                body();
+            });
+        else
+            StartDetachedBackgroundThread(name, std::move(body));
     }
 
     bool Done() const { return state_->done.load(std::memory_order_acquire); }
@@ -93,8 +104,9 @@ private:
 };
 
 template <class T>
-std::optional<T> WaitForWorker(const char* name, std::function<T()> work) {
-    WorkerCall<T> call(name, std::move(work));
+std::optional<T> WaitForWorker(const char* name, std::function<T()> work,
+                               WaitedWork level = WaitedWork::Background) {
+    WorkerCall<T> call(name, std::move(work), level);
     if (!WaitInEventLoopUntil([&] { return call.Done(); })) return std::nullopt; // quitting
     return call.Take();
 }

@@ -1,6 +1,7 @@
 #include "picture/edit/KavioImgSaveMng.h"
 
 #include "core/errors/ModMessage.h"
+#include "core/threads/WaitForWorker.h"
 #include "export/types/FileTypeMng.h"
 #include "export/writer/KavioGraphicsExporter.h"
 #include "messages/MC.h"
@@ -9,6 +10,7 @@
 #include "picture/edit/TSavePicture.h"
 #include "runtime/RuntimeException.h"
 #include "runtime/SaveAsDialog.h"
+#include "tasks/AppQuitLocker.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -23,12 +25,44 @@ void TellUnwritableType() {
                                 MC::OK(), QString(), 2);
 }
 
+// How the write of a chosen file ended, as its worker saw it.
+struct WriteOutcome {
+    bool written = false;
+    QString why;
+    int err = 0;
+    bool byFile = false; // refused by the file itself (not its folder)
+    FileStat facts;      // of the file written
+};
+
+// Writes the picture to the file on a worker at the main thread's level
+// (the user waits for it) while the windows keep answering; a refusal is
+// judged there too. The quit waits for the write. Nothing when the program
+// began to quit first (the write then goes on, and its end is not told).
+std::optional<WriteOutcome> WriteOnWorker(const std::shared_ptr<KavioGraphicsExporter>& writer, const FolderItem& file,
+                                          const Picture& picture, const PictureSource& source) {
+    // The picture as it is now: its window answers while the write runs.
+    const Picture snapshot = PictureObject::Duplicate(picture);
+    return WaitForWorker<WriteOutcome>(
+        "save-as",
+        [writer, file, snapshot, source, quitLock = AppQuitLocker::Create()] {
+            WriteOutcome outcome;
+            outcome.written = writer->SavePicture(file, snapshot, source, &outcome.why, &outcome.err);
+            if (outcome.written)
+                outcome.facts = file.Stat(StatLinks::Follow);
+            else
+                outcome.byFile = (outcome.err == EACCES || outcome.err == EPERM) &&
+                                 TSavePicture::IsFileRefusal(TSavePicture::TargetRefusal(file));
+            return outcome;
+        },
+        WaitedWork::UserWaits);
+}
+
 // Why the write failed, by its true reason (a full disk as a full disk, a
 // file that refused to be replaced as the file).
-void TellWriteFailed(const FolderItem& file, int err, const QString& why) {
-    const bool byFile = (err == EACCES || err == EPERM) && TSavePicture::IsFileRefusal(TSavePicture::TargetRefusal(file));
+void TellWriteFailed(const FolderItem& file, const WriteOutcome& outcome) {
     ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_SaveImg()),
-                                SaveFailureText::For(file, err, why, byFile), MC::OK(), QString(), 3);
+                                SaveFailureText::For(file, outcome.err, outcome.why, outcome.byFile), MC::OK(),
+                                QString(), 3);
 }
 
 } // namespace
@@ -70,7 +104,7 @@ std::shared_ptr<KavioGraphicsExporter> WriterForName(const QString& name) {
 }
 
 FolderItem SavePictureAs(const Picture& picture, const FolderItem& folder, const QByteArray& name,
-                         const PictureSource& source) {
+                         const PictureSource& source, FileStat* written) {
     if (!picture) return FolderItem();
     SaveAsDialog dialog;
     dialog.InitialDirectory = folder;
@@ -88,10 +122,13 @@ FolderItem SavePictureAs(const Picture& picture, const FolderItem& folder, const
             continue;
         }
         if (writer->HasSettingsDialog() && !writer->RequestSettings(picture, nullptr)) continue;
-        QString why;
-        int err = 0;
-        if (writer->SavePicture(chosen, picture, source, &why, &err)) return chosen;
-        TellWriteFailed(chosen, err, why);
+        const std::optional<WriteOutcome> outcome = WriteOnWorker(writer, chosen, picture, source);
+        if (!outcome) return FolderItem();
+        if (outcome->written) {
+            if (written) *written = outcome->facts;
+            return chosen;
+        }
+        TellWriteFailed(chosen, *outcome);
         return FolderItem();
     }
 }

@@ -36,12 +36,15 @@ QString GetFilters(const QString& name);
 // Asks where to save the picture, opening in the folder (nil: the dialog's
 // default) with the name suggested (when not empty; a file's name as the
 // file system holds it, kept when the user accepts it as shown), and writes
-// it. The
-// written file, or nil when nothing was written (no picture, Cancel, a
-// failed write). The file written keeps the metadata of the picture's
-// source, the file it was read from (nil: none is carried).
+// it. The written file, or nil when nothing was written (no picture,
+// Cancel, a failed write, a quit begun during the write); `written`, where
+// given, learns its facts as it was written. The file written keeps the
+// metadata of the picture's source, the file it was read from (nil: none is
+// carried). The write and the look at a refusal run on a worker while the
+// windows keep answering (the main thread asks the disk nothing); the call
+// returns once it has ended.
 FolderItem SavePictureAs(const Picture& picture, const FolderItem& folder, const QByteArray& name,
-                         const PictureSource& source = {});
+                         const PictureSource& source = {}, FileStat* written = nullptr);
 
 // The writer for a file name by its extension: TIFF for a name without
 // one; nullptr when the extension names no type the writer can write.

@@ -10,10 +10,13 @@
 #include "core/errors/ScriptedPrompter.h"
 #include "export/writer/KavioGraphicsExporter.h"
 #include "runtime/SaveAsDialog.h"
+#include "runtime/files/FileIdentity.h"
+#include "support/MainThreadFsCalls.h"
 #include "support/ScopedLanguage.h"
 #include "support/TestSupport.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <deque>
 #include <gtest/gtest.h>
@@ -203,6 +206,38 @@ TEST(KavioImgSaveMngTest, AFailedWriteIsToldToTheUser) {
     EXPECT_EQ(m.explanation, QStringLiteral("「a.png」を書き込めませんでした（No such file or directory）。"));
     EXPECT_EQ(m.kind, 3);
     EXPECT_TRUE(FilesIn(dir).isEmpty());
+}
+
+// The write of the answer, and the look at why one failed, ask the disk on
+// a worker: the main thread asks the disk nothing, and the file written
+// comes back with its facts as written.
+TEST(KavioImgSaveMngTest, ASaveAsAnsweredAsksItsDiskNothingOnTheMainThread) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    test::ScopedLanguage japanese;
+    for (const char* answer : {"a.png", "gone/a.png"}) {
+        SCOPED_TRACE(answer);
+        QTemporaryDir dir;
+        auto prompter = std::make_shared<ScriptedPrompter>();
+        ModMessage::ScopedPrompter scope(prompter);
+        prompter->AnswerMessage(MessageButton::Action);
+        ScriptedSaveDialog dialog(dir, {QString::fromUtf8(answer)});
+        ScriptedSettings settings({});
+        FolderItem written;
+        FileStat facts;
+        const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
+            written = KavioImgSaveMng::SavePictureAs(test::NoisePicture(4, 4, 6), FolderItem(dir.path()), QByteArray(),
+                                                     {}, &facts);
+        });
+        const std::string root = QFileInfo(dir.path()).absoluteFilePath().toStdString();
+        for (const test::FsCall& call : calls) EXPECT_NE(call.path.rfind(root, 0), 0u) << test::Describe({call});
+        const bool writes = QByteArray(answer) == "a.png";
+        EXPECT_EQ(written.IsNull(), !writes);
+        EXPECT_EQ(prompter->Messages().size(), writes ? 0u : 1u) << "a failure is told";
+        if (writes) {
+            EXPECT_TRUE(facts.exists && facts.isRegular);
+            EXPECT_EQ(FileIdentity::FromStat(facts), FileIdentity::Of(written));
+        }
+    }
 }
 
 } // namespace

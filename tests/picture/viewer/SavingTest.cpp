@@ -110,14 +110,13 @@ TEST_F(SavingTest, AFileGoneWhereThisProgramCannotFollowIsAskedAbout) {
     struct Case {
         const char* label;
         std::function<void(const QString& path)> remove;
-        const char* opensIn; // the folder the save dialog opens in
     } cases[] = {
         {"moved to the trash",
-         [](const QString& path) { EXPECT_EQ(FileAction::MoveFilesToTrash({FolderItem(path)}), 0); }, "in"},
+         [](const QString& path) { EXPECT_EQ(FileAction::MoveFilesToTrash({FolderItem(path)}), 0); }},
         {"renamed by another program",
-         [](const QString& path) { EXPECT_TRUE(QFile::rename(path, path + QStringLiteral(".elsewhere"))); }, "in"},
+         [](const QString& path) { EXPECT_TRUE(QFile::rename(path, path + QStringLiteral(".elsewhere"))); }},
         {"its folder renamed by another program",
-         [this](const QString&) { EXPECT_TRUE(QDir().rename(dir.filePath("in"), dir.filePath("out"))); }, "."},
+         [this](const QString&) { EXPECT_TRUE(QDir().rename(dir.filePath("in"), dir.filePath("out"))); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -140,8 +139,9 @@ TEST_F(SavingTest, AFileGoneWhereThisProgramCannotFollowIsAskedAbout) {
         Save(tab);
         ASSERT_EQ(asked_.size(), 1u) << "Save asks where";
         EXPECT_EQ(asked_[0].SuggestedFileName, "a.png");
-        EXPECT_EQ(asked_[0].InitialDirectory, FolderItem(QDir::cleanPath(dir.filePath(c.opensIn))))
-            << "its folder, or the nearest one still there";
+        // Asked without a look at the disk: the chooser shows the nearest
+        // folder still there, found on its worker.
+        EXPECT_EQ(asked_[0].InitialDirectory, FolderItem(dir.filePath("in"))) << "its folder as last seen";
         EXPECT_TRUE(tab->GetImg()->IsEditted());
         EXPECT_FALSE(QFile::exists(path));
 

@@ -337,9 +337,10 @@ FolderItem EditablePicture::SaveNow(const Writer& write) {
     }
     const kavio::Picture picture = Picture(false);
     if (!picture || !write) return {};
-    const FolderItem written = write(picture);
+    FileStat facts;
+    const FolderItem written = write(picture, &facts);
     if (!written.IsNull()) {
-        onDisk_->Set(FileIdentity::Of(written));
+        onDisk_->Set(FileIdentity::FromStat(facts));
         std::lock_guard lock(mutex_);
         lastSaved_ = current;
     }

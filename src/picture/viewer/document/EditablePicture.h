@@ -141,12 +141,13 @@ public:
     // none of them and lets go of them.
     FolderItem SaveToFile(const FolderItem& file, bool asNew, Saved saved = {}, Saved ended = {},
                           Failed failed = {});
-    // Writes the current picture at once through `write` (a save under a
-    // new name that asks and writes on the main thread), which answers the
-    // file written or nil. A file written makes the step the saved one, as
-    // a save through SaveToFile does. Nil without a picture (write is not
-    // called). Main thread.
-    using Writer = std::function<FolderItem(const kavio::Picture& picture)>;
+    // Writes the current picture through `write` (a save under a new name
+    // that asks on the main thread and waits for its write on a worker),
+    // which answers the file written or nil and fills in the facts of the
+    // file as written (asking the disk nothing here). A file written makes
+    // the step the saved one, as a save through SaveToFile does. Nil without
+    // a picture (write is not called). Main thread.
+    using Writer = std::function<FolderItem(const kavio::Picture& picture, FileStat* written)>;
     FolderItem SaveNow(const Writer& write);
     bool IsEditted() const;
     // How the picture was read from its file (given at construction).
