@@ -227,7 +227,8 @@ TEST_F(RenamerFileListTest, TheFolderCommandOpensTheExistingItemsInOrder) {
     const FolderItem a = Make("a"), c = Make("c"), gone = Make("b");
     auto selection = std::make_shared<KFList>();
     for (const FolderItem& item : {c, gone, a}) selection->AddFile(KavioFile::New(item));
-    ASSERT_EQ(gone.Delete(), 0); // gone since it was selected
+    ASSERT_EQ(gone.Delete(), 0); // gone since it was selected, as the window saw
+    selection->GetFileAtIndex(1)->Update();
     int rows = -1;
     QStringList names;
     WhenModal<FileList>([&](FileList* w) {
