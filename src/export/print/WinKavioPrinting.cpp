@@ -5,6 +5,9 @@
 #include "core/errors/ModMessage.h"
 #include "core/geometry/Coordinates.h"
 #include "core/prefs/SpFolders.h"
+#include "core/threads/BackgroundThread.h"
+#include "core/threads/MainThreadCallbackExecutor.h"
+#include "core/threads/WeakCall.h"
 #include "export/print/PicturePagePrinter.h"
 #include "export/print/kavioPrintingMng.h"
 #include "messages/MC.h"
@@ -47,28 +50,6 @@ QFont TextFont(const QWidget* w) {
     return font;
 }
 
-// What the preview draws for a file: its thumbnail, standing in for the
-// picture the print draws (upright, at 72 dpi as the print opens it), so
-// that it is placed, scaled and limited by the minimum resolution as that
-// one is. Nil when the file gives no thumbnail.
-struct StandIn {
-    Picture thumbnail;
-    QSize printed; // the printed picture's pixels; invalid: the thumbnail's own
-};
-
-StandIn StandInFor(const FolderItem& file) {
-    StandIn in;
-    in.thumbnail = KavioFile::New(file)->Preview(kPreviewThumb, kPreviewThumb, false);
-    if (!in.thumbnail) return in;
-    if (const DictionaryRef properties = OSLib::GetImageSourceCopyProperties(file, false)) {
-        const QSize stored(int(properties->Lookup(QStringLiteral("PixelWidth"), 0).IntegerValue()),
-                           int(properties->Lookup(QStringLiteral("PixelHeight"), 0).IntegerValue()));
-        const int orientation = int(properties->Lookup(QStringLiteral("Orientation"), 1).IntegerValue());
-        if (!stored.isEmpty()) in.printed = imaging::OrientedSize(stored, orientation);
-    }
-    return in;
-}
-
 // The file's picture, read by the bytes of its name; nil when it gives none
 // (`tooLarge` set for a picture larger than one may be).
 Picture OpenForPrint(const FolderItem& file, bool* tooLarge) {
@@ -81,6 +62,52 @@ Picture OpenForPrint(const FolderItem& file, bool* tooLarge) {
 }
 
 } // namespace
+
+// What the preview draws for a file: its thumbnail, standing in for the
+// picture the print draws (upright, at 72 dpi as the print opens it), so
+// that it is placed, scaled and limited by the minimum resolution as that
+// one is. Nil when the file is gone, is no picture or gives no thumbnail.
+// Asks the disk: a worker's.
+WinKavioPrinting::StandIn WinKavioPrinting::StandInFor(const FolderItem& file) {
+    StandIn in;
+    if (!file.Exists() || !BasicFileInfo::FInfo_IsImageFile(file)) return in;
+    in.thumbnail = KavioFile::New(file)->Preview(kPreviewThumb, kPreviewThumb, false);
+    if (!in.thumbnail) return in;
+    if (const DictionaryRef properties = OSLib::GetImageSourceCopyProperties(file, false)) {
+        const QSize stored(int(properties->Lookup(QStringLiteral("PixelWidth"), 0).IntegerValue()),
+                           int(properties->Lookup(QStringLiteral("PixelHeight"), 0).IntegerValue()));
+        const int orientation = int(properties->Lookup(QStringLiteral("Orientation"), 1).IntegerValue());
+        if (!stored.isEmpty()) in.printed = imaging::OrientedSize(stored, orientation);
+    }
+    return in;
+}
+
+void WinKavioPrinting::LookForStandIns(const QList<FolderItem>& files) {
+    QList<FolderItem> asked;
+    for (const FolderItem& file : files) {
+        if (looking_.contains(file.PathBytes())) continue;
+        looking_.insert(file.PathBytes());
+        asked.append(file);
+    }
+    if (asked.isEmpty()) return;
+    // The answer is dropped when the window has closed meanwhile.
+    const auto found = std::make_shared<QList<std::pair<QByteArray, StandIn>>>();
+    std::function<void()> came = WeakCall(this, [this, found] { StandInsCame(*found); });
+    StartDetachedBackgroundThread("kavio-printprev", [asked, found, came = std::move(came)]() mutable {
+        for (const FolderItem& file : asked) found->append({file.PathBytes(), StandInFor(file)});
+        MainThreadCallbackExecutor::Post(std::move(came));
+    });
+}
+
+void WinKavioPrinting::StandInsCame(const QList<std::pair<QByteArray, StandIn>>& found) {
+    for (const auto& [path, in] : found) {
+        looking_.remove(path);
+        standIns_.insert(path, in);
+    }
+    UpdatePreview();
+}
+
+bool WinKavioPrinting::IsPreviewLoading() const { return !looking_.isEmpty(); }
 
 WinKavioPrinting::WinKavioPrinting(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(MC::PrintSetting());
@@ -299,7 +326,22 @@ void WinKavioPrinting::UpdatePreview() {
         canvas1_->update();
         return;
     }
-    {
+    // The page's files are drawn by their stand-ins, which a worker reads
+    // (they ask the files' disk); until every one has come the page says
+    // so, and the window answers meanwhile.
+    const int wanted = int(std::min<int64_t>(imgFileList_->Count(), XCount * YCount));
+    QList<FolderItem> unknown;
+    for (int i = 0; i < wanted; ++i) {
+        const FolderItem file = imgFileList_->GetFileAtIndex(i);
+        if (!standIns_.contains(file.PathBytes())) unknown.append(file);
+    }
+    if (!unknown.isEmpty()) {
+        LookForStandIns(unknown);
+        QPainter text(&page->Image());
+        text.setPen(QColor(80, 80, 80));
+        text.setFont(TextFont(this));
+        text.drawText(QRect(0, 0, page->Width(), page->Height()), Qt::AlignCenter, MC::Loading_r());
+    } else {
         auto graphics = std::make_shared<ImageGraphics>(page->Image(), double(s), area);
         PicturePagePrinter printer(graphics, XCount, YCount);
         printer.MinResolution = std::max<int64_t>(1, MinResolution);
@@ -310,13 +352,10 @@ void WinKavioPrinting::UpdatePreview() {
         for (int64_t row = 0; row < YCount; ++row) {
             for (int64_t column = 0; column < XCount; ++column) {
                 if (i >= imgFileList_->Count()) break;
-                const FolderItem file = imgFileList_->GetFileAtIndex(i);
-                if (file.Exists() && BasicFileInfo::FInfo_IsImageFile(file)) {
-                    const StandIn in = StandInFor(file);
-                    if (in.thumbnail) {
-                        printer.DrawPicture(in.thumbnail, in.printed);
-                        if (printer.ShouldRepeat) i = imgFileList_->Count();
-                    }
+                const StandIn in = standIns_.value(imgFileList_->GetFileAtIndex(i).PathBytes());
+                if (in.thumbnail) {
+                    printer.DrawPicture(in.thumbnail, in.printed);
+                    if (printer.ShouldRepeat) i = imgFileList_->Count();
                 }
                 ++i;
             }
