@@ -82,7 +82,6 @@ KNOWN += [('saves', site, _WHAT) for site in [
     'kavio::ViewerOptionalFuncsInterface::ViewerOFI_ExchangeTo',
     'kavio::ViewerOptionalFuncsInterface::ViewerOFI_PostPicEditTask',
     'kavio::imaging::WriteImageFile',
-    'kavio::kavioPrintingMng::OpenPrinterSetup',
 ]]
 
 # search: the folder and history searches: the search itself and what the user types, checked on the main thread.

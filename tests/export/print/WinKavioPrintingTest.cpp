@@ -158,7 +158,8 @@ TEST_F(WinKavioPrintingTest, ThePreviewShowsTheLayoutsCells) {
 }
 
 // The window opens at once, its preview "Loading..." while a worker reads
-// the thumbnails: the main thread asks the pictures' disk nothing.
+// the thumbnails: the main thread asks the pictures' disk nothing. The
+// window's first preview asks for the first page setup.
 TEST_F(WinKavioPrintingTest, ThePreviewIsReadOnAWorkerAndSaysSoMeanwhile) {
     if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
     const FListRef list = List({Picture(QStringLiteral("one.png")), Picture(QStringLiteral("two.png"), Qt::blue)});
@@ -174,8 +175,12 @@ TEST_F(WinKavioPrintingTest, ThePreviewIsReadOnAWorkerAndSaysSoMeanwhile) {
         w->PopupMenu1()->setCurrentIndex(1); // 2 x 2: the second file, read now
         ASSERT_TRUE(test::WaitUntil([&] { return !w->IsPreviewLoading(); }));
     });
-    for (const test::FsCall& call : calls)
+    // Nor the print system's settings, which the first page setup's printer
+    // reads (the user's own in the home folder).
+    for (const test::FsCall& call : calls) {
         EXPECT_NE(call.path.rfind(files_.path().toStdString(), 0), 0u) << test::Describe({call});
+        EXPECT_EQ(call.path.find("cups"), std::string::npos) << test::Describe({call});
+    }
     const QImage page = w->PagePreviewImg()->Image();
     EXPECT_TRUE(test::Near(CellCentre(page, 2, 2, 0, 0), Qt::red, 40));
     EXPECT_TRUE(test::Near(CellCentre(page, 2, 2, 1, 0), Qt::blue, 40));
