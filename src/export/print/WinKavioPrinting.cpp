@@ -7,6 +7,7 @@
 #include "core/prefs/SpFolders.h"
 #include "core/threads/BackgroundThread.h"
 #include "core/threads/MainThreadCallbackExecutor.h"
+#include "core/threads/WaitForWorker.h"
 #include "core/threads/WeakCall.h"
 #include "export/print/PicturePagePrinter.h"
 #include "export/print/kavioPrintingMng.h"
@@ -31,6 +32,7 @@
 #include <QtWidgets/QPushButton>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kavio {
 
@@ -375,7 +377,21 @@ void WinKavioPrinting::UpdatePreview() {
 
 int64_t WinKavioPrinting::Print() {
     if (!imgFileList_) return 100;
-    imgFileList_->Update();
+    // The files are looked at and opened on workers (a disk that does not
+    // answer holds them alone), the window disabled meanwhile while every
+    // window keeps painting.
+    const QList<FolderItem> listed = imgFileList_->GetFiles();
+    setEnabled(false);
+    const std::optional<QList<FolderItem>> there = WaitForWorker<QList<FolderItem>>("kavio-print", [listed] {
+        FList files;
+        for (const FolderItem& file : listed) files.AddFile(file);
+        return files.GetFiles();
+    });
+    setEnabled(true);
+    if (!there) return 100;
+    // The list keeps the files that are still there.
+    for (int i = imgFileList_->Count() - 1; i >= 0; --i)
+        if (!there->contains(imgFileList_->GetFileAtIndex(i))) imgFileList_->RemoveFileAtIndex(i);
     const int n = imgFileList_->Count();
     if (n == 0) {
         ModMessage::Msg_ShowMessage(MC::Msg_FileNotFound(), MC::Msg_KavioPrinting_FileNotFoundDet(), MC::OK(),
@@ -384,16 +400,25 @@ int64_t WinKavioPrinting::Print() {
     }
     PageGraphicsRef job = kavioPrintingMng::GetPrinter();
     if (!job) return 1;
-    FList failed;
-    LeftOutFiles leftOut;
-    {
-        PicturePagePrinter printer(job, XCount, YCount);
-        printer.MinResolution = std::max<int64_t>(1, MinResolution);
-        printer.ShouldRemoveMargin = ShouldRemoveMargin;
-        printer.ShouldTurnImg = ShouldTurn;
-        printer.ShouldRepeat = ShouldRepeat;
-        for (int i = 0; i < n; ++i) {
-            const FolderItem file = imgFileList_->GetFileAtIndex(i);
+    struct Printed {
+        FList failed;
+        LeftOutFiles leftOut;
+    };
+    const auto printed = std::make_shared<Printed>();
+    // The worker's hold on the job ends before it answers: the job goes to
+    // the printer here, on the main thread, when the last holder lets go.
+    const auto held = std::make_shared<PageGraphicsRef>(job);
+    const QList<FolderItem> files = imgFileList_->GetFiles();
+    const int64_t columns = XCount, rows = YCount, minimum = std::max<int64_t>(1, MinResolution);
+    const bool removeMargin = ShouldRemoveMargin, turn = ShouldTurn, repeat = ShouldRepeat;
+    setEnabled(false);
+    const std::optional<bool> done = WaitForWorker<bool>("kavio-print", [=] {
+        PicturePagePrinter printer(std::exchange(*held, nullptr), columns, rows);
+        printer.MinResolution = minimum;
+        printer.ShouldRemoveMargin = removeMargin;
+        printer.ShouldTurnImg = turn;
+        printer.ShouldRepeat = repeat;
+        for (const FolderItem& file : files) {
             bool tooLarge = false;
             const Picture picture =
                 BasicFileInfo::FInfo_IsImageFile(file) ? OpenForPrint(file, &tooLarge) : nullptr;
@@ -401,12 +426,18 @@ int64_t WinKavioPrinting::Print() {
                 printer.DrawPicture(picture);
                 continue;
             }
-            failed.AddFile(file);
-            if (!BasicFileInfo::FInfo_IsImageFile(file)) leftOut.Add(file.DisplayName(), LeftOutFiles::Why::NotAPictureFile);
-            else leftOut.AddUnopened(file, tooLarge);
+            printed->failed.AddSeenFile(file);
+            if (!BasicFileInfo::FInfo_IsImageFile(file))
+                printed->leftOut.Add(file.DisplayName(), LeftOutFiles::Why::NotAPictureFile);
+            else printed->leftOut.AddUnopened(file, tooLarge);
         }
         printer.Print();
-    }
+        return true;
+    });
+    setEnabled(true);
+    if (!done) return 0;
+    const FList& failed = printed->failed;
+    const LeftOutFiles& leftOut = printed->leftOut;
     // The job goes to the printer (or is dropped, when nothing was drawn,
     // leaving no file behind) before anything is told.
     job.reset();

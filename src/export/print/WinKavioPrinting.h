@@ -21,7 +21,9 @@
 // "Loading...".
 //
 // Main thread only; the window holds the list it was given (not a copy) and
-// drops vanished files from it when printing.
+// drops vanished files from it when printing. Print looks at the files and
+// draws the pictures on workers, the window disabled meanwhile (the print
+// dialog and the reports are the main thread's).
 #pragma once
 
 #include "core/lists/FList.h"

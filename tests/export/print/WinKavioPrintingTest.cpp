@@ -158,9 +158,10 @@ TEST_F(WinKavioPrintingTest, ThePreviewShowsTheLayoutsCells) {
 }
 
 // The window opens at once, its preview "Loading..." while a worker reads
-// the thumbnails: the main thread asks the pictures' disk nothing. The
-// window's first preview asks for the first page setup.
-TEST_F(WinKavioPrintingTest, ThePreviewIsReadOnAWorkerAndSaysSoMeanwhile) {
+// the thumbnails, and the print reads the pictures on a worker: the main
+// thread asks the pictures' disk nothing. The window's first preview asks
+// for the first page setup.
+TEST_F(WinKavioPrintingTest, ThePreviewAndThePrintReadThePicturesOnWorkers) {
     if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
     const FListRef list = List({Picture(QStringLiteral("one.png")), Picture(QStringLiteral("two.png"), Qt::blue)});
     auto w = std::make_unique<WinKavioPrinting>();
@@ -174,7 +175,10 @@ TEST_F(WinKavioPrintingTest, ThePreviewIsReadOnAWorkerAndSaysSoMeanwhile) {
         ASSERT_TRUE(test::WaitUntil([&] { return !w->IsPreviewLoading(); }));
         w->PopupMenu1()->setCurrentIndex(1); // 2 x 2: the second file, read now
         ASSERT_TRUE(test::WaitUntil([&] { return !w->IsPreviewLoading(); }));
+        // The print opens the pictures on a worker too.
+        ASSERT_EQ(w->Print(), 0);
     });
+    EXPECT_EQ(PdfPages(printing.Pdf()), 1);
     // Nor the print system's settings, which the first page setup's printer
     // reads (the user's own in the home folder).
     for (const test::FsCall& call : calls) {
