@@ -23,6 +23,7 @@
 #include "style/StyleText.h"
 #include "viewers/KavioViewersHooks.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QPaintEvent>
 #include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QCheckBox>
@@ -380,6 +381,9 @@ int64_t WinKavioPrinting::Print() {
     // The files are looked at and opened on workers (a disk that does not
     // answer holds them alone), the window disabled meanwhile while every
     // window keeps painting.
+    // A window closed meanwhile (its close box) answers as a cancelled
+    // dialog and touches nothing more.
+    const QPointer<WinKavioPrinting> self(this);
     const QList<FolderItem> listed = imgFileList_->GetFiles();
     setEnabled(false);
     const std::optional<QList<FolderItem>> there = WaitForWorker<QList<FolderItem>>("kavio-print", [listed] {
@@ -387,6 +391,7 @@ int64_t WinKavioPrinting::Print() {
         for (const FolderItem& file : listed) files.AddFile(file);
         return files.GetFiles();
     });
+    if (!self) return 1;
     setEnabled(true);
     if (!there) return 100;
     // The list keeps the files that are still there.
@@ -434,6 +439,7 @@ int64_t WinKavioPrinting::Print() {
         printer.Print();
         return true;
     });
+    if (!self) return 1;
     setEnabled(true);
     if (!done) return 0;
     const FList& failed = printed->failed;

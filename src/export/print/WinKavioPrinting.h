@@ -57,7 +57,8 @@ public:
     // Remakes the page preview from the list and the settings.
     void UpdatePreview();
     // Prints the list: 0 done (also when pictures failed), 1 print dialog
-    // cancelled, 100 nothing to print.
+    // cancelled (or the window closed while the files were read), 100
+    // nothing to print.
     int64_t Print();
     // A blank preview page with its light checkerboard; nil when none can be made.
     static Picture NewPreviewPicture(int64_t width, int64_t height);

@@ -294,7 +294,8 @@ void Renamer::ExecuteLater(std::function<void(Outcome)> then) {
     StartDetachedBackgroundThread("kavio-rename", [self = shared_from_this(), steps = std::move(steps), sys,
                                                    then = std::move(then)]() mutable {
         RunSteps(sys ? *sys : FileSys::Real(), steps);
-        MainThreadCallbackExecutor::Post([self, steps = std::move(steps), then = std::move(then)] {
+        // The job is let go on the main thread, where its windows are.
+        MainThreadCallbackExecutor::Post([self = std::move(self), steps = std::move(steps), then = std::move(then)] {
             self->executing_ = false;
             const Outcome outcome = self->ApplySteps(steps);
             if (then) then(outcome);
