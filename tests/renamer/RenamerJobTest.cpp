@@ -4,6 +4,7 @@
 #include "runtime/files/FileSys.h"
 #include "support/FileTreeSupport.h"
 #include "support/ItemMovesRecorder.h"
+#include "support/MainThreadFsCalls.h"
 #include "support/SlowMount.h"
 #include "support/TestSupport.h"
 
@@ -435,6 +436,28 @@ TEST_F(RenamerJobTest, WindowsClosedByTheirCloseBoxAreMadeAnew) {
     Renamer::SetWindowMakers(nullptr, nullptr);
     job->OpenEditorWindow(); // no maker: logged, nothing opened
     EXPECT_EQ(job->EditorWindow(), nullptr);
+}
+
+// ExecuteLater asks the files' disk nothing on the main thread: the renames
+// and their trash checks are the worker's; the entries take the new names.
+TEST_F(RenamerJobTest, ExecuteLaterRenamesAskingTheMainThreadNothing) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    const RenamerRef job = Job({"a.jpg", "b.jpg"});
+    job->SetScript(QStringLiteral("[連番:01から]"));
+    bool done = false;
+    Renamer::Outcome outcome;
+    const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
+        job->ExecuteLater([&](const Renamer::Outcome& o) {
+            outcome = o;
+            done = true;
+        });
+        ASSERT_TRUE(test::WaitUntil([&] { return done; }));
+    });
+    for (const test::FsCall& call : calls)
+        EXPECT_NE(call.path.rfind(tmp.path().toStdString(), 0), 0u) << test::Describe({call});
+    EXPECT_EQ(outcome.renamed, 2);
+    EXPECT_EQ(job->GetEntryAtIndex(1)->Target(), root.Child(QStringLiteral("02.jpg")));
+    EXPECT_EQ(Folder(), (QStringList{QStringLiteral("01.jpg=a.jpg"), QStringLiteral("02.jpg=b.jpg")}));
 }
 
 // The renames of ExecuteLater run on a worker: a disk that does not answer
