@@ -1,5 +1,7 @@
 #include "model/KFList.h"
 
+#include "core/threads/MainThreadCallbackExecutor.h"
+
 namespace kavio {
 
 KFList::KFList(const KavioFileRef& file) { AddFile(file); }
@@ -27,8 +29,17 @@ void KFList::AddFList(FList* items) {
 
 FListRef KFList::GetFileList() const {
     auto list = std::make_shared<FList>();
+    // The main thread takes the files as the windows last saw them: a disk
+    // that does not answer holds no command that starts from a selection.
+    // A file that stands for its alias's target is found through the alias.
+    const bool here = MainThreadCallbackExecutor::IsMainThread();
     for (const KavioFileRef& file : files_) {
-        if (file && file->Exists()) list->AddFile(file->GetFolderItem());
+        if (!file) continue;
+        if (!here) {
+            if (file->Exists()) list->AddFile(file->GetFolderItem());
+        } else if (file->LastKnownExists()) {
+            list->AddSeenFile(file->ShouldResolveAlias.load() ? file->GetFolderItem() : file->LastKnownTrueItem());
+        }
     }
     return list;
 }

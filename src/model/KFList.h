@@ -34,7 +34,8 @@ public:
     // then appends a new KavioFile for each item left.
     void AddFList(FList* items);
     // A new list of the items of the files that exist (aliases resolved where
-    // a file is set to); never nullptr.
+    // a file is set to); never nullptr. On the main thread, the files that
+    // existed when last seen, by their items as last seen, asking nothing.
     FListRef GetFileList() const;
     void AddFiles(const std::vector<KavioFileRef>& files);
     // A new vector with the files in order (the same objects).

@@ -13,7 +13,6 @@ KNOWN += [('open', site, _WHAT) for site in [
     'kavio::FolderViewerMng::ViewerMng_HomeFolder',
     'kavio::FolderViewerMng::{anon}::IsExistingFolder',
     'kavio::KindOfPath',
-    'kavio::OSLib::GetImageSourceCopyProperties',
     'kavio::OSLib::LaunchServices::LSCopyApplicationInfo',
     'kavio::OpenRegularStream',
     'kavio::ViewerInterface::Open',
@@ -23,7 +22,6 @@ KNOWN += [('open', site, _WHAT) for site in [
 _WHAT = "a picture decoded on the main thread (the sample above, a tab's picture outside the reading worker)"
 KNOWN += [('decode', site, _WHAT) for site in [
     'ScaledDecode',
-    'kavio::imaging::ReadExifAt',
     'kavio::imaging::SharedDecode::OwnDecode::OwnDecode',
     'kavio::imaging::SharedDecode::Take',
     'kavio::{anon}::DecodedOnce',
@@ -43,7 +41,6 @@ _WHAT = "folders still made or listed on the main thread: the side preview's and
 KNOWN += [('folders', site, _WHAT) for site in [
     'ChildrenWithFacts',
     'ForEachEntry<kavio::FolderItem::ChildrenWithFacts(kavio::StatLinks) const::<lambda(int, char const*)> >',
-    'StandInFor',
     'kavio::KavioDesktopFolder::DesktopFolderItem',
     'kavio::KavioFolder::Event_Open',
     'kavio::KavioFolder::GetItemNum',
@@ -60,27 +57,10 @@ KNOWN += [('folders', site, _WHAT) for site in [
 # saves: Save As, conversions, batch edits, export, the web gallery, printing, the renamer and labels: the target's checks and the writes made on the main thread before or instead of their workers; a thumbnail made at once for a window.
 _WHAT = "Save As, conversions, batch edits, export, the web gallery, printing, the renamer and labels: the target's checks and the writes made on the main thread before or instead of their workers; a thumbnail made at once for a window"
 KNOWN += [('saves', site, _WHAT) for site in [
-    'WritableFolder',
-    'kavio::FList::AddFile',
-    'kavio::FList::Update',
-    'kavio::ImgFormatExchanger::AddFile',
-    'kavio::ImgFormatExchanger::IsWritableFolder',
-    'kavio::ImgFormatExchanger::SetLocation',
-    'kavio::KFList::GetFileList',
     'kavio::MakeThumbnailImage',
     'kavio::Refusals::FactsNow',
-    'kavio::Refusals::OnReadOnlyDisk',
-    'kavio::TExchangeImgFormat::TExchangeImgFormat',
-    'kavio::TKavioFolderHTMLPage::TKavioFolderHTMLPage',
     'kavio::ThumbnailCache::FactsOf',
     'kavio::ThumbnailCache::{anon}::MatchingEntry',
     'kavio::ThumbnailCache::{anon}::WriteEntry',
-    'kavio::ViewerOptionalFuncsInterface::ViewerOFI_CreateHTML',
-    'kavio::ViewerOptionalFuncsInterface::ViewerOFI_ExportPicture',
-    'kavio::ViewerOptionalFuncsInterface::ViewerOFI_SetLabel',
-    'kavio::WinExchangeFormat::SetParent',
-    'kavio::WinKavioPrinting::UpdatePreview',
-    'kavio::copyengine::RenameNoReplaceAt',
     'kavio::imaging::WriteImageFile',
-    'kavio::kavioPrintingMng::OpenPrinterSetup',
 ]]

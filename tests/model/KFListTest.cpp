@@ -1,6 +1,9 @@
 #include "model/KFList.h"
 
 #include "ModelTestUtil.h"
+#include "support/MainThreadFsCalls.h"
+
+#include <thread>
 
 using namespace kavio;
 
@@ -49,6 +52,14 @@ TEST_F(KFListTest, ConvertsToAndFromFListSkippingVanishedFiles) {
     KFList list;
     for (const FolderItem& item : {one, two, three}) list.AddFile(KavioFile::New(item));
     ASSERT_EQ(two.Delete(), 0);
+    // A worker asks each file; the main thread takes them as last seen, so a
+    // file is left out there once a look has seen it gone.
+    FListRef asked;
+    std::thread([&] { asked = list.GetFileList(); }).join();
+    ASSERT_NE(asked, nullptr);
+    EXPECT_EQ(asked->GetFiles(), (QList<FolderItem>{one, three}));
+    EXPECT_EQ(list.GetFileList()->GetFiles(), (QList<FolderItem>{one, two, three}));
+    list.GetFileAtIndex(1)->Update();
     const FListRef items = list.GetFileList();
     ASSERT_NE(items, nullptr);
     EXPECT_EQ(items->GetFiles(), (QList<FolderItem>{one, three}));
@@ -65,4 +76,16 @@ TEST_F(KFListTest, ConvertsToAndFromFListSkippingVanishedFiles) {
     EXPECT_TRUE(added.GetFileAtIndex(0)->Equals(three));
     added.AddFList(nullptr);
     EXPECT_EQ(added.Count(), 1);
+}
+
+// A command that starts from a selection (print, export, the renamer) takes
+// its files on the main thread without asking their disk.
+TEST_F(KFListTest, TheMainThreadTakesTheFilesAsLastSeenAskingNothing) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    KFList list;
+    for (const char* name : {"a.jpg", "b.jpg"}) list.AddFile(KavioFile::New(Touch(name)));
+    FListRef items;
+    const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] { items = list.GetFileList(); });
+    EXPECT_TRUE(calls.empty()) << test::Describe(calls);
+    EXPECT_EQ(items->GetFiles(), (QList<FolderItem>{FolderItem(Path("a.jpg")), FolderItem(Path("b.jpg"))}));
 }

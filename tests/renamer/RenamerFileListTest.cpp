@@ -1,4 +1,5 @@
 #include "WindowFixture.h"
+#include "messages/MC.h"
 #include "picture/edit/PicUtil.h"
 #include "renamer/ui/RenamerEntryModel.h"
 #include "renamer/ui/RenamerIcons.h"
@@ -198,6 +199,11 @@ TEST_F(RenamerFileListTest, AFailingExecuteKeepsTheWindowWithTheReasons) {
     WhenModal<FileList>([&](FileList* w) {
         Make("a_x"); // taken after the preview
         QTest::mouseClick(w->PushButton3(), Qt::LeftButton);
+        // The renames run on a worker; the window says so meanwhile.
+        EXPECT_FALSE(w->isEnabled());
+        EXPECT_EQ(w->STErr()->text(), MC::Running_r());
+        ASSERT_TRUE(test::WaitUntil([&] { return !job->IsExecuting(); }));
+        EXPECT_TRUE(w->isEnabled());
         stayed = w->isVisible();
         EXPECT_EQ(w->STErr()->text(), "1項目の名前を変更しました。1項目は変更できませんでした。"
                                        "×アイコンの項目を選択すると理由が表示されます。");
@@ -227,7 +233,8 @@ TEST_F(RenamerFileListTest, TheFolderCommandOpensTheExistingItemsInOrder) {
     const FolderItem a = Make("a"), c = Make("c"), gone = Make("b");
     auto selection = std::make_shared<KFList>();
     for (const FolderItem& item : {c, gone, a}) selection->AddFile(KavioFile::New(item));
-    ASSERT_EQ(gone.Delete(), 0); // gone since it was selected
+    ASSERT_EQ(gone.Delete(), 0); // gone since it was selected, as the window saw
+    selection->GetFileAtIndex(1)->Update();
     int rows = -1;
     QStringList names;
     WhenModal<FileList>([&](FileList* w) {

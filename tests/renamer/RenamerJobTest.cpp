@@ -4,6 +4,8 @@
 #include "runtime/files/FileSys.h"
 #include "support/FileTreeSupport.h"
 #include "support/ItemMovesRecorder.h"
+#include "support/MainThreadFsCalls.h"
+#include "support/SlowMount.h"
 #include "support/TestSupport.h"
 
 #include <QtCore/QDir>
@@ -224,7 +226,7 @@ TEST_F(RenamerJobTest, NameTakenAfterThePreviewFailsThatEntryOnly) {
     Make("a.txt.new", "outside");
     const Renamer::Outcome outcome = job->Execute();
     EXPECT_EQ(outcome.renamed, 1);
-    EXPECT_EQ(outcome.failed, 1);
+    EXPECT_EQ(outcome.failed, 1) << Errors(job->GetEntryAtIndex(1)).toStdString();
     EXPECT_EQ(Errors(job->GetEntryAtIndex(0)), "3:名前を変更できませんでした：同じ名前の項目がすでにあります");
     EXPECT_EQ(Folder(), QStringList({"a.txt.new=outside", "a.txt=a.txt", "b.txt.new=b.txt"}));
 }
@@ -252,7 +254,7 @@ TEST_F(RenamerJobTest, InATrashANameAnotherEntryHoldsIsTaken) {
     ASSERT_EQ(job->GetEntryAtIndex(1)->GetNewName(), "x2.jpg");
     const Renamer::Outcome outcome = job->Execute();
     EXPECT_EQ(outcome.renamed, 1);
-    EXPECT_EQ(outcome.failed, 1);
+    EXPECT_EQ(outcome.failed, 1) << Errors(job->GetEntryAtIndex(1)).toStdString();
     EXPECT_EQ(Errors(job->GetEntryAtIndex(0)), "3:名前を変更できませんでした：同じ名前の項目がすでにあります");
     EXPECT_TRUE(a.trashedItem.Exists());
     EXPECT_TRUE(a.infoFile.Exists());
@@ -434,6 +436,66 @@ TEST_F(RenamerJobTest, WindowsClosedByTheirCloseBoxAreMadeAnew) {
     Renamer::SetWindowMakers(nullptr, nullptr);
     job->OpenEditorWindow(); // no maker: logged, nothing opened
     EXPECT_EQ(job->EditorWindow(), nullptr);
+}
+
+// ExecuteLater asks the files' disk nothing on the main thread: the renames
+// and their trash checks are the worker's; the entries take the new names.
+TEST_F(RenamerJobTest, ExecuteLaterRenamesAskingTheMainThreadNothing) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    const RenamerRef job = Job({"a.jpg", "b.jpg"});
+    job->SetScript(QStringLiteral("[連番:01から]"));
+    bool done = false;
+    Renamer::Outcome outcome;
+    const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
+        job->ExecuteLater([&](const Renamer::Outcome& o) {
+            outcome = o;
+            done = true;
+        });
+        ASSERT_TRUE(test::WaitUntil([&] { return done; }));
+    });
+    for (const test::FsCall& call : calls)
+        EXPECT_NE(call.path.rfind(tmp.path().toStdString(), 0), 0u) << test::Describe({call});
+    EXPECT_EQ(outcome.renamed, 2);
+    EXPECT_EQ(job->GetEntryAtIndex(1)->Target(), root.Child(QStringLiteral("02.jpg")));
+    EXPECT_EQ(Folder(), (QStringList{QStringLiteral("01.jpg=a.jpg"), QStringLiteral("02.jpg=b.jpg")}));
+}
+
+// The renames of ExecuteLater run on a worker: a disk that does not answer
+// holds them, never the caller, and the entries take the outcome once the
+// disk has answered. (The test's disk takes no rename: each fails, and is
+// recorded on its entry as Execute records it.)
+TEST_F(RenamerJobTest, RenamesOnADiskThatDoesNotAnswerHoldNoWindow) {
+    test::SlowMount disk(test::SlowMount::Hang::All);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+    for (const char* name : {"a.jpg", "b.jpg"})
+        ASSERT_TRUE(test::WriteBytes(QFile::encodeName(disk.Source() + '/' + name), name));
+    const RenamerRef job = Renamer::New({FolderItem(disk.FilePath("a.jpg")), FolderItem(disk.FilePath("b.jpg"))});
+    job->SetScript(QStringLiteral("[連番:01から]"));
+    ASSERT_EQ(job->GetEntryAtIndex(1)->GetNewName(), "02.jpg");
+    disk.Hang();
+    bool done = false;
+    Renamer::Outcome outcome;
+    {
+        test::SlowMountWatchdog watchdog(disk, std::chrono::seconds(5));
+        job->ExecuteLater([&](const Renamer::Outcome& o) {
+            outcome = o;
+            done = true;
+        });
+        EXPECT_TRUE(watchdog.Returned()) << "the caller waited for the disk";
+    }
+    EXPECT_TRUE(job->IsExecuting());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(done) << "an outcome before the disk answered";
+    disk.Release();
+    ASSERT_TRUE(test::WaitUntil([&] { return done; }));
+    EXPECT_FALSE(job->IsExecuting());
+    EXPECT_EQ(outcome.renamed, 0);
+    EXPECT_EQ(outcome.failed, 2);
+    for (int64_t i = 0; i < 2; ++i) {
+        EXPECT_TRUE(job->GetEntryAtIndex(i)->IsBlocked());
+        EXPECT_TRUE(Errors(job->GetEntryAtIndex(i)).contains(QStringLiteral("3:名前を変更できませんでした：")));
+    }
+    EXPECT_EQ(job->GetEntryAtIndex(0)->Target(), FolderItem(disk.FilePath("a.jpg")));
 }
 
 } // namespace

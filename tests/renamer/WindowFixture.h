@@ -12,6 +12,7 @@
 #include "renamer/store/RenamerMng.h"
 #include "support/FileTreeSupport.h"
 #include "support/TestSupport.h"
+#include "support/WhenModal.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTemporaryDir>
@@ -24,32 +25,6 @@
 #include <memory>
 
 namespace kavio::test {
-
-// Runs `act` on the next shown modal window of type T. A window that does
-// not come within the time is a failure (and the modal window then open is
-// closed, so that the test goes on).
-template <class T>
-void WhenModal(std::function<void(T*)> act, int timeoutMs = 20000) {
-    auto* timer = new QTimer;
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, clock, act, timeoutMs] {
-        auto* window = dynamic_cast<T*>(QApplication::activeModalWidget());
-        if (window && window->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            act(window);
-            return;
-        }
-        if (clock->elapsed() < timeoutMs) return;
-        timer->stop();
-        timer->deleteLater();
-        ADD_FAILURE() << "the modal window did not come";
-        if (QWidget* open = QApplication::activeModalWidget()) open->close();
-    });
-    timer->start();
-}
 
 // Clicks the row of a list or table view, as a user does.
 inline void ClickRow(QAbstractItemView* view, int row, int column = 0) {

@@ -15,9 +15,8 @@
 #include "runtime/RuntimeException.h"
 #include "support/HttpResponder.h"
 #include "support/TestSupport.h"
+#include "support/WhenModal.h"
 
-#include <QtCore/QElapsedTimer>
-#include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -32,29 +31,6 @@ namespace kavio {
 namespace {
 
 const QChar kCR(13);
-
-// Acts on the modal window of type T once its own loop shows it.
-template <class T>
-void WhenReportModal(std::function<void(T*)> act) {
-    auto* timer = new QTimer;
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, clock, act] {
-        auto* window = dynamic_cast<T*>(QApplication::activeModalWidget());
-        if (window && window->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            act(window);
-            return;
-        }
-        if (clock->elapsed() < 20000) return;
-        timer->stop();
-        timer->deleteLater();
-        ADD_FAILURE() << "the modal window did not come";
-    });
-    timer->start();
-}
 
 class Reports : public ::testing::Test {
 protected:
@@ -403,7 +379,7 @@ protected:
 
 TEST_F(ErrorWindow, UntickedSendsNothingAndContinueGoesOn) {
     KavioSystemReport::SetShouldSendErrAsDefault(false);
-    WhenReportModal<WinAppErrReport>([](WinAppErrReport* w) {
+    test::WhenModal<WinAppErrReport>([](WinAppErrReport* w) {
         EXPECT_FALSE(w->CBSendReport()->isChecked());
         EXPECT_FALSE(w->EFComment()->isEnabled());
         EXPECT_FALSE(w->TFReply()->isEnabled());
@@ -417,7 +393,7 @@ TEST_F(ErrorWindow, UntickedSendsNothingAndContinueGoesOn) {
 
 TEST_F(ErrorWindow, TheTriangleAndItsLabelSwitchTheReportArea) {
     KavioSystemReport::SetShouldSendErrAsDefault(false);
-    WhenReportModal<WinAppErrReport>([](WinAppErrReport* w) {
+    test::WhenModal<WinAppErrReport>([](WinAppErrReport* w) {
         EXPECT_FALSE(w->EFReport()->isVisible());
         for (int round = 0; round < 2; ++round) {
             w->DTDetail()->click();
@@ -448,7 +424,7 @@ TEST_F(ErrorWindow, TheTriangleAndItsLabelSwitchTheReportArea) {
 TEST_F(ErrorWindow, TickedSendsCommentReplyAndTheEditedReport) {
     KavioSystemReport::SetShouldSendErrAsDefault(true);
     QString shown;
-    WhenReportModal<WinAppErrReport>([&shown](WinAppErrReport* w) {
+    test::WhenModal<WinAppErrReport>([&shown](WinAppErrReport* w) {
         EXPECT_TRUE(w->EFComment()->isEnabled());
         w->EFComment()->setPlainText(QStringLiteral("It broke & I = sad"));
         w->TFReply()->setText(QStringLiteral("me@example.org"));
@@ -470,7 +446,7 @@ TEST_F(ErrorWindow, TickedSendsCommentReplyAndTheEditedReport) {
     EXPECT_FALSE(shown.isEmpty()) << "the report area holds the text while hidden";
 
     // A report changed in the opened area goes as changed.
-    WhenReportModal<WinAppErrReport>([](WinAppErrReport* w) {
+    test::WhenModal<WinAppErrReport>([](WinAppErrReport* w) {
         w->DTDetail()->click();
         w->EFReport()->setPlainText(QStringLiteral("edited"));
         w->PushButton1()->click();
@@ -483,7 +459,7 @@ TEST_F(ErrorWindow, TickedSendsCommentReplyAndTheEditedReport) {
 
 TEST_F(ErrorWindow, QuitDeliversTheReportBeforeEndingWithNoBox) {
     KavioSystemReport::SetShouldSendErrAsDefault(true);
-    WhenReportModal<WinAppErrReport>([](WinAppErrReport* w) { w->PushButton2()->click(); });
+    test::WhenModal<WinAppErrReport>([](WinAppErrReport* w) { w->PushButton2()->click(); });
     ThrowInAnEvent();
     // The pause before quitting ran the loop until the upload ended.
     ASSERT_EQ(server.Requests().size(), 1);
@@ -502,7 +478,7 @@ TEST_F(ErrorWindow, AReportThatFailsKeepsTheWindowWithWhatWasTyped) {
     for (const bool quit : {false, true}) {
         SCOPED_TRACE(quit ? "quit" : "continue");
         const size_t boxes = prompter->Messages().size();
-        WhenReportModal<WinAppErrReport>([&](WinAppErrReport* w) {
+        test::WhenModal<WinAppErrReport>([&](WinAppErrReport* w) {
             w->EFComment()->setPlainText(QStringLiteral("I had just pasted a picture"));
             w->TFReply()->setText(QStringLiteral("me@example.org"));
             (quit ? w->PushButton2() : w->PushButton1())->click();
@@ -529,7 +505,7 @@ TEST_F(ErrorWindow, WithoutAServerTheOfferStartsUntickedAndTickedItStaysWithTheC
     AppPref::AppPref_SetPref(QStringLiteral("KavioSystemReport:Address"), QString());
     if (KavioSystemReport::CanSend()) GTEST_SKIP() << "this build names a server";
     prompter->AnswerMessage(MessageButton::Action);
-    WhenReportModal<WinAppErrReport>([this](WinAppErrReport* w) {
+    test::WhenModal<WinAppErrReport>([this](WinAppErrReport* w) {
         EXPECT_FALSE(w->CBSendReport()->isChecked()) << "an offer that could not be kept";
         w->CBSendReport()->click();
         w->EFComment()->setPlainText(QStringLiteral("what I did"));
@@ -550,7 +526,7 @@ TEST_F(ErrorWindow, WithoutAServerTheOfferStartsUntickedAndTickedItStaysWithTheC
 // ---- the comment window -------------------------------------------------------
 
 TEST_F(Reports, TheCommentWindowSendsItsLayoutAndCancelSendsNothing) {
-    WhenReportModal<WinCommentReport>([](WinCommentReport* w) {
+    test::WhenModal<WinCommentReport>([](WinCommentReport* w) {
         EXPECT_EQ(w->size(), QSize(532, 335));
         QTest::keyClick(w, Qt::Key_Escape);
         EXPECT_TRUE(w->isVisible());
@@ -563,7 +539,7 @@ TEST_F(Reports, TheCommentWindowSendsItsLayoutAndCancelSendsNothing) {
               QStringLiteral("*Report:") + kCR + KavioSystemReport::GetAppInfo() + kCR + "*Comment:" + kCR + kCR);
 
     const auto before = KavioSystemReport::Soc();
-    WhenReportModal<WinCommentReport>([](WinCommentReport* w) {
+    test::WhenModal<WinCommentReport>([](WinCommentReport* w) {
         w->EFComment()->setPlainText(QStringLiteral("never sent"));
         w->PushButton2()->click();
     });
@@ -581,7 +557,7 @@ TEST_F(Reports, TheCommentWindowKeepsItsTextUntilTheServerHasTakenIt) {
     server.SetScript([](const test::HttpRequest&) { return test::HttpAnswer::Hang(); });
     const QString typed = QStringLiteral("The slideshow stops\nafter the third picture");
     bool closedAtLast = false;
-    WhenReportModal<WinCommentReport>([&](WinCommentReport* w) {
+    test::WhenModal<WinCommentReport>([&](WinCommentReport* w) {
         w->EFComment()->setPlainText(typed);
         for (const char* failure : {"no answer", "500"}) {
             SCOPED_TRACE(failure);
@@ -620,7 +596,7 @@ TEST_F(Reports, WithoutAServerTheCommentWindowSaysSoAndKeepsTheComment) {
     AppPref::AppPref_SetPref(QStringLiteral("KavioSystemReport:Address"), QString());
     if (KavioSystemReport::CanSend()) GTEST_SKIP() << "this build names a server";
     prompter->AnswerMessage(MessageButton::Action);
-    WhenReportModal<WinCommentReport>([this](WinCommentReport* w) {
+    test::WhenModal<WinCommentReport>([this](WinCommentReport* w) {
         w->EFComment()->setPlainText(QStringLiteral("a long comment"));
         w->PushButton1()->click();
         EXPECT_TRUE(w->isVisible()) << "not sent: the window stays open";

@@ -10,6 +10,10 @@ void FList::AddFile(const FolderItem& item) {
     if (IsUsable(item)) items_.append(item);
 }
 
+void FList::AddSeenFile(const FolderItem& item) {
+    if (!item.IsNull()) items_.append(item);
+}
+
 void FList::Update() {
     for (int i = Count() - 1; i >= 0; --i) {
         if (!IsUsable(items_[i])) RemoveFileAtIndex(i);

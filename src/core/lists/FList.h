@@ -22,6 +22,9 @@ public:
 
     // Appends the item; a nil or missing item is dropped silently.
     void AddFile(const FolderItem& item);
+    // Appends an item the caller has seen existing (what the model last
+    // saw), asking the file system nothing; a nil item is dropped.
+    void AddSeenFile(const FolderItem& item);
     int Count() const { return int(items_.size()); }
     // Removes every item that is no longer usable.
     void Update();

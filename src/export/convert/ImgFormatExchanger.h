@@ -14,8 +14,10 @@
 // with the job). Once queued, the task works on copies of the list and the
 // writer.
 //
-// Main thread only. A code no writer knows is told to the user (stop
-// message) and leaves the job without a writer.
+// Main thread only; AddFile and SetLocation ask the disk, and may be called
+// on a worker while the main thread leaves the job alone. A code no writer
+// knows is told to the user (stop message) and leaves the job without a
+// writer.
 #pragma once
 
 #include "core/errors/LeftOutFiles.h"
@@ -57,6 +59,9 @@ public:
     // A missing folder clears the destination; a folder that cannot be
     // written to leaves it as it was.
     void SetLocation(const FolderItem& folder);
+    // A folder the caller has just found writable (IsWritableFolder, on a
+    // worker) becomes the destination, asking the disk nothing.
+    void SetWritableLocation(const FolderItem& folder) { folder_ = folder; }
     QString GetFormat() const { return type_; }
     QString GetExtension() const { return extension_; }
     FolderItem GetLocation() const { return folder_; }
@@ -75,7 +80,7 @@ public:
     // not take first; with copies not written, the user is told how many.
     std::shared_ptr<TExchangeImgFormat> DoExchange(const std::shared_ptr<TaskMng>& manager);
 
-    // Whether a folder can take the converted files.
+    // Whether a folder can take the converted files. Asks its disk.
     static bool IsWritableFolder(const FolderItem& folder);
 
 private:

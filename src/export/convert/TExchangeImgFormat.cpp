@@ -66,7 +66,9 @@ TExchangeImgFormat::TExchangeImgFormat(const FList* files, const std::shared_ptr
                                        const FolderItem& destination, const QString& extension) {
     SetTaskName(MC::Act_ChangeFormat());
     SetTaskInfo(MC::Waiting_r());
-    if (files && writer && WritableFolder(destination)) {
+    // Whether the destination can take the copies is asked on the task's
+    // worker (RunTask).
+    if (files && writer && !destination.IsNull()) {
         hasParams_ = true;
         files_ = *files;
         // A copy: the job's writer may be set up again for the next export.
@@ -149,7 +151,7 @@ Variant TExchangeImgFormat::RunTask(const Variant&) {
     }
     files_.Update();
     const int n = files_.Count();
-    if (!hasParams_ || n == 0 || !writer_) {
+    if (!hasParams_ || n == 0 || !writer_ || !WritableFolder(folder_)) {
         SetHasError(true);
         SetErrorCode(ErrorNoInput);
         return Variant();

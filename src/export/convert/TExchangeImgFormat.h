@@ -53,9 +53,10 @@ public:
     static constexpr int ErrorNotWritten = 5;
     static constexpr int ErrorLeftOut = 6;
 
-    // Keeps the parameters only when files and a writer are given and the
-    // destination exists and can be written to; otherwise the run ends with
-    // ErrorNoInput. The list and the writer are copied.
+    // Keeps the parameters only when files, a writer and a destination are
+    // given, asking the disk nothing; the run ends with ErrorNoInput without
+    // them, or when the destination is gone or cannot be written to then.
+    // The list and the writer are copied.
     TExchangeImgFormat(const FList* files, const std::shared_ptr<KavioGraphicsExporter>& writer,
                        const FolderItem& destination, const QString& extension);
     ~TExchangeImgFormat() override;

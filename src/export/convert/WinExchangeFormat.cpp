@@ -1,10 +1,12 @@
 #include "export/convert/WinExchangeFormat.h"
 
 #include "core/errors/ModMessage.h"
+#include "core/threads/WaitForWorker.h"
 #include "export/convert/ImgFormatExchanger.h"
 #include "export/types/FileTypeMng.h"
 #include "folderview/panels/KavioFileView.h"
 #include "messages/MC.h"
+#include "model/KavioFile.h"
 #include "model/KavioFolder.h"
 #include "model/KavioFolderMng.h"
 #include "platform/files/BasicFileInfo.h"
@@ -137,11 +139,15 @@ void WinExchangeFormat::SetParent(ImgFormatExchanger* exchanger) {
     if (!exchanger_) return;
     lbFiles_->clear();
     const int n = exchanger_->Count();
+    QList<FolderItem> files;
+    for (int i = 0; i < n; ++i) files << exchanger_->GetFileAtIndex(i);
+    const FolderItem location = exchanger_->GetLocation();
+    const std::optional<Look> look = LookOnWorker(files, location, true);
+    if (!look || !exchanger_) return;
     stFileCount_->setText(MC::LabelAndValue(MC::TargetItem_c(), MC::FillCount(MC::NItems(), MC::NItems_One(), n)));
     for (int i = 0; i < n; ++i) {
-        const FolderItem file = exchanger_->GetFileAtIndex(i);
-        auto* row = new QTreeWidgetItem(
-            lbFiles_, QStringList{PlainText::OneLine(KavioFile::New(file)->DisplayName()), FileTypeMng::GetImgFileMacType(file.NativePath())});
+        auto* row = new QTreeWidgetItem(lbFiles_, QStringList{PlainText::OneLine(look->names.value(i)),
+                                                              FileTypeMng::GetImgFileMacType(files[i].NativePath())});
         Q_UNUSED(row);
     }
     const int match = popFormat_->findData(exchanger_->GetFormat());
@@ -150,10 +156,25 @@ void WinExchangeFormat::SetParent(ImgFormatExchanger* exchanger) {
         else popFormat_->setCurrentIndex(match);
     }
     efEx_->setText(exchanger_->GetExtension());
-    const FolderItem location = exchanger_->GetLocation();
-    if (!BasicFileInfo::CheckBasicalFileErr(location)) ShowLocation(location);
+    destinationWritable_ = look->writable;
+    if (look->cell) ShowLocation(look->cell);
     userRes_ = false;
     UpdateExecute();
+}
+
+std::optional<WinExchangeFormat::Look> WinExchangeFormat::LookOnWorker(const QList<FolderItem>& files,
+                                                                         const FolderItem& folder, bool withCell) {
+    // Disabled meanwhile: no choice is made on what is being read.
+    setEnabled(false);
+    const std::optional<Look> look = WaitForWorker<Look>("kavio-export", [files, folder, withCell] {
+        Look seen;
+        for (const FolderItem& file : files) seen.names << KavioFile::New(file)->DisplayName();
+        seen.writable = !folder.IsNull() && ImgFormatExchanger::IsWritableFolder(folder);
+        if (withCell && !BasicFileInfo::CheckBasicalFileErr(folder)) seen.cell = LocationCell(folder);
+        return seen;
+    });
+    setEnabled(true);
+    return look;
 }
 
 bool WinExchangeFormat::ShowModalFor(QWidget* parent) {
@@ -166,7 +187,7 @@ bool WinExchangeFormat::ShowModalFor(QWidget* parent) {
 }
 
 bool WinExchangeFormat::HasDestination() const {
-    return exchanger_ && ImgFormatExchanger::IsWritableFolder(exchanger_->GetLocation());
+    return exchanger_ && !exchanger_->GetLocation().IsNull() && destinationWritable_;
 }
 
 void WinExchangeFormat::UpdateExecute() { pushButton3_->setEnabled(HasDestination()); }
@@ -177,14 +198,17 @@ void WinExchangeFormat::TellCannotUseDir(const FolderItem& folder) {
                                 QString(), 2);
 }
 
-void WinExchangeFormat::ShowLocation(const FolderItem& folder) {
+Picture WinExchangeFormat::LocationCell(const FolderItem& folder) {
     const KavioFolderRef object = KavioFolderMng::NewKavioFolder(folder, nullptr);
-    if (!object) return;
+    if (!object) return nullptr;
     object->SetSelect(true);
     const KavioFileViewPtr view = KavioFileView::Of(*object);
-    if (!view) return;
+    if (!view) return nullptr;
     view->SetImgSize(kCellPictureSize);
-    const Picture cell = view->GetImgView(object, kCellWidth, kCellHeight, kCellScale);
+    return view->GetImgView(object, kCellWidth, kCellHeight, kCellScale);
+}
+
+void WinExchangeFormat::ShowLocation(const Picture& cell) {
     if (!cell) return;
     locationPicture_ = cell;
     QPixmap pixmap = QPixmap::fromImage(cell->Image());
@@ -212,10 +236,13 @@ void WinExchangeFormat::PushButton6_Action() {
     SelectFolderDialog chooser;
     const FolderItem chosen = chooser.ShowModal();
     if (chosen.IsNull()) return;
-    if (ImgFormatExchanger::IsWritableFolder(chosen)) {
+    const std::optional<Look> look = LookOnWorker({}, chosen, true);
+    if (!look) return;
+    if (look->writable) {
         if (!exchanger_) return;
-        exchanger_->SetLocation(chosen);
-        ShowLocation(exchanger_->GetLocation());
+        exchanger_->SetWritableLocation(chosen);
+        destinationWritable_ = true;
+        ShowLocation(look->cell);
         UpdateExecute();
         return;
     }
@@ -238,6 +265,12 @@ bool WinExchangeFormat::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void WinExchangeFormat::PushButton3_Action() {
+    // Looked at again: the destination may have gone or been locked while
+    // the window was open.
+    if (!exchanger_) return;
+    const std::optional<Look> look = LookOnWorker({}, exchanger_->GetLocation(), false);
+    if (!look || !exchanger_) return;
+    destinationWritable_ = look->writable;
     if (!HasDestination()) {
         // Gone or locked while the window was open: nothing would be written.
         if (exchanger_ && !exchanger_->GetLocation().IsNull()) TellCannotUseDir(exchanger_->GetLocation());

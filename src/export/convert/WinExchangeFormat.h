@@ -15,13 +15,20 @@
 // window; the window refers to the job without owning it and forgets it when
 // closed.
 //
+// What the window shows of the disk (the files' names, whether the
+// destination can be written to, its cell) is read on a worker while the
+// window, disabled meanwhile, keeps painting: a disk that does not answer
+// holds no window.
+//
 // Main thread only.
 #pragma once
 
 #include "runtime/FolderItem.h"
 #include "runtime/Picture.h"
 
+#include <QtCore/QStringList>
 #include <QtWidgets/QDialog>
+#include <optional>
 
 class QComboBox;
 class QFrame;
@@ -86,9 +93,20 @@ protected:
     void reject() override; // Escape: Cancel
 
 private:
+    // What a worker read of the files and the destination.
+    struct Look {
+        QStringList names;     // the files' names as shown
+        bool writable = false; // the destination can take the copies
+        Picture cell;          // its cell (withCell); nil when it is gone
+    };
+    // Reads them on a worker; none when the program began to quit first.
+    std::optional<Look> LookOnWorker(const QList<FolderItem>& files, const FolderItem& folder, bool withCell);
+    // The destination's cell as the folder window draws it. Asks its disk.
+    static Picture LocationCell(const FolderItem& folder);
+
     void CreateControls();
     void PopFormat_Open();
-    void ShowLocation(const FolderItem& folder);
+    void ShowLocation(const Picture& cell);
     void PlaceControls(bool listOpen);
     bool HasDestination() const;
     void UpdateExecute();
@@ -112,6 +130,7 @@ private:
     ImgFormatExchanger* exchanger_ = nullptr;
     bool userRes_ = false;
     Picture locationPicture_;
+    bool destinationWritable_ = false; // as a worker last found it
 };
 
 } // namespace kavio

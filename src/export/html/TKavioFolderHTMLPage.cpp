@@ -101,11 +101,11 @@ QImage Thumbnail(const QImage& image) {
 TKavioFolderHTMLPage::TKavioFolderHTMLPage(const FolderItem& destination, const KavioFolderRef& folder) {
     SetTaskName(MC::Act_CreateHTML());
     SetTaskInfo(MC::Waiting_r());
-    if (!destination.IsNull() && !destination.Exists() && folder) {
+    // Whether the destination is taken is found where it is made, on the
+    // task's worker (CopyFile).
+    if (!destination.IsNull() && folder) {
         site_ = destination;
         targetKF_ = folder;
-    } else if (!destination.IsNull() && destination.Exists()) {
-        outcome_->SetFailure(MC::FillMsg(MC::Msg_CreateHTML_SiteTaken(), {destination.DisplayName()}));
     }
 }
 
@@ -215,7 +215,7 @@ bool TKavioFolderHTMLPage::CopyFile() {
     }
     SetTaskInfo(MC::FillMsg(MC::Msg_Doing_r(), {MC::Act_Copy()}));
     if (site_.IsNull()) {
-        // The destination was refused when the task was made (it existed).
+        // No destination or no folder was given.
         ErrMng::LogError(kHtmlSender + QStringLiteral(".CopyFile"), QStringLiteral("no destination, nothing written"));
         outcome_->SetFailure(MC::FillMsg(MC::Msg_Specify(), {MC::SaveDir()}));
         SetErrorCode(ErrorRaised);

@@ -27,7 +27,7 @@
 // when a step fails (no template, the destination not made, index.html or
 // gallery/imgdb.js missing or not written) or the run is cancelled (checked
 // before each picture; pictures written stay); 10000 when the destination
-// was refused (it existed when the task was made or when it ran, or nothing
+// was refused (it existed when the task ran, or nothing
 // was given) or a picture could not be saved. A failed run removes the site
 // folder it made, with all it had written there; a folder it did not make is
 // never touched. A picture that cannot be read (empty, not a picture, too
@@ -62,8 +62,8 @@ public:
     static constexpr int ErrorStep = 100;
     static constexpr int ErrorRaised = 10000;
 
-    // Keeps the destination and the folder only when both are given and the
-    // destination does not exist yet.
+    // Keeps the destination and the folder only when both are given; asks
+    // the disk nothing (a destination taken fails the run).
     TKavioFolderHTMLPage(const FolderItem& destination, const KavioFolderRef& folder);
 
     QString FullTypeName() const override { return QStringLiteral("TKavioFolderHTMLPage"); }

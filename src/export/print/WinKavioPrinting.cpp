@@ -5,6 +5,10 @@
 #include "core/errors/ModMessage.h"
 #include "core/geometry/Coordinates.h"
 #include "core/prefs/SpFolders.h"
+#include "core/threads/BackgroundThread.h"
+#include "core/threads/MainThreadCallbackExecutor.h"
+#include "core/threads/WaitForWorker.h"
+#include "core/threads/WeakCall.h"
 #include "export/print/PicturePagePrinter.h"
 #include "export/print/kavioPrintingMng.h"
 #include "messages/MC.h"
@@ -19,6 +23,7 @@
 #include "style/StyleText.h"
 #include "viewers/KavioViewersHooks.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QPaintEvent>
 #include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QCheckBox>
@@ -28,6 +33,7 @@
 #include <QtWidgets/QPushButton>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kavio {
 
@@ -47,28 +53,6 @@ QFont TextFont(const QWidget* w) {
     return font;
 }
 
-// What the preview draws for a file: its thumbnail, standing in for the
-// picture the print draws (upright, at 72 dpi as the print opens it), so
-// that it is placed, scaled and limited by the minimum resolution as that
-// one is. Nil when the file gives no thumbnail.
-struct StandIn {
-    Picture thumbnail;
-    QSize printed; // the printed picture's pixels; invalid: the thumbnail's own
-};
-
-StandIn StandInFor(const FolderItem& file) {
-    StandIn in;
-    in.thumbnail = KavioFile::New(file)->Preview(kPreviewThumb, kPreviewThumb, false);
-    if (!in.thumbnail) return in;
-    if (const DictionaryRef properties = OSLib::GetImageSourceCopyProperties(file, false)) {
-        const QSize stored(int(properties->Lookup(QStringLiteral("PixelWidth"), 0).IntegerValue()),
-                           int(properties->Lookup(QStringLiteral("PixelHeight"), 0).IntegerValue()));
-        const int orientation = int(properties->Lookup(QStringLiteral("Orientation"), 1).IntegerValue());
-        if (!stored.isEmpty()) in.printed = imaging::OrientedSize(stored, orientation);
-    }
-    return in;
-}
-
 // The file's picture, read by the bytes of its name; nil when it gives none
 // (`tooLarge` set for a picture larger than one may be).
 Picture OpenForPrint(const FolderItem& file, bool* tooLarge) {
@@ -81,6 +65,52 @@ Picture OpenForPrint(const FolderItem& file, bool* tooLarge) {
 }
 
 } // namespace
+
+// What the preview draws for a file: its thumbnail, standing in for the
+// picture the print draws (upright, at 72 dpi as the print opens it), so
+// that it is placed, scaled and limited by the minimum resolution as that
+// one is. Nil when the file is gone, is no picture or gives no thumbnail.
+// Asks the disk: a worker's.
+WinKavioPrinting::StandIn WinKavioPrinting::StandInFor(const FolderItem& file) {
+    StandIn in;
+    if (!file.Exists() || !BasicFileInfo::FInfo_IsImageFile(file)) return in;
+    in.thumbnail = KavioFile::New(file)->Preview(kPreviewThumb, kPreviewThumb, false);
+    if (!in.thumbnail) return in;
+    if (const DictionaryRef properties = OSLib::GetImageSourceCopyProperties(file, false)) {
+        const QSize stored(int(properties->Lookup(QStringLiteral("PixelWidth"), 0).IntegerValue()),
+                           int(properties->Lookup(QStringLiteral("PixelHeight"), 0).IntegerValue()));
+        const int orientation = int(properties->Lookup(QStringLiteral("Orientation"), 1).IntegerValue());
+        if (!stored.isEmpty()) in.printed = imaging::OrientedSize(stored, orientation);
+    }
+    return in;
+}
+
+void WinKavioPrinting::LookForStandIns(const QList<FolderItem>& files) {
+    QList<FolderItem> asked;
+    for (const FolderItem& file : files) {
+        if (looking_.contains(file.PathBytes())) continue;
+        looking_.insert(file.PathBytes());
+        asked.append(file);
+    }
+    if (asked.isEmpty()) return;
+    // The answer is dropped when the window has closed meanwhile.
+    const auto found = std::make_shared<QList<std::pair<QByteArray, StandIn>>>();
+    std::function<void()> came = WeakCall(this, [this, found] { StandInsCame(*found); });
+    StartDetachedBackgroundThread("kavio-printprev", [asked, found, came = std::move(came)]() mutable {
+        for (const FolderItem& file : asked) found->append({file.PathBytes(), StandInFor(file)});
+        MainThreadCallbackExecutor::Post(std::move(came));
+    });
+}
+
+void WinKavioPrinting::StandInsCame(const QList<std::pair<QByteArray, StandIn>>& found) {
+    for (const auto& [path, in] : found) {
+        looking_.remove(path);
+        standIns_.insert(path, in);
+    }
+    UpdatePreview();
+}
+
+bool WinKavioPrinting::IsPreviewLoading() const { return !looking_.isEmpty(); }
 
 WinKavioPrinting::WinKavioPrinting(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(MC::PrintSetting());
@@ -299,7 +329,22 @@ void WinKavioPrinting::UpdatePreview() {
         canvas1_->update();
         return;
     }
-    {
+    // The page's files are drawn by their stand-ins, which a worker reads
+    // (they ask the files' disk); until every one has come the page says
+    // so, and the window answers meanwhile.
+    const int wanted = int(std::min<int64_t>(imgFileList_->Count(), XCount * YCount));
+    QList<FolderItem> unknown;
+    for (int i = 0; i < wanted; ++i) {
+        const FolderItem file = imgFileList_->GetFileAtIndex(i);
+        if (!standIns_.contains(file.PathBytes())) unknown.append(file);
+    }
+    if (!unknown.isEmpty()) {
+        LookForStandIns(unknown);
+        QPainter text(&page->Image());
+        text.setPen(QColor(80, 80, 80));
+        text.setFont(TextFont(this));
+        text.drawText(QRect(0, 0, page->Width(), page->Height()), Qt::AlignCenter, MC::Loading_r());
+    } else {
         auto graphics = std::make_shared<ImageGraphics>(page->Image(), double(s), area);
         PicturePagePrinter printer(graphics, XCount, YCount);
         printer.MinResolution = std::max<int64_t>(1, MinResolution);
@@ -310,13 +355,10 @@ void WinKavioPrinting::UpdatePreview() {
         for (int64_t row = 0; row < YCount; ++row) {
             for (int64_t column = 0; column < XCount; ++column) {
                 if (i >= imgFileList_->Count()) break;
-                const FolderItem file = imgFileList_->GetFileAtIndex(i);
-                if (file.Exists() && BasicFileInfo::FInfo_IsImageFile(file)) {
-                    const StandIn in = StandInFor(file);
-                    if (in.thumbnail) {
-                        printer.DrawPicture(in.thumbnail, in.printed);
-                        if (printer.ShouldRepeat) i = imgFileList_->Count();
-                    }
+                const StandIn in = standIns_.value(imgFileList_->GetFileAtIndex(i).PathBytes());
+                if (in.thumbnail) {
+                    printer.DrawPicture(in.thumbnail, in.printed);
+                    if (printer.ShouldRepeat) i = imgFileList_->Count();
                 }
                 ++i;
             }
@@ -336,7 +378,25 @@ void WinKavioPrinting::UpdatePreview() {
 
 int64_t WinKavioPrinting::Print() {
     if (!imgFileList_) return 100;
-    imgFileList_->Update();
+    // The files are looked at and opened on workers (a disk that does not
+    // answer holds them alone), the window disabled meanwhile while every
+    // window keeps painting.
+    // A window closed meanwhile (its close box) answers as a cancelled
+    // dialog and touches nothing more.
+    const QPointer<WinKavioPrinting> self(this);
+    const QList<FolderItem> listed = imgFileList_->GetFiles();
+    setEnabled(false);
+    const std::optional<QList<FolderItem>> there = WaitForWorker<QList<FolderItem>>("kavio-print", [listed] {
+        FList files;
+        for (const FolderItem& file : listed) files.AddFile(file);
+        return files.GetFiles();
+    });
+    if (!self) return 1;
+    setEnabled(true);
+    if (!there) return 100;
+    // The list keeps the files that are still there.
+    for (int i = imgFileList_->Count() - 1; i >= 0; --i)
+        if (!there->contains(imgFileList_->GetFileAtIndex(i))) imgFileList_->RemoveFileAtIndex(i);
     const int n = imgFileList_->Count();
     if (n == 0) {
         ModMessage::Msg_ShowMessage(MC::Msg_FileNotFound(), MC::Msg_KavioPrinting_FileNotFoundDet(), MC::OK(),
@@ -345,16 +405,25 @@ int64_t WinKavioPrinting::Print() {
     }
     PageGraphicsRef job = kavioPrintingMng::GetPrinter();
     if (!job) return 1;
-    FList failed;
-    LeftOutFiles leftOut;
-    {
-        PicturePagePrinter printer(job, XCount, YCount);
-        printer.MinResolution = std::max<int64_t>(1, MinResolution);
-        printer.ShouldRemoveMargin = ShouldRemoveMargin;
-        printer.ShouldTurnImg = ShouldTurn;
-        printer.ShouldRepeat = ShouldRepeat;
-        for (int i = 0; i < n; ++i) {
-            const FolderItem file = imgFileList_->GetFileAtIndex(i);
+    struct Printed {
+        FList failed;
+        LeftOutFiles leftOut;
+    };
+    const auto printed = std::make_shared<Printed>();
+    // The worker's hold on the job ends before it answers: the job goes to
+    // the printer here, on the main thread, when the last holder lets go.
+    const auto held = std::make_shared<PageGraphicsRef>(job);
+    const QList<FolderItem> files = imgFileList_->GetFiles();
+    const int64_t columns = XCount, rows = YCount, minimum = std::max<int64_t>(1, MinResolution);
+    const bool removeMargin = ShouldRemoveMargin, turn = ShouldTurn, repeat = ShouldRepeat;
+    setEnabled(false);
+    const std::optional<bool> done = WaitForWorker<bool>("kavio-print", [=] {
+        PicturePagePrinter printer(std::exchange(*held, nullptr), columns, rows);
+        printer.MinResolution = minimum;
+        printer.ShouldRemoveMargin = removeMargin;
+        printer.ShouldTurnImg = turn;
+        printer.ShouldRepeat = repeat;
+        for (const FolderItem& file : files) {
             bool tooLarge = false;
             const Picture picture =
                 BasicFileInfo::FInfo_IsImageFile(file) ? OpenForPrint(file, &tooLarge) : nullptr;
@@ -362,12 +431,19 @@ int64_t WinKavioPrinting::Print() {
                 printer.DrawPicture(picture);
                 continue;
             }
-            failed.AddFile(file);
-            if (!BasicFileInfo::FInfo_IsImageFile(file)) leftOut.Add(file.DisplayName(), LeftOutFiles::Why::NotAPictureFile);
-            else leftOut.AddUnopened(file, tooLarge);
+            printed->failed.AddSeenFile(file);
+            if (!BasicFileInfo::FInfo_IsImageFile(file))
+                printed->leftOut.Add(file.DisplayName(), LeftOutFiles::Why::NotAPictureFile);
+            else printed->leftOut.AddUnopened(file, tooLarge);
         }
         printer.Print();
-    }
+        return true;
+    });
+    if (!self) return 1;
+    setEnabled(true);
+    if (!done) return 0;
+    const FList& failed = printed->failed;
+    const LeftOutFiles& leftOut = printed->leftOut;
     // The job goes to the printer (or is dropped, when nothing was drawn,
     // leaving no file behind) before anything is told.
     job.reset();

@@ -16,15 +16,22 @@
 // placed, scaled and limited by the minimum resolution as the picture the
 // print draws is. It is made again when a setting or the window's size
 // changes, and when the shared setup changes (a page setup or a print made
-// meanwhile).
+// meanwhile). The thumbnails are read on a worker, once a file for the
+// window's life: until those of the page have come, the page shows
+// "Loading...".
 //
 // Main thread only; the window holds the list it was given (not a copy) and
-// drops vanished files from it when printing.
+// drops vanished files from it when printing. Print looks at the files and
+// draws the pictures on workers, the window disabled meanwhile (the print
+// dialog and the reports are the main thread's).
 #pragma once
 
 #include "core/lists/FList.h"
 #include "runtime/Picture.h"
 
+#include <QtCore/QHash>
+#include <QtCore/QSet>
+#include <QtCore/QSize>
 #include <QtWidgets/QWidget>
 #include <cstdint>
 
@@ -50,7 +57,8 @@ public:
     // Remakes the page preview from the list and the settings.
     void UpdatePreview();
     // Prints the list: 0 done (also when pictures failed), 1 print dialog
-    // cancelled, 100 nothing to print.
+    // cancelled (or the window closed while the files were read), 100
+    // nothing to print.
     int64_t Print();
     // A blank preview page with its light checkerboard; nil when none can be made.
     static Picture NewPreviewPicture(int64_t width, int64_t height);
@@ -62,6 +70,8 @@ public:
     bool ShouldRepeat = false;
     int64_t MinResolution = 72;
     const Picture& PagePreviewImg() const { return pagePreviewImg_; }
+    // Whether thumbnails the preview waits for are being read.
+    bool IsPreviewLoading() const;
 
     // ---- controls
     QWidget* Canvas1() const { return canvas1_; }
@@ -94,6 +104,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct StandIn {
+        Picture thumbnail;
+        QSize printed; // the printed picture's pixels; invalid: the thumbnail's own
+    };
+    static StandIn StandInFor(const FolderItem& file);
+    // Reads the stand-ins of the files not asked for yet on a worker; the
+    // preview is made again when they have come.
+    void LookForStandIns(const QList<FolderItem>& files);
+    void StandInsCame(const QList<std::pair<QByteArray, StandIn>>& found);
+
     void CreateControls();
     void PopupMenu1_Open();
     void PlaceControls();
@@ -117,6 +137,9 @@ private:
 
     FListRef imgFileList_;
     Picture pagePreviewImg_;
+    // The stand-ins read so far by path, and the paths being read.
+    QHash<QByteArray, StandIn> standIns_;
+    QSet<QByteArray> looking_;
 };
 
 } // namespace kavio

@@ -2,6 +2,7 @@
 
 #include "core/errors/ErrMng.h"
 #include "core/errors/ModMessage.h"
+#include "core/threads/WaitForWorker.h"
 #include "export/print/WinKavioPrinting.h"
 #include "folderview/panels/KavioFileView.h"
 #include "messages/MC.h"
@@ -42,12 +43,20 @@ std::shared_ptr<QPrinter>& PS() {
     return ps;
 }
 
-std::shared_ptr<QPrinter> NewPrinter() { return std::make_shared<QPrinter>(QPrinter::HighResolution); }
+// A printer for the print system's default one. Making it reads the print
+// system's settings, the user's own among them (in the home folder, which
+// may be on a disk that does not answer): on a worker, while the windows
+// keep painting. Null when the program began to quit first.
+std::shared_ptr<QPrinter> NewPrinter() {
+    return WaitForWorker<std::shared_ptr<QPrinter>>("kavio-printer", [] {
+               return std::make_shared<QPrinter>(QPrinter::HighResolution);
+           }).value_or(nullptr);
+}
 
 // The job on the printer once the print dialog was confirmed; null for
 // Cancel or a printer that cannot be painted on.
 PageGraphicsRef JobAfterDialog(const std::shared_ptr<QPrinter>& printer) {
-    if (!Dialogs()->Print(*printer)) return nullptr;
+    if (!printer || !Dialogs()->Print(*printer)) return nullptr;
     // The print dialog may have set another paper or orientation.
     if (printer == PS()) Q_EMIT kavioPrintingMng::Notifier().SetupChanged();
     auto job = std::make_shared<PrinterGraphics>(printer);
@@ -75,6 +84,7 @@ std::shared_ptr<PrintDialogs> SetDialogs(std::shared_ptr<PrintDialogs> dialogs) 
 
 bool OpenPrinterSetup() {
     if (!PS()) PS() = NewPrinter();
+    if (!PS()) return false;
     if (Dialogs()->PageSetup(*PS())) {
         Q_EMIT Notifier().SetupChanged();
         return true;

@@ -138,6 +138,11 @@ int64_t FInfo_KnownFileLabel(const FolderItem& item) {
     return known.byPath.value(item.PathBytes(), 0);
 }
 
+void FInfo_ShowFileLabel(const FolderItem& item, int64_t label) {
+    if (item.IsNull()) return;
+    Known().Put(item.PathBytes(), label >= 0 && label < desktop::LabelNames().size() ? label : 0);
+}
+
 bool FInfo_SetFileLabel(const FolderItem& item, int64_t label, int* error) {
     if (error) *error = 0;
     if (CheckBasicalFileErr(item)) {
@@ -158,7 +163,7 @@ bool FInfo_SetFileLabel(const FolderItem& item, int64_t label, int* error) {
         if (error) *error = e;
         return false;
     }
-    Known().Put(item.PathBytes(), label >= 0 && label < desktop::LabelNames().size() ? label : 0);
+    FInfo_ShowFileLabel(item, label);
     return true;
 }
 

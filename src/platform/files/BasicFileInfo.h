@@ -31,6 +31,10 @@ int64_t FInfo_GetFileLabel(const FolderItem& item);
 // The label last read or written by the two calls here, asking the disk
 // nothing (0 when none was): what the windows draw. Any thread.
 int64_t FInfo_KnownFileLabel(const FolderItem& item);
+// Makes `label` the one the windows draw for the item, asking the disk
+// nothing: a label being written elsewhere shows at once (and the one it had
+// again, when the write failed). Any thread.
+void FInfo_ShowFileLabel(const FolderItem& item, int64_t label);
 // Sets the label: our label names are taken out of the item's tags, the
 // label's name is added (none for 0), every other tag is kept. False, and
 // logged, when the file system refuses; `error` then gets its errno value

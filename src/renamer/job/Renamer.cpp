@@ -1,6 +1,8 @@
 #include "renamer/job/Renamer.h"
 
 #include "core/errors/ErrMng.h"
+#include "core/threads/BackgroundThread.h"
+#include "core/threads/MainThreadCallbackExecutor.h"
 #include "platform/desktop/Trash.h"
 #include "renamer/job/RenamerNames.h"
 #include "renamer/rules/RenamerStatement.h"
@@ -231,34 +233,74 @@ void Renamer::StopSharedNames() {
     }
 }
 
-Renamer::Outcome Renamer::Execute(bool) {
-    Outcome outcome;
-    if (lastScript_.isEmpty()) return outcome;
-    FileSys& sys = sys_ ? *sys_ : FileSys::Real();
-    OpenFolders folders(sys);
+std::vector<Renamer::Step> Renamer::PlanSteps() const {
+    std::vector<Step> steps;
+    if (lastScript_.isEmpty()) return steps;
     for (const RenamerEntryRef& entry : entries_) {
         if (entry->IsBlocked()) continue;
         const QByteArray name = entry->GetNewName();
-        const QByteArray present = entry->file_.NameBytes();
-        if (name == present) continue;
+        if (name == entry->file_.NameBytes()) continue;
+        steps.push_back({entry, entry->file_, name, 0});
+    }
+    return steps;
+}
+
+void Renamer::RunSteps(FileSys& sys, std::vector<Step>& steps) {
+    OpenFolders folders(sys);
+    for (Step& step : steps) {
+        const QByteArray present = step.file.NameBytes();
         int error = 0;
-        const int fd = folders.Get(FolderOf(entry->file_), &error);
+        const int fd = folders.Get(FolderOf(step.file), &error);
         // In a trash, a name another item's entry holds is taken: the item
         // keeps its own entry.
-        if (fd >= 0 && desktop::TrashEntryTaken(entry->file_.Parent(), name)) error = EEXIST;
-        if (fd >= 0 && !error) error = RenamerNames::RenameInFolder(sys, fd, present, name);
-        if (error) {
-            entry->ReportError(Stop(RenamerNames::FailureText(error)));
+        if (fd >= 0 && desktop::TrashEntryTaken(step.file.Parent(), step.name)) error = EEXIST;
+        if (fd >= 0 && !error) error = RenamerNames::RenameInFolder(sys, fd, present, step.name);
+        step.error = error;
+        if (error) continue;
+        const FolderItem renamed = step.file.Parent().ChildBytes(step.name);
+        desktop::TrashItemMoved(step.file, renamed);
+        ItemMoves::Tell(step.file, renamed);
+    }
+}
+
+Renamer::Outcome Renamer::ApplySteps(const std::vector<Step>& steps) {
+    Outcome outcome;
+    for (const Step& step : steps) {
+        if (step.error) {
+            step.entry->ReportError(Stop(RenamerNames::FailureText(step.error)));
             ++outcome.failed;
             continue;
         }
-        const FolderItem renamed = entry->file_.Parent().ChildBytes(name);
-        desktop::TrashItemMoved(entry->file_, renamed);
-        ItemMoves::Tell(entry->file_, renamed);
-        entry->file_ = renamed;
+        step.entry->file_ = step.file.Parent().ChildBytes(step.name);
         ++outcome.renamed;
     }
     return outcome;
+}
+
+Renamer::Outcome Renamer::Execute(bool) {
+    std::vector<Step> steps = PlanSteps();
+    RunSteps(sys_ ? *sys_ : FileSys::Real(), steps);
+    return ApplySteps(steps);
+}
+
+void Renamer::ExecuteLater(std::function<void(Outcome)> then) {
+    std::vector<Step> steps = PlanSteps();
+    if (steps.empty()) {
+        if (then) then(Outcome());
+        return;
+    }
+    executing_ = true;
+    FileSys* sys = sys_;
+    StartDetachedBackgroundThread("kavio-rename", [self = shared_from_this(), steps = std::move(steps), sys,
+                                                   then = std::move(then)]() mutable {
+        RunSteps(sys ? *sys : FileSys::Real(), steps);
+        // The job is let go on the main thread, where its windows are.
+        MainThreadCallbackExecutor::Post([self = std::move(self), steps = std::move(steps), then = std::move(then)] {
+            self->executing_ = false;
+            const Outcome outcome = self->ApplySteps(steps);
+            if (then) then(outcome);
+        });
+    });
 }
 
 void Renamer::SetWindowMakers(WindowMaker fileList, WindowMaker editor) {

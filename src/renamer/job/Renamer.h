@@ -27,7 +27,7 @@
 //
 // The job's two windows are made by makers the windows' part registers and
 // held weakly: a window closed by its close box is made anew on the next
-// open. Main thread only.
+// open. Main thread only (ExecuteLater's renames run on a worker).
 #pragma once
 
 #include "renamer/job/RenamerEntry.h"
@@ -96,6 +96,12 @@ public:
     // Renames the files of the entries without stop errors. The flag is the
     // file-list window's check box; it does not change what happens.
     Outcome Execute(bool shouldSaveExtension = true);
+    // Execute with the renames made on a worker (a disk that does not answer
+    // holds it alone): the entries take the outcome on the main thread, then
+    // `then` gets it (at once when there is nothing to rename). The entries
+    // and the script are not to be changed meanwhile (IsExecuting).
+    void ExecuteLater(std::function<void(Outcome)> then);
+    bool IsExecuting() const { return executing_; }
 
     TaskRef OnUpdate;
     TaskRef OnFinish;
@@ -114,6 +120,19 @@ public:
 
 private:
     Renamer() = default;
+    // One rename of Execute: planned from an entry on the main thread, made
+    // where RunSteps runs (it asks the disk; any thread, it touches no
+    // entry), taken into the entry on the main thread.
+    struct Step {
+        RenamerEntryRef entry;
+        FolderItem file;
+        QByteArray name;
+        int error = 0; // errno of the rename; 0 when done
+    };
+    std::vector<Step> PlanSteps() const;
+    static void RunSteps(FileSys& sys, std::vector<Step>& steps);
+    Outcome ApplySteps(const std::vector<Step>& steps);
+
     // Updates, adjusts and tests every entry from `done` on; `done` counts
     // the entries finished when it raises.
     void RecomputeEntries(RenamerStatement& statement, size_t& done);
@@ -131,6 +150,7 @@ private:
     QPointer<QWidget> flWindow_;
     QPointer<QWidget> editorWindow_;
     FileSys* sys_ = nullptr;
+    bool executing_ = false;
 };
 
 } // namespace kavio

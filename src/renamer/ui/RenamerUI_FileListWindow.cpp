@@ -3,6 +3,7 @@
 #include "core/errors/ErrMng.h"
 #include "core/errors/ModMessage.h"
 #include "core/geometry/TextRoom.h"
+#include "messages/MC.h"
 #include "picture/edit/PicUtil.h"
 #include "renamer/store/RenamerMng.h"
 #include "renamer/ui/RenamerEntryModel.h"
@@ -10,6 +11,7 @@
 #include "renamer/ui/RenamerUI_ScriptLibWindow.h"
 #include "runtime/PlainText.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QSignalBlocker>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QKeyEvent>
@@ -334,9 +336,20 @@ void RenamerUI_FileListWindow::CBShouldSaveExtension_Action() {
 }
 
 void RenamerUI_FileListWindow::PushButton3_Action() {
-    if (!linkedRenamer_) return;
+    if (!linkedRenamer_ || linkedRenamer_->IsExecuting()) return;
     const RenamerRef job = linkedRenamer_;
-    const Renamer::Outcome outcome = job->Execute(cbShouldSaveExtension_->isChecked());
+    // The renames run on a worker: the window says so and answers, its
+    // choices held until they are done.
+    setEnabled(false);
+    SetErrMsg(0, MC::Running_r(), false);
+    // Dropped when the window has closed meanwhile.
+    job->ExecuteLater([window = QPointer<RenamerUI_FileListWindow>(this), job](const Renamer::Outcome& outcome) {
+        if (window) window->Executed(job, outcome);
+    });
+}
+
+void RenamerUI_FileListWindow::Executed(const RenamerRef& job, const Renamer::Outcome& outcome) {
+    setEnabled(true);
     if (outcome.failed == 0) {
         job->CloseEditorWindow();
         job->CloseFileListWindow();

@@ -8,9 +8,11 @@
 //
 // The job refreshes the list after every change of its script through its
 // finish hook, a TUpdateRenameFileListWindow made by the first ChangeScript.
-// An Execute that fails for some files keeps the window open, with the
-// counts and the failed rows marked (a row's problems show when it is
-// selected); a clean one closes both windows.
+// Execute runs the renames on a worker, the window disabled meanwhile with
+// the processing text (MC::Running_r) in its status line. One that fails
+// for some files keeps the window open, with the counts and the failed rows
+// marked (a row's problems show when it is selected); a clean one closes
+// both windows.
 //
 // Main thread only. The window deletes itself when closed.
 #pragma once
@@ -94,6 +96,8 @@ private:
     void FitTexts(QLabel* caption, QFrame* separator);
     // Selects the row as a user would, from code.
     void SelectRow(int row);
+    // What the window shows once the job's renames are done.
+    void Executed(const RenamerRef& job, const Renamer::Outcome& outcome);
 
     RenamerRef linkedRenamer_;
     DictionaryRef libDict_;

@@ -12,6 +12,7 @@
 #include "runtime/SelectFolderDialog.h"
 #include "support/QtPrinters.h"
 #include "support/ScopedLanguage.h"
+#include "support/WhenModal.h"
 
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
@@ -170,9 +171,7 @@ TEST_F(WinExchangeFormatTest, ExecuteWaitsForADestinationThatCanBeWritten) {
     ImgFormatExchanger job;
     job.AddFile(FolderItem(picture));
     ASSERT_TRUE(job.GetLocation().IsNull());
-    QTimer::singleShot(0, [] {
-        auto* w = dynamic_cast<WinExchangeFormat*>(QApplication::activeModalWidget());
-        ASSERT_NE(w, nullptr);
+    test::WhenModal<WinExchangeFormat>([](WinExchangeFormat* w) {
         EXPECT_FALSE(w->PushButton3()->isEnabled());
         EXPECT_EQ(w->LocationPicture(), nullptr);
         QTest::keyClick(w, Qt::Key_Return);
@@ -204,18 +203,14 @@ TEST_F(WinExchangeFormatTest, ExecuteWaitsForADestinationThatCanBeWritten) {
 TEST_F(WinExchangeFormatTest, CancelKeepsTheChoicesExecuteAnswersTrue) {
     ImgFormatExchanger job;
     job.AddFile(FolderItem(dir.Picture(QStringLiteral("a.png"))));
-    QTimer::singleShot(0, [] {
-        auto* w = dynamic_cast<WinExchangeFormat*>(QApplication::activeModalWidget());
-        ASSERT_NE(w, nullptr);
+    test::WhenModal<WinExchangeFormat>([](WinExchangeFormat* w) {
         w->PopFormat()->setCurrentIndex(w->PopFormat()->findText(QStringLiteral("PNG")));
         w->PushButton4()->click();
     });
     EXPECT_FALSE(job.OpenSettingWindow(nullptr));
     EXPECT_EQ(job.GetFormat(), QStringLiteral("PNGf"));
 
-    QTimer::singleShot(0, [] {
-        auto* w = dynamic_cast<WinExchangeFormat*>(QApplication::activeModalWidget());
-        ASSERT_NE(w, nullptr);
+    test::WhenModal<WinExchangeFormat>([](WinExchangeFormat* w) {
         EXPECT_EQ(w->PopFormat()->currentText(), QStringLiteral("PNG")) << "the same window, as it was left";
         QTest::keyClick(w, Qt::Key_Return);
     });

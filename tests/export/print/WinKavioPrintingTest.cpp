@@ -8,6 +8,7 @@
 #include "export/print/WinKavioPrinting.h"
 #include "messages/MC.h"
 #include "support/FileTreeSupport.h"
+#include "support/MainThreadFsCalls.h"
 #include "support/Pixels.h"
 #include "support/SmallDisk.h"
 #include "support/QtPrinters.h"
@@ -49,12 +50,14 @@ protected:
         for (const QString& p : paths) list->AddFile(FolderItem(p));
         return list;
     }
-    // A window on the list, shown, with its first preview.
+    // A window on the list, shown, with its first preview (once its
+    // thumbnails have come from their worker).
     std::unique_ptr<WinKavioPrinting> Window(const FListRef& list) {
         auto w = std::make_unique<WinKavioPrinting>();
         w->show();
         w->SetImgFileList(list);
         w->UpdatePreview();
+        EXPECT_TRUE(test::WaitUntil([&] { return !w->IsPreviewLoading(); }));
         return w;
     }
     // The preview's cell (column, row) of a grid, at its centre.
@@ -152,6 +155,39 @@ TEST_F(WinKavioPrintingTest, ThePreviewShowsTheLayoutsCells) {
     const QImage shown = w->Canvas1()->grab().toImage();
     EXPECT_TRUE(test::Near(shown.pixelColor(shown.width() / 2, shown.height() / 2), Qt::red, 40));
     EXPECT_TRUE(test::Near(shown.pixelColor(1, 1), QColor(200, 200, 200), 4));
+}
+
+// The window opens at once, its preview "Loading..." while a worker reads
+// the thumbnails, and the print reads the pictures on a worker: the main
+// thread asks the pictures' disk nothing. The window's first preview asks
+// for the first page setup.
+TEST_F(WinKavioPrintingTest, ThePreviewAndThePrintReadThePicturesOnWorkers) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    const FListRef list = List({Picture(QStringLiteral("one.png")), Picture(QStringLiteral("two.png"), Qt::blue)});
+    auto w = std::make_unique<WinKavioPrinting>();
+    w->show();
+    w->SetImgFileList(list);
+    const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
+        w->UpdatePreview();
+        ASSERT_TRUE(w->IsPreviewLoading());
+        const QImage loading = w->PagePreviewImg()->Image();
+        EXPECT_FALSE(test::Near(loading.pixelColor(loading.width() / 2, loading.height() / 2), Qt::red, 40));
+        ASSERT_TRUE(test::WaitUntil([&] { return !w->IsPreviewLoading(); }));
+        w->PopupMenu1()->setCurrentIndex(1); // 2 x 2: the second file, read now
+        ASSERT_TRUE(test::WaitUntil([&] { return !w->IsPreviewLoading(); }));
+        // The print opens the pictures on a worker too.
+        ASSERT_EQ(w->Print(), 0);
+    });
+    EXPECT_EQ(PdfPages(printing.Pdf()), 1);
+    // Nor the print system's settings, which the first page setup's printer
+    // reads (the user's own in the home folder).
+    for (const test::FsCall& call : calls) {
+        EXPECT_NE(call.path.rfind(files_.path().toStdString(), 0), 0u) << test::Describe({call});
+        EXPECT_EQ(call.path.find("cups"), std::string::npos) << test::Describe({call});
+    }
+    const QImage page = w->PagePreviewImg()->Image();
+    EXPECT_TRUE(test::Near(CellCentre(page, 2, 2, 0, 0), Qt::red, 40));
+    EXPECT_TRUE(test::Near(CellCentre(page, 2, 2, 1, 0), Qt::blue, 40));
 }
 
 // The box of the red pixels, as parts of the page's width and height.

@@ -3,6 +3,7 @@
 
 #include "core/errors/LeftOutFiles.h"
 #include "core/errors/ModMessage.h"
+#include "core/threads/WaitForWorker.h"
 #include "export/convert/ImgFormatExchanger.h"
 #include "export/types/FileTypeMng.h"
 #include "export/writer/KavioGraphicsExporter.h"
@@ -105,13 +106,23 @@ void ViewerOFI_ExportPicture(const ViewerInterfaceRef& viewer) {
     if (!viewer) return;
     const KFListRef selection = viewer->Selection();
     if (!selection || selection->Count() == 0) return;
-    ImgFormatExchanger job;
+    const auto job = std::make_shared<ImgFormatExchanger>();
+    QList<KavioFileRef> files;
     for (int i = 0; i < selection->Count(); ++i) {
         const KavioFileRef file = selection->GetFileAtIndex(i);
-        if (file && file->Exists()) job.AddFile(file->GetFolderItem());
+        if (file && file->LastKnownExists()) files << file;
     }
+    // The job's checks of each file (there, a picture, a folder that can
+    // take the copies) ask their disk: a worker makes them while the windows
+    // keep painting.
+    const std::optional<bool> added = WaitForWorker<bool>("kavio-export", [job, files] {
+        for (const KavioFileRef& file : files)
+            if (file->Exists()) job->AddFile(file->GetFolderItem());
+        return true;
+    });
+    if (!added) return;
     // Shown even when no file was taken: the user sees the empty list.
-    if (job.OpenSettingWindow(nullptr)) job.DoExchange(ModelBackground::BackGround());
+    if (job->OpenSettingWindow(nullptr)) job->DoExchange(ModelBackground::BackGround());
 }
 
 } // namespace kavio::ViewerOptionalFuncsInterface

@@ -25,6 +25,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QStringList>
 #include <algorithm>
+#include <atomic>
 
 namespace kavio::ViewerOptionalFuncsInterface {
 
@@ -111,6 +112,8 @@ namespace {
 
 // Trash commands whose worker has not answered (main thread).
 int gTrashesUnderWay = 0;
+// Label commands whose worker has not answered.
+std::atomic<int> gLabelsUnderWay{0};
 
 bool Trashable(const FolderItem& item, const QList<FolderItem>& volumes, const QList<FolderItem>& trashes) {
     // An item in the trash is there already.
@@ -206,26 +209,57 @@ void ViewerOFI_SetLabel(const ViewerInterfaceRef& viewer, int64_t labelNumber) {
     if (!viewer) return;
     const KFListRef selection = viewer->Selection();
     if (selection->Count() == 0) return;
-    QList<std::pair<FolderItem, QString>> refused;
+    // The cells show the new label at once, from what the window knows; the
+    // labels are written on a worker (a disk that does not answer holds it
+    // alone), and an item that kept its own gets it back with why.
+    struct Change {
+        KavioFileRef file;
+        FolderItem shown; // as the window last saw it
+        int64_t was = 0;  // the label it drew
+    };
+    QList<Change> changes;
     for (const KavioFileRef& file : selection->GetFiles()) {
-        if (!file->Exists()) continue;
-        const FolderItem item = file->GetFolderItem();
-        // A label is no change of the file's contents: its dates stay.
-        int error = 0;
-        if (!BasicFileInfo::FInfo_SetFileLabel(item, labelNumber, &error)) {
-            const Refusals::ItemFacts facts = Refusals::FactsNow(item);
-            refused.append(
-                {item, Refusals::Why(item, error, ItemPermissions::SetAttributes(facts.item, PermissionBits::Current()))});
-            continue;
-        }
+        if (!file->LastKnownExists()) continue;
+        const FolderItem shown = file->LastKnownTrueItem();
+        changes.append({file, shown, BasicFileInfo::FInfo_KnownFileLabel(shown)});
+        BasicFileInfo::FInfo_ShowFileLabel(shown, labelNumber);
         // Only the drawn cell changes; the thumbnail stays (dropping it left
         // the file's icon in its place until the folder was entered again).
         if (const KavioFileViewRef view = file->FileView()) view->ReleaseImg();
     }
+    if (changes.isEmpty()) return;
     viewer->Redraw(true);
-    // Once for the selection, each item that kept its label with why.
-    Refusals::Tell(MC::Act_SetLabel(), refused);
+    ++gLabelsUnderWay;
+    StartDetachedBackgroundThread("kavio-label", [viewer = std::weak_ptr<ViewerInterface>(viewer), changes,
+                                                  labelNumber] {
+        QList<std::pair<FolderItem, QString>> refused;
+        QList<Change> kept;
+        for (const Change& change : changes) {
+            // An alias is resolved here: the main thread only knew the alias.
+            const FolderItem item = change.file->GetFolderItem();
+            if (item.IsNull() || !item.Exists()) continue;
+            // A label is no change of the file's contents: its dates stay.
+            int error = 0;
+            if (BasicFileInfo::FInfo_SetFileLabel(item, labelNumber, &error)) continue;
+            const Refusals::ItemFacts facts = Refusals::FactsNow(item);
+            refused.append(
+                {item, Refusals::Why(item, error, ItemPermissions::SetAttributes(facts.item, PermissionBits::Current()))});
+            kept.append(change);
+        }
+        MainThreadCallbackExecutor::Post([viewer, refused, kept] {
+            --gLabelsUnderWay;
+            for (const Change& change : kept) {
+                BasicFileInfo::FInfo_ShowFileLabel(change.shown, change.was);
+                if (const KavioFileViewRef view = change.file->FileView()) view->ReleaseImg();
+            }
+            if (const ViewerInterfaceRef shown = viewer.lock(); shown && !kept.isEmpty()) shown->Redraw(true);
+            // Once for the selection, each item that kept its label with why.
+            Refusals::Tell(MC::Act_SetLabel(), refused);
+        });
+    });
 }
+
+int LabelsUnderWay() { return gLabelsUnderWay.load(); }
 
 void ViewerOFI_ShowInFinder(const ViewerInterfaceRef& viewer) {
     if (!viewer) return;

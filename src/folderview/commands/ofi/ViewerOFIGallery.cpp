@@ -12,8 +12,9 @@ void ViewerOFI_CreateHTML(const ViewerInterfaceRef& viewer) {
     const KavioFolderRef folder = viewer->Folder();
     if (!folder) return;
     SaveAsDialog dialog;
-    const QString shown = folder->DisplayName();
-    const FolderItem item = folder->GetFolderItem();
+    // Named as the window shows it, asking its disk nothing.
+    const QString shown = folder->LastKnownDisplayName();
+    const FolderItem item = folder->LastKnownTrueItem();
     // The folder's own name keeps its bytes when it is what is shown.
     if (!item.IsNull() && item.Name() == shown)
         dialog.SuggestName(QByteArrayLiteral("website_") + item.NameBytes());
@@ -21,8 +22,8 @@ void ViewerOFI_CreateHTML(const ViewerInterfaceRef& viewer) {
         dialog.SuggestedFileName = QStringLiteral("website_") + shown;
     const FolderItem site = dialog.ShowModal();
     if (site.IsNull()) return;
-    // An existing item is never written over: the task then takes no target
-    // and fails.
+    // An existing item is never written over: the task finds it taken, on
+    // its worker, and fails.
     const auto task = std::make_shared<TKavioFolderHTMLPage>(site, folder);
     task->TellWhenFinished();
     ModelBackground::BackGround()->AddTask(task);

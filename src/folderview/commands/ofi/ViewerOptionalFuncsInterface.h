@@ -101,7 +101,12 @@ bool ViewerOFI_TrashAll(const ViewerInterfaceRef& viewer);
 // Trash commands whose worker has not answered yet (main thread).
 int TrashesUnderWay();
 bool ViewerOFI_Duplicate(const ViewerInterfaceRef& viewer);
+// Sets the label of the selected files: the cells show it at once, a worker
+// writes it; the items that kept theirs are shown so again and told, with
+// why, once it is done.
 void ViewerOFI_SetLabel(const ViewerInterfaceRef& viewer, int64_t labelNumber);
+// Label commands whose worker has not answered yet (any thread).
+int LabelsUnderWay();
 void ViewerOFI_ShowInFinder(const ViewerInterfaceRef& viewer);
 void ViewerOFI_ShowRoot(const ViewerInterfaceRef& viewer);
 bool ViewerOFI_DelFromPickup(const ViewerInterfaceRef& viewer);

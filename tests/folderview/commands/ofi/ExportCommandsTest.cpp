@@ -8,7 +8,9 @@
 #include "model/ModelBackground.h"
 #include "runtime/SaveAsDialog.h"
 #include "support/FileTreeSupport.h"
+#include "support/MainThreadFsCalls.h"
 #include "support/SaveAsAnswers.h"
+#include "support/WhenModal.h"
 #include "viewers/ViewerCommandHooks.h"
 #include "tasks/TaskMng.h"
 
@@ -87,9 +89,7 @@ TEST_F(ExportCommandsTest, ExportShowsTheWindowEvenWithoutFiles) {
     Select(viewer->Folder(), {QStringLiteral("a.png")});
     QFile::remove(folder->GetFolderItem().Child(QStringLiteral("a.png")).NativePath());
     int shown = 0;
-    QTimer::singleShot(0, [&] {
-        auto* w = dynamic_cast<WinExchangeFormat*>(QApplication::activeModalWidget());
-        ASSERT_NE(w, nullptr);
+    test::WhenModal<WinExchangeFormat>([&](WinExchangeFormat* w) {
         ++shown;
         EXPECT_EQ(w->LBFiles()->topLevelItemCount(), 0);
         w->PushButton4()->click();
@@ -97,6 +97,39 @@ TEST_F(ExportCommandsTest, ExportShowsTheWindowEvenWithoutFiles) {
     OFI::ViewerOFI_ExportPicture(viewer);
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(background->TaskCount(), 0) << "cancelled: nothing queued";
+}
+
+// Starting an export or a gallery asks the files' disk nothing on the main
+// thread: the export's checks and its window's looks are a worker's, the
+// gallery's destination is found taken, or not, on its task's.
+TEST_F(ExportCommandsTest, StartingAnExportOrAGalleryAsksTheDiskNothingHere) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    const KavioFolderRef folder = MakeFolder(QStringLiteral("far"), {QStringLiteral("a.png"), QStringLiteral("b.png")});
+    for (const QString& name : {QStringLiteral("a.png"), QStringLiteral("b.png")})
+        WritePicture(folder->GetFolderItem().Child(name).NativePath());
+    const ViewerInterfaceRef viewer = ViewerOn(KavioFolderMng::NewKavioFolderForMainView(folder->GetFolderItem()));
+    Select(viewer->Folder(), {QStringLiteral("a.png"), QStringLiteral("b.png")});
+    // Taken: the gallery's task finds it so and says so.
+    const FolderItem site = folder->GetFolderItem().Child(QStringLiteral("site"));
+    ASSERT_EQ(site.CreateAsFolder(), 0);
+    int rows = -1;
+    bool enabled = false;
+    SaveAsDialog::ScopedRunner runner([&](const SaveAsDialog&) { return site; });
+    const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
+        test::WhenModal<WinExchangeFormat>([&](WinExchangeFormat* w) {
+            rows = w->LBFiles()->topLevelItemCount();
+            enabled = w->PushButton3()->isEnabled();
+            w->PushButton4()->click();
+        });
+        OFI::ViewerOFI_ExportPicture(viewer);
+        OFI::ViewerOFI_CreateHTML(viewer);
+    });
+    const std::string far = folder->GetFolderItem().NativePath().toStdString();
+    for (const test::FsCall& call : calls) EXPECT_NE(call.path.rfind(far, 0), 0u) << test::Describe({call});
+    EXPECT_EQ(rows, 2);
+    EXPECT_TRUE(enabled) << "the pictures' folder takes the copies";
+    ASSERT_TRUE(test::WaitUntil([&] { return !Messages().empty(); }));
+    EXPECT_EQ(Messages()[0].explanation, MC::FillMsg(MC::Msg_CreateHTML_SiteTaken(), {QStringLiteral("site")}));
 }
 
 TEST_F(ExportCommandsTest, PrintingNothingSelectedDoesNothing) {

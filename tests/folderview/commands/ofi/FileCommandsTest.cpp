@@ -358,6 +358,7 @@ TEST_F(FileCommandsTest, LabelsAreSetWithDatesUnchangedAndOneFullRedraw) {
     const int fullBefore = calls->fullRedraws;
 
     OFI::ViewerOFI_SetLabel(viewer, 2);
+    ASSERT_TRUE(test::WaitUntil([] { return OFI::LabelsUnderWay() == 0; }));
 
     EXPECT_EQ(BasicFileInfo::FInfo_GetFileLabel(FolderItem(Home() + QStringLiteral("/lab/a.txt"))), 2);
     EXPECT_EQ(BasicFileInfo::FInfo_GetFileLabel(FolderItem(Home() + QStringLiteral("/lab/b.txt"))), 2);
@@ -367,7 +368,29 @@ TEST_F(FileCommandsTest, LabelsAreSetWithDatesUnchangedAndOneFullRedraw) {
 
     folder->SelectNone();
     OFI::ViewerOFI_SetLabel(viewer, 3);
+    ASSERT_TRUE(test::WaitUntil([] { return OFI::LabelsUnderWay() == 0; }));
     EXPECT_EQ(calls->fullRedraws, fullBefore + 1);
+}
+
+// The cells show a new label at once; the main thread asks the files' disk
+// nothing: a worker writes the labels.
+TEST_F(FileCommandsTest, ALabelIsShownAtOnceAndWrittenOnAWorker) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    const KavioFolderRef folder = MakeFolder(QStringLiteral("labw"), {QStringLiteral("a.txt"), QStringLiteral("b.txt")});
+    if (!UserAttributesWork(Home() + QStringLiteral("/labw"))) GTEST_SKIP() << "no user extended attributes here";
+    const ViewerInterfaceRef viewer = ViewerOn(folder);
+    Select(folder, {QStringLiteral("a.txt"), QStringLiteral("b.txt")});
+    const FolderItem a(Home() + QStringLiteral("/labw/a.txt")), b(Home() + QStringLiteral("/labw/b.txt"));
+    const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
+        OFI::ViewerOFI_SetLabel(viewer, 5);
+        EXPECT_EQ(BasicFileInfo::FInfo_KnownFileLabel(a), 5);
+        EXPECT_EQ(BasicFileInfo::FInfo_KnownFileLabel(b), 5);
+        ASSERT_TRUE(test::WaitUntil([] { return OFI::LabelsUnderWay() == 0; }));
+    });
+    for (const test::FsCall& call : calls)
+        EXPECT_EQ(call.path.find("/labw"), std::string::npos) << test::Describe({call});
+    EXPECT_EQ(BasicFileInfo::FInfo_GetFileLabel(a), 5);
+    EXPECT_EQ(BasicFileInfo::FInfo_GetFileLabel(b), 5);
 }
 
 // A label the system refuses (another user's file the user may not write, a
@@ -389,7 +412,11 @@ TEST_F(FileCommandsTest, LabelsTheSystemRefusesAreToldOnceNamingEachItem) {
 
     test::AsUser user;
     if (!user.RunWithEvents([&] { OFI::ViewerOFI_SetLabel(viewer, 2); })) GTEST_SKIP() << user.Why().toStdString();
+    ASSERT_TRUE(test::WaitUntil([] { return OFI::LabelsUnderWay() == 0; }));
 
+    // Shown with the new label at once, those refused with their own again.
+    EXPECT_EQ(BasicFileInfo::FInfo_KnownFileLabel(given), 0);
+    EXPECT_EQ(BasicFileInfo::FInfo_KnownFileLabel(own), 2);
     EXPECT_EQ(BasicFileInfo::FInfo_GetFileLabel(own), 2);
     EXPECT_EQ(BasicFileInfo::FInfo_GetFileLabel(given), 0);
     ASSERT_EQ(Messages().size(), 1u);
@@ -417,6 +444,7 @@ TEST_F(FileCommandsTest, ALabelKeepsThePicturesThumbnail) {
     ASSERT_TRUE(file->IsPreviewLoaded());
 
     OFI::ViewerOFI_SetLabel(viewer, 4);
+    ASSERT_TRUE(test::WaitUntil([] { return OFI::LabelsUnderWay() == 0; }));
 
     EXPECT_EQ(BasicFileInfo::FInfo_GetFileLabel(file->GetFolderItem()), 4);
     EXPECT_TRUE(file->IsPreviewLoaded()) << "the thumbnail was dropped for a label";
