@@ -120,6 +120,11 @@ void KavioFolder::OpenOnWorker() {
     // answer with the folder.
     auto self = std::static_pointer_cast<KavioFolder>(shared_from_this());
     StartDetachedBackgroundThread("kavio-open", [self = std::move(self), item]() mutable {
+        try {
+            self->PrepareOnWorker();
+        } catch (const std::exception&) {
+            ErrMng::LogCaught(kKavioFolderSender, QStringLiteral("Open"));
+        }
         const FileStat facts = item.Stat(StatLinks::Follow);
         if (facts.exists && facts.isFolder) {
             try {

@@ -70,8 +70,13 @@ QString OriginalName(const FolderItem& trashedItem) {
 namespace kavio {
 
 QString KavioTrashedFile::DisplayName() const {
+    if (!originalName_.isEmpty()) return originalName_;
     const FolderItem item = TrueFolderItem();
     return item.IsNull() ? QString() : KavioTrashPlaces::OriginalName(item);
+}
+
+QString KavioTrashedFile::LastKnownDisplayName() const {
+    return originalName_.isEmpty() ? KavioFile::LastKnownDisplayName() : originalName_;
 }
 
 } // namespace kavio

@@ -44,14 +44,21 @@ QString OriginalName(const FolderItem& trashedItem);
 
 namespace kavio {
 
-// An item of a trash "files" folder, named as it was before it was trashed.
+// An item of a trash "files" folder, named as it was before it was trashed:
+// the name its listing read (OriginalName), kept with it. Made without one,
+// it reads its entry when asked.
 class KavioTrashedFile : public KavioFile {
 public:
     using KavioFile::KavioFile;
+    KavioTrashedFile(const FolderItem& item, const FileStat& facts, const QString& originalName)
+        : KavioFile(item, facts), originalName_(originalName) {}
     QString FullTypeName() const override { return QStringLiteral("KavioFile"); }
     QString DisplayName() const override;
-    // Its name is not its path's: the same as DisplayName.
-    QString LastKnownDisplayName() const override { return DisplayName(); }
+    // The name as the listing read it; asks the disk nothing.
+    QString LastKnownDisplayName() const override;
+
+private:
+    const QString originalName_;
 };
 
 } // namespace kavio
