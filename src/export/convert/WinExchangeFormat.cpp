@@ -178,6 +178,8 @@ void WinExchangeFormat::TellCannotUseDir(const FolderItem& folder) {
 }
 
 void WinExchangeFormat::ShowLocation(const FolderItem& folder) {
+    // Drawn as a cell from what is known of it: its disk is asked on a worker.
+    const KavioFolder::OpenedLater later;
     const KavioFolderRef object = KavioFolderMng::NewKavioFolder(folder, nullptr);
     if (!object) return;
     object->SetSelect(true);
