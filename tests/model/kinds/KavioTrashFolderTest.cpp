@@ -13,6 +13,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <gtest/gtest.h>
+#include <thread>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -213,6 +214,27 @@ TEST_F(TrashVolumeTest, TheTrashOfAWindowIsFoundListedAndNamedOnAWorker) {
     EXPECT_TRUE(userPaths(calls).empty()) << test::Describe(userPaths(calls));
     EXPECT_EQ(names, QStringList{"holiday one.jpg"});
     EXPECT_EQ(KavioTrashFolderTestNames(*trash), QStringList{"holiday one.jpg"});
+
+    // The entry now names it otherwise (renamed in the trash, its entry went
+    // with it): the next listing, which keeps the item's object, takes the
+    // name it gives.
+    ASSERT_TRUE(test::WriteAll(volumeFiles + "/../info/holiday.2.jpg.trashinfo",
+                               "[Trash Info]\nPath=photos/evening.jpg\nDeletionDate=2026-01-01T10:00:00\n"));
+    const KavioFileRef item = trash->GetContentsAtNum(1);
+    std::vector<KavioFileRef> again;
+    std::thread([&] { again = trash->Loader()->ReloadAsKavioFile(trash->LastKnownItem(), {item}); }).join();
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0], item);
+    EXPECT_EQ(item->LastKnownDisplayName(), QStringLiteral("evening.jpg"));
+
+    // Renamed in the trash (its entry goes with it, and it goes back under
+    // its new name): named as it is now, before any listing reads the entry.
+    item->CreateAlias();
+    ASSERT_EQ(::rename(QFile::encodeName(volumeFiles + "/holiday.2.jpg").constData(),
+                       QFile::encodeName(volumeFiles + "/dusk.jpg").constData()),
+              0);
+    std::thread([&] { (void)item->TrueFolderItem(); }).join(); // a worker follows it
+    EXPECT_EQ(item->LastKnownDisplayName(), QStringLiteral("dusk.jpg"));
 }
 
 // What another user put where our trash would be is not ours: a
