@@ -36,8 +36,8 @@ KNOWN += [('decode', site, _WHAT) for site in [
     'kavio::{anon}::DecodedOnce',
 ]]
 
-# folders: folders still made or listed on the main thread: the side preview's and the Trash's folders, the Desktop's item, a pick-up or Computer folder, the window sent to the nearest folder left, the folder a script or a drag opens.
-_WHAT = "folders still made or listed on the main thread: the side preview's and the Trash's folders, the Desktop's item, a pick-up or Computer folder, the window sent to the nearest folder left, the folder a script or a drag opens"
+# folders: folders still asked on the main thread: the Desktop's item, the history search's listing of a typed path, the print preview's stand-in picture, the renamer's folders.
+_WHAT = "folders still asked on the main thread: the Desktop's item, the history search's listing of a typed path, the print preview's stand-in picture, the renamer's folders"
 KNOWN += [('folders', site, _WHAT) for site in [
     'ForEachEntry<kavio::FolderItem::ChildrenWithFacts(kavio::StatLinks) const::<lambda(int, char const*)> >',
     'StandInFor',
