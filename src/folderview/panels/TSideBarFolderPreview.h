@@ -9,10 +9,10 @@
 //
 // The folder object is made from its item on the worker, by
 // KavioFolderMng::NewKavioFolder: the main thread asks its disk nothing.
-// Without a folder item or a control the run does nothing. Any failure while the
-// folder is listed or drawn is caught: error code 10000, nothing handed
-// over. The picture goes to the control on the main thread; the control is
-// held weakly. Style values (the preview's and the cells') come as
+// Without a folder item or a control the run does nothing. Any failure
+// while the folder is made, listed or drawn is caught: error code 10000,
+// nothing handed over. The picture goes to the control on the main thread;
+// the control is held weakly. Style values (the preview's and the cells') come as
 // snapshots taken on the main thread.
 //
 // Threads: made on the main thread, run on a worker.
