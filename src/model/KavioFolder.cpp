@@ -120,6 +120,11 @@ void KavioFolder::OpenOnWorker() {
     // answer with the folder.
     auto self = std::static_pointer_cast<KavioFolder>(shared_from_this());
     StartDetachedBackgroundThread("kavio-open", [self = std::move(self), item]() mutable {
+        try {
+            self->PrepareOnWorker();
+        } catch (const std::exception&) {
+            ErrMng::LogCaught(kKavioFolderSender, QStringLiteral("Open"));
+        }
         const FileStat facts = item.Stat(StatLinks::Follow);
         if (facts.exists && facts.isFolder) {
             try {
@@ -307,10 +312,13 @@ int KavioFolder::GetItemNum(const QString& name, int start) {
     if (start < 0) throw OutOfBoundsException(QStringLiteral("GetItemNum: negative start %1").arg(start));
     const QString wanted = StringUtil::GetNormalizedString(name);
     const ContentsRef items = Items();
+    // The main thread takes each item as last seen: its disk is not asked.
+    const bool seenHere = MainThreadCallbackExecutor::IsMainThread();
     for (size_t i = size_t(std::max(start, 1)) - 1; i < items->size(); ++i) {
         const KavioFileRef& f = (*items)[i];
-        if (!f || !f->Exists()) continue;
-        if (StringUtil::GetNormalizedString(f->GetFolderItem().Name()) == wanted) return int(i) + 1;
+        if (!f || !f->ExistsAsSeenHere()) continue;
+        const FolderItem item = seenHere ? f->LastKnownTrueItem() : f->GetFolderItem();
+        if (StringUtil::GetNormalizedString(item.Name()) == wanted) return int(i) + 1;
     }
     return 0;
 }

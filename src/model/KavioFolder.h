@@ -259,6 +259,9 @@ protected:
     // The file's events, handled by the folder.
     void Event_Open() override;
     void Event_Changed() override;
+    // For a kind opened later: what it must do on the open's worker before
+    // the folder is looked at (its own places found or made).
+    virtual void PrepareOnWorker() {}
     // The folder's own events for subclasses: Open once the folder is whole,
     // Changed after every replacement of the contents (before the listeners).
     virtual void Event_FolderOpen() {}

@@ -142,6 +142,8 @@ void WinAppPref::ConnectHandlers() {
 // size 50, at scale 2, as the box's backdrop.
 void WinAppPref::DrawHomeFolder() {
     PrefHomeBox* box = PageFoldview_CanHome();
+    // Drawn from what is known of it: its disk is asked on a worker.
+    const KavioFolder::OpenedLater later;
     const std::shared_ptr<KavioFolder> folder = KavioFolderMng::NewKavioFolder(FolderViewerMng::ViewerMng_HomeFolder());
     if (!folder) return;
     const KavioFileViewPtr view = KavioFileView::Of(*folder);

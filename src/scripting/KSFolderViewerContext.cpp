@@ -25,11 +25,12 @@ FolderItem ItemAtPath(const QByteArray& path) {
     return !item.IsNull() && item.Exists() ? item : FolderItem();
 }
 
-// The target's current folder's item when that folder exists; nil otherwise.
+// The target's current folder's item when that folder exists, as the
+// window last saw it (its disk is not asked); nil otherwise.
 FolderItem ExistingFolderOf(const ViewerInterfaceRef& viewer) {
     const KavioFolderRef folder = viewer->Folder();
-    if (!folder || !folder->Exists()) return FolderItem();
-    return folder->GetFolderItem();
+    if (!folder || !folder->LastKnownExists()) return FolderItem();
+    return folder->LastKnownItem();
 }
 
 } // namespace
@@ -98,7 +99,7 @@ void KSFolderViewerContext::Open(const QByteArray& path) {
     if (!viewer) return;
     const FolderItem item = ItemAtPath(path);
     if (item.IsNull()) return;
-    const KavioFolderRef folder = KavioFolderMng::NewKavioFolderForMainView(item);
+    const KavioFolderRef folder = KavioFolderMng::NewKavioFolderForWindow(item);
     if (!folder) return;
     viewer->Open(folder);
 }

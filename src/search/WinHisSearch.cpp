@@ -92,6 +92,8 @@ WinHisSearch::WinHisSearch(QWidget* parent)
 WinHisSearch::~WinHisSearch() { controller_.reset(); }
 
 void WinHisSearch::DrawPreview(const FolderItem& item) {
+    // Drawn from what is known of it: its disk is asked on a worker.
+    const KavioFolder::OpenedLater later;
     const std::shared_ptr<KavioFolder> folder = KavioFolderMng::NewKavioFolder(item);
     if (!folder) return;
     folder->SetSelect(true);

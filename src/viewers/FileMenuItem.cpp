@@ -50,7 +50,7 @@ void Choose(const FolderItem& item, bool folder) {
     if (folder) {
         if (const ViewerRef front = FVM::GetFrontViewer()) {
             const int64_t before = FVM::ViewerMng_CountViewer();
-            shown = front->Open(KavioFolderMng::NewKavioFolderForMainView(item));
+            shown = front->Open(KavioFolderMng::NewKavioFolderForWindow(item));
             // False after the viewer opened the folder in a new window of
             // its own: that window is this choice's window.
             if (!shown && FVM::ViewerMng_CountViewer() > before) shown = true;

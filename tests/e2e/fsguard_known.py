@@ -27,30 +27,11 @@ KNOWN += [('decode', site, _WHAT) for site in [
     'kavio::{anon}::DecodedOnce',
 ]]
 
-# trash: the Trash window: its listing and each entry's name read from its .trashinfo.
-_WHAT = "the Trash window: its listing and each entry's name read from its .trashinfo"
-KNOWN += [('trash', site, _WHAT) for site in [
-    'kavio::KavioTrashFolder::HomeFiles',
-    'kavio::KavioTrashFolderLoader::Listing',
-    'kavio::KavioTrashPlaces::OriginalName',
-    'kavio::KavioTrashedFile::DisplayName',
-]]
-
 # folders: folders still made or listed on the main thread: the side preview's and the Trash's folders, the Desktop's item, a pick-up or Computer folder, the window sent to the nearest folder left, the folder a script or a drag opens.
 _WHAT = "folders still made or listed on the main thread: the side preview's and the Trash's folders, the Desktop's item, a pick-up or Computer folder, the window sent to the nearest folder left, the folder a script or a drag opens"
 KNOWN += [('folders', site, _WHAT) for site in [
-    'ChildrenWithFacts',
     'ForEachEntry<kavio::FolderItem::ChildrenWithFacts(kavio::StatLinks) const::<lambda(int, char const*)> >',
     'kavio::KavioDesktopFolder::DesktopFolderItem',
-    'kavio::KavioFolder::Event_Open',
-    'kavio::KavioFolder::GetItemNum',
-    'kavio::KavioFolder::KavioFolder',
-    'kavio::KavioFolder::LoadContents',
-    'kavio::KavioFolderListbox::Event_CellTextPaint',
-    'kavio::KavioFolderLoader::GetChildren',
-    'kavio::KavioFolderLoader::Listing',
-    'kavio::{anon}::ExistingFolderOf',
-    'kavio::{anon}::MemberFolders',
     'kavio::{anon}::OpenFolders::Get',
 ]]
 

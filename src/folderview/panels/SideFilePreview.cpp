@@ -5,7 +5,6 @@
 #include "core/threads/MivoCallback.h"
 #include "folderview/panels/TSideBarFolderPreview.h"
 #include "folderview/panels/TSideBarPreview.h"
-#include "model/KavioFolderMng.h"
 #include "model/ModelBackground.h"
 #include "picture/edit/MPicMng.h"
 #include "picture/edit/PicEditServices.h"
@@ -67,8 +66,7 @@ TaskRef SideFilePreview::MakeTask(const KavioFileRef& file) {
     const FolderItem item = file->LastKnownTrueItem();
     const StyleSnapshot style = StyleSnapshot::Take(kPreviewPackage);
     if (!file->LastKnownPermissions().folder) return std::make_shared<TSideBarPreview>(item, this, style);
-    return std::make_shared<TSideBarFolderPreview>(KavioFolderMng::NewKavioFolder(item), this, style,
-                                                   StyleSnapshot::Take(kCellPackage));
+    return std::make_shared<TSideBarFolderPreview>(item, this, style, StyleSnapshot::Take(kCellPackage));
 }
 
 void SideFilePreview::SetFile(const KavioFileRef& file) {

@@ -3,6 +3,7 @@
 #include "core/errors/ErrMng.h"
 #include "folderview/panels/KavioFileView.h"
 #include "messages/MC.h"
+#include "model/KavioFolderMng.h"
 #include "picture/edit/MPicMng.h"
 
 #include <QtGui/QPainter>
@@ -19,11 +20,11 @@ SidePreviewOutput OutputIf(bool ok, SideFilePreview* output) {
 
 } // namespace
 
-TSideBarFolderPreview::TSideBarFolderPreview(KavioFolderRef folder, SideFilePreview* output,
+TSideBarFolderPreview::TSideBarFolderPreview(const FolderItem& folder, SideFilePreview* output,
                                              const StyleSnapshot& style, const StyleSnapshot& cellStyle)
-    : folder_(folder && output ? std::move(folder) : nullptr), output_(OutputIf(folder_ != nullptr, output)),
-      style_(style), cellStyle_(cellStyle) {
-    if (!folder_) {
+    : folder_(output ? folder : FolderItem()), output_(OutputIf(!folder_.IsNull(), output)), style_(style),
+      cellStyle_(cellStyle) {
+    if (folder_.IsNull()) {
         SetVisible(false); // not set up: no name, not shown
         return;
     }
@@ -32,9 +33,10 @@ TSideBarFolderPreview::TSideBarFolderPreview(KavioFolderRef folder, SideFilePrev
 }
 
 Variant TSideBarFolderPreview::RunTask(const Variant&) {
-    if (!folder_ || !output_.IsSet()) return Variant();
+    if (folder_.IsNull() || !output_.IsSet()) return Variant();
     try {
-        const Picture picture = Render();
+        const KavioFolderRef folder = KavioFolderMng::NewKavioFolder(folder_);
+        const Picture picture = Render(*folder);
         if (!picture) return Variant();
         output_.Deliver(picture);
         SetProgress(100);
@@ -50,12 +52,12 @@ Variant TSideBarFolderPreview::RunTask(const Variant&) {
     return Variant();
 }
 
-Picture TSideBarFolderPreview::Render() {
+Picture TSideBarFolderPreview::Render(KavioFolder& folder) {
     SetTaskInfo(MC::Prepareing_r());
     const double scale = output_.scale;
     const int64_t cols = std::max<int64_t>(0, (output_.width - 10) / kPitch);
     const int64_t rows = std::max<int64_t>(0, (output_.height - 60) / kPitch);
-    const int64_t count = folder_->Count();
+    const int64_t count = folder.Count();
     const int64_t n = std::min(count, cols * rows);
 
     KavioFileView cell;
@@ -67,7 +69,7 @@ Picture TSideBarFolderPreview::Render() {
     g.scale(scale, scale);
     style_.FillRect(g, 0, 0, pw, ph);
 
-    folder_->PlotIcon(g, 10, 10, 32, 0, 0);
+    folder.PlotIcon(g, 10, 10, 32, 0, 0);
     style_.DrawString(g, MC::FillCount(MC::NItems(), MC::NItems_One(), count), 50, 30);
 
     SetTaskInfo(MC::Loading_r());
@@ -77,7 +79,7 @@ Picture TSideBarFolderPreview::Render() {
     for (int64_t i = 1; i <= n; ++i) {
         if (IsCanceled()) return nullptr;
         SetProgress(int(i * 100 / n));
-        const KavioFileRef item = folder_->GetContentsAtNum(int(i));
+        const KavioFileRef item = folder.GetContentsAtNum(int(i));
         if (!item) continue;
         const int64_t c = (i - 1) % cols, r = (i - 1) / cols;
         cell.PlotImgView(g, *item, x0 + c * kPitch, y0 + r * kPitch, kPitch, kPitch, true, resolution, cellStyle_);

@@ -7,10 +7,12 @@
 // cells placed edge to edge and centred. Drawing is in points on a painter
 // scaled by the control's scale factor.
 //
-// Without a folder or a control the run does nothing. Any failure while the
-// folder is listed or drawn is caught: error code 10000, nothing handed
-// over. The picture goes to the control on the main thread; the control is
-// held weakly. Style values (the preview's and the cells') come as
+// The folder object is made from its item on the worker, by
+// KavioFolderMng::NewKavioFolder: the main thread asks its disk nothing.
+// Without a folder item or a control the run does nothing. Any failure
+// while the folder is made, listed or drawn is caught: error code 10000,
+// nothing handed over. The picture goes to the control on the main thread;
+// the control is held weakly. Style values (the preview's and the cells') come as
 // snapshots taken on the main thread.
 //
 // Threads: made on the main thread, run on a worker.
@@ -30,7 +32,7 @@ public:
     static constexpr int ErrorFailed = 10000;
     static constexpr int kPitch = 80;
 
-    TSideBarFolderPreview(KavioFolderRef folder, SideFilePreview* output, const StyleSnapshot& style,
+    TSideBarFolderPreview(const FolderItem& folder, SideFilePreview* output, const StyleSnapshot& style,
                           const StyleSnapshot& cellStyle);
 
     QString FullTypeName() const override { return QStringLiteral("TSideBarFolderPreview"); }
@@ -43,9 +45,9 @@ protected:
     Variant RunTask(const Variant& param) override;
 
 private:
-    Picture Render();
+    Picture Render(KavioFolder& folder);
 
-    const KavioFolderRef folder_;
+    const FolderItem folder_;
     const SidePreviewOutput output_;
     const StyleSnapshot style_;
     const StyleSnapshot cellStyle_;

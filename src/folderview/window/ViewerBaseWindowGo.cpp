@@ -40,6 +40,8 @@ bool ViewerBaseWindow::_ViewGoHome_Action() {
 }
 
 bool ViewerBaseWindow::_ViewDesktop_Action() {
+    // Opened as any window's folder: its disk is asked on a worker.
+    const KavioFolder::OpenedLater later;
     PrOpen(KavioDesktopFolder::New());
     return true;
 }

@@ -151,7 +151,7 @@ void ViewerContentsUpdater::LookAtFolder(const KavioFolderRef& folder) {
             // A quit under way finds the windows only waiting to close.
             if (closed_ || AppQuitting::IsQuitting() || !vif_ || vif_->IsClosed() || vif_->Folder() != folder) return;
             if (!exists) {
-                vif_->Open(KavioFolderMng::NewKavioFolderForMainView(
+                vif_->Open(KavioFolderMng::NewKavioFolderForWindow(
                     nearest.IsNull() ? FolderViewerMng::ViewerMng_HomeFolder() : nearest));
                 return;
             }

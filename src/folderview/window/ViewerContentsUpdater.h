@@ -77,6 +77,8 @@ public:
 
     bool IsRunning() const { return isRunning_; }
     bool IsClosed() const { return closed_; }
+    // True while a look at the shown folder is on its way back.
+    bool IsLooking() const { return looking_; }
     // True while a task waits, runs or is on its way back.
     bool IsLoading() const;
     // How many tasks run at once: LoadPreviewWithGCDMaxThread when it lies in

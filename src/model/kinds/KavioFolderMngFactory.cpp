@@ -33,8 +33,9 @@ std::shared_ptr<KavioFolder> NewKavioFolderForMainView(const FolderItem& item) {
 
 std::shared_ptr<KavioFolder> NewKavioFolderForWindow(const FolderItem& item) {
     if (!MainThreadCallbackExecutor::IsMainThread() || item.IsNull()) return NewKavioFolderForMainView(item);
-    // The kinds with a source of their own open as they always did.
-    if (KavioTrashPlaces::IsTrashFolder(item) || item.PathBytes() == KavioComputerFolder::AnchorItem().PathBytes() ||
+    // The kinds with a source of their own open as they always did; the
+    // Trash finds its places on the open's worker.
+    if (item.PathBytes() == KavioComputerFolder::AnchorItem().PathBytes() ||
         item.Name().endsWith(QStringLiteral(".pickup"), Qt::CaseInsensitive))
         return NewKavioFolderForMainView(item);
     const KavioFolder::OpenedLater later;

@@ -105,7 +105,9 @@ QList<ListedChild> KavioTrashFolderLoader::Listing(const FolderItem& folder) con
 
 KavioFileRef KavioTrashFolderLoader::MakeFile(const ListedChild& child) const {
     if (!child.facts.exists) return nullptr;
-    return KavioFile::Make<KavioTrashedFile>(child.item, child.facts);
+    // The entry's name is read with the listing, on its thread: the rows
+    // draw it from there.
+    return KavioFile::Make<KavioTrashedFile>(child.item, child.facts, KavioTrashPlaces::OriginalName(child.item));
 }
 
 FolderItem KavioTrashFolder::HomeFiles() {
@@ -114,8 +116,16 @@ FolderItem KavioTrashFolder::HomeFiles() {
     return files;
 }
 
+// Opened later (a Trash window's), the home trash is made and the members
+// found on the open's worker, before it looks at the folder.
 KavioTrashFolder::KavioTrashFolder(const KavioFolderLoader* loader)
-    : KavioFolder(HomeFiles(), std::make_shared<KavioTrashFolderLoader>(loader), false) {
+    : KavioFolder(OpenedLater::Active() ? KavioTrashPlaces::UserTrashFiles() : HomeFiles(),
+                  std::make_shared<KavioTrashFolderLoader>(loader), false) {
+    if (!OpenedLater::Active()) AddAllVolumesTrashFolder(MemberFolders());
+}
+
+void KavioTrashFolder::PrepareOnWorker() {
+    HomeFiles();
     AddAllVolumesTrashFolder(MemberFolders());
 }
 

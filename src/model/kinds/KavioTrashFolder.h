@@ -67,6 +67,9 @@ public:
     void ReleaseImg() override;
     using KavioFolder::ReleaseImg;
 
+protected:
+    void PrepareOnWorker() override;
+
 private:
     struct Member {
         FolderItem files;

@@ -69,9 +69,35 @@ QString OriginalName(const FolderItem& trashedItem) {
 
 namespace kavio {
 
+QString KavioTrashedFile::KnownName() const {
+    const QByteArray now = LastKnownItem().NameBytes();
+    std::lock_guard lock(nameMutex_);
+    return now == readFor_ ? originalName_ : QString();
+}
+
 QString KavioTrashedFile::DisplayName() const {
+    const QString known = KnownName();
+    if (!known.isEmpty()) return known;
     const FolderItem item = TrueFolderItem();
     return item.IsNull() ? QString() : KavioTrashPlaces::OriginalName(item);
+}
+
+QString KavioTrashedFile::LastKnownDisplayName() const {
+    const QString known = KnownName();
+    return known.isEmpty() ? KavioFile::LastKnownDisplayName() : known;
+}
+
+bool KavioTrashedFile::UpdateFromListing(const FileStat& facts) {
+    const bool changed = KavioFile::UpdateFromListing(facts);
+    // Where the listing found it (its bookmark followed a rename).
+    const FolderItem item = LastKnownItem();
+    if (facts.exists && !item.IsNull()) {
+        const QString name = KavioTrashPlaces::OriginalName(item);
+        std::lock_guard lock(nameMutex_);
+        originalName_ = name;
+        readFor_ = item.NameBytes();
+    }
+    return changed;
 }
 
 } // namespace kavio

@@ -15,6 +15,7 @@
 #include "runtime/FolderItem.h"
 
 #include <QtCore/QString>
+#include <mutex>
 
 namespace kavio::KavioTrashPlaces {
 
@@ -44,14 +45,29 @@ QString OriginalName(const FolderItem& trashedItem);
 
 namespace kavio {
 
-// An item of a trash "files" folder, named as it was before it was trashed.
+// An item of a trash "files" folder, named as it was before it was trashed:
+// the name its listing read (OriginalName), kept with it and read again by
+// each listing that finds it. Renamed in the trash since (its entry went
+// with it, the item going back under its new name), it is named as it is
+// now until then. Made without one, it reads its entry when asked.
 class KavioTrashedFile : public KavioFile {
 public:
     using KavioFile::KavioFile;
+    KavioTrashedFile(const FolderItem& item, const FileStat& facts, const QString& originalName)
+        : KavioFile(item, facts), originalName_(originalName), readFor_(item.NameBytes()) {}
     QString FullTypeName() const override { return QStringLiteral("KavioFile"); }
     QString DisplayName() const override;
-    // Its name is not its path's: the same as DisplayName.
-    QString LastKnownDisplayName() const override { return DisplayName(); }
+    // The name as the listing read it; asks the disk nothing.
+    QString LastKnownDisplayName() const override;
+    // On the listing's thread: the facts, and the name its entry gives now.
+    bool UpdateFromListing(const FileStat& facts) override;
+
+private:
+    QString KnownName() const;
+
+    mutable std::mutex nameMutex_; // guards the two below
+    QString originalName_;
+    QByteArray readFor_; // the item's name in the trash when it was read
 };
 
 } // namespace kavio

@@ -263,7 +263,8 @@ bool KavioFolderListbox::Event_CellTextPaint(QPainter& g, int row, int, int x, i
         r.text.clear();
         return false;
     }
-    r.text = file->DisplayName();
+    // As the folder's listing saw it: a paint asks the disk nothing.
+    r.text = file->LastKnownDisplayName();
 
     // The icon of this very file, also while a newer one is being made.
     if (r.icon && r.iconFile.lock() == file) g.drawImage(QPoint(1, 1), r.icon->Image());

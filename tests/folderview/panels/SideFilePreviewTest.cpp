@@ -332,7 +332,7 @@ TEST_F(SideFilePreviewTest, AControlClosedBeforeItsPictureArrivesReceivesNothing
     auto task = std::make_shared<TSideBarPreview>(FolderItem(Path("a.jpg")), control.get(), style);
     EXPECT_EQ(task->OutWidth(), 120);
     EXPECT_EQ(task->OutHeight(), 160);
-    auto folderTask = std::make_shared<TSideBarFolderPreview>(KavioFolderMng::NewKavioFolder(FolderItem(dir_.path())),
+    auto folderTask = std::make_shared<TSideBarFolderPreview>(FolderItem(dir_.path()),
                                                               control.get(), style, style);
     control.reset();
     std::thread([&] {
@@ -393,6 +393,22 @@ TEST_F(FolderSheetTest, ASheetTooSmallForACellShowsOnlyItsHeader) {
         for (int y = 60; y < size.height(); y += 3)
             for (int x = 0; x < size.width(); x += 3) ASSERT_EQ(At(sheet->Image(), x, y), kBackground) << x << "," << y;
     }
+}
+
+// A folder's sheet is made from its item on the worker: showing it asks
+// the folder's disk nothing on the main thread, and its cells still come.
+TEST_F(FolderSheetTest, ShowingAFolderAsksItsDiskNothingOnTheMainThread) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    QDir().mkpath(Path("sheet"));
+    Jpeg(QStringLiteral("sheet/01.jpg"), Colour(1));
+    preview_->resize(200, 300);
+    const KavioFileRef folder = KavioFile::New(FolderItem(Path("sheet")));
+    const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] { preview_->SetFile(folder); });
+    for (const test::FsCall& call : calls)
+        EXPECT_NE(call.path.rfind(dir_.path().toStdString(), 0), 0u) << test::Describe({call});
+    ASSERT_TRUE(Finished(preview_->LastTask()));
+    ASSERT_FALSE(preview_->received.empty());
+    EXPECT_TRUE(NearWithAlpha(At(preview_->received.back()->Image(), 20 + 40, 50 + 30), Colour(1)));
 }
 
 TEST_F(FolderSheetTest, AnEmptyFolderGoesStraightToTheEnd) {

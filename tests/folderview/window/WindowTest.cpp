@@ -2,7 +2,9 @@
 // the frame written back on resize and move, the menu enabler, closing.
 #include "WindowFixture.h"
 
+#include "model/kinds/KavioDesktopFolder.h"
 #include "runtime/menus/MenuWindow.h"
+#include "support/MainThreadFsCalls.h"
 #include "support/SyslogCapture.h"
 
 #include <QtGui/QMoveEvent>
@@ -23,6 +25,42 @@ TEST_F(WindowTest, InitBindsTheControllerAndRaisesOpen) {
     EXPECT_EQ(window->Updater()->Period(), ViewerContentsUpdater::kFirstTickMs);
     EXPECT_EQ(viewer->GetRange(), MivoRange(1, 12)) << "asked of the subclass";
     EXPECT_EQ(viewer->GetViewCount().w, 4);
+}
+
+// A window whose folder went is sent to the nearest folder left, which is
+// opened and listed on a worker as any window's folder is: the main thread
+// asks nothing of it or of what it holds (the gone folder is asked about by
+// the window's open itself, which is not looked at here).
+TEST_F(WindowTest, TheNearestFolderLeftIsOpenedWithoutTheMainThreadAskingIt) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    const KavioFolderRef folder = JpegFolder(QStringLiteral("trip/day1/evening"), 2);
+    const QString left = Home() + QStringLiteral("/trip");
+    WriteJpeg(left + QStringLiteral("/kept.jpg"));
+    const ViewerInterfaceRef viewer = NewViewer();
+    ASSERT_TRUE(viewer->Open(folder));
+    ViewerContentsUpdater* u = Updater(viewer);
+    u->Tick();
+    ASSERT_TRUE(WaitForLoaders());
+    ASSERT_TRUE(QDir(left + QStringLiteral("/day1")).removeRecursively());
+    (void)KavioDesktopFolder::KnownDesktopFolderItem(); // learnt at start-up in the program
+
+    const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
+        ASSERT_TRUE(test::WaitUntil([&] {
+            MainThreadCallbackExecutor::ProcessPending();
+            u->Tick();
+            const KavioFolderRef now = viewer->Status()->GetStatus()->Folder;
+            return now && now->LastKnownItem().NativePath() == left && !now->IsOpening();
+        }));
+        u->Tick();
+    });
+    const std::string place = left.toStdString(), gone = place + "/day1";
+    std::vector<test::FsCall> onLeft;
+    for (const test::FsCall& call : calls)
+        if ((call.path == place || call.path.rfind(place + "/", 0) == 0) && call.path.rfind(gone, 0) != 0)
+            onLeft.push_back(call);
+    EXPECT_TRUE(onLeft.empty()) << test::Describe(onLeft);
+    EXPECT_EQ(viewer->Status()->GetStatus()->Folder->Count(), 1);
+    viewer->Close();
 }
 
 TEST_F(WindowTest, ABaseWithoutHandlersAnswersZeros) {

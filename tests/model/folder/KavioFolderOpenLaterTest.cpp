@@ -81,6 +81,19 @@ TEST_F(FolderOpenLaterTest, OnAHungDiskTheFolderAnswersAtOnceAndFillsOnceRelease
     EXPECT_EQ(folder->ListingError(), 0);
     // The facts taken are the ones first seen: the next look finds nothing new.
     EXPECT_FALSE(folder->Update());
+
+    // Asked for an item by name on the main thread (a selection after a
+    // rename), the folder answers from its items as last seen: the disk,
+    // hung again, is not asked.
+    disk.Hang();
+    test::SlowMountWatchdog again(disk, std::chrono::seconds(5));
+    int found = -1;
+    const std::vector<test::FsCall> byName =
+        test::MainThreadFsCalls([&] { found = folder->GetItemNum(QStringLiteral("b.jpg"), 1); });
+    EXPECT_TRUE(again.Returned()) << "the main thread waited for the disk";
+    EXPECT_TRUE(byName.empty()) << test::Describe(byName);
+    EXPECT_EQ(found, 2);
+    disk.Release();
 }
 
 // A loader that holds its listing until the test lets it go.

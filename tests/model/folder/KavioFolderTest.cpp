@@ -108,9 +108,14 @@ TEST_F(FolderFixture, ItemNumbersByIdentityAndByName) {
     EXPECT_EQ(folder->GetItemNum(QStringLiteral("a.jpg"), 9), 0);
     EXPECT_THROW(folder->GetItemNum(QStringLiteral("a.jpg"), -1), OutOfBoundsException);
 
-    // A file gone from disk is never matched.
+    // A file gone from disk is not matched on a worker, which asks the disk;
+    // the main thread takes the items as last seen (it asks no disk) until
+    // the folder's next listing or look.
     ASSERT_EQ(At("a.jpg").Delete(), 0);
-    EXPECT_EQ(folder->GetItemNum(QStringLiteral("a.jpg"), 1), 0);
+    EXPECT_EQ(folder->GetItemNum(QStringLiteral("a.jpg"), 1), 1);
+    int onWorker = -1;
+    std::thread([&] { onWorker = folder->GetItemNum(QStringLiteral("a.jpg"), 1); }).join();
+    EXPECT_EQ(onWorker, 0);
 }
 
 TEST_F(FolderFixture, SelectionAndFocus) {

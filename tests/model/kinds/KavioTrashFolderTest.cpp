@@ -2,15 +2,18 @@
 
 #include "core/archive/ArchiveService.h"
 #include "model/kinds/KavioTrashPlaces.h"
+#include "model/KavioFolderMng.h"
 #include "model/ModelClasses.h"
 #include "platform/desktop/Trash.h"
 #include "platform/files/VolumeMng.h"
 #include "support/AsUser.h"
+#include "support/MainThreadFsCalls.h"
 #include "support/TestSupport.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <gtest/gtest.h>
+#include <thread>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -170,6 +173,68 @@ TEST_F(TrashVolumeTest, EmptyDropsAndTheTrashPicture) {
     EXPECT_EQ(full->Width(), 64);
     EXPECT_NE(full->Image(), empty->Image());
     EXPECT_TRUE(trash->IsChild(*trash->GetContentsAtNum(1)));
+}
+
+// The Trash a window opens asks no disk on the main thread: made, counted,
+// drawn and its rows named while a worker makes the home trash, finds the
+// volumes' trashes and lists them with each entry's original name; the rows
+// then draw those names from what the listing read.
+TEST_F(TrashVolumeTest, TheTrashOfAWindowIsFoundListedAndNamedOnAWorker) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    ASSERT_TRUE(test::WriteAll(volumeFiles + "/holiday.2.jpg"));
+    ASSERT_TRUE(test::WriteAll(volumeFiles + "/../info/holiday.2.jpg.trashinfo",
+                               "[Trash Info]\nPath=photos/holiday%20one.jpg\nDeletionDate=2026-01-01T10:00:00\n"));
+    const FolderItem homeFiles = KavioTrashPlaces::UserTrashFiles();
+    ASSERT_FALSE(homeFiles.Exists());
+    const auto userPaths = [&](const std::vector<test::FsCall>& calls) {
+        std::vector<test::FsCall> theirs;
+        for (const test::FsCall& call : calls)
+            if (call.path.rfind(xdg.Root().toStdString(), 0) == 0 || call.path.rfind(disk.toStdString(), 0) == 0)
+                theirs.push_back(call);
+        return theirs;
+    };
+
+    KavioFolderRef trash;
+    std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
+        trash = KavioFolderMng::NewKavioFolderForWindow(desktop::HomeTrashFolder());
+        (void)trash->Count();
+        (void)std::static_pointer_cast<KavioTrashFolder>(trash)->Icon();
+        (void)trash->LastKnownDisplayName();
+    });
+    EXPECT_TRUE(userPaths(calls).empty()) << test::Describe(userPaths(calls));
+    ASSERT_TRUE(KavioTrashFolder::IsTrash(trash.get()));
+    ASSERT_TRUE(test::WaitUntil([&] { return !trash->IsOpening(); }));
+    EXPECT_TRUE(homeFiles.IsFolder()) << "the home trash is made by the open";
+    EXPECT_EQ(std::static_pointer_cast<KavioTrashFolder>(trash)->Members(), QList<FolderItem>{FolderItem(volumeFiles)});
+
+    QStringList names;
+    calls = test::MainThreadFsCalls([&] {
+        for (const KavioFileRef& item : *trash->Snapshot()) names << item->LastKnownDisplayName();
+    });
+    EXPECT_TRUE(userPaths(calls).empty()) << test::Describe(userPaths(calls));
+    EXPECT_EQ(names, QStringList{"holiday one.jpg"});
+    EXPECT_EQ(KavioTrashFolderTestNames(*trash), QStringList{"holiday one.jpg"});
+
+    // The entry now names it otherwise (renamed in the trash, its entry went
+    // with it): the next listing, which keeps the item's object, takes the
+    // name it gives.
+    ASSERT_TRUE(test::WriteAll(volumeFiles + "/../info/holiday.2.jpg.trashinfo",
+                               "[Trash Info]\nPath=photos/evening.jpg\nDeletionDate=2026-01-01T10:00:00\n"));
+    const KavioFileRef item = trash->GetContentsAtNum(1);
+    std::vector<KavioFileRef> again;
+    std::thread([&] { again = trash->Loader()->ReloadAsKavioFile(trash->LastKnownItem(), {item}); }).join();
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0], item);
+    EXPECT_EQ(item->LastKnownDisplayName(), QStringLiteral("evening.jpg"));
+
+    // Renamed in the trash (its entry goes with it, and it goes back under
+    // its new name): named as it is now, before any listing reads the entry.
+    item->CreateAlias();
+    ASSERT_EQ(::rename(QFile::encodeName(volumeFiles + "/holiday.2.jpg").constData(),
+                       QFile::encodeName(volumeFiles + "/dusk.jpg").constData()),
+              0);
+    std::thread([&] { (void)item->TrueFolderItem(); }).join(); // a worker follows it
+    EXPECT_EQ(item->LastKnownDisplayName(), QStringLiteral("dusk.jpg"));
 }
 
 // What another user put where our trash would be is not ours: a

@@ -137,7 +137,7 @@ void KavioFileViewPanel::OnDragOver(int64_t x, int64_t y, bool moved, bool inter
             } else {
                 if (MouseSpringStartMS == 0 || Now() - MouseSpringStartMS <= kSpringDelayUs) return;
                 MouseSpringStartMS = 0;
-                if (vi) vi->Open(KavioFolderMng::NewKavioFolderForMainView(target->TrueFolderItem()));
+                if (vi) vi->Open(KavioFolderMng::NewKavioFolderForWindow(target->LastKnownTrueItem()));
                 return;
             }
         } else if (MouseSpringWaiter) {

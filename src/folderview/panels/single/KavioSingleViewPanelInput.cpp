@@ -61,7 +61,7 @@ bool KavioSingleViewPanel::ClickOpen() {
     if (!lastF_ || !lastF_->LastKnownExists() || !lastF_->LastKnownPermissions().folder) return false;
     const FolderItem item = lastF_->LastKnownTrueItem();
     const ViewerRef viewer = viewer_; // opening may hand the panel another controller
-    viewer->Open(KavioFolderMng::NewKavioFolderForMainView(lastF_->LastKnownIsAlias() ? item.ResolveAlias() : item));
+    viewer->Open(KavioFolderMng::NewKavioFolderForWindow(lastF_->LastKnownIsAlias() ? item.ResolveAlias() : item));
     if (const ViewerStatusRef status = viewer->Status()->GetStatus()) status->SingleView = true;
     return true;
 }

@@ -16,7 +16,9 @@ namespace {
 
 class UpdaterTest : public WindowFixture {
 protected:
-    // A controller showing the folder, its first update done and ended.
+    // A controller showing the folder, its first update done and ended, and
+    // no look at the folder under way (one begun before a test changes the
+    // disk would answer for the disk as it was).
     ViewerInterfaceRef Settled(const KavioFolderRef& folder) {
         const ViewerInterfaceRef viewer = NewViewer();
         EXPECT_TRUE(viewer->Open(folder));
@@ -25,6 +27,7 @@ protected:
         EXPECT_TRUE(WaitForLoaders());
         u->Tick();
         EXPECT_FALSE(u->IsRunning());
+        EXPECT_TRUE(Until([&] { return !u->IsLooking(); }));
         return viewer;
     }
     // Whether a tick started an update (the next tick then comes at 250 ms).
