@@ -10,14 +10,12 @@ KNOWN = []
 # open: opening outside the double-click's route: Open With, a script's or the command line's open, the sample picture the batch and filter dialogs decode before they show, a new window's check of its folder.
 _WHAT = "opening outside the double-click's route: Open With, a script's or the command line's open, the sample picture the batch and filter dialogs decode before they show, a new window's check of its folder"
 KNOWN += [('open', site, _WHAT) for site in [
-    'kavio::FolderViewerMng::ViewerMng_HomeFolder',
     'kavio::FolderViewerMng::{anon}::IsExistingFolder',
     'kavio::KindOfPath',
     'kavio::OSLib::GetImageSourceCopyProperties',
     'kavio::OSLib::LaunchServices::LSCopyApplicationInfo',
     'kavio::OSLib::{anon}::OpenUpright',
     'kavio::OpenRegularStream',
-    'kavio::ViewerInterface::Open',
     'kavio::ViewerOptionalFuncsInterface::OpenFirstPicture',
     'kavio::imaging::CheckShowable',
     'kavio::imaging::ReadExifOrientationAt',
@@ -51,7 +49,6 @@ KNOWN += [('folders', site, _WHAT) for site in [
     'ChildrenWithFacts',
     'ForEachEntry<kavio::FolderItem::ChildrenWithFacts(kavio::StatLinks) const::<lambda(int, char const*)> >',
     'StandInFor',
-    'kavio::KavioDesktopFolder::DesktopFolderItem',
     'kavio::KavioFolder::Event_Open',
     'kavio::KavioFolder::GetItemNum',
     'kavio::KavioFolder::KavioFolder',

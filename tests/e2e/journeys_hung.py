@@ -101,19 +101,33 @@ class HungDiskJourney(Journey):
             self.assertLess(time.monotonic() - pressed, 5)
             wait_until(lambda: self.settings_time() > before, "the settings written by the quit", limit=5)
             # The lock and the socket let go while the old process may still
-            # wait in the kernel for the disk. The new start runs outside the
-            # disk's namespace (its mount point is an empty folder there): a
-            # saved window of a folder on a disk that does not answer is
-            # still restored and listed on the main thread at start-up.
+            # wait in the kernel for the disk. The new start runs in the
+            # disk's namespace, the disk still holding every call: the saved
+            # window of the hung folder comes back at once, "Loading...",
+            # beside the new one, every window answers, and Ctrl+Q ends it.
             s.kavio = None
-            launcher, s.launcher = s.launcher, []
-            try:
-                s.start(local)
-            finally:
-                s.launcher = launcher
+            s.start(local)
             second = self.folder_window("local")
-            self.quit_program(second)
-            # The old process ends once the disk lets its calls go.
+            restored = s.wait_window("^hung$", "the saved window of the hung folder, restored")
+            with s.longest_block_within(100, "while a new start shows a window of the hung disk"):
+                s.activate(restored)
+                s.wait_probe("^hung$", lambda w: w.first("unlisted") == "Loading...", "the hung folder loading")
+                s.screenshot("second-start")
+                s.key("ctrl+n", window=second)
+                s.wait_probe("^home$", lambda w: True, "a new window on the home folder (Ctrl+N)")
+            # Its Ctrl+Q too closes every window within 5 s and writes the
+            # settings; both processes end once the disk lets their calls go.
+            before = self.settings_time()
+            again = s.kavio
+            s.activate(second)
+            pressed = time.monotonic()
+            s.key("ctrl+q")
+            wait_until(lambda: not self.program_windows(again), "every window of the new start to close", limit=5)
+            self.assertLess(time.monotonic() - pressed, 5)
+            wait_until(lambda: self.settings_time() > before, "the settings written by its quit", limit=5)
+            s.kavio = None
             disk.release()
             wait_until(lambda: hung.poll() is not None, "the first program to end once the disk answers")
+            wait_until(lambda: again.poll() is not None, "the new start to end once the disk answers")
             self.assertEqual(hung.returncode, 0)
+            self.assertEqual(again.returncode, 0)
