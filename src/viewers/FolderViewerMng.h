@@ -93,6 +93,9 @@ FolderItem ViewerMng_HomeFolder();
 // Keeps the item as the home folder when it is an existing folder; anything
 // else is ignored and the previous choice stays.
 void SetHomeFolder(const FolderItem& item);
+// The same from the item's facts read already (StatLinks::Follow): nothing
+// is asked of the disk. Any thread.
+void SetHomeFolder(const FolderItem& item, const FileStat& facts);
 // The item that stands for the computer: the folder factory makes the
 // Computer folder (the mounted volumes) of it, whether or not it exists.
 FolderItem ViewerMng_Computerfolder();

@@ -137,6 +137,13 @@ void SetHomeFolder(const FolderItem& item) {
     g_homeFolder = item;
 }
 
+void SetHomeFolder(const FolderItem& item, const FileStat& facts) {
+    // Followed, a link to a folder has the folder's facts.
+    if (item.IsNull() || !facts.exists || !facts.isFolder) return;
+    std::lock_guard lock(g_homeMutex);
+    g_homeFolder = item;
+}
+
 FolderItem ViewerMng_Computerfolder() { return KavioComputerFolder::AnchorItem(); }
 
 bool ViewerMng_ShouldOpenInNewWindow() { return g_openInNewWindow.load(); }

@@ -10,10 +10,8 @@ KNOWN = []
 # open: opening outside the double-click's route: Open With, a script's or the command line's open, the sample picture the batch and filter dialogs decode before they show, a new window's check of its folder.
 _WHAT = "opening outside the double-click's route: Open With, a script's or the command line's open, the sample picture the batch and filter dialogs decode before they show, a new window's check of its folder"
 KNOWN += [('open', site, _WHAT) for site in [
-    'kavio::FolderViewerMng::{anon}::IsExistingFolder',
     'kavio::KindOfPath',
     'kavio::OSLib::GetImageSourceCopyProperties',
-    'kavio::OSLib::LaunchServices::LSCopyApplicationInfo',
     'kavio::OSLib::{anon}::OpenUpright',
     'kavio::OpenRegularStream',
     'kavio::ViewerOptionalFuncsInterface::OpenFirstPicture',
