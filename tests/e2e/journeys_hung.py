@@ -19,6 +19,22 @@ class HungDiskJourney(Journey):
         out = self.session.x(["xdotool", "search", "--onlyvisible", "--pid", str(process.pid)], check=False)
         return [int(line) for line in out.split()]
 
+    def quit_while_the_disk_holds(self, window):
+        """Ctrl+Q in the window: every window of the program goes within
+        5 s and the settings are written, while the process itself may
+        still wait in the kernel for the disk. Answers the process."""
+        s = self.session
+        before = self.settings_time()
+        process = s.kavio
+        s.activate(window)
+        pressed = time.monotonic()
+        s.key("ctrl+q")
+        wait_until(lambda: not self.program_windows(process), "every window to close on Ctrl+Q", limit=5)
+        self.assertLess(time.monotonic() - pressed, 5)
+        wait_until(lambda: self.settings_time() > before, "the settings written by the quit", limit=5)
+        s.kavio = None
+        return process
+
     def disk_source(self):
         """The hung disk's folder: three pictures and a folder."""
         source = os.path.join(self.session.root, "disk")
@@ -91,21 +107,13 @@ class HungDiskJourney(Journey):
 
             # Ctrl+Q with the disk still holding calls: every window goes
             # within 5 s, the settings are written, and a new start runs.
-            before = self.settings_time()
-            hung = s.kavio
-            s.activate(window)
-            pressed = time.monotonic()
-            s.key("ctrl+q")
-            wait_until(lambda: not self.program_windows(hung), "every window to close on Ctrl+Q", limit=5)
+            hung = self.quit_while_the_disk_holds(window)
             s.screenshot("quit")
-            self.assertLess(time.monotonic() - pressed, 5)
-            wait_until(lambda: self.settings_time() > before, "the settings written by the quit", limit=5)
             # The lock and the socket let go while the old process may still
             # wait in the kernel for the disk. The new start runs in the
             # disk's namespace, the disk still holding every call: the saved
             # window of the hung folder comes back at once, "Loading...",
             # beside the new one, every window answers, and Ctrl+Q ends it.
-            s.kavio = None
             s.start(local)
             second = self.folder_window("local")
             restored = s.wait_window("^hung$", "the saved window of the hung folder, restored")
@@ -115,17 +123,9 @@ class HungDiskJourney(Journey):
                 s.screenshot("second-start")
                 s.key("ctrl+n", window=second)
                 s.wait_probe("^home$", lambda w: True, "a new window on the home folder (Ctrl+N)")
-            # Its Ctrl+Q too closes every window within 5 s and writes the
-            # settings; both processes end once the disk lets their calls go.
-            before = self.settings_time()
-            again = s.kavio
-            s.activate(second)
-            pressed = time.monotonic()
-            s.key("ctrl+q")
-            wait_until(lambda: not self.program_windows(again), "every window of the new start to close", limit=5)
-            self.assertLess(time.monotonic() - pressed, 5)
-            wait_until(lambda: self.settings_time() > before, "the settings written by its quit", limit=5)
-            s.kavio = None
+            # Its Ctrl+Q does as much; both processes end once the disk lets
+            # their calls go.
+            again = self.quit_while_the_disk_holds(second)
             disk.release()
             wait_until(lambda: hung.poll() is not None, "the first program to end once the disk answers")
             wait_until(lambda: again.poll() is not None, "the new start to end once the disk answers")
