@@ -2,6 +2,8 @@
 // setting into the control; each change handler writes the control's value
 // back at once and sets the controls that depend on it.
 #include "core/errors/ModMessage.h"
+#include "core/threads/BackgroundThread.h"
+#include "core/threads/MainThreadCallbackExecutor.h"
 #include "folderview/panels/KavioFileView.h"
 #include "messages/MC.h"
 #include "model/KavioFolder.h"
@@ -19,6 +21,7 @@
 #include "viewers/PictureViewerMng.h"
 #include "viewers/PictureViewerSettings.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -157,13 +160,30 @@ void WinAppPref::PageFoldview_CanHome_Open() {
     PageFoldview_CanHome()->AcceptFolderDrops(true);
 }
 
+namespace {
+
+// The last drop on the home box (main thread): only its look is taken.
+int g_homeDrops = 0;
+
+} // namespace
+
 void WinAppPref::PageFoldview_CanHome_DropObject(const QList<FolderItem>& items) {
-    for (const FolderItem& item : items) {
-        if (item.IsNull()) continue;
-        FolderViewerMng::SetHomeFolder(item);
-        break;
+    const auto first = std::find_if(items.cbegin(), items.cend(), [](const FolderItem& item) { return !item.IsNull(); });
+    if (first == items.cend()) {
+        DrawHomeFolder();
+        return;
     }
-    DrawHomeFolder();
+    // Whether the item is a folder is asked on a worker (its disk may not
+    // answer); the box shows the choice once it is known.
+    const int drop = ++g_homeDrops;
+    StartDetachedBackgroundThread("kavio-home-drop", [this, item = *first, drop, alive = QPointer<WinAppPref>(this)] {
+        const FileStat facts = item.Stat(StatLinks::Follow);
+        MainThreadCallbackExecutor::Post([this, item, drop, facts, alive] {
+            if (!alive || drop != g_homeDrops) return;
+            FolderViewerMng::SetHomeFolder(item, facts);
+            DrawHomeFolder();
+        });
+    });
 }
 
 void WinAppPref::PopupMenu2_Open() {

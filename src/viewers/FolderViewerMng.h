@@ -46,7 +46,8 @@ int64_t ViewerMng_CountViewer();
 ViewerRef ViewerMng_GetViewerAtIndex(int64_t index);
 // The first viewer whose current folder still exists and has exactly the
 // item's path (the Computer folder is found by ViewerMng_Computerfolder's
-// item); nullptr when none. Never raises.
+// item); nullptr when none. On the main thread, the folders as last seen
+// (no disk is asked). Never raises.
 ViewerRef ViewerMng_GetViewerFromFolder(const FolderItem& item);
 // The viewer whose window is this very window; nullptr when none.
 ViewerRef ViewerMng_GetViewerFromWindow(const QWidget* window);
@@ -79,15 +80,22 @@ bool ViewerMng_IsFolderCanOpenViewer(const FolderItem& item);
 // asked of the disk. Any thread.
 bool ViewerMng_IsFolderCanOpenViewer(const FolderItem& item, const FileStat& facts);
 // A new folder window on the item (ViewerFactory::Make, then Open with the
-// folder object of the right kind); nullptr for an item it cannot show, and
-// when Open refuses (that viewer is closed again). Errors pass to the caller
-// after the new viewer was closed.
+// folder object of the right kind); nullptr for a null item, and when Open
+// refuses (that viewer is closed again). The item is not asked on the main
+// thread: the window shows it loading while its folder opens on a worker,
+// and shows the home folder instead when that worker finds no folder there.
+// Errors pass to the caller after the new viewer was closed.
 ViewerRef OpenNewFolderViewer(const FolderItem& item);
-// The home folder chosen by the user while it exists, else the user's home.
+// The home folder chosen by the user, else the user's home. Off the main
+// thread a choice that no longer exists gives the user's home; the main
+// thread asks no disk and takes the choice as given.
 FolderItem ViewerMng_HomeFolder();
 // Keeps the item as the home folder when it is an existing folder; anything
 // else is ignored and the previous choice stays.
 void SetHomeFolder(const FolderItem& item);
+// The same from the item's facts read already (StatLinks::Follow): nothing
+// is asked of the disk. Any thread.
+void SetHomeFolder(const FolderItem& item, const FileStat& facts);
 // The item that stands for the computer: the folder factory makes the
 // Computer folder (the mounted volumes) of it, whether or not it exists.
 FolderItem ViewerMng_Computerfolder();

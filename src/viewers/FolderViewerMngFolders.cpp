@@ -74,8 +74,32 @@ bool ViewerMng_IsFolderCanOpenViewer(const FolderItem& item, const FileStat& fac
     return IsFolderViewerByName(item) || (facts.exists && facts.isFolder);
 }
 
+namespace {
+
+// A new window whose folder its open's worker found missing, or no folder,
+// shows the home folder instead (the user's own when the chosen one is the
+// one missing), as a window whose folder goes does.
+void ShowHomeIfFoundMissing(const ViewerRef& viewer, const KavioFolderRef& folder) {
+    if (!folder->IsOpening()) return;
+    folder->WhenListed([shown = std::weak_ptr<ViewerInterfaceIF>(viewer), opened = std::weak_ptr<KavioFolder>(folder)] {
+        const ViewerRef viewer = shown.lock();
+        const KavioFolderRef folder = opened.lock();
+        if (!viewer || !folder || viewer->IsClosed() || viewer->Folder() != folder || folder->LastKnownExists()) return;
+        LogMng::AddToLog(QStringLiteral("ViewerMng"),
+                         QStringLiteral("no folder to show: ") + folder->LastKnownItem().NativePath());
+        FolderItem home = ViewerMng_HomeFolder();
+        if (home.PathBytes() == folder->LastKnownItem().PathBytes()) home = FolderItem(SpFolders::HomeFolder());
+        viewer->Open(KavioFolderMng::NewKavioFolderForWindow(home));
+    });
+}
+
+} // namespace
+
 ViewerRef OpenNewFolderViewer(const FolderItem& item) {
-    if (!ViewerMng_IsFolderCanOpenViewer(item)) return nullptr;
+    // The item is taken as given: its disk is asked on the folder's worker,
+    // the window shows it loading meanwhile (a disk that does not answer
+    // holds that window's listing alone).
+    if (item.IsNull()) return nullptr;
     const KavioFolderRef folder = KavioFolderMng::NewKavioFolderForWindow(item);
     const ViewerRef viewer = ViewerFactory::Make();
     if (!viewer) return nullptr;
@@ -86,7 +110,10 @@ ViewerRef OpenNewFolderViewer(const FolderItem& item) {
         viewer->Close();
         throw;
     }
-    if (opened) return viewer;
+    if (opened) {
+        ShowHomeIfFoundMissing(viewer, folder);
+        return viewer;
+    }
     viewer->Close();
     return nullptr;
 }
@@ -97,12 +124,22 @@ FolderItem ViewerMng_HomeFolder() {
         std::lock_guard lock(g_homeMutex);
         chosen = g_homeFolder;
     }
-    if (!BasicFileInfo::CheckBasicalFileErr(chosen)) return chosen;
+    if (chosen.IsNull()) return FolderItem(SpFolders::HomeFolder());
+    // The main thread takes the choice as given: a window on it that finds
+    // it gone shows the user's home (OpenNewFolderViewer).
+    if (MainThreadCallbackExecutor::IsMainThread() || !BasicFileInfo::CheckBasicalFileErr(chosen)) return chosen;
     return FolderItem(SpFolders::HomeFolder());
 }
 
 void SetHomeFolder(const FolderItem& item) {
     if (!IsExistingFolder(item)) return;
+    std::lock_guard lock(g_homeMutex);
+    g_homeFolder = item;
+}
+
+void SetHomeFolder(const FolderItem& item, const FileStat& facts) {
+    // Followed, a link to a folder has the folder's facts.
+    if (item.IsNull() || !facts.exists || !facts.isFolder) return;
     std::lock_guard lock(g_homeMutex);
     g_homeFolder = item;
 }

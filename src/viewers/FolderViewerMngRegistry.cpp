@@ -1,8 +1,11 @@
 // FolderViewerMng: the registry, its lock and its lookups.
 #include "viewers/FolderViewerMng.h"
 
+#include "core/threads/MainThreadCallbackExecutor.h"
+
 #include "core/errors/ErrMng.h"
 #include "core/errors/LogMng.h"
+#include "core/threads/MainThreadCallbackExecutor.h"
 #include "model/kinds/KavioComputerFolder.h"
 #include "viewers/FolderViewerMngLock.h"
 #include "viewers/FolderViewerMngState.h"
@@ -28,9 +31,11 @@ std::vector<ViewerRef>& ViewerList() {
 }
 
 // The path a viewer's folder is found by: the Computer folder by the item
-// that stands for the computer, whatever folder it lists from.
+// that stands for the computer, whatever folder it lists from. As last seen
+// on the main thread, which asks no disk.
 QByteArray LookupPath(const KavioFolderRef& folder) {
     if (dynamic_cast<const KavioComputerFolder*>(folder.get())) return ViewerMng_Computerfolder().PathBytes();
+    if (MainThreadCallbackExecutor::IsMainThread()) return folder->LastKnownTrueItem().PathBytes();
     return folder->GetFolderItem().PathBytes();
 }
 
@@ -81,7 +86,7 @@ ViewerRef ViewerMng_GetViewerFromFolder(const FolderItem& item) {
         if (item.IsNull()) return nullptr;
         for (const ViewerRef& viewer : ViewerList()) {
             const KavioFolderRef folder = viewer->Folder();
-            if (folder && folder->Exists() && LookupPath(folder) == item.PathBytes()) return viewer;
+            if (folder && folder->ExistsAsSeenHere() && LookupPath(folder) == item.PathBytes()) return viewer;
         }
     } catch (const std::exception& e) {
         LogMng::AddToLog(QStringLiteral("ViewerMng"), QStringLiteral("GetViewerFromFolder: ") + ErrMng::MessageOf(e));

@@ -20,6 +20,22 @@ class HungDiskJourney(Journey):
         out = self.session.x(["xdotool", "search", "--onlyvisible", "--pid", str(process.pid)], check=False)
         return [int(line) for line in out.split()]
 
+    def quit_while_the_disk_holds(self, window):
+        """Ctrl+Q in the window: every window of the program goes within
+        5 s and the settings are written, while the process itself may
+        still wait in the kernel for the disk. Answers the process."""
+        s = self.session
+        before = self.settings_time()
+        process = s.kavio
+        s.activate(window)
+        pressed = time.monotonic()
+        s.key("ctrl+q")
+        wait_until(lambda: not self.program_windows(process), "every window to close on Ctrl+Q", limit=5)
+        self.assertLess(time.monotonic() - pressed, 5)
+        wait_until(lambda: self.settings_time() > before, "the settings written by the quit", limit=5)
+        s.kavio = None
+        return process
+
     def disk_source(self):
         """The hung disk's folder: three pictures and a folder."""
         source = os.path.join(self.session.root, "disk")
@@ -123,32 +139,30 @@ class HungDiskJourney(Journey):
 
             # Ctrl+Q with the disk still holding calls: every window goes
             # within 5 s, the settings are written, and a new start runs.
-            before = self.settings_time()
-            hung = s.kavio
-            s.activate(window)
-            pressed = time.monotonic()
-            s.key("ctrl+q")
-            wait_until(lambda: not self.program_windows(hung), "every window to close on Ctrl+Q", limit=5)
+            hung = self.quit_while_the_disk_holds(window)
             s.screenshot("quit")
-            self.assertLess(time.monotonic() - pressed, 5)
-            wait_until(lambda: self.settings_time() > before, "the settings written by the quit", limit=5)
             # The lock and the socket let go while the old process may still
-            # wait in the kernel for the disk. The new start runs outside the
-            # disk's namespace (its mount point is an empty folder there): a
-            # saved window of a folder on a disk that does not answer is
-            # still restored and listed on the main thread at start-up.
-            s.kavio = None
-            launcher, s.launcher = s.launcher, []
-            try:
-                s.start(local)
-            finally:
-                s.launcher = launcher
+            # wait in the kernel for the disk. The new start runs in the
+            # disk's namespace, the disk still holding every call: the saved
+            # window of the hung folder comes back at once, "Loading...",
+            # beside the new one, every window answers, and Ctrl+Q ends it.
+            s.start(local)
             second = self.folder_window("local")
-            self.quit_program(second)
-            # The old process ends once the disk lets its calls go.
+            restored = s.wait_window("^hung$", "the saved window of the hung folder, restored")
+            with s.longest_block_within(100, "while a new start shows a window of the hung disk"):
+                s.activate(restored)
+                s.wait_probe("^hung$", lambda w: w.first("unlisted") == "Loading...", "the hung folder loading")
+                s.screenshot("second-start")
+                s.key("ctrl+n", window=second)
+                s.wait_probe("^home$", lambda w: True, "a new window on the home folder (Ctrl+N)")
+            # Its Ctrl+Q does as much; both processes end once the disk lets
+            # their calls go.
+            again = self.quit_while_the_disk_holds(second)
             disk.release()
             wait_until(lambda: hung.poll() is not None, "the first program to end once the disk answers")
+            wait_until(lambda: again.poll() is not None, "the new start to end once the disk answers")
             self.assertEqual(hung.returncode, 0)
+            self.assertEqual(again.returncode, 0)
 
     # A script reading a file of the hung disk: its read waits on a worker,
     # the program answers within 100 ms meanwhile, the console's Stop ends

@@ -4,11 +4,13 @@
 // states, the home-folder box, the page list and the one window.
 #include "AppPrefFixture.h"
 
+#include "core/threads/BackgroundThread.h"
 #include "core/util/AppVersion.h"
 #include "prefs/GradeList.h"
 #include "prefs/PrefHomeBox.h"
 #include "reports/ServerAddress.h"
 #include "runtime/menus/MenuWindow.h"
+#include "support/MainThreadFsCalls.h"
 #include "support/QtPrinters.h"
 #include "support/ScopedTimeZone.h"
 
@@ -225,7 +227,8 @@ TEST_F(AppPrefTest, EachVisibleChangeReachesItsModuleAndSurvivesTheFile) {
     };
     WinAppPref* w = Open();
     w->PageFoldview_CanHome()->DropObject({FolderItem(home)});
-    EXPECT_EQ(F::ViewerMng_HomeFolder().NativePath(), home);
+    // The dropped item is looked at on a worker.
+    EXPECT_TRUE(test::WaitUntil([&] { return F::ViewerMng_HomeFolder().NativePath() == home; }));
     for (const Case& c : cases) {
         c.change(w);
         EXPECT_TRUE(c.stored()) << c.control;
@@ -370,7 +373,12 @@ TEST_F(AppPrefTest, HomeBoxTakesOnlyAnExistingFolderDroppedFirst) {
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(box, &enter);
         QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(box, &event);
+        std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] { QCoreApplication::sendEvent(box, &event); });
+        std::erase_if(calls, [&](const test::FsCall& c) { return !paths.contains(QString::fromStdString(c.path)); });
+        EXPECT_TRUE(calls.empty()) << "the drop asked the dropped item's disk\n" << test::Describe(calls);
+        // The item is looked at on a worker, the answer taken here.
+        ASSERT_TRUE(test::WaitUntil([] { return BackgroundThreadsRunning() == 0; }));
+        QCoreApplication::processEvents();
     };
     drop({base + "/a"});
     EXPECT_EQ(F::ViewerMng_HomeFolder().NativePath(), base + "/a");

@@ -4,13 +4,17 @@
 #include "ViewerFakes.h"
 
 #include "model/kinds/KavioComputerFolder.h"
+#include "model/kinds/KavioDesktopFolder.h"
 #include "model/kinds/KavioPickUpFolder.h"
 #include "support/DevLogCapture.h"
+#include "support/MainThreadFsCalls.h"
+#include "support/SlowMount.h"
 #include "support/SyslogCapture.h"
 #include "widgets/windows/WindowList.h"
 
 #include <QtCore/QFile>
 #include <QtWidgets/QApplication>
+#include <thread>
 
 namespace kavio {
 namespace {
@@ -56,6 +60,7 @@ TEST_F(RegistryTest, FoldersAreFoundByTheirExactPathWhileTheyExist) {
     EXPECT_EQ(FVM::ViewerMng_GetViewerFromFolder(FolderItem(Home() + "/photos")), nullptr) << "case counts";
     EXPECT_EQ(FVM::ViewerMng_GetViewerFromFolder(FolderItem(Home() + "/Gone")), b);
     ASSERT_TRUE(QDir(Home() + "/Gone").removeRecursively());
+    ASSERT_TRUE(b->Folder()->Update()) << "the window's watch sees it gone (on its worker)";
     EXPECT_EQ(FVM::ViewerMng_GetViewerFromFolder(FolderItem(Home() + "/Gone")), nullptr) << "a deleted folder";
     EXPECT_EQ(FVM::ViewerMng_GetViewerFromFolder(FVM::ViewerMng_Computerfolder()), computer);
     if (!FolderItem(QStringLiteral("/Volumes")).Exists()) {
@@ -151,8 +156,8 @@ TEST_F(RegistryTest, OpeningNewFolderWindows) {
     EXPECT_EQ(made[0]->opened[0]->TrueFolderItem(), photos);
     EXPECT_EQ(FVM::ViewerMng_GetViewerAtIndex(0), viewer);
 
-    EXPECT_EQ(FVM::OpenNewFolderViewer(FolderItem(Home() + "/Photos/a.jpg")), nullptr);
-    EXPECT_EQ(made.size(), 1u) << "a refused item makes no window";
+    EXPECT_EQ(FVM::OpenNewFolderViewer(FolderItem()), nullptr);
+    EXPECT_EQ(made.size(), 1u) << "nothing to show makes no window";
 
     const ViewerRef list = FVM::OpenNewFolderViewer(FolderItem(Home() + "/New.pickup"));
     ASSERT_TRUE(list);
@@ -176,6 +181,95 @@ TEST_F(RegistryTest, OpeningNewFolderWindows) {
     EXPECT_TRUE(syslog.Contains(QStringLiteral("No folder viewer can be made")));
 }
 
+// A new window is made at once on its item as given, its folder opening on
+// a worker ("Loading..." meanwhile); what that worker finds decides what it
+// shows: an item that is no folder gives the home folder (the user's own
+// when the chosen one is what is missing).
+TEST_F(RegistryTest, ANewWindowShowsWhatItsFoldersWorkerFinds) {
+    const FolderItem photos = MakeFolder("Photos", {"a.jpg"});
+    const FolderItem chosen = MakeFolder("Chosen");
+    ASSERT_TRUE(QFile::link(photos.NativePath(), Home() + "/link"));
+    struct Case {
+        const char* label;
+        FolderItem item;
+        QString shown; // what the window shows once its folder was looked at
+    } const cases[] = {
+        {"a folder", photos, photos.NativePath()},
+        {"a link to a folder", FolderItem(Home() + "/link"), Home() + "/link"},
+        {"a plain file", FolderItem(Home() + "/Photos/a.jpg"), chosen.NativePath()},
+        {"a missing folder", FolderItem(Home() + "/Missing"), chosen.NativePath()},
+        {"the chosen home, gone", chosen, Home()},
+    };
+    FVM::SetHomeFolder(chosen);
+    for (const Case& c : cases) {
+        if (c.item == chosen) {
+            ASSERT_TRUE(QDir(chosen.NativePath()).removeRecursively());
+        }
+        const size_t before = made.size();
+        const ViewerRef viewer = FVM::OpenNewFolderViewer(c.item);
+        ASSERT_TRUE(viewer) << c.label;
+        ASSERT_EQ(made.size(), before + 1) << c.label;
+        FakeViewer& window = *made.back();
+        ASSERT_EQ(window.opened.size(), 1u) << c.label;
+        EXPECT_TRUE(window.opened[0]->IsOpening()) << c.label << ": made without a look";
+        EXPECT_EQ(window.opened[0]->LastKnownItem(), c.item) << c.label << ": taken as given";
+        ASSERT_TRUE(test::WaitUntil([&] { return !window.opened.back()->IsOpening(); })) << c.label;
+        EXPECT_EQ(window.FolderPath(), c.shown) << c.label;
+        EXPECT_EQ(window.opened.size(), c.shown == c.item.NativePath() ? 1u : 2u) << c.label;
+    }
+}
+
+TEST_F(RegistryTest, ANewWindowAsksItsDiskNothingOnTheMainThread) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "the guard does not watch (KAVIO_FS_GUARD)";
+    const FolderItem photos = MakeFolder("Photos", {"a.jpg"});
+    MakeFolder("Desktop");
+    SpFolders::HomeFolder(); // as the start-up asks it
+    std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
+        ASSERT_TRUE(FVM::OpenNewFolderViewer(photos));
+        // The home folder, which may be the Desktop: told by its path alone.
+        ASSERT_TRUE(FVM::OpenNewFolderViewer(FVM::ViewerMng_HomeFolder()));
+        ASSERT_TRUE(FVM::OpenNewFolderViewer(FolderItem(Home() + "/Desktop")));
+    });
+    // (Qt reads where the desktop's folders are from the desktop's own
+    // settings file, which the program's guard lets pass.)
+    std::erase_if(calls, [](const test::FsCall& c) { return c.path.ends_with("/user-dirs.dirs"); });
+    EXPECT_TRUE(calls.empty()) << test::Describe(calls);
+    ASSERT_EQ(made.size(), 3u);
+    EXPECT_TRUE(std::dynamic_pointer_cast<KavioDesktopFolder>(made[2]->opened[0])) << "the Desktop's own kind";
+    for (const FakeViewerRef& window : made)
+        EXPECT_TRUE(test::WaitUntil([&] { return !window->opened.back()->IsOpening(); }));
+}
+
+// A folder on a disk that does not answer gets its window at once, which
+// shows it loading until the disk answers.
+TEST_F(RegistryTest, ANewWindowOnADiskThatDoesNotAnswerIsMadeAtOnce) {
+    test::SlowMount disk(test::SlowMount::Hang::All);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+    ASSERT_TRUE(QDir().mkpath(disk.Source() + "/inner"));
+    test::WriteAll(disk.Source() + "/inner/a.jpg");
+    const FolderItem inner(disk.FilePath("inner"));
+    disk.Hang();
+    ViewerRef viewer;
+    {
+        test::SlowMountWatchdog watchdog(disk, std::chrono::seconds(5));
+        viewer = FVM::OpenNewFolderViewer(inner);
+        // A start on the folder again finds its window (the command line's
+        // open does so first) by what was last seen of it.
+        EXPECT_EQ(FVM::ViewerMng_GetViewerFromFolder(inner), viewer);
+        EXPECT_EQ(FVM::ViewerMng_GetViewerFromFolder(FolderItem(disk.FilePath("other"))), nullptr);
+        EXPECT_TRUE(watchdog.Returned()) << "the new window waited for the disk";
+    }
+    ASSERT_TRUE(viewer);
+    ASSERT_EQ(made.size(), 1u);
+    const KavioFolderRef folder = made[0]->opened[0];
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(folder->IsOpening()) << "loading while the disk holds its look";
+    disk.Release();
+    ASSERT_TRUE(test::WaitUntil([&] { return !folder->IsOpening(); }));
+    EXPECT_EQ(made[0]->FolderPath(), inner.NativePath());
+    EXPECT_EQ(folder->Snapshot()->size(), 1) << "listed on its worker";
+}
+
 TEST_F(RegistryTest, HomeAndComputerFolders) {
     EXPECT_EQ(FVM::ViewerMng_HomeFolder(), FolderItem(Home()));
     const FolderItem chosen = MakeFolder("Chosen", {"file.txt"});
@@ -188,7 +282,10 @@ TEST_F(RegistryTest, HomeAndComputerFolders) {
     FVM::SetHomeFolder(FolderItem(Home() + "/Missing"));
     EXPECT_EQ(FVM::ViewerMng_HomeFolder(), chosen) << "the previous choice stays";
     ASSERT_TRUE(QDir(chosen.NativePath()).removeRecursively());
-    EXPECT_EQ(FVM::ViewerMng_HomeFolder(), FolderItem(Home())) << "deleted later: the user's home";
+    EXPECT_EQ(FVM::ViewerMng_HomeFolder(), chosen) << "the main thread takes the choice as given";
+    FolderItem onWorker;
+    std::thread([&] { onWorker = FVM::ViewerMng_HomeFolder(); }).join();
+    EXPECT_EQ(onWorker, FolderItem(Home())) << "deleted later: a worker finds the user's home";
 
     EXPECT_EQ(FVM::ViewerMng_Computerfolder(), KavioComputerFolder::AnchorItem());
     EXPECT_TRUE(std::dynamic_pointer_cast<KavioComputerFolder>(

@@ -12,6 +12,7 @@
 #include "core/prefs/SpFolders.h"
 #include "reports/WinKavioOpeningOption.h"
 #include "messages/MC.h"
+#include "model/kinds/KavioDesktopFolder.h"
 #include "picture/edit/MPicMng.h"
 #include "platform/files/FileAction.h"
 
@@ -62,6 +63,10 @@ void KavioApplication::InitKavio() {
         LogMng::AddToLog(kAppStartupSender, QStringLiteral("初期化：鈴舟基本サービス"));
         RunGuardedStep(kGuard + QStringLiteral("AppQuitLocker.Init"), QStringLiteral("AppQuitLocker.Init"));
         RunGuardedStep(kGuard + QStringLiteral("InitAppPref"), QStringLiteral("InitAppPref"));
+        // The home folder and the Desktop are asked of their disk once,
+        // here: after the start the main thread takes these answers.
+        SpFolders::HomeFolder();
+        KavioDesktopFolder::DesktopFolderItem();
         if (AppPref::LastOpenVer() < VersionNum()) OnVersionUp(AppPref::LastOpenVer());
         const int64_t lastVersion = AppPref::LastOpenVer();
         if (lastVersion < VersionNum()) {

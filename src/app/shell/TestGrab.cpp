@@ -241,11 +241,16 @@ void ProbeTabItems(const MivoTabBar& bar, QString& out) {
     }
 }
 
-// The cells of a grid's last paint by their items' names ("cell=").
+// The cells of a grid's last paint by their items' names ("cell="); for a
+// grid without cells, the text it shows in their place ("unlisted=").
 void ProbeCells(KavioFileViewPanel& grid, QString& out) {
     const int64_t count = grid.Count();
-    if (count == 0) return;
     const KavioFolderRef folder = grid.CrFolder();
+    if (count == 0) {
+        const QString text = folder ? KavioFileViewPanel::UnlistedText(*folder) : QString();
+        if (!text.isEmpty()) out += QStringLiteral("  unlisted=%1\n").arg(ProbeFlat(text));
+        return;
+    }
     const QPoint origin = grid.mapToGlobal(QPoint(0, 0));
     for (int64_t n = std::max<int64_t>(1, grid.PrShowingFNum); n <= std::min(count, grid.PrShowingTNum); ++n) {
         const KavioFileRef file = folder->GetContentsAtNum(int(n));

@@ -2,6 +2,7 @@
 
 #include "core/errors/ErrMng.h"
 #include "core/errors/LogMng.h"
+#include "core/threads/MainThreadCallbackExecutor.h"
 #include "messages/MC.h"
 #include "runtime/FolderItem.h"
 #include "runtime/RuntimeException.h"
@@ -248,10 +249,28 @@ QString ShownName(const FolderItem& item) {
     return favorite ? MC::Favorite() : MC::WorkingPickup();
 }
 
+namespace {
+
+// The last answer of HomeFolder for the home path it was asked for.
+std::mutex g_homeMutex;
+QString g_homeAsked, g_homeAnswer; // guarded by g_homeMutex
+
+} // namespace
+
 QString HomeFolder() {
     const QString home = QDir::homePath();
-    if (home.isEmpty() || !QFileInfo(home).isDir()) return QStringLiteral("/");
-    return home;
+    if (home.isEmpty()) return QStringLiteral("/");
+    if (MainThreadCallbackExecutor::IsMainThread()) {
+        // The main thread asks its disk once, at start-up: then the last
+        // answer for this home.
+        std::lock_guard lock(g_homeMutex);
+        if (g_homeAsked == home) return g_homeAnswer;
+    }
+    const QString answer = QFileInfo(home).isDir() ? home : QStringLiteral("/");
+    std::lock_guard lock(g_homeMutex);
+    g_homeAsked = home;
+    g_homeAnswer = answer;
+    return answer;
 }
 
 QString AppDataFolder() {

@@ -49,7 +49,9 @@ QString ShownName(const FolderItem& item);
 // The name an item shows: ShownName where it has one, else its own name.
 // No file-system call.
 QString DisplayNameOf(const FolderItem& item);
-// The user's home folder ("/" when it is missing).
+// The user's home folder ("/" when it is missing). Asked of the disk on a
+// worker every time; on the main thread once for a home path (at start-up),
+// then the last answer for it.
 QString HomeFolder();
 // The user's library folder "KavioLibrary".
 QString AppDataFolder();

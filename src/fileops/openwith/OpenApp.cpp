@@ -1,6 +1,7 @@
 #include "fileops/openwith/OpenApp.h"
 
 #include "core/errors/ModMessage.h"
+#include "core/threads/BackgroundThread.h"
 #include "fileops/openwith/AppRegistry.h"
 #include "fileops/openwith/OpenAppMenuItem.h"
 #include "fileops/openwith/WinOpenerSelecter.h"
@@ -155,6 +156,7 @@ OpenWithChoice ChooseOpenWithApps(const QList<FolderItem>& files) {
     }
     choice.marked = !reference.IsEmpty() && !common.isEmpty() && common.first() == reference;
     choice.apps = common;
+    for (const NSURL& app : common) choice.infos.append(CurrentAppRegistry().Info(app));
     return choice;
 }
 
@@ -162,7 +164,8 @@ void FillAppOpenMenu(QMenu* menu, const QList<FolderItem>& files, const OpenWith
     const AppList& common = choice.apps;
     for (qsizetype i = 0; i < common.size(); ++i) {
         const bool isDefault = choice.marked && i == 0;
-        menu->addAction(new OpenAppMenuItem(common[i], files, isDefault, menu));
+        const auto info = i < choice.infos.size() ? choice.infos[i] : std::nullopt;
+        menu->addAction(new OpenAppMenuItem(common[i], info, files, isDefault, menu));
         if (isDefault && common.size() > 1)
             menu->addSeparator();
     }
@@ -200,7 +203,10 @@ PreparedPrompt PrepareOpenWithPrompt(const QList<FolderItem>& files) {
     for (const FolderItem& file : present)
         appsOf.append(AppsForFolderItem(file));
     const QString typeName = appsOf.first().isEmpty() ? TypeNameOf(first) : QString();
-    return [present, appsOf, typeName](QWidget* window, const QString& why) {
+    // The chooser's names and icons, learnt here too.
+    QList<std::optional<OSLib::LaunchServices::ApplicationInfo>> infos;
+    for (const NSURL& app : appsOf.first()) infos.append(CurrentAppRegistry().Info(app));
+    return [present, appsOf, typeName, infos](QWidget* window, const QString& why) {
         const FolderItem& first = present.first();
         const AppList& applications = appsOf.first();
         if (applications.isEmpty()) {
@@ -214,7 +220,7 @@ PreparedPrompt PrepareOpenWithPrompt(const QList<FolderItem>& files) {
         {
             WinOpenerSelecter chooser(window);
             chooser.SetReason(why);
-            chosen = chooser.ShowDialogWithApplications(applications, window);
+            chosen = chooser.ShowDialogWithApplications(applications, window, infos);
         }
         if (!chosen)
             return true;
@@ -223,9 +229,22 @@ PreparedPrompt PrepareOpenWithPrompt(const QList<FolderItem>& files) {
             if (appsOf[i].contains(*chosen))
                 items.append(ItemURL(present[i]));
         if (!items.isEmpty())
-            CurrentAppRegistry().Launch(*chosen, items);
+            LaunchLater(*chosen, items);
         return true;
     };
+}
+
+void LaunchOpenableLater(const NSURL& application, const QList<FolderItem>& files) {
+    StartDetachedBackgroundThread("kavio-launch", [application, files] {
+        const QList<NSURL> items = OpenableItems(files, application);
+        if (!items.isEmpty())
+            CurrentAppRegistry().Launch(application, items); // a failure is logged by the registry
+    });
+}
+
+void LaunchLater(const NSURL& application, const QList<NSURL>& items) {
+    StartDetachedBackgroundThread("kavio-launch",
+                                  [application, items] { CurrentAppRegistry().Launch(application, items); });
 }
 
 bool OpenFileWithPrompt(const FList& files, QWidget* window, const QString& why) {

@@ -12,10 +12,12 @@
 
 #include "core/lists/FList.h"
 #include "platform/cocoa/Foundation.h"
+#include "platform/corefoundation/LaunchServices.h"
 #include "runtime/FolderItem.h"
 
 #include <QtCore/QList>
 #include <functional>
+#include <optional>
 
 class QMenu;
 class QWidget;
@@ -47,6 +49,9 @@ void SetAppOpenMenuItem(QMenu* menu, const QList<FolderItem>& files, bool clear)
 struct OpenWithChoice {
     AppList apps;        // the applications that open every file
     bool marked = false; // the first is the first group's default
+    // Each application's name and icon, learnt with them (nullopt where
+    // its entry did not read).
+    QList<std::optional<OSLib::LaunchServices::ApplicationInfo>> infos;
 };
 OpenWithChoice ChooseOpenWithApps(const QList<FolderItem>& files);
 void FillAppOpenMenu(QMenu* menu, const QList<FolderItem>& files, const OpenWithChoice& choice);
@@ -72,5 +77,11 @@ PreparedPrompt PrepareOpenWithPrompt(const QList<FolderItem>& files);
 CocoaLibMod::NSURL ItemURL(const FolderItem& file);
 // The files of `files` that the application opens, as URLs, in order.
 QList<CocoaLibMod::NSURL> OpenableItems(const QList<FolderItem>& files, const CocoaLibMod::NSURL& application);
+// Starts the application with those of the files it opens, learnt on a
+// worker with the start itself (reading its entry and the files' types
+// could wait on a disk): the main thread goes on at once.
+void LaunchOpenableLater(const CocoaLibMod::NSURL& application, const QList<FolderItem>& files);
+// Starts the application with the items on a worker, for the same reason.
+void LaunchLater(const CocoaLibMod::NSURL& application, const QList<CocoaLibMod::NSURL>& items);
 
 } // namespace kavio::OpenApp

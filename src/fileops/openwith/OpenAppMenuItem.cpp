@@ -11,9 +11,14 @@ using CocoaLibMod::NSURL;
 
 OpenAppMenuItem::OpenAppMenuItem(const std::optional<NSURL>& application, const QList<FolderItem>& files,
                                  bool isDefault, QObject* parent)
+    : OpenAppMenuItem(application, application ? CurrentAppRegistry().Info(*application) : std::nullopt, files,
+                      isDefault, parent) {}
+
+OpenAppMenuItem::OpenAppMenuItem(const std::optional<NSURL>& application,
+                                 const std::optional<OSLib::LaunchServices::ApplicationInfo>& info,
+                                 const QList<FolderItem>& files, bool isDefault, QObject* parent)
     : MenuItem(parent) {
-    const auto info = application ? CurrentAppRegistry().Info(*application) : std::nullopt;
-    if (!info) {
+    if (!application || !info) {
         SetCaption(QStringLiteral("App Not Found."));
     } else {
         app_ = application;
@@ -24,11 +29,7 @@ OpenAppMenuItem::OpenAppMenuItem(const std::optional<NSURL>& application, const 
     setEnabled(false);
 }
 
-std::optional<NSURL> OpenAppMenuItem::AppFolderItem() const {
-    if (!app_ || !CurrentAppRegistry().Info(*app_))
-        return std::nullopt;
-    return app_;
-}
+std::optional<NSURL> OpenAppMenuItem::AppFolderItem() const { return app_; }
 
 OpenAppMenuItem* OpenAppMenuItem::Clone(QObject* parent) const {
     auto* copy = new OpenAppMenuItem(std::nullopt, {}, false, parent);
@@ -49,9 +50,7 @@ bool OpenAppMenuItem::Event_Action() {
     const auto app = AppFolderItem();
     if (!app)
         return false;
-    const QList<NSURL> items = OpenApp::OpenableItems(files_, *app);
-    if (!items.isEmpty())
-        CurrentAppRegistry().Launch(*app, items); // a failure is logged by the registry
+    OpenApp::LaunchOpenableLater(*app, files_);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/cocoa/Foundation.h"
+#include "platform/corefoundation/LaunchServices.h"
 #include "runtime/FolderItem.h"
 #include "runtime/menus/MenuItem.h"
 
@@ -22,9 +23,15 @@ class OpenAppMenuItem : public MenuItem {
 public:
     OpenAppMenuItem(const std::optional<CocoaLibMod::NSURL>& application, const QList<FolderItem>& files,
                     bool isDefault, QObject* parent = nullptr);
+    // The same with the application's facts learnt already (on a worker):
+    // nothing is asked here.
+    OpenAppMenuItem(const std::optional<CocoaLibMod::NSURL>& application,
+                    const std::optional<OSLib::LaunchServices::ApplicationInfo>& info, const QList<FolderItem>& files,
+                    bool isDefault, QObject* parent = nullptr);
 
-    // The application while it exists; nullopt for an item without one or
-    // once the application is gone.
+    // The application, when its entry was found as the item was made;
+    // nullopt for an item without one (one gone since fails to start, and
+    // the registry logs it).
     std::optional<CocoaLibMod::NSURL> AppFolderItem() const;
     const QList<FolderItem>& Files() const { return files_; }
 
@@ -35,8 +42,9 @@ public:
     // Enables the item when the application exists and there are files; never
     // disables it (the menu's enabling pass does).
     void Event_EnableMenu();
-    // Starts the application with the files it opens. False when the item has
-    // no application; True otherwise, also when no file was opened.
+    // Starts the application with the files it opens, on a worker. False
+    // when the item has no application; True otherwise, also when no file
+    // is opened.
     bool Event_Action();
 
     void EnableMenu() override { Event_EnableMenu(); }

@@ -71,9 +71,11 @@ void WinOpenerSelecter::SetReason(const QString& why) {
     if (!why.isEmpty()) resize(std::max(width(), 420), height() + reason_->heightForWidth(std::max(width(), 420) - 40));
 }
 
-std::optional<NSURL> WinOpenerSelecter::ShowDialogWithApplications(const QList<NSURL>& applications,
-                                                                   QWidget* window) {
+std::optional<NSURL> WinOpenerSelecter::ShowDialogWithApplications(
+    const QList<NSURL>& applications, QWidget* window,
+    const QList<std::optional<OSLib::LaunchServices::ApplicationInfo>>& infos) {
     apps_ = applications;
+    infos_ = infos.size() == applications.size() ? infos : decltype(infos_)();
     isOk_ = false;
     SetList();
     if (window) {
@@ -90,7 +92,7 @@ void WinOpenerSelecter::SetList() {
     list_->clear();
     AppRegistry& registry = CurrentAppRegistry();
     for (qsizetype i = 0; i < apps_.size(); ++i) {
-        const auto info = registry.Info(apps_[i]);
+        const auto info = infos_.isEmpty() ? registry.Info(apps_[i]) : infos_[i];
         QString text = info ? info->name : apps_[i].absoluteString();
         if (i == 0)
             text += QStringLiteral(" (") + MC::Default() + QStringLiteral(")");

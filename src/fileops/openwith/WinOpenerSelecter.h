@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/cocoa/Foundation.h"
+#include "platform/corefoundation/LaunchServices.h"
 
 #include <QtCore/QList>
 #include <QtWidgets/QDialog>
@@ -24,8 +25,11 @@ public:
     // Shows the list modally: over `window` when given, else over the whole
     // application. The chosen application, or nullopt when the user cancelled,
     // closed the window or no row was selected.
-    std::optional<CocoaLibMod::NSURL> ShowDialogWithApplications(const QList<CocoaLibMod::NSURL>& applications,
-                                                                 QWidget* window);
+    // `infos`: each application's name and icon, learnt already (on a
+    // worker); where not given, the registry is asked.
+    std::optional<CocoaLibMod::NSURL> ShowDialogWithApplications(
+        const QList<CocoaLibMod::NSURL>& applications, QWidget* window,
+        const QList<std::optional<OSLib::LaunchServices::ApplicationInfo>>& infos = {});
 
     // Why the program does not show the file itself, said above the list;
     // empty hides it.
@@ -41,6 +45,7 @@ private:
     std::optional<CocoaLibMod::NSURL> GetResult() const;
 
     QList<CocoaLibMod::NSURL> apps_;
+    QList<std::optional<OSLib::LaunchServices::ApplicationInfo>> infos_; // beside apps_, or empty
     bool isOk_ = false;
     QLabel* reason_ = nullptr;
     QListWidget* list_ = nullptr;

@@ -112,16 +112,17 @@ Picture ViewerInterface::PrFolderIcon(KavioFolder& folder) {
 bool ViewerInterface::Open(const KavioFolderRef& folder) {
     if (!folder) throw NilObjectException(QStringLiteral("ViewerInterface.Open: no folder"));
     // Alt (Option) asks for the other window than the setting: a new one,
-    // unless this viewer shows nothing yet or its folder has gone.
+    // unless this viewer shows nothing yet or its folder has gone (as last
+    // seen: the disk is not asked here).
     const bool optionDown = keys_->OptionDown();
-    if (optionDown != FolderViewerMng::ViewerMng_ShouldOpenInNewWindow() && Folder()->Exists()) {
+    if (optionDown != FolderViewerMng::ViewerMng_ShouldOpenInNewWindow() && Folder()->LastKnownExists()) {
         FolderViewerMng::OpenNewFolderViewer(folder->GetFolderItem());
         return false;
     }
     const ItemStatusStackRef history = status_->StatusTable()->CrStack();
     const ViewerStatusRef shown = CurrentEntry(*status_);
     const KavioFolderRef oldFolder = shown->Folder;
-    if (oldFolder && oldFolder->Exists()) history->NewStatus();
+    if (oldFolder && oldFolder->LastKnownExists()) history->NewStatus();
     const ViewerStatusRef target = CurrentEntry(*status_);
     const Picture icon = PrFolderIcon(*folder);
     target->Folder = folder;

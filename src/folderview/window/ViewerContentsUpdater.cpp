@@ -151,6 +151,8 @@ void ViewerContentsUpdater::LookAtFolder(const KavioFolderRef& folder) {
             // A quit under way finds the windows only waiting to close.
             if (closed_ || AppQuitting::IsQuitting() || !vif_ || vif_->IsClosed() || vif_->Folder() != folder) return;
             if (!exists) {
+                // Seen gone first: the window's history does not keep it.
+                folder->UpdateFromLook(now, FileStat());
                 vif_->Open(KavioFolderMng::NewKavioFolderForWindow(
                     nearest.IsNull() ? FolderViewerMng::ViewerMng_HomeFolder() : nearest));
                 return;

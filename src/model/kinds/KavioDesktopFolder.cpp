@@ -1,6 +1,7 @@
 #include "model/kinds/KavioDesktopFolder.h"
 
 #include "core/errors/ErrMng.h"
+#include "core/threads/BackgroundThread.h"
 #include "core/threads/MainThreadCallbackExecutor.h"
 #include "platform/files/VolumeMng.h"
 
@@ -14,7 +15,7 @@ namespace kavio {
 KavioDesktopFolder::KavioDesktopFolder() : KavioDesktopFolder(nullptr) {}
 
 KavioDesktopFolder::KavioDesktopFolder(const KavioFolderLoader* loader)
-    : KavioFolder(OpenedLater::Active() ? KnownDesktopFolderItem() : DesktopFolderItem(),
+    : KavioFolder(MainThreadCallbackExecutor::IsMainThread() ? KnownDesktopFolderItem() : DesktopFolderItem(),
                   std::make_shared<KavioDesktopFolderLoader>(loader), false) {}
 
 KavioDesktopFolderRef KavioDesktopFolder::New(const KavioFolderLoader* loader) {
@@ -54,7 +55,12 @@ FolderItem KavioDesktopFolder::KnownDesktopFolderItem() {
         std::lock_guard lock(g_knownMutex);
         if (g_known && g_known->desktop == desktop && g_known->home == QDir::homePath()) return g_known->item;
     }
-    return DesktopFolderItem();
+    if (!MainThreadCallbackExecutor::IsMainThread()) return DesktopFolderItem();
+    // Not asked yet: the main thread takes the Desktop by its path alone (the
+    // XDG desktop folder, else the home folder) and a worker asks, for the
+    // next call.
+    StartDetachedBackgroundThread("kavio-desktop", [] { DesktopFolderItem(); });
+    return FolderItem(desktop.isEmpty() ? QDir::homePath() : desktop);
 }
 
 bool KavioDesktopFolder::MayBeDesktop(const FolderItem& item) {

@@ -27,8 +27,9 @@ public:
     // The Desktop folder item, asked anew on every call.
     static FolderItem DesktopFolderItem();
     // The last answer of DesktopFolderItem on any thread (asked when there
-    // is none yet for the present Desktop and home paths): for the main
-    // thread, which asks the disk nothing.
+    // is none yet for the present Desktop and home paths; on the main
+    // thread, which asks the disk nothing, the Desktop by its path alone
+    // then, while a worker asks).
     static FolderItem KnownDesktopFolderItem();
     // Whether the item may be the Desktop, by its path alone (the XDG
     // desktop folder or the home folder): no call on the disk, so that a

@@ -17,10 +17,10 @@ std::shared_ptr<KavioFolder> NewKavioFolder(const FolderItem& item, KavioFolderL
     if (KavioTrashPlaces::IsTrashFolder(item)) return KavioTrashFolder::New();
     if (item.PathBytes() == KavioComputerFolder::AnchorItem().PathBytes()) return KavioComputerFolder::New();
     // Which of the two candidates is the Desktop is asked of the disk only
-    // for one of them.
+    // for one of them, and never on the main thread.
     if (KavioDesktopFolder::MayBeDesktop(item) &&
-        item.PathBytes() == (KavioFolder::OpenedLater::Active() ? KavioDesktopFolder::KnownDesktopFolderItem()
-                                                                : KavioDesktopFolder::DesktopFolderItem())
+        item.PathBytes() == (MainThreadCallbackExecutor::IsMainThread() ? KavioDesktopFolder::KnownDesktopFolderItem()
+                                                                        : KavioDesktopFolder::DesktopFolderItem())
                                 .PathBytes())
         return KavioDesktopFolder::New(loader.get());
     if (item.Name().endsWith(QStringLiteral(".pickup"), Qt::CaseInsensitive)) return KavioPickUpFolder::New(item);

@@ -6,6 +6,8 @@
 #include "fileops/openwith/WinOpenerSelecter.h"
 #include "messages/MC.h"
 #include "platform/files/BasicFileInfo.h"
+#include "core/threads/BackgroundThread.h"
+#include "core/threads/MainThreadCallbackExecutor.h"
 #include "support/TestSupport.h"
 
 #include <QtCore/QTemporaryDir>
@@ -17,7 +19,10 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <map>
+#include <mutex>
+#include <thread>
 
 namespace kavio {
 namespace {
@@ -29,7 +34,9 @@ NSURL App(const QString& id) {
     return NSURL::fileURLWithPath(QStringLiteral("/apps/") + id + QStringLiteral(".desktop"));
 }
 
-// Applications by file-name extension; records every look-up and launch.
+// Applications by file-name extension; records every look-up and launch,
+// and how many calls the main thread made (the look-ups read desktop entries
+// and the files' types, which may wait on a disk). Any thread.
 class FakeRegistry : public AppRegistry {
 public:
     struct Entry {
@@ -38,8 +45,15 @@ public:
     };
     std::map<QString, Entry> byExt;
     std::map<QString, QString> names; // URL text -> Name
-    int lookups = 0;
-    QList<std::pair<NSURL, QList<NSURL>>> launches;
+    std::atomic<int> lookups{0};
+    std::atomic<int> onMainThread{0};
+
+    // The launches so far, once every worker started has ended.
+    QList<std::pair<NSURL, QList<NSURL>>> Launches() {
+        EXPECT_TRUE(test::WaitUntil([] { return BackgroundThreadsRunning() == 0; }));
+        std::lock_guard lock(mutex_);
+        return launches_;
+    }
 
     FakeRegistry() { previous_ = InstallAppRegistry(this); }
     ~FakeRegistry() override { InstallAppRegistry(previous_); }
@@ -47,28 +61,38 @@ public:
     void Add(const QString& id, const QString& name) { names[App(id).absoluteString()] = name; }
 
     std::optional<NSURL> DefaultApplication(const NSURL& item, uint32_t) override {
+        Count();
         ++lookups;
         auto it = byExt.find(Ext(item));
         return it == byExt.end() ? std::nullopt : it->second.preferred;
     }
     std::optional<QList<NSURL>> Applications(const NSURL& item, uint32_t) override {
+        Count();
         auto it = byExt.find(Ext(item));
         if (it == byExt.end() || it->second.all.isEmpty())
             return std::nullopt;
         return it->second.all;
     }
     std::optional<LS::ApplicationInfo> Info(const NSURL& app) override {
+        Count();
         auto it = names.find(app.absoluteString());
         if (it == names.end())
             return std::nullopt;
         return LS::ApplicationInfo{app, {}, it->second, {}};
     }
     bool Launch(const NSURL& app, const QList<NSURL>& items) override {
-        launches.append({app, items});
+        Count();
+        std::lock_guard lock(mutex_);
+        launches_.append({app, items});
         return true;
     }
 
 private:
+    void Count() {
+        if (MainThreadCallbackExecutor::IsMainThread()) ++onMainThread;
+    }
+    std::mutex mutex_;
+    QList<std::pair<NSURL, QList<NSURL>>> launches_; // guarded by mutex_
     static QString Ext(const NSURL& item) {
         return BasicFileInfo::FInfo_GetNameExtension(FolderItem::FromURL(item.ToQUrl()).Name());
     }
@@ -162,7 +186,7 @@ TEST_F(OpenAppTest, ItemWithoutApplicationIsDisabledAndDoesNothing) {
     std::unique_ptr<OpenAppMenuItem> copy(missing.Clone());
     EXPECT_EQ(copy->text(), "App Not Found.");
     EXPECT_FALSE(copy->Event_Action());
-    EXPECT_TRUE(reg.launches.isEmpty());
+    EXPECT_TRUE(reg.Launches().isEmpty());
 }
 
 TEST_F(OpenAppTest, ItemLaunchesOnlyTheFilesTheApplicationOpens) {
@@ -172,12 +196,13 @@ TEST_F(OpenAppTest, ItemLaunchesOnlyTheFilesTheApplicationOpens) {
     item.Event_EnableMenu();
     EXPECT_TRUE(item.isEnabled());
     EXPECT_TRUE(item.Event_Action());
-    ASSERT_EQ(reg.launches.size(), 1);
-    EXPECT_EQ(reg.launches[0].second, (QList<NSURL>{OpenApp::ItemURL(txt), OpenApp::ItemURL(png)}));
+    const auto launches = reg.Launches();
+    ASSERT_EQ(launches.size(), 1);
+    EXPECT_EQ(launches[0].second, (QList<NSURL>{OpenApp::ItemURL(txt), OpenApp::ItemURL(png)}));
 
     OpenAppMenuItem refused(App("alpha"), {png}, false);
     EXPECT_TRUE(refused.Event_Action());
-    EXPECT_EQ(reg.launches.size(), 1);
+    EXPECT_EQ(reg.Launches().size(), 1);
 
     OpenAppMenuItem marked(App("zeta"), {txt}, true);
     std::unique_ptr<OpenAppMenuItem> copy(marked.Clone());
@@ -195,11 +220,45 @@ void OnChooser(std::function<void(WinOpenerSelecter*)> act) {
     });
 }
 
+// The submenu learnt on a worker is filled, enabled and chosen from on the
+// main thread without a look-up there: the registry reads desktop entries
+// and the files' types. The chooser's names and its start are learnt alike.
+TEST_F(OpenAppTest, TheMainThreadAsksTheRegistryNothingFromTheMenuOrTheChooser) {
+    const QList<FolderItem> files = {File("a.txt"), File("b.md")};
+    OpenApp::OpenWithChoice choice;
+    OpenApp::PreparedPrompt prompt;
+    std::thread([&] {
+        choice = OpenApp::ChooseOpenWithApps(files);
+        prompt = OpenApp::PrepareOpenWithPrompt(files);
+    }).join();
+    QMenu menu;
+    OpenApp::FillAppOpenMenu(&menu, files, choice);
+    EXPECT_EQ(Texts(menu), (QStringList{"Zeta (" + MC::Default() + ")", "-", "Alpha", "Editor"}));
+    auto* first = qobject_cast<OpenAppMenuItem*>(menu.actions()[0]);
+    ASSERT_NE(first, nullptr);
+    first->Event_EnableMenu();
+    EXPECT_TRUE(first->isEnabled());
+    EXPECT_TRUE(first->Event_Action());
+    OnChooser([](WinOpenerSelecter* w) {
+        EXPECT_EQ(w->LBApps()->item(0)->text(), "Zeta (" + MC::Default() + ")");
+        QTest::keyClick(w->LBApps(), Qt::Key_Return);
+    });
+    EXPECT_TRUE(prompt(nullptr, QString()));
+    EXPECT_EQ(reg.onMainThread.load(), 0);
+    const auto launches = reg.Launches();
+    ASSERT_EQ(launches.size(), 2);
+    EXPECT_EQ(reg.onMainThread.load(), 0);
+    for (const auto& [app, items] : launches) {
+        EXPECT_EQ(app, App("zeta"));
+        EXPECT_EQ(items, (QList<NSURL>{OpenApp::ItemURL(files[0]), OpenApp::ItemURL(files[1])}));
+    }
+}
+
 TEST_F(OpenAppTest, PromptEmptyListIsFalseAndCancelLaunchesNothing) {
     EXPECT_FALSE(OpenApp::OpenFileWithPrompt(FList(), nullptr));
     OnChooser([](WinOpenerSelecter* w) { QTest::keyClick(w, Qt::Key_Escape); });
     EXPECT_TRUE(OpenApp::OpenFileWithPrompt(FList(File("a.txt")), nullptr));
-    EXPECT_TRUE(reg.launches.isEmpty());
+    EXPECT_TRUE(reg.Launches().isEmpty());
 }
 
 TEST_F(OpenAppTest, PromptPassesAwkwardNamesAsSingleArguments) {
@@ -209,9 +268,10 @@ TEST_F(OpenAppTest, PromptPassesAwkwardNamesAsSingleArguments) {
         list.AddFile(File(n));
     OnChooser([](WinOpenerSelecter* w) { QTest::keyClick(w->LBApps(), Qt::Key_Return); });
     EXPECT_TRUE(OpenApp::OpenFileWithPrompt(list, nullptr));
-    ASSERT_EQ(reg.launches.size(), 1);
-    EXPECT_EQ(reg.launches[0].first, App("zeta"));
-    const QList<NSURL>& items = reg.launches[0].second;
+    const auto launches = reg.Launches();
+    ASSERT_EQ(launches.size(), 1);
+    EXPECT_EQ(launches[0].first, App("zeta"));
+    const QList<NSURL>& items = launches[0].second;
     ASSERT_EQ(items.size(), 4); // the picture is not zeta's
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(FolderItem::FromURL(items[i].ToQUrl()).Name(), names[i]);
@@ -289,7 +349,7 @@ TEST_F(OpenAppTest, PromptSaysWhyAndNeverShowsAnEmptyList) {
         << told[0].message.toStdString();
     EXPECT_EQ(told[1].message, why);
     EXPECT_TRUE(told[1].explanation.startsWith(QStringLiteral("No application on this computer opens “y.heic”")));
-    EXPECT_TRUE(reg.launches.isEmpty());
+    EXPECT_TRUE(reg.Launches().isEmpty());
 
     bool shown = false;
     OnChooser([&shown, why](WinOpenerSelecter* w) {

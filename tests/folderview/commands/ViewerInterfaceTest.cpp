@@ -2,6 +2,7 @@
 // temporary folders, on fake windows.
 #include "ControllerFixture.h"
 
+#include "support/MainThreadFsCalls.h"
 #include "support/SyslogCapture.h"
 #include "tasks/Task.h"
 #include "tasks/TaskMng.h"
@@ -76,18 +77,20 @@ TEST_F(ViewerInterfaceTest, OpenReusesTheEntryOfAVanishedFolderAndReleasesIt) {
     const KavioFolderRef a = MakeFolder("a", {"p1"});
     ASSERT_TRUE(viewer->Open(a));
     ASSERT_EQ(a->Count(), 1);
-    const KavioFileRef item = a->GetContentsAtNum(1);
-    const KavioFileViewRef view = item->FileView(); // a cell view to release
-    ASSERT_NE(view, nullptr);
     // Made first: a folder made later could take the gone one's inode and
     // count as that folder renamed.
     const KavioFolderRef b = MakeFolder("b");
     ASSERT_TRUE(QDir(PathOf(a)).removeRecursively());
+    ASSERT_TRUE(a->Update()) << "the window's watch sees it gone (on its worker)";
 
-    EXPECT_TRUE(viewer->Open(b));
+    // Open goes by what was last seen of the folder shown: its disk is not
+    // asked (it may not answer).
+    std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] { EXPECT_TRUE(viewer->Open(b)); });
+    std::erase_if(calls, [&](const test::FsCall& c) { return !QString::fromStdString(c.path).startsWith(PathOf(a)); });
+    EXPECT_TRUE(calls.empty()) << test::Describe(calls);
     EXPECT_EQ(viewer->Status()->StatusTable()->CrStack()->GetStatusArr().size(), 1u);
     EXPECT_EQ(viewer->Folder(), b);
-    EXPECT_NE(item->FileView(), view); // the old folder's cell views were dropped
+    EXPECT_EQ(a->Snapshot()->size(), 0u) << "the gone folder holds no items";
 }
 
 TEST_F(ViewerInterfaceTest, TheOptionKeyAgainstTheSettingOpensANewWindow) {
@@ -139,6 +142,7 @@ TEST_F(ViewerInterfaceTest, TheOptionKeyOpensInPlaceWhenTheFolderVanished) {
     keys->SetModifiers(Qt::AltModifier);
     ASSERT_TRUE(viewer->Open(a)); // a new viewer
     ASSERT_TRUE(QDir(PathOf(a)).removeRecursively());
+    ASSERT_TRUE(a->Update()) << "the window's watch sees it gone (on its worker)";
     EXPECT_TRUE(viewer->Open(b));
     EXPECT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 1);
 }

@@ -87,6 +87,7 @@ TEST_F(FileCommandsTest, TrashSkipsTheSpecialFolderObjectsAndVolumeRoots) {
     KavioFolder::Contents contents = folder->GetContentsCopy();
     const KavioFileRef trash = KavioTrashFolder::New();
     const KavioFileRef computer = KavioComputerFolder::New();
+    KavioDesktopFolder::DesktopFolderItem(); // asked at start-up
     const KavioFileRef desktop = KavioDesktopFolder::New(); // the home folder here: it must stay
     const KavioFileRef root = KavioFile::New(FolderItem(QStringLiteral("/")));
     const KavioFileRef volumeRoot = KavioFile::New(FolderItem(Home() + QStringLiteral("/tr/vol")));
