@@ -95,7 +95,12 @@ void ViewerOFI_SetMenu(const ViewerInterfaceRef& viewer);
 bool ViewerOFI_TrashAll(const ViewerInterfaceRef& viewer);
 // Trash commands whose worker has not answered yet (main thread).
 int TrashesUnderWay();
+// Copies the selection beside itself under free copy names on a worker and
+// returns at once (false when there is nothing to copy); the copies appear
+// at the folder's next listing, a refusal is told on the main thread.
 bool ViewerOFI_Duplicate(const ViewerInterfaceRef& viewer);
+// Duplicate commands whose worker has not answered yet (main thread).
+int DuplicatesUnderWay();
 void ViewerOFI_SetLabel(const ViewerInterfaceRef& viewer, int64_t labelNumber);
 void ViewerOFI_ShowInFinder(const ViewerInterfaceRef& viewer);
 void ViewerOFI_ShowRoot(const ViewerInterfaceRef& viewer);
