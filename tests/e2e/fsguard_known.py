@@ -29,6 +29,7 @@ _WHAT = "a picture decoded on the main thread (the sample above, a tab's picture
 KNOWN += [('decode', site, _WHAT) for site in [
     'DecodeWith',
     'ScaledDecode',
+    'kavio::IconMaker::FileThumbnail',
     'kavio::imaging::DecodeFirstImage',
     'kavio::imaging::ReadExifAt',
     'kavio::imaging::SharedDecode::OwnDecode::OwnDecode',
@@ -45,12 +46,14 @@ KNOWN += [('trash', site, _WHAT) for site in [
     'kavio::KavioTrashedFile::DisplayName',
 ]]
 
-# folders: folders still made or listed on the main thread: the side preview's and the Trash's folders, the Desktop's item, a pick-up or Computer folder, the window sent to the nearest folder left, the folder a script or a drag opens.
-_WHAT = "folders still made or listed on the main thread: the side preview's and the Trash's folders, the Desktop's item, a pick-up or Computer folder, the window sent to the nearest folder left, the folder a script or a drag opens"
+# folders: folders still made or listed on the main thread: the side preview's and the Trash's folders, the Desktop's item, a pick-up or Computer folder and the entries added to one, the Favorites menu's items, the window sent to the nearest folder left, the folder a script or a drag opens.
+_WHAT = "folders still made or listed on the main thread: the side preview's and the Trash's folders, the Desktop's item, a pick-up or Computer folder and the entries added to one, the Favorites menu's items, the window sent to the nearest folder left, the folder a script or a drag opens"
 KNOWN += [('folders', site, _WHAT) for site in [
     'ChildrenWithFacts',
     'ForEachEntry<kavio::FolderItem::ChildrenWithFacts(kavio::StatLinks) const::<lambda(int, char const*)> >',
+    'Rebuild',
     'StandInFor',
+    'kavio::FileMenuItem::IsPresent',
     'kavio::KavioDesktopFolder::DesktopFolderItem',
     'kavio::KavioFolder::Event_Open',
     'kavio::KavioFolder::GetItemNum',
@@ -59,6 +62,9 @@ KNOWN += [('folders', site, _WHAT) for site in [
     'kavio::KavioFolderListbox::Event_CellTextPaint',
     'kavio::KavioFolderLoader::GetChildren',
     'kavio::KavioFolderLoader::Listing',
+    'kavio::KavioPickupFile::Append',
+    'kavio::KavioPickupFile::EntryPath',
+    'kavio::KavioViewersMng::CreateFavoriteMenu',
     'kavio::{anon}::ExistingFolderOf',
     'kavio::{anon}::MemberFolders',
     'kavio::{anon}::OpenFolders::Get',
@@ -96,9 +102,10 @@ KNOWN += [('saves', site, _WHAT) for site in [
     'kavio::kavioPrintingMng::OpenPrinterSetup',
 ]]
 
-# search: the folder and history searches: the search itself and what the user types, checked on the main thread.
-_WHAT = 'the folder and history searches: the search itself and what the user types, checked on the main thread'
+# search: the folder and history searches: the search itself and what the user types, checked on the main thread, and the home folder Go to Folder starts from without a folder window.
+_WHAT = 'the folder and history searches: the search itself and what the user types, checked on the main thread, and the home folder Go to Folder starts from without a folder window'
 KNOWN += [('search', site, _WHAT) for site in [
+    '{anon}::RunProgram',
     'kavio::CrDirSearchProvider::DoSearch',
     'kavio::FolderHistory::Search',
     'kavio::HisSearchController::EditField1_KeyDown',
