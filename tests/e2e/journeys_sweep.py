@@ -131,9 +131,15 @@ class SweepJourney(Journey):
                 if SKIPPED.match(caption):
                     continue
                 sys.stderr.write("  %s > %s\n" % (menu, caption))
-                # An item may have brought another window forward (Window's).
+                # An item may have brought another window forward (Window's),
+                # or a dialog come late and hold the window (its worker
+                # answered after the look for it).
                 if s.active() != xid:
-                    s.activate(xid)
+                    try:
+                        s.activate(xid)
+                    except JourneyError:
+                        self.leave_what_opened(keep)
+                        s.activate(xid)
                 popup = self.open_menu(xid, menu, keep)
                 found = popup.find("action", "^%s$" % re.escape(caption))
                 if found:
