@@ -7,8 +7,24 @@ every journey; an entry no journey meets any more goes too."""
 
 KNOWN = []
 
-# renamer: the batch renamer's preview lists the folders it renames in as its rule is typed.
-_WHAT = "the batch renamer's preview lists the folders it renames in as its rule is typed"
-KNOWN += [('renamer', site, _WHAT) for site in [
-    'kavio::{anon}::OpenFolders::Get',
+# favorites: the Favorites menu and Add to Favorites: the menu's entries looked at as it is built at each enabling pass, an entry added looked at as the list takes it.
+_WHAT = "the Favorites menu and Add to Favorites: the menu's entries looked at as it is built at each enabling pass, an entry added looked at as the list takes it"
+KNOWN += [('favorites', site, _WHAT) for site in [
+    'Rebuild',
+    'kavio::FileMenuItem::IsPresent',
+    'kavio::KavioPickupFile::Append',
+    'kavio::KavioPickupFile::EntryPath',
+    'kavio::KavioViewersMng::CreateFavoriteMenu',
+]]
+
+# decode: a picture decoded on the main thread: the Create Icon dialog's thumbnail of the selected file.
+_WHAT = "a picture decoded on the main thread: the Create Icon dialog's thumbnail of the selected file"
+KNOWN += [('decode', site, _WHAT) for site in [
+    'kavio::IconMaker::FileThumbnail',
+]]
+
+# home: the home folder Go to Folder starts from when no folder window is open.
+_WHAT = 'the home folder Go to Folder starts from when no folder window is open'
+KNOWN += [('home', site, _WHAT) for site in [
+    '{anon}::RunProgram',
 ]]

@@ -100,7 +100,12 @@ void ViewerOFI_SetMenu(const ViewerInterfaceRef& viewer);
 bool ViewerOFI_TrashAll(const ViewerInterfaceRef& viewer);
 // Trash commands whose worker has not answered yet (main thread).
 int TrashesUnderWay();
+// Copies the selection beside itself under free copy names on a worker and
+// returns at once (false when there is nothing to copy); the copies appear
+// at the folder's next listing, a refusal is told on the main thread.
 bool ViewerOFI_Duplicate(const ViewerInterfaceRef& viewer);
+// Duplicate commands whose worker has not answered yet (main thread).
+int DuplicatesUnderWay();
 // Sets the label of the selected files: the cells show it at once, a worker
 // writes it; the items that kept theirs are shown so again and told, with
 // why, once it is done.

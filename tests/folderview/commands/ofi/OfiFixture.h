@@ -91,6 +91,13 @@ protected:
         return started;
     }
 
+    // Duplicate, once its worker has copied and told what it had to.
+    static bool Duplicate(const ViewerInterfaceRef& viewer) {
+        const bool started = OFI::ViewerOFI_Duplicate(viewer);
+        EXPECT_TRUE(test::WaitUntil([] { return OFI::DuplicatesUnderWay() == 0; }));
+        return started;
+    }
+
     // A controller showing the folder, its Option key scripted.
     ViewerInterfaceRef ViewerOn(const KavioFolderRef& folder) {
         ViewerInterfaceRef viewer = NewViewer();
