@@ -6,9 +6,3 @@ a call from a site not named here fails the journey. Made from the records of
 every journey; an entry no journey meets any more goes too."""
 
 KNOWN = []
-
-# renamer: the batch renamer's preview lists the folders it renames in as its rule is typed.
-_WHAT = "the batch renamer's preview lists the folders it renames in as its rule is typed"
-KNOWN += [('renamer', site, _WHAT) for site in [
-    'kavio::{anon}::OpenFolders::Get',
-]]
