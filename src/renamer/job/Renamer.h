@@ -26,8 +26,8 @@
 // at once, aside, and a worker looks up which names are free in their
 // folders; the entries take the names on the main thread and are tested
 // then, so until OnFinish (IsPreviewing) the entries hold what they held and
-// nothing is executed. A newer script supersedes the look of
-// an older one, whose late answer is dropped.
+// nothing is executed. A newer script supersedes the look of an older one,
+// whose late answer is dropped.
 //
 // The hooks are tasks run on the main thread: OnUpdate after each entry is
 // done (the entry as parameter), OnCompileErr when the script does not
@@ -153,9 +153,8 @@ private:
     // main thread.
     struct NameLookup {
         FolderItem file;
-        QByteArray made;                      // the script's name
-        std::vector<RenamerErrorRef> errors;  // the script's findings
-
+        QByteArray made;                     // the script's name
+        std::vector<RenamerErrorRef> errors; // the script's findings
         bool adjust = false; // false: the entry keeps its name as it stands
         bool look = false;   // whether `asked` is looked up (else found = asked)
         QByteArray asked, body, extension;
