@@ -12,6 +12,7 @@
 #include "viewers/FolderViewerMng.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QMimeData>
 #include <QtCore/QUrl>
@@ -277,6 +278,42 @@ TEST_F(DragFixture, DropMovesIntoTheHighlightedFolderOrThePanelsOwn) {
         EXPECT_EQ(service->calls[0].destination.NativePath(), row.destination);
         EXPECT_EQ(service->calls[0].copy, row.copy);
         EXPECT_EQ(service->calls[0].sources.size(), qsizetype(row.dropped.size()));
+    }
+}
+
+// A drop onto the selected folder goes by what the listing saw: the folder
+// is not made nor asked on the main thread; whether it is still there is the
+// copy's or move's own check, on its worker. Ctrl copies its own items into
+// it under free names.
+TEST_F(DragFixture, ADropOntoTheSelectedFolderAsksItsDiskNothingOnTheMainThread) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    Open(12, {3});
+    Select({3});
+    const std::string folderPath = PathOf(3).toStdString();
+    const QString inside = PathOf(3) + QStringLiteral("/inside.txt");
+    QFile(inside).open(QIODevice::WriteOnly);
+    struct Row {
+        const char* label;
+        QString dropped;
+        bool copy;
+        bool rename;
+    } rows[] = {
+        {"a move into it", PathOf(5), false, false},
+        {"a copy of its own item into it", inside, true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        service->calls.clear();
+        copyDown = row.copy;
+        QMimeData drag;
+        drag.setUrls({QUrl::fromLocalFile(row.dropped)});
+        const std::vector<test::FsCall> calls =
+            test::MainThreadFsCalls([&] { panel->Event_DropObject(drag, Picture(3).x(), Picture(3).y()); });
+        for (const test::FsCall& call : calls) EXPECT_NE(call.path.rfind(folderPath, 0), 0u) << test::Describe({call});
+        ASSERT_EQ(service->calls.size(), 1u);
+        EXPECT_EQ(service->calls[0].destination.NativePath(), PathOf(3));
+        EXPECT_EQ(service->calls[0].copy, row.copy);
+        EXPECT_EQ(service->calls[0].rename, row.rename);
     }
 }
 
