@@ -198,8 +198,9 @@ void KavioFileViewPanel::Event_DropObject(const QMimeData& data, int64_t x, int6
     MouseDragOverPoint.reset();
     StopSprings();
     const KavioFolderRef folder = CrFolder();
-    const FolderItem current = folder->TrueFolderItem();
-    if (current.IsNull() || !current.Exists()) return;
+    // The window's folder as last seen: a folder found gone takes nothing.
+    const FolderItem current = folder->LastKnownTrueItem();
+    if (current.IsNull() || !folder->LastKnownExists()) return;
     const QList<FolderItem> files = CopyMoveServices::DraggedItems(&data);
     if (files.isEmpty()) {
         // Only the first picture that could be saved.
@@ -226,7 +227,7 @@ void KavioFileViewPanel::Event_DropObject(const QMimeData& data, int64_t x, int6
     if (!CopyMoveServices::IsCopyModifierDown() && files.first().NativePath() == destination.NativePath()) return;
     const int code = into.IsNull() ? folder->MoveFInto(files) : CopyMoveServices::DropIntoSeenFolder(files, into);
     LogMng::AddToLog(QStringLiteral("KavioFileViewPanel"),
-                     folder->DisplayName() + QStringLiteral("に項目を移動しました。エラーコード：") + QString::number(code));
+                     folder->LastKnownDisplayName() + QStringLiteral("に項目を移動しました。エラーコード：") + QString::number(code));
     Redraw();
 }
 

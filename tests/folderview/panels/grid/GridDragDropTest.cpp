@@ -281,15 +281,15 @@ TEST_F(DragFixture, DropMovesIntoTheHighlightedFolderOrThePanelsOwn) {
     }
 }
 
-// A drop onto the selected folder goes by what the listing saw: the folder
-// is not made nor asked on the main thread; whether it is still there is the
+// A drop onto the selected folder goes by what the listing saw: neither it
+// nor the window's folder is made or asked on the main thread; whether it is still there is the
 // copy's or move's own check, on its worker. Ctrl copies its own items into
 // it under free names.
 TEST_F(DragFixture, ADropOntoTheSelectedFolderAsksItsDiskNothingOnTheMainThread) {
     if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
     Open(12, {3});
     Select({3});
-    const std::string folderPath = PathOf(3).toStdString();
+    const std::string folderPath = panel->CrFolder()->TrueFolderItem().NativePath().toStdString();
     const QString inside = PathOf(3) + QStringLiteral("/inside.txt");
     QFile(inside).open(QIODevice::WriteOnly);
     struct Row {
@@ -339,6 +339,7 @@ TEST_F(DragFixture, DroppedPictureTextAndAGoneFolder) {
     EXPECT_FALSE(enter.isAccepted());
 
     QDir(Path(QStringLiteral("pics"))).removeRecursively();
+    panel->CrFolder()->Update(); // found gone, as its watch would find it
     panel->Event_DropObject(picture, 10, 10);
     panel->Event_DropObject(*FilesData({1}), 10, 10);
     EXPECT_EQ(savedPictures.size(), 1u);
