@@ -319,7 +319,10 @@ SortKeys CollectKeys(const KavioFolder::Contents& items, KavioFolderSortKey key,
         for (size_t i = from; i < to; ++i) {
             const KavioFileRef& file = items[i];
             if (!file) continue;
-            if (file->ShouldResolveAlias.load()) {
+            const bool resolves = file->ShouldResolveAlias.load();
+            // Length and dates are weighed as last seen, whatever the item:
+            // the sort runs on the main thread, which asks no disk.
+            if (resolves && !needsFacts) {
                 keys.SetOf(i, file, key);
                 continue;
             }
@@ -329,14 +332,15 @@ SortKeys CollectKeys(const KavioFolder::Contents& items, KavioFolderSortKey key,
                 continue;
             }
             if (needsFacts) {
+                // An item no look has seen yet (taken as it was stored) has
+                // nothing known: it weighs as an item known only by its kind
+                // (no length, the earliest dates) until the folder's reload
+                // brings its facts and sorts again. A link has no length of
+                // its own (only plain files have one) and weighs the dates
+                // the listing read of it; a file shown as its alias's target
+                // weighs the target's length.
                 const KavioFile::LengthAndDates known = file->LastKnownLengthAndDates();
-                // A link sorts by its own length and dates, as the folder
-                // shows them: the listing kept its target's.
-                if (!known.valid || known.alias) {
-                    keys.SetOf(i, file, key);
-                    continue;
-                }
-                there.length = known.length;
+                there.length = known.alias && !resolves ? 0 : known.length;
                 there.modifiedTime = known.modified;
                 there.createdTime = known.created;
             }

@@ -2,6 +2,7 @@
 #include "model/KavioFolderLoader.h"
 #include "model/ObjectSort.h"
 #include "platform/files/BasicFileInfo.h"
+#include "support/MainThreadFsCalls.h"
 
 #include <algorithm>
 #include <chrono>
@@ -197,6 +198,51 @@ TEST_F(FolderSortTest, ALinkSortsByItsOwnLength) {
     auto folder = Folder(Root());
     folder->Sort(KavioFolderSortTestKey::Size, KavioFolderSortTestOrder::Asc);
     EXPECT_EQ(ItemNames(*folder), (QStringList{"link.jpg", "small.jpg", "big.jpg"}));
+}
+
+// An item no look has seen yet (taken as it was stored), as one known only
+// by its kind: its facts unknown.
+class UnseenFile : public KavioFile {
+public:
+    explicit UnseenFile(const FolderItem& item) { InitWithArchiveUnseen(item.PathBytes()); }
+};
+
+// A sort by length or date weighs what the listing saw, and asks the disk
+// nothing on the main thread: a link weighs its own length (none) and the
+// dates the listing read, an item never seen weighs as nothing known (no
+// length, the earliest date) and stays in the list until a look sees it.
+TEST_F(FolderSortTest, ASortByFactsWeighsWhatWasSeenAndAsksTheDiskNothing) {
+    const QStringList names = {"c.jpg", "b.jpg", "a.jpg"};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(test::WriteFile(At(names[i]), QByteArray(10 * (i + 1), 'x')));
+        ASSERT_TRUE(test::SetModified(At(names[i]), 2000 + 1000 * i));
+    }
+    ASSERT_EQ(symlink("a.jpg", At("link.jpg").PathBytes().constData()), 0);
+    ASSERT_TRUE(test::WriteFile(At("unseen.jpg"), QByteArray(100, 'x')));
+    ASSERT_TRUE(test::SetModified(At("unseen.jpg"), 9000));
+    auto folder = Folder(Root());
+    KavioFolder::Contents items;
+    for (const QString& n : names) items.push_back(KavioFile::New(At(n)));
+    items.push_back(KavioFile::New(At("link.jpg")));
+    items.push_back(KavioFile::Make<UnseenFile>(At("unseen.jpg")));
+
+    struct Case {
+        KavioFolderSortTestKey key;
+        QStringList ascending;
+    } cases[] = {
+        {KavioFolderSortTestKey::Size, {"link.jpg", "unseen.jpg", "c.jpg", "b.jpg", "a.jpg"}},
+        {KavioFolderSortTestKey::ModfDate, {"unseen.jpg", "c.jpg", "b.jpg", "a.jpg", "link.jpg"}},
+        {KavioFolderSortTestKey::CDate, {}},
+    };
+    for (const Case& c : cases) {
+        folder->SetContents(items, false);
+        const std::vector<test::FsCall> calls =
+            test::MainThreadFsCalls([&] { folder->Sort(c.key, KavioFolderSortTestOrder::Asc); });
+        EXPECT_TRUE(calls.empty()) << int(c.key) << "\n" << test::Describe(calls);
+        // Creation times are the file system's own: only the unseen item's place is sure.
+        if (c.key != KavioFolderSortTestKey::CDate) EXPECT_EQ(ItemNames(*folder), c.ascending) << int(c.key);
+        else EXPECT_EQ(ItemNames(*folder).value(0), QStringLiteral("unseen.jpg"));
+    }
 }
 
 TEST_F(FolderSortTest, RandomOrderIsNewEachTime) {
