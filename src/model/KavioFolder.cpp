@@ -590,16 +590,15 @@ void KavioFolder::Event_Changed() {
 int KavioFolder::MoveFInto(const QList<FolderItem>& items) {
     try {
         if (items.isEmpty()) return 0;
-        const bool copy = CopyMoveServices::IsCopyModifierDown();
-        const FolderItem destination = TrueFolderItem();
-        // Ctrl-dragging items within their own folder copies them under free names.
-        const bool rename = copy && SameFolder(items.first().Parent(), destination);
-        const std::shared_ptr<CopyMoveService> service = CopyMoveServices::Service();
-        if (!service) {
+        if (!CopyMoveServices::Service()) {
             ErrMng::LogError(kKavioFolderSender, QStringLiteral("MoveFInto: no copy-and-move service"));
             return CopyMoveServices::kUnexpectedFailure;
         }
-        return service->CopyMove(items, destination, copy, rename, true);
+        // The folder as last seen, and the items' folder compared with it by
+        // path (Ctrl-dragging items within their own folder copies them under
+        // free names): neither disk is asked here, on the main thread; the
+        // copy or move's own worker looks at the rest.
+        return CopyMoveServices::DropIntoSeenFolder(items, LastKnownTrueItem());
     } catch (const std::exception& e) {
         ErrMng::LogError(kKavioFolderSender, e);
     } catch (...) {

@@ -172,9 +172,11 @@ public:
 
     // --- drops and the parent test
     // Copies (Ctrl held now) or moves the dropped items into this folder
-    // through the copy-and-move service; a copy within the items' own folder
-    // takes free names. Returns the service's result code (0 done); an error
-    // of the drop is caught here, logged, and gives 1000.
+    // (as last seen) through the copy-and-move service; a copy within the
+    // items' own folder (the same path) takes free names. Asks the file
+    // system nothing: the service's worker does. Returns the service's
+    // result code (0 done); an error of the drop is caught here, logged, and
+    // gives 1000.
     virtual int MoveFInto(const QList<FolderItem>& items);
     // True when the file lies directly in this folder: its parent is this
     // folder by exact path, or the same folder reached by another path (a link

@@ -1,6 +1,7 @@
 #include "FolderFixture.h"
 #include "model/CopyMoveService.h"
 #include "support/FakeCopyMove.h"
+#include "support/MainThreadFsCalls.h"
 
 #include <unistd.h>
 
@@ -57,16 +58,28 @@ TEST_F(FolderDropTest, DropsMapToCopyMoveOrRename) {
     EXPECT_EQ(folder->Count(), 1);
 }
 
-TEST_F(FolderDropTest, TheSameFolderIsComparedByExactPathOrIdentity) {
-    // Names that differ in case are other folders; a link to the folder is the folder.
+// The folder and the items' folder are compared as last seen, by their
+// paths, asking neither disk on the main thread (a drop on a window whose
+// disk hangs must not hold the program); the copy's own worker looks at the
+// rest. Names that differ in case are other folders, and so is a path
+// through a link: a Ctrl-drop from there is a plain copy, which the worker
+// refuses as a copy onto itself, leaving the file as it is.
+TEST_F(FolderDropTest, TheSameFolderIsComparedByItsPathAsLastSeenAskingNoDisk) {
     Files({"Target/y.jpg"});
     ASSERT_EQ(symlink(At("target").PathBytes().constData(), At("linked").PathBytes().constData()), 0);
     auto folder = Folder(At("target"));
     ctrl_ = true;
-    folder->MoveFInto({At("Target/y.jpg")});
-    EXPECT_FALSE(executor_->calls.back().rename);
-    folder->MoveFInto({At("linked/x.jpg")});
-    EXPECT_TRUE(executor_->calls.back().rename);
+    struct Case {
+        FolderItem item;
+        bool rename;
+    } cases[] = {{At("target/x.jpg"), true}, {At("Target/y.jpg"), false}, {At("linked/x.jpg"), false}};
+    for (const Case& c : cases) {
+        const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] { folder->MoveFInto({c.item}); });
+        EXPECT_TRUE(calls.empty()) << c.item.PathBytes().constData() << "\n" << test::Describe(calls);
+        ASSERT_FALSE(executor_->calls.empty());
+        EXPECT_EQ(executor_->calls.back().rename, c.rename) << c.item.PathBytes().constData();
+        EXPECT_EQ(executor_->calls.back().destination, At("target"));
+    }
 }
 
 TEST_F(FolderDropTest, TheExecutorsCodeComesBackAndItsErrorsStopAtTheFolder) {
