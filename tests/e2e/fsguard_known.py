@@ -17,14 +17,19 @@ KNOWN += [('favorites', site, _WHAT) for site in [
     'kavio::KavioViewersMng::CreateFavoriteMenu',
 ]]
 
-# decode: a picture decoded on the main thread: the Create Icon dialog's thumbnail of the selected file.
-_WHAT = "a picture decoded on the main thread: the Create Icon dialog's thumbnail of the selected file"
+# decode: the Create Icon dialog's thumbnail of the selected file, looked up in the thumbnail cache and decoded on the main thread as the dialog paints.
+_WHAT = "the Create Icon dialog's thumbnail of the selected file, looked up in the thumbnail cache and decoded on the main thread as the dialog paints"
 KNOWN += [('decode', site, _WHAT) for site in [
+    'ScaledDecode',
     'kavio::IconMaker::FileThumbnail',
+    'kavio::KindOfPath',
+    'kavio::MakeThumbnailImage',
+    'kavio::OpenRegularStream',
+    'kavio::ThumbnailCache::FactsOf',
+    'kavio::ThumbnailCache::{anon}::MatchingEntry',
+    'kavio::ThumbnailCache::{anon}::WriteEntry',
+    'kavio::imaging::SharedDecode::OwnDecode::OwnDecode',
+    'kavio::imaging::SharedDecode::Take',
+    'kavio::{anon}::DecodedOnce',
 ]]
 
-# home: the home folder Go to Folder starts from when no folder window is open.
-_WHAT = 'the home folder Go to Folder starts from when no folder window is open'
-KNOWN += [('home', site, _WHAT) for site in [
-    '{anon}::RunProgram',
-]]
