@@ -148,7 +148,11 @@ public:
     int ListingError() const;
 
     // --- sorting (main thread): see KavioFolderSort.cpp
+    // A kind whose items keep an order of their own (the Computer's volume
+    // order) takes the key and order but keeps its items as they are: the
+    // sort asks nothing of them and replaces the contents with the same.
     void Sort(KavioFolderMng::KavioFolderSortKey key, KavioFolderMng::KavioFolderSortOrder order);
+    virtual bool KeepsItsOwnOrder() const { return false; }
     KavioFolderMng::KavioFolderSortKey SortKey() const { return sortKey_.load(); }
     void SetSortKey(KavioFolderMng::KavioFolderSortKey key) { sortKey_.store(key); }
     KavioFolderMng::KavioFolderSortOrder SortOrder() const { return sortOrder_.load(); }

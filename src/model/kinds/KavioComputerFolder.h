@@ -47,6 +47,8 @@ public:
     QString LastKnownDisplayName() const override { return DisplayName(); }
     // True for the mount point of a listed volume.
     bool IsChild(const KavioFile& file) const override;
+    // The volume order: a sort asks no volume (see Event_FolderChanged).
+    bool KeepsItsOwnOrder() const override { return true; }
     // Moves and copies nothing: 3.
     int MoveFInto(const QList<FolderItem>& items) override;
     // Restores the item from the path and lists the volumes. An archived item

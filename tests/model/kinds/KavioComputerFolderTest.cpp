@@ -113,9 +113,9 @@ TEST_F(ComputerFolderTest, AReplacedListIsReadAgainFromTheVolumes) {
 }
 
 // A window's Computer with a volume that does not answer among its volumes:
-// made, opened, listed, counted, read again after a replacement and named
-// while the volume hangs, the main thread asking no volume anything; the
-// hung volume has its row like the others.
+// made, opened, listed, counted, sorted, read again after a replacement and
+// named while the volume hangs, the main thread asking no volume anything;
+// the hung volume has its row like the others.
 TEST_F(ComputerFolderTest, AWindowsComputerWithAHungVolumeAnswers) {
     test::SlowMount hung(test::SlowMount::Hang::All);
     if (!hung.Mounted()) GTEST_SKIP() << hung.Why().toStdString();
@@ -145,6 +145,7 @@ TEST_F(ComputerFolderTest, AWindowsComputerWithAHungVolumeAnswers) {
 
     QStringList names;
     calls = test::MainThreadFsCalls([&] {
+        computer->Sort(KavioFolderMng::KavioFolderSortKey::Name, KavioFolderMng::KavioFolderSortOrder::Desc);
         computer->SetContents({}, false);
         for (const KavioFileRef& volume : *computer->Snapshot()) names << volume->LastKnownDisplayName();
     });
