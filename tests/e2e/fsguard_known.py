@@ -7,8 +7,29 @@ every journey; an entry no journey meets any more goes too."""
 
 KNOWN = []
 
-# renamer: the batch renamer's preview lists the folders it renames in as its rule is typed.
-_WHAT = "the batch renamer's preview lists the folders it renames in as its rule is typed"
-KNOWN += [('renamer', site, _WHAT) for site in [
-    'kavio::{anon}::OpenFolders::Get',
+# favorites: the Favorites menu and Add to Favorites: the menu's entries looked at as it is built at each enabling pass, an entry added looked at as the list takes it.
+_WHAT = "the Favorites menu and Add to Favorites: the menu's entries looked at as it is built at each enabling pass, an entry added looked at as the list takes it"
+KNOWN += [('favorites', site, _WHAT) for site in [
+    'Rebuild',
+    'kavio::FileMenuItem::IsPresent',
+    'kavio::KavioPickupFile::Append',
+    'kavio::KavioPickupFile::EntryPath',
+    'kavio::KavioViewersMng::CreateFavoriteMenu',
 ]]
+
+# decode: the Create Icon dialog's thumbnail of the selected file, looked up in the thumbnail cache and decoded on the main thread as the dialog paints.
+_WHAT = "the Create Icon dialog's thumbnail of the selected file, looked up in the thumbnail cache and decoded on the main thread as the dialog paints"
+KNOWN += [('decode', site, _WHAT) for site in [
+    'ScaledDecode',
+    'kavio::IconMaker::FileThumbnail',
+    'kavio::KindOfPath',
+    'kavio::MakeThumbnailImage',
+    'kavio::OpenRegularStream',
+    'kavio::ThumbnailCache::FactsOf',
+    'kavio::ThumbnailCache::{anon}::MatchingEntry',
+    'kavio::ThumbnailCache::{anon}::WriteEntry',
+    'kavio::imaging::SharedDecode::OwnDecode::OwnDecode',
+    'kavio::imaging::SharedDecode::Take',
+    'kavio::{anon}::DecodedOnce',
+]]
+

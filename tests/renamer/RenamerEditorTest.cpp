@@ -1,4 +1,5 @@
 #include "WindowFixture.h"
+#include "JobPreview.h"
 #include "renamer/ui/RenamerUI_Editor.h"
 #include "support/TextFit.h"
 #include "tasks/Task.h"
@@ -9,6 +10,8 @@
 #include <QtWidgets/QPushButton>
 
 using namespace kavio;
+using test::Preview;
+using test::WaitForPreview;
 using test::WhenModal;
 
 namespace {
@@ -26,7 +29,7 @@ protected:
 
 TEST_F(RenamerEditorTest, TheStatusLineFollowsTheScript) {
     const RenamerRef job = Job({"a"});
-    job->SetScript("[ファイル名]");
+    Preview(job, "[ファイル名]");
     Edit(job, [](Editor* e) {
         EXPECT_EQ(e->windowTitle(), "ファイル名を編集");
         // As laid out, widened by what the palettes' longest rows need; every
@@ -69,7 +72,7 @@ TEST_F(RenamerEditorTest, TheStatusLineFollowsTheScript) {
 
 TEST_F(RenamerEditorTest, DoubleClickInsertsAtTheCaretOrOverTheSelection) {
     const RenamerRef job = Job({"a"});
-    job->SetScript("[ファイル名][を削除]");
+    Preview(job, "[ファイル名][を削除]");
     Edit(job, [](Editor* e) {
         QTextCursor caret = e->EFScript()->textCursor();
         caret.setPosition(7); // after [ファイル名]
@@ -131,26 +134,30 @@ protected:
 
 TEST_F(RenamerEditorTest, PreviewThenCancelRestoresAndCancelAloneSetsNothing) {
     const RenamerRef job = Job({"a"});
-    job->SetScript("[ファイル名]");
+    Preview(job, "[ファイル名]");
     auto count = std::make_shared<Count>();
     job->OnFinish = count;
     Edit(job, [&](Editor* e) {
         e->EFScript()->setPlainText("「x」");
         QTest::mouseClick(e->PushButton2(), Qt::LeftButton);
+        WaitForPreview(job);
         EXPECT_EQ(job->Script(), "「x」");
         EXPECT_EQ(job->GetEntryAtIndex(0)->GetNewName(), "x");
         EXPECT_TRUE(e->isVisible());
         QTest::keyClick(e, Qt::Key_Escape);
     });
+    WaitForPreview(job);
     EXPECT_EQ(job->Script(), "[ファイル名]");
     EXPECT_EQ(count->runs, 2);
     // Letter case counts: a script in other case is another script.
-    job->SetScript("「photo」");
+    Preview(job, "「photo」");
     Edit(job, [&](Editor* e) {
         e->EFScript()->setPlainText("「Photo」");
         QTest::mouseClick(e->PushButton2(), Qt::LeftButton);
+        WaitForPreview(job);
         QTest::mouseClick(e->PushButton3(), Qt::LeftButton);
     });
+    WaitForPreview(job);
     EXPECT_EQ(job->Script(), "「photo」");
     EXPECT_EQ(job->GetEntryAtIndex(0)->GetNewName(), "photo");
     const int before = count->runs;
@@ -160,7 +167,7 @@ TEST_F(RenamerEditorTest, PreviewThenCancelRestoresAndCancelAloneSetsNothing) {
 
 TEST_F(RenamerEditorTest, OkHandsOverABrokenScript) {
     const RenamerRef job = Job({"a"});
-    job->SetScript("[ファイル名]");
+    Preview(job, "[ファイル名]");
     Edit(job, [](Editor* e) {
         e->EFScript()->setPlainText("[ファイル名");
         QTest::mouseClick(e->PushButton1(), Qt::LeftButton);
@@ -172,7 +179,7 @@ TEST_F(RenamerEditorTest, OkHandsOverABrokenScript) {
 
 TEST_F(RenamerEditorTest, PreviewThenTheCloseBoxKeepsThePreviewAndANewEditorComesNextTime) {
     const RenamerRef job = Job({"a"});
-    job->SetScript("[ファイル名]");
+    Preview(job, "[ファイル名]");
     Edit(job, [](Editor* e) {
         e->EFScript()->setPlainText("「y」");
         QTest::mouseClick(e->PushButton2(), Qt::LeftButton);

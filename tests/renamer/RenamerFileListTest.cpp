@@ -1,3 +1,4 @@
+#include "JobPreview.h"
 #include "WindowFixture.h"
 #include "messages/MC.h"
 #include "picture/edit/PicUtil.h"
@@ -17,6 +18,7 @@
 #include <QtWidgets/QTableView>
 
 using namespace kavio;
+using test::WaitForPreview;
 using test::WhenModal;
 
 namespace {
@@ -43,6 +45,7 @@ TEST_F(RenamerFileListTest, ListsTheLibraryAddsCustomAndShowsTheWorstProblem) {
     Library({{"PB", "[ファイル名][ファイルサイズ:PB]「.png」"}});
     const RenamerRef job = Job({"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e\xff.jpg"});
     WhenModal<FileList>([&](FileList* w) {
+        WaitForPreview(job);
         EXPECT_EQ(w->windowTitle(), "ファイル名の一括変更");
         // As laid out, taller by what two lines of the hint need; every text
         // readable.
@@ -80,6 +83,7 @@ TEST_F(RenamerFileListTest, NoProblemsShowsTheOkSummaryAndRowText) {
     Library({{"same", "[ファイル名]"}});
     const RenamerRef job = Job({"a.jpg"});
     WhenModal<FileList>([&](FileList* w) {
+        WaitForPreview(job);
         EXPECT_EQ(w->STErr()->text(), "エラーはありません");
         EXPECT_EQ(w->CrDefaultErrType(), 0);
         test::ClickRow(w->LBFiles(), 0, 1);
@@ -94,9 +98,19 @@ TEST_F(RenamerFileListTest, TheCheckBoxRecomputesAtOnce) {
     Library({{"b", "「b」"}});
     const RenamerRef job = Job({"a.jpg"});
     WhenModal<FileList>([&](FileList* w) {
+        WaitForPreview(job);
         EXPECT_EQ(Cell(w, 0, 2), "b.jpg");
         QTest::mouseClick(w->CBShouldSaveExtension(), Qt::LeftButton, Qt::NoModifier, QPoint(8, 10));
         EXPECT_FALSE(job->ShouldSaveExtension);
+        // The folder is looked at on a worker: meanwhile the window says so
+        // and holds "実行".
+        if (job->IsPreviewing()) {
+            EXPECT_EQ(w->STErr()->text(), MC::Loading_r());
+            EXPECT_FALSE(w->PushButton3()->isEnabled());
+        }
+        WaitForPreview(job);
+        EXPECT_TRUE(w->PushButton3()->isEnabled());
+        EXPECT_EQ(w->STErr()->text(), "エラーはありません");
         EXPECT_EQ(Cell(w, 0, 2), "b");
         QTest::mouseClick(w->PushButton4(), Qt::LeftButton);
     });
@@ -107,6 +121,7 @@ TEST_F(RenamerFileListTest, SavingReplacesByNameAndAnEmptyNameSavesNothing) {
     Library({{"first", "[ファイル名]"}, {"second", "「x」"}});
     const RenamerRef job = Job({"a"});
     WhenModal<FileList>([&](FileList* w) {
+        WaitForPreview(job);
         w->PopScripts()->setCurrentIndex(1);
         EXPECT_EQ(job->Script(), "「x」");
         prompter->AnswerInput("first");
@@ -142,6 +157,7 @@ TEST_F(RenamerFileListTest, TheLibraryWindowDeletesAndTheListComesBackWithCustom
     const RenamerRef job = Job({"a"});
     QStringList after;
     WhenModal<FileList>([&](FileList* w) {
+        WaitForPreview(job);
         EXPECT_EQ(job->Script(), "「1」");
         WhenModal<RenamerUI_ScriptLibWindow>([&](RenamerUI_ScriptLibWindow* lib) {
             EXPECT_EQ(lib->windowTitle(), "リストを編集");
@@ -173,6 +189,7 @@ TEST_F(RenamerFileListTest, EditorResultGoesToCustomAndACancelledEditorChangesNo
     Library({{"name", "[ファイル名]"}});
     const RenamerRef job = Job({"a"});
     WhenModal<FileList>([&](FileList* w) {
+        WaitForPreview(job);
         WhenModal<RenamerUI_Editor>([](RenamerUI_Editor* e) { QTest::mouseClick(e->PushButton3(), Qt::LeftButton); });
         QTest::mouseClick(w->PushButton1(), Qt::LeftButton);
         EXPECT_EQ(Script("カスタム..."), "[ファイル名]");
@@ -183,6 +200,7 @@ TEST_F(RenamerFileListTest, EditorResultGoesToCustomAndACancelledEditorChangesNo
             QTest::mouseClick(e->PushButton1(), Qt::LeftButton);
         });
         QTest::mouseClick(w->PushButton1(), Qt::LeftButton);
+        WaitForPreview(job);
         EXPECT_EQ(Script("カスタム..."), "「y」");
         EXPECT_EQ(w->STScript()->text(), "「y」");
         EXPECT_EQ(w->PopScripts()->currentText(), "カスタム...");
@@ -197,6 +215,7 @@ TEST_F(RenamerFileListTest, AFailingExecuteKeepsTheWindowWithTheReasons) {
     const RenamerRef job = Job({"a", "b"});
     bool stayed = false;
     WhenModal<FileList>([&](FileList* w) {
+        WaitForPreview(job);
         Make("a_x"); // taken after the preview
         QTest::mouseClick(w->PushButton3(), Qt::LeftButton);
         // The renames run on a worker; the window says so meanwhile.
@@ -238,6 +257,7 @@ TEST_F(RenamerFileListTest, TheFolderCommandOpensTheExistingItemsInOrder) {
     int rows = -1;
     QStringList names;
     WhenModal<FileList>([&](FileList* w) {
+        WaitForPreview(w->LinkedRenamer());
         rows = w->LBFilesModel()->rowCount();
         for (int i = 0; i < rows; ++i) names << Cell(w, i, 1);
         QTest::mouseClick(w->PushButton4(), Qt::LeftButton);
@@ -250,6 +270,7 @@ TEST_F(RenamerFileListTest, TheFolderCommandOpensTheExistingItemsInOrder) {
     // Nothing selected: the window opens on an empty list.
     rows = -1;
     WhenModal<FileList>([&](FileList* w) {
+        WaitForPreview(w->LinkedRenamer());
         rows = w->LBFilesModel()->rowCount();
         QTest::mouseClick(w->PushButton4(), Qt::LeftButton);
     });

@@ -1,6 +1,8 @@
 #include "renamer/job/Renamer.h"
+#include "JobPreview.h"
 #include "platform/desktop/Trash.h"
 #include "renamer/job/RenamerNames.h"
+#include "runtime/DetachedThread.h"
 #include "runtime/files/FileSys.h"
 #include "support/FileTreeSupport.h"
 #include "support/ItemMovesRecorder.h"
@@ -19,6 +21,7 @@
 #include <unistd.h>
 
 using namespace kavio;
+using test::Preview;
 
 namespace {
 
@@ -80,7 +83,7 @@ TEST_P(NameCases, NewNameAndErrorsThenExecute) {
     if (c.other) Make(c.other);
     const RenamerRef job = Job({c.file});
     job->ShouldSaveExtension = c.keepExtension;
-    job->SetScript(c.script);
+    Preview(job, c.script);
     const RenamerEntryRef entry = job->GetEntryAtIndex(0);
     EXPECT_EQ(QString::fromUtf8(entry->GetNewName()), c.expected);
     EXPECT_EQ(Errors(entry), c.errors);
@@ -158,26 +161,26 @@ TEST_F(RenamerJobTest, HooksRunOncePerRealChangeOfTheScript) {
     job->OnUpdate = update;
     job->OnCompileErr = compile;
 
-    job->SetScript("「photo」");
-    job->SetScript("「photo」");
+    Preview(job, "「photo」");
+    Preview(job, "「photo」");
     EXPECT_EQ(finish->runs, QStringList({"nil"}));
     EXPECT_EQ(update->runs, QStringList({"entry", "entry"}));
     // Letter case counts: the new names follow the script.
-    job->SetScript("「Photo」");
+    Preview(job, "「Photo」");
     EXPECT_EQ(finish->runs.size(), 2);
     EXPECT_EQ(job->GetEntryAtIndex(0)->GetNewName(), "Photo.jpg");
 
     // The empty script changes nothing; setting the script again recomputes.
-    job->SetScript("");
+    Preview(job, "");
     EXPECT_EQ(job->Script(), "");
     EXPECT_EQ(job->GetEntryAtIndex(0)->GetNewName(), "Photo.jpg");
     EXPECT_EQ(finish->runs.size(), 2);
     EXPECT_EQ(job->Execute().renamed, 0);
     EXPECT_TRUE(root.Child("photo.jpg").Exists());
-    job->SetScript("「Photo」");
+    Preview(job, "「Photo」");
     EXPECT_EQ(finish->runs.size(), 3);
 
-    job->SetScript("[ファイル名][abc]");
+    Preview(job, "[ファイル名][abc]");
     EXPECT_EQ(compile->runs, QStringList({"2@7"}));
     EXPECT_EQ(finish->runs.size(), 4);
     EXPECT_EQ(Errors(job->GetEntryAtIndex(1)), kNoScript);
@@ -189,7 +192,7 @@ TEST_F(RenamerJobTest, SwapAndChainGetNumberedNamesAndLoseNothing) {
     Make("x2", "two");
     Make("x1", "one");
     const RenamerRef swap = Job({"x2", "x1"});
-    swap->SetScript("[文字列:x][連番:1から]");
+    Preview(swap, "[文字列:x][連番:1から]");
     EXPECT_EQ(swap->GetEntryAtIndex(0)->GetNewName(), "x1_2");
     EXPECT_EQ(swap->GetEntryAtIndex(1)->GetNewName(), "x2_2");
     EXPECT_EQ(Errors(swap->GetEntryAtIndex(0)), kNumbered);
@@ -199,7 +202,7 @@ TEST_F(RenamerJobTest, SwapAndChainGetNumberedNamesAndLoseNothing) {
     Make("f1", "first");
     Make("f2", "second");
     const RenamerRef chain = Job({"f1", "f2"});
-    chain->SetScript("[文字列:f][連番:2から]");
+    Preview(chain, "[文字列:f][連番:2から]");
     EXPECT_EQ(chain->GetEntryAtIndex(0)->GetNewName(), "f2_2");
     EXPECT_EQ(Errors(chain->GetEntryAtIndex(0)), kNumbered);
     EXPECT_EQ(chain->GetEntryAtIndex(1)->GetNewName(), "f3");
@@ -209,7 +212,7 @@ TEST_F(RenamerJobTest, SwapAndChainGetNumberedNamesAndLoseNothing) {
 
 TEST_F(RenamerJobTest, OneNameForTwoEntriesStopsTheSecond) {
     const RenamerRef job = Job({"a.txt", "b.txt"});
-    job->SetScript("「same.txt」");
+    Preview(job, "「same.txt」");
     EXPECT_EQ(job->GetEntryAtIndex(0)->GetNewName(), "same.txt");
     EXPECT_EQ(Errors(job->GetEntryAtIndex(0)), "");
     EXPECT_EQ(Errors(job->GetEntryAtIndex(1)), "3:「a.txt」も同じ名前になるため変更できません");
@@ -222,7 +225,7 @@ TEST_F(RenamerJobTest, OneNameForTwoEntriesStopsTheSecond) {
 TEST_F(RenamerJobTest, NameTakenAfterThePreviewFailsThatEntryOnly) {
     const RenamerRef job = Job({"a.txt", "b.txt"});
     job->ShouldSaveExtension = false;
-    job->SetScript("[ファイル名]「.new」");
+    Preview(job, "[ファイル名]「.new」");
     Make("a.txt.new", "outside");
     const Renamer::Outcome outcome = job->Execute();
     EXPECT_EQ(outcome.renamed, 1);
@@ -249,7 +252,7 @@ TEST_F(RenamerJobTest, InATrashANameAnotherEntryHoldsIsTaken) {
 
     const RenamerRef job = Renamer::New({a.trashedItem, b.trashedItem});
     job->ShouldSaveExtension = false;
-    job->SetScript("「x」[連番:1から]「.jpg」");
+    Preview(job, "「x」[連番:1から]「.jpg」");
     ASSERT_EQ(job->GetEntryAtIndex(0)->GetNewName(), "x1.jpg");
     ASSERT_EQ(job->GetEntryAtIndex(1)->GetNewName(), "x2.jpg");
     const Renamer::Outcome outcome = job->Execute();
@@ -277,7 +280,7 @@ public:
 
 TEST_F(RenamerJobTest, FailuresAreRecordedAndTheOthersGoOn) {
     const RenamerRef job = Job({"f1", "f2", "f3", "f4"});
-    job->SetScript("[ファイル名]「_x」");
+    Preview(job, "[ファイル名]「_x」");
     RefusingFileSys sys;
     sys.refuse = 2;
     job->SetFileSys(&sys);
@@ -379,7 +382,7 @@ TEST_F(RenamerJobTest, AListedFolderTellsFreeNamesWithoutALookup) {
 
 TEST_F(RenamerJobTest, PresentNameNotUtf8IsStopped) {
     const RenamerRef job = Job({"bad\xff.txt", "good.txt"});
-    job->SetScript("[ファイル名]「_x」");
+    Preview(job, "[ファイル名]「_x」");
     EXPECT_EQ(Errors(job->GetEntryAtIndex(0)).section('|', 0, 0), "3:現在の名前がUTF-8ではないため変更できません");
     EXPECT_EQ(job->Execute().renamed, 1);
     EXPECT_TRUE(root.ChildBytes("bad\xff.txt").Exists());
@@ -391,7 +394,7 @@ TEST_F(RenamerJobTest, EntriesAndErrorsOutsideTheRangeAreNone) {
     EXPECT_EQ(job->Count(), 1);
     EXPECT_EQ(job->GetEntryAtIndex(-1), nullptr);
     EXPECT_EQ(job->GetEntryAtIndex(1), nullptr);
-    job->SetScript("[ファイル名]");
+    Preview(job, "[ファイル名]");
     EXPECT_EQ(job->GetEntryAtIndex(0)->GetError(0), nullptr);
     EXPECT_EQ(job->GetEntryAtIndex(0)->GetError(-1), nullptr);
     job->CloseEditorWindow(); // none: nothing happens
@@ -438,12 +441,72 @@ TEST_F(RenamerJobTest, WindowsClosedByTheirCloseBoxAreMadeAnew) {
     EXPECT_EQ(job->EditorWindow(), nullptr);
 }
 
+// The preview looks at the files' folder on a worker: a script whose name is
+// taken (a free name is searched) and its execution ask the files' disk
+// nothing on the main thread, and the entries hold what the look found.
+TEST_F(RenamerJobTest, APreviewAndItsExecutionAskTheMainThreadNothing) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    Make("x.jpg", "taken");
+    const RenamerRef job = Job({"a.jpg", "b.png"});
+    bool done = false;
+    Renamer::Outcome outcome;
+    const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
+        Preview(job, QStringLiteral("「x」"));
+        job->ExecuteLater([&](const Renamer::Outcome& o) {
+            outcome = o;
+            done = true;
+        });
+        ASSERT_TRUE(test::WaitUntil([&] { return done; }));
+    });
+    for (const test::FsCall& call : calls)
+        EXPECT_NE(call.path.rfind(tmp.path().toStdString(), 0), 0u) << test::Describe({call});
+    // The extension kept, then numbered: the last note is the one kept.
+    EXPECT_EQ(Errors(job->GetEntryAtIndex(0)), kNumbered);
+    EXPECT_EQ(outcome.renamed, 2);
+    EXPECT_EQ(Folder(), (QStringList{"x.jpg=taken", "x.png=b.png", "x_2.jpg=a.jpg"}));
+}
+
+// A preview on a disk that does not answer holds no caller: the entries
+// keep what they held, nothing is executed meanwhile, and a newer script
+// supersedes the older one, whose late answer is dropped.
+TEST_F(RenamerJobTest, APreviewOnADiskThatDoesNotAnswerHoldsNoWindowAndTheNewestScriptWins) {
+    test::SlowMount disk(test::SlowMount::Hang::All);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+    for (const char* name : {"a.jpg", "b.jpg"})
+        ASSERT_TRUE(test::WriteBytes(QFile::encodeName(disk.Source() + '/' + name), name));
+    const RenamerRef job = Renamer::New({FolderItem(disk.FilePath("a.jpg")), FolderItem(disk.FilePath("b.jpg"))});
+    Preview(job, QStringLiteral("[ファイル名]")); // the names as they are: nothing to look up
+    auto finish = std::make_shared<Recorder>();
+    job->OnFinish = finish;
+    disk.Hang();
+    {
+        test::SlowMountWatchdog watchdog(disk, std::chrono::seconds(5));
+        job->SetScript(QStringLiteral("「old」[連番:1から]"));
+        job->SetScript(QStringLiteral("[連番:01から]"));
+        EXPECT_TRUE(watchdog.Returned()) << "the caller waited for the disk";
+    }
+    EXPECT_TRUE(job->IsPreviewing());
+    EXPECT_EQ(job->GetEntryAtIndex(0)->GetNewName(), "a.jpg");
+    EXPECT_EQ(job->Execute().renamed + job->Execute().failed, 0) << "renamed to names not yet looked up";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(finish->runs.isEmpty()) << "a preview before the disk answered";
+    disk.Release();
+    ASSERT_TRUE(test::WaitUntil([&] { return !job->IsPreviewing(); }));
+    // The older look's answer, once it came, was dropped.
+    ASSERT_TRUE(test::WaitUntil([] { return BackgroundThreadsRunning() == 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(finish->runs.size(), 1);
+    EXPECT_EQ(job->GetEntryAtIndex(0)->GetNewName(), "01.jpg");
+    EXPECT_EQ(job->GetEntryAtIndex(1)->GetNewName(), "02.jpg");
+    EXPECT_EQ(Errors(job->GetEntryAtIndex(1)), kProtected);
+}
+
 // ExecuteLater asks the files' disk nothing on the main thread: the renames
 // and their trash checks are the worker's; the entries take the new names.
 TEST_F(RenamerJobTest, ExecuteLaterRenamesAskingTheMainThreadNothing) {
     if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
     const RenamerRef job = Job({"a.jpg", "b.jpg"});
-    job->SetScript(QStringLiteral("[連番:01から]"));
+    Preview(job, QStringLiteral("[連番:01から]"));
     bool done = false;
     Renamer::Outcome outcome;
     const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
@@ -470,7 +533,7 @@ TEST_F(RenamerJobTest, RenamesOnADiskThatDoesNotAnswerHoldNoWindow) {
     for (const char* name : {"a.jpg", "b.jpg"})
         ASSERT_TRUE(test::WriteBytes(QFile::encodeName(disk.Source() + '/' + name), name));
     const RenamerRef job = Renamer::New({FolderItem(disk.FilePath("a.jpg")), FolderItem(disk.FilePath("b.jpg"))});
-    job->SetScript(QStringLiteral("[連番:01から]"));
+    Preview(job, QStringLiteral("[連番:01から]"));
     ASSERT_EQ(job->GetEntryAtIndex(1)->GetNewName(), "02.jpg");
     disk.Hang();
     bool done = false;

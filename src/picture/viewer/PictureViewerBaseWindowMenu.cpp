@@ -332,9 +332,10 @@ bool PictureViewerBaseWindow::_FileCloseAll_Action() {
 
 bool PictureViewerBaseWindow::_FileAddtoFavorite_Action() {
     const PictureViewerStatusRef tab = CurrentStatus();
-    const FolderItem file = tab->File ? tab->File->GetFolderItem() : FolderItem();
+    // The picture's file as the window last saw it: its disk is not asked here.
+    const FolderItem file = tab->File ? tab->File->LastKnownTrueItem() : FolderItem();
     const auto favorites = std::dynamic_pointer_cast<KavioPickUpFolder>(SpFolders::Favorite());
-    if (file.IsNull() || !file.Exists()) {
+    if (file.IsNull() || !tab->File->LastKnownExists()) {
         ModMessage::Msg_ShowMessage(MC::Msg_FileNotFound(), QString(), MC::OK(), QString(), 3);
         return true;
     }

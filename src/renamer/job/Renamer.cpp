@@ -12,6 +12,7 @@
 #include "widgets/windows/WindowFront.h"
 
 #include <QtCore/QFile>
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <string_view>
@@ -129,13 +130,14 @@ RenamerEntryRef Renamer::GetEntryAtIndex(int64_t index) const {
 void Renamer::SetScript(const QString& script) {
     if (script == lastScript_) return;
     lastScript_ = script;
+    ++preview_; // a look still running is answered for nothing
+    previewing_ = false;
     if (script.isEmpty()) return;
     RenamerStatement statement(script);
     // Every entry is reset first, so that a script that does not compile,
     // or a recomputation that ends early, leaves none with its old name.
-    // Without a hook to look at the entries meanwhile, each one's update
-    // itself resets it, and the entries left by a recomputation that fails
-    // are reset then.
+    // Without a hook to look at the entries meanwhile, they are reset when
+    // the recomputation fails.
     const bool resetFirst = statement.CompileErr || OnUpdate;
     if (resetFirst)
         for (const RenamerEntryRef& entry : entries_) entry->Update(nullptr);
@@ -144,37 +146,53 @@ void Renamer::SetScript(const QString& script) {
         RunHook(OnFinish);
         return;
     }
-    size_t done = 0;
+    std::vector<NameLookup> lookups;
+    lookups.reserve(entries_.size());
     try {
-        RecomputeEntries(statement, done);
+        RecomputeEntries(statement, lookups);
     } catch (...) {
         if (!resetFirst)
-            for (size_t i = done + 1; i < entries_.size(); ++i) entries_[i]->Update(nullptr);
+            for (const RenamerEntryRef& entry : entries_) entry->Update(nullptr);
         throw;
     }
-    StopSharedNames();
-    RunHook(OnFinish);
+    if (std::none_of(lookups.begin(), lookups.end(), [](const NameLookup& l) { return l.look; })) {
+        TakeNames(lookups);
+        return;
+    }
+    previewing_ = true;
+    StartDetachedBackgroundThread("kavio-rename-look", [job = weak_from_this(), look = preview_,
+                                                        lookups = std::move(lookups)]() mutable {
+        LookUpNames(lookups);
+        MainThreadCallbackExecutor::Post([job = std::move(job), look, lookups = std::move(lookups)] {
+            const RenamerRef self = job.lock();
+            if (!self || self->preview_ != look) return;
+            self->previewing_ = false;
+            self->TakeNames(lookups);
+        });
+    });
 }
 
-void Renamer::RecomputeEntries(RenamerStatement& statement, size_t& done) {
-    OpenFolders folders(FileSys::Real(), true);
-    for (; done < entries_.size(); ++done) {
-        const RenamerEntryRef& entry = entries_[done];
-        entry->Update(&statement);
-        if (!RenamerNames::IsUtf8(NameOf(entry->file_)))
-            entry->ReportError(Stop(QStringLiteral("現在の名前がUTF-8ではないため変更できません")));
-        int error = 0;
-        const int folderFd = folders.Get(FolderOf(entry->file_), &error);
-        PrSetValidFileName(*entry, folderFd, folders.LastNames());
-        entry->ReportError(PrDoNamingValidation(entry->GetNewName()));
-        RunHook(OnUpdate, Variant(entry));
+void Renamer::RecomputeEntries(RenamerStatement& statement, std::vector<NameLookup>& lookups) {
+    // Each name is made aside: the entries show what they held until the
+    // looks are taken.
+    for (const RenamerEntryRef& entry : entries_) {
+        RenamerEntry made(entry->file_);
+        made.Update(&statement);
+        if (!RenamerNames::IsUtf8(NameOf(made.file_)))
+            made.ReportError(Stop(QStringLiteral("現在の名前がUTF-8ではないため変更できません")));
+        NameLookup lookup = PrPlanValidFileName(made);
+        lookup.made = std::move(made.nameNew_);
+        lookup.errors = std::move(made.errs_);
+        lookups.push_back(std::move(lookup));
     }
 }
 
-void Renamer::PrSetValidFileName(RenamerEntry& entry, int folderFd, const RenamerNames::FolderNames* names) {
+Renamer::NameLookup Renamer::PrPlanValidFileName(const RenamerEntry& entry) const {
+    NameLookup lookup;
     const QByteArray name = entry.GetNewName();
     const FolderItem& file = entry.file_;
-    if (QByteArrayView(name) == NameOf(file)) return;
+    lookup.file = file;
+    if (QByteArrayView(name) == NameOf(file)) return lookup;
     QByteArray extension = ExtensionOf(name).toByteArray();
     QByteArray body = name.left(name.size() - extension.size() - (name.contains('.') ? 1 : 0));
     // Whether the name asked for is still `name` as it stands.
@@ -196,12 +214,43 @@ void Renamer::PrSetValidFileName(RenamerEntry& entry, int folderFd, const Rename
         asMade = false;
         note = colonNote;
     }
-    const QByteArray asked = asMade ? name : (extension.isEmpty() ? body : body + '.' + extension);
+    lookup.asked = asMade ? name : (extension.isEmpty() ? body : body + '.' + extension);
+    lookup.found = lookup.asked;
     // A name no folder can hold is not looked up: the test stops it.
-    const QByteArray found =
-        RenamerNames::Usable(asked) ? RenamerNames::FreeNameFor(folderFd, names, asked, body, extension, file) : asked;
-    if (found != asked) note = QStringLiteral("名前の重複を避けるため末尾に番号を付加しました。");
-    entry.SetNameNew(found, note);
+    lookup.look = RenamerNames::Usable(lookup.asked);
+    lookup.adjust = true;
+    lookup.body = std::move(body);
+    lookup.extension = std::move(extension);
+    lookup.note = note;
+    return lookup;
+}
+
+void Renamer::LookUpNames(std::vector<NameLookup>& lookups) {
+    OpenFolders folders(FileSys::Real(), true);
+    for (NameLookup& lookup : lookups) {
+        if (!lookup.look) continue;
+        int error = 0;
+        const int folderFd = folders.Get(FolderOf(lookup.file), &error);
+        lookup.found = RenamerNames::FreeNameFor(folderFd, folders.LastNames(), lookup.asked, lookup.body,
+                                                 lookup.extension, lookup.file);
+    }
+}
+
+void Renamer::TakeNames(const std::vector<NameLookup>& lookups) {
+    for (size_t i = 0; i < lookups.size() && i < entries_.size(); ++i) {
+        const RenamerEntryRef& entry = entries_[i];
+        const NameLookup& lookup = lookups[i];
+        entry->nameNew_ = lookup.made;
+        entry->errs_ = lookup.errors;
+        if (lookup.adjust)
+            entry->SetNameNew(lookup.found, lookup.found != lookup.asked
+                                                ? QStringLiteral("名前の重複を避けるため末尾に番号を付加しました。")
+                                                : lookup.note);
+        entry->ReportError(PrDoNamingValidation(entry->GetNewName()));
+        RunHook(OnUpdate, Variant(entry));
+    }
+    StopSharedNames();
+    RunHook(OnFinish);
 }
 
 RenamerErrorRef Renamer::PrDoNamingValidation(const QByteArray& name) const {
@@ -235,7 +284,8 @@ void Renamer::StopSharedNames() {
 
 std::vector<Renamer::Step> Renamer::PlanSteps() const {
     std::vector<Step> steps;
-    if (lastScript_.isEmpty()) return steps;
+    // Names whose folders were not yet looked at are not renamed to.
+    if (lastScript_.isEmpty() || previewing_) return steps;
     for (const RenamerEntryRef& entry : entries_) {
         if (entry->IsBlocked()) continue;
         const QByteArray name = entry->GetNewName();

@@ -21,8 +21,16 @@
 //   Renamed entries then hold the renamed items, so a second Execute changes
 //   nothing. Each rename is told to ItemMoves.
 //
-// The hooks are tasks run at once on the calling thread: OnUpdate after each
-// entry (the entry as parameter), OnCompileErr when the script does not
+// The preview asks the files' folders on a worker (a disk that does not
+// answer holds it alone): SetScript makes every entry's name from the script
+// at once, aside, and a worker looks up which names are free in their
+// folders; the entries take the names on the main thread and are tested
+// then, so until OnFinish (IsPreviewing) the entries hold what they held and
+// nothing is executed. A newer script supersedes the look of an older one,
+// whose late answer is dropped.
+//
+// The hooks are tasks run on the main thread: OnUpdate after each entry is
+// done (the entry as parameter), OnCompileErr when the script does not
 // compile (the error as parameter), OnFinish after every recomputation.
 //
 // The job's two windows are made by makers the windows' part registers and
@@ -72,8 +80,13 @@ public:
 
     const QString& Script() const { return lastScript_; }
     // Records the script and recomputes every entry; nothing when it equals
-    // the script last set. The empty script only clears the record.
+    // the script last set. The empty script only clears the record (and
+    // drops a look still running). The entries are done when OnFinish runs:
+    // at once when no name needs a look in its folder, else once the
+    // worker's answer is taken.
     void SetScript(const QString& script);
+    // True from a SetScript until its entries are done.
+    bool IsPreviewing() const { return previewing_; }
 
     int64_t Count() const { return int64_t(entries_.size()); }
     // None outside 0 .. Count - 1.
@@ -94,7 +107,8 @@ public:
         int64_t failed = 0;
     };
     // Renames the files of the entries without stop errors. The flag is the
-    // file-list window's check box; it does not change what happens.
+    // file-list window's check box; it does not change what happens. Nothing
+    // is renamed while the preview is not done (IsPreviewing).
     Outcome Execute(bool shouldSaveExtension = true);
     // Execute with the renames made on a worker (a disk that does not answer
     // holds it alone): the entries take the outcome on the main thread, then
@@ -133,12 +147,26 @@ private:
     static void RunSteps(FileSys& sys, std::vector<Step>& steps);
     Outcome ApplySteps(const std::vector<Step>& steps);
 
-    // Updates, adjusts and tests every entry from `done` on; `done` counts
-    // the entries finished when it raises.
-    void RecomputeEntries(RenamerStatement& statement, size_t& done);
-    // folderFd: the entry's folder, open (-1 when it is none); names: its
-    // listing, when it was listed.
-    void PrSetValidFileName(RenamerEntry& entry, int folderFd, const RenamerNames::FolderNames* names);
+    // The name an entry asks for once adjusted, and the free name its folder
+    // has for it: planned on the main thread, looked up where LookUpNames
+    // runs (any thread: it touches no entry), taken into the entry on the
+    // main thread.
+    struct NameLookup {
+        FolderItem file;
+        QByteArray made;                     // the script's name
+        std::vector<RenamerErrorRef> errors; // the script's findings
+        bool adjust = false; // false: the entry keeps its name as it stands
+        bool look = false;   // whether `asked` is looked up (else found = asked)
+        QByteArray asked, body, extension;
+        QString note;
+        QByteArray found;
+    };
+    // Makes every entry's name aside and plans its lookup into `lookups`.
+    void RecomputeEntries(RenamerStatement& statement, std::vector<NameLookup>& lookups);
+    NameLookup PrPlanValidFileName(const RenamerEntry& entry) const;
+    static void LookUpNames(std::vector<NameLookup>& lookups);
+    // Adjusts and tests the entries with the lookups' answers, then finishes.
+    void TakeNames(const std::vector<NameLookup>& lookups);
     RenamerErrorRef PrDoNamingValidation(const QByteArray& name) const;
     // Stops every entry whose final name an earlier entry of its folder gets.
     void StopSharedNames();
@@ -151,6 +179,8 @@ private:
     QPointer<QWidget> editorWindow_;
     FileSys* sys_ = nullptr;
     bool executing_ = false;
+    bool previewing_ = false;
+    uint64_t preview_ = 0; // the latest look; an older one's answer is dropped
 };
 
 } // namespace kavio

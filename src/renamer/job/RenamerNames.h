@@ -3,7 +3,8 @@
 // too, and those of a Linux file system), the free name in a folder, and the
 // rename that never replaces an item.
 //
-// Pure or file-system functions; main thread (the job's).
+// Pure or file-system functions; any thread (the file-system ones are the
+// job's workers').
 #pragma once
 
 #include "renamer/rules/RenamerElement.h"

@@ -247,6 +247,15 @@ void RenamerUI_FileListWindow::ChangeScript(const QString& script) {
     stScript_->setText(script);
     if (!linkedRenamer_->OnFinish) linkedRenamer_->OnFinish = std::make_shared<TUpdateRenameFileListWindow>(this);
     linkedRenamer_->SetScript(script);
+    ShowPreviewState();
+}
+
+void RenamerUI_FileListWindow::ShowPreviewState() {
+    // The job looks at the files' folders on a worker: until the list is
+    // refreshed, the window says so and holds "実行".
+    if (!linkedRenamer_ || !linkedRenamer_->IsPreviewing()) return;
+    SetErrMsg(0, MC::Loading_r(), false);
+    pushButton3_->setEnabled(false);
 }
 
 void RenamerUI_FileListWindow::UpdateList() {
@@ -262,6 +271,7 @@ void RenamerUI_FileListWindow::UpdateList() {
         }
         SetErrMsg(worst, Summary(worst, withProblems), true);
         pbSave_->setEnabled(true);
+        pushButton3_->setEnabled(true);
     } catch (const std::exception&) {
         ErrMng::Error(QStringLiteral("RenamerUI_FileListWindow.UpdateList"));
     }
@@ -311,6 +321,7 @@ void RenamerUI_FileListWindow::PushButton1_Action() {
     const QString before = linkedRenamer_->Script();
     linkedRenamer_->OpenEditorWindow();
     const QString after = linkedRenamer_->Script();
+    ShowPreviewState(); // the editor's preview may still be looking
     if (after == before) return;
     libDict_->SetValue(kCustom, after);
     stScript_->setText(after);
@@ -333,10 +344,11 @@ void RenamerUI_FileListWindow::CBShouldSaveExtension_Action() {
     const QString script = linkedRenamer_->Script();
     linkedRenamer_->SetScript(QString());
     linkedRenamer_->SetScript(script);
+    ShowPreviewState();
 }
 
 void RenamerUI_FileListWindow::PushButton3_Action() {
-    if (!linkedRenamer_ || linkedRenamer_->IsExecuting()) return;
+    if (!linkedRenamer_ || linkedRenamer_->IsExecuting() || linkedRenamer_->IsPreviewing()) return;
     const RenamerRef job = linkedRenamer_;
     // The renames run on a worker: the window says so and answers, its
     // choices held until they are done.

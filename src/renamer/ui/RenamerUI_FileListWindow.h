@@ -7,7 +7,9 @@
 // closed.
 //
 // The job refreshes the list after every change of its script through its
-// finish hook, a TUpdateRenameFileListWindow made by the first ChangeScript.
+// finish hook, a TUpdateRenameFileListWindow made by the first ChangeScript;
+// until then (the job looks at the folders on a worker) the status line
+// shows the loading text (MC::Loading_r) and "実行" is held.
 // Execute runs the renames on a worker, the window disabled meanwhile with
 // the processing text (MC::Running_r) in its status line. One that fails
 // for some files keeps the window open, with the counts and the failed rows
@@ -94,6 +96,9 @@ protected:
 private:
     void CreateControls();
     void FitTexts(QLabel* caption, QFrame* separator);
+    // While the job's preview looks at the folders: the loading text, and
+    // no "実行".
+    void ShowPreviewState();
     // Selects the row as a user would, from code.
     void SelectRow(int row);
     // What the window shows once the job's renames are done.

@@ -495,11 +495,14 @@ TEST_F(PictureMenuTest, AddToFavouritesNeedsTheFileAndTheList) {
 
     const VifRef vif = Viewer();
     const QString picture = Tab(vif)->File->GetFolderItem().NativePath();
-    // A missing file, then a missing list (removed: a renamed one is followed).
+    // A missing file (once a look, the folder's change watch, saw it gone),
+    // then a missing list (removed: a renamed one is followed).
     const QByteArray pictureBytes = test::ReadAll(picture);
     ASSERT_TRUE(QFile::remove(picture));
+    Tab(vif)->File->Update();
     EXPECT_TRUE(Run("FileAddtoFavorite"));
     ASSERT_TRUE(test::WriteAll(picture, pictureBytes));
+    Tab(vif)->File->Update();
     const QByteArray listBytes = test::ReadAll(listPath);
     ASSERT_TRUE(QFile::remove(listPath));
     ASSERT_FALSE(favorites->Exists());

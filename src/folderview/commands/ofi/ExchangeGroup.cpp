@@ -160,7 +160,7 @@ std::shared_ptr<TExchangeGroup> Make(const FolderItem& file, const QByteArray& n
     return group;
 }
 
-bool AskWhereNoTrash(const std::vector<std::shared_ptr<TExchangeGroup>>& groups) {
+bool AskWhereNoTrash(const std::vector<std::shared_ptr<TExchangeGroup>>& groups, const std::atomic<bool>* canceled) {
     std::vector<std::shared_ptr<TExchangeGroup>> without;
     QStringList names;
     for (const auto& group : groups) {
@@ -168,6 +168,7 @@ bool AskWhereNoTrash(const std::vector<std::shared_ptr<TExchangeGroup>>& groups)
         without.push_back(group);
         names << group->File().DisplayName();
     }
+    if (canceled && canceled->load()) return false;
     if (without.empty()) return true;
     if (!ModMessage::Msg_ShowMessage(MC::Msg_Exchange_NoTrash_q(), PictureBatch::NameLines(names),
                                      MC::ConvertAndDelete(), MC::Cancel(), 2))

@@ -77,8 +77,10 @@ QByteArray NewName(const FolderItem& file, const QString& extension);
 
 // On the worker, before the groups run: the originals that have no trash to
 // go to are named in one question; when the user goes on they may be deleted
-// for good. False when the user stops.
-bool AskWhereNoTrash(const std::vector<std::shared_ptr<TExchangeGroup>>& groups);
+// for good. False when the user stops, or (nothing asked) once `canceled`
+// (when given) is raised while it looks at the volumes.
+bool AskWhereNoTrash(const std::vector<std::shared_ptr<TExchangeGroup>>& groups,
+                     const std::atomic<bool>* canceled = nullptr);
 
 // Every temporary file of a group for `file` starts with this: "." + the
 // file's name + ".convert-" (tests look for leftovers); this process's tag

@@ -84,7 +84,7 @@ private:
         SetTaskInfo(MC::Prepareing_r());
         planning_.store(true, std::memory_order_release);
         std::vector<TaskRef> planned;
-        const bool goOn = plan_([&planned](const TaskRef& group) { planned.push_back(group); });
+        const bool goOn = plan_([&planned](const TaskRef& group) { planned.push_back(group); }, CanceledFlag());
         for (const TaskRef& group : planned) AddTaskToGroup(group);
         planning_.store(false, std::memory_order_release);
         SetTaskInfo(QString());
@@ -157,10 +157,11 @@ std::shared_ptr<TaskGroup> MakeBatch(const QString& name, std::shared_ptr<LeftOu
     return batch;
 }
 
-bool AskAboutPages(const std::vector<FolderItem>& files) {
+bool AskAboutPages(const std::vector<FolderItem>& files, const std::atomic<bool>* canceled) {
     QStringList names;
     for (const FolderItem& file : files)
         if (imaging::PageCount(file) > 1) names << file.DisplayName();
+    if (canceled && canceled->load()) return false;
     if (names.isEmpty()) return true;
     return ModMessage::Msg_ShowMessage(MC::Msg_Batch_PagesLost_q(), NameLines(names), MC::OK(), MC::Cancel(), 2);
 }

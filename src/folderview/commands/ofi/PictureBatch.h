@@ -26,6 +26,7 @@
 #include "tasks/TaskGroup.h"
 
 #include <QtCore/QStringList>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -82,9 +83,10 @@ using Ask = std::function<bool()>;
 // at the files, may ask the user (on the main thread) and hands the groups
 // to run to `add`, in their order; false stops the batch whole, nothing
 // written and nothing told. Meanwhile the progress window shows the batch
-// "Preparing...".
+// "Preparing...". `canceled` is raised when the user cancels the batch
+// meanwhile: from then on the plan asks nothing more and returns false.
 using Add = std::function<void(const TaskRef&)>;
-using Plan = std::function<bool(const Add& add)>;
+using Plan = std::function<bool(const Add& add, const std::atomic<bool>& canceled)>;
 
 // The batch named `name`: `plan` first (when given), then `ask` (when
 // given), then the groups added to it (the plan's after those added before
@@ -96,7 +98,8 @@ std::shared_ptr<TaskGroup> MakeBatch(const QString& name, std::shared_ptr<LeftOu
 
 // On the worker: when some of `files` hold more than one page (only the
 // first is written), asks once, naming them; true when there are none or
-// the user goes on.
-bool AskAboutPages(const std::vector<FolderItem>& files);
+// the user goes on. Asks nothing, false, once `canceled` (when given) is
+// raised while it reads the files.
+bool AskAboutPages(const std::vector<FolderItem>& files, const std::atomic<bool>* canceled = nullptr);
 
 } // namespace kavio::PictureBatch

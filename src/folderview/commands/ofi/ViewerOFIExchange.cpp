@@ -68,7 +68,8 @@ bool ViewerOFI_ExchangeTo(const ViewerInterfaceRef& viewer, const QString& forma
     const QString extension = NewExtension(format, *writer);
     // The files are looked at on the batch's worker, a disk that does not
     // answer holding the batch alone ("Preparing..." in the progress window).
-    auto plan = [chosen, writer, format, extension, leftOut](const PictureBatch::Add& add) {
+    auto plan = [chosen, writer, format, extension, leftOut](const PictureBatch::Add& add,
+                                                             const std::atomic<bool>& canceled) {
         // The files left out before the run (asked about, then told at the
         // end with the ones the run could not convert); a missing one is
         // told only at the end.
@@ -76,6 +77,7 @@ bool ViewerOFI_ExchangeTo(const ViewerInterfaceRef& viewer, const QString& forma
         std::vector<std::shared_ptr<ExchangeGroup::TExchangeGroup>> groups;
         std::vector<FolderItem> files;
         for (const KavioFileRef& file : chosen) {
+            if (canceled) return false;
             const FolderItem item = file->GetFolderItem();
             if (item.IsNull()) continue;
             if (const auto why = PictureBatch::RefusalOf(item, false)) {
@@ -90,10 +92,14 @@ bool ViewerOFI_ExchangeTo(const ViewerInterfaceRef& viewer, const QString& forma
             groups.push_back(ExchangeGroup::Make(item, newName, writer, ExchangeBody(item), format, nullptr, leftOut));
             files.push_back(item);
         }
-        if (!refused.IsEmpty() && !GoOnWithout(refused, format)) return false;
+        // A batch cancelled while it looked asks nothing more (each question
+        // waits for the user, so the flag is read again after each).
+        if (canceled || (!refused.IsEmpty() && !GoOnWithout(refused, format))) return false;
         // Before anything is written: pages that would be lost, originals
         // that have no trash to go to.
-        if (!PictureBatch::AskAboutPages(files) || !ExchangeGroup::AskWhereNoTrash(groups)) return false;
+        if (canceled || !PictureBatch::AskAboutPages(files, &canceled)) return false;
+        if (canceled || !ExchangeGroup::AskWhereNoTrash(groups, &canceled)) return false;
+        if (canceled) return false;
         for (const auto& group : groups) add(group);
         return true;
     };

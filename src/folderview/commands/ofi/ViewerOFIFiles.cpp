@@ -78,17 +78,46 @@ bool TooManyToDuplicate(const QList<FolderItem>& items) {
 
 // Copies the item beside itself under a free copy name, never over an item
 // another program put there meanwhile. A failed copy leaves nothing of its
-// own behind and touches nothing else.
-bool DuplicateOne(const FolderItem& item) {
+// own behind and touches nothing else; its line for the log is added to
+// `failed`.
+void DuplicateOne(const FolderItem& item, QStringList* failed) {
     const FolderItem parent = item.Parent();
-    if (parent.IsNull()) return false;
+    if (parent.IsNull()) return;
     const QByteArray copyName = CopyName(item.NameBytes());
     int error = 0;
     const FolderItem copy = FileAction::CopyUnderFreeName(
         item, parent, [&] { return FileAction::FindNameBytes(parent, copyName, QByteArray()); }, &error);
-    if (!copy.IsNull()) return true;
-    ErrMng::LogError(kViewerOFIFilesSender, QStringLiteral("ERR@Duplicate,ErrCode=%1,%2").arg(error).arg(item.NativePath()));
-    return false;
+    if (copy.IsNull()) failed->append(QStringLiteral("ERR@Duplicate,ErrCode=%1,%2").arg(error).arg(item.NativePath()));
+}
+
+// Duplicate commands whose worker has not answered (main thread).
+int gDuplicatesUnderWay = 0;
+
+// The count, the free names and the copies, on the worker; the refusal and
+// the failures are told on the main thread. The copies appear at the
+// folder's next listing.
+void DuplicateOnWorker(const QList<KavioFileRef>& files) {
+    QStringList failed;
+    bool tooMany = false;
+    try {
+        // An alias is resolved here, a pick-up entry led to its item: the
+        // main thread only knew them as last seen.
+        QList<FolderItem> items;
+        for (const KavioFileRef& file : files)
+            if (file->Exists()) items << file->GetFolderItem();
+        tooMany = TooManyToDuplicate(items);
+        if (!tooMany)
+            for (const FolderItem& item : items) DuplicateOne(item, &failed);
+    } catch (const std::exception& e) {
+        failed << QStringLiteral("ERR@Duplicate,") + QString::fromLocal8Bit(e.what());
+    }
+    MainThreadCallbackExecutor::Post([tooMany, failed] {
+        --gDuplicatesUnderWay;
+        for (const QString& line : failed) ErrMng::LogError(kViewerOFIFilesSender, line);
+        if (tooMany)
+            ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Cannot(), MC::Duplicate()),
+                                        MC::Msg_FileAction_TooManyFile(), MC::OK(), QString(), 3);
+    });
 }
 
 // The item whose folder the source command opens: an alias's target, or
@@ -192,18 +221,20 @@ int TrashesUnderWay() { return gTrashesUnderWay; }
 
 bool ViewerOFI_Duplicate(const ViewerInterfaceRef& viewer) {
     if (!viewer || KavioTrashFolder::IsTrash(viewer->Folder().get())) return false;
-    const FolderItem folderItem = viewer->Folder()->GetFolderItem();
-    if (folderItem.IsNull() || !folderItem.Exists()) return false;
-    const QList<FolderItem> items = viewer->Selection()->GetFileList()->GetFiles();
-    if (TooManyToDuplicate(items)) {
-        ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Cannot(), MC::Duplicate()), MC::Msg_FileAction_TooManyFile(),
-                                    MC::OK(), QString(), 3);
-        return false;
-    }
-    bool copied = false;
-    for (const FolderItem& item : items) copied = DuplicateOne(item) || copied;
-    return copied;
+    // The folder and the selection as last seen: a disk that does not answer
+    // holds the worker, never the window.
+    const KavioFolderRef folder = viewer->Folder();
+    if (folder->LastKnownTrueItem().IsNull() || !folder->LastKnownExists()) return false;
+    QList<KavioFileRef> files;
+    for (const KavioFileRef& file : viewer->Selection()->GetFiles())
+        if (file && file->LastKnownExists()) files << file;
+    if (files.isEmpty()) return false;
+    ++gDuplicatesUnderWay;
+    StartDetachedBackgroundThread("kavio-duplicate", [files] { DuplicateOnWorker(files); });
+    return true;
 }
+
+int DuplicatesUnderWay() { return gDuplicatesUnderWay; }
 
 void ViewerOFI_SetLabel(const ViewerInterfaceRef& viewer, int64_t labelNumber) {
     if (!viewer) return;

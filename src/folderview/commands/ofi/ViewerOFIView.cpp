@@ -45,8 +45,9 @@ bool ViewerOFI_SetViewType(const ViewerInterfaceRef& viewer, const QString& view
 void ViewerOFI_SetViewerAsDefault(const ViewerInterfaceRef& viewer) {
     if (!viewer) return;
     const KavioFolderRef folder = viewer->Folder();
-    if (!folder->Exists()) return;
-    const QString question = MC::FillMsg(MC::Msg_ViewerOFI_SetDefault_q(), folder->GetFolderItem().DisplayName());
+    // The folder as last seen: the question names it without asking its disk.
+    if (!folder->LastKnownExists()) return;
+    const QString question = MC::FillMsg(MC::Msg_ViewerOFI_SetDefault_q(), folder->LastKnownDisplayName());
     if (!ModMessage::Msg_ShowMessage(question, QString(), MC::OK(), MC::Cancel(), 1)) return;
     FolderViewerMng::ViewerMng_SetDefaultViewerStates(viewer);
 }

@@ -45,7 +45,12 @@ void RegisterHooks();
 // tab, then new tabs), pictures in the single-picture view or the picture
 // viewer, everything else through the viewer dispatcher; missing items are
 // reported together at the end. 10 items or more are asked about first.
+// Whether the single view can show a picture is asked of a worker: such a
+// picture and the items after it open when the answer comes (dropped when
+// the window closed or shows another folder meanwhile).
 void ViewerOFI_Open(const ViewerInterfaceRef& viewer, bool inNewTabs);
+// Opens waiting for that answer (main thread).
+int OpensUnderWay();
 // The first selected item that exists, is an image file and opens as a
 // picture; nullptr when none does. Reads the disk on the calling thread.
 Picture OpenFirstPicture(const ViewerInterfaceRef& viewer);
@@ -100,7 +105,12 @@ void ViewerOFI_SetMenu(const ViewerInterfaceRef& viewer);
 bool ViewerOFI_TrashAll(const ViewerInterfaceRef& viewer);
 // Trash commands whose worker has not answered yet (main thread).
 int TrashesUnderWay();
+// Copies the selection beside itself under free copy names on a worker and
+// returns at once (false when there is nothing to copy); the copies appear
+// at the folder's next listing, a refusal is told on the main thread.
 bool ViewerOFI_Duplicate(const ViewerInterfaceRef& viewer);
+// Duplicate commands whose worker has not answered yet (main thread).
+int DuplicatesUnderWay();
 // Sets the label of the selected files: the cells show it at once, a worker
 // writes it; the items that kept theirs are shown so again and told, with
 // why, once it is done.

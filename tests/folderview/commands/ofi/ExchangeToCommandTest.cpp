@@ -351,6 +351,34 @@ TEST_F(ExchangeToCommandTest, AConversionOnADiskThatDoesNotAnswerHoldsNoWindow) 
     EXPECT_NE(QFileInfo::exists(converted), QFileInfo::exists(disk.Source() + QStringLiteral("/a.png")));
 }
 
+// A batch cancelled while it is "Preparing..." (its files on a disk that
+// does not answer) asks nothing more once the disk answers, neither about
+// the files it would leave out nor at its end, and writes nothing.
+TEST_F(ExchangeToCommandTest, ABatchCancelledWhilePreparingAsksNothingAndWritesNothing) {
+    test::SlowMount disk(test::SlowMount::Hang::All);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+    WritePicture(disk.Source() + QStringLiteral("/a.png"));
+    ASSERT_TRUE(test::WriteAll(disk.Source() + QStringLiteral("/b.png"), QByteArray())); // empty: would be asked about
+    folder = KavioFolderMng::NewKavioFolderForMainView(FolderItem(disk.Path()));
+    const ViewerInterfaceRef viewer = ViewerOn(folder);
+    Select(folder, {QStringLiteral("a.png"), QStringLiteral("b.png")});
+    onRequest = [&disk] { disk.Hang(); };
+    Answer(MessageButton::Action);
+    ASSERT_TRUE(OFI::ViewerOFI_ExchangeTo(viewer, QStringLiteral("JPEG")));
+    TaskRef batch;
+    ASSERT_TRUE(test::WaitUntil([&] {
+        const std::vector<TaskRef> running = background->GetCrTask();
+        if (running.size() == 1 && running[0]->GetStates() == MC::Prepareing_r()) batch = running[0];
+        return batch != nullptr;
+    }));
+    batch->ReqCancel();
+    disk.Release();
+    Drain();
+    EXPECT_TRUE(Messages().empty()) << Messages()[0].message.toStdString();
+    EXPECT_EQ(QDir(disk.Source()).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("a.png"), QStringLiteral("b.png")}));
+}
+
 TEST_F(ExchangeToCommandTest, AnUnknownFormatIsToldAndNothingAsked) {
     const ViewerInterfaceRef viewer = Setup({QStringLiteral("a.png")}, {QStringLiteral("a.png")});
     EXPECT_FALSE(OFI::ViewerOFI_ExchangeTo(viewer, QStringLiteral("PICT")));

@@ -282,8 +282,8 @@ TEST_F(FileCommandsTest, DuplicateCopiesBesideTheItemUnderFreeCopyNames) {
     const ViewerInterfaceRef viewer = ViewerOn(folder);
     Select(folder, {QStringLiteral("photo.jpg"), QStringLiteral("Trip")});
 
-    EXPECT_TRUE(OFI::ViewerOFI_Duplicate(viewer));
-    EXPECT_TRUE(OFI::ViewerOFI_Duplicate(viewer));
+    EXPECT_TRUE(Duplicate(viewer));
+    EXPECT_TRUE(Duplicate(viewer));
 
     EXPECT_TRUE(Has(QStringLiteral("dup/photoのコピー.jpg")));
     EXPECT_TRUE(Has(QStringLiteral("dup/photoのコピー_2.jpg")));
@@ -291,7 +291,7 @@ TEST_F(FileCommandsTest, DuplicateCopiesBesideTheItemUnderFreeCopyNames) {
     EXPECT_TRUE(Has(QStringLiteral("dup/Tripのコピー_2/in.txt")));
     EXPECT_TRUE(Messages().empty());
     folder->SelectNone();
-    EXPECT_FALSE(OFI::ViewerOFI_Duplicate(viewer));
+    EXPECT_FALSE(Duplicate(viewer));
 }
 
 // A name that is not UTF-8 (a lone 0xFF, a Latin-1 "é") keeps its bytes in
@@ -305,7 +305,7 @@ TEST_F(FileCommandsTest, DuplicateKeepsTheBytesOfANameThatIsNotUtf8) {
     const KavioFolderRef folder = KavioFolderMng::NewKavioFolderForMainView(FolderItem::FromNativeBytes(path));
     const ViewerInterfaceRef viewer = ViewerOn(folder);
     folder->SelectAll();
-    EXPECT_TRUE(OFI::ViewerOFI_Duplicate(viewer));
+    EXPECT_TRUE(Duplicate(viewer));
     const QByteArray copyOf = QStringLiteral("のコピー").toUtf8();
     EXPECT_EQ(test::NamesUnder(path),
               (QList<QByteArray>{"l\xe9", "l\xe9" + copyOf, "p\xff.jpg", "p\xff" + copyOf + ".jpg"}));
@@ -318,11 +318,11 @@ TEST_F(FileCommandsTest, DuplicateCopies9999CountedItemsAndRefuses10000) {
     const ViewerInterfaceRef viewer = ViewerOn(folder);
     Select(folder, {QStringLiteral("A"), QStringLiteral("B")});
 
-    EXPECT_TRUE(OFI::ViewerOFI_Duplicate(viewer));
+    EXPECT_TRUE(Duplicate(viewer));
     EXPECT_EQ(QDir(Home() + QStringLiteral("/big/Bのコピー")).count(), 4999u + 2u);
 
     test::WriteAll(Home() + QStringLiteral("/big/B/one-more"));
-    EXPECT_FALSE(OFI::ViewerOFI_Duplicate(viewer));
+    EXPECT_TRUE(Duplicate(viewer)) << "counted on the worker, refused there";
     EXPECT_FALSE(Has(QStringLiteral("big/Aのコピー_2")));
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0].message, QStringLiteral("複製を実行できません"));
@@ -338,10 +338,59 @@ TEST_F(FileCommandsTest, DuplicatingAPickupEntryCopiesBesideItsSource) {
     const ViewerInterfaceRef viewer = ViewerOn(list);
     list->SelectAll();
 
-    EXPECT_TRUE(OFI::ViewerOFI_Duplicate(viewer));
+    EXPECT_TRUE(Duplicate(viewer));
 
     EXPECT_TRUE(Has(QStringLiteral("src/aのコピー.txt")));
     EXPECT_FALSE(Has(QStringLiteral("lists/aのコピー.txt")));
+}
+
+// The command returns before anything is copied: the main thread names the
+// selection as last seen and asks the folder's disk nothing, neither for the
+// count and the free names nor for the copies; they are there once the
+// worker is done.
+TEST_F(FileCommandsTest, DuplicateAsksTheItemsDiskNothingOnTheMainThread) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    const KavioFolderRef folder = MakeFolder(QStringLiteral("dupq"), {QStringLiteral("a.jpg"), QStringLiteral("b.txt")});
+    const ViewerInterfaceRef viewer = ViewerOn(folder);
+    Select(folder, {QStringLiteral("a.jpg"), QStringLiteral("b.txt")});
+    const QString home = Home();
+    bool started = false;
+    std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] { started = Duplicate(viewer); });
+    std::erase_if(calls, [&home](const test::FsCall& call) { return !QString::fromStdString(call.path).startsWith(home); });
+    EXPECT_TRUE(started);
+    EXPECT_TRUE(calls.empty()) << test::Describe(calls);
+    EXPECT_TRUE(Has(QStringLiteral("dupq/aのコピー.jpg")));
+    EXPECT_TRUE(Has(QStringLiteral("dupq/bのコピー.txt")));
+    EXPECT_TRUE(Messages().empty());
+}
+
+// Duplicate on a disk that does not answer returns at once and the window
+// keeps answering; the copy is made once the disk answers.
+TEST_F(FileCommandsTest, DuplicateOnADiskThatDoesNotAnswerHoldsNoWindow) {
+    test::SlowMount disk(test::SlowMount::Hang::All);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+    ASSERT_TRUE(test::WriteAll(disk.Source() + QStringLiteral("/a.txt"), "a"));
+    test::SyslogCapture log;
+    const KavioFolderRef folder = KavioFolderMng::NewKavioFolderForMainView(FolderItem(disk.Path()));
+    const ViewerInterfaceRef viewer = ViewerOn(folder);
+    Select(folder, {QStringLiteral("a.txt")});
+    disk.Hang();
+    {
+        test::SlowMountWatchdog watchdog(disk, std::chrono::seconds(5));
+        EXPECT_TRUE(OFI::ViewerOFI_Duplicate(viewer));
+        viewer->Redraw(true);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(OFI::DuplicatesUnderWay(), 1) << "the copy waits for the disk, not the window";
+        EXPECT_TRUE(watchdog.Returned()) << "the main thread waited for the disk";
+    }
+    disk.Release();
+    ASSERT_TRUE(test::WaitUntil([] { return OFI::DuplicatesUnderWay() == 0; }));
+    // Copied, or (where the file system takes no new file, as this test's
+    // may not) logged, with no half-written copy left.
+    const QStringList names = QDir(disk.Source()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    EXPECT_TRUE(names == (QStringList{QStringLiteral("a.txt"), QStringLiteral("aのコピー.txt")}) ||
+                (names == QStringList{QStringLiteral("a.txt")} && log.Contains(QStringLiteral("ERR@Duplicate"))))
+        << names.join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(FileCommandsTest, LabelsAreSetWithDatesUnchangedAndOneFullRedraw) {

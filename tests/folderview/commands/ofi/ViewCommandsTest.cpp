@@ -78,8 +78,10 @@ TEST_F(ViewCommandsTest, TheDefaultLookIsStoredOnlyOnOK) {
     OFI::ViewerOFI_SetViewerAsDefault(viewer);
     EXPECT_NE(DictionaryServices::Description(FolderViewerMng::DefaultViewerStates()), before);
 
-    // A folder gone from disk: no question.
+    // A folder gone from disk, once a look (the folder's change watch) saw
+    // it gone: no question.
     QDir(Home() + QStringLiteral("/look")).removeRecursively();
+    folder->Update();
     OFI::ViewerOFI_SetViewerAsDefault(viewer);
     EXPECT_EQ(Messages().size(), 2u);
 }
