@@ -402,9 +402,16 @@ QList<ListedChild> KavioDesktopFolderLoader::Listing(const FolderItem& folder) c
     return list;
 }
 
+// A mount point is a folder by the mount table's word: no volume is asked,
+// so one that does not answer (a network share whose server is gone) holds
+// neither the listing nor the window drawing it; what else its row shows is
+// learnt by the looks at the item, on their workers.
 QList<ListedChild> KavioComputerFolderLoader::Listing(const FolderItem& folder) const {
     (void)folder;
-    return WithFacts(VolumeMng::Volumes());
+    QList<ListedChild> out;
+    for (const FolderItem& volume : VolumeMng::Volumes())
+        if (!volume.IsNull()) out.append(ListedChild{volume, FileStat::OfKind(true, false)});
+    return out;
 }
 
 } // namespace kavio

@@ -133,7 +133,8 @@ public:
 };
 
 // The Computer folder's loader: the visible mounted volumes in volume order,
-// whatever the folder and the filters.
+// whatever the folder and the filters, each known as a folder from the
+// mount table alone (its disk is not asked).
 class KavioComputerFolderLoader : public KavioFolderLoader {
 public:
     KavioComputerFolderLoader() = default;

@@ -55,10 +55,10 @@ std::shared_ptr<KavioFolder> NewKavioFolder(const FolderItem& item, KavioFolderL
 // NewKavioFolder with the loader NewLoaderForMainView makes.
 std::shared_ptr<KavioFolder> NewKavioFolderForMainView(const FolderItem& item);
 // The folder a window opens on: NewKavioFolderForMainView, made on the main
-// thread under KavioFolder::OpenedLater (a plain folder, the Desktop or the
-// Trash: its disk is asked on a worker, the window shows it opening
-// meanwhile). On other threads, and for the kinds with a source of their
-// own (Computer, a pick-up list), as NewKavioFolderForMainView.
+// thread under KavioFolder::OpenedLater (a plain folder, the Desktop, the
+// Trash, the Computer or a pick-up list: its disk is asked on a worker, the
+// window shows it opening meanwhile). On other threads as
+// NewKavioFolderForMainView.
 std::shared_ptr<KavioFolder> NewKavioFolderForWindow(const FolderItem& item);
 
 } // namespace kavio::KavioFolderMng

@@ -417,6 +417,12 @@ void KavioFolder::Sort(KavioFolderSortKey key, KavioFolderSortOrder order) {
         ErrMng::LogError(kSortSender, QStringLiteral("unknown sort key : ") + QString::number(int64_t(key)));
         return;
     }
+    if (KeepsItsOwnOrder()) {
+        ReplaceContents(*Snapshot(), false, nullptr);
+        SetSortKey(key);
+        SetSortOrder(order);
+        return;
+    }
     try {
         // A folder never listed is listed first: sorting the empty list would
         // stand in for its contents.

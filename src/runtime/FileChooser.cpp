@@ -217,6 +217,10 @@ public:
         c.stop.AddTo(*buttons, *this);
         connect(buttons, &QDialogButtonBox::accepted, this, &ChooserWindow::accept);
         connect(buttons, &QDialogButtonBox::rejected, this, &ChooserWindow::reject);
+        if (c.accessory) {
+            column->addWidget(c.accessory);
+            c.accessory->show();
+        }
         column->addWidget(buttons);
 
         // The name as suggested, with the filter that holds its extension;
@@ -471,9 +475,17 @@ QString NameExtension(const QString& name) {
 }
 
 FolderItem FileChooser::Run() const {
+    // The accessory is lent: it goes back before the chooser, its parent
+    // meanwhile, is gone.
+    const QPointer<QWidget> lent(accessory);
+    QWidget* const owner = accessory ? accessory->parentWidget() : nullptr;
     ChooserWindow window(*this, QApplication::activeWindow());
-    if (window.exec() != QDialog::Accepted) return FolderItem();
-    return window.Answer();
+    const bool accepted = window.exec() == QDialog::Accepted;
+    if (lent) {
+        lent->hide();
+        lent->setParent(owner);
+    }
+    return accepted ? window.Answer() : FolderItem();
 }
 
 void FileChooser::SetLoadingText(std::function<QString()> text) {

@@ -44,6 +44,8 @@
 #include <QtCore/QStringList>
 #include <functional>
 
+class QWidget;
+
 namespace kavio {
 
 struct FileChooser {
@@ -60,6 +62,9 @@ struct FileChooser {
     // The item for a whole path the user typed (absolute, as text); empty:
     // the path taken as UTF-8.
     std::function<FolderItem(const QString& path)> itemForPath;
+    // Controls of the caller's shown above the buttons while the chooser
+    // runs (a save's options), handed back to their parent, hidden, after.
+    QWidget* accessory = nullptr;
 
     // Shows the chooser, modal, over the active window: the chosen item, or
     // nil for Cancel.

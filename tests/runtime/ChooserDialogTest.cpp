@@ -6,6 +6,7 @@
 #include "runtime/OpenDialog.h"
 #include "runtime/SaveAsDialog.h"
 #include "runtime/SelectFolderDialog.h"
+#include "support/AnswerChooser.h"
 #include "support/FileTreeSupport.h"
 #include "support/MainThreadFsCalls.h"
 #include "support/SlowMount.h"
@@ -32,28 +33,7 @@
 namespace kavio {
 namespace {
 
-// Hands the next chooser, once it is shown, to `answer` every 10 ms until it
-// returns true or the chooser has closed. A message box the chooser asks
-// with is answered apart (AnswerNextMessageBox): while it shows, the chooser
-// is not handed over.
-void AnswerNextChooser(std::function<bool(QDialog&)> answer) {
-    auto* timer = new QTimer();
-    auto bound = std::make_shared<QPointer<QDialog>>();
-    auto seen = std::make_shared<bool>(false);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, answer, bound, seen] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        const bool closed = *seen && bound->isNull();
-        if (!closed) {
-            if (!dialog || dialog->objectName() != QLatin1String("FileChooser")) return;
-            if (!*seen) *bound = dialog;
-            *seen = true;
-            if (dialog != bound->data() || !answer(*dialog)) return;
-        }
-        timer->stop();
-        timer->deleteLater();
-    });
-    timer->start(10);
-}
+using test::AnswerNextChooser;
 
 // Answers the next message box once it is shown with `button`, noting its
 // text.

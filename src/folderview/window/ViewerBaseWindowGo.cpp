@@ -47,6 +47,7 @@ bool ViewerBaseWindow::_ViewDesktop_Action() {
 }
 
 bool ViewerBaseWindow::_ViewComputer_Action() {
+    const KavioFolder::OpenedLater later;
     PrOpen(KavioComputerFolder::New());
     return true;
 }

@@ -8,6 +8,8 @@
 #include "runtime/RuntimeException.h"
 
 #include <QtGui/QPainter>
+#include <mutex>
+#include <optional>
 
 namespace kavio {
 
@@ -26,6 +28,10 @@ void DrawComputer(QPainter& p) {
     p.drawRoundedRect(QRectF(34, 104, 60, 8), 3, 3);
 }
 
+// The item HomeItem answered last, for a folder made without asking a disk.
+std::mutex g_homeMutex;
+std::optional<FolderItem> g_home; // guarded by g_homeMutex
+
 } // namespace
 
 Picture KavioFilePicComputer() {
@@ -37,15 +43,29 @@ Picture KavioFilePicComputer() {
 FolderItem KavioComputerFolder::AnchorItem() { return FolderItem(QStringLiteral("/Volumes")); }
 
 FolderItem KavioComputerFolder::HomeItem() {
-    const FolderItem volumes = AnchorItem().ResolveAlias();
-    if (!BasicFileInfo::CheckBasicalFileErr(volumes)) return volumes;
-    const FolderItem boot(QStringLiteral("/"));
-    if (BasicFileInfo::CheckBasicalFileErr(boot)) throw NilObjectException(QStringLiteral("KavioComputerFolder: no boot volume"));
-    return boot;
+    FolderItem home = AnchorItem().ResolveAlias();
+    if (BasicFileInfo::CheckBasicalFileErr(home)) {
+        home = FolderItem(QStringLiteral("/"));
+        if (BasicFileInfo::CheckBasicalFileErr(home))
+            throw NilObjectException(QStringLiteral("KavioComputerFolder: no boot volume"));
+    }
+    std::lock_guard lock(g_homeMutex);
+    g_home = home;
+    return home;
 }
 
+FolderItem KavioComputerFolder::KnownHomeItem() {
+    std::lock_guard lock(g_homeMutex);
+    return g_home ? *g_home : FolderItem(QStringLiteral("/"));
+}
+
+// Opened later (a window's), it stands on the item last found, asking no
+// disk; the open's worker asks again for the next one.
 KavioComputerFolder::KavioComputerFolder(const KavioFolderLoader* loader)
-    : KavioFolder(HomeItem(), std::make_shared<KavioComputerFolderLoader>(loader), false) {}
+    : KavioFolder(OpenedLater::Active() ? KnownHomeItem() : HomeItem(),
+                  std::make_shared<KavioComputerFolderLoader>(loader), false) {}
+
+void KavioComputerFolder::PrepareOnWorker() { (void)HomeItem(); }
 
 KavioComputerFolderRef KavioComputerFolder::New(const KavioFolderLoader* loader) {
     return Make<KavioComputerFolder>(loader);

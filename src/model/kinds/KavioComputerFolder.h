@@ -6,7 +6,9 @@
 //
 // Whenever its contents are replaced (a background reload handing over, a
 // sort), it reads the volumes afresh at once, so it never keeps a sorted or
-// handed-over list. Drops are refused. Main thread only.
+// handed-over list; that reading is the mount table's alone and asks no
+// volume. A window's Computer is opened on a worker (made under
+// KavioFolder::OpenedLater). Drops are refused. Main thread only.
 #pragma once
 
 #include "model/KavioFolder.h"
@@ -31,8 +33,12 @@ public:
     // The path the folder of volumes is known by ("/Volumes").
     static FolderItem AnchorItem();
     // The item a new Computer folder stands on: AnchorItem when it exists,
-    // else the boot volume.
+    // else the boot volume. Asks the disk; the answer is kept for
+    // KnownHomeItem.
     static FolderItem HomeItem();
+    // HomeItem's last answer, asking nothing: the boot volume before the
+    // first.
+    static FolderItem KnownHomeItem();
 
     QString FullTypeName() const override { return QStringLiteral("KavioComputerFolder"); }
     // MC::Computer, whatever the item's name.
@@ -41,6 +47,8 @@ public:
     QString LastKnownDisplayName() const override { return DisplayName(); }
     // True for the mount point of a listed volume.
     bool IsChild(const KavioFile& file) const override;
+    // The volume order: a sort asks no volume (see Event_FolderChanged).
+    bool KeepsItsOwnOrder() const override { return true; }
     // Moves and copies nothing: 3.
     int MoveFInto(const QList<FolderItem>& items) override;
     // Restores the item from the path and lists the volumes. An archived item
@@ -49,6 +57,7 @@ public:
     void InitWithArchive(const QByteArray& archive) override;
 
 protected:
+    void PrepareOnWorker() override;
     using KavioFile::Icon;
     Picture Icon();
     // A replacement of the contents is followed by a fresh read of the volumes.

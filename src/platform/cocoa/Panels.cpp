@@ -2,11 +2,11 @@
 
 #include "core/errors/ModMessage.h"
 #include "messages/MC.h"
+#include "runtime/FileChooser.h"
 #include "runtime/PlainText.h"
 
 #include <QtCore/QFile>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
@@ -19,31 +19,16 @@ namespace {
 std::mutex g_runnerMutex;
 NSSavePanel::Runner g_runner;
 
-std::optional<QString> QtSaveDialog(const QString& suggestedName, QWidget* accessory) {
-    if (!accessory) {
-        const QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), suggestedName);
-        if (path.isEmpty()) return std::nullopt;
-        return path;
-    }
-    // Qt's own dialog: the platform's cannot take extra controls.
-    QFileDialog dialog(QApplication::activeWindow());
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.selectFile(suggestedName);
-    QWidget* oldParent = accessory->parentWidget();
-    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
-        grid->addWidget(accessory, grid->rowCount(), 0, 1, grid->columnCount());
-        accessory->show();
-    }
-    const bool accepted = dialog.exec() == QDialog::Accepted;
-    QPointer<QWidget> guard(accessory);
-    if (guard) {
-        guard->hide();
-        guard->setParent(oldParent);
-    }
-    if (!accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+// The program's own chooser (its folders listed on a worker), with the
+// caller's controls below its fields.
+std::optional<QString> ShowSaveChooser(const QString& suggestedName, QWidget* accessory) {
+    FileChooser chooser;
+    chooser.mode = FileChooser::Mode::Save;
+    chooser.name = suggestedName;
+    chooser.accessory = accessory;
+    const FolderItem chosen = chooser.Run();
+    if (chosen.IsNull()) return std::nullopt;
+    return chosen.NativePath();
 }
 
 } // namespace
@@ -61,7 +46,7 @@ int64_t NSSavePanel::runModal() {
         std::lock_guard lock(g_runnerMutex);
         runner = g_runner;
     }
-    const std::optional<QString> path = runner ? runner(name_) : QtSaveDialog(name_, accessory_.data());
+    const std::optional<QString> path = runner ? runner(name_) : ShowSaveChooser(name_, accessory_.data());
     if (!path || path->isEmpty()) return kModalResponseCancel;
     url_ = NSURL::fileURLWithPath(*path);
     const QByteArray bytes = url_->FileSystemPathBytes();

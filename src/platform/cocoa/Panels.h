@@ -39,7 +39,8 @@ public:
     QWidget* accessoryView() const { return accessory_.data(); }
 
     // What asks the user: takes the suggested name, gives the chosen path or
-    // nullopt for Cancel. The default shows Qt's save dialog; SetRunner
+    // nullopt for Cancel. The default shows the program's own chooser
+    // (FileChooser, which lists folders on a worker); SetRunner
     // returns the previous one, an empty function restores the default.
     using Runner = std::function<std::optional<QString>(const QString& suggestedName)>;
     static Runner SetRunner(Runner runner);

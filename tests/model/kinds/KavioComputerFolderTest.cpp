@@ -1,8 +1,11 @@
 #include "core/archive/ArchiveService.h"
 #include "messages/MC.h"
 #include "model/kinds/KavioComputerFolder.h"
+#include "model/KavioFolderMng.h"
 #include "model/ModelClasses.h"
 #include "platform/files/VolumeMng.h"
+#include "support/MainThreadFsCalls.h"
+#include "support/SlowMount.h"
 #include "support/TestSupport.h"
 #include "tasks/MivoEventQue.h"
 
@@ -107,6 +110,49 @@ TEST_F(ComputerFolderTest, AReplacedListIsReadAgainFromTheVolumes) {
     EXPECT_EQ(computer->Count(), 2);
     computer->SetContents({}, false);
     EXPECT_EQ(Paths(*computer), QStringList({"/", disk_, later_}));
+}
+
+// A window's Computer with a volume that does not answer among its volumes:
+// made, opened, listed, counted, sorted, read again after a replacement and
+// named while the volume hangs, the main thread asking no volume anything;
+// the hung volume has its row like the others.
+TEST_F(ComputerFolderTest, AWindowsComputerWithAHungVolumeAnswers) {
+    test::SlowMount hung(test::SlowMount::Hang::All);
+    if (!hung.Mounted()) GTEST_SKIP() << hung.Why().toStdString();
+    // Shown as a volume of the home folder (the table names it there).
+    const QString shown = QDir::homePath() + "/hung";
+    ASSERT_TRUE(QFile::link(hung.Path(), shown));
+    Mount("31 22 0:40 / " + QFile::encodeName(shown) + " rw - fuse.hungfs hungfs rw\n");
+    hung.Hang();
+    test::SlowMountWatchdog watchdog(hung, std::chrono::seconds(5));
+    const auto volumesAsked = [&](const std::vector<test::FsCall>& calls) {
+        std::vector<test::FsCall> theirs;
+        for (const test::FsCall& call : calls)
+            if (call.path.rfind(QDir::homePath().toStdString(), 0) == 0) theirs.push_back(call);
+        return theirs;
+    };
+
+    KavioFolderRef computer;
+    std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
+        computer = KavioFolderMng::NewKavioFolderForWindow(KavioComputerFolder::AnchorItem());
+        (void)computer->Count();
+        (void)computer->LastKnownDisplayName();
+    });
+    EXPECT_TRUE(volumesAsked(calls).empty()) << test::Describe(volumesAsked(calls));
+    ASSERT_NE(dynamic_cast<KavioComputerFolder*>(computer.get()), nullptr);
+    ASSERT_TRUE(test::WaitUntil([&] { return !computer->IsOpening(); }));
+    EXPECT_EQ(Paths(*computer), QStringList({"/", disk_, shown}));
+
+    QStringList names;
+    calls = test::MainThreadFsCalls([&] {
+        computer->Sort(KavioFolderMng::KavioFolderSortKey::Name, KavioFolderMng::KavioFolderSortOrder::Desc);
+        computer->SetContents({}, false);
+        for (const KavioFileRef& volume : *computer->Snapshot()) names << volume->LastKnownDisplayName();
+    });
+    EXPECT_TRUE(volumesAsked(calls).empty()) << test::Describe(volumesAsked(calls));
+    ASSERT_EQ(names.size(), 3); // in volume order
+    EXPECT_EQ(names.mid(1), QStringList({"disk", "hung"}));
+    EXPECT_TRUE(watchdog.Returned()) << "the Computer waited for the hung volume";
 }
 
 TEST_F(ComputerFolderTest, ComesBackFromItsArchiveAsAComputerFolder) {

@@ -5,6 +5,13 @@
 #include "platform/cocoa/NSColor.h"
 #include "platform/cocoa/Panels.h"
 #include "platform/cocoa/ZbCocoaUtil.h"
+#include "support/AnswerChooser.h"
+#include "support/TestSupport.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -72,6 +79,49 @@ TEST(CocoaValuesTest, SavePanelAsksThroughItsRunner) {
     EXPECT_EQ(cancelled.runModal(), NSSavePanel::kModalResponseCancel);
     EXPECT_FALSE(cancelled.URL());
     NSSavePanel::SetRunner(nullptr);
+}
+
+// Without a runner the panel is the program's own chooser (its folders
+// listed on a worker), the controls lent to it shown inside and handed back
+// to their owner, hidden, when it closes; the name typed there is the answer.
+TEST(CocoaValuesTest, SavePanelIsTheProgramsOwnChooserWithItsControls) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QWidget owner;
+    auto* options = new QWidget(&owner);
+    NSSavePanel panel = NSSavePanel::savePanel();
+    panel.setNameFieldStringValue(QStringLiteral("untitled.png"));
+    panel.setAccessoryView(options);
+    QString suggested;
+    bool inside = false;
+    test::AnswerNextChooser([&](QDialog& d) {
+        auto* list = d.findChild<QListWidget*>(QStringLiteral("entries"));
+        if (list->count() > 0 && !(list->item(0)->flags() & Qt::ItemIsEnabled)) return false; // "Loading..."
+        auto* name = d.findChild<QLineEdit*>(QStringLiteral("name"));
+        suggested = name->text();
+        inside = options->parentWidget() == &d && options->isVisibleTo(&d);
+        name->setText(dir.path() + QStringLiteral("/picture.png"));
+        name->setFocus();
+        d.accept();
+        return true;
+    });
+    EXPECT_EQ(panel.runModal(), NSSavePanel::kModalResponseOK);
+    EXPECT_EQ(suggested, QStringLiteral("untitled.png"));
+    EXPECT_TRUE(inside) << "the controls are shown in the chooser";
+    EXPECT_EQ(options->parentWidget(), &owner);
+    EXPECT_TRUE(options->isHidden());
+    ASSERT_TRUE(panel.URL());
+    EXPECT_EQ(panel.nameFieldStringValue(), QStringLiteral("picture.png"));
+
+    test::AnswerNextChooser([](QDialog& d) {
+        d.reject();
+        return true;
+    });
+    NSSavePanel cancelled = NSSavePanel::savePanel();
+    cancelled.setAccessoryView(options);
+    EXPECT_EQ(cancelled.runModal(), NSSavePanel::kModalResponseCancel);
+    EXPECT_FALSE(cancelled.URL());
+    EXPECT_EQ(options->parentWidget(), &owner);
 }
 
 TEST(CocoaValuesTest, AlertAnswersByButton) {
