@@ -7,24 +7,9 @@ every journey; an entry no journey meets any more goes too."""
 
 KNOWN = []
 
-# favorites: the Favorites menu and Add to Favorites: the menu's entries looked at as it is built at each enabling pass, an entry added looked at as the list takes it.
-_WHAT = "the Favorites menu and Add to Favorites: the menu's entries looked at as it is built at each enabling pass, an entry added looked at as the list takes it"
+# favorites: Add to Favorites: an entry added looked at as the list takes it, and the list's entries looked over after its save.
+_WHAT = "Add to Favorites: an entry added looked at as the list takes it, and the list's entries looked over after its save"
 KNOWN += [('favorites', site, _WHAT) for site in [
-    'Rebuild',
-    'kavio::FileMenuItem::IsPresent',
     'kavio::KavioPickupFile::Append',
     'kavio::KavioPickupFile::EntryPath',
-    'kavio::KavioViewersMng::CreateFavoriteMenu',
-]]
-
-# decode: a picture decoded on the main thread: the Create Icon dialog's thumbnail of the selected file.
-_WHAT = "a picture decoded on the main thread: the Create Icon dialog's thumbnail of the selected file"
-KNOWN += [('decode', site, _WHAT) for site in [
-    'kavio::IconMaker::FileThumbnail',
-]]
-
-# home: the home folder Go to Folder starts from when no folder window is open.
-_WHAT = 'the home folder Go to Folder starts from when no folder window is open'
-KNOWN += [('home', site, _WHAT) for site in [
-    '{anon}::RunProgram',
 ]]
