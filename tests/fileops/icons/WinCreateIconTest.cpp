@@ -241,6 +241,7 @@ TEST_F(WinCreateIconTest, ThePictureIsDecodedOffTheMainThread) {
     ASSERT_TRUE(real.Fill({file}, nullptr));
     QImage shot;
     const std::vector<FsCall> calls = MainThreadFsCalls([&] { shot = real.RenderPreview(); });
+    if (qEnvironmentVariableIsSet("KAVIO_SHOT")) shot.save(qEnvironmentVariable("KAVIO_SHOT"));
     for (const FsCall& call : calls)
         EXPECT_NE(call.path.rfind(root.NativePath().toStdString(), 0), 0u) << Describe({call});
     EXPECT_TRUE(real.Thumbnails().Loading());
