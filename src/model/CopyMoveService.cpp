@@ -36,6 +36,14 @@ bool IsCopyModifierDown() {
     return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
 }
 
+int DropIntoSeenFolder(const QList<FolderItem>& items, const FolderItem& destination) {
+    if (items.isEmpty() || destination.IsNull()) return kUnexpectedFailure;
+    const bool copy = IsCopyModifierDown();
+    const bool rename = copy && items.first().Parent().PathBytes() == destination.PathBytes();
+    const std::shared_ptr<CopyMoveService> service = Service();
+    return service ? service->CopyMove(items, destination, copy, rename, true) : kUnexpectedFailure;
+}
+
 void SetCopyModifierProbe(std::function<bool()> probe) {
     std::lock_guard<std::mutex> lock(gMutex);
     gProbe = std::move(probe);

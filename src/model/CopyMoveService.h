@@ -42,6 +42,13 @@ void SetService(std::shared_ptr<CopyMoveService> service);
 bool IsCopyModifierDown();
 void SetCopyModifierProbe(std::function<bool()> probe);
 
+// Drops the items into a folder as a window last saw it, asking its disk
+// nothing: a copy with the modifier down (onto the items' own folder, under
+// free names), else a move. Whether the folder is still there is the copy's
+// or move's own check, made on its worker. The service's code, shown to the
+// user when not 0 (kUnexpectedFailure without a service).
+int DropIntoSeenFolder(const QList<FolderItem>& items, const FolderItem& destination);
+
 // The local files a drag carries, in drag order (entries that are no local
 // file are skipped; names keep their bytes). Empty for none.
 QList<FolderItem> DraggedItems(const QMimeData* data);

@@ -6,6 +6,7 @@
 #include "model/KavioFolderMng.h"
 #include "platform/files/FileAction.h"
 #include "runtime/script/HostBinding.h"
+#include "scripting/ScriptDiskCall.h"
 #include "viewers/FolderViewerMng.h"
 
 namespace kavio {
@@ -18,11 +19,14 @@ namespace {
 
 ViewerInterfaceRef AsController(const ViewerRef& viewer) { return std::dynamic_pointer_cast<ViewerInterface>(viewer); }
 
-// The existing item at a full native path; nil for anything else.
+// The existing item at a full native path; nil for anything else. Whether
+// it is there is asked on a worker while the script waits, as its file
+// functions do.
 FolderItem ItemAtPath(const QByteArray& path) {
     if (!path.startsWith('/')) return FolderItem();
     FolderItem item = FolderItem::FromNativeBytes(path);
-    return !item.IsNull() && item.Exists() ? item : FolderItem();
+    if (item.IsNull()) return FolderItem();
+    return ScriptDiskCall<bool>([item] { return item.Exists(); }) ? item : FolderItem();
 }
 
 // The target's current folder's item when that folder exists, as the

@@ -532,3 +532,24 @@ TEST_F(AppPrefTest, ThumbnailSliderLabel) {
 
 } // namespace
 } // namespace kavio::test
+
+namespace kavio::test {
+namespace {
+
+// The home box draws the home folder from what is known of it: its disk is
+// asked on a worker, never on the main thread.
+TEST_F(AppPrefTest, DrawingTheHomeFolderAsksItsDiskNothingOnTheMainThread) {
+    if (!FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    const QString home = QDir::homePath() + "/drawn";
+    ASSERT_TRUE(QDir().mkpath(home));
+    ASSERT_TRUE(WriteAll(home + "/a.txt"));
+    F::SetHomeFolder(FolderItem(home));
+    WinAppPref* w = nullptr;
+    std::vector<FsCall> calls = MainThreadFsCalls([&] { w = Open(); });
+    std::erase_if(calls, [&](const FsCall& c) { return !QString::fromStdString(c.path).startsWith(home); });
+    EXPECT_TRUE(calls.empty()) << Describe(calls);
+    EXPECT_TRUE(w->PageFoldview_CanHome()->Backdrop() != nullptr);
+}
+
+} // namespace
+} // namespace kavio::test

@@ -7,6 +7,7 @@
 #include "runtime/SelectFolderDialog.h"
 #include "scripting/KavioScriptWindow.h"
 #include "support/DevLogCapture.h"
+#include "support/MainThreadFsCalls.h"
 
 namespace kavio::test {
 namespace {
@@ -75,6 +76,30 @@ TEST_F(FolderViewerContext, OpenShowsAFolderAndTheHistoryGrows) {
                   .result,
               QStringLiteral("False") + a.NativePath() + QStringLiteral("|") + b.NativePath() + QStringLiteral("|TrueFalse|") +
                   a.NativePath() + QStringLiteral("|True|") + b.NativePath());
+}
+
+// Whether the path a script opens is there is asked on a worker while the
+// script waits: the main thread asks its disk nothing.
+TEST_F(FolderViewerContext, OpeningAPathAsksItsDiskNothingOnTheMainThread) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    const FolderItem a = MakeDir(QStringLiteral("a"));
+    const FolderItem b = MakeDir(QStringLiteral("b"));
+    const FolderItem c = MakeDir(QStringLiteral("c"));
+    const ViewerInterfaceRef viewer = ShownViewer(a);
+    ScriptRunResult run;
+    const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
+        run = Run(QStringLiteral("Open(\"%1/none\")\rOpen(\"%1\")\rDim s As String\rs = Folder\r"
+                                 "Viewer_OpenNewViewer(\"%2/none\")\rViewer_OpenNewViewer(\"%2\")\r"
+                                 "Print s + \"|\" + Str(Viewer_Count)")
+                      .arg(b.NativePath(), c.NativePath()),
+                  QStringLiteral("FolderViewer"));
+    });
+    for (const test::FsCall& call : calls) {
+        const QString path = QString::fromStdString(call.path);
+        EXPECT_FALSE(path.startsWith(b.NativePath()) || path.startsWith(c.NativePath())) << test::Describe({call});
+    }
+    EXPECT_FALSE(run.failed);
+    EXPECT_EQ(run.result, b.NativePath() + QStringLiteral("|2"));
 }
 
 // SelectAtNum(n, add): False selects the one item (an already selected one

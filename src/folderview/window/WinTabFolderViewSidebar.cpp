@@ -139,12 +139,7 @@ void WinTabFolderView::MDirList_DropObject(FolderViewerDirTree* tree, const QMim
         // A folder row as the tree's listing saw it: whether it is still
         // there is the copy's or move's own check, made on its worker.
         if (destination.IsNull() || !folderNode->HasChild() || items.isEmpty()) return;
-        const bool copy = CopyMoveServices::IsCopyModifierDown();
-        // Copying files onto their own folder duplicates them under free names.
-        const bool renameIfExists = copy && items.first().Parent().PathBytes() == destination.PathBytes();
-        const std::shared_ptr<CopyMoveService> service = CopyMoveServices::Service();
-        const int code = service ? service->CopyMove(items, destination, copy, renameIfExists, true)
-                                 : CopyMoveServices::kUnexpectedFailure;
+        const int code = CopyMoveServices::DropIntoSeenFolder(items, destination);
         if (code != 0) ErrMng::LogError(kDropSender, DropFailure(destination));
     } catch (const std::exception& e) {
         ErrMng::LogError(kDropSender, DropFailure(destination) + QStringLiteral(" : ") + QString::fromUtf8(e.what()));

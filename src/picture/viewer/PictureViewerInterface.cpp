@@ -91,7 +91,8 @@ bool PictureViewerInterface::Open(const KavioFileRef& file) {
 bool PictureViewerInterface::OpenTab(const KavioFileRef& file) {
     status_->StatusTable()->InsertNewStack(true, -1);
     const PictureViewerStatusRef tab = status_->GetStatus();
-    tab->File = file ? file : KavioFolderMng::NewKavioFolderForMainView(FolderViewerMng::ViewerMng_HomeFolder());
+    // The home folder is made as a window's is: its disk is asked on a worker.
+    tab->File = file ? file : KavioFolderMng::NewKavioFolderForWindow(FolderViewerMng::ViewerMng_HomeFolder());
     tab->ImgSize = 0;
     Redraw();
     return true;

@@ -3,6 +3,8 @@
 // window's answers.
 #include "ViewerFixture.h"
 
+#include "core/prefs/SpFolders.h"
+#include "support/MainThreadFsCalls.h"
 #include "support/SyslogCapture.h"
 
 #include <QtCore/QDir>
@@ -179,9 +181,14 @@ TEST_F(FacadeTest, TheCloseBoxRunsTheClosingQuestionsAndARefusalKeepsTheWindow) 
     EXPECT_EQ(PictureViewerMng::CountViewer(), 0);
 }
 
+// The home folder is made as a window's folder is: the main thread asks its
+// disk nothing.
 TEST_F(FacadeTest, OpenTabWithoutAFileShowsTheHomeFolderAndFilesFollowTabOrder) {
     const VifRef vif = ViewerWithTabs(2);
-    vif->OpenTab(nullptr);
+    const std::string home = QDir::homePath().toStdString();
+    SpFolders::HomeFolder(); // asked once at start-up, as the program does
+    const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] { vif->OpenTab(nullptr); });
+    for (const test::FsCall& call : calls) EXPECT_NE(call.path.rfind(home, 0), 0u) << test::Describe({call});
     ASSERT_EQ(vif->Files().size(), 3u);
     EXPECT_EQ(vif->Files()[2]->GetFolderItem().NativePath(), QDir::homePath());
     EXPECT_EQ(vif->Status()->StatusTable()->CrIndex(), 2);

@@ -45,7 +45,12 @@ void RegisterHooks();
 // tab, then new tabs), pictures in the single-picture view or the picture
 // viewer, everything else through the viewer dispatcher; missing items are
 // reported together at the end. 10 items or more are asked about first.
+// Whether the single view can show a picture is asked of a worker: such a
+// picture and the items after it open when the answer comes (dropped when
+// the window closed or shows another folder meanwhile).
 void ViewerOFI_Open(const ViewerInterfaceRef& viewer, bool inNewTabs);
+// Opens waiting for that answer (main thread).
+int OpensUnderWay();
 // The first selected item that exists, is an image file and opens as a
 // picture; nullptr when none does. Reads the disk on the calling thread.
 Picture OpenFirstPicture(const ViewerInterfaceRef& viewer);

@@ -198,8 +198,9 @@ void KavioFileViewPanel::Event_DropObject(const QMimeData& data, int64_t x, int6
     MouseDragOverPoint.reset();
     StopSprings();
     const KavioFolderRef folder = CrFolder();
-    const FolderItem current = folder->TrueFolderItem();
-    if (current.IsNull() || !current.Exists()) return;
+    // The window's folder as last seen: a folder found gone takes nothing.
+    const FolderItem current = folder->LastKnownTrueItem();
+    if (current.IsNull() || !folder->LastKnownExists()) return;
     const QList<FolderItem> files = CopyMoveServices::DraggedItems(&data);
     if (files.isEmpty()) {
         // Only the first picture that could be saved.
@@ -211,19 +212,22 @@ void KavioFileViewPanel::Event_DropObject(const QMimeData& data, int64_t x, int6
         return;
     }
     const int64_t n = GetFileNumAtPoint(x, y);
-    KavioFolderRef destination = folder;
+    // The only selected item, when the drop is on it and it is a folder as
+    // last seen: the drop goes into it, its disk asked on the copy's or
+    // move's worker.
+    FolderItem into;
     const KFListRef selection = folder->Selection();
     if (n >= 1 && selection->Count() == 1) {
         const KavioFileRef item = folder->GetContentsAtNum(int(n));
-        if (item && item == selection->GetFileAtIndex(0) && item->Exists() && item->TrueFolderItem().IsFolder())
-            destination = KavioFolderMng::NewKavioFolder(item->TrueFolderItem(), nullptr);
+        if (item && item == selection->GetFileAtIndex(0) && item->LastKnownExists() &&
+            item->LastKnownPermissions().folder)
+            into = item->LastKnownTrueItem();
     }
-    if (!CopyMoveServices::IsCopyModifierDown() &&
-        files.first().NativePath() == destination->TrueFolderItem().NativePath())
-        return;
-    const int code = destination->MoveFInto(files);
+    const FolderItem destination = into.IsNull() ? current : into;
+    if (!CopyMoveServices::IsCopyModifierDown() && files.first().NativePath() == destination.NativePath()) return;
+    const int code = into.IsNull() ? folder->MoveFInto(files) : CopyMoveServices::DropIntoSeenFolder(files, into);
     LogMng::AddToLog(QStringLiteral("KavioFileViewPanel"),
-                     folder->DisplayName() + QStringLiteral("に項目を移動しました。エラーコード：") + QString::number(code));
+                     folder->LastKnownDisplayName() + QStringLiteral("に項目を移動しました。エラーコード：") + QString::number(code));
     Redraw();
 }
 

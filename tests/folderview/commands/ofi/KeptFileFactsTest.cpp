@@ -80,6 +80,8 @@ const std::vector<WritePath>& WritePaths() {
          [](const FolderItem& f) {
              const RenamerRef job = Renamer::New({f});
              job->SetScript(QStringLiteral("「renamed」"));
+             // Its names come once a worker has looked at the folder.
+             if (!test::WaitUntil([&] { return !job->IsPreviewing(); })) return FolderItem();
              return job->Execute().renamed == 1 ? f.Parent().Child(QStringLiteral("renamed.png")) : FolderItem();
          }},
         {"export copy in another format", false,

@@ -78,10 +78,12 @@ protected:
     }
 
     // The open command, once what it handed to the dispatcher has gone
-    // where it goes (the dispatcher's answer comes from a worker).
+    // where it goes (the single view's check and the dispatcher's answer
+    // come from workers).
     static void Open(const ViewerInterfaceRef& viewer, bool inNewTabs) {
         OFI::ViewerOFI_Open(viewer, inNewTabs);
-        EXPECT_TRUE(test::WaitUntil([] { return KavioViewersMng::OpensUnderWay() == 0; }));
+        EXPECT_TRUE(test::WaitUntil(
+            [] { return OFI::OpensUnderWay() == 0 && KavioViewersMng::OpensUnderWay() == 0; }));
     }
 
     // Move to Trash, once its worker has answered and what stayed was told.

@@ -156,6 +156,74 @@ TEST_F(OpenCommandTest, APictureInANewTabShowsItselfThereWithNothingSelected) {
     EXPECT_TRUE(dispatch->pictures.empty());
 }
 
+// Whether the single view can show a picture is asked of a worker: the main
+// thread only acts on the answer. A link and a damaged file show the paths
+// that resolve or read the file.
+TEST_F(OpenCommandTest, TheSingleViewsOpenAsksThePicturesDiskNothingOnTheMainThread) {
+    struct Case {
+        const char* label;
+        const char* name;
+        bool inNewTabs;
+        bool shown; // in the single view; else handed to the dispatcher
+    };
+    const Case cases[] = {
+        {"a picture here", "p.png", false, true},
+        {"a picture in a new tab", "p.png", true, true},
+        {"a link to a picture", "link.png", false, true},
+        {"a damaged picture goes where the user is told why", "bad.png", false, false},
+    };
+    FolderViewerMng::SetShouldUseSingleViewOnOpen(true);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString root = QStringLiteral("sv%1").arg(n++);
+        MakeDir(root);
+        WritePicture(Home() + QLatin1Char('/') + root + QStringLiteral("/p.png"));
+        ASSERT_TRUE(QFile::link(QStringLiteral("p.png"), Home() + QLatin1Char('/') + root + QStringLiteral("/link.png")));
+        test::WriteAll(Home() + QLatin1Char('/') + root + QStringLiteral("/bad.png"), QByteArray("not a picture"));
+        const KavioFolderRef folder = MakeFolder(root);
+        const ViewerInterfaceRef viewer = ViewerOn(folder);
+        Select(folder, {QString::fromUtf8(c.name)});
+        const int num = folder->GetItemNum(QString::fromUtf8(c.name), 1);
+        *dispatch = DispatchLog();
+
+        const std::string path = (Home() + QLatin1Char('/') + root).toStdString();
+        const std::vector<test::FsCall> calls =
+            test::MainThreadFsCalls([&] { OFI::ViewerOFI_Open(viewer, c.inNewTabs); });
+        for (const test::FsCall& call : calls) EXPECT_NE(call.path.rfind(path, 0), 0u) << test::Describe({call});
+        ASSERT_TRUE(test::WaitUntil(
+            [] { return OFI::OpensUnderWay() == 0 && KavioViewersMng::OpensUnderWay() == 0; }));
+
+        const ViewerStatusRef status = viewer->Status()->GetStatus();
+        EXPECT_EQ(status->SingleView, c.shown);
+        EXPECT_EQ(TabCount(viewer), c.shown && c.inNewTabs ? 2 : 1);
+        if (c.shown) {
+            EXPECT_EQ(status->FirstIndex, num - 1);
+            EXPECT_TRUE(dispatch->order.isEmpty());
+        } else {
+            EXPECT_EQ(dispatch->others, std::vector<QStringList>{QStringList{QString::fromUtf8(c.name)}});
+        }
+    }
+}
+
+// The answer for a window closed meanwhile is dropped.
+TEST_F(OpenCommandTest, TheSingleViewsAnswerForAClosedWindowIsDropped) {
+    const KavioFolderRef folder = MakeFolder(QStringLiteral("svgone"));
+    WritePicture(Home() + QStringLiteral("/svgone/p.png"));
+    FolderViewerMng::SetShouldUseSingleViewOnOpen(true);
+    ViewerInterfaceRef viewer = ViewerOn(folder);
+    Select(folder, {QStringLiteral("p.png")});
+    const std::weak_ptr<ViewerInterface> watched = viewer;
+
+    OFI::ViewerOFI_Open(viewer, false);
+    viewer->Close();
+    viewer.reset();
+
+    ASSERT_TRUE(test::WaitUntil([] { return OFI::OpensUnderWay() == 0 && KavioViewersMng::OpensUnderWay() == 0; }));
+    EXPECT_TRUE(dispatch->order.isEmpty());
+    EXPECT_TRUE(Messages().empty());
+}
+
 TEST_F(OpenCommandTest, AMixedSelectionOpensFoldersThenDispatchesOnceThenReportsTheMissing) {
     const KavioFolderRef folder = MakeFolder(
         QStringLiteral("mixed"), {QStringLiteral("doc.txt"), QStringLiteral("gone1.txt"), QStringLiteral("gone2.txt"),

@@ -12,6 +12,7 @@
 #include "viewers/FolderViewerMng.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QMimeData>
 #include <QtCore/QUrl>
@@ -280,6 +281,42 @@ TEST_F(DragFixture, DropMovesIntoTheHighlightedFolderOrThePanelsOwn) {
     }
 }
 
+// A drop onto the selected folder goes by what the listing saw: neither it
+// nor the window's folder is made or asked on the main thread; whether it is still there is the
+// copy's or move's own check, on its worker. Ctrl copies its own items into
+// it under free names.
+TEST_F(DragFixture, ADropOntoTheSelectedFolderAsksItsDiskNothingOnTheMainThread) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    Open(12, {3});
+    Select({3});
+    const std::string folderPath = panel->CrFolder()->TrueFolderItem().NativePath().toStdString();
+    const QString inside = PathOf(3) + QStringLiteral("/inside.txt");
+    QFile(inside).open(QIODevice::WriteOnly);
+    struct Row {
+        const char* label;
+        QString dropped;
+        bool copy;
+        bool rename;
+    } rows[] = {
+        {"a move into it", PathOf(5), false, false},
+        {"a copy of its own item into it", inside, true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        service->calls.clear();
+        copyDown = row.copy;
+        QMimeData drag;
+        drag.setUrls({QUrl::fromLocalFile(row.dropped)});
+        const std::vector<test::FsCall> calls =
+            test::MainThreadFsCalls([&] { panel->Event_DropObject(drag, Picture(3).x(), Picture(3).y()); });
+        for (const test::FsCall& call : calls) EXPECT_NE(call.path.rfind(folderPath, 0), 0u) << test::Describe({call});
+        ASSERT_EQ(service->calls.size(), 1u);
+        EXPECT_EQ(service->calls[0].destination.NativePath(), PathOf(3));
+        EXPECT_EQ(service->calls[0].copy, row.copy);
+        EXPECT_EQ(service->calls[0].rename, row.rename);
+    }
+}
+
 TEST_F(DragFixture, DroppedPictureTextAndAGoneFolder) {
     Open();
     QImage image(8, 8, QImage::Format_RGB32);
@@ -302,6 +339,7 @@ TEST_F(DragFixture, DroppedPictureTextAndAGoneFolder) {
     EXPECT_FALSE(enter.isAccepted());
 
     QDir(Path(QStringLiteral("pics"))).removeRecursively();
+    panel->CrFolder()->Update(); // found gone, as its watch would find it
     panel->Event_DropObject(picture, 10, 10);
     panel->Event_DropObject(*FilesData({1}), 10, 10);
     EXPECT_EQ(savedPictures.size(), 1u);
