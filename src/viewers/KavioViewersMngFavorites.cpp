@@ -1,5 +1,8 @@
 // KavioViewersMng: the Favourites menu, one item per entry of the favourites
-// pick-up list, rebuilt when the list's file changes.
+// pick-up list, rebuilt when the list's file changes. Each entry is shown by
+// the item it last stood for; whether it is still there (and the target of
+// an alias) is asked on a worker (MenuLooks), and an entry found gone is
+// left out from the build that follows.
 #include "core/errors/ErrMng.h"
 #include "core/errors/LogMng.h"
 #include "core/prefs/SpFolders.h"
@@ -8,6 +11,7 @@
 #include "viewers/KavioViewersMng.h"
 #include "viewers/KavioViewersMngMenus.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QMenu>
 
 namespace kavio::KavioViewersMng {
@@ -31,15 +35,31 @@ void Rebuild(QMenu* menu) {
     // Everything but the two fixed items at the bottom goes.
     for (int i = int(menu->actions().size()) - 3; i >= 0; --i) RemoveItemAt(menu, i);
     // Each entry goes to the top: the last entry is listed first.
+    QHash<QByteArray, KavioFileRef> entries;
     const int count = favorites->Count();
     for (int num = 1; num <= count; ++num) {
         const KavioFileRef entry = favorites->GetContentsAtNum(num);
-        if (!entry || !entry->Exists()) continue;
-        auto* item = new FileMenuItem(entry->GetFolderItem(), menu);
+        const FolderItem listed = entry ? entry->LastKnownTrueItem() : FolderItem();
+        if (listed.IsNull()) continue;
+        entries.insert(listed.PathBytes(), entry);
+        const FolderItem shown = FavoriteLooks().Shown(listed.PathBytes());
+        if (shown.IsNull()) continue;
+        auto* item = new FileMenuItem(shown, FileMenuItem::KnownPresent(), menu);
         const QList<QAction*> items = menu->actions();
         menu->insertAction(items.isEmpty() ? nullptr : items.first(), item);
     }
     state.lastFavorite = stamp;
+    FavoriteLooks().Ask(
+        entries.keys(),
+        [entries](const QByteArray& key) {
+            const FolderItem item = entries.value(key)->GetFolderItem(); // an alias's target
+            return FileMenuItem::IsPresent(item) ? item : FolderItem();
+        },
+        [menu = QPointer<QMenu>(menu)] {
+            if (!menu) return;
+            State().lastFavorite.reset();
+            CreateFavoriteMenu(menu);
+        });
 }
 
 } // namespace

@@ -46,6 +46,57 @@ void RemoveItemAt(QMenu* menu, int position) {
     if (item->parent() == menu) item->deleteLater();
 }
 
+FolderItem MenuLooks::Shown(const QByteArray& key) {
+    std::lock_guard lock(mutex_);
+    const auto it = found_.constFind(key);
+    return it != found_.constEnd() ? *it : FolderItem::FromNativeBytes(key);
+}
+
+void MenuLooks::Ask(const QList<QByteArray>& keys, Look look, std::function<void()> changed) {
+    QList<QByteArray> ask;
+    {
+        std::lock_guard lock(mutex_);
+        for (const QByteArray& key : keys)
+            if (!asking_.contains(key)) {
+                asking_.insert(key);
+                ask.append(key);
+            }
+    }
+    if (ask.isEmpty()) return;
+    StartDetachedBackgroundThread("kavio-menu-look", [this, ask, look = std::move(look), changed = std::move(changed)] {
+        bool differs = false;
+        for (const QByteArray& key : ask) {
+            FolderItem now;
+            try {
+                now = look(key);
+            } catch (const std::exception& e) {
+                LogMng::AddToLog(QStringLiteral("KavioViewersMng"), QString::fromUtf8(e.what()));
+            }
+            const FolderItem before = Shown(key);
+            std::lock_guard lock(mutex_);
+            if (now != before) differs = true;
+            found_.insert(key, now);
+            asking_.remove(key);
+        }
+        if (differs && changed) MainThreadCallbackExecutor::Post(changed);
+    });
+}
+
+void MenuLooks::Clear() {
+    std::lock_guard lock(mutex_);
+    found_.clear();
+}
+
+MenuLooks& RecentLooks() {
+    static auto* looks = new MenuLooks;
+    return *looks;
+}
+
+MenuLooks& FavoriteLooks() {
+    static auto* looks = new MenuLooks;
+    return *looks;
+}
+
 QAction* AppendHeading(QMenu* menu, const QString& text, bool enabled) {
     auto* heading = new QAction(text, menu);
     heading->setVisible(true);
@@ -99,62 +150,6 @@ void CreateRecentMenu() {
     if (QMenu* menu = MenuNamed(QStringLiteral("ViewRecentFolder"))) CreateRecentMenu(menu);
 }
 
-namespace {
-
-// Whether each recent folder is there, as a worker last found it. The
-// enabling pass builds the menu at every selection change: asked there, a
-// folder of the list on a disk that hangs (a share whose server is gone)
-// held every window. A folder not asked yet is shown; each build asks again
-// on a thread of its own for the folders no earlier ask still waits on, and
-// a change builds the menu again. Never destroyed: a worker held by a disk
-// may finish after the program's statics are gone.
-struct RecentPresence {
-    std::mutex mutex;
-    QHash<QByteArray, bool> present;
-    QSet<QByteArray> asking;
-};
-
-RecentPresence& Presence() {
-    static auto* presence = new RecentPresence;
-    return *presence;
-}
-
-// Asks on a worker whether the folders are there; builds the menu again when
-// an answer differs from what it showed.
-void AskPresence(const QList<QByteArray>& paths, QMenu* menu) {
-    RecentPresence& presence = Presence();
-    QList<QByteArray> ask;
-    {
-        std::lock_guard lock(presence.mutex);
-        for (const QByteArray& path : paths)
-            if (!presence.asking.contains(path)) {
-                presence.asking.insert(path);
-                ask.append(path);
-            }
-    }
-    if (ask.isEmpty()) return;
-    StartDetachedThread([ask, menu = QPointer<QMenu>(menu)] {
-        bool changed = false;
-        for (const QByteArray& path : ask) {
-            const bool there = FolderItem::FromNativeBytes(path).Exists();
-            RecentPresence& presence = Presence();
-            std::lock_guard lock(presence.mutex);
-            // Shown unless known to be gone.
-            const bool shown = presence.present.value(path, true);
-            if (shown != there) changed = true;
-            presence.present.insert(path, there);
-            presence.asking.remove(path);
-        }
-        if (changed) {
-            MainThreadCallbackExecutor::Post([menu] {
-                if (menu) CreateRecentMenu(menu);
-            });
-        }
-    });
-}
-
-} // namespace
-
 void CreateRecentMenu(QMenu* menu) {
     MenuState& state = State();
     if (state.maxRecentMenuCount == 0) state.maxRecentMenuCount = 15;
@@ -171,15 +166,18 @@ void CreateRecentMenu(QMenu* menu) {
         const FolderItem parent = folder.Parent();
         if (parent.IsNull() || parent == programFolder) continue;
         listed.append(path);
-        bool there = true;
-        {
-            RecentPresence& presence = Presence();
-            std::lock_guard lock(presence.mutex);
-            there = presence.present.value(path, true);
-        }
-        if (there) menu->addAction(new FileMenuItem(folder, FileMenuItem::KnownPresent(), menu));
+        if (!RecentLooks().Shown(path).IsNull())
+            menu->addAction(new FileMenuItem(folder, FileMenuItem::KnownPresent(), menu));
     }
-    AskPresence(listed, menu);
+    RecentLooks().Ask(
+        listed,
+        [](const QByteArray& path) {
+            const FolderItem folder = FolderItem::FromNativeBytes(path);
+            return folder.Exists() ? folder : FolderItem();
+        },
+        [menu = QPointer<QMenu>(menu)] {
+            if (menu) CreateRecentMenu(menu);
+        });
 }
 
 FolderItem LastDir() { return State().lastDir; }
@@ -190,9 +188,8 @@ void SetMaxRecentMenuCount(int64_t count) { State().maxRecentMenuCount = count; 
 
 void ResetForTesting() {
     State() = MenuState();
-    RecentPresence& presence = Presence();
-    std::lock_guard lock(presence.mutex);
-    presence.present.clear();
+    RecentLooks().Clear();
+    FavoriteLooks().Clear();
 }
 
 } // namespace kavio::KavioViewersMng

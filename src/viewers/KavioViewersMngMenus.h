@@ -6,8 +6,14 @@
 #include "model/KavioFile.h"
 #include "runtime/FolderItem.h"
 
+#include <QtCore/QByteArray>
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <optional>
 
 class QAction;
@@ -21,6 +27,38 @@ struct MenuState {
     int64_t maxRecentMenuCount = 0;
 };
 MenuState& State();
+
+// What stands behind each item of a menu listing files or folders (the
+// Recent Folders, the Favourites), as a worker last found it. The enabling
+// pass builds these menus at every selection change: asked there, an item on
+// a disk that hangs (a share whose server is gone) held every window. An
+// item not asked yet is shown as its menu has it; each build asks again, on
+// a thread of its own, for the keys no earlier ask still waits on, and an
+// answer that differs from what was shown builds the menu again. Any thread;
+// the tables live as long as the program (a worker held by a disk may finish
+// after the statics are gone).
+class MenuLooks {
+public:
+    // The item to show for the key, found by a worker (it may wait on the
+    // disk); nil when the item is gone.
+    using Look = std::function<FolderItem(const QByteArray& key)>;
+
+    // The item to show for the key: what a worker found last (nil: gone),
+    // or the key's own item before any answer.
+    FolderItem Shown(const QByteArray& key);
+    // Looks at the keys no earlier ask waits on, on a worker; `changed` runs
+    // on the main thread once when an answer differs from what was shown.
+    void Ask(const QList<QByteArray>& keys, Look look, std::function<void()> changed);
+    // Forgets every answer (tests).
+    void Clear();
+
+private:
+    std::mutex mutex_;
+    QHash<QByteArray, FolderItem> found_; // guarded by mutex_
+    QSet<QByteArray> asking_;             // guarded by mutex_
+};
+MenuLooks& RecentLooks();
+MenuLooks& FavoriteLooks();
 
 // The menu of the menu bar by name; nullptr, with a developer-log line, when
 // there is none.

@@ -7,29 +7,9 @@ every journey; an entry no journey meets any more goes too."""
 
 KNOWN = []
 
-# favorites: the Favorites menu and Add to Favorites: the menu's entries looked at as it is built at each enabling pass, an entry added looked at as the list takes it.
-_WHAT = "the Favorites menu and Add to Favorites: the menu's entries looked at as it is built at each enabling pass, an entry added looked at as the list takes it"
+# favorites: Add to Favorites: an entry added looked at as the list takes it, and the list's entries looked over after its save.
+_WHAT = "Add to Favorites: an entry added looked at as the list takes it, and the list's entries looked over after its save"
 KNOWN += [('favorites', site, _WHAT) for site in [
-    'Rebuild',
-    'kavio::FileMenuItem::IsPresent',
     'kavio::KavioPickupFile::Append',
     'kavio::KavioPickupFile::EntryPath',
-    'kavio::KavioViewersMng::CreateFavoriteMenu',
 ]]
-
-# decode: the Create Icon dialog's thumbnail of the selected file, looked up in the thumbnail cache and decoded on the main thread as the dialog paints.
-_WHAT = "the Create Icon dialog's thumbnail of the selected file, looked up in the thumbnail cache and decoded on the main thread as the dialog paints"
-KNOWN += [('decode', site, _WHAT) for site in [
-    'ScaledDecode',
-    'kavio::IconMaker::FileThumbnail',
-    'kavio::KindOfPath',
-    'kavio::MakeThumbnailImage',
-    'kavio::OpenRegularStream',
-    'kavio::ThumbnailCache::FactsOf',
-    'kavio::ThumbnailCache::{anon}::MatchingEntry',
-    'kavio::ThumbnailCache::{anon}::WriteEntry',
-    'kavio::imaging::SharedDecode::OwnDecode::OwnDecode',
-    'kavio::imaging::SharedDecode::Take',
-    'kavio::{anon}::DecodedOnce',
-]]
-

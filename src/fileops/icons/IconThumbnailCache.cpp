@@ -1,6 +1,9 @@
 #include "fileops/icons/IconThumbnailCache.h"
 
+#include "core/threads/PictureFromWorker.h"
+
 #include <QtGui/QImage>
+#include <algorithm>
 
 namespace kavio {
 
@@ -13,7 +16,13 @@ IconThumbnailCache::IconThumbnailCache(IconMaker::ThumbnailSource source) : sour
 
 void IconThumbnailCache::Clear() {
     entries_.clear();
+    coming_.clear();
     file_.reset();
+}
+
+void IconThumbnailCache::AskOnWorkers(QObject* receiver, std::function<void()> came) {
+    receiver_ = receiver;
+    came_ = std::move(came);
 }
 
 IconMaker::ThumbnailSource IconThumbnailCache::Source() {
@@ -51,11 +60,34 @@ Picture IconThumbnailCache::Get(const KavioFileRef& file, int width, int height)
         if (!entries_.front().picture) return nullptr;
         if (Picture kept = FromKept(bound)) return kept;
     }
+    if (receiver_) return FromWorker(file, bound);
     ++fetches_;
     Picture made = source_ ? source_(file, width, height) : nullptr;
-    if (entries_.size() >= kKept) entries_.erase(entries_.begin() + 1);
-    entries_.push_back({bound, made});
+    Keep(bound, made);
     return made;
+}
+
+void IconThumbnailCache::Keep(QSize bound, Picture picture) {
+    if (entries_.size() >= kKept) entries_.erase(entries_.begin() + 1);
+    entries_.push_back({bound, std::move(picture)});
+}
+
+Picture IconThumbnailCache::FromWorker(const KavioFileRef& file, QSize bound) {
+    for (const Coming& c : coming_)
+        if (c.bound == bound) return nullptr; // on its way
+    ++fetches_;
+    PictureLaterRef later = PictureFromWorker(QStringLiteral("IconThumbnailCache"),
+                                              [source = source_, file, bound]() -> Picture {
+                                                  return source ? source(file, bound.width(), bound.height()) : nullptr;
+                                              });
+    coming_.push_back({bound, later});
+    later->WhenCame(receiver_, [this, bound](const Picture& picture) {
+        coming_.erase(std::remove_if(coming_.begin(), coming_.end(), [&](const Coming& c) { return c.bound == bound; }),
+                      coming_.end());
+        Keep(bound, picture);
+        if (came_) came_();
+    });
+    return nullptr;
 }
 
 } // namespace kavio

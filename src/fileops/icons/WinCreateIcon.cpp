@@ -79,6 +79,12 @@ WinCreateIcon::WinCreateIcon(QWidget* parent) : QDialog(parent) {
     setMinimumSize(64, 64);
     resize(506, 322);
     CreateControls();
+    SetThumbnailSource(&IconMaker::FileThumbnail);
+}
+
+void WinCreateIcon::SetThumbnailSource(IconMaker::ThumbnailSource source) {
+    thumbs_ = IconThumbnailCache(std::move(source));
+    thumbs_.AskOnWorkers(this, [this] { Repaint(); });
 }
 
 WinCreateIcon::~WinCreateIcon() = default;
@@ -214,6 +220,11 @@ void WinCreateIcon::PaintPreview(QPainter& g, int width, int height) {
         g.setPen(QPen(kGrey, 1));
         g.setBrush(Qt::NoBrush);
         g.drawRect(QRectF(0.5, 0.5, width - 1, height - 1));
+        return;
+    }
+    if (thumbs_.Loading()) {
+        g.setPen(kGrey);
+        GraphicsUtil::DrawStringLine(g, MC::Loading_r(), 0, int(std::trunc(height / 2.0)), width, 1);
         return;
     }
     file->PlotIcon(g, int(std::trunc((width - 64) / 2.0)), int(std::trunc((height - 64) / 2.0)), 64, 64, 0);

@@ -8,7 +8,9 @@
 // ShowWithParentAndFiles answers the edited maker after OK, nullptr after
 // Cancel, Escape or the close button, and at once for an empty list. While
 // no maker is attached (during filling, or a window shown without files) the
-// controls write nothing and the preview stays blank. Main thread only.
+// controls write nothing and the preview stays blank. The file's thumbnail
+// is made on a worker (its disk may not answer): the dialog shows at once,
+// its preview "Loading..." until the thumbnail came. Main thread only.
 #pragma once
 
 #include "fileops/icons/IconMaker.h"
@@ -60,8 +62,9 @@ public:
     int64_t PreviewIndex() const { return previewIndex_; }
     bool IsAnsOk() const { return isAnsOk_; }
     const IconThumbnailCache& Thumbnails() const { return thumbs_; }
-    // Where the preview's thumbnails come from (the files' own by default).
-    void SetThumbnailSource(IconMaker::ThumbnailSource source) { thumbs_ = IconThumbnailCache(std::move(source)); }
+    // Where the preview's thumbnails come from (the files' own by default),
+    // asked on workers.
+    void SetThumbnailSource(IconMaker::ThumbnailSource source);
 
     PaintCanvas* CaPreview() const { return preview_; }
     QComboBox* PMImgDrawMethod() const { return drawMethod_; }

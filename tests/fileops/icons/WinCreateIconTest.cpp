@@ -3,7 +3,9 @@
 #include "IconFixture.h"
 #include "fileops/PaintCanvas.h"
 #include "messages/MC.h"
+#include "support/MainThreadFsCalls.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
@@ -38,6 +40,17 @@ protected:
             out.push_back(File(name));
         }
         return out;
+    }
+    // The preview once the thumbnails it asks for came from their workers
+    // (at most 5 s).
+    static QImage Settled(WinCreateIcon& w) {
+        const QDeadlineTimer deadline(5000);
+        QImage shot = w.RenderPreview();
+        while (w.Thumbnails().Loading() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            if (!w.Thumbnails().Loading()) shot = w.RenderPreview();
+        }
+        return shot;
     }
 
     WinCreateIcon win;
@@ -156,7 +169,7 @@ TEST_F(WinCreateIconTest, CancelAnswersNothingButKeepsTheEdits) {
 
 TEST_F(WinCreateIconTest, PreviewShowsTheIconAtHalfSizeInAnOutline) {
     ASSERT_TRUE(win.Fill(Pictures(1), nullptr));
-    const QImage shot = win.RenderPreview();
+    const QImage shot = Settled(win);
     ASSERT_EQ(shot.size(), QSize(256, 256));
     EXPECT_EQ(shot.pixel(128, 128), kPicture);
     EXPECT_EQ(shot.pixel(0, 128), 0xff808080u);
@@ -168,19 +181,19 @@ TEST_F(WinCreateIconTest, PreviewShowsTheIconAtHalfSizeInAnOutline) {
 // the file until another file is previewed.
 TEST_F(WinCreateIconTest, ThumbnailsAreKeptForThePreviewedFile) {
     ASSERT_TRUE(win.Fill(Pictures(2), nullptr));
-    win.RenderPreview();
+    Settled(win);
     const int first = asked;
     EXPECT_GE(first, 1);
     for (int v = 0; v <= 100; v += 5) {
         win.SlShadow()->setValue(v);
         win.SlCounerRound()->setValue(v * 2);
-        win.RenderPreview();
+        Settled(win);
     }
     win.PMImgDrawMethod()->setCurrentIndex(0);
-    win.RenderPreview();
+    Settled(win);
     EXPECT_EQ(asked, first);
     win.BBNext()->click();
-    win.RenderPreview();
+    Settled(win);
     EXPECT_GT(asked, first);
 }
 
@@ -188,7 +201,7 @@ TEST_F(WinCreateIconTest, ThumbnailsAreKeptForThePreviewedFile) {
 // grey centred with its baseline at 212.
 TEST_F(WinCreateIconTest, FileWithoutPictureShowsItsIconAndTheMessage) {
     ASSERT_TRUE(win.Fill({File(QStringLiteral("notes.txt"))}, nullptr));
-    const QImage shot = win.RenderPreview();
+    const QImage shot = Settled(win);
     if (qEnvironmentVariableIsSet("KAVIO_SHOT")) shot.save(qEnvironmentVariable("KAVIO_SHOT"));
     auto rowHasInk = [&](int y, int x0, int x1) {
         for (int x = x0; x < x1; ++x)
@@ -215,6 +228,29 @@ TEST_F(WinCreateIconTest, FileWithoutPictureShowsItsIconAndTheMessage) {
             }
     ASSERT_LT(left, right);
     EXPECT_LE(std::abs((left + right) - 255), 4);
+}
+
+// The dialog shows at once: the picture is decoded on a worker (its disk may
+// not answer), the preview says "Loading..." meanwhile, then shows the icon.
+TEST_F(WinCreateIconTest, ThePictureIsDecodedOffTheMainThread) {
+    if (!FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    const FolderItem png = root.Child(QStringLiteral("real.png"));
+    ASSERT_TRUE(Solid(80, 60, kPicture).save(png.NativePath(), "PNG"));
+    const KavioFileRef file = KavioFile::New(png);
+    WinCreateIcon real; // the file's own thumbnails
+    ASSERT_TRUE(real.Fill({file}, nullptr));
+    QImage shot;
+    const std::vector<FsCall> calls = MainThreadFsCalls([&] { shot = real.RenderPreview(); });
+    if (qEnvironmentVariableIsSet("KAVIO_SHOT")) shot.save(qEnvironmentVariable("KAVIO_SHOT"));
+    for (const FsCall& call : calls)
+        EXPECT_NE(call.path.rfind(root.NativePath().toStdString(), 0), 0u) << Describe({call});
+    EXPECT_TRUE(real.Thumbnails().Loading());
+    EXPECT_NE(shot.pixel(128, 128), kPicture);
+    int grey = 0;
+    for (int x = 0; x < 256; ++x)
+        for (int y = 110; y < 135; ++y) grey += qAlpha(shot.pixel(x, y)) == 255 && shot.pixel(x, y) == 0xff808080u;
+    EXPECT_GT(grey, 10) << "the loading text";
+    EXPECT_EQ(Settled(real).pixel(128, 128), kPicture);
 }
 
 TEST_F(WinCreateIconTest, WithoutMakerNothingIsDrawnOrWritten) {

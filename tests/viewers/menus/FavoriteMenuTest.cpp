@@ -1,9 +1,11 @@
 // The Favourites menu over the favourites pick-up list in a temporary
 // settings folder: the entries newest first above the two fixed items,
-// rebuilt whenever the list's file changes and only then.
+// rebuilt whenever the list's file changes and only then, whether each entry
+// is there asked off the main thread.
 #include "MenuFakes.h"
 
 #include "model/kinds/KavioPickUpFolder.h"
+#include "support/MainThreadFsCalls.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -45,7 +47,24 @@ TEST_F(FavoriteMenuTest, EntriesNewestFirstAboveTheFixedItems) {
     ASSERT_TRUE(QDir(b.NativePath()).removeRecursively());
     ASSERT_TRUE(favorites->SavePickup());
     KVM::CreateFavoriteMenu(&bar.favorite);
-    EXPECT_EQ(Texts(bar.favorite), Expected({"C", "A"})) << "a deleted entry is left out";
+    EXPECT_EQ(Settled(bar.favorite, Expected({"C", "A"})), Expected({"C", "A"}))
+        << "an entry a worker found deleted is left out";
+    KVM::CreateFavoriteMenu(&bar.favorite);
+    EXPECT_EQ(Texts(bar.favorite), Expected({"C", "A"})) << "and stays out";
+}
+
+TEST_F(FavoriteMenuTest, BuildingTheMenuAsksNoEntrysDisk) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    // The enabling pass builds the menu at every selection change: an entry
+    // on a disk that hangs must not hold the windows.
+    const FolderItem a = MakeFolder("A"), b = MakeFolder("B");
+    ASSERT_EQ(favorites->MoveFInto({a, b}), 0);
+    ASSERT_TRUE(QDir(a.NativePath()).removeRecursively());
+    ASSERT_TRUE(favorites->SavePickup()); // a list changed since the last build
+    const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] { KVM::CreateFavoriteMenu(&bar.favorite); });
+    for (const test::FsCall& call : calls)
+        EXPECT_NE(call.path.rfind(Home().toStdString(), 0), 0u) << test::Describe({call});
+    EXPECT_EQ(Settled(bar.favorite, Expected({"B"})), Expected({"B"})) << "the gone one left out once looked at";
 }
 
 TEST_F(FavoriteMenuTest, AnUnchangedListIsNotRebuilt) {

@@ -13,6 +13,8 @@
 #include "viewers/KavioViewersMng.h"
 #include "viewers/PictureViewerAccess.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QFile>
 #include <QtWidgets/QMenu>
 #include <memory>
@@ -132,6 +134,13 @@ protected:
         return out;
     }
     static QString Spaces(int n) { return QString(n, QLatin1Char(' ')); }
+    // The menu's texts once its workers' answers have come (at most 5 s).
+    static QStringList Settled(const QMenu& menu, const QStringList& expected) {
+        const QDeadlineTimer deadline(5000);
+        while (Texts(menu) != expected && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return Texts(menu);
+    }
 
     std::shared_ptr<FakePictureRegistry> pictures = std::make_shared<FakePictureRegistry>();
     std::shared_ptr<FakeHistory> history = std::make_shared<FakeHistory>();

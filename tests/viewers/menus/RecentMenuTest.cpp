@@ -6,7 +6,6 @@
 #include "support/MainThreadFsCalls.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QDeadlineTimer>
 #include <QtCore/QTemporaryDir>
 
 namespace kavio {
@@ -25,13 +24,6 @@ protected:
             history->paths << Home() + QLatin1Char('/') + name;
             if (!exists || exists(i)) MakeFolder(name);
         }
-    }
-    // The menu's texts once the worker's answers have come (at most 5 s).
-    QStringList Settled(const QMenu& menu, const QStringList& expected) {
-        const QDeadlineTimer deadline(5000);
-        while (Texts(menu) != expected && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return Texts(menu);
     }
     BarMenus bar;
 };
