@@ -126,8 +126,7 @@ void KavioFolder::OpenOnWorker() {
             ErrMng::LogCaught(kKavioFolderSender, QStringLiteral("Open"));
         }
         const FileStat facts = item.Stat(StatLinks::Follow);
-        const bool there = facts.exists && (facts.isFolder || self->IsListInAFile());
-        if (there) {
+        if (facts.exists && facts.isFolder) {
             try {
                 self->CreateAlias();
                 // Lists, or waits for another thread's listing: other
@@ -137,16 +136,15 @@ void KavioFolder::OpenOnWorker() {
                 ErrMng::LogCaught(kKavioFolderSender, QStringLiteral("Open"));
             }
         }
-        MainThreadCallbackExecutor::Post(
-            [self = std::move(self), item, facts, there] { self->Opened(item, facts, there); });
+        MainThreadCallbackExecutor::Post([self = std::move(self), item, facts] { self->Opened(item, facts); });
     });
 }
 
-void KavioFolder::Opened(const FolderItem& item, const FileStat& facts, bool there) {
+void KavioFolder::Opened(const FolderItem& item, const FileStat& facts) {
     // The facts the worker read become the ones first seen: no change, no
     // reload.
     RaisedForScope firstLook{takingFirstLook_};
-    KavioFile::UpdateFromLook(item, there ? facts : FileStat());
+    KavioFile::UpdateFromLook(item, facts.isFolder ? facts : FileStat());
     opening_.store(false);
     struct Then {
         std::vector<std::function<void()>> waiting;
@@ -161,7 +159,7 @@ void KavioFolder::Opened(const FolderItem& item, const FileStat& facts, bool the
         }
     } then{std::move(whenListed_)};
     whenListed_.clear();
-    if (!there) {
+    if (!facts.exists || !facts.isFolder) {
         // A missing folder is never listed; it counts 0 items.
         isItemLoaded_.store(true);
         Event_FolderOpen();

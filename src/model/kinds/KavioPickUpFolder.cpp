@@ -31,26 +31,7 @@ KavioPickUpFolder::Prepared KavioPickUpFolder::Prepare(const FolderItem& item) {
     return {item, std::move(list)};
 }
 
-// Opened later (a window's), the file is read on the open's worker.
-KavioPickUpFolder::KavioPickUpFolder(const FolderItem& pickupFile)
-    : KavioPickUpFolder(OpenedLater::Active() ? Prepared{pickupFile, nullptr} : Prepare(pickupFile)) {}
-
-void KavioPickUpFolder::PrepareOnWorker() {
-    const FolderItem item = LastKnownItem();
-    if (item.IsNull()) return;
-    KavioPickupFileRef list = KavioPickupFile::ReadAside(item);
-    if (list->IsNew()) list->Save();
-    // Later entries of an item listed before go, as an open's first look
-    // takes them out.
-    else if (!list->IsDamaged() && list->RemoveDuplicates()) list->Save();
-    std::lock_guard lock(listMutex_);
-    read_ = std::move(list);
-}
-
-KavioPickupFileRef KavioPickUpFolder::ListForListing() const {
-    std::lock_guard lock(listMutex_);
-    return list_ ? list_ : read_;
-}
+KavioPickUpFolder::KavioPickUpFolder(const FolderItem& pickupFile) : KavioPickUpFolder(Prepare(pickupFile)) {}
 
 KavioPickUpFolder::KavioPickUpFolder(Prepared prepared)
     : KavioFolder(prepared.item, nullptr, true), list_(std::move(prepared.list)), inited_(!prepared.item.IsNull()) {
@@ -106,15 +87,7 @@ QString KavioPickUpFolder::DisplayName() const {
         Refuse(QStringLiteral("未初期化状態でのDisplayNameは受け付けられません"));
         return QString();
     }
-    return NameOf(TrueFolderItem());
-}
-
-QString KavioPickUpFolder::LastKnownDisplayName() const {
-    if (!inited_) return QString();
-    return NameOf(LastKnownTrueItem());
-}
-
-QString KavioPickUpFolder::NameOf(const FolderItem& item) {
+    const FolderItem item = TrueFolderItem();
     if (item.IsNull()) return QString();
     // The favourites list shows in the user's language.
     if (const QString shown = SpFolders::ShownName(item); !shown.isEmpty()) return shown;
@@ -145,11 +118,7 @@ QByteArray KavioPickUpFolder::Archive() const {
 void KavioPickUpFolder::InitWithArchive(const QByteArray& archive) {
     if (archive.isEmpty()) throw NilObjectException(QStringLiteral("KavioPickUpFolder: no pick-up file in the archive"));
     if (list_) list_->RemoveListener(this);
-    KavioPickupFileRef list = KavioPickupFile::Open(FolderItem::FromNativeBytes(archive));
-    {
-        std::lock_guard lock(listMutex_);
-        list_ = std::move(list);
-    }
+    list_ = KavioPickupFile::Open(FolderItem::FromNativeBytes(archive));
     inited_ = true;
     Listen();
     KavioFolder::InitWithArchive(archive);
@@ -158,27 +127,6 @@ void KavioPickUpFolder::InitWithArchive(const QByteArray& archive) {
 // ---------------------------------------------------------------- the list
 
 void KavioPickUpFolder::Event_FolderOpen() {
-    if (!list_ && inited_) {
-        // Opened later: the list the worker read and looked over is shared
-        // now, unless another folder has that file's list open already; then
-        // that one is shown.
-        KavioPickupFileRef read;
-        {
-            std::lock_guard lock(listMutex_);
-            read = std::move(read_);
-        }
-        const KavioPickupFileRef shared = KavioPickupFile::Adopt(read);
-        {
-            std::lock_guard lock(listMutex_);
-            list_ = shared;
-        }
-        Listen();
-        if (shared && shared != read) {
-            takenGeneration_ = shared->Generation();
-            SetContents(shared->List(), false);
-        }
-        return;
-    }
     Listen();
     isPickupChanged_ = true;
     Update();
@@ -193,13 +141,12 @@ void KavioPickUpFolder::Listen() {
 
 void KavioPickUpFolder::LoadContents() {
     SetItemLoaded(true);
-    const KavioPickupFileRef list = ListForListing();
-    if (!list) {
+    if (!list_) {
         if (inited_) throw NilObjectException(QStringLiteral("KavioPickUpFolder: the pick-up file is not open"));
         return;
     }
-    takenGeneration_ = list->Generation();
-    StoreLoadedContents(list->List(), ContentsGeneration());
+    takenGeneration_ = list_->Generation();
+    StoreLoadedContents(list_->List(), ContentsGeneration());
 }
 
 void KavioPickUpFolder::TakeList() {

@@ -19,8 +19,6 @@
 #include "model/KavioFolder.h"
 #include "model/kinds/KavioPickupFile.h"
 
-#include <mutex>
-
 namespace kavio {
 
 class KavioPickUpFolder;
@@ -60,9 +58,8 @@ public:
     // The file's name without ".pickup"; a list in the working pick-ups
     // folder is marked "[" + MC::PreSaved() + "]" (it is temporary).
     QString DisplayName() const override;
-    // Its name is not its path's: DisplayName's, of the file as last seen
-    // (asking it nothing).
-    QString LastKnownDisplayName() const override;
+    // Its name is not its path's: the same as DisplayName.
+    QString LastKnownDisplayName() const override { return DisplayName(); }
     // The file's own change test; after a change of the list (opening, a
     // drop) it also removes later entries of an item listed before (paths
     // compared exactly) and saves, answering True.
@@ -105,10 +102,6 @@ public:
 protected:
     void LoadContents() override;
     void Event_FolderOpen() override;
-    // Opened later (a window's): the list is read, made when new and rid of
-    // its duplicates here, on the open's worker.
-    void PrepareOnWorker() override;
-    bool IsListInAFile() const override { return true; }
 
 private:
     struct Prepared {
@@ -117,8 +110,6 @@ private:
     };
     explicit KavioPickUpFolder(Prepared prepared);
     static Prepared Prepare(const FolderItem& item);
-    // The name shown for the list in this ".pickup" file.
-    static QString NameOf(const FolderItem& item);
 
     void PickupListChanged() override;
     void Listen();
@@ -128,16 +119,7 @@ private:
     bool WriteList();
     void Refuse(const QString& message) const;
 
-    // The list the listing reads: list_, or before the open has handed it
-    // over, the one its worker read.
-    KavioPickupFileRef ListForListing() const;
-
-    // Written on the main thread under listMutex_, which guards read_ too;
-    // read there freely, elsewhere under the lock.
-    mutable std::mutex listMutex_;
     KavioPickupFileRef list_;
-    // Read by the open's worker, until the main thread takes it as list_.
-    KavioPickupFileRef read_;
     bool inited_ = false;
     bool isPickupChanged_ = false;
     uint64_t takenGeneration_ = 0;

@@ -8,7 +8,6 @@
 
 #include <QtCore/QHash>
 #include <algorithm>
-#include <mutex>
 #include <set>
 
 namespace kavio {
@@ -17,16 +16,11 @@ namespace {
 
 const QString kKavioPickupFileSender = QStringLiteral("KavioPickUpFolder");
 
-// The open lists by exact path, guarded by OpenFilesMutex. Never destroyed:
-// lists kept by long-lived objects (the favourites) may end after this
-// file's statics.
+// The open lists by exact path. Never destroyed: lists kept by long-lived
+// objects (the favourites) may end after this file's statics.
 QHash<QByteArray, std::weak_ptr<KavioPickupFile>>& OpenFiles() {
     static auto* files = new QHash<QByteArray, std::weak_ptr<KavioPickupFile>>();
     return *files;
-}
-std::mutex& OpenFilesMutex() {
-    static auto* mutex = new std::mutex();
-    return *mutex;
 }
 
 // Writes an entry whose item is missing now (moved away, on a volume not
@@ -55,7 +49,6 @@ Variant StoredValue(const KavioFileRef& entry) {
 KavioPickupFile::KavioPickupFile(const FolderItem& file) : file_(file) {}
 
 KavioPickupFile::~KavioPickupFile() {
-    std::lock_guard lock(OpenFilesMutex());
     auto& files = OpenFiles();
     const auto it = files.find(file_.PathBytes());
     if (it != files.end() && it->expired()) files.erase(it);
@@ -63,35 +56,14 @@ KavioPickupFile::~KavioPickupFile() {
 
 KavioPickupFileRef KavioPickupFile::Open(const FolderItem& file) {
     if (file.IsNull()) return nullptr;
-    KavioPickupFileRef list;
-    {
-        std::lock_guard lock(OpenFilesMutex());
-        auto& files = OpenFiles();
-        if (KavioPickupFileRef open = files.value(file.PathBytes()).lock()) return open;
-        list.reset(new KavioPickupFile(file));
-        // Known before it is read: an entry that names this very list (a
-        // crafted file) gets this object instead of reading the file again
-        // and again.
-        files.insert(file.PathBytes(), list);
-    }
-    list->Read();
-    return list;
-}
-
-KavioPickupFileRef KavioPickupFile::ReadAside(const FolderItem& file) {
-    if (file.IsNull()) return nullptr;
-    KavioPickupFileRef list(new KavioPickupFile(file));
-    list->Read();
-    return list;
-}
-
-KavioPickupFileRef KavioPickupFile::Adopt(const KavioPickupFileRef& read) {
-    if (!read) return nullptr;
-    std::lock_guard lock(OpenFilesMutex());
     auto& files = OpenFiles();
-    if (KavioPickupFileRef open = files.value(read->file_.PathBytes()).lock()) return open;
-    files.insert(read->file_.PathBytes(), read);
-    return read;
+    if (KavioPickupFileRef open = files.value(file.PathBytes()).lock()) return open;
+    KavioPickupFileRef list(new KavioPickupFile(file));
+    // Known before it is read: an entry that names this very list (a crafted
+    // file) gets this object instead of reading the file again and again.
+    files.insert(file.PathBytes(), list);
+    list->Read();
+    return list;
 }
 
 void KavioPickupFile::Read() {
@@ -227,7 +199,6 @@ bool KavioPickupFile::Save() { return SaveTo(FolderItem()); }
 bool KavioPickupFile::SaveTo(const FolderItem& file) {
     if (!file.IsNull() && file.PathBytes() != file_.PathBytes()) {
         // The pick-up file was renamed or moved: the list follows it.
-        std::lock_guard lock(OpenFilesMutex());
         auto& files = OpenFiles();
         if (files.value(file.PathBytes()).expired()) {
             const auto it = files.find(file_.PathBytes());

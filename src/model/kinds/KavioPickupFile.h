@@ -15,8 +15,7 @@
 // never replaced: the list starts empty in memory and every save is refused
 // until the file is deleted through the list.
 //
-// Main thread only, but for ReadAside (and the table of open lists, which
-// any thread may ask).
+// Main thread only.
 #pragma once
 
 #include "model/KavioFile.h"
@@ -46,13 +45,6 @@ public:
     // The list of the file at this exact path (read on first open). A nil
     // item gives nullptr.
     static KavioPickupFileRef Open(const FolderItem& file);
-    // The list of the file read on this thread (a worker's: the file is the
-    // user's, on any disk) without sharing it yet; it is this thread's until
-    // Adopt. A nil item gives nullptr.
-    static KavioPickupFileRef ReadAside(const FolderItem& file);
-    // Main thread: the shared list of the file `read` was read from, which is
-    // `read` itself unless another list of that file is open already.
-    static KavioPickupFileRef Adopt(const KavioPickupFileRef& read);
     ~KavioPickupFile();
     KavioPickupFile(const KavioPickupFile&) = delete;
     KavioPickupFile& operator=(const KavioPickupFile&) = delete;

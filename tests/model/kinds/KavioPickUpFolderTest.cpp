@@ -9,10 +9,8 @@
 #include "core/prefs/SettingsSaveRound.h"
 #include "core/prefs/SpFolders.h"
 #include "messages/MC.h"
-#include "model/KavioFolderMng.h"
 #include "model/ModelClasses.h"
 #include "support/FileTreeSupport.h"
-#include "support/MainThreadFsCalls.h"
 #include "support/ScopedLanguage.h"
 #include "support/SmallDisk.h"
 #include "support/TestSupport.h"
@@ -152,56 +150,6 @@ TEST_F(PickUpFolderTest, DropsAddReferencesKeepTheOlderDuplicateAndAreSavedAtOnc
     EXPECT_EQ(again->GetContentsAtNum(2)->LastKnownItem(), b);
     EXPECT_EQ(again->MoveFInto({Touch("c.jpg")}), 0);
     EXPECT_EQ(FileNames(file), QStringList({"a.jpg", "b.jpg", "A.jpg", "c.jpg"}));
-}
-
-// A window's pick-up list reads its file on the open's worker: made,
-// counted and named on the main thread without a look at the file or its
-// items, "Loading..." meanwhile; a new list is written there, a list of a
-// file already open is the one shown, and the rows are the file's entries.
-TEST_F(PickUpFolderTest, AWindowsListIsReadOnTheOpensWorker) {
-    if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
-    const FolderItem a = Touch("a.jpg"), b = Touch("b.jpg");
-    const FolderItem closed = PickupItem("Closed.pickup"), open = PickupItem("Open.pickup"),
-                     fresh = PickupItem("New.pickup");
-    KavioPickUpFolder::New(closed)->MoveFInto({a, b});
-    const KavioPickUpFolderRef already = KavioPickUpFolder::New(open);
-    ASSERT_EQ(already->MoveFInto({b}), 0);
-    const auto theirs = [&](const std::vector<test::FsCall>& calls) {
-        std::vector<test::FsCall> out;
-        for (const test::FsCall& call : calls)
-            if (call.path.rfind(dir_.toStdString(), 0) == 0 || QString::fromStdString(call.path).endsWith(".pickup"))
-                out.push_back(call);
-        return out;
-    };
-    const struct {
-        FolderItem file;
-        QStringList listed;
-    } cases[] = {{closed, {"a.jpg", "b.jpg"}}, {open, {"b.jpg"}}, {fresh, {}}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.file.Name().toStdString());
-        KavioFolderRef folder;
-        QString name;
-        const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
-            folder = KavioFolderMng::NewKavioFolderForWindow(c.file);
-            EXPECT_EQ(folder->Count(), 0);
-            name = folder->LastKnownDisplayName();
-        });
-        EXPECT_TRUE(theirs(calls).empty()) << test::Describe(theirs(calls));
-        ASSERT_NE(dynamic_cast<KavioPickUpFolder*>(folder.get()), nullptr);
-        EXPECT_EQ(name, c.file.Name().chopped(7));
-        ASSERT_TRUE(test::WaitUntil([&] { return !folder->IsOpening(); }));
-        QStringList names;
-        for (const KavioFileRef& entry : *folder->Snapshot()) names << entry->LastKnownItem().Name();
-        EXPECT_EQ(names, c.listed);
-        EXPECT_EQ(FileNames(c.file), c.listed) << "the file is there, holding the list";
-    }
-    // The window's list of the open file is that file's one list.
-    const KavioPickUpFolderRef window =
-        std::dynamic_pointer_cast<KavioPickUpFolder>(KavioFolderMng::NewKavioFolderForWindow(open));
-    ASSERT_TRUE(test::WaitUntil([&] { return !window->IsOpening(); }));
-    EXPECT_EQ(window->PickUpFile(), already->PickUpFile());
-    ASSERT_EQ(window->MoveFInto({a}), 0);
-    EXPECT_EQ(Names(*already), QStringList({"b.jpg", "a.jpg"}));
 }
 
 TEST_F(PickUpFolderTest, EntriesAreHandedOutInThePickupLook) {
