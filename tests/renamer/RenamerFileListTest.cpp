@@ -241,7 +241,10 @@ TEST_F(RenamerFileListTest, AFailingExecuteKeepsTheWindowWithTheReasons) {
 TEST_F(RenamerFileListTest, ACleanExecuteClosesBothWindows) {
     Library({{"x", "[連番:01から]"}});
     const RenamerRef job = Job({"a.jpg", "b.jpg"});
-    WhenModal<FileList>([&](FileList* w) { QTest::keyClick(w, Qt::Key_Return); });
+    WhenModal<FileList>([&](FileList* w) {
+        WaitForPreview(job); // 実行 waits for the preview's names
+        QTest::keyClick(w, Qt::Key_Return);
+    });
     job->OpenFileListWindow();
     EXPECT_EQ(job->FileListWindow(), nullptr);
     EXPECT_TRUE(root.Child("01.jpg").Exists());
