@@ -16,6 +16,7 @@
 #include <QtWidgets/QDialog>
 #include <gtest/gtest.h>
 #include <cerrno>
+#include <functional>
 #include <utility>
 #include <fcntl.h>
 #include <unistd.h>
@@ -60,6 +61,23 @@ protected:
         QList<FolderItem> files;
         for (const QByteArray& name : names) files << (root.ChildBytes(name).Exists() ? root.ChildBytes(name) : Make(name));
         return Renamer::New(files);
+    }
+    // Runs `first`, then the job's renames on their worker, and waits for
+    // their outcome; the main thread asks the test's folder nothing meanwhile.
+    Renamer::Outcome ExecutedLaterAskingNothing(const RenamerRef& job, const std::function<void()>& first = {}) {
+        bool done = false;
+        Renamer::Outcome outcome;
+        const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
+            if (first) first();
+            job->ExecuteLater([&](const Renamer::Outcome& o) {
+                outcome = o;
+                done = true;
+            });
+            EXPECT_TRUE(test::WaitUntil([&] { return done; })) << "the renames never ended";
+        });
+        for (const test::FsCall& call : calls)
+            EXPECT_NE(call.path.rfind(tmp.path().toStdString(), 0), 0u) << test::Describe({call});
+        return outcome;
     }
 
     QTemporaryDir tmp;
@@ -448,18 +466,7 @@ TEST_F(RenamerJobTest, APreviewAndItsExecutionAskTheMainThreadNothing) {
     if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
     Make("x.jpg", "taken");
     const RenamerRef job = Job({"a.jpg", "b.png"});
-    bool done = false;
-    Renamer::Outcome outcome;
-    const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
-        Preview(job, QStringLiteral("「x」"));
-        job->ExecuteLater([&](const Renamer::Outcome& o) {
-            outcome = o;
-            done = true;
-        });
-        ASSERT_TRUE(test::WaitUntil([&] { return done; }));
-    });
-    for (const test::FsCall& call : calls)
-        EXPECT_NE(call.path.rfind(tmp.path().toStdString(), 0), 0u) << test::Describe({call});
+    const Renamer::Outcome outcome = ExecutedLaterAskingNothing(job, [&] { Preview(job, QStringLiteral("「x」")); });
     // The extension kept, then numbered: the last note is the one kept.
     EXPECT_EQ(Errors(job->GetEntryAtIndex(0)), kNumbered);
     EXPECT_EQ(outcome.renamed, 2);
@@ -507,17 +514,7 @@ TEST_F(RenamerJobTest, ExecuteLaterRenamesAskingTheMainThreadNothing) {
     if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
     const RenamerRef job = Job({"a.jpg", "b.jpg"});
     Preview(job, QStringLiteral("[連番:01から]"));
-    bool done = false;
-    Renamer::Outcome outcome;
-    const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
-        job->ExecuteLater([&](const Renamer::Outcome& o) {
-            outcome = o;
-            done = true;
-        });
-        ASSERT_TRUE(test::WaitUntil([&] { return done; }));
-    });
-    for (const test::FsCall& call : calls)
-        EXPECT_NE(call.path.rfind(tmp.path().toStdString(), 0), 0u) << test::Describe({call});
+    const Renamer::Outcome outcome = ExecutedLaterAskingNothing(job);
     EXPECT_EQ(outcome.renamed, 2);
     EXPECT_EQ(job->GetEntryAtIndex(1)->Target(), root.Child(QStringLiteral("02.jpg")));
     EXPECT_EQ(Folder(), (QStringList{QStringLiteral("01.jpg=a.jpg"), QStringLiteral("02.jpg=b.jpg")}));
