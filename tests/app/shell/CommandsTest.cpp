@@ -95,9 +95,14 @@ TEST_F(FolderWindowTest, ActiveFilesAreTheFrontFolderWindowsSelectionPastToolWin
     ASSERT_TRUE(viewer);
     // Nothing selected: the window's folder.
     EXPECT_EQ(Paths(App()->GetActiveFiles()), QStringList{folder});
-    // The selection in selection order.
-    viewer->SelectAtNum(3, false, false);
-    viewer->SelectAtNum(1, true, false);
+    // The selection in selection order (once a worker has listed the
+    // folder: a slow build can get here first).
+    ASSERT_TRUE(test::WaitUntil([&] {
+        viewer->SelectAtNum(3, false, false);
+        const KFListRef selection = viewer->Selection();
+        return selection && selection->Count() == 1;
+    }));
+    ASSERT_TRUE(viewer->SelectAtNum(1, true, false));
     // In the folder's order.
     const QStringList selected{folder + "/a.png", folder + "/c.png"};
     EXPECT_EQ(Paths(App()->GetActiveFiles()), selected);
