@@ -1,12 +1,12 @@
 #include "scripting/ScriptYield.h"
 
+#include "core/threads/WaitForWorker.h"
 #include "runtime/menus/Menus.h"
 #include "scripting/ScriptRuns.h"
 #include "scripting/ScriptWatchdog.h"
 
 #include <QtCore/QEventLoop>
 #include <QtCore/QPointer>
-#include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QWindow>
@@ -150,21 +150,8 @@ bool WaitUntil(const std::function<bool()>& done) {
         }
         return true;
     }
-    if (done()) return true;
     InputGate gate;
-    QEventLoop loop;
-    QTimer poll;
-    bool quitting = false;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done() || stopped()) loop.quit();
-    });
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &loop, [&] {
-        quitting = true;
-        loop.quit();
-    });
-    poll.start(5);
-    loop.exec();
-    return !quitting && done();
+    return WaitInEventLoopUntil([&] { return done() || stopped(); }) && done();
 }
 
 void SetStopControl(QWidget* widget, bool stops) {
