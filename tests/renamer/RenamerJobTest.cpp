@@ -75,9 +75,13 @@ protected:
             });
             EXPECT_TRUE(test::WaitUntil([&] { return done; })) << "the renames never ended";
         });
-        for (const test::FsCall& call : calls)
-            EXPECT_NE(call.path.rfind(tmp.path().toStdString(), 0), 0u) << test::Describe({call});
+        ExpectNoneInTheFolder(calls);
         return outcome;
+    }
+    // No call of the main thread's was on the test's folder.
+    void ExpectNoneInTheFolder(const std::vector<test::FsCall>& calls, const QString& what = {}) const {
+        for (const test::FsCall& call : calls)
+            EXPECT_NE(call.path.rfind(tmp.path().toStdString(), 0), 0u) << what.toStdString() << test::Describe({call});
     }
 
     QTemporaryDir tmp;
@@ -471,6 +475,61 @@ TEST_F(RenamerJobTest, APreviewAndItsExecutionAskTheMainThreadNothing) {
     EXPECT_EQ(Errors(job->GetEntryAtIndex(0)), kNumbered);
     EXPECT_EQ(outcome.renamed, 2);
     EXPECT_EQ(Folder(), (QStringList{"x.jpg=taken", "x.png=b.png", "x_2.jpg=a.jpg"}));
+}
+
+// The rules on a file's size and dates take them from what a worker read:
+// their previews ask the files' disk nothing on the main thread, and the
+// names are made from the file's own facts.
+TEST_F(RenamerJobTest, RulesOnSizeAndDatesAskTheMainThreadNothing) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    const FolderItem file = Make("a.jpg", "12345");
+    const QDateTime noon(QDate(2024, 5, 7), QTime(12, 0));
+    ASSERT_TRUE(test::SetMTime(file.PathBytes(), noon.toMSecsSinceEpoch() * 1000000));
+    const QString created = QString::number(file.Stat().Created().toLocalTime().date().year());
+    const RenamerRef job = Job({"a.jpg"});
+    const std::pair<QString, QString> rules[] = {
+        {QStringLiteral("[ファイルサイズ]"), QStringLiteral("5Byte.jpg")},
+        {QStringLiteral("[修正日:yyyy-mm-dd]"), QStringLiteral("2024-05-07.jpg")},
+        {QStringLiteral("[作成日:yyyy]"), created + QStringLiteral(".jpg")},
+    };
+    for (const auto& [script, expected] : rules) {
+        ExpectNoneInTheFolder(test::MainThreadFsCalls([&] { Preview(job, script); }), script);
+        EXPECT_EQ(QString::fromUtf8(job->GetEntryAtIndex(0)->GetNewName()), expected) << script.toStdString();
+    }
+}
+
+// A rule on the files' size or dates on a disk that does not answer holds no
+// caller: until a worker has read the facts the entries keep what they held
+// and nothing is executed, and a newer rule supersedes one whose facts are
+// still being read.
+TEST_F(RenamerJobTest, ARuleOnSizeOnADiskThatDoesNotAnswerHoldsNoWindow) {
+    test::SlowMount disk(test::SlowMount::Hang::All);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+    ASSERT_TRUE(test::WriteBytes(QFile::encodeName(disk.Source() + "/a.jpg"), "a"));
+    ASSERT_TRUE(test::WriteBytes(QFile::encodeName(disk.Source() + "/b.jpg"), "bb"));
+    const RenamerRef job = Renamer::New({FolderItem(disk.FilePath("a.jpg")), FolderItem(disk.FilePath("b.jpg"))});
+    Preview(job, QStringLiteral("[ファイル名]"));
+    auto finish = std::make_shared<Recorder>();
+    job->OnFinish = finish;
+    disk.Hang();
+    {
+        test::SlowMountWatchdog watchdog(disk, std::chrono::seconds(5));
+        job->SetScript(QStringLiteral("[修正日:yyyy]"));
+        job->SetScript(QStringLiteral("[ファイルサイズ]"));
+        EXPECT_TRUE(watchdog.Returned()) << "the caller waited for the disk";
+    }
+    EXPECT_TRUE(job->IsPreviewing());
+    EXPECT_EQ(job->GetEntryAtIndex(0)->GetNewName(), "a.jpg");
+    EXPECT_EQ(job->Execute().renamed + job->Execute().failed, 0) << "renamed to names not yet made";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(finish->runs.isEmpty()) << "a preview before the disk answered";
+    disk.Release();
+    ASSERT_TRUE(test::WaitUntil([&] { return !job->IsPreviewing(); }));
+    ASSERT_TRUE(test::WaitUntil([] { return BackgroundThreadsRunning() == 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(finish->runs.size(), 1);
+    EXPECT_EQ(job->GetEntryAtIndex(0)->GetNewName(), "1Byte.jpg");
+    EXPECT_EQ(job->GetEntryAtIndex(1)->GetNewName(), "2Byte.jpg");
 }
 
 // A preview on a disk that does not answer holds no caller: the entries
