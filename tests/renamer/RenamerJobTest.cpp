@@ -498,73 +498,52 @@ TEST_F(RenamerJobTest, RulesOnSizeAndDatesAskTheMainThreadNothing) {
     }
 }
 
-// A rule on the files' size or dates on a disk that does not answer holds no
-// caller: until a worker has read the facts the entries keep what they held
-// and nothing is executed, and a newer rule supersedes one whose facts are
-// still being read.
-TEST_F(RenamerJobTest, ARuleOnSizeOnADiskThatDoesNotAnswerHoldsNoWindow) {
-    test::SlowMount disk(test::SlowMount::Hang::All);
-    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
-    ASSERT_TRUE(test::WriteBytes(QFile::encodeName(disk.Source() + "/a.jpg"), "a"));
-    ASSERT_TRUE(test::WriteBytes(QFile::encodeName(disk.Source() + "/b.jpg"), "bb"));
-    const RenamerRef job = Renamer::New({FolderItem(disk.FilePath("a.jpg")), FolderItem(disk.FilePath("b.jpg"))});
-    Preview(job, QStringLiteral("[ファイル名]"));
-    auto finish = std::make_shared<Recorder>();
-    job->OnFinish = finish;
-    disk.Hang();
-    {
-        test::SlowMountWatchdog watchdog(disk, std::chrono::seconds(5));
-        job->SetScript(QStringLiteral("[修正日:yyyy]"));
-        job->SetScript(QStringLiteral("[ファイルサイズ]"));
-        EXPECT_TRUE(watchdog.Returned()) << "the caller waited for the disk";
-    }
-    EXPECT_TRUE(job->IsPreviewing());
-    EXPECT_EQ(job->GetEntryAtIndex(0)->GetNewName(), "a.jpg");
-    EXPECT_EQ(job->Execute().renamed + job->Execute().failed, 0) << "renamed to names not yet made";
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(finish->runs.isEmpty()) << "a preview before the disk answered";
-    disk.Release();
-    ASSERT_TRUE(test::WaitUntil([&] { return !job->IsPreviewing(); }));
-    ASSERT_TRUE(test::WaitUntil([] { return BackgroundThreadsRunning() == 0; }));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(finish->runs.size(), 1);
-    EXPECT_EQ(job->GetEntryAtIndex(0)->GetNewName(), "1Byte.jpg");
-    EXPECT_EQ(job->GetEntryAtIndex(1)->GetNewName(), "2Byte.jpg");
-}
-
-// A preview on a disk that does not answer holds no caller: the entries
-// keep what they held, nothing is executed meanwhile, and a newer script
-// supersedes the older one, whose late answer is dropped.
+// A preview on a disk that does not answer holds no caller, whether it
+// waits for the free names or for the files' facts (a rule on their size or
+// dates): the entries keep what they held, nothing is executed meanwhile,
+// and a newer script supersedes the older one, whose late answer is dropped.
 TEST_F(RenamerJobTest, APreviewOnADiskThatDoesNotAnswerHoldsNoWindowAndTheNewestScriptWins) {
-    test::SlowMount disk(test::SlowMount::Hang::All);
-    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
-    for (const char* name : {"a.jpg", "b.jpg"})
-        ASSERT_TRUE(test::WriteBytes(QFile::encodeName(disk.Source() + '/' + name), name));
-    const RenamerRef job = Renamer::New({FolderItem(disk.FilePath("a.jpg")), FolderItem(disk.FilePath("b.jpg"))});
-    Preview(job, QStringLiteral("[ファイル名]")); // the names as they are: nothing to look up
-    auto finish = std::make_shared<Recorder>();
-    job->OnFinish = finish;
-    disk.Hang();
-    {
-        test::SlowMountWatchdog watchdog(disk, std::chrono::seconds(5));
-        job->SetScript(QStringLiteral("「old」[連番:1から]"));
-        job->SetScript(QStringLiteral("[連番:01から]"));
-        EXPECT_TRUE(watchdog.Returned()) << "the caller waited for the disk";
+    struct Case {
+        const char* waitsFor;
+        QString older, newer;
+        QByteArray first, second; // the new names
+    };
+    const Case cases[] = {
+        {"the free names", QStringLiteral("「old」[連番:1から]"), QStringLiteral("[連番:01から]"), "01.jpg", "02.jpg"},
+        {"the facts", QStringLiteral("[修正日:yyyy]"), QStringLiteral("[ファイルサイズ]"), "1Byte.jpg", "2Byte.jpg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.waitsFor);
+        test::SlowMount disk(test::SlowMount::Hang::All);
+        if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+        ASSERT_TRUE(test::WriteBytes(QFile::encodeName(disk.Source() + "/a.jpg"), "a"));
+        ASSERT_TRUE(test::WriteBytes(QFile::encodeName(disk.Source() + "/b.jpg"), "bb"));
+        const RenamerRef job = Renamer::New({FolderItem(disk.FilePath("a.jpg")), FolderItem(disk.FilePath("b.jpg"))});
+        Preview(job, QStringLiteral("[ファイル名]")); // the names as they are: nothing to look up
+        auto finish = std::make_shared<Recorder>();
+        job->OnFinish = finish;
+        disk.Hang();
+        {
+            test::SlowMountWatchdog watchdog(disk, std::chrono::seconds(5));
+            job->SetScript(c.older);
+            job->SetScript(c.newer);
+            EXPECT_TRUE(watchdog.Returned()) << "the caller waited for the disk";
+        }
+        EXPECT_TRUE(job->IsPreviewing());
+        EXPECT_EQ(job->GetEntryAtIndex(0)->GetNewName(), "a.jpg");
+        EXPECT_EQ(job->Execute().renamed + job->Execute().failed, 0) << "renamed to names not yet made";
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(finish->runs.isEmpty()) << "a preview before the disk answered";
+        disk.Release();
+        ASSERT_TRUE(test::WaitUntil([&] { return !job->IsPreviewing(); }));
+        // The older look's answer, once it came, was dropped.
+        ASSERT_TRUE(test::WaitUntil([] { return BackgroundThreadsRunning() == 0; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(finish->runs.size(), 1);
+        EXPECT_EQ(job->GetEntryAtIndex(0)->GetNewName(), c.first);
+        EXPECT_EQ(job->GetEntryAtIndex(1)->GetNewName(), c.second);
+        EXPECT_EQ(Errors(job->GetEntryAtIndex(1)), kProtected);
     }
-    EXPECT_TRUE(job->IsPreviewing());
-    EXPECT_EQ(job->GetEntryAtIndex(0)->GetNewName(), "a.jpg");
-    EXPECT_EQ(job->Execute().renamed + job->Execute().failed, 0) << "renamed to names not yet looked up";
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(finish->runs.isEmpty()) << "a preview before the disk answered";
-    disk.Release();
-    ASSERT_TRUE(test::WaitUntil([&] { return !job->IsPreviewing(); }));
-    // The older look's answer, once it came, was dropped.
-    ASSERT_TRUE(test::WaitUntil([] { return BackgroundThreadsRunning() == 0; }));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(finish->runs.size(), 1);
-    EXPECT_EQ(job->GetEntryAtIndex(0)->GetNewName(), "01.jpg");
-    EXPECT_EQ(job->GetEntryAtIndex(1)->GetNewName(), "02.jpg");
-    EXPECT_EQ(Errors(job->GetEntryAtIndex(1)), kProtected);
 }
 
 // ExecuteLater asks the files' disk nothing on the main thread: the renames
