@@ -7,6 +7,7 @@
 #include "renamer/ui/RenamerUI_Editor.h"
 #include "renamer/ui/RenamerUI_FileListWindow.h"
 #include "renamer/ui/RenamerUI_ScriptLibWindow.h"
+#include "support/SlowMount.h"
 #include "support/TextFit.h"
 
 #include <QtWidgets/QCheckBox>
@@ -115,6 +116,46 @@ TEST_F(RenamerFileListTest, TheCheckBoxRecomputesAtOnce) {
         QTest::mouseClick(w->PushButton4(), Qt::LeftButton);
     });
     job->OpenFileListWindow();
+}
+
+// While the preview waits for a disk that does not answer, 実行 is held and
+// the status line says why whatever the user selects: Return renames
+// nothing, and once the preview is in, 実行 answers with the new summary.
+TEST_F(RenamerFileListTest, WhileThePreviewLoadsExecuteIsHeldAndTheWindowSaysSo) {
+    test::SlowMount disk(test::SlowMount::Hang::All);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+    for (const char* name : {"a.jpg", "b.jpg"})
+        ASSERT_TRUE(test::WriteBytes(QFile::encodeName(disk.Source() + '/' + name), name));
+    Library({{"same", "[ファイル名]"}, {"upper", "[ファイル名][を大文字にする]"}});
+    const RenamerRef job = Renamer::New({FolderItem(disk.FilePath("a.jpg")), FolderItem(disk.FilePath("b.jpg"))});
+    WhenModal<FileList>([&](FileList* w) {
+        WaitForPreview(job); // the names as they are: nothing looked up
+        disk.Hang();
+        test::SlowMountWatchdog watchdog(disk, std::chrono::seconds(10));
+        w->PopScripts()->setCurrentIndex(1);
+        ASSERT_TRUE(job->IsPreviewing());
+        EXPECT_FALSE(w->PushButton3()->isEnabled());
+        EXPECT_EQ(w->STErr()->text(), MC::Loading_r());
+        EXPECT_TRUE(w->CanErr()->pixmap().isNull()) << "the old summary's icon beside the state";
+        test::ClickRow(w->LBFiles(), 0, 1);
+        EXPECT_EQ(w->STErr()->text(), MC::Loading_r()) << "a row's old problems in place of the state";
+        w->LBFiles()->clearSelection();
+        EXPECT_EQ(w->STErr()->text(), MC::Loading_r()) << "the old summary in place of the state";
+        QTest::keyClick(w, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(job->IsExecuting());
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_TRUE(watchdog.Returned()) << "the window waited for the disk";
+        disk.Release();
+        WaitForPreview(job);
+        EXPECT_TRUE(w->PushButton3()->isEnabled());
+        EXPECT_EQ(Cell(w, 0, 2), "A.JPG");
+        EXPECT_EQ(w->STErr()->text(), "エラーはありません");
+        EXPECT_FALSE(w->CanErr()->pixmap().isNull());
+        QTest::mouseClick(w->PushButton4(), Qt::LeftButton);
+    });
+    job->OpenFileListWindow();
+    EXPECT_TRUE(QFileInfo::exists(disk.Source() + "/a.jpg")); // nothing renamed
 }
 
 TEST_F(RenamerFileListTest, SavingReplacesByNameAndAnEmptyNameSavesNothing) {

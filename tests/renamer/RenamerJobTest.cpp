@@ -75,9 +75,13 @@ protected:
             });
             EXPECT_TRUE(test::WaitUntil([&] { return done; })) << "the renames never ended";
         });
-        for (const test::FsCall& call : calls)
-            EXPECT_NE(call.path.rfind(tmp.path().toStdString(), 0), 0u) << test::Describe({call});
+        ExpectNoneInTheFolder(calls);
         return outcome;
+    }
+    // No call of the main thread's was on the test's folder.
+    void ExpectNoneInTheFolder(const std::vector<test::FsCall>& calls, const QString& what = {}) const {
+        for (const test::FsCall& call : calls)
+            EXPECT_NE(call.path.rfind(tmp.path().toStdString(), 0), 0u) << what.toStdString() << test::Describe({call});
     }
 
     QTemporaryDir tmp;
@@ -473,39 +477,73 @@ TEST_F(RenamerJobTest, APreviewAndItsExecutionAskTheMainThreadNothing) {
     EXPECT_EQ(Folder(), (QStringList{"x.jpg=taken", "x.png=b.png", "x_2.jpg=a.jpg"}));
 }
 
-// A preview on a disk that does not answer holds no caller: the entries
-// keep what they held, nothing is executed meanwhile, and a newer script
-// supersedes the older one, whose late answer is dropped.
-TEST_F(RenamerJobTest, APreviewOnADiskThatDoesNotAnswerHoldsNoWindowAndTheNewestScriptWins) {
-    test::SlowMount disk(test::SlowMount::Hang::All);
-    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
-    for (const char* name : {"a.jpg", "b.jpg"})
-        ASSERT_TRUE(test::WriteBytes(QFile::encodeName(disk.Source() + '/' + name), name));
-    const RenamerRef job = Renamer::New({FolderItem(disk.FilePath("a.jpg")), FolderItem(disk.FilePath("b.jpg"))});
-    Preview(job, QStringLiteral("[ファイル名]")); // the names as they are: nothing to look up
-    auto finish = std::make_shared<Recorder>();
-    job->OnFinish = finish;
-    disk.Hang();
-    {
-        test::SlowMountWatchdog watchdog(disk, std::chrono::seconds(5));
-        job->SetScript(QStringLiteral("「old」[連番:1から]"));
-        job->SetScript(QStringLiteral("[連番:01から]"));
-        EXPECT_TRUE(watchdog.Returned()) << "the caller waited for the disk";
+// The rules on a file's size and dates take them from what a worker read:
+// their previews ask the files' disk nothing on the main thread, and the
+// names are made from the file's own facts.
+TEST_F(RenamerJobTest, RulesOnSizeAndDatesAskTheMainThreadNothing) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    const FolderItem file = Make("a.jpg", "12345");
+    const QDateTime noon(QDate(2024, 5, 7), QTime(12, 0));
+    ASSERT_TRUE(test::SetMTime(file.PathBytes(), noon.toMSecsSinceEpoch() * 1000000));
+    const QString created = QString::number(file.Stat().Created().toLocalTime().date().year());
+    const RenamerRef job = Job({"a.jpg"});
+    const std::pair<QString, QString> rules[] = {
+        {QStringLiteral("[ファイルサイズ]"), QStringLiteral("5Byte.jpg")},
+        {QStringLiteral("[修正日:yyyy-mm-dd]"), QStringLiteral("2024-05-07.jpg")},
+        {QStringLiteral("[作成日:yyyy]"), created + QStringLiteral(".jpg")},
+    };
+    for (const auto& [script, expected] : rules) {
+        ExpectNoneInTheFolder(test::MainThreadFsCalls([&] { Preview(job, script); }), script);
+        EXPECT_EQ(QString::fromUtf8(job->GetEntryAtIndex(0)->GetNewName()), expected) << script.toStdString();
     }
-    EXPECT_TRUE(job->IsPreviewing());
-    EXPECT_EQ(job->GetEntryAtIndex(0)->GetNewName(), "a.jpg");
-    EXPECT_EQ(job->Execute().renamed + job->Execute().failed, 0) << "renamed to names not yet looked up";
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(finish->runs.isEmpty()) << "a preview before the disk answered";
-    disk.Release();
-    ASSERT_TRUE(test::WaitUntil([&] { return !job->IsPreviewing(); }));
-    // The older look's answer, once it came, was dropped.
-    ASSERT_TRUE(test::WaitUntil([] { return BackgroundThreadsRunning() == 0; }));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(finish->runs.size(), 1);
-    EXPECT_EQ(job->GetEntryAtIndex(0)->GetNewName(), "01.jpg");
-    EXPECT_EQ(job->GetEntryAtIndex(1)->GetNewName(), "02.jpg");
-    EXPECT_EQ(Errors(job->GetEntryAtIndex(1)), kProtected);
+}
+
+// A preview on a disk that does not answer holds no caller, whether it
+// waits for the free names or for the files' facts (a rule on their size or
+// dates): the entries keep what they held, nothing is executed meanwhile,
+// and a newer script supersedes the older one, whose late answer is dropped.
+TEST_F(RenamerJobTest, APreviewOnADiskThatDoesNotAnswerHoldsNoWindowAndTheNewestScriptWins) {
+    struct Case {
+        const char* waitsFor;
+        QString older, newer;
+        QByteArray first, second; // the new names
+    };
+    const Case cases[] = {
+        {"the free names", QStringLiteral("「old」[連番:1から]"), QStringLiteral("[連番:01から]"), "01.jpg", "02.jpg"},
+        {"the facts", QStringLiteral("[修正日:yyyy]"), QStringLiteral("[ファイルサイズ]"), "1Byte.jpg", "2Byte.jpg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.waitsFor);
+        test::SlowMount disk(test::SlowMount::Hang::All);
+        if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+        ASSERT_TRUE(test::WriteBytes(QFile::encodeName(disk.Source() + "/a.jpg"), "a"));
+        ASSERT_TRUE(test::WriteBytes(QFile::encodeName(disk.Source() + "/b.jpg"), "bb"));
+        const RenamerRef job = Renamer::New({FolderItem(disk.FilePath("a.jpg")), FolderItem(disk.FilePath("b.jpg"))});
+        Preview(job, QStringLiteral("[ファイル名]")); // the names as they are: nothing to look up
+        auto finish = std::make_shared<Recorder>();
+        job->OnFinish = finish;
+        disk.Hang();
+        {
+            test::SlowMountWatchdog watchdog(disk, std::chrono::seconds(5));
+            job->SetScript(c.older);
+            job->SetScript(c.newer);
+            EXPECT_TRUE(watchdog.Returned()) << "the caller waited for the disk";
+        }
+        EXPECT_TRUE(job->IsPreviewing());
+        EXPECT_EQ(job->GetEntryAtIndex(0)->GetNewName(), "a.jpg");
+        EXPECT_EQ(job->Execute().renamed + job->Execute().failed, 0) << "renamed to names not yet made";
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(finish->runs.isEmpty()) << "a preview before the disk answered";
+        disk.Release();
+        ASSERT_TRUE(test::WaitUntil([&] { return !job->IsPreviewing(); }));
+        // The older look's answer, once it came, was dropped.
+        ASSERT_TRUE(test::WaitUntil([] { return BackgroundThreadsRunning() == 0; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(finish->runs.size(), 1);
+        EXPECT_EQ(job->GetEntryAtIndex(0)->GetNewName(), c.first);
+        EXPECT_EQ(job->GetEntryAtIndex(1)->GetNewName(), c.second);
+        EXPECT_EQ(Errors(job->GetEntryAtIndex(1)), kProtected);
+    }
 }
 
 // ExecuteLater asks the files' disk nothing on the main thread: the renames

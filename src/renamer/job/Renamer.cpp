@@ -127,35 +127,67 @@ RenamerEntryRef Renamer::GetEntryAtIndex(int64_t index) const {
     return entries_[size_t(index)];
 }
 
+Renamer::Renamer() = default;
+Renamer::~Renamer() = default;
+
 void Renamer::SetScript(const QString& script) {
     if (script == lastScript_) return;
     lastScript_ = script;
     ++preview_; // a look still running is answered for nothing
     previewing_ = false;
+    waiting_.reset();
     if (script.isEmpty()) return;
-    RenamerStatement statement(script);
+    auto statement = std::make_unique<RenamerStatement>(script);
     // Every entry is reset first, so that a script that does not compile,
     // or a recomputation that ends early, leaves none with its old name.
     // Without a hook to look at the entries meanwhile, they are reset when
     // the recomputation fails.
-    const bool resetFirst = statement.CompileErr || OnUpdate;
+    const bool resetFirst = statement->CompileErr || OnUpdate;
     if (resetFirst)
-        for (const RenamerEntryRef& entry : entries_) entry->Update(nullptr);
-    if (statement.CompileErr) {
-        RunHook(OnCompileErr, Variant(std::const_pointer_cast<RenamerError>(statement.CompileErr)));
+        for (const RenamerEntryRef& entry : entries_) entry->Update(nullptr, {});
+    if (statement->CompileErr) {
+        RunHook(OnCompileErr, Variant(std::const_pointer_cast<RenamerError>(statement->CompileErr)));
         RunHook(OnFinish);
         return;
     }
+    if (!statement->ReadsFacts()) {
+        MakeNames(*statement, nullptr, resetFirst);
+        return;
+    }
+    // The size and the dates are the files' facts: a worker reads them, and
+    // the names are made from them once they are in.
+    previewing_ = true;
+    waiting_ = std::move(statement);
+    std::vector<FolderItem> files;
+    files.reserve(entries_.size());
+    for (const RenamerEntryRef& entry : entries_) files.push_back(entry->file_);
+    StartDetachedBackgroundThread("kavio-rename-facts", [job = weak_from_this(), look = preview_,
+                                                         files = std::move(files), resetFirst]() mutable {
+        std::vector<FileStat> facts;
+        facts.reserve(files.size());
+        for (const FolderItem& file : files) facts.push_back(file.Stat());
+        MainThreadCallbackExecutor::Post([job = std::move(job), look, facts = std::move(facts), resetFirst] {
+            const RenamerRef self = job.lock();
+            if (!self || self->preview_ != look || !self->waiting_) return;
+            const std::unique_ptr<RenamerStatement> statement = std::move(self->waiting_);
+            self->MakeNames(*statement, &facts, resetFirst);
+        });
+    });
+}
+
+void Renamer::MakeNames(RenamerStatement& statement, const std::vector<FileStat>* facts, bool resetFirst) {
     std::vector<NameLookup> lookups;
     lookups.reserve(entries_.size());
     try {
-        RecomputeEntries(statement, lookups);
+        RecomputeEntries(statement, facts, lookups);
     } catch (...) {
+        previewing_ = false;
         if (!resetFirst)
-            for (const RenamerEntryRef& entry : entries_) entry->Update(nullptr);
+            for (const RenamerEntryRef& entry : entries_) entry->Update(nullptr, {});
         throw;
     }
     if (std::none_of(lookups.begin(), lookups.end(), [](const NameLookup& l) { return l.look; })) {
+        previewing_ = false;
         TakeNames(lookups);
         return;
     }
@@ -172,12 +204,17 @@ void Renamer::SetScript(const QString& script) {
     });
 }
 
-void Renamer::RecomputeEntries(RenamerStatement& statement, std::vector<NameLookup>& lookups) {
+void Renamer::RecomputeEntries(RenamerStatement& statement, const std::vector<FileStat>* facts,
+                               std::vector<NameLookup>& lookups) {
     // Each name is made aside: the entries show what they held until the
-    // looks are taken.
-    for (const RenamerEntryRef& entry : entries_) {
+    // looks are taken. With facts, the entries they were read for: one
+    // added meanwhile keeps what it holds.
+    const size_t count = facts ? std::min(entries_.size(), facts->size()) : entries_.size();
+    const FileStat none;
+    for (size_t i = 0; i < count; ++i) {
+        const RenamerEntryRef& entry = entries_[i];
         RenamerEntry made(entry->file_);
-        made.Update(&statement);
+        made.Update(&statement, facts ? (*facts)[i] : none);
         if (!RenamerNames::IsUtf8(NameOf(made.file_)))
             made.ReportError(Stop(QStringLiteral("現在の名前がUTF-8ではないため変更できません")));
         NameLookup lookup = PrPlanValidFileName(made);

@@ -21,13 +21,14 @@
 //   Renamed entries then hold the renamed items, so a second Execute changes
 //   nothing. Each rename is told to ItemMoves.
 //
-// The preview asks the files' folders on a worker (a disk that does not
+// The preview asks the files' disk on workers only (a disk that does not
 // answer holds it alone): SetScript makes every entry's name from the script
-// at once, aside, and a worker looks up which names are free in their
-// folders; the entries take the names on the main thread and are tested
-// then, so until OnFinish (IsPreviewing) the entries hold what they held and
-// nothing is executed. A newer script supersedes the look of an older one,
-// whose late answer is dropped.
+// aside (at once, or, for a script that uses the files' size or dates, once
+// a worker has read those facts), and a worker looks up which names are free
+// in their folders; the entries take the names on the main thread and are
+// tested then, so until OnFinish (IsPreviewing) the entries hold what they
+// held and nothing is executed. A newer script supersedes the look of an
+// older one, whose late answer is dropped.
 //
 // The hooks are tasks run on the main thread: OnUpdate after each entry is
 // done (the entry as parameter), OnCompileErr when the script does not
@@ -57,6 +58,7 @@ namespace RenamerNames {
 class FolderNames;
 }
 
+class RenamerStatement;
 class FileSys;
 class Renamer;
 using RenamerRef = std::shared_ptr<Renamer>;
@@ -132,8 +134,10 @@ public:
     using WindowMaker = std::function<QWidget*()>;
     static void SetWindowMakers(WindowMaker fileList, WindowMaker editor);
 
+    ~Renamer();
+
 private:
-    Renamer() = default;
+    Renamer();
     // One rename of Execute: planned from an entry on the main thread, made
     // where RunSteps runs (it asks the disk; any thread, it touches no
     // entry), taken into the entry on the main thread.
@@ -161,8 +165,13 @@ private:
         QString note;
         QByteArray found;
     };
+    // Makes the entries' names with the statement (from the files' facts,
+    // by entry, when it reads them), then takes them at once or looks up
+    // their free names on a worker first.
+    void MakeNames(RenamerStatement& statement, const std::vector<FileStat>* facts, bool resetFirst);
     // Makes every entry's name aside and plans its lookup into `lookups`.
-    void RecomputeEntries(RenamerStatement& statement, std::vector<NameLookup>& lookups);
+    void RecomputeEntries(RenamerStatement& statement, const std::vector<FileStat>* facts,
+                          std::vector<NameLookup>& lookups);
     NameLookup PrPlanValidFileName(const RenamerEntry& entry) const;
     static void LookUpNames(std::vector<NameLookup>& lookups);
     // Adjusts and tests the entries with the lookups' answers, then finishes.
@@ -181,6 +190,9 @@ private:
     bool executing_ = false;
     bool previewing_ = false;
     uint64_t preview_ = 0; // the latest look; an older one's answer is dropped
+    // The statement of the latest script while a worker reads its files'
+    // facts; none otherwise.
+    std::unique_ptr<RenamerStatement> waiting_;
 };
 
 } // namespace kavio

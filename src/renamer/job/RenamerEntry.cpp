@@ -14,7 +14,7 @@ RenamerErrorRef Note(int64_t type, const QString& text) {
 
 } // namespace
 
-void RenamerEntry::Update(RenamerStatement* statement) {
+void RenamerEntry::Update(RenamerStatement* statement, const FileStat& facts) {
     errs_.clear();
     nameNew_.clear();
     if (!statement) {
@@ -22,7 +22,7 @@ void RenamerEntry::Update(RenamerStatement* statement) {
         return;
     }
     if (file_.IsNull()) return;
-    nameNew_ = statement->Execute(file_, this);
+    nameNew_ = statement->Execute(file_, facts, this);
     if (nameNew_.isEmpty()) ReportError(Note(3, QStringLiteral("適用した結果が空文字です")));
 }
 

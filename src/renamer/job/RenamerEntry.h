@@ -33,8 +33,10 @@ public:
     const FolderItem& Target() const { return file_; }
 
     // Empties the errors and the new name, then makes the new name with the
-    // statement: without one, the stop error "スクリプトがありません".
-    void Update(RenamerStatement* statement);
+    // statement from the file and its facts (read on a worker: the entry
+    // asks the disk nothing): without a statement, the stop error
+    // "スクリプトがありません".
+    void Update(RenamerStatement* statement, const FileStat& facts);
 
     void ReportError(const RenamerErrorRef& error) override;
     int64_t CountError() const { return int64_t(errs_.size()); }

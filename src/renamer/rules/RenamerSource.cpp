@@ -45,20 +45,20 @@ QByteArray DateText(const QDateTime& when, const QByteArray& option, Report repo
 
 } // namespace
 
-RenamerOperandPtr RenamerSource::GetSourceOf(const FolderItem& file) {
+RenamerOperandPtr RenamerSource::GetSourceOf(const FolderItem& file, const FileStat& facts) {
     ClearErr();
-    return std::make_unique<RenamerOperand>(Request(file, Options), file);
+    return std::make_unique<RenamerOperand>(Request(file, facts, Options), file);
 }
 
-QByteArray RenamerSource::Request(const FolderItem&, const QByteArray&) {
+QByteArray RenamerSource::Request(const FolderItem&, const FileStat&, const QByteArray&) {
     return {};
 }
 
-QByteArray RenamerSource_Name::Request(const FolderItem& file, const QByteArray&) {
+QByteArray RenamerSource_Name::Request(const FolderItem& file, const FileStat&, const QByteArray&) {
     return file.NameBytes();
 }
 
-QByteArray RenamerSource_DispName::Request(const FolderItem& file, const QByteArray&) {
+QByteArray RenamerSource_DispName::Request(const FolderItem& file, const FileStat&, const QByteArray&) {
     return file.DisplayName().toUtf8();
 }
 
@@ -66,13 +66,13 @@ QString RenamerSource_Extension::Description() {
     return {};
 }
 
-QByteArray RenamerSource_Extension::Request(const FolderItem& file, const QByteArray&) {
+QByteArray RenamerSource_Extension::Request(const FolderItem& file, const FileStat&, const QByteArray&) {
     const QByteArray name = file.NameBytes();
     const qsizetype dot = name.lastIndexOf('.');
     return dot < 0 ? QByteArray() : name.mid(dot + 1);
 }
 
-QByteArray RenamerSource_FileSize::Request(const FolderItem& file, const QByteArray& option) {
+QByteArray RenamerSource_FileSize::Request(const FolderItem& file, const FileStat& facts, const QByteArray& option) {
     static const char* const kUnits[] = {"Byte", "KB", "MB", "GB", "TB"};
     constexpr int kLastUnit = 4;
     int unit = -1; // automatic
@@ -85,7 +85,7 @@ QByteArray RenamerSource_FileSize::Request(const FolderItem& file, const QByteAr
                                QStringLiteral("」は有効な単位ではありません。オプションの指定を無視します。"));
     }
     if (file.IsNull()) return {};
-    double value = double(uint64_t(file.Length()));
+    double value = double(uint64_t(facts.length));
     if (unit < 0) {
         // Sizes of 1024 TB and more stay in TB.
         for (unit = 0; value >= 1024 && unit < kLastUnit; ++unit) value /= 1024;
@@ -96,17 +96,17 @@ QByteArray RenamerSource_FileSize::Request(const FolderItem& file, const QByteAr
     return QByteArray::number(std::round(value), 'f', 0) + kUnits[unit];
 }
 
-QByteArray RenamerSource_CrDate::Request(const FolderItem& file, const QByteArray& option) {
+QByteArray RenamerSource_CrDate::Request(const FolderItem& file, const FileStat& facts, const QByteArray& option) {
     if (file.IsNull()) return {};
-    return DateText(file.CreationDate(), option, [this](int64_t type, const QString& m) { ReportError(type, m); });
+    return DateText(facts.Created(), option, [this](int64_t type, const QString& m) { ReportError(type, m); });
 }
 
-QByteArray RenamerSource_ModDate::Request(const FolderItem& file, const QByteArray& option) {
+QByteArray RenamerSource_ModDate::Request(const FolderItem& file, const FileStat& facts, const QByteArray& option) {
     if (file.IsNull()) return {};
-    return DateText(file.ModificationDate(), option, [this](int64_t type, const QString& m) { ReportError(type, m); });
+    return DateText(facts.Modified(), option, [this](int64_t type, const QString& m) { ReportError(type, m); });
 }
 
-QByteArray RenamerSource_Text::Request(const FolderItem&, const QByteArray& option) {
+QByteArray RenamerSource_Text::Request(const FolderItem&, const FileStat&, const QByteArray& option) {
     return option;
 }
 
@@ -114,7 +114,7 @@ void RenamerSource_Number::Reset() {
     Num = std::max<int64_t>(0, RuleText::LeadingInteger(Options));
 }
 
-QByteArray RenamerSource_Number::Request(const FolderItem&, const QByteArray& option) {
+QByteArray RenamerSource_Number::Request(const FolderItem&, const FileStat&, const QByteArray& option) {
     constexpr int64_t kMaxWidth = 12;
     if (Num < 0) Reset();
     if (width_ < 0 || option != widthOption_) {

@@ -3,6 +3,10 @@
 // all of it selected. Each member answers the Request hook; GetSourceOf
 // clears the last error, asks the hook and wraps the text in an operand.
 //
+// No source asks the disk: the size and the dates come from the file's facts
+// as the caller read them (FolderItem::Stat, on a worker), which the caller
+// reads only for a statement whose sources say they read them (ReadsFacts).
+//
 // A missing file (the nil item) gives the empty text from every member that
 // reads the file, and so does a date of a file that is gone. A bad option is
 // reported as information (type 1) and ignored.
@@ -24,23 +28,25 @@ namespace kavio {
 class RenamerSource : public RenamerElement {
 public:
     // A new operand of the member's text for the file, all of it selected.
-    RenamerOperandPtr GetSourceOf(const FolderItem& file);
+    RenamerOperandPtr GetSourceOf(const FolderItem& file, const FileStat& facts);
+    // True for a member whose text comes from the file's facts.
+    virtual bool ReadsFacts() const { return false; }
 
 protected:
     // The member's text; the base gives the empty text.
-    virtual QByteArray Request(const FolderItem& file, const QByteArray& option);
+    virtual QByteArray Request(const FolderItem& file, const FileStat& facts, const QByteArray& option);
 };
 
 // "ファイル名": the file's name, extension included.
 class RenamerSource_Name final : public RenamerSource {
 protected:
-    QByteArray Request(const FolderItem& file, const QByteArray& option) override;
+    QByteArray Request(const FolderItem& file, const FileStat& facts, const QByteArray& option) override;
 };
 
 // "表示ファイル名": the name as the program shows it.
 class RenamerSource_DispName final : public RenamerSource {
 protected:
-    QByteArray Request(const FolderItem& file, const QByteArray& option) override;
+    QByteArray Request(const FolderItem& file, const FileStat& facts, const QByteArray& option) override;
 };
 
 // "拡張子": the part of the name after its last "."; empty without one.
@@ -50,31 +56,40 @@ public:
     static QString Description();
 
 protected:
-    QByteArray Request(const FolderItem& file, const QByteArray& option) override;
+    QByteArray Request(const FolderItem& file, const FileStat& facts, const QByteArray& option) override;
 };
 
 // "ファイルサイズ": the size, rounded, and its unit: automatic, or the unit the
 // option names ("KB", "KB単位", "kb").
 class RenamerSource_FileSize final : public RenamerSource {
+public:
+    bool ReadsFacts() const override { return true; }
+
 protected:
-    QByteArray Request(const FolderItem& file, const QByteArray& option) override;
+    QByteArray Request(const FolderItem& file, const FileStat& facts, const QByteArray& option) override;
 };
 
 // "作成日", "修正日": the date by the option's pattern ("yyyy", "yy", "mm", "m",
 // "dd", "d"; "yy年mm月dd日" when none is given), in local time.
 class RenamerSource_CrDate final : public RenamerSource {
+public:
+    bool ReadsFacts() const override { return true; }
+
 protected:
-    QByteArray Request(const FolderItem& file, const QByteArray& option) override;
+    QByteArray Request(const FolderItem& file, const FileStat& facts, const QByteArray& option) override;
 };
 class RenamerSource_ModDate final : public RenamerSource {
+public:
+    bool ReadsFacts() const override { return true; }
+
 protected:
-    QByteArray Request(const FolderItem& file, const QByteArray& option) override;
+    QByteArray Request(const FolderItem& file, const FileStat& facts, const QByteArray& option) override;
 };
 
 // "文字列", and a text between "「" and "」": the option itself.
 class RenamerSource_Text final : public RenamerSource {
 protected:
-    QByteArray Request(const FolderItem& file, const QByteArray& option) override;
+    QByteArray Request(const FolderItem& file, const FileStat& facts, const QByteArray& option) override;
 };
 
 // "連番": a running number from the option's start ("001から"), with at least
@@ -87,7 +102,7 @@ public:
     void Reset();
 
 protected:
-    QByteArray Request(const FolderItem& file, const QByteArray& option) override;
+    QByteArray Request(const FolderItem& file, const FileStat& facts, const QByteArray& option) override;
 
 private:
     // The width the option asks for, worked out once per option.

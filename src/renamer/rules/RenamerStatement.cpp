@@ -7,6 +7,7 @@
 #include "renamer/rules/RuleText.h"
 
 #include <QtCore/QHash>
+#include <algorithm>
 #include <functional>
 
 namespace kavio {
@@ -151,7 +152,14 @@ void RenamerStatement::Append(RenamerElementPtr element) {
     elems_.push_back(std::move(element));
 }
 
-QByteArray RenamerStatement::Execute(const FolderItem& file, RenamerErrorReportable* reporter) {
+bool RenamerStatement::ReadsFacts() const {
+    return std::any_of(elems_.begin(), elems_.end(), [](const RenamerElementPtr& element) {
+        const auto* source = dynamic_cast<const RenamerSource*>(element.get());
+        return source && source->ReadsFacts();
+    });
+}
+
+QByteArray RenamerStatement::Execute(const FolderItem& file, const FileStat& facts, RenamerErrorReportable* reporter) {
     if (elems_.empty()) return {};
     const Kind lastKind = KindOf(elems_.back().get());
     if (lastKind == Kind::Source || lastKind == Kind::Selector) Append(std::make_unique<RenamerAction_Get>());
@@ -162,7 +170,7 @@ QByteArray RenamerStatement::Execute(const FolderItem& file, RenamerErrorReporta
         RenamerElement* e = element.get();
         if (auto* source = dynamic_cast<RenamerSource*>(e)) {
             if (operand) result.append(operand->Source());
-            operand = source->GetSourceOf(file);
+            operand = source->GetSourceOf(file, facts);
         } else if (auto* selector = dynamic_cast<RenamerSelector*>(e)) {
             selector->MakeSelectionOf(operand.get());
         } else if (auto* action = dynamic_cast<RenamerAction*>(e)) {

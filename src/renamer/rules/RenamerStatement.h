@@ -44,8 +44,13 @@ public:
     // Adds the element at the end, after the implicit element its place needs.
     void Append(RenamerElementPtr element);
     // The new name for the file (the empty text for no elements); the
-    // elements' errors go to the reporter when one is given.
-    QByteArray Execute(const FolderItem& file, RenamerErrorReportable* reporter);
+    // elements' errors go to the reporter when one is given. The size and
+    // the dates come from `facts`, the file's as the caller read them
+    // (FolderItem::Stat): the statement asks the disk nothing.
+    QByteArray Execute(const FolderItem& file, const FileStat& facts, RenamerErrorReportable* reporter);
+    // True when a source of the statement reads the file's facts (its size
+    // or a date): only then does the caller need to read them.
+    bool ReadsFacts() const;
 
     // The elements in running order, implicit ones included.
     int64_t ElementCount() const { return int64_t(elems_.size()); }

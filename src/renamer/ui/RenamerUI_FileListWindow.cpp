@@ -250,12 +250,16 @@ void RenamerUI_FileListWindow::ChangeScript(const QString& script) {
     ShowPreviewState();
 }
 
-void RenamerUI_FileListWindow::ShowPreviewState() {
-    // The job looks at the files' folders on a worker: until the list is
-    // refreshed, the window says so and holds "実行".
-    if (!linkedRenamer_ || !linkedRenamer_->IsPreviewing()) return;
-    SetErrMsg(0, MC::Loading_r(), false);
+bool RenamerUI_FileListWindow::ShowPreviewState() {
+    // The job looks at the files' disk on a worker: until the list is
+    // refreshed, the window says so and holds "実行" (as it holds its choices
+    // while the renames run), whatever is selected meanwhile. No severity
+    // icon: nothing is known of the new names yet.
+    if (!linkedRenamer_ || !linkedRenamer_->IsPreviewing()) return false;
+    canErr_->clear();
+    stErr_->setText(MC::Loading_r());
     pushButton3_->setEnabled(false);
+    return true;
 }
 
 void RenamerUI_FileListWindow::UpdateList() {
@@ -288,10 +292,13 @@ void RenamerUI_FileListWindow::SetErrMsg(int64_t type, const QString& message, b
 }
 
 void RenamerUI_FileListWindow::SetDefaultErrMsg() {
+    if (ShowPreviewState()) return;
     SetErrMsg(crDefaultErrType_, crDefaultMsg_, false);
 }
 
 void RenamerUI_FileListWindow::LBFiles_Change() {
+    // A row's problems are those of the names the preview is replacing.
+    if (ShowPreviewState()) return;
     const QModelIndexList rows = lbFiles_->selectionModel()->selectedRows();
     if (rows.isEmpty()) {
         SetDefaultErrMsg();

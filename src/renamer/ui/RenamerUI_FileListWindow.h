@@ -8,8 +8,9 @@
 //
 // The job refreshes the list after every change of its script through its
 // finish hook, a TUpdateRenameFileListWindow made by the first ChangeScript;
-// until then (the job looks at the folders on a worker) the status line
-// shows the loading text (MC::Loading_r) and "実行" is held.
+// until then (the job looks at the files' disk on a worker) the status line
+// shows the loading text (MC::Loading_r), whatever row is selected, and
+// "実行" is held: disabled, so Return does nothing either.
 // Execute runs the renames on a worker, the window disabled meanwhile with
 // the processing text (MC::Running_r) in its status line. One that fails
 // for some files keeps the window open, with the counts and the failed rows
@@ -96,9 +97,10 @@ protected:
 private:
     void CreateControls();
     void FitTexts(QLabel* caption, QFrame* separator);
-    // While the job's preview looks at the folders: the loading text, and
-    // no "実行".
-    void ShowPreviewState();
+    // While the job's preview looks at the files' disk: the loading text in
+    // the status line without an icon (in place of the summary or a row's
+    // problems), and no "実行"; true then.
+    bool ShowPreviewState();
     // Selects the row as a user would, from code.
     void SelectRow(int row);
     // What the window shows once the job's renames are done.

@@ -29,7 +29,7 @@ TEST_P(RuleCases, NewNameAndElementError) {
     RenamerStatement statement(QString::fromUtf8(c.script));
     ASSERT_EQ(statement.CompileErr, nullptr) << statement.CompileErr->Msg().toStdString();
     test::ErrorList errors;
-    EXPECT_EQ(QString::fromUtf8(statement.Execute(File(c.file), &errors)), QString::fromUtf8(c.expected));
+    EXPECT_EQ(QString::fromUtf8(test::Run(statement, File(c.file), &errors)), QString::fromUtf8(c.expected));
     if (c.errorType < 0) {
         EXPECT_TRUE(errors.errors.empty()) << errors.errors.front()->Msg().toStdString();
         return;
@@ -158,9 +158,9 @@ TEST_F(RenamerStatementTest, ImplicitElementsAndTheClosingGetAppendedOnce) {
     RenamerStatement name(QStringLiteral("[ファイル名]"));
     EXPECT_EQ(Classes(name), QStringList({"Name"}));
     const FolderItem file = File("a.jpg");
-    EXPECT_EQ(name.Execute(file, nullptr), "a.jpg");
+    EXPECT_EQ(test::Run(name, file, nullptr), "a.jpg");
     EXPECT_EQ(Classes(name), QStringList({"Name", "Get", "Get"}));
-    EXPECT_EQ(name.Execute(file, nullptr), "a.jpg"); // again: nothing more appended
+    EXPECT_EQ(test::Run(name, file, nullptr), "a.jpg"); // again: nothing more appended
     EXPECT_EQ(Classes(name), QStringList({"Name", "Get", "Get"}));
 
     RenamerStatement upper(QStringLiteral("[ファイル名][の左:1文字][を大文字にする][の左:1文字]"));
@@ -172,7 +172,7 @@ TEST_F(RenamerStatementTest, ImplicitElementsAndTheClosingGetAppendedOnce) {
     EXPECT_EQ(empty.CompileErr, nullptr);
     EXPECT_EQ(empty.ElementCount(), 0);
     test::ErrorList errors;
-    EXPECT_EQ(empty.Execute(file, &errors), QByteArray());
+    EXPECT_EQ(test::Run(empty, file, &errors), QByteArray());
     EXPECT_TRUE(errors.errors.empty());
 }
 
@@ -180,7 +180,7 @@ TEST_F(RenamerStatementTest, CountsAcrossFilesAndAfreshInANewStatement) {
     const FolderItem file = File("x");
     const auto run = [&](RenamerStatement& s, int times) {
         QStringList names;
-        for (int i = 0; i < times; ++i) names << QString::fromUtf8(s.Execute(file, nullptr));
+        for (int i = 0; i < times; ++i) names << QString::fromUtf8(test::Run(s, file, nullptr));
         return names.join(',');
     };
     RenamerStatement padded(QStringLiteral("[連番:001から]"));
@@ -223,13 +223,13 @@ TEST_F(RenamerStatementTest, FileSizesByUnit) {
         const FolderItem file = File("size" + QByteArray::number(s.bytes), s.bytes);
         RenamerStatement statement(QString::fromUtf8(s.script));
         test::ErrorList errors;
-        EXPECT_EQ(statement.Execute(file, &errors), QByteArray(s.expected)) << s.script << ' ' << s.bytes;
+        EXPECT_EQ(test::Run(statement, file, &errors), QByteArray(s.expected)) << s.script << ' ' << s.bytes;
         EXPECT_TRUE(errors.errors.empty()) << s.script;
     }
 
     RenamerStatement petabytes(QStringLiteral("[ファイルサイズ:PB]"));
     test::ErrorList errors;
-    EXPECT_EQ(petabytes.Execute(File("size1536", 1536), &errors), "2KB");
+    EXPECT_EQ(test::Run(petabytes, File("size1536", 1536), &errors), "2KB");
     ASSERT_EQ(errors.errors.size(), 1u);
     EXPECT_EQ(errors.errors[0]->Type(), 1);
     EXPECT_EQ(errors.errors[0]->Msg(),
@@ -241,11 +241,11 @@ TEST_F(RenamerStatementTest, CreationDateIsTheFilesOwnInLocalTime) {
     const QDate created = file.CreationDate().toLocalTime().date();
     ASSERT_TRUE(created.isValid());
     RenamerStatement statement(QStringLiteral("[作成日:yyyy/mm/dd:yy-m-d]"));
-    EXPECT_EQ(QString::fromUtf8(statement.Execute(file, nullptr)),
+    EXPECT_EQ(QString::fromUtf8(test::Run(statement, file, nullptr)),
               created.toString(QStringLiteral("yyyy/MM/dd:yy-M-d")));
     RenamerStatement fallback(QStringLiteral("[作成日:年]"));
     test::ErrorList errors;
-    EXPECT_EQ(QString::fromUtf8(fallback.Execute(file, &errors)),
+    EXPECT_EQ(QString::fromUtf8(test::Run(fallback, file, &errors)),
               created.toString(QStringLiteral("yy年MM月dd日")));
     EXPECT_EQ(errors.errors.size(), 1u);
 }
@@ -254,25 +254,25 @@ TEST_F(RenamerStatementTest, FileGoneOrNilGivesEmptyTexts) {
     const FolderItem gone = File("gone.jpg");
     ASSERT_EQ(gone.Delete(), 0);
     RenamerStatement dates(QStringLiteral("[作成日][修正日]「|」[ファイル名]"));
-    EXPECT_EQ(dates.Execute(gone, nullptr), "|gone.jpg");
+    EXPECT_EQ(test::Run(dates, gone, nullptr), "|gone.jpg");
     RenamerStatement all(QStringLiteral("[ファイル名][表示ファイル名][拡張子][ファイルサイズ][作成日][修正日]"));
-    EXPECT_EQ(all.Execute(FolderItem(), nullptr), QByteArray());
+    EXPECT_EQ(test::Run(all, FolderItem(), nullptr), QByteArray());
 }
 
 TEST_F(RenamerStatementTest, ErrorsBelongToTheLatestRun) {
     RenamerStatement statement(QStringLiteral("[ファイル名][の左]"));
     test::ErrorList first, second;
-    statement.Execute(File("photo.jpg"), &first);
+    test::Run(statement, File("photo.jpg"), &first);
     EXPECT_EQ(first.errors.size(), 1u);
     // No run on the nil item's empty name: nothing to report this time.
-    statement.Execute(FolderItem(), &second);
+    test::Run(statement, FolderItem(), &second);
     EXPECT_TRUE(second.errors.empty());
 }
 
 // An element that reports twice in one run.
 class TwiceSource : public RenamerSource {
 protected:
-    QByteArray Request(const FolderItem&, const QByteArray&) override {
+    QByteArray Request(const FolderItem&, const FileStat&, const QByteArray&) override {
         ReportError(2, QStringLiteral("first"));
         ReportError(1, QStringLiteral("second"));
         return "t";
@@ -281,7 +281,7 @@ protected:
 
 TEST(RenamerElementTest, KeepsOnlyTheLastReportOfARun) {
     TwiceSource source;
-    EXPECT_EQ(source.GetSourceOf(FolderItem())->Source(), "t");
+    EXPECT_EQ(source.GetSourceOf(FolderItem(), FileStat())->Source(), "t");
     ASSERT_NE(source.GetLastError(), nullptr);
     EXPECT_EQ(source.GetLastError()->Type(), 1);
     EXPECT_EQ(source.GetLastError()->Msg(), QStringLiteral("second"));

@@ -1,9 +1,11 @@
 // A temporary folder of files for the rule tests: each file made with the
-// size asked for and modified on 7 May 2024 at noon, local time; and a
-// reporter that keeps what a statement hands over.
+// size asked for and modified on 7 May 2024 at noon, local time; a reporter
+// that keeps what a statement hands over; and Run, a statement run on a file
+// with the facts the job's worker reads for it.
 #pragma once
 
 #include "renamer/rules/RenamerElement.h"
+#include "renamer/rules/RenamerStatement.h"
 #include "runtime/FolderItem.h"
 #include "support/FileTreeSupport.h"
 
@@ -21,6 +23,10 @@ struct ErrorList : RenamerErrorReportable {
         if (error) errors.push_back(error);
     }
 };
+
+inline QByteArray Run(RenamerStatement& statement, const FolderItem& file, RenamerErrorReportable* reporter) {
+    return statement.Execute(file, file.Stat(), reporter);
+}
 
 class RuleFixture : public ::testing::Test {
 protected:
