@@ -13,6 +13,7 @@
 // script's cost per name; a line for each after the table).
 #include "BenchFigures.h"
 #include "BenchMain.h"
+#include "core/threads/WaitForWorker.h"
 #include "renamer/job/Renamer.h"
 #include "runtime/FolderItem.h"
 
@@ -88,6 +89,13 @@ QList<FolderItem> Files() {
     return files;
 }
 
+// Sets the script and waits for its preview: the free names are looked up
+// on a worker, and Execute renames nothing until they are in.
+void SetScriptAndWait(const kavio::RenamerRef& job) {
+    job->SetScript(kScript);
+    kavio::WaitInEventLoopUntil([&] { return !job->IsPreviewing(); });
+}
+
 void BM_RenamerSetScriptAndExecute(benchmark::State& state) {
     MakeFiles();
     const QList<FolderItem> files = Files();
@@ -96,7 +104,7 @@ void BM_RenamerSetScriptAndExecute(benchmark::State& state) {
         PutBack();
         const kavio::RenamerRef job = kavio::Renamer::New(files);
         state.ResumeTiming();
-        job->SetScript(kScript);
+        SetScriptAndWait(job);
         const kavio::Renamer::Outcome outcome = job->Execute();
         if (outcome.renamed != kFiles) state.SkipWithError("not every file was renamed");
     }
@@ -112,7 +120,7 @@ void BM_RenamerRecomputeOnly(benchmark::State& state) {
         state.PauseTiming();
         const kavio::RenamerRef job = kavio::Renamer::New(files);
         state.ResumeTiming();
-        job->SetScript(kScript);
+        SetScriptAndWait(job);
         benchmark::DoNotOptimize(job->GetEntryAtIndex(kFiles - 1)->GetNewName());
     }
 }
@@ -125,7 +133,7 @@ void BM_RenamerExecuteOnly(benchmark::State& state) {
         state.PauseTiming();
         PutBack();
         const kavio::RenamerRef job = kavio::Renamer::New(files);
-        job->SetScript(kScript);
+        SetScriptAndWait(job);
         state.ResumeTiming();
         if (job->Execute().renamed != kFiles) state.SkipWithError("not every file was renamed");
     }
@@ -169,7 +177,7 @@ void BM_RenamerAgainstCLoop(benchmark::State& state) {
         double script = 0;
         const double cpu0 = ThreadCpuMs();
         const double ours = MsOf([&] {
-            script = MsOf([&] { job->SetScript(kScript); });
+            script = MsOf([&] { SetScriptAndWait(job); });
             if (job->Execute().renamed != kFiles) state.SkipWithError("not every file was renamed");
         });
         const double cpu = ThreadCpuMs() - cpu0;
