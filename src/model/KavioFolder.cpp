@@ -126,7 +126,8 @@ void KavioFolder::OpenOnWorker() {
             ErrMng::LogCaught(kKavioFolderSender, QStringLiteral("Open"));
         }
         const FileStat facts = item.Stat(StatLinks::Follow);
-        if (facts.exists && facts.isFolder) {
+        const bool there = facts.exists && (facts.isFolder || self->IsListInAFile());
+        if (there) {
             try {
                 self->CreateAlias();
                 // Lists, or waits for another thread's listing: other
@@ -136,15 +137,16 @@ void KavioFolder::OpenOnWorker() {
                 ErrMng::LogCaught(kKavioFolderSender, QStringLiteral("Open"));
             }
         }
-        MainThreadCallbackExecutor::Post([self = std::move(self), item, facts] { self->Opened(item, facts); });
+        MainThreadCallbackExecutor::Post(
+            [self = std::move(self), item, facts, there] { self->Opened(item, facts, there); });
     });
 }
 
-void KavioFolder::Opened(const FolderItem& item, const FileStat& facts) {
+void KavioFolder::Opened(const FolderItem& item, const FileStat& facts, bool there) {
     // The facts the worker read become the ones first seen: no change, no
     // reload.
     RaisedForScope firstLook{takingFirstLook_};
-    KavioFile::UpdateFromLook(item, facts.isFolder ? facts : FileStat());
+    KavioFile::UpdateFromLook(item, there ? facts : FileStat());
     opening_.store(false);
     struct Then {
         std::vector<std::function<void()>> waiting;
@@ -159,7 +161,7 @@ void KavioFolder::Opened(const FolderItem& item, const FileStat& facts) {
         }
     } then{std::move(whenListed_)};
     whenListed_.clear();
-    if (!facts.exists || !facts.isFolder) {
+    if (!there) {
         // A missing folder is never listed; it counts 0 items.
         isItemLoaded_.store(true);
         Event_FolderOpen();

@@ -268,6 +268,10 @@ protected:
     // For a kind opened later: what it must do on the open's worker before
     // the folder is looked at (its own places found or made).
     virtual void PrepareOnWorker() {}
+    // For a kind whose item is a file holding its list (a pick-up list):
+    // the open takes that file for the folder, where a plain folder's open
+    // finds a file missing.
+    virtual bool IsListInAFile() const { return false; }
     // The folder's own events for subclasses: Open once the folder is whole,
     // Changed after every replacement of the contents (before the listeners).
     virtual void Event_FolderOpen() {}
@@ -284,7 +288,7 @@ private:
     // The open of a folder made under OpenedLater: on a worker, its facts,
     // its bookmark and its first listing; then, on the main thread, Opened.
     void OpenOnWorker();
-    void Opened(const FolderItem& item, const FileStat& facts);
+    void Opened(const FolderItem& item, const FileStat& facts, bool there);
     KavioFileRef FocusedObject() const;
     static double NowSeconds();
     // The contents (listed first if need be) and the stamp of the listing

@@ -56,8 +56,8 @@ std::shared_ptr<KavioFolder> NewKavioFolder(const FolderItem& item, KavioFolderL
 std::shared_ptr<KavioFolder> NewKavioFolderForMainView(const FolderItem& item);
 // The folder a window opens on: NewKavioFolderForMainView, made on the main
 // thread under KavioFolder::OpenedLater (a plain folder, the Desktop, the
-// Trash or the Computer: its disk is asked on a worker, the window shows it
-// opening meanwhile). On other threads, and for a pick-up list, as
+// Trash, the Computer or a pick-up list: its disk is asked on a worker, the
+// window shows it opening meanwhile). On other threads as
 // NewKavioFolderForMainView.
 std::shared_ptr<KavioFolder> NewKavioFolderForWindow(const FolderItem& item);
 

@@ -4,6 +4,7 @@
 #include "core/errors/ModMessage.h"
 #include "core/input/KeyTranslator.h"
 #include "core/prefs/SpFolders.h"
+#include "core/threads/WaitForWorker.h"
 #include "messages/MC.h"
 #include "model/kinds/KavioPickUpFolder.h"
 #include "platform/files/FileAction.h"
@@ -193,8 +194,15 @@ void MivoSlideshow::OnFinish() {
             // No free name: opening the bare folder would open the pick-ups folder itself.
             ErrMng::LogError(QStringLiteral("MivoSlideshow.OnFinish"), QStringLiteral("no name for the pick-up list"));
         } else if (const ViewerRef viewer = FolderViewerMng::OpenNewFolderViewer(folder.Child(name))) {
-            if (const auto list = std::dynamic_pointer_cast<KavioPickUpFolder>(viewer->Folder()))
-                list->MoveFInto(picked->GetFileList()->GetFiles());
+            if (const auto list = std::dynamic_pointer_cast<KavioPickUpFolder>(viewer->Folder())) {
+                // The picks are looked at on a worker, once the new window's
+                // list is read. A picture marked for the trash as well must
+                // be listed before it goes there: the question waits for
+                // the list meanwhile, painting.
+                const auto listed = std::make_shared<std::atomic<bool>>(false);
+                list->MoveFIntoLater(picked->GetFileList()->GetFiles(), [listed](int) { listed->store(true); });
+                if (trashed->Count() > 0) WaitInEventLoopUntil([&listed] { return listed->load(); });
+            }
         }
     }
     if (trashed->Count() > 0) {

@@ -6,10 +6,3 @@ a call from a site not named here fails the journey. Made from the records of
 every journey; an entry no journey meets any more goes too."""
 
 KNOWN = []
-
-# favorites: Add to Favorites: an entry added looked at as the list takes it, and the list's entries looked over after its save.
-_WHAT = "Add to Favorites: an entry added looked at as the list takes it, and the list's entries looked over after its save"
-KNOWN += [('favorites', site, _WHAT) for site in [
-    'kavio::KavioPickupFile::Append',
-    'kavio::KavioPickupFile::EntryPath',
-]]

@@ -33,9 +33,8 @@ std::shared_ptr<KavioFolder> NewKavioFolderForMainView(const FolderItem& item) {
 
 std::shared_ptr<KavioFolder> NewKavioFolderForWindow(const FolderItem& item) {
     if (!MainThreadCallbackExecutor::IsMainThread() || item.IsNull()) return NewKavioFolderForMainView(item);
-    // The pick-up lists open as they always did; the Trash and the
-    // Computer find their places on the open's worker.
-    if (item.Name().endsWith(QStringLiteral(".pickup"), Qt::CaseInsensitive)) return NewKavioFolderForMainView(item);
+    // Every kind: the Trash and the Computer find their places, a pick-up
+    // list reads its file, on the open's worker.
     const KavioFolder::OpenedLater later;
     return NewKavioFolderForMainView(item);
 }

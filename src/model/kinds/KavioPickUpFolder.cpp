@@ -4,6 +4,9 @@
 #include "core/errors/LogMng.h"
 #include "core/prefs/SettingsSaveRound.h"
 #include "core/prefs/SpFolders.h"
+#include "core/threads/BackgroundThread.h"
+#include "core/threads/MainThreadCallbackExecutor.h"
+#include "core/threads/WeakCall.h"
 #include "messages/MC.h"
 #include "runtime/RuntimeException.h"
 
@@ -31,7 +34,26 @@ KavioPickUpFolder::Prepared KavioPickUpFolder::Prepare(const FolderItem& item) {
     return {item, std::move(list)};
 }
 
-KavioPickUpFolder::KavioPickUpFolder(const FolderItem& pickupFile) : KavioPickUpFolder(Prepare(pickupFile)) {}
+// Opened later (a window's), the file is read on the open's worker.
+KavioPickUpFolder::KavioPickUpFolder(const FolderItem& pickupFile)
+    : KavioPickUpFolder(OpenedLater::Active() ? Prepared{pickupFile, nullptr} : Prepare(pickupFile)) {}
+
+void KavioPickUpFolder::PrepareOnWorker() {
+    const FolderItem item = LastKnownItem();
+    if (item.IsNull()) return;
+    KavioPickupFileRef list = KavioPickupFile::ReadAside(item);
+    if (list->IsNew()) list->Save();
+    // Later entries of an item listed before go, as an open's first look
+    // takes them out.
+    else if (!list->IsDamaged() && list->RemoveDuplicates()) list->Save();
+    std::lock_guard lock(listMutex_);
+    read_ = std::move(list);
+}
+
+KavioPickupFileRef KavioPickUpFolder::ListForListing() const {
+    std::lock_guard lock(listMutex_);
+    return list_ ? list_ : read_;
+}
 
 KavioPickUpFolder::KavioPickUpFolder(Prepared prepared)
     : KavioFolder(prepared.item, nullptr, true), list_(std::move(prepared.list)), inited_(!prepared.item.IsNull()) {
@@ -87,7 +109,15 @@ QString KavioPickUpFolder::DisplayName() const {
         Refuse(QStringLiteral("未初期化状態でのDisplayNameは受け付けられません"));
         return QString();
     }
-    const FolderItem item = TrueFolderItem();
+    return NameOf(TrueFolderItem());
+}
+
+QString KavioPickUpFolder::LastKnownDisplayName() const {
+    if (!inited_) return QString();
+    return NameOf(LastKnownTrueItem());
+}
+
+QString KavioPickUpFolder::NameOf(const FolderItem& item) {
     if (item.IsNull()) return QString();
     // The favourites list shows in the user's language.
     if (const QString shown = SpFolders::ShownName(item); !shown.isEmpty()) return shown;
@@ -118,7 +148,11 @@ QByteArray KavioPickUpFolder::Archive() const {
 void KavioPickUpFolder::InitWithArchive(const QByteArray& archive) {
     if (archive.isEmpty()) throw NilObjectException(QStringLiteral("KavioPickUpFolder: no pick-up file in the archive"));
     if (list_) list_->RemoveListener(this);
-    list_ = KavioPickupFile::Open(FolderItem::FromNativeBytes(archive));
+    KavioPickupFileRef list = KavioPickupFile::Open(FolderItem::FromNativeBytes(archive));
+    {
+        std::lock_guard lock(listMutex_);
+        list_ = std::move(list);
+    }
     inited_ = true;
     Listen();
     KavioFolder::InitWithArchive(archive);
@@ -127,6 +161,27 @@ void KavioPickUpFolder::InitWithArchive(const QByteArray& archive) {
 // ---------------------------------------------------------------- the list
 
 void KavioPickUpFolder::Event_FolderOpen() {
+    if (!list_ && inited_) {
+        // Opened later: the list the worker read and looked over is shared
+        // now, unless another folder has that file's list open already; then
+        // that one is shown.
+        KavioPickupFileRef read;
+        {
+            std::lock_guard lock(listMutex_);
+            read = std::move(read_);
+        }
+        const KavioPickupFileRef shared = KavioPickupFile::Adopt(read);
+        {
+            std::lock_guard lock(listMutex_);
+            list_ = shared;
+        }
+        Listen();
+        if (shared && shared != read) {
+            takenGeneration_ = shared->Generation();
+            SetContents(shared->List(), false);
+        }
+        return;
+    }
     Listen();
     isPickupChanged_ = true;
     Update();
@@ -141,12 +196,13 @@ void KavioPickUpFolder::Listen() {
 
 void KavioPickUpFolder::LoadContents() {
     SetItemLoaded(true);
-    if (!list_) {
+    const KavioPickupFileRef list = ListForListing();
+    if (!list) {
         if (inited_) throw NilObjectException(QStringLiteral("KavioPickUpFolder: the pick-up file is not open"));
         return;
     }
-    takenGeneration_ = list_->Generation();
-    StoreLoadedContents(list_->List(), ContentsGeneration());
+    takenGeneration_ = list->Generation();
+    StoreLoadedContents(list->List(), ContentsGeneration());
 }
 
 void KavioPickUpFolder::TakeList() {
@@ -212,22 +268,70 @@ int KavioPickUpFolder::MoveFInto(const QList<FolderItem>& items) {
         return 1000;
     }
     if (items.isEmpty()) return 2;
-    if (!list_ || list_->IsDamaged()) {
-        ErrMng::LogError(kKavioPickUpFolderSender, QStringLiteral("MoveFInto: the pick-up file could not be read and is kept as it is"));
-        return 1000;
+    if (IsOpening()) {
+        // A window's list still being read takes the items once it is in.
+        WhenListed(WeakCall(std::static_pointer_cast<KavioPickUpFolder>(shared_from_this()),
+                            [items](const KavioPickUpFolderRef& self) { self->MoveFInto(items); }));
+        return 0;
     }
+    if (!TakesItems()) return 1000;
+    return TakeLooked(KavioPickupFile::LookAt(items, list_->List()));
+}
+
+void KavioPickUpFolder::MoveFIntoLater(const QList<FolderItem>& items, std::function<void(int)> then) {
+    const auto answer = [&then](int code) {
+        if (then) then(code);
+    };
+    if (!inited_) {
+        Refuse(QStringLiteral("未初期化状態でのMoveFIntoメソッドは受け付けられません"));
+        return answer(1000);
+    }
+    if (items.isEmpty()) return answer(2);
+    auto self = std::static_pointer_cast<KavioPickUpFolder>(shared_from_this());
+    if (IsOpening()) {
+        WhenListed([self, items, then = std::move(then)]() mutable { self->MoveFIntoLater(items, std::move(then)); });
+        return;
+    }
+    if (!TakesItems()) return answer(1000);
+    // The worker holds the list until its entries are in: what the user
+    // added is never dropped on the way.
+    StartDetachedBackgroundThread("kavio-pickup", [self = std::move(self), items, listed = list_->List(),
+                                                   then = std::move(then)]() mutable {
+        KavioPickupFile::Looked looked;
+        try {
+            looked = KavioPickupFile::LookAt(items, listed);
+        } catch (const std::exception&) {
+            ErrMng::LogCaught(kKavioPickUpFolderSender, QStringLiteral("MoveFInto"));
+        }
+        MainThreadCallbackExecutor::Post(
+            [self = std::move(self), looked = std::move(looked), then = std::move(then)] {
+                int code = 1000;
+                try {
+                    code = self->TakesItems() ? self->TakeLooked(looked) : 1000;
+                } catch (const std::exception&) {
+                    ErrMng::LogCaught(kKavioPickUpFolderSender, QStringLiteral("MoveFInto"));
+                }
+                if (then) then(code);
+            });
+    });
+}
+
+bool KavioPickUpFolder::TakesItems() const {
+    if (list_ && !list_->IsDamaged()) return true;
+    ErrMng::LogError(kKavioPickUpFolderSender, QStringLiteral("MoveFInto: the pick-up file could not be read and is kept as it is"));
+    return false;
+}
+
+int KavioPickUpFolder::TakeLooked(const KavioPickupFile::Looked& looked) {
     // A list that cannot be written is told once the drop is taken back.
     const SettingsSaveRound round;
-    const KavioPickupFile::Entries before = list_->List();
     const bool wasUnsaved = list_->HasUnsavedChanges();
-    list_->Append(items);
-    isPickupChanged_ = true;
+    // Duplicates go as the entries join: the save's own look over the list
+    // would ask every item's disk again.
+    list_->AppendLooked(looked);
     if (!SavePickup()) {
         // Not written: the drop is taken back, so the list matches the file.
-        KavioPickupFile::Entries added;
-        for (const KavioFileRef& e : list_->List())
-            if (std::find(before.begin(), before.end(), e) == before.end()) added.push_back(e);
-        list_->Remove(added);
+        list_->Remove(looked.added);
         if (!wasUnsaved) list_->MarkAsWritten();
         return 1000;
     }

@@ -19,6 +19,9 @@
 #include "model/KavioFolder.h"
 #include "model/kinds/KavioPickupFile.h"
 
+#include <functional>
+#include <mutex>
+
 namespace kavio {
 
 class KavioPickUpFolder;
@@ -58,8 +61,9 @@ public:
     // The file's name without ".pickup"; a list in the working pick-ups
     // folder is marked "[" + MC::PreSaved() + "]" (it is temporary).
     QString DisplayName() const override;
-    // Its name is not its path's: the same as DisplayName.
-    QString LastKnownDisplayName() const override { return DisplayName(); }
+    // Its name is not its path's: DisplayName's, of the file as last seen
+    // (asking it nothing).
+    QString LastKnownDisplayName() const override;
     // The file's own change test; after a change of the list (opening, a
     // drop) it also removes later entries of an item listed before (paths
     // compared exactly) and saves, answering True.
@@ -76,7 +80,15 @@ public:
     // the others, saves (duplicates then go, the older entry staying) and
     // answers 0; 2 for no items; 1000 when unbound or when the file cannot be
     // written (the list is then left as it was).
+    // A window's list still being read takes the items once it is in
+    // (answering 0 now).
     int MoveFInto(const QList<FolderItem>& items) override;
+    // MoveFInto with the items looked at, their entries made and the
+    // duplicates found on a worker (the items are the user's, on any disk):
+    // the main thread then appends the entries and saves, and `then` gets
+    // MoveFInto's answer. A list still being read takes them once it is in.
+    // Main thread.
+    void MoveFIntoLater(const QList<FolderItem>& items, std::function<void(int)> then = {});
     // Removes entry `num` (1-based) and saves. A number outside 1..Count
     // changes nothing and is logged.
     void RemoveFromPickupByNum(int num);
@@ -102,6 +114,10 @@ public:
 protected:
     void LoadContents() override;
     void Event_FolderOpen() override;
+    // Opened later (a window's): the list is read, made when new and rid of
+    // its duplicates here, on the open's worker.
+    void PrepareOnWorker() override;
+    bool IsListInAFile() const override { return true; }
 
 private:
     struct Prepared {
@@ -110,6 +126,8 @@ private:
     };
     explicit KavioPickUpFolder(Prepared prepared);
     static Prepared Prepare(const FolderItem& item);
+    // The name shown for the list in this ".pickup" file.
+    static QString NameOf(const FolderItem& item);
 
     void PickupListChanged() override;
     void Listen();
@@ -117,9 +135,23 @@ private:
     // the folder last took it.
     void TakeList();
     bool WriteList();
+    // Whether the list takes new entries (said in the log when not).
+    bool TakesItems() const;
+    // The end of a drop: the entries looked at join the list, which is
+    // saved (or they are taken back). MoveFInto's answer.
+    int TakeLooked(const KavioPickupFile::Looked& looked);
     void Refuse(const QString& message) const;
 
+    // The list the listing reads: list_, or before the open has handed it
+    // over, the one its worker read.
+    KavioPickupFileRef ListForListing() const;
+
+    // Written on the main thread under listMutex_, which guards read_ too;
+    // read there freely, elsewhere under the lock.
+    mutable std::mutex listMutex_;
     KavioPickupFileRef list_;
+    // Read by the open's worker, until the main thread takes it as list_.
+    KavioPickupFileRef read_;
     bool inited_ = false;
     bool isPickupChanged_ = false;
     uint64_t takenGeneration_ = 0;

@@ -8,6 +8,7 @@
 
 #include <QtCore/QHash>
 #include <algorithm>
+#include <mutex>
 #include <set>
 
 namespace kavio {
@@ -16,11 +17,16 @@ namespace {
 
 const QString kKavioPickupFileSender = QStringLiteral("KavioPickUpFolder");
 
-// The open lists by exact path. Never destroyed: lists kept by long-lived
-// objects (the favourites) may end after this file's statics.
+// The open lists by exact path, guarded by OpenFilesMutex. Never destroyed:
+// lists kept by long-lived objects (the favourites) may end after this
+// file's statics.
 QHash<QByteArray, std::weak_ptr<KavioPickupFile>>& OpenFiles() {
     static auto* files = new QHash<QByteArray, std::weak_ptr<KavioPickupFile>>();
     return *files;
+}
+std::mutex& OpenFilesMutex() {
+    static auto* mutex = new std::mutex();
+    return *mutex;
 }
 
 // Writes an entry whose item is missing now (moved away, on a volume not
@@ -49,6 +55,7 @@ Variant StoredValue(const KavioFileRef& entry) {
 KavioPickupFile::KavioPickupFile(const FolderItem& file) : file_(file) {}
 
 KavioPickupFile::~KavioPickupFile() {
+    std::lock_guard lock(OpenFilesMutex());
     auto& files = OpenFiles();
     const auto it = files.find(file_.PathBytes());
     if (it != files.end() && it->expired()) files.erase(it);
@@ -56,14 +63,35 @@ KavioPickupFile::~KavioPickupFile() {
 
 KavioPickupFileRef KavioPickupFile::Open(const FolderItem& file) {
     if (file.IsNull()) return nullptr;
-    auto& files = OpenFiles();
-    if (KavioPickupFileRef open = files.value(file.PathBytes()).lock()) return open;
-    KavioPickupFileRef list(new KavioPickupFile(file));
-    // Known before it is read: an entry that names this very list (a crafted
-    // file) gets this object instead of reading the file again and again.
-    files.insert(file.PathBytes(), list);
+    KavioPickupFileRef list;
+    {
+        std::lock_guard lock(OpenFilesMutex());
+        auto& files = OpenFiles();
+        if (KavioPickupFileRef open = files.value(file.PathBytes()).lock()) return open;
+        list.reset(new KavioPickupFile(file));
+        // Known before it is read: an entry that names this very list (a
+        // crafted file) gets this object instead of reading the file again
+        // and again.
+        files.insert(file.PathBytes(), list);
+    }
     list->Read();
     return list;
+}
+
+KavioPickupFileRef KavioPickupFile::ReadAside(const FolderItem& file) {
+    if (file.IsNull()) return nullptr;
+    KavioPickupFileRef list(new KavioPickupFile(file));
+    list->Read();
+    return list;
+}
+
+KavioPickupFileRef KavioPickupFile::Adopt(const KavioPickupFileRef& read) {
+    if (!read) return nullptr;
+    std::lock_guard lock(OpenFilesMutex());
+    auto& files = OpenFiles();
+    if (KavioPickupFileRef open = files.value(read->file_.PathBytes()).lock()) return open;
+    files.insert(read->file_.PathBytes(), read);
+    return read;
 }
 
 void KavioPickupFile::Read() {
@@ -140,7 +168,14 @@ void KavioPickupFile::RemoveListener(const Listener* listener) {
 }
 
 int KavioPickupFile::Append(const QList<FolderItem>& items) {
-    int added = 0;
+    const Entries added = LookAt(items, {}).added;
+    entries_.insert(entries_.end(), added.begin(), added.end());
+    if (!added.empty()) Changed();
+    return int(added.size());
+}
+
+KavioPickupFile::Looked KavioPickupFile::LookAt(const QList<FolderItem>& items, const Entries& listed) {
+    Looked looked;
     for (const FolderItem& item : items) {
         if (BasicFileInfo::CheckBasicalFileErr(item)) continue;
         KavioFileRef entry;
@@ -150,11 +185,24 @@ int KavioPickupFile::Append(const QList<FolderItem>& items) {
             continue; // gone meanwhile
         }
         entry->CreateAlias();
-        entries_.push_back(std::move(entry));
-        ++added;
+        looked.added.push_back(std::move(entry));
     }
-    if (added > 0) Changed();
-    return added;
+    for (const Entries* entries : std::initializer_list<const Entries*>{&listed, &looked.added})
+        for (const KavioFileRef& e : *entries)
+            if (e) looked.paths.emplace_back(e, EntryPath(*e));
+    return looked;
+}
+
+int KavioPickupFile::AppendLooked(const Looked& looked) {
+    if (looked.added.empty()) return 0;
+    entries_.insert(entries_.end(), looked.added.begin(), looked.added.end());
+    Changed();
+    QHash<const KavioFile*, QByteArray> paths;
+    for (const auto& [entry, path] : looked.paths) paths.insert(entry.get(), path);
+    RemoveDuplicatesBy([&](const KavioFileRef& e) { return paths.value(e.get()); });
+    int stayed = 0;
+    for (const KavioFileRef& e : looked.added) stayed += std::find(entries_.begin(), entries_.end(), e) != entries_.end();
+    return stayed;
 }
 
 void KavioPickupFile::AddInMemory(const Entries& entries) {
@@ -180,11 +228,15 @@ int KavioPickupFile::Remove(const Entries& entries) {
 }
 
 bool KavioPickupFile::RemoveDuplicates() {
+    return RemoveDuplicatesBy([](const KavioFileRef& e) { return EntryPath(*e); });
+}
+
+bool KavioPickupFile::RemoveDuplicatesBy(const std::function<QByteArray(const KavioFileRef&)>& pathOf) {
     std::set<QByteArray> seen;
     Entries kept;
     kept.reserve(entries_.size());
     for (const KavioFileRef& e : entries_) {
-        const QByteArray path = EntryPath(*e);
+        const QByteArray path = pathOf(e);
         if (!path.isEmpty() && !seen.insert(path).second) continue; // the older entry stays at its place
         kept.push_back(e);
     }
@@ -199,6 +251,7 @@ bool KavioPickupFile::Save() { return SaveTo(FolderItem()); }
 bool KavioPickupFile::SaveTo(const FolderItem& file) {
     if (!file.IsNull() && file.PathBytes() != file_.PathBytes()) {
         // The pick-up file was renamed or moved: the list follows it.
+        std::lock_guard lock(OpenFilesMutex());
         auto& files = OpenFiles();
         if (files.value(file.PathBytes()).expired()) {
             const auto it = files.find(file_.PathBytes());

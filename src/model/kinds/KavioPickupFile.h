@@ -15,13 +15,15 @@
 // never replaced: the list starts empty in memory and every save is refused
 // until the file is deleted through the list.
 //
-// Main thread only.
+// Main thread only, but for ReadAside and LookAt (and the table of open
+// lists, which any thread may ask).
 #pragma once
 
 #include "model/KavioFile.h"
 #include "runtime/FolderItem.h"
 
 #include <QtCore/QList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,6 +37,15 @@ class KavioPickupFile : public std::enable_shared_from_this<KavioPickupFile> {
 public:
     using Entries = std::vector<KavioFileRef>;
 
+    // Items made into entries on a worker (LookAt), for AppendLooked.
+    struct Looked {
+        // The new entries, in the items' order.
+        Entries added;
+        // The EntryPath of each new entry and of each listed entry looked
+        // at, found there.
+        std::vector<std::pair<KavioFileRef, QByteArray>> paths;
+    };
+
     // Told after every change of the list (held weakly).
     class Listener {
     public:
@@ -45,6 +56,13 @@ public:
     // The list of the file at this exact path (read on first open). A nil
     // item gives nullptr.
     static KavioPickupFileRef Open(const FolderItem& file);
+    // The list of the file read on this thread (a worker's: the file is the
+    // user's, on any disk) without sharing it yet; it is this thread's until
+    // Adopt. A nil item gives nullptr.
+    static KavioPickupFileRef ReadAside(const FolderItem& file);
+    // Main thread: the shared list of the file `read` was read from, which is
+    // `read` itself unless another list of that file is open already.
+    static KavioPickupFileRef Adopt(const KavioPickupFileRef& read);
     ~KavioPickupFile();
     KavioPickupFile(const KavioPickupFile&) = delete;
     KavioPickupFile& operator=(const KavioPickupFile&) = delete;
@@ -67,6 +85,16 @@ public:
     // Appends an entry (with a bookmark) for every usable item, in order;
     // missing and nil items are skipped. Returns the number appended.
     int Append(const QList<FolderItem>& items);
+    // Any thread (a worker's: the items and entries are the user's, on any
+    // disk): an entry (with a bookmark) for every usable item, in order,
+    // missing and nil items skipped, and the EntryPath of these and of the
+    // `listed` entries.
+    static Looked LookAt(const QList<FolderItem>& items, const Entries& listed);
+    // Appends the entries looked at, then removes every later entry of an
+    // item listed before as RemoveDuplicates does, by the paths LookAt found
+    // (an entry it did not look at is kept): the disk is not asked. Returns
+    // the number of new entries that stayed.
+    int AppendLooked(const Looked& looked);
     // Appends the entries (nulls skipped).
     void AddInMemory(const Entries& entries);
     // Removes these entries (the same objects). Returns how many were listed.
@@ -98,6 +126,8 @@ private:
     explicit KavioPickupFile(const FolderItem& file);
     void Read();
     void Changed();
+    // RemoveDuplicates by the path `pathOf` gives each entry (empty: kept).
+    bool RemoveDuplicatesBy(const std::function<QByteArray(const KavioFileRef&)>& pathOf);
 
     FolderItem file_;
     std::unique_ptr<DictionaryFile> store_;

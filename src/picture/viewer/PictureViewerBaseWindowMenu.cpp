@@ -343,7 +343,7 @@ bool PictureViewerBaseWindow::_FileAddtoFavorite_Action() {
         ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_NotFound(), MC::Favorite()), QString(), MC::OK(), QString(), 3);
         return true;
     }
-    favorites->MoveFInto({file}); // an entry of the list; the file stays where it is
+    favorites->MoveFIntoLater({file}); // an entry of the list, made on a worker; the file stays where it is
     return true;
 }
 

@@ -9,14 +9,18 @@
 #include "core/prefs/SettingsSaveRound.h"
 #include "core/prefs/SpFolders.h"
 #include "messages/MC.h"
+#include "model/KavioFolderMng.h"
 #include "model/ModelClasses.h"
 #include "support/FileTreeSupport.h"
+#include "support/MainThreadFsCalls.h"
 #include "support/ScopedLanguage.h"
+#include "support/SlowMount.h"
 #include "support/SmallDisk.h"
 #include "support/TestSupport.h"
 #include "runtime/RuntimeException.h"
 #include "tasks/MivoEventQue.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <gtest/gtest.h>
@@ -118,11 +122,11 @@ TEST_F(PickUpFolderTest, AListWhoseNameIsNotUtf8IsReadAndWrittenAsItself) {
     }
 }
 
+// Both forms of a drop: MoveFInto, and MoveFIntoLater (Add to Favorites),
+// whose look at the items and their duplicates asks the main thread nothing
+// about them.
 TEST_F(PickUpFolderTest, DropsAddReferencesKeepTheOlderDuplicateAndAreSavedAtOnce) {
     const FolderItem a = Touch("a.jpg"), b = Touch("b.jpg"), upperA = Touch("A.jpg");
-    const FolderItem file = PickupItem("List.pickup");
-    KavioPickUpFolderRef folder = KavioPickUpFolder::New(file);
-
     const struct {
         QList<FolderItem> drop;
         int result;
@@ -133,23 +137,132 @@ TEST_F(PickUpFolderTest, DropsAddReferencesKeepTheOlderDuplicateAndAreSavedAtOnc
         {{a, b, a}, 0, {"a.jpg", "b.jpg"}},
         {{b, upperA}, 0, {"a.jpg", "b.jpg", "A.jpg"}}, // paths compare exactly
     };
-    for (const auto& step : steps) {
-        EXPECT_EQ(folder->MoveFInto(step.drop), step.result);
-        EXPECT_EQ(Names(*folder), step.listed);
-        EXPECT_EQ(FileNames(file), step.listed);
+    for (const bool later : {true, false}) {
+        SCOPED_TRACE(later ? "MoveFIntoLater" : "MoveFInto");
+        const FolderItem file = PickupItem(later ? "Later.pickup" : "List.pickup");
+        const KavioPickUpFolderRef folder = KavioPickUpFolder::New(file);
+        for (const auto& step : steps) {
+            if (!later) {
+                EXPECT_EQ(folder->MoveFInto(step.drop), step.result);
+            } else {
+                int result = -1;
+                const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
+                    folder->MoveFIntoLater(step.drop, [&](int code) { result = code; });
+                    EXPECT_TRUE(test::WaitUntil([&] { return result != -1; }));
+                });
+                std::vector<test::FsCall> onItems;
+                for (const test::FsCall& call : calls)
+                    if (call.path.rfind(dir_.toStdString(), 0) == 0) onItems.push_back(call);
+                EXPECT_TRUE(onItems.empty()) << test::Describe(onItems);
+                EXPECT_EQ(result, step.result);
+            }
+            EXPECT_EQ(Names(*folder), step.listed);
+            EXPECT_EQ(FileNames(file), step.listed);
+        }
     }
     EXPECT_TRUE(a.Exists()); // a drop refers to the item, it never moves it
     EXPECT_TRUE(FolderItem(dir_ + "/a.jpg").Exists());
 
     // An item gone while the list was closed stays listed under its path,
     // also through later saves.
-    folder.reset();
+    const FolderItem file = PickupItem("List.pickup");
     ASSERT_TRUE(QFile::remove(b.NativePath()));
     KavioPickUpFolderRef again = KavioPickUpFolder::New(file);
     ASSERT_EQ(again->Count(), 3);
     EXPECT_EQ(again->GetContentsAtNum(2)->LastKnownItem(), b);
     EXPECT_EQ(again->MoveFInto({Touch("c.jpg")}), 0);
     EXPECT_EQ(FileNames(file), QStringList({"a.jpg", "b.jpg", "A.jpg", "c.jpg"}));
+}
+
+// A window's pick-up list reads its file on the open's worker: made,
+// counted and named on the main thread without a look at the file or its
+// items, "Loading..." meanwhile; a new list is written there, a list of a
+// file already open is the one shown, and the rows are the file's entries.
+TEST_F(PickUpFolderTest, AWindowsListIsReadOnTheOpensWorker) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    const FolderItem a = Touch("a.jpg"), b = Touch("b.jpg");
+    const FolderItem closed = PickupItem("Closed.pickup"), open = PickupItem("Open.pickup"),
+                     fresh = PickupItem("New.pickup");
+    KavioPickUpFolder::New(closed)->MoveFInto({a, b});
+    const KavioPickUpFolderRef already = KavioPickUpFolder::New(open);
+    ASSERT_EQ(already->MoveFInto({b}), 0);
+    const auto theirs = [&](const std::vector<test::FsCall>& calls) {
+        std::vector<test::FsCall> out;
+        for (const test::FsCall& call : calls)
+            if (call.path.rfind(dir_.toStdString(), 0) == 0 || QString::fromStdString(call.path).endsWith(".pickup"))
+                out.push_back(call);
+        return out;
+    };
+    const struct {
+        FolderItem file;
+        QStringList listed;
+    } cases[] = {{closed, {"a.jpg", "b.jpg"}}, {open, {"b.jpg"}}, {fresh, {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.Name().toStdString());
+        KavioFolderRef folder;
+        QString name;
+        const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
+            folder = KavioFolderMng::NewKavioFolderForWindow(c.file);
+            EXPECT_EQ(folder->Count(), 0);
+            name = folder->LastKnownDisplayName();
+        });
+        EXPECT_TRUE(theirs(calls).empty()) << test::Describe(theirs(calls));
+        ASSERT_NE(dynamic_cast<KavioPickUpFolder*>(folder.get()), nullptr);
+        EXPECT_EQ(name, c.file.Name().chopped(7));
+        ASSERT_TRUE(test::WaitUntil([&] { return !folder->IsOpening(); }));
+        QStringList names;
+        for (const KavioFileRef& entry : *folder->Snapshot()) names << entry->LastKnownItem().Name();
+        EXPECT_EQ(names, c.listed);
+        EXPECT_EQ(FileNames(c.file), c.listed) << "the file is there, holding the list";
+    }
+    // The window's list of the open file is that file's one list.
+    const KavioPickUpFolderRef window =
+        std::dynamic_pointer_cast<KavioPickUpFolder>(KavioFolderMng::NewKavioFolderForWindow(open));
+    ASSERT_TRUE(test::WaitUntil([&] { return !window->IsOpening(); }));
+    EXPECT_EQ(window->PickUpFile(), already->PickUpFile());
+    ASSERT_EQ(window->MoveFInto({a}), 0);
+    EXPECT_EQ(Names(*already), QStringList({"b.jpg", "a.jpg"}));
+}
+
+// Items handed to a window's list while it is still being read (an entry
+// of it on a disk that does not answer yet) are kept, without a wait, and
+// join the list once it is in: a drop's and a worker's hand-over alike, in
+// the order they came, an item listed already staying once.
+TEST_F(PickUpFolderTest, ItemsHandedToAListStillBeingReadJoinItOnceItIsIn) {
+    test::SlowMount disk(test::SlowMount::Hang::All);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+    ASSERT_TRUE(test::WriteAll(disk.Source() + "/far.jpg", "picture"));
+    const FolderItem a = Touch("a.jpg"), b = Touch("b.jpg"), c = Touch("c.jpg"), far(disk.FilePath("far.jpg"));
+    const FolderItem file = PickupItem("Held.pickup");
+    ASSERT_EQ(KavioPickUpFolder::New(file)->MoveFInto({a, far}), 0);
+    disk.Hang();
+    test::SlowMountWatchdog watchdog(disk, std::chrono::seconds(5));
+
+    KavioFolderRef folder;
+    int later = -1;
+    const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
+        folder = KavioFolderMng::NewKavioFolderForWindow(file);
+        auto* list = dynamic_cast<KavioPickUpFolder*>(folder.get());
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->MoveFInto({b}), 0);
+        list->MoveFIntoLater({c, a}, [&](int code) { later = code; });
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(list->IsOpening()) << "the list was read without its far entry";
+    });
+    EXPECT_TRUE(watchdog.Returned()) << "the hand-over waited for the disk";
+    std::vector<test::FsCall> onItems;
+    for (const test::FsCall& call : calls)
+        if (call.path.rfind(disk.Path().toStdString(), 0) == 0 || call.path.rfind(dir_.toStdString(), 0) == 0)
+            onItems.push_back(call);
+    EXPECT_TRUE(onItems.empty()) << test::Describe(onItems);
+    EXPECT_EQ(later, -1) << "answered before the list was read";
+
+    disk.Release();
+    ASSERT_TRUE(test::WaitUntil([&] { return later != -1; }));
+    EXPECT_EQ(later, 0);
+    const QStringList all{"a.jpg", "far.jpg", "b.jpg", "c.jpg"};
+    EXPECT_EQ(Names(*folder), all);
+    EXPECT_EQ(FileNames(file), all);
 }
 
 TEST_F(PickUpFolderTest, EntriesAreHandedOutInThePickupLook) {

@@ -519,7 +519,7 @@ TEST_F(PictureMenuTest, AddToFavouritesNeedsTheFileAndTheList) {
     EXPECT_EQ(favorites->Count(), before) << "nothing added";
 
     EXPECT_TRUE(Run("FileAddtoFavorite"));
-    ASSERT_EQ(favorites->Count(), before + 1);
+    ASSERT_TRUE(test::WaitUntil([&] { return favorites->Count() == before + 1; })); // looked at on a worker
     EXPECT_EQ(favorites->GetContentsAtNum(before + 1)->GetFolderItem().NativePath(), picture);
     EXPECT_TRUE(QFile::exists(picture)) << "the file stays where it is";
     EXPECT_EQ(prompter_->Messages().size(), 2u);

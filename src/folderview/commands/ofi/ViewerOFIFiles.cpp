@@ -350,7 +350,8 @@ void ViewerOFI_AddtoFavorite(const ViewerInterfaceRef& viewer) {
     if (selection->Count() == 0) return;
     const auto favorites = std::dynamic_pointer_cast<KavioPickUpFolder>(SpFolders::Favorite());
     if (!favorites) return;
-    favorites->MoveFInto(selection->GetFileList()->GetFiles());
+    // The items are looked at, and their entries made, on a worker.
+    favorites->MoveFIntoLater(selection->GetFileList()->GetFiles());
 }
 
 bool ViewerOFI_CreateIcon(const ViewerInterfaceRef& viewer) {

@@ -590,15 +590,27 @@ TEST_F(FileCommandsTest, PickupRemovalAndFavouritesWorkOnListsOnly) {
 
     const auto favorites = std::dynamic_pointer_cast<KavioPickUpFolder>(SpFolders::Favorite());
     ASSERT_TRUE(favorites);
+    // An item listed already stays once. The items are looked at on a
+    // worker: the main thread asks them nothing, up to the list's save.
+    ASSERT_EQ(favorites->MoveFInto({FolderItem(Home() + "/fav/b.txt")}), 0);
     const int before = favorites->Count();
-    OFI::ViewerOFI_AddtoFavorite(viewer);
-    EXPECT_EQ(favorites->Count(), before + 3);
+    const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
+        OFI::ViewerOFI_AddtoFavorite(viewer);
+        EXPECT_TRUE(test::WaitUntil([&] { return favorites->Count() == before + 2; }));
+    });
+    std::vector<test::FsCall> onItems;
+    for (const test::FsCall& call : calls)
+        if (QString::fromStdString(call.path).startsWith(Home() + "/fav")) onItems.push_back(call);
+    EXPECT_TRUE(onItems.empty()) << test::Describe(onItems);
+    QStringList added;
+    for (int i = before; i <= favorites->Count(); ++i) added << favorites->GetContentsAtNum(i)->LastKnownItem().Name();
+    EXPECT_EQ(added, QStringList({"b.txt", "a.txt", "c.txt"}));
 
     const ViewerInterfaceRef listViewer = ViewerOn(favorites);
     favorites->SelectNone();
     favorites->SetSelect(before + 1, true);
     EXPECT_TRUE(OFI::ViewerOFI_DelFromPickup(listViewer));
-    EXPECT_EQ(favorites->Count(), before + 2);
+    EXPECT_EQ(favorites->Count(), before + 1);
     EXPECT_TRUE(Has(QStringLiteral("fav/a.txt"))) << "the item itself stays";
 }
 
