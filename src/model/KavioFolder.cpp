@@ -447,7 +447,8 @@ int KavioFolder::ListingError() const {
     return listingError_;
 }
 
-KavioFolder::ContentsRef KavioFolder::ReplaceContents(Contents contents, bool sort, std::shared_ptr<const ListingStamp> stamp) {
+KavioFolder::ContentsRef KavioFolder::ReplaceContents(Contents contents, bool sort,
+                                                      std::shared_ptr<const ListingStamp> stamp) {
     if (!MainThreadCallbackExecutor::IsMainThread()) throw ThreadOperationUnsupportedException();
     contents.erase(std::remove(contents.begin(), contents.end(), nullptr), contents.end());
     const ContentsRef fresh = std::make_shared<const Contents>(std::move(contents));

@@ -522,27 +522,35 @@ void KavioFolder::LookAfterSort(std::shared_ptr<const SortLook> look) {
     }
     sortLooking_ = true;
     std::weak_ptr<KavioFolder> folder = std::static_pointer_cast<KavioFolder>(shared_from_this());
-    StartDetachedBackgroundThread("kavio-sort-look", [folder = std::move(folder), look = std::move(look)] {
-        std::optional<Contents> seen;
-        std::shared_ptr<const ListingStamp> holds;
-        try {
-            if (look->stamp && look->stamp->StillHolds()) holds = look->stamp;
-            const bool text = KeyType(look->key) == ObjectSort::KeyString;
-            const SortKeys keys = CollectKeys(*look->from, look->key, text, holds.get());
-            if (look->key == KavioFolderSortKey::Rnd) {
-                seen.emplace();
-                for (size_t i = 0; i < look->from->size(); ++i)
-                    if (keys.present[i]) seen->push_back((*look->from)[i]);
-            } else {
-                seen = Ordered(*look->from, keys, look->key, text, look->order);
+    try {
+        StartDetachedBackgroundThread("kavio-sort-look", [folder = std::move(folder), look = std::move(look)] {
+            std::optional<Contents> seen;
+            std::shared_ptr<const ListingStamp> holds;
+            try {
+                if (look->stamp && look->stamp->StillHolds()) holds = look->stamp;
+                const bool text = KeyType(look->key) == ObjectSort::KeyString;
+                const SortKeys keys = CollectKeys(*look->from, look->key, text, holds.get());
+                if (look->key == KavioFolderSortKey::Rnd) {
+                    seen.emplace();
+                    for (size_t i = 0; i < look->from->size(); ++i)
+                        if (keys.present[i]) seen->push_back((*look->from)[i]);
+                } else {
+                    seen = Ordered(*look->from, keys, look->key, text, look->order);
+                }
+            } catch (...) {
+                ErrMng::LogError(kSortSender, QStringLiteral("Fail to sort : "));
             }
-        } catch (...) {
-            ErrMng::LogError(kSortSender, QStringLiteral("Fail to sort : "));
-        }
-        MainThreadCallbackExecutor::Post([folder, look, seen = std::move(seen), holds]() mutable {
-            if (const KavioFolderRef alive = folder.lock()) alive->SortLookCame(*look, std::move(seen), std::move(holds));
+            MainThreadCallbackExecutor::Post([folder, look, seen = std::move(seen), holds]() mutable {
+                if (const KavioFolderRef alive = folder.lock())
+                    alive->SortLookCame(*look, std::move(seen), std::move(holds));
+            });
         });
-    });
+    } catch (const std::system_error&) {
+        // No thread to spare: the list stays as the sort left it, and the
+        // next sort looks again.
+        sortLooking_ = false;
+        ErrMng::LogError(kSortSender, QStringLiteral("no thread to look after the sort"));
+    }
 }
 
 void KavioFolder::SortLookCame(const SortLook& look, std::optional<Contents> seen,
@@ -553,7 +561,8 @@ void KavioFolder::SortLookCame(const SortLook& look, std::optional<Contents> see
         LookAfterSort(std::move(next));
     }
     // Only the list the sort showed is placed again, by the key it was
-    // sorted by: a list given or sorted since has a look of its own.
+    // sorted by: a list given since stays as given, one sorted since has a
+    // look of its own.
     const ContentsRef shown = look.shown.lock();
     if (!seen || !shown || Snapshot() != shown || SortKey() != look.key || SortOrder() != look.order) return;
     if (*seen == *shown) return;

@@ -161,8 +161,8 @@ TEST_F(FolderFactsTest, ANameSortKeysAnItemRenamedOnDiskByItsNewName) {
         [&] { return folder->GetContentsAtNum(kFiles)->DisplayName() == QStringLiteral("zz_renamed.jpg"); }));
     ASSERT_EQ(folder->Count(), kFiles);
     folder->Sort(Key::Name, Order::Desc);
-    EXPECT_TRUE(
-        test::WaitUntil([&] { return folder->GetContentsAtNum(1)->DisplayName() == QStringLiteral("zz_renamed.jpg"); }));
+    EXPECT_TRUE(test::WaitUntil(
+        [&] { return folder->GetContentsAtNum(1)->DisplayName() == QStringLiteral("zz_renamed.jpg"); }));
 }
 
 TEST_F(FolderFactsTest, AReloadAsksOncePerChildKeepsTheObjectsAndSeesAChange) {
