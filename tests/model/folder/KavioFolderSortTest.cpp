@@ -3,6 +3,7 @@
 #include "model/ObjectSort.h"
 #include "platform/files/BasicFileInfo.h"
 #include "support/MainThreadFsCalls.h"
+#include "support/SlowMount.h"
 
 #include <algorithm>
 #include <chrono>
@@ -279,6 +280,36 @@ TEST_F(FolderSortTest, ASortAsksTheDiskNothingAndItsLookDropsWhatWentAway) {
         EXPECT_TRUE(test::WaitUntil([&] { return folder->Count() == 5; })) << int(key);
         EXPECT_EQ(SeenNames(*folder), shown) << int(key);
     }
+}
+
+// On a disk that does not answer a sort shows at once, as last seen. Its
+// look waits for the disk; a sort made meanwhile is looked after once the
+// first look is back, whose answer is dropped (it speaks of a list no longer
+// shown); the second look's answer then drops the item gone.
+TEST_F(FolderSortTest, OnAHungDiskSortsShowAtOnceAndOnlyTheLastSortsLookPlacesThem) {
+    test::SlowMount disk(test::SlowMount::Hang::All);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+    for (const char* name : {"a.jpg", "b.png", "c.gif", "gone.jpg"}) test::WriteAll(disk.Source() + "/" + name, "x");
+    auto folder = Folder(FolderItem(disk.Path()), nullptr, true);
+    ASSERT_EQ(folder->Count(), 4);
+    ASSERT_TRUE(QFile::remove(disk.Source() + "/gone.jpg"));
+    disk.Hang();
+    test::SlowMountWatchdog watchdog(disk, std::chrono::seconds(5));
+    QStringList byName, byExt;
+    const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
+        folder->Sort(KavioFolderSortTestKey::Name, KavioFolderSortTestOrder::Asc);
+        byName = SeenNames(*folder);
+        folder->Sort(KavioFolderSortTestKey::Ext, KavioFolderSortTestOrder::Desc);
+        byExt = SeenNames(*folder);
+    });
+    EXPECT_TRUE(watchdog.Returned()) << "the main thread waited for the disk";
+    EXPECT_TRUE(calls.empty()) << test::Describe(calls);
+    EXPECT_EQ(byName, (QStringList{"a.jpg", "b.png", "c.gif", "gone.jpg"}));
+    EXPECT_EQ(byExt, (QStringList{"b.png", "gone.jpg", "a.jpg", "c.gif"}));
+
+    disk.Release();
+    EXPECT_TRUE(test::WaitUntil([&] { return folder->Count() == 3; }));
+    EXPECT_EQ(SeenNames(*folder), (QStringList{"b.png", "a.jpg", "c.gif"}));
 }
 
 // A file shown as its alias's target sorts by the target's name once a
