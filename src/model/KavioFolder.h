@@ -148,7 +148,10 @@ public:
     // of the folder's own. Any thread.
     int ListingError() const;
 
-    // --- sorting (main thread): see KavioFolderSort.cpp
+    // --- sorting (main thread): see KavioFolderSort.cpp. The sort weighs
+    // the items as last seen and asks the disk nothing; a worker's look
+    // after it drops the items gone and places the others again, once its
+    // answer is back on the main thread.
     // A kind whose items keep an order of their own (the Computer's volume
     // order) takes the key and order but keeps its items as they are: the
     // sort asks nothing of them and replaces the contents with the same.

@@ -17,7 +17,6 @@
 #include "core/errors/ErrMng.h"
 #include "core/threads/BackgroundThread.h"
 #include "core/threads/MainThreadCallbackExecutor.h"
-#include "core/threads/WeakCall.h"
 #include "model/ObjectSort.h"
 #include "model/ParallelWork.h"
 #include "platform/files/BasicFileInfo.h"
