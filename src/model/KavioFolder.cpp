@@ -449,15 +449,16 @@ int KavioFolder::ListingError() const {
     return listingError_;
 }
 
-void KavioFolder::ReplaceContents(Contents contents, bool sort, std::shared_ptr<const ListingStamp> stamp) {
+KavioFolder::ContentsRef KavioFolder::ReplaceContents(Contents contents, bool sort,
+                                                      std::shared_ptr<const ListingStamp> stamp) {
     if (!MainThreadCallbackExecutor::IsMainThread()) throw ThreadOperationUnsupportedException();
     contents.erase(std::remove(contents.begin(), contents.end(), nullptr), contents.end());
-    auto fresh = std::make_shared<const Contents>(std::move(contents));
+    const ContentsRef fresh = std::make_shared<const Contents>(std::move(contents));
     {
         std::lock_guard lock(mutex_);
         stamped_ = fresh;
         stamp_ = std::move(stamp);
-        contents_ = std::move(fresh);
+        contents_ = fresh;
         ++generation_;
         lastLoadTime_ = NowSeconds();
     }
@@ -466,6 +467,7 @@ void KavioFolder::ReplaceContents(Contents contents, bool sort, std::shared_ptr<
     if (sort) Sort(KavioFolderMng::KavioFolderSortKey::None, KavioFolderMng::KavioFolderSortOrder::None);
     Event_FolderChanged();
     folderEvent_->Fire(kContentsChanged);
+    return fresh;
 }
 
 // ---------------------------------------------------------------- cached pictures
@@ -618,6 +620,14 @@ ItemPermissions::Facts KavioFolder::HoldingFolderFacts(const KavioFile& file) co
 
 bool KavioFolder::IsChild(const KavioFile& file) const {
     try {
+        if (MainThreadCallbackExecutor::IsMainThread()) {
+            // As both were last seen, by exact path: neither disk is asked
+            // here. The same folder reached by another path is left to the
+            // worker that acts on the file.
+            const FolderItem mine = LastKnownTrueItem();
+            const FolderItem theirs = file.LastKnownTrueItem();
+            return !mine.IsNull() && !theirs.IsNull() && file.LastKnownExists() && theirs.Parent() == mine;
+        }
         const FolderItem mine = TrueFolderItem();
         const FolderItem theirs = file.TrueFolderItem();
         if (mine.IsNull() || theirs.IsNull() || !theirs.Exists()) return false;

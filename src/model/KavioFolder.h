@@ -42,6 +42,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace kavio {
@@ -147,7 +148,10 @@ public:
     // of the folder's own. Any thread.
     int ListingError() const;
 
-    // --- sorting (main thread): see KavioFolderSort.cpp
+    // --- sorting (main thread): see KavioFolderSort.cpp. The sort weighs
+    // the items as last seen and asks the disk nothing; a worker's look
+    // after it drops the items gone and places the others again, once its
+    // answer is back on the main thread.
     // A kind whose items keep an order of their own (the Computer's volume
     // order) takes the key and order but keeps its items as they are: the
     // sort asks nothing of them and replaces the contents with the same.
@@ -184,7 +188,8 @@ public:
     virtual int MoveFInto(const QList<FolderItem>& items);
     // True when the file lies directly in this folder: its parent is this
     // folder by exact path, or the same folder reached by another path (a link
-    // or a bind mount). Never raises.
+    // or a bind mount). On the main thread both are taken as last seen and
+    // compared by exact path only: no disk is asked. Never raises.
     virtual bool IsChild(const KavioFile& file) const;
     // The facts of the folder that holds `file`, as last seen (the facts its
     // rename, move or trash weighs): this folder's own when the file was last
@@ -295,8 +300,15 @@ private:
     // they come from; null when they were changed otherwise since.
     ContentsRef ItemsAndStamp(std::shared_ptr<const ListingStamp>& stamp);
     // SetContents, the stamp kept for the new contents (a sort's, which
-    // hold some of the stamped items).
-    void ReplaceContents(Contents contents, bool sort, std::shared_ptr<const ListingStamp> stamp);
+    // hold some of the stamped items); answers the list it installed (a
+    // sort it asks for installs another).
+    ContentsRef ReplaceContents(Contents contents, bool sort, std::shared_ptr<const ListingStamp> stamp);
+    // The look after a sort (main thread): a worker asks what the sort took
+    // as last seen, and the main thread installs the order it gives when
+    // the sorted list is still shown (see KavioFolderSort.cpp).
+    struct SortLook;
+    void LookAfterSort(std::shared_ptr<const SortLook> look);
+    void SortLookCame(const SortLook& look, std::optional<Contents> seen, std::shared_ptr<const ListingStamp> holds);
 
     mutable std::mutex mutex_; // guards the members below
     ContentsRef contents_;
@@ -323,6 +335,8 @@ private:
     // open.
     std::atomic<bool> opening_{false};
     std::vector<std::function<void()>> whenListed_; // main thread
+    bool sortLooking_ = false;                      // main thread
+    std::shared_ptr<const SortLook> nextSortLook_;  // main thread: the look due after the one under way
     std::atomic<bool> takingFirstLook_{false}; // raised on the main thread only
     bool updateOnChange_ = true; // set by the constructor only
     std::atomic<KavioFolderMng::KavioFolderSortKey> sortKey_{KavioFolderMng::KavioFolderSortKey::Name};

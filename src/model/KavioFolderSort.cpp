@@ -3,11 +3,20 @@
 // (in parallel for big folders); the comparisons then touch no file. Length
 // and dates are those the listing read (one query per item per load: a file
 // changed since is caught by the folder's change watch, whose reload brings
-// its new facts and sorts again); no key asks the file system per item:
-// whether an item is still there comes from one listing of its folder.
+// its new facts and sorts again).
+//
+// The sort itself (main thread) asks the file system nothing: every item is
+// weighed as it was last seen, and one never seen as one whose facts are
+// unknown. A worker then looks: whether the listing still holds, whether
+// each item is still there (one listing of its folder), where a moved item
+// went, an alias's target and the labels; when what it saw gives another
+// order (an item gone drops out), the main thread installs that order, as
+// long as the folder still shows the sorted list.
 #include "model/KavioFolder.h"
 
 #include "core/errors/ErrMng.h"
+#include "core/threads/BackgroundThread.h"
+#include "core/threads/MainThreadCallbackExecutor.h"
 #include "model/ObjectSort.h"
 #include "model/ParallelWork.h"
 #include "platform/files/BasicFileInfo.h"
@@ -192,8 +201,9 @@ private:
 };
 
 // The key of an item that is there, from its facts (only length and dates
-// are read from them).
-Variant KeyFrom(const FolderItem& item, const FileStat& facts, KavioFolderSortKey key) {
+// are read from them). `asks`: the label is read from the file, else taken
+// as last read.
+Variant KeyFrom(const FolderItem& item, const FileStat& facts, KavioFolderSortKey key, bool asks) {
     switch (key) {
     case KavioFolderSortKey::Name:
         return item.DisplayName();
@@ -208,7 +218,7 @@ Variant KeyFrom(const FolderItem& item, const FileStat& facts, KavioFolderSortKe
     case KavioFolderSortKey::Dir:
         return item.NativePath();
     case KavioFolderSortKey::Label:
-        return BasicFileInfo::FInfo_GetFileLabel(item);
+        return asks ? BasicFileInfo::FInfo_GetFileLabel(item) : BasicFileInfo::FInfo_KnownFileLabel(item);
     case KavioFolderSortKey::Rnd:
         return QRandomGenerator::global()->generateDouble();
     case KavioFolderSortKey::None:
@@ -239,7 +249,7 @@ bool Locate(const KavioFileRef& file, FolderItem& item, FileStat& facts) {
 // there; filled on several threads for big lists, so that no per-item value
 // passes through the calling thread.
 struct SortKeys {
-    SortKeys(size_t count, KavioFolderSortKey key, bool text) : present(count, 0) {
+    SortKeys(size_t count, KavioFolderSortKey key, bool text, bool asks) : present(count, 0), asks(asks) {
         if (key == KavioFolderSortKey::Name)
             named.resize(count);
         else if (text)
@@ -268,7 +278,7 @@ struct SortKeys {
     // Item i's key from an item that is there.
     void SetFrom(size_t i, KavioFolderSortKey key, const FolderItem& item, const FileStat& facts) {
         if (!named.empty()) SetNamed(i, item);
-        else Set(i, KeyFrom(item, facts, key));
+        else Set(i, KeyFrom(item, facts, key, asks));
     }
     // Item i's key, asking the file system.
     void SetOf(size_t i, const KavioFileRef& file, KavioFolderSortKey key) {
@@ -281,12 +291,49 @@ struct SortKeys {
     std::vector<QString> texts;
     std::vector<FolderItem> named;
     std::vector<uint8_t> present;
+    const bool asks; // the file system may be asked (a worker)
 };
 
-// The keys of every item, read once each; on several threads for big lists.
-// `stamp`: a listing of the folder that still holds (its items are there).
+// The length and dates an item is weighed by: as last seen. An item no look
+// has seen yet (taken as it was stored) has nothing known: it weighs as an
+// item known only by its kind (no length, the earliest dates) until a look
+// brings its facts and places it again. A link has no length of its own
+// (only plain files have one) and weighs the dates the listing read of it; a
+// file shown as its alias's target weighs the target's length.
+void WeighAsSeen(const KavioFile& file, FileStat& there) {
+    const KavioFile::LengthAndDates known = file.LastKnownLengthAndDates();
+    there.length = known.alias && !file.ShouldResolveAlias.load() ? 0 : known.length;
+    there.modifiedTime = known.modified;
+    there.createdTime = known.created;
+}
+
+// The keys of every item as last seen, asking the file system nothing: each
+// item weighs where it was last seen and what was seen of it (an item never
+// seen as one whose facts are unknown, the label as last read); each is
+// taken for there but the nil item.
+SortKeys SeenKeys(const KavioFolder::Contents& items, KavioFolderSortKey key, bool text) {
+    SortKeys keys(items.size(), key, text, false);
+    const bool needsFacts = NeedsFacts(key);
+    ParallelWork::ForRanges(items.size(), [&](size_t from, size_t to) {
+        FileStat there;
+        there.exists = true;
+        for (size_t i = from; i < to; ++i) {
+            const KavioFileRef& file = items[i];
+            if (!file) continue;
+            const FolderItem seen = file->LastKnownItem();
+            if (seen.IsNull()) continue;
+            if (needsFacts) WeighAsSeen(*file, there);
+            keys.SetFrom(i, key, seen, there);
+        }
+    });
+    return keys;
+}
+
+// The keys of every item, read once each, asking the file system (a
+// worker's); on several threads for big lists. `stamp`: a listing of the
+// folder that still holds (its items are there).
 SortKeys CollectKeys(const KavioFolder::Contents& items, KavioFolderSortKey key, bool text, const ListingStamp* stamp) {
-    SortKeys keys(items.size(), key, text);
+    SortKeys keys(items.size(), key, text, true);
     const bool needsFacts = NeedsFacts(key);
     // The keys are made from where each item was last seen and from what
     // was seen of it; what remains is to know that the item is still there.
@@ -320,8 +367,8 @@ SortKeys CollectKeys(const KavioFolder::Contents& items, KavioFolderSortKey key,
             const KavioFileRef& file = items[i];
             if (!file) continue;
             const bool resolves = file->ShouldResolveAlias.load();
-            // Length and dates are weighed as last seen, whatever the item:
-            // the sort runs on the main thread, which asks no disk.
+            // Length and dates are weighed as last seen, whatever the item,
+            // as the main thread's sort weighs them.
             if (resolves && !needsFacts) {
                 keys.SetOf(i, file, key);
                 continue;
@@ -331,19 +378,7 @@ SortKeys CollectKeys(const KavioFolder::Contents& items, KavioFolderSortKey key,
                 keys.SetOf(i, file, key);
                 continue;
             }
-            if (needsFacts) {
-                // An item no look has seen yet (taken as it was stored) has
-                // nothing known: it weighs as an item known only by its kind
-                // (no length, the earliest dates) until the folder's reload
-                // brings its facts and sorts again. A link has no length of
-                // its own (only plain files have one) and weighs the dates
-                // the listing read of it; a file shown as its alias's target
-                // weighs the target's length.
-                const KavioFile::LengthAndDates known = file->LastKnownLengthAndDates();
-                there.length = known.alias && !resolves ? 0 : known.length;
-                there.modifiedTime = known.modified;
-                there.createdTime = known.created;
-            }
+            if (needsFacts) WeighAsSeen(*file, there);
             const bool known = !trusted.empty() && Split(seen.PathBytes()).first == trusted;
             keys.SetFrom(i, key, seen, there);
             if (!known) {
@@ -399,7 +434,42 @@ void SortPlacesByName(std::vector<uint32_t>& places, const std::vector<FolderIte
     ObjectSort::SortPlacesByText(places, texts);
 }
 
+// The items in the order of their keys (those whose file is gone left out).
+KavioFolder::Contents Ordered(const KavioFolder::Contents& items, const SortKeys& keys, KavioFolderSortKey key,
+                              bool text, KavioFolderSortOrder order) {
+    std::vector<uint32_t> places;
+    places.reserve(items.size());
+    for (size_t i = 0; i < items.size(); ++i)
+        if (keys.present[i]) places.push_back(uint32_t(i)); // else its file is gone
+    if (key == KavioFolderSortKey::Name)
+        SortPlacesByName(places, keys.named);
+    else if (text)
+        ObjectSort::SortPlacesByText(places, keys.texts);
+    else
+        ObjectSort::SortPlacesByNumber(places, keys.numbers);
+
+    const size_t n = places.size();
+    KavioFolder::Contents sorted;
+    sorted.reserve(n);
+    if (order == KavioFolderSortOrder::Desc)
+        for (size_t i = n; i-- > 0;) sorted.push_back(items[places[i]]);
+    else
+        for (uint32_t place : places) sorted.push_back(items[place]);
+    return sorted;
+}
+
 } // namespace
+
+// The contents of a folder as the sort that made the list shown left them,
+// for the worker's look after it: `from` what it sorted (for a random order
+// the list shown, whose order the look keeps), `shown` the list it installed.
+struct KavioFolder::SortLook {
+    ContentsRef from;
+    std::weak_ptr<const Contents> shown;
+    KavioFolderSortKey key;
+    KavioFolderSortOrder order;
+    std::shared_ptr<const ListingStamp> stamp;
+};
 
 void KavioFolder::Sort(KavioFolderSortKey key, KavioFolderSortOrder order) {
     if (key == KavioFolderSortKey::None) {
@@ -428,34 +498,74 @@ void KavioFolder::Sort(KavioFolderSortKey key, KavioFolderSortOrder order) {
         // stand in for its contents.
         std::shared_ptr<const ListingStamp> stamp;
         const ContentsRef items = ItemsAndStamp(stamp);
-        if (stamp && !stamp->StillHolds()) stamp.reset();
         const bool text = *type == ObjectSort::KeyString;
-        SortKeys keys = CollectKeys(*items, key, text, stamp.get());
-        std::vector<uint32_t> places;
-        places.reserve(items->size());
-        for (size_t i = 0; i < items->size(); ++i)
-            if (keys.present[i]) places.push_back(uint32_t(i)); // else its file is gone
-        if (key == KavioFolderSortKey::Name)
-            SortPlacesByName(places, keys.named);
-        else if (text)
-            ObjectSort::SortPlacesByText(places, keys.texts);
-        else
-            ObjectSort::SortPlacesByNumber(places, keys.numbers);
-
-        const size_t n = places.size();
-        Contents sorted;
-        sorted.reserve(n);
-        if (order == KavioFolderSortOrder::Desc)
-            for (size_t i = n; i-- > 0;) sorted.push_back((*items)[places[i]]);
-        else
-            for (uint32_t place : places) sorted.push_back((*items)[place]);
-        // The sorted items are some of those the stamp speaks for.
-        ReplaceContents(std::move(sorted), false, std::move(stamp));
+        // The sorted items are some of those the stamp speaks for (whether
+        // it still holds is the look's to ask).
+        const ContentsRef shown =
+            ReplaceContents(Ordered(*items, SeenKeys(*items, key, text), key, text, order), false, stamp);
         SetSortKey(key);
         SetSortOrder(order);
+        LookAfterSort(std::make_shared<const SortLook>(
+            SortLook{key == KavioFolderSortKey::Rnd ? shown : items, shown, key, order, std::move(stamp)}));
     } catch (...) {
         ErrMng::LogError(kSortSender, QStringLiteral("Fail to sort : "));
     }
+}
+
+void KavioFolder::LookAfterSort(std::shared_ptr<const SortLook> look) {
+    // One look at a time: a disk that does not answer holds one thread, and
+    // the sorts made meanwhile are looked after by the last one's look.
+    if (sortLooking_) {
+        nextSortLook_ = std::move(look);
+        return;
+    }
+    sortLooking_ = true;
+    std::weak_ptr<KavioFolder> folder = std::static_pointer_cast<KavioFolder>(shared_from_this());
+    try {
+        StartDetachedBackgroundThread("kavio-sort-look", [folder = std::move(folder), look = std::move(look)] {
+            std::optional<Contents> seen;
+            std::shared_ptr<const ListingStamp> holds;
+            try {
+                if (look->stamp && look->stamp->StillHolds()) holds = look->stamp;
+                const bool text = KeyType(look->key) == ObjectSort::KeyString;
+                const SortKeys keys = CollectKeys(*look->from, look->key, text, holds.get());
+                if (look->key == KavioFolderSortKey::Rnd) {
+                    seen.emplace();
+                    for (size_t i = 0; i < look->from->size(); ++i)
+                        if (keys.present[i]) seen->push_back((*look->from)[i]);
+                } else {
+                    seen = Ordered(*look->from, keys, look->key, text, look->order);
+                }
+            } catch (...) {
+                ErrMng::LogError(kSortSender, QStringLiteral("Fail to sort : "));
+            }
+            MainThreadCallbackExecutor::Post([folder, look, seen = std::move(seen), holds]() mutable {
+                if (const KavioFolderRef alive = folder.lock())
+                    alive->SortLookCame(*look, std::move(seen), std::move(holds));
+            });
+        });
+    } catch (const std::system_error&) {
+        // No thread to spare: the list stays as the sort left it, and the
+        // next sort looks again.
+        sortLooking_ = false;
+        ErrMng::LogError(kSortSender, QStringLiteral("no thread to look after the sort"));
+    }
+}
+
+void KavioFolder::SortLookCame(const SortLook& look, std::optional<Contents> seen,
+                               std::shared_ptr<const ListingStamp> holds) {
+    sortLooking_ = false;
+    if (std::shared_ptr<const SortLook> next = std::move(nextSortLook_)) {
+        nextSortLook_.reset();
+        LookAfterSort(std::move(next));
+    }
+    // Only the list the sort showed is placed again, by the key it was
+    // sorted by: a list given since stays as given, one sorted since has a
+    // look of its own.
+    const ContentsRef shown = look.shown.lock();
+    if (!seen || !shown || Snapshot() != shown || SortKey() != look.key || SortOrder() != look.order) return;
+    if (*seen == *shown) return;
+    ReplaceContents(std::move(*seen), false, std::move(holds));
 }
 
 } // namespace kavio

@@ -117,7 +117,8 @@ TEST_F(FolderFactsTest, ANameSortStillDropsItemsGoneFromDisk) {
     ASSERT_EQ(folder->Count(), kFiles);
     ASSERT_EQ(FolderItem(Root()).ChildBytes(Name(7)).Delete(), 0);
     folder->Sort(Key::Name, Order::Asc);
-    EXPECT_EQ(folder->Count(), kFiles - 1);
+    // Once the sort's look on a worker has seen it gone.
+    EXPECT_TRUE(test::WaitUntil([&] { return folder->Count() == kFiles - 1; }));
     EXPECT_EQ(folder->GetItemNum(QString::fromLatin1(Name(7)), 1), 0);
 }
 
@@ -136,7 +137,8 @@ TEST_F(FolderFactsTest, ASortBySizeDropsItemsGoneAndFollowsOneRenamed) {
               0);
     ASSERT_EQ(::truncate(Root().ChildBytes("renamed.jpg").PathBytes().constData(), 10), 0);
     folder->Sort(Key::Size, Order::Desc);
-    ASSERT_EQ(folder->Count(), kFiles - 1);
+    // Once the sort's look on a worker has seen them.
+    ASSERT_TRUE(test::WaitUntil([&] { return folder->Count() == kFiles - 1; }));
     EXPECT_EQ(folder->GetContentsAtNum(1)->DisplayName(), QStringLiteral("renamed.jpg"));
     EXPECT_EQ(folder->GetItemNum(QString::fromLatin1(Name(7)), 1), 0);
 }
@@ -153,11 +155,14 @@ TEST_F(FolderFactsTest, ANameSortKeysAnItemRenamedOnDiskByItsNewName) {
     ASSERT_EQ(::rename(Root().ChildBytes(Name(7)).PathBytes().constData(),
                        Root().ChildBytes("zz_renamed.jpg").PathBytes().constData()),
               0);
+    // Once the sort's look on a worker has found it.
     folder->Sort(Key::Name, Order::Asc);
+    EXPECT_TRUE(test::WaitUntil(
+        [&] { return folder->GetContentsAtNum(kFiles)->DisplayName() == QStringLiteral("zz_renamed.jpg"); }));
     ASSERT_EQ(folder->Count(), kFiles);
-    EXPECT_EQ(folder->GetContentsAtNum(kFiles)->DisplayName(), QStringLiteral("zz_renamed.jpg"));
     folder->Sort(Key::Name, Order::Desc);
-    EXPECT_EQ(folder->GetContentsAtNum(1)->DisplayName(), QStringLiteral("zz_renamed.jpg"));
+    EXPECT_TRUE(test::WaitUntil(
+        [&] { return folder->GetContentsAtNum(1)->DisplayName() == QStringLiteral("zz_renamed.jpg"); }));
 }
 
 TEST_F(FolderFactsTest, AReloadAsksOncePerChildKeepsTheObjectsAndSeesAChange) {

@@ -3,6 +3,8 @@
 #include "support/FakeCopyMove.h"
 #include "support/MainThreadFsCalls.h"
 
+#include <thread>
+
 #include <unistd.h>
 
 namespace kavio {
@@ -97,20 +99,43 @@ TEST_F(FolderDropTest, TheExecutorsCodeComesBackAndItsErrorsStopAtTheFolder) {
     EXPECT_EQ(folder->MoveFInto({}), 0);
 }
 
-TEST_F(FolderDropTest, IsChildComparesExactPaths) {
-    Files({"target/sub/deep.jpg", "Target/x.jpg", "other/x.jpg"});
+// On a worker the folders are looked at: the same folder by a link counts,
+// and an item gone is no child. The main thread compares the items as last
+// seen, by exact path, and asks neither disk: a link's path is no child
+// there, and an item gone is one until a look has seen it gone.
+TEST_F(FolderDropTest, IsChildComparesExactPathsAndOnlyWorkersLookFurther) {
+    Files({"target/sub/deep.jpg", "Target/x.jpg", "other/x.jpg", "target/gone.jpg", "target/seen-gone.jpg"});
     ASSERT_EQ(symlink(At("target").PathBytes().constData(), At("alias").PathBytes().constData()), 0);
     auto folder = Folder(At("target"));
-    EXPECT_TRUE(folder->IsChild(*KavioFile::New(At("target/x.jpg"))));
-    EXPECT_TRUE(folder->IsChild(*KavioFile::New(At("target/sub"))));
-    EXPECT_TRUE(folder->IsChild(*KavioFile::New(At("alias/x.jpg")))); // the same folder by a link
-    EXPECT_FALSE(folder->IsChild(*KavioFile::New(At("target/sub/deep.jpg"))));
-    EXPECT_FALSE(folder->IsChild(*KavioFile::New(At("Target/x.jpg"))));
-    EXPECT_FALSE(folder->IsChild(*KavioFile::New(At("other/x.jpg"))));
-    EXPECT_FALSE(folder->IsChild(*KavioFile::New()));
-    auto gone = KavioFile::New(At("target/x.jpg"));
-    ASSERT_EQ(At("target/x.jpg").Delete(), 0);
-    EXPECT_FALSE(folder->IsChild(*gone));
+    auto gone = KavioFile::New(At("target/gone.jpg"));
+    auto seenGone = KavioFile::New(At("target/seen-gone.jpg"));
+    ASSERT_EQ(At("target/gone.jpg").Delete(), 0);
+    ASSERT_EQ(At("target/seen-gone.jpg").Delete(), 0);
+    ASSERT_TRUE(seenGone->Update());
+    struct Case {
+        const char* what;
+        KavioFileRef file;
+        bool onWorker, onMain;
+    } cases[] = {
+        {"a file", KavioFile::New(At("target/x.jpg")), true, true},
+        {"a folder", KavioFile::New(At("target/sub")), true, true},
+        {"by a link", KavioFile::New(At("alias/x.jpg")), true, false},
+        {"a grandchild", KavioFile::New(At("target/sub/deep.jpg")), false, false},
+        {"another case", KavioFile::New(At("Target/x.jpg")), false, false},
+        {"another folder", KavioFile::New(At("other/x.jpg")), false, false},
+        {"nil", KavioFile::New(), false, false},
+        {"gone, no look since", gone, false, true},
+        {"gone and seen gone", seenGone, false, false},
+    };
+    for (const Case& c : cases) {
+        bool onWorker = !c.onWorker;
+        std::thread([&] { onWorker = folder->IsChild(*c.file); }).join();
+        EXPECT_EQ(onWorker, c.onWorker) << c.what;
+        bool onMain = !c.onMain;
+        const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] { onMain = folder->IsChild(*c.file); });
+        EXPECT_EQ(onMain, c.onMain) << c.what;
+        EXPECT_TRUE(calls.empty()) << c.what << "\n" << test::Describe(calls);
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "model/ObjectSort.h"
 #include "platform/files/BasicFileInfo.h"
 #include "support/MainThreadFsCalls.h"
+#include "support/SlowMount.h"
 
 #include <algorithm>
 #include <chrono>
@@ -31,6 +32,12 @@ protected:
         for (const QString& n : names) inOrder.push_back(KavioFile::New(At(n)));
         folder->SetContents(inOrder, false);
         return folder;
+    }
+    // The names of the items as last seen, in order.
+    static QStringList SeenNames(KavioFolder& folder) {
+        QStringList out;
+        for (const KavioFileRef& f : *folder.Snapshot()) out << f->LastKnownItem().Name();
+        return out;
     }
 };
 
@@ -162,6 +169,8 @@ TEST_F(FolderSortTest, ItemsGoneFromDiskDropOutAndTheRestKeepTheirOrder) {
     auto folder = FolderOf({"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
     ASSERT_EQ(At("b.jpg").Delete(), 0);
     folder->Sort(KavioFolderSortTestKey::Ext, KavioFolderSortTestOrder::Asc);
+    // Once the sort's look on a worker has seen it gone.
+    EXPECT_TRUE(test::WaitUntil([&] { return folder->Count() == 3; }));
     EXPECT_EQ(ItemNames(*folder), (QStringList{"a.jpg", "c.jpg", "d.jpg"}));
 }
 
@@ -243,6 +252,82 @@ TEST_F(FolderSortTest, ASortByFactsWeighsWhatWasSeenAndAsksTheDiskNothing) {
         if (c.key != KavioFolderSortTestKey::CDate) EXPECT_EQ(ItemNames(*folder), c.ascending) << int(c.key);
         else EXPECT_EQ(ItemNames(*folder).value(0), QStringLiteral("unseen.jpg"));
     }
+}
+
+// Whatever the key, a sort of a listed folder weighs its items as last seen
+// and asks the disk nothing on the main thread: not whether the listing
+// still holds, nor whether an item is still there, nor a label. An item gone
+// stays until the worker's look after the sort has seen it gone; then it
+// drops out and the others keep their order.
+TEST_F(FolderSortTest, ASortAsksTheDiskNothingAndItsLookDropsWhatWentAway) {
+    const KavioFolderSortTestKey keys[] = {
+        KavioFolderSortTestKey::Name,     KavioFolderSortTestKey::Ext,   KavioFolderSortTestKey::Size,
+        KavioFolderSortTestKey::ModfDate, KavioFolderSortTestKey::CDate, KavioFolderSortTestKey::Dir,
+        KavioFolderSortTestKey::Label,    KavioFolderSortTestKey::Rnd,
+    };
+    Files({"a.jpg", "b.png", "c.gif", "d.jpg", "e"});
+    for (const KavioFolderSortTestKey key : keys) {
+        Files({"gone.jpg"});
+        auto folder = Folder(Root());
+        ASSERT_EQ(folder->Count(), 6);
+        ASSERT_EQ(At("gone.jpg").Delete(), 0);
+        const std::vector<test::FsCall> calls =
+            test::MainThreadFsCalls([&] { folder->Sort(key, KavioFolderSortTestOrder::Asc); });
+        EXPECT_TRUE(calls.empty()) << int(key) << "\n" << test::Describe(calls);
+        QStringList shown = SeenNames(*folder);
+        EXPECT_EQ(shown.size(), 6) << int(key);
+        shown.removeOne(QStringLiteral("gone.jpg"));
+        EXPECT_TRUE(test::WaitUntil([&] { return folder->Count() == 5; })) << int(key);
+        EXPECT_EQ(SeenNames(*folder), shown) << int(key);
+    }
+}
+
+// On a disk that does not answer a sort shows at once, as last seen. Its
+// look waits for the disk; a sort made meanwhile is looked after once the
+// first look is back, whose answer is dropped (it speaks of a list no longer
+// shown); the second look's answer then drops the item gone.
+TEST_F(FolderSortTest, OnAHungDiskSortsShowAtOnceAndOnlyTheLastSortsLookPlacesThem) {
+    test::SlowMount disk(test::SlowMount::Hang::All);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+    for (const char* name : {"a.jpg", "b.png", "c.gif", "gone.jpg"}) test::WriteAll(disk.Source() + "/" + name, "x");
+    auto folder = Folder(FolderItem(disk.Path()), nullptr, true);
+    ASSERT_EQ(folder->Count(), 4);
+    ASSERT_TRUE(QFile::remove(disk.Source() + "/gone.jpg"));
+    disk.Hang();
+    test::SlowMountWatchdog watchdog(disk, std::chrono::seconds(5));
+    QStringList byName, byExt;
+    const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
+        folder->Sort(KavioFolderSortTestKey::Name, KavioFolderSortTestOrder::Asc);
+        byName = SeenNames(*folder);
+        folder->Sort(KavioFolderSortTestKey::Ext, KavioFolderSortTestOrder::Desc);
+        byExt = SeenNames(*folder);
+    });
+    EXPECT_TRUE(watchdog.Returned()) << "the main thread waited for the disk";
+    EXPECT_TRUE(calls.empty()) << test::Describe(calls);
+    EXPECT_EQ(byName, (QStringList{"a.jpg", "b.png", "c.gif", "gone.jpg"}));
+    EXPECT_EQ(byExt, (QStringList{"b.png", "gone.jpg", "a.jpg", "c.gif"}));
+
+    disk.Release();
+    EXPECT_TRUE(test::WaitUntil([&] { return folder->Count() == 3; }));
+    EXPECT_EQ(SeenNames(*folder), (QStringList{"b.png", "a.jpg", "c.gif"}));
+}
+
+// A file shown as its alias's target sorts by the target's name once a
+// worker has resolved the alias; the main thread sorts it by what it knows
+// meanwhile (its own name), asking nothing.
+TEST_F(FolderSortTest, AnAliasSetToResolveIsPlacedByItsTargetOnceTheLookResolvesIt) {
+    Files({"m.jpg", "z.jpg"});
+    ASSERT_EQ(symlink("z.jpg", At("0-link.jpg").PathBytes().constData()), 0);
+    auto folder = Folder(Root());
+    ASSERT_EQ(ItemNames(*folder), (QStringList{"0-link.jpg", "m.jpg", "z.jpg"}));
+    folder->GetContentsAtNum(1)->ShouldResolveAlias = true;
+    const std::vector<test::FsCall> calls =
+        test::MainThreadFsCalls([&] { folder->Sort(KavioFolderSortTestKey::Name, KavioFolderSortTestOrder::Asc); });
+    EXPECT_TRUE(calls.empty()) << test::Describe(calls);
+    EXPECT_EQ(folder->GetContentsAtNum(1)->LastKnownItem(), At("0-link.jpg"));
+    EXPECT_TRUE(test::WaitUntil([&] { return folder->GetContentsAtNum(1)->LastKnownItem() == At("m.jpg"); }));
+    EXPECT_EQ(folder->GetContentsAtNum(2)->LastKnownItem(), At("0-link.jpg"));
+    EXPECT_EQ(folder->GetContentsAtNum(3)->LastKnownItem(), At("z.jpg"));
 }
 
 TEST_F(FolderSortTest, RandomOrderIsNewEachTime) {
@@ -388,6 +473,8 @@ TEST_F(FolderSortTest, ANameSortOfAListedFolderKeepsTheTextOrderAndDropsWhatWent
 
         ASSERT_EQ(root.ChildBytes(sets[s][1]).Delete(), 0);
         folder->Sort(KavioFolderSortTestKey::Name, KavioFolderSortTestOrder::Desc);
+        // Once the sort's look on a worker has seen it gone.
+        EXPECT_TRUE(test::WaitUntil([&] { return folder->Count() == sets[s].size() - 1; })) << "set " << s;
         QStringList left = TextOrder(listed);
         left.removeOne(root.ChildBytes(sets[s][1]).DisplayName());
         std::reverse(left.begin(), left.end());

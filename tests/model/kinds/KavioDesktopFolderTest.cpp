@@ -87,6 +87,7 @@ TEST_F(DesktopFolderTest, ChildrenAreItsFilesTheVolumesAndTheTrash) {
     EXPECT_FALSE(desktop->IsChild(*KavioFile::New(At("trash"))));
     auto gone = KavioFile::New(desktop_.Child("b.jpg"));
     ASSERT_EQ(desktop_.Child("b.jpg").Delete(), 0);
+    ASSERT_TRUE(gone->Update()); // the main thread takes it as last seen
     EXPECT_FALSE(desktop->IsChild(*gone));
 }
 
