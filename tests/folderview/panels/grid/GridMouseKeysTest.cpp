@@ -4,7 +4,9 @@
 
 #include "core/input/KeyTranslator.h"
 #include "model/kinds/KavioPickUpFolder.h"
+#include "support/MainThreadFsCalls.h"
 
+#include <QtCore/QFileInfo>
 #include <QtGui/QPaintEvent>
 #include <QtTest/QTest>
 
@@ -318,7 +320,12 @@ TEST_F(InputFixture, CommandArrowsWalkTheHistoryGoUpAndOpen) {
     EXPECT_EQ(opens, std::vector<bool>{false});
     EXPECT_EQ(Selected(), GridMouseKeysTestV({2}));
 
-    EXPECT_FALSE(panel->PostKeyEvent(Key(KeyTranslator::kUp)));
+    // Up goes by what the window last saw: the key asks the folder's disk
+    // nothing (the parent's window opens on a worker).
+    const std::string root = QFileInfo(Path(QStringLiteral("pics"))).absolutePath().toStdString();
+    const std::vector<test::FsCall> calls =
+        test::MainThreadFsCalls([&] { EXPECT_FALSE(panel->PostKeyEvent(Key(KeyTranslator::kUp))); });
+    for (const test::FsCall& call : calls) EXPECT_NE(call.path.rfind(root, 0), 0u) << test::Describe({call});
     ASSERT_EQ(viewer->opened.size(), 1u);
     EXPECT_EQ(viewer->opened[0]->TrueFolderItem().NativePath(), folder->TrueFolderItem().Parent().NativePath());
 
@@ -329,8 +336,10 @@ TEST_F(InputFixture, CommandArrowsWalkTheHistoryGoUpAndOpen) {
     panel->SetFolder(KavioFolder::New(FolderItem(QStringLiteral("/")), nullptr, true));
     panel->PostKeyEvent(Key(KeyTranslator::kUp));
     QDir().mkpath(Path(QStringLiteral("gone")));
-    panel->SetFolder(KavioFolder::New(FolderItem(Path(QStringLiteral("gone"))), nullptr, true));
+    const KavioFolderRef gone = KavioFolder::New(FolderItem(Path(QStringLiteral("gone"))), nullptr, true);
+    panel->SetFolder(gone);
     QDir().rmdir(Path(QStringLiteral("gone")));
+    gone->Update(); // the window's watch sees it gone
     panel->PostKeyEvent(Key(KeyTranslator::kUp));
     EXPECT_EQ(viewer->opened.size(), 1u);
 }
