@@ -136,7 +136,13 @@ TEST_F(NewItemCommandsTest, PasteWritesPngUnderFreeNamesAndSelectsItAfterTheRelo
 
     PutPictureOnClipboard();
     ASSERT_TRUE(OFI::ViewerOFI_PasteImg(viewer, false));
-    ASSERT_TRUE(OFI::ViewerOFI_PasteImg(viewer, false));
+    // Written on a worker: the main thread asks the folder's disk nothing.
+    bool pasted = false;
+    const std::vector<test::FsCall> calls =
+        test::MainThreadFsCalls([&] { pasted = OFI::ViewerOFI_PasteImg(viewer, false); });
+    for (const test::FsCall& call : calls)
+        EXPECT_NE(call.path.rfind(Home().toStdString(), 0), 0u) << test::Describe({call});
+    ASSERT_TRUE(pasted);
     EXPECT_TRUE(Has(QStringLiteral("paste/NewImg.png")));
     EXPECT_TRUE(Has(QStringLiteral("paste/NewImg_2.png")));
     EXPECT_EQ(QImage(Home() + QStringLiteral("/paste/NewImg_2.png")).size(), QSize(20, 10));
@@ -203,7 +209,12 @@ TEST_F(NewItemCommandsTest, ADroppedPictureBecomesNewImgTiffAndIsNotSelected) {
     const Picture picture = PictureObject::FromImage(image);
 
     EXPECT_TRUE(OFI::ViewerOFI_CreateImgFile(viewer, picture));
-    EXPECT_TRUE(OFI::ViewerOFI_CreateImgFile(viewer, picture));
+    bool made = false;
+    const std::vector<test::FsCall> calls =
+        test::MainThreadFsCalls([&] { made = OFI::ViewerOFI_CreateImgFile(viewer, picture); });
+    for (const test::FsCall& call : calls)
+        EXPECT_NE(call.path.rfind(Home().toStdString(), 0), 0u) << test::Describe({call});
+    EXPECT_TRUE(made);
 
     EXPECT_TRUE(Has(QStringLiteral("drop/NewImg.TIFF")));
     EXPECT_TRUE(Has(QStringLiteral("drop/NewImg_2.TIFF")));
