@@ -60,13 +60,13 @@ bool KavioFolder::OpenedLater::Active() { return tOpenedLater > 0; }
 
 const QString KavioFolder::kContentsChanged = QStringLiteral("ContentsChanged");
 
-// A folder made under OpenedLater is taken for one that is there until a
-// worker has looked; its owner and permissions are not known meanwhile (what
-// they allow is refused).
+// A folder made under OpenedLater (or ListingDeferred) is taken for one that
+// is there until a worker has looked; its owner and permissions are not known
+// meanwhile (what they allow is refused).
 KavioFolder::KavioFolder(const FolderItem& item, KavioFolderLoaderRef loader, bool noReloadOnChange)
-    : KavioFile(item, item.IsNull()             ? FileStat()
-                      : OpenedLater::Active() ? FileStat::OfKind(true, false)
-                                              : item.Stat(StatLinks::Follow)),
+    : KavioFile(item, item.IsNull()         ? FileStat()
+                      : MadeAskingNoDisk() ? FileStat::OfKind(true, false)
+                                           : item.Stat(StatLinks::Follow)),
       contents_(EmptyContents()), folderEvent_(std::make_unique<MivoEventQue>()) {
     loader_ = loader ? std::move(loader) : KavioFolderLoader::CreateDefault();
     updateOnChange_ = noReloadOnChange ? false : !loader_->IsRecursive;
@@ -100,6 +100,12 @@ double KavioFolder::NowSeconds() { return double(QDateTime::currentMSecsSinceEpo
 void KavioFolder::Event_Open() {
     if (opening_.load()) {
         OpenOnWorker();
+        return;
+    }
+    if (ListingDeferred::Active() && !LastKnownItem().IsNull()) {
+        // Made for its item alone (a stored window's folder being read): it
+        // lists on first access.
+        Event_FolderOpen();
         return;
     }
     if (!Exists()) {
@@ -267,6 +273,8 @@ thread_local int tListingDeferred = 0;
 KavioFolder::ListingDeferred::ListingDeferred() { ++tListingDeferred; }
 KavioFolder::ListingDeferred::~ListingDeferred() { --tListingDeferred; }
 bool KavioFolder::ListingDeferred::Active() { return tListingDeferred > 0; }
+
+bool KavioFolder::MadeAskingNoDisk() { return OpenedLater::Active() || ListingDeferred::Active(); }
 
 // ---------------------------------------------------------------- access by number
 

@@ -210,10 +210,10 @@ public:
     // ListingDeferred lives on the restoring thread
     void InitWithArchive(const QByteArray& archive) override;
 
-    // While one lives on a thread, folders restored from an archive on that
-    // thread neither look at their item nor list at once: they take the
-    // stored item as it is (see KavioFile::InitWithArchiveUnseen) and list
-    // on first access, as new folders do. For readers that take only the
+    // While one lives on a thread, folders made and restored from an archive
+    // on that thread neither look at their item nor list at once: they take
+    // the stored item as it is (see KavioFile::InitWithArchiveUnseen) and
+    // list on first access, as new folders do. For readers that take only the
     // item from a stored folder and make their own folder object for it.
     // Scopes nest.
     class ListingDeferred {
@@ -235,6 +235,10 @@ public:
         OpenedLater& operator=(const OpenedLater&) = delete;
         static bool Active();
     };
+    // Whether a folder made now on this thread is made without asking a
+    // disk: an OpenedLater or a ListingDeferred lives on it. Kinds choose
+    // their items by it (the one last found, not a fresh look).
+    static bool MadeAskingNoDisk();
     // The worker's open and first listing are under way: the folder's facts
     // and items are not known yet. Any thread.
     bool IsOpening() const { return opening_.load(); }

@@ -3,6 +3,8 @@
 #include "folderview/tabs/FolderViewerItemContext.h"
 
 #include "core/errors/ErrMng.h"
+#include "core/prefs/DictionaryFile.h"
+#include "core/threads/WaitForWorker.h"
 #include "messages/MC.h"
 #include "core/lists/FList.h"
 #include "model/KFList.h"
@@ -73,27 +75,22 @@ Facts Gather(const ViewerRef& viewer, const KFListRef& selection) {
     f.clipboardPicture = ClipboardHasPicture();
     f.selected = selection->Count() > 0;
     f.single = selection->Count() == 1;
+    // Everything as last seen (listed, looked at by the folder's watch): the
+    // menu opens at once, whatever the folder's disk does.
     const KavioFolderRef folder = viewer->Folder();
-    if (folder && folder->Exists()) {
+    if (folder && folder->LastKnownExists()) {
         f.pickup = dynamic_cast<KavioPickUpFolder*>(folder.get()) != nullptr;
         f.trash = KavioTrashFolder::IsTrash(folder.get());
         f.standsForAnother = f.pickup && f.selected;
         const QList<FolderItem> trashes = f.selected ? KavioTrashPlaces::Trashes() : QList<FolderItem>();
         for (int i = 0; i < selection->Count(); ++i) {
             const KavioFileRef file = selection->GetFileAtIndex(i);
-            if (!file) continue;
-            // One query per item: the item where it was last seen, else
-            // where its bookmark finds it now (moved or renamed).
-            FolderItem item = file->LastKnownItem();
-            FileStat st = item.IsNull() ? FileStat() : item.Stat();
-            if (!st.exists) {
-                item = file->TrueFolderItem();
-                st = item.IsNull() ? FileStat() : item.Stat();
-            }
-            if (!st.exists) continue;
+            if (!file || !file->LastKnownExists()) continue;
+            const FolderItem item = file->LastKnownTrueItem();
+            if (item.IsNull()) continue;
             if (BasicFileInfo::FInfo_IsImageFile(item)) f.someImage = true;
-            if (st.isFolder) f.someFolder = true;
-            if (st.isAlias) f.standsForAnother = true;
+            if (file->LastKnownPermissions().folder) f.someFolder = true;
+            if (file->LastKnownIsAlias()) f.standsForAnother = true;
             if (!KavioTrashPlaces::LiesInTrash(item, trashes)) f.trashable = true;
         }
     }
@@ -199,24 +196,36 @@ void SelectNewItem(const ViewerRef& viewer, const QString& name) {
         const KavioFolderRef f = weakFolder.lock();
         if (v && f) SelectByName(v, f, name);
     });
+    // The window's watch sees the change and lists it on a worker.
     folder->AddEventListener(listener, KavioFolder::kContentsChanged);
-    if (!viewer->Update()) folder->RemoveEventListener(listener, KavioFolder::kContentsChanged);
 }
 
-void NewFolder(const ViewerRef& viewer) {
-    const FolderItem dir = viewer->Folder()->TrueFolderItem();
-    // The name the command takes: the default name made free in the folder.
-    const QString name = FileAction::FindName(dir, MC::DefautlFolderName(), QString());
-    if (Cmd::ViewerOFI_CreateFolder(viewer, MC::DefautlFolderName())) SelectNewItem(viewer, name);
-}
+// The command finds the free name, makes the folder on a worker and selects
+// it.
+void NewFolder(const ViewerRef& viewer) { Cmd::ViewerOFI_CreateFolder(viewer, MC::DefautlFolderName()); }
 
 void NewPickup(const ViewerRef& viewer) {
-    if (KavioTrashFolder::IsTrash(viewer->Folder().get())) return;
-    const FolderItem dir = viewer->Folder()->TrueFolderItem();
-    const QString name = FileAction::FindName(dir, MC::DefaultPickupName(), QStringLiteral("pickup"));
-    if (name.isEmpty()) return;
-    KavioFile::Make<KavioPickUpFolder>(dir.Child(name)); // writes the new, empty list
-    SelectNewItem(viewer, name);
+    const KavioFolderRef folder = viewer->Folder();
+    if (KavioTrashFolder::IsTrash(folder.get())) return;
+    const FolderItem dir = folder->LastKnownTrueItem();
+    if (dir.IsNull()) return;
+    // The free name is found and the new, empty list written on a worker: the
+    // window keeps answering whatever the folder's disk does. A file that
+    // came under the name meanwhile is left as it is.
+    const QString body = MC::DefaultPickupName();
+    const std::optional<QString> made = WaitForWorker<QString>("kavio-newpickup", [dir, body] {
+        const QString name = FileAction::FindName(dir, body, KavioPickUpFolder::kExtension);
+        if (name.isEmpty()) return QString();
+        try {
+            DictionaryFile list(dir.Child(name));
+            return list.WasMissing() && !list.Save() ? name : QString();
+        } catch (const std::exception& e) {
+            // A damaged file came under the name meanwhile: it stays.
+            ErrMng::LogError(QStringLiteral("FolderViewerItemContext"), e);
+            return QString();
+        }
+    });
+    if (made && !made->isEmpty()) SelectNewItem(viewer, *made);
 }
 
 } // namespace
@@ -247,7 +256,7 @@ void DoAction(const QAction* item, const ViewerRef& viewer) {
     const int id = CommandOf(item);
     if (!viewer || id == 0) return;
     const KavioFolderRef folder = viewer->Folder();
-    if (!folder || !folder->Exists()) return;
+    if (!folder || !folder->LastKnownExists()) return;
     switch (Command(id)) {
     case Command::Back: viewer->History_Back(); break;
     case Command::Prev: viewer->History_Prev(); break;

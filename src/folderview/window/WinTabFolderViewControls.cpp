@@ -83,9 +83,11 @@ void WinTabFolderView::MUp_Action(BevelButton*) {
         BackToGrid();
         return;
     }
+    // The folder as the window last saw it: the button asks no disk (the
+    // parent's window opens on a worker).
     const KavioFolderRef folder = VIF()->Folder();
-    if (!folder || !folder->Exists()) return;
-    const FolderItem parent = folder->GetFolderItem().Parent();
+    if (!folder || !folder->LastKnownExists()) return;
+    const FolderItem parent = folder->LastKnownTrueItem().Parent();
     if (parent.IsNull()) return;
     VIF()->Open(KavioFolderMng::NewKavioFolderForWindow(parent));
 }

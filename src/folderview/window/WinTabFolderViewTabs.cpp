@@ -101,7 +101,7 @@ void WinTabFolderView::MTabbar_DropObject(MivoTabBar*, const QMimeData* drag, in
         folder->MoveFInto(CopyMoveServices::DraggedItems(drag));
     } catch (const std::exception& e) {
         ErrMng::LogError(QStringLiteral("WinTabFolder.MDirList.DropObject"),
-                         QStringLiteral("ファイルの移動に失敗しました(to=") + folder->DisplayName() + QLatin1Char(')'));
+                         QStringLiteral("ファイルの移動に失敗しました(to=") + folder->LastKnownDisplayName() + QLatin1Char(')'));
         ErrMng::LogCaught(QStringLiteral("WinTabFolder.MDirList.DropObject"), QStringLiteral("MoveFInto"));
     }
 }

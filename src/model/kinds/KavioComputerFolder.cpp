@@ -59,10 +59,11 @@ FolderItem KavioComputerFolder::KnownHomeItem() {
     return g_home ? *g_home : FolderItem(QStringLiteral("/"));
 }
 
-// Opened later (a window's), it stands on the item last found, asking no
-// disk; the open's worker asks again for the next one.
+// Opened later (a window's) or made for its item alone (a stored window's),
+// it stands on the item last found, asking no disk; the open's worker asks
+// again for the next one.
 KavioComputerFolder::KavioComputerFolder(const KavioFolderLoader* loader)
-    : KavioFolder(OpenedLater::Active() ? KnownHomeItem() : HomeItem(),
+    : KavioFolder(MadeAskingNoDisk() ? KnownHomeItem() : HomeItem(),
                   std::make_shared<KavioComputerFolderLoader>(loader), false) {}
 
 void KavioComputerFolder::PrepareOnWorker() { (void)HomeItem(); }
@@ -90,6 +91,12 @@ int KavioComputerFolder::MoveFInto(const QList<FolderItem>& items) {
 }
 
 void KavioComputerFolder::InitWithArchive(const QByteArray& archive) {
+    if (ListingDeferred::Active()) {
+        // Only the item is wanted (a stored window's): the archived path is
+        // taken as it stands; the window's own Computer looks on its worker.
+        KavioFolder::InitWithArchive(archive.isEmpty() ? LastKnownItem().PathBytes() : archive);
+        return;
+    }
     const FolderItem own = TrueFolderItem();
     const FolderItem archived = archive.isEmpty() ? FolderItem() : FolderItem::FromNativeBytes(archive);
     if (BasicFileInfo::CheckBasicalFileErr(archived) && !own.IsNull())

@@ -53,7 +53,8 @@ public:
     int MoveFInto(const QList<FolderItem>& items) override;
     // Restores the item from the path and lists the volumes. An archived item
     // that is gone (a "/Volumes" of another machine) leaves the folder on its
-    // own item, so the volumes are still listed.
+    // own item, so the volumes are still listed. Under a ListingDeferred the
+    // archived path is taken as it stands, asking no disk.
     void InitWithArchive(const QByteArray& archive) override;
 
 protected:

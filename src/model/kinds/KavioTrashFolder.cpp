@@ -117,11 +117,12 @@ FolderItem KavioTrashFolder::HomeFiles() {
 }
 
 // Opened later (a Trash window's), the home trash is made and the members
-// found on the open's worker, before it looks at the folder.
+// found on the open's worker, before it looks at the folder; made for its
+// item alone (a stored window's), neither.
 KavioTrashFolder::KavioTrashFolder(const KavioFolderLoader* loader)
-    : KavioFolder(OpenedLater::Active() ? KavioTrashPlaces::UserTrashFiles() : HomeFiles(),
+    : KavioFolder(MadeAskingNoDisk() ? KavioTrashPlaces::UserTrashFiles() : HomeFiles(),
                   std::make_shared<KavioTrashFolderLoader>(loader), false) {
-    if (!OpenedLater::Active()) AddAllVolumesTrashFolder(MemberFolders());
+    if (!MadeAskingNoDisk()) AddAllVolumesTrashFolder(MemberFolders());
 }
 
 void KavioTrashFolder::PrepareOnWorker() {

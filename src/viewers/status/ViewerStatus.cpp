@@ -86,7 +86,7 @@ ViewerStatus::~ViewerStatus() { LogMng::AddToLog(kViewerStatusSender, QStringLit
 
 QString ViewerStatus::GetDebugString() const {
     const QString folder =
-        Folder ? QStringLiteral("[KavioFolder ") + Folder->DisplayName() + QLatin1Char(']') : QStringLiteral("Nil");
+        Folder ? QStringLiteral("[KavioFolder ") + Folder->LastKnownDisplayName() + QLatin1Char(']') : QStringLiteral("Nil");
     return QStringLiteral("[ViewerStatus Folder:") + folder + QLatin1Char(']');
 }
 

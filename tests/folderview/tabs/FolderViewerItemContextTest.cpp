@@ -10,6 +10,7 @@
 #include "model/kinds/KavioTrashPlaces.h"
 #include "platform/desktop/Trash.h"
 #include "platform/files/FileAction.h"
+#include "support/MainThreadFsCalls.h"
 #include "support/ScopedLanguage.h"
 #include "support/TestSupport.h"
 #include "viewers/ViewerCommandHooks.h"
@@ -96,10 +97,9 @@ protected:
             ran.push_back(special ? "PasteImg special" : "PasteImg");
             return true;
         });
-        Cmd::SetCreateFolderHook([this](const ViewerRef& v, const QString& name) {
+        Cmd::SetCreateFolderHook([this](const ViewerRef&, const QString& name) {
             ran.push_back("CreateFolder " + name);
-            const FolderItem dirItem = v->Folder()->TrueFolderItem();
-            return QDir().mkpath(dirItem.Child(FileAction::FindName(dirItem, name, QString())).NativePath());
+            return true;
         });
         QGuiApplication::clipboard()->clear();
     }
@@ -304,7 +304,10 @@ TEST_F(ItemContextTest, KindsOfTheSelection) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
         Select(row.selection);
-        if (row.selection == QStringList{"gone.jpg"}) QFile::remove(Path("f/gone.jpg"));
+        if (row.selection == QStringList{"gone.jpg"}) {
+            QFile::remove(Path("f/gone.jpg"));
+            viewer->folder->Selection()->GetFileAtIndex(0)->Update(); // the window's watch sees it gone
+        }
         const QStringList c = Captions();
         for (const QString& p : row.present) EXPECT_TRUE(c.contains(p)) << p.toStdString();
         for (const QString& a : row.absent) EXPECT_FALSE(c.contains(a)) << a.toStdString();
@@ -385,6 +388,7 @@ TEST_F(ItemContextTest, NothingRunsOnceTheFolderIsGone) {
     viewer->back = true;
     Captions();
     QDir(Path("f")).removeRecursively();
+    viewer->folder->Update(); // the window's watch sees it gone
     QMenu gone;
     Ctx::CreateMenu(&gone, viewer, keys);
     EXPECT_FALSE(gone.actions().isEmpty()) << "the menu still opens";
@@ -418,12 +422,41 @@ TEST_F(ItemContextTest, NewItemsAreSelectedByTheirPath) {
     Run(Ctx::Command::NewPickup);
     const QString second = MC::DefaultPickupName() + "_2.pickup";
     EXPECT_TRUE(QFile::exists(Path("f/" + second)));
+    viewer->folder->Update(); // the window's watch sees the change
     EXPECT_EQ(SelectedNameSoon(viewer->folder), second);
+    auto list = KavioPickUpFolder::New(FolderItem(Path("f/" + second)));
+    EXPECT_TRUE(list->IsInited());
+    EXPECT_EQ(list->Count(), 0) << "an empty list";
 
+    // New Folder is the command's: it makes and selects the folder itself.
     Select({});
     Run(Ctx::Command::NewFolder);
     EXPECT_EQ(ran, QStringList{"CreateFolder " + MC::DefautlFolderName()});
-    EXPECT_EQ(SelectedNameSoon(viewer->folder), MC::DefautlFolderName());
+}
+
+// The menu is built from what the listing saw, and New Pick-up writes its
+// list on a worker: the main thread asks the folder's disk nothing, and the
+// entries still follow the kinds of the selected items.
+TEST_F(ItemContextTest, TheMenuAndNewPickUpAskTheFoldersDiskNothing) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    Folder({"a.jpg", "sub/", "t.txt", "link->t.txt"});
+    Select({"a.jpg", "sub", "link"});
+    QStringList shown;
+    std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] { shown = Captions(); });
+    for (const QString& entry : {MC::OpenInNewTab(), Convert("JPEG"), MC::ShowOrg(), MC::MoveToTrash()})
+        EXPECT_TRUE(shown.contains(entry)) << entry.toStdString();
+    Select({});
+    const std::vector<test::FsCall> more = test::MainThreadFsCalls([&] {
+        Run(Ctx::Command::NewPickup);
+        Run(Ctx::Command::NewFolder);
+    });
+    calls.insert(calls.end(), more.begin(), more.end());
+    std::vector<test::FsCall> mine;
+    for (const test::FsCall& call : calls)
+        if (QString::fromStdString(call.path).startsWith(dir.path())) mine.push_back(call);
+    EXPECT_TRUE(mine.empty()) << test::Describe(mine);
+    EXPECT_TRUE(QFile::exists(Path("f/" + MC::DefaultPickupName() + ".pickup")));
+    EXPECT_EQ(ran, QStringList{"CreateFolder " + MC::DefautlFolderName()});
 }
 
 } // namespace

@@ -65,13 +65,18 @@ TEST_F(ControlsTest, UpOpensTheParentOrLeavesTheSingleView) {
     EXPECT_EQ(viewTypes, QStringList{QString()});
     EXPECT_EQ(CurrentPath(viewer), PathIn(QStringLiteral("P/C")));
 
-    window->MUp_Action(window->MUp());
+    // By the folder as the window last saw it: the button asks its disk
+    // nothing.
+    const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] { window->MUp_Action(window->MUp()); });
+    for (const test::FsCall& call : calls)
+        EXPECT_NE(call.path.rfind(PathIn(QStringLiteral("P")).toStdString(), 0), 0u) << test::Describe({call});
     EXPECT_EQ(CurrentPath(viewer), PathIn(QStringLiteral("P")));
 
-    // A folder that is gone changes nothing.
+    // A folder that is gone (as the window's watch saw) changes nothing.
     const KavioFolderRef gone = MakeFolder(QStringLiteral("Gone"));
     viewer->Open(gone);
     QDir(PathIn(QStringLiteral("Gone"))).removeRecursively();
+    gone->Update();
     window->MUp_Action(window->MUp());
     EXPECT_EQ(Current(viewer)->Folder, gone);
 }

@@ -175,4 +175,27 @@ TEST_F(ComputerFolderTest, ComesBackFromItsArchiveAsAComputerFolder) {
     }
 }
 
+// A stored window's Computer read for its item alone (as a window's status
+// is restored) asks no disk, not even the archived path's: one that names a
+// disk that does not answer comes back at once, standing on that path (the
+// window's own Computer looks on its open's worker).
+TEST_F(ComputerFolderTest, AStoredWindowsComputerIsReadAskingNoDisk) {
+    test::SlowMount hung(test::SlowMount::Hang::All);
+    if (!hung.Mounted()) GTEST_SKIP() << hung.Why().toStdString();
+    const QByteArray archive = "KavioComputerFolder:" + QFile::encodeName(hung.Path());
+    hung.Hang();
+    test::SlowMountWatchdog watchdog(hung, std::chrono::seconds(5));
+    ObjectRef restored;
+    const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
+        const KavioFolder::ListingDeferred deferred;
+        restored = ArchiveService::ObjByArchive(archive);
+    });
+    EXPECT_TRUE(watchdog.Returned()) << "the read waited for the disk";
+    EXPECT_TRUE(calls.empty()) << test::Describe(calls);
+    auto* again = dynamic_cast<KavioComputerFolder*>(restored.get());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->LastKnownItem().PathBytes(), QFile::encodeName(hung.Path()));
+    EXPECT_FALSE(again->IsItemLoaded());
+}
+
 } // namespace

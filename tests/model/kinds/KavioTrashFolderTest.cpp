@@ -237,6 +237,32 @@ TEST_F(TrashVolumeTest, TheTrashOfAWindowIsFoundListedAndNamedOnAWorker) {
     EXPECT_EQ(item->LastKnownDisplayName(), QStringLiteral("dusk.jpg"));
 }
 
+// A stored window's Trash read for its item alone (as a window's status is
+// restored) makes no trash and looks at no volume's: the window's own Trash
+// does both on its open's worker.
+TEST_F(TrashVolumeTest, AStoredWindowsTrashIsReadAskingNoDisk) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    ASSERT_TRUE(QDir().mkpath(volumeFiles));
+    ModelClasses::RegisterArchiveClasses();
+    const QByteArray archive = ArchiveService::ArchiveObj(*KavioTrashFolder::New());
+    QDir(KavioTrashPlaces::UserTrashFiles().NativePath()).removeRecursively();
+    ObjectRef restored;
+    const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
+        const KavioFolder::ListingDeferred deferred;
+        restored = ArchiveService::ObjByArchive(archive);
+    });
+    std::vector<test::FsCall> theirs;
+    for (const test::FsCall& call : calls)
+        if (call.path.rfind(xdg.Root().toStdString(), 0) == 0 || call.path.rfind(disk.toStdString(), 0) == 0)
+            theirs.push_back(call);
+    EXPECT_TRUE(theirs.empty()) << test::Describe(theirs);
+    auto* again = dynamic_cast<KavioTrashFolder*>(restored.get());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->LastKnownItem(), KavioTrashPlaces::UserTrashFiles());
+    EXPECT_FALSE(again->IsItemLoaded());
+    EXPECT_FALSE(KavioTrashPlaces::UserTrashFiles().Exists()) << "no trash made by a read";
+}
+
 // What another user put where our trash would be is not ours: a
 // "$uid" of theirs in the disk's shared ".Trash", or a home trash of theirs,
 // lists nothing and is no trash folder; our own ".Trash-$uid" is listed in

@@ -3,6 +3,7 @@
 #include "folderview/commands/ofi/ViewerOptionalFuncsInterface.h"
 
 #include "core/threads/PictureFromWorker.h"
+#include "core/threads/WaitForWorker.h"
 #include "model/KFList.h"
 #include "model/KavioFolder.h"
 #include "platform/files/BasicFileInfo.h"
@@ -57,13 +58,18 @@ void ViewerOFI_CopyInfoToClipboard(const ViewerInterfaceRef& viewer, KavioFolder
     items.AddList(viewer->Selection());
     // Nothing selected: the text is about the shown folder.
     if (items.Count() == 0) items.AddFile(viewer->Folder());
-    QStringList fields;
-    for (int i = 0; i < items.Count(); ++i) {
-        const KavioFileRef file = items.GetFileAtIndex(i);
-        if (!file || !file->Exists()) continue;
-        fields << InfoFieldOf(file->GetFolderItem(), key);
-    }
-    QGuiApplication::clipboard()->setText(fields.join(QLatin1Char('\t')));
+    std::vector<KavioFileRef> files;
+    for (int i = 0; i < items.Count(); ++i)
+        if (KavioFileRef file = items.GetFileAtIndex(i)) files.push_back(std::move(file));
+    // Read on a worker (where each item is, its size and dates ask its
+    // disk) while the windows go on answering; `files` keeps the items here.
+    const std::optional<QStringList> fields = WaitForWorker<QStringList>("kavio-copyinfo", [files, key] {
+        QStringList read;
+        for (const KavioFileRef& file : files)
+            if (file->Exists()) read << InfoFieldOf(file->GetFolderItem(), key);
+        return read;
+    });
+    if (fields) QGuiApplication::clipboard()->setText(fields->join(QLatin1Char('\t')));
 }
 
 bool ViewerOFI_CreatePreview(const ViewerInterfaceRef& viewer) {

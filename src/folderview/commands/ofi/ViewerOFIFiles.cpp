@@ -6,6 +6,7 @@
 #include "core/errors/ModMessage.h"
 #include "core/threads/BackgroundThread.h"
 #include "core/threads/MainThreadCallbackExecutor.h"
+#include "core/threads/WaitForWorker.h"
 #include "core/prefs/SpFolders.h"
 #include "folderview/commands/ofi/ViewerOFIHooks.h"
 #include "messages/MC.h"
@@ -129,7 +130,8 @@ void SelectByName(const ViewerInterfaceRef& viewer, const QString& name) {
     const int count = folder->Count();
     for (int i = 1; i <= count; ++i) {
         const KavioFileRef file = folder->GetContentsAtNum(i);
-        if (!file || !file->Exists() || file->GetFolderItem().Name() != name) continue;
+        // As listed: the main thread asks the new window's disk nothing.
+        if (!file || !file->LastKnownExists() || file->LastKnownTrueItem().Name() != name) continue;
         if (viewer->SelectAtNum(i, false, true)) viewer->Redraw();
         return;
     }
@@ -294,20 +296,32 @@ int LabelsUnderWay() { return gLabelsUnderWay.load(); }
 
 void ViewerOFI_ShowInFinder(const ViewerInterfaceRef& viewer) {
     if (!viewer) return;
+    const KavioFolderRef folder = viewer->Folder();
+    const std::vector<KavioFileRef> files = viewer->Selection()->GetFiles();
+    // Where each item is (an alias resolved, a pick-up entry led to its
+    // item), or the folder when nothing is selected, is read on a worker
+    // while the windows go on answering; the file manager is asked here.
+    struct Shown {
+        FolderItem item; // nil: the folder itself
+        FolderItem parent;
+    };
+    const std::optional<std::vector<Shown>> shown = WaitForWorker<std::vector<Shown>>("kavio-reveal", [folder, files] {
+        std::vector<Shown> found;
+        if (files.empty()) {
+            const FolderItem parent = folder->GetFolderItem().Parent();
+            if (folder->Exists() && !parent.IsNull()) found.push_back({FolderItem(), parent});
+            return found;
+        }
+        for (const KavioFileRef& file : files) {
+            if (!file->Exists()) continue;
+            const FolderItem item = file->GetFolderItem();
+            if (!item.Parent().IsNull()) found.push_back({item, item.Parent()});
+        }
+        return found;
+    });
+    if (!shown) return;
     const CocoaLibMod::NSWorkSpace& workspace = CocoaLibMod::NSWorkSpace::sharedWorkspace();
-    const KFListRef selection = viewer->Selection();
-    if (selection->Count() == 0) {
-        const KavioFolderRef folder = viewer->Folder();
-        const FolderItem parent = folder->GetFolderItem().Parent();
-        if (folder->Exists() && !parent.IsNull()) workspace.selectFileInFileViewerRootedAtPath(FolderItem(), parent);
-        return;
-    }
-    for (const KavioFileRef& file : selection->GetFiles()) {
-        if (!file->Exists()) continue;
-        const FolderItem item = file->GetFolderItem();
-        const FolderItem parent = item.Parent();
-        if (!parent.IsNull()) workspace.selectFileInFileViewerRootedAtPath(item, parent);
-    }
+    for (const Shown& one : *shown) workspace.selectFileInFileViewerRootedAtPath(one.item, one.parent);
 }
 
 void ViewerOFI_ShowRoot(const ViewerInterfaceRef& viewer) {
@@ -315,25 +329,33 @@ void ViewerOFI_ShowRoot(const ViewerInterfaceRef& viewer) {
     const KFListRef selection = viewer->Selection();
     if (selection->Count() == 0) return;
     const bool inPickup = dynamic_cast<KavioPickUpFolder*>(viewer->Folder().get()) != nullptr;
-    for (const KavioFileRef& file : selection->GetFiles()) {
-        if (!file->Exists()) continue;
-        const FolderItem item = file->GetFolderItem();
-        if (!inPickup && !item.IsAlias()) continue;
-        const FolderItem source = SourceItem(item);
-        const FolderItem parent = source.Parent();
-        if (source.IsNull() || parent.IsNull()) continue;
-        const auto opened = std::dynamic_pointer_cast<ViewerInterface>(FolderViewerMng::OpenNewFolderViewer(parent));
-        if (opened) {
-            // Once the new window's folder is listed (on a worker).
-            const std::weak_ptr<ViewerInterface> shown = opened;
-            const KavioFolderRef folder = opened->Folder();
-            folder->WhenListed([shown, listed = std::weak_ptr<KavioFolder>(folder), name = source.Name()] {
-                const auto viewer = shown.lock();
-                if (viewer && viewer->Folder() == listed.lock()) SelectByName(viewer, name);
-            });
-        }
-        return; // one window, for the first item that has a source
-    }
+    // The first item that has a source, and that source, are found on a
+    // worker (where an item is and where a link leads ask its disk) while
+    // the windows go on answering.
+    const std::optional<FolderItem> found =
+        WaitForWorker<FolderItem>("kavio-source", [files = selection->GetFiles(), inPickup] {
+            for (const KavioFileRef& file : files) {
+                if (!file->Exists()) continue;
+                const FolderItem item = file->GetFolderItem();
+                if (!inPickup && !item.IsAlias()) continue;
+                const FolderItem source = SourceItem(item);
+                if (!source.IsNull() && !source.Parent().IsNull()) return source;
+            }
+            return FolderItem();
+        });
+    if (!found || found->IsNull()) return;
+    const FolderItem source = *found;
+    // One window, for the first item that has a source.
+    const auto opened =
+        std::dynamic_pointer_cast<ViewerInterface>(FolderViewerMng::OpenNewFolderViewer(source.Parent()));
+    if (!opened) return;
+    // Once the new window's folder is listed (on a worker).
+    const std::weak_ptr<ViewerInterface> shown = opened;
+    const KavioFolderRef folder = opened->Folder();
+    folder->WhenListed([shown, listed = std::weak_ptr<KavioFolder>(folder), name = source.Name()] {
+        const auto viewer = shown.lock();
+        if (viewer && viewer->Folder() == listed.lock()) SelectByName(viewer, name);
+    });
 }
 
 bool ViewerOFI_DelFromPickup(const ViewerInterfaceRef& viewer) {

@@ -73,15 +73,12 @@ FolderItem NamedItem(const KavioFile& file) {
     return file.ShouldResolveAlias.load() ? file.GetFolderItem() : file.LastKnownItem();
 }
 
-// Some selected item exists and is an alias. The folder's listing tells
-// which items are links without asking the file system; only a link is
-// asked the full question.
+// Some selected item exists and is an alias, as the folder's listing (and
+// its watch) saw them: the file system is asked nothing.
 bool AnyAlias(const std::vector<KavioFileRef>& files) {
-    for (const KavioFileRef& file : files) {
-        if (!file || !file->LastKnownIsAlias()) continue;
-        if (file->Exists() && file->GetFolderItem().IsAlias()) return true;
-    }
-    return false;
+    return std::any_of(files.cbegin(), files.cend(), [](const KavioFileRef& file) {
+        return file && file->LastKnownIsAlias() && file->LastKnownExists();
+    });
 }
 
 // One walk in order: a seven-type picture settles both facts; otherwise the

@@ -78,6 +78,26 @@ std::unique_ptr<KavioGraphicsExporter> PasteExporter(const QByteArray& settings)
     }
 }
 
+// The picture written under a free name ("NewImg" and the extension) in the
+// folder as last seen, on a worker while the windows go on answering; nil
+// when it was not written. `then` runs there on what was made.
+FolderItem WriteNewPicture(const KavioFolder& folder, std::shared_ptr<const KavioGraphicsExporter> exporter,
+                           const Picture& picture, const QString& extension,
+                           std::function<void(const FolderItem&)> then = nullptr) {
+    const FolderItem parent = folder.LastKnownTrueItem();
+    if (parent.IsNull()) return FolderItem();
+    const std::optional<FolderItem> made = WaitForWorker<FolderItem>(
+        "kavio-newimg",
+        [exporter = std::move(exporter), parent, picture, extension, then = std::move(then), body = kNewImgBody] {
+            const FolderItem written = exporter->SaveNewPicture(
+                parent, [&] { return FileAction::FindName(parent, body, extension); }, picture);
+            if (!written.IsNull() && then) then(written);
+            return written;
+        },
+        WaitedWork::UserWaits);
+    return made ? *made : FolderItem();
+}
+
 Picture ClipboardPicture() {
     const QClipboard* clipboard = QGuiApplication::clipboard();
     const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
@@ -119,18 +139,15 @@ bool ViewerOFI_PasteImg(const ViewerInterfaceRef& viewer, bool withSettings) {
     const Picture picture = ClipboardPicture();
     if (!picture) return false;
     const KavioFolderRef folder = viewer->Folder();
-    if (!folder->Exists() || KavioTrashFolder::IsTrash(folder.get())) return false;
-    const std::unique_ptr<KavioGraphicsExporter> exporter =
+    if (!folder->LastKnownExists() || KavioTrashFolder::IsTrash(folder.get())) return false;
+    const std::shared_ptr<KavioGraphicsExporter> exporter =
         PasteExporter(withSettings ? StoredPasteSettings() : QByteArray());
     exporter->IsFormatChangableInSettingsDialog = true;
     exporter->IsSizeChangableInSettingsDialog = true;
     if (withSettings && exporter->HasSettingsDialog() &&
         !ViewerOFIHooks::RequestExportSettings(*exporter, picture, viewer->ViewerWindow()))
         return false;
-    const FolderItem parent = folder->GetFolderItem();
-    const QString extension = exporter->DefaultExtension();
-    const FolderItem made =
-        exporter->SaveNewPicture(parent, [&] { return FileAction::FindName(parent, kNewImgBody, extension); }, picture);
+    const FolderItem made = WriteNewPicture(*folder, exporter, picture, exporter->DefaultExtension());
     if (made.IsNull()) return false;
     if (withSettings) StorePasteSettings(exporter->SettingsDescription());
     folder->AddEventListener(ViewerOFICallbacks::CreateCallback_PasteImg(viewer, made.Name()),
@@ -141,13 +158,11 @@ bool ViewerOFI_PasteImg(const ViewerInterfaceRef& viewer, bool withSettings) {
 bool ViewerOFI_CreateImgFile(const ViewerInterfaceRef& viewer, const Picture& picture) {
     if (!viewer || !picture) return false;
     const KavioFolderRef folder = viewer->Folder();
-    if (!folder->Exists() || KavioTrashFolder::IsTrash(folder.get())) return false;
-    const FolderItem parent = folder->GetFolderItem();
-    const FolderItem made = KavioGraphicsExporter(QByteArrayLiteral("TIFF")).SaveNewPicture(
-        parent, [&] { return FileAction::FindName(parent, kNewImgBody, QStringLiteral("TIFF")); }, picture);
-    if (made.IsNull()) return false;
-    KavioFile::New(made)->UpdatePICTResource(nullptr);
-    return true;
+    if (!folder->LastKnownExists() || KavioTrashFolder::IsTrash(folder.get())) return false;
+    const FolderItem made =
+        WriteNewPicture(*folder, std::make_shared<KavioGraphicsExporter>(QByteArrayLiteral("TIFF")), picture,
+                        QStringLiteral("TIFF"), [](const FolderItem& written) { KavioFile::New(written)->UpdatePICTResource(nullptr); });
+    return !made.IsNull();
 }
 
 } // namespace kavio::ViewerOptionalFuncsInterface

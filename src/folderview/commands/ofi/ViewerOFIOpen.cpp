@@ -54,7 +54,7 @@ int PictureNum(const OpenRun& run, const KavioFileRef& file) {
 // The name the user saw: a deleted item without bookmark has no display
 // name any more, but its last known item still has its name.
 QString MissingName(const KavioFile& file) {
-    const QString shown = file.DisplayName();
+    const QString shown = file.LastKnownDisplayName();
     return shown.isEmpty() ? file.LastKnownItem().Name() : shown;
 }
 

@@ -166,7 +166,7 @@ void KavioFileViewPanel::OnDragOver(int64_t x, int64_t y, bool moved, bool inter
             return;
         }
         if (target && vi && FolderViewerMng::ShouldUseSpringFolder()) {
-            LogMng::AddToLog(QStringLiteral("KFV"), target->DisplayName() + QStringLiteral("へのスプリングの監視を開始します"));
+            LogMng::AddToLog(QStringLiteral("KFV"), target->LastKnownDisplayName() + QStringLiteral("へのスプリングの監視を開始します"));
             MouseSpringWaiter = TaskWaitRun::Create(1.0, std::make_shared<TOpenSelection>(vi), nullptr);
         }
     } catch (const std::exception& e) {

@@ -20,12 +20,12 @@ namespace {
 constexpr char16_t kFullWidthSpace = 0x3000;
 
 // The parent folder Command-Up goes to; nil for a pick-up folder, a folder
-// that is gone and a volume root.
+// seen gone and a volume root. As last seen: the key asks no disk (the
+// parent's window opens on a worker).
 FolderItem ParentToOpen(KavioFolder& folder) {
-    if (dynamic_cast<KavioPickUpFolder*>(&folder)) return FolderItem();
-    const FolderItem item = folder.TrueFolderItem();
-    if (item.IsNull() || !item.Exists()) return FolderItem();
-    return item.Parent();
+    if (dynamic_cast<KavioPickUpFolder*>(&folder) || !folder.LastKnownExists()) return FolderItem();
+    const FolderItem item = folder.LastKnownTrueItem();
+    return item.IsNull() ? FolderItem() : item.Parent();
 }
 
 } // namespace

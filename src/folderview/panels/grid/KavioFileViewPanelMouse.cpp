@@ -50,8 +50,8 @@ bool KavioFileViewPanel::Event_MouseDown(int64_t x, int64_t y, bool shift, bool 
     NameEditorLaunchWatcher.reset();
     // A click that waits on a name renames what the system lets the user
     // rename (the folder's permission, the sticky rule), by the facts the
-    // folder's listing holds.
-    if (vi && hit.onName && hit.item->Exists() &&
+    // folder's listing holds (and its watch saw last).
+    if (vi && hit.onName && hit.item->LastKnownExists() &&
         ItemPermissions::Rename(CrFolder()->HoldingFolderFacts(*hit.item), hit.item->LastKnownPermissions(),
                                 PermissionBits::Current()) == ItemPermissions::Refusal::None)
         NameEditorLaunchWatcher = std::make_shared<PanelNameEditorChecker>(vi, hit.item, Now);

@@ -83,7 +83,12 @@ TEST_F(ClipboardCommandsTest, TheTextHoldsOneFieldPerExistingItemJoinedByTabs) {
         SCOPED_TRACE(c.label);
         Select(folder, c.selected);
         Clip()->setText(QStringLiteral("before"));
-        OFI::ViewerOFI_CopyInfoToClipboard(viewer, c.key);
+        // The fields are read on a worker: the main thread asks the disk
+        // nothing.
+        const std::vector<test::FsCall> calls =
+            test::MainThreadFsCalls([&] { OFI::ViewerOFI_CopyInfoToClipboard(viewer, c.key); });
+        for (const test::FsCall& call : calls)
+            EXPECT_NE(call.path.rfind(dir.NativePath().toStdString(), 0), 0u) << test::Describe({call});
         EXPECT_EQ(Clip()->text(), c.text);
     }
     EXPECT_TRUE(dir.ShellPath().endsWith(QStringLiteral("/my\\ folder")));

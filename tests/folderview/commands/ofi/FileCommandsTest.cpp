@@ -536,9 +536,15 @@ TEST_F(FileCommandsTest, RevealShowsEachItemOrTheFolderBesideTheCurrentOne) {
     const ViewerInterfaceRef viewer = ViewerOn(folder);
     Select(folder, {QStringLiteral("a.txt"), QStringLiteral("b c.txt")});
 
-    OFI::ViewerOFI_ShowInFinder(viewer);
-    folder->SelectNone();
-    OFI::ViewerOFI_ShowInFinder(viewer);
+    // Where the items are is read on a worker: the main thread asks their
+    // disk nothing.
+    const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
+        OFI::ViewerOFI_ShowInFinder(viewer);
+        folder->SelectNone();
+        OFI::ViewerOFI_ShowInFinder(viewer);
+    });
+    for (const test::FsCall& call : calls)
+        EXPECT_NE(call.path.rfind(Home().toStdString(), 0), 0u) << test::Describe({call});
 
     EXPECT_EQ(fileManager->calls,
               (QStringList{QStringLiteral("ShowItems ") + FolderItem(Home() + QStringLiteral("/rev/a.txt")).URLPath(),
@@ -556,12 +562,17 @@ TEST_F(FileCommandsTest, TheSourceCommandOpensOneWindowOnTheFirstSourceAndSelect
     list->SelectAll();
     const int64_t before = FolderViewerMng::ViewerMng_CountViewer();
 
-    OFI::ViewerOFI_ShowRoot(viewer);
-
+    // The source is found, and the new window's item selected, asking the
+    // disk nothing on the main thread.
+    std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] { OFI::ViewerOFI_ShowRoot(viewer); });
     ASSERT_EQ(FolderViewerMng::ViewerMng_CountViewer(), before + 1);
     const ViewerRef opened = FolderViewerMng::ViewerMng_GetViewerAtIndex(before);
     EXPECT_EQ(PathOf(opened->Folder()), Home() + QStringLiteral("/one"));
-    ASSERT_TRUE(test::WaitUntil([&] { return !opened->Folder()->IsOpening(); })); // listed on a worker
+    const std::vector<test::FsCall> more = test::MainThreadFsCalls(
+        [&] { ASSERT_TRUE(test::WaitUntil([&] { return !opened->Folder()->IsOpening(); })); }); // listed on a worker
+    calls.insert(calls.end(), more.begin(), more.end());
+    for (const test::FsCall& call : calls)
+        EXPECT_NE(call.path.rfind(Home().toStdString(), 0), 0u) << test::Describe({call});
     const KFListRef selected = opened->Folder()->Selection();
     ASSERT_EQ(selected->Count(), 1);
     EXPECT_EQ(selected->GetFileAtIndex(0)->GetFolderItem().Name(), QStringLiteral("y.txt"));

@@ -14,6 +14,7 @@
 #include "support/SyslogCapture.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QMainWindow>
@@ -514,13 +515,16 @@ TEST_F(MenuStateTest, CaptionsHistoryAndCropFollowTheWindow) {
 // applications are read on workers and come when they answer.
 TEST_F(MenuStateTest, TheEnablingPassAsksTheFoldersDiskNothing) {
     if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    MakeDir(QStringLiteral("quiet"));
+    ASSERT_TRUE(QFile::link(Home() + QStringLiteral("/quiet/a.txt"), Home() + QStringLiteral("/quiet/link")));
     const KavioFolderRef folder =
         MakeFolder(QStringLiteral("quiet"), {QStringLiteral("a.txt"), QStringLiteral("b.txt")});
     MakeDir(QStringLiteral("quiet/inner"));
     const ViewerInterfaceRef viewer = ViewerOn(folder);
     const std::string root = (Home() + QStringLiteral("/quiet")).toStdString();
-    for (const QStringList& selection : {QStringList{QStringLiteral("a.txt")},
-                                         QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}}) {
+    for (const QStringList& selection :
+         {QStringList{QStringLiteral("a.txt")}, QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")},
+          QStringList{QStringLiteral("link")}}) {
         Select(folder, selection);
         const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] { Pass(viewer); });
         for (const test::FsCall& call : calls) EXPECT_NE(call.path.rfind(root, 0), 0u) << test::Describe({call});

@@ -26,6 +26,13 @@ protected:
         OfiFixture::TearDown();
     }
 
+    // Runs `code` and checks that the main thread asked nothing below the
+    // home folder meanwhile (the work went to a worker).
+    void ExpectHomeAskedNothing(const std::function<void()>& code) {
+        for (const test::FsCall& call : test::MainThreadFsCalls(code))
+            EXPECT_NE(call.path.rfind(Home().toStdString(), 0), 0u) << test::Describe({call});
+    }
+
     // The folder reloads as after a change on disk: a fresh listing is
     // installed and "ContentsChanged" fires.
     static void Reload(const KavioFolderRef& folder) {
@@ -136,7 +143,10 @@ TEST_F(NewItemCommandsTest, PasteWritesPngUnderFreeNamesAndSelectsItAfterTheRelo
 
     PutPictureOnClipboard();
     ASSERT_TRUE(OFI::ViewerOFI_PasteImg(viewer, false));
-    ASSERT_TRUE(OFI::ViewerOFI_PasteImg(viewer, false));
+    // Written on a worker: the main thread asks the folder's disk nothing.
+    bool pasted = false;
+    ExpectHomeAskedNothing([&] { pasted = OFI::ViewerOFI_PasteImg(viewer, false); });
+    ASSERT_TRUE(pasted);
     EXPECT_TRUE(Has(QStringLiteral("paste/NewImg.png")));
     EXPECT_TRUE(Has(QStringLiteral("paste/NewImg_2.png")));
     EXPECT_EQ(QImage(Home() + QStringLiteral("/paste/NewImg_2.png")).size(), QSize(20, 10));
@@ -203,7 +213,10 @@ TEST_F(NewItemCommandsTest, ADroppedPictureBecomesNewImgTiffAndIsNotSelected) {
     const Picture picture = PictureObject::FromImage(image);
 
     EXPECT_TRUE(OFI::ViewerOFI_CreateImgFile(viewer, picture));
-    EXPECT_TRUE(OFI::ViewerOFI_CreateImgFile(viewer, picture));
+    // Written on a worker too.
+    bool made = false;
+    ExpectHomeAskedNothing([&] { made = OFI::ViewerOFI_CreateImgFile(viewer, picture); });
+    EXPECT_TRUE(made);
 
     EXPECT_TRUE(Has(QStringLiteral("drop/NewImg.TIFF")));
     EXPECT_TRUE(Has(QStringLiteral("drop/NewImg_2.TIFF")));

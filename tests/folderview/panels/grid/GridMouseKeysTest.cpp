@@ -4,7 +4,9 @@
 
 #include "core/input/KeyTranslator.h"
 #include "model/kinds/KavioPickUpFolder.h"
+#include "support/MainThreadFsCalls.h"
 
+#include <QtCore/QFileInfo>
 #include <QtGui/QPaintEvent>
 #include <QtTest/QTest>
 
@@ -110,7 +112,11 @@ TEST_F(InputFixture, DoubleClickLimitsAndAThirdPressCountingAgain) {
 
 TEST_F(InputFixture, RenameArmedOnlyOnTheNameOfAnExistingUnlockedItem) {
     Open();
-    Press(Name(2));
+    // Armed by what the listing and the window's watch saw: the press asks
+    // the item's disk nothing.
+    const std::string root = QFileInfo(Path(QStringLiteral("pics"))).absolutePath().toStdString();
+    const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] { Press(Name(2)); });
+    for (const test::FsCall& call : calls) EXPECT_NE(call.path.rfind(root, 0), 0u) << test::Describe({call});
     ASSERT_TRUE(panel->NameEditorLaunchWatcher);
     EXPECT_EQ(panel->NameEditorLaunchWatcher->TargetKF(), files[1]);
     EXPECT_EQ(Selected(), GridMouseKeysTestV({2}));
@@ -128,12 +134,14 @@ TEST_F(InputFixture, RenameArmedOnlyOnTheNameOfAnExistingUnlockedItem) {
     Press(Name(3));
     EXPECT_FALSE(panel->NameEditorLaunchWatcher);
 
-    // Gone, or in a folder that refuses renames: selects, never arms.
+    // Gone (as the window's watch saw), or in a folder that refuses renames:
+    // never arms.
     now += 1e6;
+    const QPoint onGone = Name(5);
     QFile::remove(files[4]->TrueFolderItem().NativePath());
-    Press(Name(5));
+    files[4]->Update(); // as the window's watch does
+    Press(onGone);
     EXPECT_FALSE(panel->NameEditorLaunchWatcher);
-    EXPECT_EQ(Selected(), GridMouseKeysTestV({5}));
     now += 1e6;
     const QString folderPath = files[5]->TrueFolderItem().Parent().NativePath();
     QFile::setPermissions(folderPath, QFile::ReadOwner | QFile::ExeOwner);
@@ -318,7 +326,12 @@ TEST_F(InputFixture, CommandArrowsWalkTheHistoryGoUpAndOpen) {
     EXPECT_EQ(opens, std::vector<bool>{false});
     EXPECT_EQ(Selected(), GridMouseKeysTestV({2}));
 
-    EXPECT_FALSE(panel->PostKeyEvent(Key(KeyTranslator::kUp)));
+    // Up goes by what the window last saw: the key asks the folder's disk
+    // nothing (the parent's window opens on a worker).
+    const std::string root = QFileInfo(Path(QStringLiteral("pics"))).absolutePath().toStdString();
+    const std::vector<test::FsCall> calls =
+        test::MainThreadFsCalls([&] { EXPECT_FALSE(panel->PostKeyEvent(Key(KeyTranslator::kUp))); });
+    for (const test::FsCall& call : calls) EXPECT_NE(call.path.rfind(root, 0), 0u) << test::Describe({call});
     ASSERT_EQ(viewer->opened.size(), 1u);
     EXPECT_EQ(viewer->opened[0]->TrueFolderItem().NativePath(), folder->TrueFolderItem().Parent().NativePath());
 
@@ -329,8 +342,10 @@ TEST_F(InputFixture, CommandArrowsWalkTheHistoryGoUpAndOpen) {
     panel->SetFolder(KavioFolder::New(FolderItem(QStringLiteral("/")), nullptr, true));
     panel->PostKeyEvent(Key(KeyTranslator::kUp));
     QDir().mkpath(Path(QStringLiteral("gone")));
-    panel->SetFolder(KavioFolder::New(FolderItem(Path(QStringLiteral("gone"))), nullptr, true));
+    const KavioFolderRef gone = KavioFolder::New(FolderItem(Path(QStringLiteral("gone"))), nullptr, true);
+    panel->SetFolder(gone);
     QDir().rmdir(Path(QStringLiteral("gone")));
+    gone->Update(); // the window's watch sees it gone
     panel->PostKeyEvent(Key(KeyTranslator::kUp));
     EXPECT_EQ(viewer->opened.size(), 1u);
 }
