@@ -73,6 +73,7 @@ struct Grid {
         }
         target = QImage(int(kScreenW * kRatio), int(kScreenH * kRatio), QImage::Format_ARGB32_Premultiplied);
         target.setDevicePixelRatio(kRatio);
+        target.fill(Qt::white); // no colour of an earlier screen for ShowsColour to find
     }
     QTemporaryDir dir;
     KavioFileView template_;
