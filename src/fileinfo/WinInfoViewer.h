@@ -2,7 +2,7 @@
 // folder (TargetF): its thumbnail or icon, its name (editable: Return or
 // leaving the field renames it), whether its extension is hidden, whether it
 // is a link, its comment (editable, stored as the user types) and two lists:
-// the item's metadata and its image properties. Every edit acts on the item
+// the item's metadata and its image properties. Every edit is asked of the item
 // at once; there is no OK or Cancel.
 //
 // FileInfoViewerMng owns it: it is created hidden, placed by Init, given
