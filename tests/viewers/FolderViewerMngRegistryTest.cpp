@@ -162,6 +162,9 @@ TEST_F(RegistryTest, OpeningNewFolderWindows) {
     const ViewerRef list = FVM::OpenNewFolderViewer(FolderItem(Home() + "/New.pickup"));
     ASSERT_TRUE(list);
     EXPECT_TRUE(std::dynamic_pointer_cast<KavioPickUpFolder>(made[1]->opened[0]));
+    // The new list's file is written by its open's worker: this test's home
+    // must outlive that write, or its failure is told in a later test.
+    EXPECT_TRUE(test::WaitUntil([&] { return !made[1]->opened[0]->IsOpening(); }));
 
     const ViewerRef computer = FVM::OpenNewFolderViewer(FVM::ViewerMng_Computerfolder());
     ASSERT_TRUE(computer);
