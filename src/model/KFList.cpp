@@ -38,7 +38,7 @@ FListRef KFList::GetFileList() const {
         if (!here) {
             if (file->Exists()) list->AddFile(file->GetFolderItem());
         } else if (file->LastKnownExists()) {
-            list->AddSeenFile(file->ShouldResolveAlias.load() ? file->GetFolderItem() : file->LastKnownTrueItem());
+            list->AddSeenFile(file->LastKnownFolderItem());
         }
     }
     return list;

@@ -127,6 +127,10 @@ ItemPermissions::Facts KavioFile::LastKnownPermissions() const {
 
 FolderItem KavioFile::GetFolderItem() const { return Resolved(TrueFolderItem()); }
 
+FolderItem KavioFile::LastKnownFolderItem() const {
+    return ShouldResolveAlias.load() ? GetFolderItem() : LastKnownTrueItem();
+}
+
 FolderItem KavioFile::Resolved(const FolderItem& item) const {
     // Whether it is an alias only matters to a file that resolves them:
     // the others are not asked (cells ask on every paint).

@@ -122,6 +122,11 @@ public:
     ItemPermissions::Facts LastKnownPermissions() const;
     // TrueFolderItem, or an alias's target when ShouldResolveAlias is set.
     virtual FolderItem GetFolderItem() const;
+    // GetFolderItem as the windows last saw it, for the main thread: the true
+    // item as last seen, asking nothing (kinds that stand for another item
+    // answer it as GetFolderItem does). A file that stands for its alias's
+    // target still finds the target through the alias.
+    virtual FolderItem LastKnownFolderItem() const;
     virtual bool Exists() const;
     // Exists on a worker; on the main thread, LastKnownExists.
     bool ExistsAsSeenHere() const;

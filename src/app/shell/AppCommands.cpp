@@ -272,21 +272,18 @@ FListRef KavioApplication::GetActiveFiles() {
         if (qobject_cast<ViewerBaseWindow*>(window)) {
             const ViewerRef viewer = FolderViewerMng::GetFrontViewer();
             if (!viewer) return list;
+            // The selection, or else the window's folder, as the window last
+            // saw them: a disk that does not answer holds no script here (a
+            // script's own look at a file is its own worker's).
             const KFListRef selection = viewer->Selection();
-            if (selection && selection->Count() > 0) {
-                for (int i = 0; i < selection->Count(); ++i) {
-                    if (const KavioFileRef file = selection->GetFileAtIndex(i)) list->AddFile(file->GetFolderItem());
-                    QThread::yieldCurrentThread();
-                }
-            } else if (const KavioFolderRef folder = viewer->Folder()) {
-                list->AddFile(folder->GetFolderItem());
-            }
-            list->Update();
+            if (selection && selection->Count() > 0) return selection->GetFileList();
+            if (const KavioFolderRef folder = viewer->Folder(); folder && folder->LastKnownExists())
+                list->AddSeenFile(folder->LastKnownFolderItem());
             return list;
         }
         if (const auto fileOf = AppManagers::PictureWindowFile()) {
             FolderItem shown;
-            if (fileOf(window, shown)) list->AddFile(shown);
+            if (fileOf(window, shown)) list->AddSeenFile(shown);
         }
         return list;
     } catch (const std::exception& e) {

@@ -215,7 +215,10 @@ void InstallDefaults() {
     SetPictureWindowFile([](QWidget* window, FolderItem& file) {
         const PictureViewerRef viewer = PictureViewerMng::GetViewerFromWindow(window);
         if (!viewer) return false;
-        file = viewer->File()->GetFolderItem();
+        // As the window last saw it: a disk that does not answer holds no
+        // script and no close of the window. A file seen gone counts as none.
+        const KavioFileRef shown = viewer->File();
+        file = shown && shown->LastKnownExists() ? shown->LastKnownFolderItem() : FolderItem();
         return true;
     });
     // Edit > Clipboard Editor: the clipboard viewer, made when none is open.

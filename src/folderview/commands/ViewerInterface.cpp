@@ -112,11 +112,11 @@ Picture ViewerInterface::PrFolderIcon(KavioFolder& folder) {
 bool ViewerInterface::Open(const KavioFolderRef& folder) {
     if (!folder) throw NilObjectException(QStringLiteral("ViewerInterface.Open: no folder"));
     // Alt (Option) asks for the other window than the setting: a new one,
-    // unless this viewer shows nothing yet or its folder has gone (as last
-    // seen: the disk is not asked here).
+    // unless this viewer shows nothing yet or its folder has gone. Both
+    // folders as last seen: the disk is not asked here.
     const bool optionDown = keys_->OptionDown();
     if (optionDown != FolderViewerMng::ViewerMng_ShouldOpenInNewWindow() && Folder()->LastKnownExists()) {
-        FolderViewerMng::OpenNewFolderViewer(folder->GetFolderItem());
+        FolderViewerMng::OpenNewFolderViewer(folder->LastKnownFolderItem());
         return false;
     }
     const ItemStatusStackRef history = status_->StatusTable()->CrStack();

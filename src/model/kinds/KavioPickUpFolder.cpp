@@ -100,6 +100,14 @@ FolderItem KavioPickUpFolder::GetFolderItem() const {
     return KavioFolder::GetFolderItem();
 }
 
+FolderItem KavioPickUpFolder::LastKnownFolderItem() const {
+    if (!inited_) {
+        Refuse(QStringLiteral("未初期化状態でのFolderItemメソッドは受け付けられません"));
+        return FolderItem();
+    }
+    return KavioFolder::LastKnownFolderItem();
+}
+
 bool KavioPickUpFolder::Exists() const { return inited_ && KavioFolder::Exists(); }
 
 bool KavioPickUpFolder::LastKnownExists() const { return inited_ && KavioFolder::LastKnownExists(); }

@@ -56,6 +56,7 @@ public:
 
     // The ".pickup" file's item.
     FolderItem GetFolderItem() const override;
+    FolderItem LastKnownFolderItem() const override;
     bool Exists() const override;
     bool LastKnownExists() const override;
     // The file's name without ".pickup"; a list in the working pick-ups

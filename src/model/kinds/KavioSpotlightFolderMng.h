@@ -75,6 +75,7 @@ public:
     double GetLastUpdateTime() const override { return lastUpdate_; }
     // "Spotlight" in the "/Volumes" anchor.
     FolderItem GetFolderItem() const override;
+    FolderItem LastKnownFolderItem() const override { return GetFolderItem(); }
     bool Exists() const override { return true; }
     bool LastKnownExists() const override { return true; }
     // The item as the folder hands it out, marked for the pick-up look.

@@ -11,6 +11,7 @@
 #include "scripting/KSErrListWindow.h"
 #include "scripting/KSGraphicsTestWindow.h"
 #include "scripting/KavioScriptWindow.h"
+#include "support/MainThreadFsCalls.h"
 #include "viewers/FolderViewerMng.h"
 #include "widgets/windows/WindowList.h"
 
@@ -64,6 +65,15 @@ protected:
             for (const FolderItem& item : list->GetFiles()) out << item.NativePath();
         return out;
     }
+    // The active files, taken as the window last saw them: the folder's disk
+    // is not asked on the main thread (a script's own looks are its workers').
+    QStringList ActiveFilesAskingTheFolderNothing() {
+        FListRef files;
+        std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] { files = App()->GetActiveFiles(); });
+        std::erase_if(calls, [&](const test::FsCall& c) { return !QString::fromStdString(c.path).startsWith(folder); });
+        EXPECT_TRUE(calls.empty()) << test::Describe(calls);
+        return Paths(files);
+    }
     QString folder;
 };
 
@@ -94,7 +104,7 @@ TEST_F(FolderWindowTest, ActiveFilesAreTheFrontFolderWindowsSelectionPastToolWin
     const ViewerRef viewer = OpenInFront(folder);
     ASSERT_TRUE(viewer);
     // Nothing selected: the window's folder.
-    EXPECT_EQ(Paths(App()->GetActiveFiles()), QStringList{folder});
+    EXPECT_EQ(ActiveFilesAskingTheFolderNothing(), QStringList{folder});
     // The selection in selection order (once a worker has listed the
     // folder: a slow build can get here first).
     ASSERT_TRUE(test::WaitUntil([&] {
@@ -105,7 +115,7 @@ TEST_F(FolderWindowTest, ActiveFilesAreTheFrontFolderWindowsSelectionPastToolWin
     ASSERT_TRUE(viewer->SelectAtNum(1, true, false));
     // In the folder's order.
     const QStringList selected{folder + "/a.png", folder + "/c.png"};
-    EXPECT_EQ(Paths(App()->GetActiveFiles()), selected);
+    EXPECT_EQ(ActiveFilesAskingTheFolderNothing(), selected);
     // A floating window in front is passed over.
     QWidget palette(nullptr, Qt::Tool);
     palette.show();

@@ -118,7 +118,16 @@ TEST_F(ViewerInterfaceTest, TheOptionKeyAgainstTheSettingOpensANewWindow) {
         ASSERT_TRUE(viewer->Open(a));
         const int64_t before = FolderViewerMng::ViewerMng_CountViewer();
 
-        EXPECT_EQ(viewer->Open(b), !c.newWindow);
+        // Both folders as last seen: neither's disk is asked (the new
+        // window lists its folder on a worker).
+        bool inPlace = false;
+        std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] { inPlace = viewer->Open(b); });
+        std::erase_if(calls, [&](const test::FsCall& call) {
+            const QString path = QString::fromStdString(call.path);
+            return !path.startsWith(PathOf(a)) && !path.startsWith(PathOf(b));
+        });
+        EXPECT_TRUE(calls.empty()) << test::Describe(calls);
+        EXPECT_EQ(inPlace, !c.newWindow);
         if (c.newWindow) {
             EXPECT_EQ(FolderViewerMng::ViewerMng_CountViewer(), before + 1);
             const ViewerRef made = FolderViewerMng::ViewerMng_GetViewerAtIndex(before);

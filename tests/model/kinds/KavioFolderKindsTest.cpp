@@ -1,6 +1,7 @@
 #include "core/archive/ArchiveService.h"
 #include "model/kinds/KavioComputerFolder.h"
 #include "model/kinds/KavioDesktopFolder.h"
+#include "model/kinds/KavioSpotlightFolderMng.h"
 #include "model/KavioFolderMng.h"
 #include "model/kinds/KavioTrashPlaces.h"
 #include "model/ModelClasses.h"
@@ -75,6 +76,33 @@ TEST_F(FolderKindsTest, FactoryChoosesTheKindPerItem) {
     EXPECT_EQ(KavioFolderMng::NewKavioFolderForMainView(KavioTrashPlaces::UserTrashFiles())->Count(), 1);
     KavioFolderMng::SetLoaderType("");
     EXPECT_THROW(KavioFolderMng::NewKavioFolder(FolderItem(xdg_.Root() + "/none")), NilObjectException);
+}
+
+// What a window opens a folder by (a new window, a new tab) is the item each
+// kind answers, as last seen: the search folder its own place, a pick-up
+// list its file, a plain folder its path; the main thread asks no disk.
+TEST_F(FolderKindsTest, EachKindsLastKnownFolderItemIsItsFolderItemAskingNothing) {
+    ASSERT_TRUE(test::WriteAll(xdg_.Root() + "/photos/a.jpg"));
+    ASSERT_TRUE(test::WriteAll(xdg_.Root() + "/lists/Mine.pickup", ""));
+    QDir().mkpath(KavioTrashPlaces::UserTrashFiles().NativePath());
+    const std::vector<KavioFolderRef> folders = {
+        KavioFolderMng::NewKavioFolder(FolderItem(xdg_.Root() + "/photos")),
+        KavioFolderMng::NewKavioFolder(FolderItem(xdg_.Root() + "/lists/Mine.pickup")),
+        KavioFolderMng::NewKavioFolder(KavioTrashPlaces::UserTrashFiles()),
+        KavioFolderMng::NewKavioFolder(KavioComputerFolder::AnchorItem()),
+        KavioFolderMng::NewKavioFolder(KavioDesktopFolder::DesktopFolderItem()),
+        KavioSpotlightFolderMng::KavioSpotlightFolder::New("cat"),
+    };
+    std::vector<FolderItem> seen;
+    const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
+        for (const KavioFolderRef& folder : folders) seen.push_back(folder->LastKnownFolderItem());
+    });
+    EXPECT_TRUE(calls.empty()) << test::Describe(calls);
+    for (size_t i = 0; i < folders.size(); ++i) {
+        SCOPED_TRACE(folders[i]->FullTypeName().toStdString());
+        EXPECT_FALSE(seen[i].IsNull());
+        EXPECT_EQ(seen[i].NativePath().toStdString(), folders[i]->GetFolderItem().NativePath().toStdString());
+    }
 }
 
 TEST_F(FolderKindsTest, FactoryAsksTheDiskAboutTheDesktopOnlyForItsCandidates) {

@@ -70,7 +70,7 @@ void OpenPictureHere(OpenRun& run, const KavioFileRef& file) {
 
 void OpenPictureInNewTab(OpenRun& run, const KavioFileRef& file) {
     const int num = PictureNum(run, file);
-    run.viewer->OpenTab(KavioFolderMng::NewKavioFolderForWindow(run.folder->GetFolderItem()));
+    run.viewer->OpenTab(KavioFolderMng::NewKavioFolderForWindow(run.folder->LastKnownFolderItem()));
     const ViewerStatusRef status = CurrentStatus(*run.viewer);
     status->SingleView = true;
     status->FirstIndex = num - 1;

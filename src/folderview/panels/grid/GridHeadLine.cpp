@@ -31,8 +31,8 @@ KavioFileRef ItemAt(KavioFolder& folder, int64_t num) {
     return folder.GetContentsAtNum(int(num));
 }
 
-// The value of an item as its folder's listing saw it (the label excepted,
-// which is read from the item): the headline asks no disk for the others.
+// The value of an item as its folder's listing saw it, the label as last
+// read (by the sort, or by the cells' looks): the headline asks no disk.
 QString KnownValue(Key key, const KavioFileRef& file) {
     if (!file) return QString();
     const FolderItem item = file->LastKnownTrueItem();
@@ -43,6 +43,7 @@ QString KnownValue(Key key, const KavioFileRef& file) {
     case Key::Size: return facts.valid ? TypeExchanger::TCast_MakeSizeText(facts.length, QStringLiteral("####")) : QString();
     case Key::CDate: return date(facts.created);
     case Key::ModfDate: return date(facts.modified);
+    case Key::Label: return MacSysInfoMng::MacSys_GetLabelStrAtIndex(BasicFileInfo::FInfo_KnownFileLabel(item));
     default: return Value(key, item);
     }
 }

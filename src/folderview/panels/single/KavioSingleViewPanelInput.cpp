@@ -4,6 +4,8 @@
 
 #include "core/errors/ModMessage.h"
 #include "core/input/KeyTranslator.h"
+#include "core/threads/BackgroundThread.h"
+#include "core/threads/MainThreadCallbackExecutor.h"
 #include "messages/MC.h"
 #include "model/KavioFolderMng.h"
 #include "model/kinds/KavioPickUpFolder.h"
@@ -56,13 +58,42 @@ bool KavioSingleViewPanel::ButtonClicked(ButtonId id) {
     return false;
 }
 
+namespace {
+
+void OpenInSingleView(const ViewerRef& viewer, const FolderItem& folder) {
+    viewer->Open(KavioFolderMng::NewKavioFolderForWindow(folder));
+    if (const ViewerStatusRef status = viewer->Status()->GetStatus()) status->SingleView = true;
+}
+
+} // namespace
+
 bool KavioSingleViewPanel::ClickOpen() {
     // A folder, or a link leading to one, as last seen.
     if (!lastF_ || !lastF_->LastKnownExists() || !lastF_->LastKnownPermissions().folder) return false;
     const FolderItem item = lastF_->LastKnownTrueItem();
     const ViewerRef viewer = viewer_; // opening may hand the panel another controller
-    viewer->Open(KavioFolderMng::NewKavioFolderForWindow(lastF_->LastKnownIsAlias() ? item.ResolveAlias() : item));
-    if (const ViewerStatusRef status = viewer->Status()->GetStatus()) status->SingleView = true;
+    if (!lastF_->LastKnownIsAlias()) {
+        OpenInSingleView(viewer, item);
+        return true;
+    }
+    // A link: the window opens its target, which a worker finds (a disk that
+    // does not answer holds the worker alone). The answer for a window
+    // closed, or showing another folder, meanwhile is dropped.
+    // The folder shown goes back whole to the main thread, where it is let go.
+    StartDetachedBackgroundThread("kavio-open-link", [viewer = std::weak_ptr(viewer), shown = viewer->Folder(),
+                                                      item]() mutable {
+        FolderItem target;
+        try {
+            target = item.ResolveAlias();
+        } catch (const std::exception&) {
+            // Nothing to open: the click does nothing, as on a link gone.
+        }
+        MainThreadCallbackExecutor::Post([viewer = std::move(viewer), shown = std::move(shown), target] {
+            const ViewerRef window = viewer.lock();
+            if (!window || window->IsClosed() || window->Folder() != shown || target.IsNull()) return;
+            OpenInSingleView(window, target);
+        });
+    });
     return true;
 }
 

@@ -188,11 +188,14 @@ TEST_F(OpenCommandTest, TheSingleViewsOpenAsksThePicturesDiskNothingOnTheMainThr
         *dispatch = DispatchLog();
 
         const std::string path = (Home() + QLatin1Char('/') + root).toStdString();
-        const std::vector<test::FsCall> calls =
-            test::MainThreadFsCalls([&] { OFI::ViewerOFI_Open(viewer, c.inNewTabs); });
+        // The walk goes on when the worker's answer comes: watched till then.
+        bool done = false;
+        const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
+            OFI::ViewerOFI_Open(viewer, c.inNewTabs);
+            done = test::WaitUntil([] { return OFI::OpensUnderWay() == 0 && KavioViewersMng::OpensUnderWay() == 0; });
+        });
+        ASSERT_TRUE(done);
         for (const test::FsCall& call : calls) EXPECT_NE(call.path.rfind(path, 0), 0u) << test::Describe({call});
-        ASSERT_TRUE(test::WaitUntil(
-            [] { return OFI::OpensUnderWay() == 0 && KavioViewersMng::OpensUnderWay() == 0; }));
 
         const ViewerStatusRef status = viewer->Status()->GetStatus();
         EXPECT_EQ(status->SingleView, c.shown);

@@ -5,7 +5,9 @@
 #include "support/AsUser.h"
 #include "support/MainThreadFsCalls.h"
 #include "support/SlowMount.h"
+#include "core/util/MacSysInfoMng.h"
 #include "messages/MC.h"
+#include "platform/files/BasicFileInfo.h"
 #include "support/CoordinatesPrint.h"
 #include "support/ScopedLanguage.h"
 
@@ -233,6 +235,23 @@ TEST_F(GridFixture, HeadLineNamesTheSortFieldAndTheVisibleValues) {
     EXPECT_EQ(panel->HeadLineText(), QStringLiteral("名前 : ABCDEFGHIJKLMNOPQRSTUVWX"));
     panel->resize(300, 110);
     EXPECT_EQ(panel->HeadLineText(), QString());
+}
+
+// Sorted by label, the headline names the labels as last read (by the sort's
+// look, or a cell's): a paint reads no item's extended attributes.
+TEST_F(GridFixture, HeadLineByLabelShowsTheLabelsAsLastReadAskingTheDiskNothing) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "the main thread's file-system guard is not in this build";
+    auto panel = MakePanel(200, 110); // two items visible, three in the folder
+    const KavioFolderRef folder = MakeFolder(3, QStringLiteral("labels"));
+    ASSERT_TRUE(BasicFileInfo::FInfo_SetFileLabel(folder->GetContentsAtNum(1)->LastKnownTrueItem(), 2));
+    ASSERT_TRUE(BasicFileInfo::FInfo_SetFileLabel(folder->GetContentsAtNum(2)->LastKnownTrueItem(), 6));
+    panel->SetFolder(folder);
+    folder->SetSortKey(KavioFolderMng::KavioFolderSortKey::Label);
+    QString text;
+    const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] { text = panel->HeadLineText(); });
+    EXPECT_TRUE(calls.empty()) << test::Describe(calls);
+    EXPECT_EQ(text, MC::Label() + " : " + MacSysInfoMng::MacSys_GetLabelStrAtIndex(2) + " - " +
+                        MacSysInfoMng::MacSys_GetLabelStrAtIndex(6));
 }
 
 TEST_F(GridFixture, PaintingFillsDrawsTheBandOnlyWhenTheFolderDoesNotFitAndCellsAtTheirPlaces) {

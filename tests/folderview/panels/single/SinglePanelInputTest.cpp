@@ -2,6 +2,10 @@
 // mouse events, the cursor over them, the typed selection size and the keys.
 #include "SinglePanelFixture.h"
 
+#include "support/MainThreadFsCalls.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 
@@ -61,6 +65,28 @@ TEST_F(SinglePanelInputTest, OpenOnAFolderShowsItAndKeepsSingleView) {
     Click(CentreOf(KavioSingleViewPanel::kOpen));
     ASSERT_EQ(viewer->opened.size(), 1u);
     EXPECT_EQ(viewer->opened[0]->GetFolderItem().NativePath(), Path("pics/sub"));
+    EXPECT_TRUE(viewer->Status()->GetStatus()->SingleView);
+}
+
+// A link to a folder opens its target, which a worker finds: the click asks
+// the link's disk nothing on the main thread.
+TEST_F(SinglePanelInputTest, OpenOnALinkToAFolderShowsItsTargetFoundOnAWorker) {
+    if (!FsGuardWatching()) GTEST_SKIP() << "the main thread's file-system guard is not in this build";
+    ASSERT_TRUE(QFile::link(Path("pics/sub"), Path("pics/link")));
+    auto link = KavioFile::Make<FakeFile>(FolderItem(Path("pics/link")));
+    link->preview = SolidPicture(200, 200, kPreviewGreen);
+    folder->SetContents({link}, false);
+    viewer->Status()->GetStatus()->Folder = folder; // the window shows the folder
+    panel->SetFolder(folder);
+    Shown(1);
+    ASSERT_TRUE(link->LastKnownIsAlias());
+    ASSERT_TRUE(panel->ButtonOf(KavioSingleViewPanel::kOpen)->Visible);
+
+    const std::vector<FsCall> calls = MainThreadFsCalls([&] { Click(CentreOf(KavioSingleViewPanel::kOpen)); });
+    EXPECT_TRUE(calls.empty()) << Describe(calls);
+    ASSERT_TRUE(WaitUntil([&] { return !viewer->opened.empty(); }));
+    ASSERT_EQ(viewer->opened.size(), 1u);
+    EXPECT_EQ(viewer->opened[0]->LastKnownItem().NativePath(), QFileInfo(Path("pics/sub")).canonicalFilePath());
     EXPECT_TRUE(viewer->Status()->GetStatus()->SingleView);
 }
 
