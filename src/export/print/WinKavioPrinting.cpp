@@ -475,9 +475,11 @@ void WinKavioPrinting::PickUp(const FList& failed) {
     const QString name = FileAction::FindName(folder, MC::ItemFailToPrint(), QStringLiteral("pickup"));
     if (name.isEmpty()) return;
     const FolderItem item = folder.Child(name);
+    // The list is new, in the program's own folder, but its items are the
+    // user's pictures: they are looked at on a worker, and the list's window
+    // opens once they are written to it.
     const KavioPickUpFolderRef pickup = KavioPickUpFolder::New(item);
-    pickup->MoveFInto(failed.GetFiles());
-    KavioViewersHooks::OpenDocument(item);
+    pickup->MoveFIntoLater(failed.GetFiles(), [item](int) { KavioViewersHooks::OpenDocument(item); });
 }
 
 } // namespace kavio

@@ -8,6 +8,7 @@
 #include "folderview/tabs/FolderViewerTabBar.h"
 #include "folderview/tabs/TornOffPlace.h"
 #include "model/CopyMoveService.h"
+#include "model/kinds/KavioPickUpFolder.h"
 #include "viewers/FolderViewerMng.h"
 
 #include <QtCore/QMimeData>
@@ -98,7 +99,10 @@ void WinTabFolderView::MTabbar_DropObject(MivoTabBar*, const QMimeData* drag, in
     // The bar made the tab under the drop current: its folder takes the files.
     const KavioFolderRef folder = vif->Folder();
     try {
-        folder->MoveFInto(CopyMoveServices::DraggedItems(drag));
+        const QList<FolderItem> items = CopyMoveServices::DraggedItems(drag);
+        // A pick-up list looks at the dropped items on a worker.
+        if (const auto pickup = std::dynamic_pointer_cast<KavioPickUpFolder>(folder)) return pickup->MoveFIntoLater(items);
+        folder->MoveFInto(items);
     } catch (const std::exception& e) {
         ErrMng::LogError(QStringLiteral("WinTabFolder.MDirList.DropObject"),
                          QStringLiteral("ファイルの移動に失敗しました(to=") + folder->LastKnownDisplayName() + QLatin1Char(')'));

@@ -81,7 +81,10 @@ public:
     // answers 0; 2 for no items; 1000 when unbound or when the file cannot be
     // written (the list is then left as it was).
     // A window's list still being read takes the items once it is in
-    // (answering 0 now).
+    // (answering 0 now). It looks at the items on the calling thread, the
+    // main one: the windows' drops and the program's own lists use
+    // MoveFIntoLater; this stays for callers that need the answer at once
+    // (tests): no window of the program calls it.
     int MoveFInto(const QList<FolderItem>& items) override;
     // MoveFInto with the items looked at, their entries made and the
     // duplicates found on a worker (the items are the user's, on any disk):

@@ -29,7 +29,10 @@ namespace {
 class WinKavioPrintingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        KavioViewersHooks::SetOpenDocumentHook([this](const FolderItem& item) { opened << item.NativePath(); });
+        KavioViewersHooks::SetOpenDocumentHook([this](const FolderItem& item) {
+            opened << item.NativePath();
+            openedBytes << test::ReadAll(item.NativePath());
+        });
     }
     void TearDown() override { KavioViewersHooks::SetOpenDocumentHook(nullptr); }
 
@@ -72,6 +75,8 @@ protected:
     std::shared_ptr<ScriptedPrompter> prompter = std::make_shared<ScriptedPrompter>();
     ModMessage::ScopedPrompter prompterScope{prompter};
     QStringList opened;
+    // The bytes of each opened file, as it was opened.
+    QList<QByteArray> openedBytes;
 
     QTemporaryDir files_;
 };
@@ -332,7 +337,11 @@ TEST_F(WinKavioPrintingTest, PrintingReportsAndPicksUpWhatDidNotOpen) {
 
     printing.dialogs->confirmPrint = true;
     prompter->AnswerMessage(MessageButton::Cancel); // the second button: Pick-up
-    EXPECT_EQ(w->Print(), 0);
+    // The pictures left out are the user's: the list of them looks at them
+    // on a worker, and its window opens once they are listed.
+    const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] { EXPECT_EQ(w->Print(), 0); });
+    for (const test::FsCall& call : calls)
+        EXPECT_NE(call.path.rfind(files_.path().toStdString(), 0), 0u) << test::Describe({call});
     EXPECT_EQ(PdfPages(printing.Pdf()), 3);
     EXPECT_TRUE(test::Near(PdfPageImage(printing.Pdf(), 2).pixelColor(300, 400), Qt::blue, 40));
     ASSERT_EQ(prompter->Messages().size(), 1u);
@@ -347,10 +356,15 @@ TEST_F(WinKavioPrintingTest, PrintingReportsAndPicksUpWhatDidNotOpen) {
     EXPECT_EQ(m.cancel, MC::Pickup());
     EXPECT_EQ(m.kind, 3);
     const QString pickups = SpFolders::Pickups();
+    ASSERT_TRUE(test::WaitUntil([&] { return !opened.isEmpty(); }));
     ASSERT_EQ(opened, QStringList{pickups + QStringLiteral("/印刷に失敗した項目.pickup")});
+    // Its entries were written before it opened (an entry keeps its path).
+    for (const char* name : {"/2.png", "/4.png"}) EXPECT_TRUE(openedBytes[0].contains(name)) << name;
+    EXPECT_FALSE(openedBytes[0].contains("/1.png"));
 
     prompter->AnswerMessage(MessageButton::Cancel);
     EXPECT_EQ(w->Print(), 0);
+    ASSERT_TRUE(test::WaitUntil([&] { return opened.size() == 2; }));
     EXPECT_EQ(opened.last(), pickups + QStringLiteral("/印刷に失敗した項目_2.pickup"));
 }
 

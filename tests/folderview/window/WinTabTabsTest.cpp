@@ -6,6 +6,8 @@
 #include "folderview/tabs/FolderViewerTabBar.h"
 #include "folderview/tabs/FolderViewerTabItem.h"
 #include "folderview/tabs/MivoTabAddTabItem.h"
+#include "model/kinds/KavioPickUpFolder.h"
+#include "support/MainThreadFsCalls.h"
 
 #include <QtCore/QMimeData>
 #include <QtCore/QUrl>
@@ -139,6 +141,34 @@ TEST_F(WinTabTabsTest, FilesDroppedOnAnotherTabSwitchToItAndMoveIntoItsFolder) {
     DropOn(bar, x, mime, Qt::CopyAction);
     ASSERT_EQ(copyMove->calls.size(), 2u);
     EXPECT_TRUE(copyMove->calls[1].copy) << "Ctrl copies";
+}
+
+// A pick-up list's tab takes the dropped files as entries, looked at on a
+// worker: a dropped item on a disk that does not answer must not hold the
+// window.
+TEST_F(WinTabTabsTest, FilesDroppedOnAPickUpListsTabAreListedAskingThemNothingOnTheMainThread) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    const ViewerInterfaceRef viewer = WindowWithTabs({"a"});
+    const auto pickup = KavioFile::Make<KavioPickUpFolder>(FolderItem(P(QStringLiteral("list.pickup"))));
+    viewer->OpenTab(pickup);
+    viewer->Status()->StatusTable()->ChangeStack(0);
+    Mirror(viewer);
+    const FolderItem src = MakeDir(QStringLiteral("src"), {QStringLiteral("x.jpg"), QStringLiteral("y.jpg")});
+    FolderViewerTabBar* bar = Bar(viewer);
+    bar->resize(600, 20);
+    bar->Paint();
+    MivoTabItem* second = bar->GetTabArr().at(1).get();
+    const int x = second->Left + second->Width / 2;
+    const QStringList dropped = {src.NativePath() + QStringLiteral("/x.jpg"), src.NativePath() + QStringLiteral("/y.jpg")};
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(dropped[0]), QUrl::fromLocalFile(dropped[1])});
+    const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] { DropOn(bar, x, mime, Qt::MoveAction); });
+    for (const test::FsCall& call : calls)
+        EXPECT_NE(call.path.rfind(src.NativePath().toStdString(), 0), 0u) << test::Describe({call});
+    EXPECT_EQ(CurrentTab(viewer), 1);
+    ASSERT_TRUE(test::WaitUntil([&] { return pickup->Count() == 2; }));
+    EXPECT_EQ(pickup->GetContentsAtNum(2)->LastKnownItem().NativePath(), dropped[1]);
+    EXPECT_TRUE(copyMove->calls.empty()) << "nothing moved";
 }
 
 TEST_F(WinTabTabsTest, TearingATabOntoAnotherFolderWindowMovesTheSameHistory) {

@@ -25,6 +25,7 @@
 #include "viewers/ViewerCommandHooks.h"
 
 #include <QtCore/QMimeData>
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtGui/QDrag>
@@ -225,9 +226,20 @@ void KavioFileViewPanel::Event_DropObject(const QMimeData& data, int64_t x, int6
     }
     const FolderItem destination = into.IsNull() ? current : into;
     if (!CopyMoveServices::IsCopyModifierDown() && files.first().NativePath() == destination.NativePath()) return;
-    const int code = into.IsNull() ? folder->MoveFInto(files) : CopyMoveServices::DropIntoSeenFolder(files, into);
-    LogMng::AddToLog(QStringLiteral("KavioFileViewPanel"),
-                     folder->LastKnownDisplayName() + QStringLiteral("に項目を移動しました。エラーコード：") + QString::number(code));
+    const auto logged = [name = folder->LastKnownDisplayName()](int code) {
+        LogMng::AddToLog(QStringLiteral("KavioFileViewPanel"),
+                         name + QStringLiteral("に項目を移動しました。エラーコード：") + QString::number(code));
+    };
+    if (const auto pickup = std::dynamic_pointer_cast<KavioPickUpFolder>(folder); pickup && into.IsNull()) {
+        // A pick-up list looks at the dropped items on a worker; the panel
+        // shows them once they are listed.
+        pickup->MoveFIntoLater(files, [logged, panel = QPointer<KavioFileViewPanel>(this)](int code) {
+            logged(code);
+            if (panel) panel->Redraw();
+        });
+        return;
+    }
+    logged(into.IsNull() ? folder->MoveFInto(files) : CopyMoveServices::DropIntoSeenFolder(files, into));
     Redraw();
 }
 

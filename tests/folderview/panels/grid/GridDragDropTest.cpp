@@ -139,6 +139,27 @@ TEST_F(DragFixture, NoDragOutOfAPickUpFolderUnlessAllowed) {
     EXPECT_EQ(marks[0], QByteArray("kvDg"));
 }
 
+// Files dropped on a pick-up list's window are looked at on a worker: a
+// dropped item on a disk that does not answer must not hold the window. They
+// are listed once looked at.
+TEST_F(DragFixture, ADropOnAPickUpListAsksTheDroppedItemsNothingOnTheMainThread) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    Open();
+    auto pickup = KavioFile::Make<KavioPickUpFolder>(FolderItem(Path(QStringLiteral("list.pickup"))));
+    pickup->MoveFInto({files[0]->TrueFolderItem()});
+    panel->SetFolder(pickup);
+    viewer->folder = pickup;
+    Paint(*panel);
+    const std::unique_ptr<QMimeData> drag = FilesData({3, 4});
+    const std::vector<test::FsCall> calls =
+        test::MainThreadFsCalls([&] { panel->Event_DropObject(*drag, Empty().x(), Empty().y()); });
+    for (const test::FsCall& call : calls)
+        for (int n : {3, 4}) EXPECT_NE(call.path, PathOf(n).toStdString()) << test::Describe({call});
+    ASSERT_TRUE(test::WaitUntil([&] { return pickup->Count() == 3; }));
+    EXPECT_EQ(pickup->GetContentsAtNum(3)->LastKnownItem().NativePath(), PathOf(4));
+    EXPECT_TRUE(service->calls.empty()) << "nothing moved";
+}
+
 TEST_F(DragFixture, DragOverHighlightsOnlyAFolderCellsSelectablePart) {
     Open(12, {3, 4});
     Select({1, 2});
