@@ -16,14 +16,11 @@ void PrefHomeBox::SetBackdrop(const Picture& picture, double scale) {
     update();
 }
 
+// Any local item is taken over the box, its disk not asked: whether the
+// dropped item is a folder is looked at on a worker once it is dropped.
 void PrefHomeBox::dragEnterEvent(QDragEnterEvent* event) {
-    for (const FolderItem& item : CopyMoveServices::DraggedItems(event->mimeData())) {
-        if (item.IsFolder()) {
-            event->acceptProposedAction();
-            return;
-        }
-    }
-    event->ignore();
+    if (CopyMoveServices::DraggedItems(event->mimeData()).isEmpty()) event->ignore();
+    else event->acceptProposedAction();
 }
 
 void PrefHomeBox::dropEvent(QDropEvent* event) {

@@ -1,6 +1,7 @@
 #include "slideshow/MivoSlideshow.h"
 
 #include "core/errors/ErrMng.h"
+#include "core/threads/BackgroundThread.h"
 #include "core/errors/ModMessage.h"
 #include "core/input/KeyTranslator.h"
 #include "core/prefs/SpFolders.h"
@@ -208,7 +209,15 @@ void MivoSlideshow::OnFinish() {
     if (trashed->Count() > 0) {
         const bool ok = ModMessage::Msg_ShowMessage(MC::FillCount(MC::Msg_Slideshow_HasTashMark(), MC::Msg_Slideshow_HasTashMark_One(), trashed->Count()),
                                                     MC::Msg_Slideshow_TrashMarkedFiles(), MC::OK(), MC::Cancel(), 1);
-        if (ok) FileAction::MoveFilesToTrash(trashed->GetFileList()->GetFiles());
+        if (ok) {
+            // Moved on a worker: a disk that does not answer holds the move,
+            // not the program.
+            StartDetachedBackgroundThread("kavio-slide-trash", [items = trashed->GetFileList()->GetFiles()] {
+                if (const int code = FileAction::MoveFilesToTrash(items); code != FileAction::Done)
+                    ErrMng::LogError(QStringLiteral("MivoSlideshow.OnFinish"),
+                                     QStringLiteral("not every marked file went to the trash (code %1)").arg(code));
+            });
+        }
     }
 }
 

@@ -356,7 +356,8 @@ TEST_F(AppPrefTest, WithoutAVersionCheckItsControlsAreDisabled) {
 }
 
 // A drop on the home box: the first item with a file decides; a file, a
-// deleted folder or a file before a folder leaves the home as it was.
+// deleted folder or a file before a folder leaves the home as it was. The
+// drag over the box and the drop ask the dragged items' disks nothing.
 TEST_F(AppPrefTest, HomeBoxTakesOnlyAnExistingFolderDroppedFirst) {
     const QString base = QDir::homePath();
     ASSERT_TRUE(QDir().mkpath(base + "/a"));
@@ -371,11 +372,15 @@ TEST_F(AppPrefTest, HomeBoxTakesOnlyAnExistingFolderDroppedFirst) {
         for (const QString& p : paths) urls << QUrl::fromLocalFile(p);
         data.setUrls(urls);
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(box, &enter);
         QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] { QCoreApplication::sendEvent(box, &event); });
+        std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
+            QCoreApplication::sendEvent(box, &enter);
+            QCoreApplication::sendEvent(box, &event);
+        });
+        // Any local item is taken over the box: what it is counts at the drop.
+        EXPECT_TRUE(enter.isAccepted());
         std::erase_if(calls, [&](const test::FsCall& c) { return !paths.contains(QString::fromStdString(c.path)); });
-        EXPECT_TRUE(calls.empty()) << "the drop asked the dropped item's disk\n" << test::Describe(calls);
+        EXPECT_TRUE(calls.empty()) << "the drag or the drop asked the dragged item's disk\n" << test::Describe(calls);
         // The item is looked at on a worker, the answer taken here.
         ASSERT_TRUE(test::WaitUntil([] { return BackgroundThreadsRunning() == 0; }));
         QCoreApplication::processEvents();
@@ -392,6 +397,12 @@ TEST_F(AppPrefTest, HomeBoxTakesOnlyAnExistingFolderDroppedFirst) {
     EXPECT_TRUE(box->Backdrop() != nullptr);
     drop({base + "/b", base + "/file.jpg"});
     EXPECT_EQ(F::ViewerMng_HomeFolder().NativePath(), base + "/b");
+    // No local item (a web address): not taken.
+    QMimeData web;
+    web.setUrls({QUrl(QStringLiteral("https://example.org/a"))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &web, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(box, &enter);
+    EXPECT_FALSE(enter.isAccepted());
 }
 
 TEST_F(AppPrefTest, OnlyChoosingRecursiveShowsTheLimitNotice) {

@@ -2,21 +2,25 @@
 // pictures listed in a new pick-up list that opens in a folder window, then
 // one question about the pictures marked for the trash; OK moves them there,
 // Cancel keeps them; a list name already taken gets "_2"; without marks
-// nothing opens and nothing is asked.
+// nothing opens and nothing is asked. The pictures go to the trash on a
+// worker: the main thread asks their disk nothing.
 #include "SlideshowFixture.h"
 
+#include "core/threads/BackgroundThread.h"
 #include "core/errors/ModMessage.h"
 #include "core/errors/ScriptedPrompter.h"
 #include "core/prefs/SpFolders.h"
 #include "messages/MC.h"
 #include "model/ModelClasses.h"
 #include "model/kinds/KavioPickUpFolder.h"
+#include "support/MainThreadFsCalls.h"
 #include "support/NullViewer.h"
 #include "support/ScopedLanguage.h"
 #include "viewers/ViewerInterfaceIF.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 
 using namespace kavio;
 
@@ -69,6 +73,8 @@ public:
         for (int i : trashed) s->Settings()->ItemStatus(files->GetFileAtIndex(i))->IsDeleted = true;
         s->Close();
         EndFades();
+        // The move to the trash, on its worker.
+        EXPECT_TRUE(test::WaitUntil([] { return BackgroundThreadsRunning() == 0; }));
         return s;
     }
 
@@ -114,6 +120,19 @@ TEST_F(SlideshowMarksTest, PickupsOpenANewListThenTheTrashIsAskedAbout) {
     for (int i : {0, 2, 4}) EXPECT_FALSE(Exists(i)) << i;
     for (int i : {1, 3, 5}) EXPECT_TRUE(Exists(i)) << i;
     EXPECT_TRUE(QFile::exists(xdg.Data() + QStringLiteral("/Trash/files/p0.jpg")));
+}
+
+TEST_F(SlideshowMarksTest, ThePicturesMarkedForTheTrashGoThereOffTheMainThread) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    auto prompter = std::make_shared<ScriptedPrompter>();
+    ModMessage::ScopedPrompter scope(prompter);
+    prompter->AnswerMessage(MessageButton::Action);
+    const std::string root = QFileInfo(dir).canonicalFilePath().toStdString();
+    const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] { EndWith({}, {1, 3}); });
+    for (const test::FsCall& call : calls) EXPECT_NE(call.path.rfind(root, 0), 0u) << test::Describe({call});
+    for (int i : {1, 3}) EXPECT_FALSE(Exists(i)) << i;
+    for (int i : {0, 2, 4, 5}) EXPECT_TRUE(Exists(i)) << i;
+    EXPECT_TRUE(QFile::exists(xdg.Data() + QStringLiteral("/Trash/files/p3.jpg")));
 }
 
 TEST_F(SlideshowMarksTest, CancelKeepsThePicturesAndATakenNameGetsANumber) {

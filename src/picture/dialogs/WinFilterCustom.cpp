@@ -1,5 +1,6 @@
 #include "picture/dialogs/WinFilterCustom.h"
 
+#include "core/threads/WaitForWorker.h"
 #include "messages/MC.h"
 #include "picture/dialogs/DialogCanvas.h"
 #include "picture/edit/MPicMng.h"
@@ -298,11 +299,16 @@ void WinFilterCustom::PushButton3_Action() {
     if (file.IsNull()) return;
     const std::unique_ptr<PictureFilter> filter = CreateFilter();
     if (!filter) return;
-    // Written beside the target and renamed over it: a failed save leaves
-    // the old file as it was.
-    std::unique_ptr<FileAction::TextOutputStream> out = FileAction::CreateTextFile(file);
-    if (!out) return;
-    if (out->Write(filter->Archive())) out->Close();
+    const QString text = filter->Archive();
+    // Written on a worker (the folder chosen may lie on a disk that does not
+    // answer), the dialog waiting, disabled; beside the target and renamed
+    // over it: a failed save leaves the old file as it was.
+    setEnabled(false);
+    WaitForWorker<bool>("kavio-filter-save", [file, text] {
+        std::unique_ptr<FileAction::TextOutputStream> out = FileAction::CreateTextFile(file);
+        return out && out->Write(text) && out->Close();
+    }, WaitedWork::UserWaits);
+    setEnabled(true);
 }
 
 void WinFilterCustom::PushButton4_Action() {
@@ -310,12 +316,20 @@ void WinFilterCustom::PushButton4_Action() {
     dialog.InitialDirectory = FilterFolder();
     const FolderItem file = dialog.ShowModal();
     if (file.IsNull()) return;
-    std::unique_ptr<FileAction::TextInputStream> in = FileAction::OpenTextFile(file);
-    if (!in) return;
-    // A filter's text is short: what lies beyond the limit is not read.
-    const QByteArray bytes = in->Read(PictureFilter::kMaxFileBytes);
-    in->Close();
-    settingDic_->SetValue(kFilterString, QString::fromUtf8(bytes));
+    // Read on a worker, the dialog waiting, disabled. A filter's text is
+    // short: what lies beyond the limit is not read.
+    setEnabled(false);
+    const std::optional<std::optional<QByteArray>> read =
+        WaitForWorker<std::optional<QByteArray>>("kavio-filter-load", [file]() -> std::optional<QByteArray> {
+            std::unique_ptr<FileAction::TextInputStream> in = FileAction::OpenTextFile(file);
+            if (!in) return std::nullopt;
+            QByteArray bytes = in->Read(PictureFilter::kMaxFileBytes);
+            in->Close();
+            return bytes;
+        });
+    setEnabled(true);
+    if (!read || !*read) return;
+    settingDic_->SetValue(kFilterString, QString::fromUtf8(**read));
     SetWindow();
     CreatePreview();
 }

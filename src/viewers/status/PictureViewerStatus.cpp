@@ -223,7 +223,13 @@ void PictureViewerStatus::AskForPlan() const {
         QString()));
 }
 
-EditablePictureRef PictureViewerStatus::ImgWithoutWaiting() { return IsReading() ? Img() : GetImg(); }
+EditablePictureRef PictureViewerStatus::ImgWithoutWaiting() {
+    // Never read here, nor waited for: a picture being read or brought
+    // back, or one that could not be brought back, is not at hand.
+    if (IsReading()) return nullptr;
+    const EditablePictureRef img = Img();
+    return img && img->PictureInMemory() ? img : nullptr;
+}
 
 bool PictureViewerStatus::StartReading(PictureCopyRequest copy, std::function<void()> changed) {
     if (read_.load() == Read::kRunning) return true;

@@ -121,8 +121,10 @@ public:
     // without a readable file, and until the worker's answer has come: the
     // tab's window is redrawn then.
     QSize HeaderSize() const;
-    // GetImg, unless a read runs: then the editable picture only when made
-    // (nullptr meanwhile), never waiting for the read.
+    // The editable picture when its picture is in memory; nullptr while a
+    // read runs (a first read, or the picture brought back after a release),
+    // before any read and when the picture could not be brought back. Asks
+    // no disk and waits for no read (main thread).
     EditablePictureRef ImgWithoutWaiting();
     // Drops the current picture of the editable picture from memory; it is
     // read again when wanted. Nothing while a read runs.

@@ -9,10 +9,12 @@
 #include "picture/edit/TPicEditFilter.h"
 #include "runtime/OpenDialog.h"
 #include "runtime/SaveAsDialog.h"
+#include "support/MainThreadFsCalls.h"
 #include "support/Pixels.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QPushButton>
@@ -319,6 +321,40 @@ TEST_F(FilterDialog, FilesSavedAndLoaded) {
         QTest::mouseClick(d.PushButton4(), Qt::LeftButton);
         EXPECT_EQ(d.PopMode()->currentIndex(), 0);
         EXPECT_TRUE(d.CreateFilter()) << "loading has ended";
+    }
+}
+
+// A filter saved into and loaded from a folder the user chose (a share that
+// may not answer): the file is written and read on a worker, the dialog
+// waiting, its disk asked nothing on the main thread.
+TEST_F(FilterDialog, AFilterFileElsewhereIsWrittenAndReadOffTheMainThread) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString path = elsewhere.filePath(QStringLiteral("Sharpen"));
+    SaveAsDialog::ScopedRunner saveAs([&](const SaveAsDialog&) { return FolderItem(path); });
+    OpenDialog::ScopedRunner open([&](const OpenDialog&) { return FolderItem(path); });
+    const std::string root = QFileInfo(elsewhere.path()).canonicalFilePath().toStdString();
+    const auto expectNoCall = [&](const std::vector<test::FsCall>& calls) {
+        for (const test::FsCall& call : calls) EXPECT_NE(call.path.rfind(root, 0), 0u) << test::Describe({call});
+    };
+    {
+        WinFilterCustom d;
+        Cell(d, 12, QStringLiteral("5"));
+        Cell(d, 7, QStringLiteral("-1"));
+        expectNoCall(test::MainThreadFsCalls([&] { QTest::mouseClick(d.PushButton3(), Qt::LeftButton); }));
+        EXPECT_TRUE(d.isEnabled()) << "usable again once the file is written";
+    }
+    const QByteArray saved = FileBytes(path);
+    EXPECT_TRUE(saved.startsWith("3,")) << saved.toStdString();
+    {
+        WinFilterCustom d;
+        Cell(d, 12, QStringLiteral("1"));
+        Cell(d, 7, QString());
+        expectNoCall(test::MainThreadFsCalls([&] { QTest::mouseClick(d.PushButton4(), Qt::LeftButton); }));
+        EXPECT_EQ(d.EFCell(12)->text(), QStringLiteral("5"));
+        EXPECT_EQ(d.EFCell(7)->text(), QStringLiteral("-1"));
+        EXPECT_TRUE(d.isEnabled());
     }
 }
 

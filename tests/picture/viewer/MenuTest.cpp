@@ -287,6 +287,52 @@ TEST_F(PictureMenuTest, ATabWithoutFileOffersOnlyWhatNeedsNoPicture) {
     EXPECT_FALSE(On("FileInfo"));
 }
 
+// A tab switched back to, its picture released when it was left: while the
+// worker brings the picture back, and when it could not (the file replaced
+// meanwhile), nothing that needs the picture is offered, so that no command
+// waits for that read or reads the file itself on the main thread. Once the
+// picture is back, everything is.
+TEST_F(PictureMenuTest, ATabWhosePictureIsAwayOffersNothingThatNeedsIt) {
+    struct Case {
+        const char* label;
+        bool replaced;
+    };
+    for (const Case c : {Case{"being brought back", false}, Case{"lost: the file replaced meanwhile", true}}) {
+        SCOPED_TRACE(c.label);
+        const VifRef vif = Viewer(2);
+        ServeLater(vif);
+        const auto tab = std::dynamic_pointer_cast<PictureViewerStatus>(vif->Status()->StatusTable()->GetAt(0)->CrStatus());
+        ASSERT_TRUE(tab && tab->Img());
+        ASSERT_FALSE(tab->Img()->PictureInMemory()) << "released when it was left";
+        if (c.replaced) {
+            ASSERT_TRUE(test::Filled(20, 10, Qt::green).save(tab->File->LastKnownItem().NativePath(), "PNG"));
+        }
+        vif->Status()->StatusTable()->ChangeStack(0);
+        vif->Redraw();
+        if (c.replaced) {
+            UntilRead(vif);
+        } else {
+            ASSERT_TRUE(tab->IsReading()) << "its answer comes through the main thread's queue";
+        }
+        const std::string root = QFileInfo(dir.path()).canonicalFilePath().toStdString();
+        const std::vector<test::FsCall> calls = test::MainThreadFsCalls([] { Pass(); });
+        for (const test::FsCall& call : calls) EXPECT_NE(call.path.rfind(root, 0), 0u) << test::Describe({call});
+        for (const char* name : {"FileAddtoFavorite", "FileSaveSeveAs", "FilePrintPic", "EditCopy", "EditSelectAll",
+                                 "ViewZoom", "ViewLarge", "MPicRefH", "MPicTurnL", "MPicCIGaussianBlur"})
+            EXPECT_FALSE(On(name)) << name;
+        for (const char* name : {"FileClose", "FileInfo", "ViewToolbar", "WindowFullScreen"})
+            EXPECT_TRUE(On(name)) << name;
+        if (!c.replaced) {
+            UntilRead(vif);
+            Pass();
+            for (const char* name : {"FileSaveSeveAs", "EditCopy", "ViewZoom", "MPicRefH", "MPicTurnL"})
+                EXPECT_TRUE(On(name)) << name << " once the picture is back";
+        }
+        vif->Close(false);
+        Settle();
+    }
+}
+
 TEST_F(PictureMenuTest, TheToolBarSettingIsSharedByEveryPictureWindow) {
     PictureViewerSettings::SetShouldUseToolbar(true);
     const VifRef first = Viewer();
