@@ -10,6 +10,8 @@
 #include "messages/MC.h"
 #include "runtime/RuntimeException.h"
 
+#include <QtCore/QCoreApplication>
+
 namespace kavio {
 
 namespace {
@@ -68,9 +70,14 @@ KavioPickUpFolder::~KavioPickUpFolder() {
             list_->Delete();
         } else if (list_->HasUnsavedChanges()) {
             // Entries added in memory are written now, on the list's save
-            // worker, where the file was last seen. A list without changes is
-            // not written again, so a file deleted meanwhile stays deleted.
-            list_->SaveLater({[file = LastKnownTrueItem()] { return file; }, {}});
+            // worker, where the file was last seen; a list let go once the
+            // application is closing (the favourites, among the statics)
+            // writes its own file here. A list without changes is not
+            // written again, so a file deleted meanwhile stays deleted.
+            if (QCoreApplication::instance() && !QCoreApplication::closingDown())
+                list_->SaveLater({[file = LastKnownTrueItem()] { return file; }, {}});
+            else
+                list_->SaveTo(LastKnownTrueItem());
         }
     } catch (...) {
         // Nothing leaves a destructor.

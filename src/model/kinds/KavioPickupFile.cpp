@@ -8,8 +8,10 @@
 #include "platform/files/BasicFileInfo.h"
 #include "runtime/RuntimeException.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QHash>
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <set>
@@ -293,9 +295,19 @@ void KavioPickupFile::Follow(const FolderItem& file) {
 bool KavioPickupFile::SaveTo(const FolderItem& file) {
     if (saves_) {
         // A caller that needs the answer at once: the saves asked earlier
-        // land first, so this newer state is the one that stays.
+        // land first, so this newer state is the one that stays. Once the
+        // application is gone (a list let go among the statics) a save held
+        // by its disk gets the moment the program's other workers get.
         std::unique_lock lock(saves_->mutex);
-        saves_->idle.wait(lock, [&] { return !saves_->running; });
+        const auto idle = [&] { return !saves_->running; };
+        if (QCoreApplication::instance()) {
+            saves_->idle.wait(lock, idle);
+        } else if (!saves_->idle.wait_for(lock, std::chrono::seconds(1), idle)) {
+            ErrMng::LogError(kKavioPickupFileSender,
+                             QStringLiteral("SavePickup:err: an earlier save is still waiting for the disk: ") +
+                                 file_.NativePath());
+            return false;
+        }
     }
     Follow(file);
     if (damaged_) {

@@ -427,21 +427,32 @@ TEST_F(PickUpFolderTest, AChangeThatCannotBeWrittenIsToldOnceAndLeavesTheFile) {
     toldOnceMore(0);
     EXPECT_EQ(Names(*folder), QStringList{"a.jpg"}) << "the drop taken back";
 
+    // A window's drop: the answer comes from the save worker, and so does
+    // the take-back.
+    prompter->AnswerMessage(MessageButton::Action);
+    int later = -1;
+    folder->MoveFIntoLater({b}, [&](int code) { later = code; });
+    ASSERT_TRUE(test::WaitUntil([&] { return later != -1 && prompter->Messages().size() >= 2; }));
+    toldOnceMore(1);
+    EXPECT_EQ(later, 1000);
+    EXPECT_EQ(Names(*folder), QStringList{"a.jpg"}) << "the drop taken back";
+    EXPECT_FALSE(folder->PickUpFile()->HasUnsavedChanges()) << "the list matches its file again";
+
     // Inside the quit's round: nothing until the round ends, then once.
     prompter->AnswerMessage(MessageButton::Action);
     {
         const SettingsSaveRound quit;
         EXPECT_EQ(folder->MoveFInto({b}), 1000);
-        EXPECT_EQ(prompter->Messages().size(), 1u);
+        EXPECT_EQ(prompter->Messages().size(), 2u);
     }
-    toldOnceMore(1);
+    toldOnceMore(2);
 
     prompter->AnswerMessage(MessageButton::Action);
     folder->SetSelect(1, true);
     folder->RemoveSelectionFromPickup();
     const KavioPickupFileRef list = folder->PickUpFile();
     WaitForSaves(list);
-    toldOnceMore(2);
+    toldOnceMore(3);
     EXPECT_EQ(FileNames(file), QStringList{"a.jpg"});
     EXPECT_TRUE(Names(*folder).isEmpty()) << "the removal stays in memory";
     EXPECT_TRUE(list->HasUnsavedChanges());
@@ -451,7 +462,7 @@ TEST_F(PickUpFolderTest, AChangeThatCannotBeWrittenIsToldOnceAndLeavesTheFile) {
     prompter->AnswerMessage(MessageButton::Action);
     folder.reset();
     WaitForSaves(list);
-    toldOnceMore(3);
+    toldOnceMore(4);
 }
 
 // A list read from its file is not written again unchanged: opened, it
