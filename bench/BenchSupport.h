@@ -54,6 +54,19 @@ inline QImage PhotoOrLike(int w, int h, int seed) {
     return real.isNull() ? PhotoLike(w, h, seed) : real.convertToFormat(QImage::Format_RGB32);
 }
 
+// Whether a drawn screen shows that colour in some pixel: a benchmark that
+// draws pictures of one colour checks so that they were drawn (a cell that
+// drew its placeholder instead timed another, lighter paint).
+inline bool ShowsColour(const QImage& screen, const QColor& colour) {
+    const QRgb wanted = colour.rgb();
+    for (int y = 0; y < screen.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(screen.constScanLine(y));
+        for (int x = 0; x < screen.width(); ++x)
+            if (line[x] == wanted) return true;
+    }
+    return false;
+}
+
 // The benchmarks' main, with HOME and the XDG folders in a scratch home and
 // the offscreen platform unless another is asked for.
 inline int RunInScratchHome(int argc, char** argv) {

@@ -12,7 +12,9 @@
 // - Step: one slider step's main-thread time: the sliders written into the
 //   filter and the preview asked for, then, once the preview is ready, its
 //   showing in the view. The counter "ready_ms" is the wait from the step
-//   to the shown preview (work done off the main thread, when it is).
+//   to the shown preview (work done off the main thread, when it is). A
+//   fixed number of steps: timed by their main-thread part alone, the
+//   library would run thousands of them, each waiting its preview.
 // Beside them: the one-time reduction of the photo (area averaging, on one
 // thread and on the whole pool) beside `vips resize` to the same scale; and
 // vips on the reduced copy with VIPS_CONCURRENCY=1 (gaussblur with the
@@ -68,6 +70,9 @@ double MainTimeUntilShown(const int& shown, int before) {
     }
     return main;
 }
+
+// The steps of each window's Step run.
+constexpr int kSteps = 200;
 
 // The settings request up to the running modal loop, as the edit task makes
 // it with the view.
@@ -125,7 +130,8 @@ void BM_Step(benchmark::State& state) {
 #define DIALOG(W, F)                                                                                              \
     BENCHMARK_TEMPLATE(BM_Open, W, F)->Arg(24)->Arg(18)->Unit(benchmark::kMillisecond)->UseManualTime()         \
         ->Iterations(5);                                                                                        \
-    BENCHMARK_TEMPLATE(BM_Step, W, F)->Arg(24)->Arg(18)->Unit(benchmark::kMillisecond)->UseManualTime();
+    BENCHMARK_TEMPLATE(BM_Step, W, F)->Arg(24)->Arg(18)->Unit(benchmark::kMillisecond)->UseManualTime()         \
+        ->Iterations(kSteps);
 KAVIO_CORE_IMAGE_DIALOGS(DIALOG)
 
 // ---- the one-time reduction

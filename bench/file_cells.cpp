@@ -6,6 +6,7 @@
 // into the same rectangles (QPainter::drawImage and one line of text).
 // Goal: <= 2 x the bare loop, under 8 ms a screen with previews.
 #include "BenchMain.h"
+#include "BenchSupport.h"
 #include "core/geometry/GraphicsUtil.h"
 #include "folderview/panels/KavioFileView.h"
 #include "model/KavioFile.h"
@@ -35,6 +36,8 @@ public:
     using KavioFile::IsPreviewLoaded;
     using KavioFile::Preview;
     Picture Preview(bool, bool, double) override { return preview_ ? preview_ : icon_; }
+    // What the cells draw: the preview as last made, never asked for anew.
+    Picture LastKnownPreview() const override { return preview_; }
     bool IsPreviewLoaded() const override { return preview_ != nullptr; }
     bool IsPreviewLoaded(int w, int h, bool) const override {
         return preview_ && preview_->Width() >= w && preview_->Height() >= h;
@@ -45,12 +48,15 @@ private:
     Picture preview_, icon_;
 };
 
+// The previews' colour and the icons'.
+const QColor kPreviewColour(40, 120, 200), kIconColour(200, 160, 40);
+
 struct Grid {
     explicit Grid(bool previews) {
         QImage photo(200, 200, QImage::Format_ARGB32_Premultiplied);
-        photo.fill(QColor(40, 120, 200));
+        photo.fill(kPreviewColour);
         QImage icon(48, 48, QImage::Format_ARGB32_Premultiplied);
-        icon.fill(QColor(200, 160, 40));
+        icon.fill(kIconColour);
         const Picture preview = previews ? PictureObject::FromImage(photo) : nullptr;
         const Picture iconPicture = PictureObject::FromImage(icon);
         template_.SetImgSize(kImgSize);
@@ -67,6 +73,7 @@ struct Grid {
         }
         target = QImage(int(kScreenW * kRatio), int(kScreenH * kRatio), QImage::Format_ARGB32_Premultiplied);
         target.setDevicePixelRatio(kRatio);
+        target.fill(Qt::white); // no colour of an earlier screen for ShowsColour to find
     }
     QTemporaryDir dir;
     KavioFileView template_;
@@ -89,6 +96,8 @@ void BM_PlotImgViewScreen(benchmark::State& state) {
             cells[i].PlotImgView(g, *grid.files[i], x, y, grid.cellW, grid.cellH, false, int64_t(72 * kRatio));
         }
     }
+    if (!bench::ShowsColour(grid.target, previews ? kPreviewColour : kIconColour))
+        state.SkipWithError(previews ? "the cells drew no preview" : "the cells drew no icon");
     state.counters["cells"] = double(cells.size());
 }
 BENCHMARK(BM_PlotImgViewScreen)->Arg(1)->Arg(0)->ArgName("previews")->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,14 +1,16 @@
 // deps: kavio_fileinfo kavio_model kavio_platform kavio_core
 // The file-information window showing a new 24-megapixel JPEG with EXIF
-// (thumbnail, comment, metadata and image properties, all on the calling
-// thread), beside what the same needs from two command-line tools in one
-// run: "vipsthumbnail -s 64" for the thumbnail plus "exiv2 -pa" for the
-// properties (each a process of its own, start-up included).
+// (thumbnail, comment, metadata and image properties, read on the window's
+// worker; a refresh ends when the window shows them), beside what the same
+// needs from two command-line tools in one run: "vipsthumbnail -s 64" for
+// the thumbnail plus "exiv2 -pa" for the properties (each a process of its
+// own, start-up included).
 //
 // "ms" is milliseconds per refresh (manual time, the fastest repetitions
 // count); the summary gives the ratio kavio / tools.
 #include "BenchMain.h"
 #include "BenchSupport.h"
+#include "BenchWait.h"
 #include "fileinfo/WinInfoViewer.h"
 #include "model/KavioFile.h"
 
@@ -58,14 +60,24 @@ void BM_SetInfo24MP(benchmark::State& state) {
     FileInfoBenchPhotos& photos = FileInfoBenchFixture();
     kavio::WinInfoViewer window;
     window.Init(QString());
+    // SetInfo shows "Loading..." at once and a worker reads the item: the
+    // refresh is done when the read's answer is shown.
+    const auto show = [&window](const kavio::KavioFileRef& file) {
+        window.SetInfo(file);
+        return kavio::bench::ServeEventsUntil([&window] { return !window.IsReading(); });
+    };
     int next = 0;
-    window.SetInfo(kavio::KavioFile::New(kavio::FolderItem(photos.paths[next++ % 2]))); // warm-up
+    show(kavio::KavioFile::New(kavio::FolderItem(photos.paths[next++ % 2]))); // warm-up
     for (auto _ : state) {
         const kavio::KavioFileRef file = kavio::KavioFile::New(kavio::FolderItem(photos.paths[next++ % 2]));
         QElapsedTimer timer;
         timer.start();
-        window.SetInfo(file);
+        const bool shown = show(file) && !window.IsLoading();
         const double ms = double(timer.nsecsElapsed()) * 1e-6;
+        if (!shown) {
+            state.SkipWithError("the window's read did not answer");
+            break;
+        }
         gFileInfoBenchOurs = std::min(gFileInfoBenchOurs, ms);
         state.SetIterationTime(ms * 1e-3);
     }

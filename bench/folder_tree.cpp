@@ -1,9 +1,11 @@
 // deps: kavio_folderview_tabs kavio_style kavio_picture_edit
-// Opening a row of the side-bar folder tree runs on the main thread: a folder
-// of 100,000 files and 50 sub-folders, listed folders only, beside a bare
-// readdir loop that keeps the directories by d_type and sorts their names,
-// run on the same folder in the same run.
+// Opening a row of the side-bar folder tree (the listing on a worker, the
+// rows made on the main thread when it comes): a folder of 100,000 files and
+// 50 sub-folders, listed folders only, beside a bare readdir loop that keeps
+// the directories by d_type and sorts their names, run on the same folder in
+// the same run.
 #include "BenchMain.h"
+#include "BenchWait.h"
 #include "folderview/tabs/MivoFolderTreeListItem.h"
 #include "folderview/tabs/MivoTreeList.h"
 #include "platform/files/VisibleChildren.h"
@@ -37,7 +39,8 @@ const kavio::FolderItem& BigFolder() {
 }
 
 // The rows of the folder's sub-folders made from scratch: a new node (not
-// read yet) is added to a tree list and its row opened.
+// read yet) is added to a tree list and its row opened, until the rows of
+// its listing are shown.
 void BM_ExpandRowFoldersOnly(benchmark::State& state) {
     const kavio::FolderItem& folder = BigFolder();
     for (auto _ : state) {
@@ -48,9 +51,17 @@ void BM_ExpandRowFoldersOnly(benchmark::State& state) {
         list->AddItem(node);
         state.ResumeTiming();
         list->SetRowExpanded(0, true);
+        const bool came = kavio::bench::ServeEventsUntil([&node] { return !node->IsListing(); });
         state.PauseTiming();
-        if (list->ListCount() != 1 + kFolders) state.SkipWithError("wrong number of rows");
+        const char* error = !came ? "the listing did not come"
+                            : list->ListCount() != 1 + kFolders ? "wrong number of rows"
+                                                                : nullptr;
         list.reset();
+        // The library refuses a resumed clock after an error.
+        if (error) {
+            state.SkipWithError(error);
+            break;
+        }
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * (kFiles + kFolders));

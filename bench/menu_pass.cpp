@@ -4,10 +4,14 @@
 // step and the folder window's step, every command served), beside a bare
 // loop that only reads the facts the two steps read. A third run changes the
 // selection before every pass, so the selection is walked and the open-with
-// submenu refilled each time. Goals: under 2 ms a pass, and under 5 ms for
-// the pass after a changed selection. The picture test is the program's own
-// (the file-type table's, by name).
+// submenu refilled each time: the pass asks a worker for the applications
+// and fills the submenu when they come; the run waits for that after each
+// pass, untimed, and gives the time until the submenu is filled as
+// "submenu_ms". Goals: under 2 ms a pass, and under 5 ms for the pass after
+// a changed selection. The picture test is the program's own (the file-type
+// table's, by name).
 #include "BenchSupport.h"
+#include "BenchWait.h"
 #include "app/menus/AppMenuEnabling.h"
 #include "app/menus/Menu.h"
 #include "core/input/KeyState.h"
@@ -21,10 +25,12 @@
 #include "model/ModelClasses.h"
 #include "platform/files/FileAction.h"
 #include "runtime/menus/MenuWindow.h"
+#include "runtime/DetachedThread.h"
 #include "runtime/menus/Menus.h"
 #include "widgets/windows/WindowList.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QMimeData>
 #include <QtCore/QTemporaryDir>
@@ -113,9 +119,22 @@ Scene& TheScene() {
     return *scene;
 }
 
+// Until the open-with submenu a pass asked for is filled: its worker has
+// ended and the answer it handed to the main thread has run. False after a
+// minute.
+bool OpenWithCame() {
+    if (!bench::ServeEventsUntil([] { return BackgroundThreadsRunning() == 0; }, 60000, 1)) return false;
+    QCoreApplication::processEvents();
+    return true;
+}
+
 void BM_EnablingPass(benchmark::State& state) {
     Scene& scene = TheScene();
     Menus::RunEnablingPass(); // the first pass walks the selection
+    if (!OpenWithCame()) {
+        state.SkipWithError("the open-with submenu was never filled");
+        return;
+    }
     for (auto _ : state) Menus::RunEnablingPass();
     state.counters["selected"] = double(scene.folder->Selection()->Count());
 }
@@ -124,14 +143,28 @@ BENCHMARK(BM_EnablingPass)->Unit(benchmark::kMicrosecond);
 void BM_EnablingPassNewSelection(benchmark::State& state) {
     Scene& scene = TheScene();
     bool all = false;
+    double submenu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         all = !all;
         if (all) scene.folder->SelectAll();
         else scene.folder->SetSelect(1, false);
         state.ResumeTiming();
+        QElapsedTimer filled;
+        filled.start();
         Menus::RunEnablingPass();
+        state.PauseTiming();
+        // Each pass meets the state a window's next pass does: no worker of
+        // an earlier pass still reading on the benchmark's cores.
+        const bool came = OpenWithCame();
+        submenu += double(filled.nsecsElapsed()) * 1e-6;
+        if (!came) {
+            state.SkipWithError("the open-with submenu was never filled");
+            break;
+        }
+        state.ResumeTiming();
     }
+    state.counters["submenu_ms"] = submenu / double(state.iterations());
     scene.folder->SelectAll();
 }
 BENCHMARK(BM_EnablingPassNewSelection)->Unit(benchmark::kMicrosecond);

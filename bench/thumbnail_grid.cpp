@@ -10,6 +10,7 @@
 // Goals: (b) within 1.5 x the bare loop and under 8 ms, the same within 10 %
 // at 1,000 items; (a) under 50 ms; (c) under 1 ms.
 #include "BenchMain.h"
+#include "BenchSupport.h"
 #include "core/geometry/GraphicsUtil.h"
 #include "folderview/panels/KavioFileView.h"
 #include "folderview/panels/grid/KavioFileViewPanel.h"
@@ -40,6 +41,8 @@ namespace {
 using namespace kavio;
 
 constexpr int kW = 1600, kH = 1000, kImgSize = 80;
+// The previews' colour.
+const QColor kPreviewColour(40, 120, 200);
 
 // A file whose preview a loader has made already.
 class ReadyFile : public KavioFile {
@@ -49,6 +52,8 @@ public:
     using KavioFile::IsPreviewLoaded;
     using KavioFile::Preview;
     Picture Preview(bool, bool, double) override { return preview_; }
+    // What the cells draw: the preview as last made, never asked for anew.
+    Picture LastKnownPreview() const override { return preview_; }
     bool IsPreviewLoaded() const override { return true; }
     bool IsPreviewLoaded(int w, int h, bool) const override {
         return preview_->Width() >= w && preview_->Height() >= h;
@@ -64,7 +69,7 @@ private:
 struct Folder {
     explicit Folder(int count) {
         QImage photo(160, 120, QImage::Format_ARGB32_Premultiplied);
-        photo.fill(QColor(40, 120, 200));
+        photo.fill(kPreviewColour);
         preview = PictureObject::FromImage(photo);
         dirPath = dir.filePath(QStringLiteral("pics"));
         QDir().mkpath(dirPath);
@@ -127,6 +132,7 @@ void BM_GridSetFolderToFirstPaint(benchmark::State& state) {
         panel->SetFolder(next);
         panel->render(&target);
     }
+    if (!bench::ShowsColour(target, kPreviewColour)) state.SkipWithError("the grid drew no preview");
     panel->SetFolder(nullptr);
 }
 BENCHMARK(BM_GridSetFolderToFirstPaint)->Arg(100000)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -178,6 +184,7 @@ void BM_GridRepaintAfterScrollingARow(benchmark::State& state) {
         panel->SetFirstNum(first);
         panel->render(&target);
     }
+    if (!bench::ShowsColour(target, kPreviewColour)) state.SkipWithError("the grid drew no preview");
     state.counters["cells"] = double(panel->Layout(!panel->HeadLineText().isEmpty()).Cells());
 }
 BENCHMARK(BM_GridRepaintAfterScrollingARow)->Arg(100000)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();

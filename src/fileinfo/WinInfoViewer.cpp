@@ -8,6 +8,7 @@
 #include "fileinfo/FileInfoProps.h"
 #include "fileinfo/FileInfoRead.h"
 #include "fileinfo/FileInfoViewerMng.h"
+#include "fileinfo/FileInfoWrites.h"
 #include "messages/MC.h"
 #include "platform/files/BasicFileInfo.h"
 #include "platform/files/BasicFileInfoExtension.h"
@@ -120,7 +121,8 @@ QTreeWidget* WinInfoNewList(QWidget* page, const QString& name) {
 } // namespace
 
 WinInfoViewer::WinInfoViewer()
-    : QWidget(nullptr, Qt::Tool), worker_(std::make_unique<PreviewWorker>(PreviewWorker::Priority::kUserWaits)) {
+    : QWidget(nullptr, Qt::Tool), writes_(std::make_unique<FileInfoWrites>()),
+      worker_(std::make_unique<PreviewWorker>(PreviewWorker::Priority::kUserWaits)) {
     setObjectName(QStringLiteral("WinInfoViewer"));
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setMinimumSize(200, 250);
@@ -341,6 +343,8 @@ void WinInfoViewer::UpdateInfo() {
 
 bool WinInfoViewer::IsReading() const { return worker_->Busy(); }
 
+bool WinInfoViewer::IsWriting() const { return answersToCome_ > 0 || writes_->Busy(); }
+
 struct WinInfoViewer::ReadTicket {
     WinInfoViewer* window;
 };
@@ -412,6 +416,12 @@ void WinInfoViewer::ShowLoading() {
 }
 
 void WinInfoViewer::Fill(const FileInfoRead::Facts& facts, bool retarget) {
+    // A refresh read before the rename waiting for its answer may find the
+    // old name gone: the rename's answer tells where the item is.
+    if (renaming_ && !retarget) {
+        refreshDropped_ = true;
+        return;
+    }
     const bool wasLoading = std::exchange(loading_, false);
     if (facts.failed) ErrMng::LogError(kWinInfoSender, QStringLiteral("WinInfoViewer:Update"));
     if (!facts.failed && !facts.exists) {
@@ -457,7 +467,9 @@ void WinInfoViewer::Fill(const FileInfoRead::Facts& facts, bool retarget) {
             if (!icon_) icon_ = imaging::NewPicture(32, 32, 32, 1, 1);
             static_cast<WinInfoIconCanvas*>(canIcon_)->SetPicture(icon_);
         }
-        if (facts.reached >= Step::kComment) {
+        // What the user typed stays: its write may still be waiting, and a
+        // refresh may have read the comment before it.
+        if (facts.reached >= Step::kComment && !(commentEdited_ && !retarget)) {
             if (efComment_->toPlainText() != facts.comment) efComment_->setPlainText(facts.comment);
             commentEdited_ = false;
         }
@@ -532,9 +544,8 @@ void WinInfoViewer::DelInfo() { close(); }
 void WinInfoViewer::ChangeComment() {
     // Only what the user typed is written: after a failed refresh the field
     // may still hold another item's comment.
-    if (!commentEdited_ || BasicFileInfo::CheckBasicalFileErr(targetF_)) return;
-    const QString text = efComment_->toPlainText();
-    if (BasicFileInfo::FInfo_GetFileComment(targetF_) != text) BasicFileInfo::FInfo_SetFileComment(targetF_, text);
+    if (!commentEdited_ || targetF_.IsNull()) return;
+    writes_->Comment(targetF_, efComment_->toPlainText());
 }
 
 // ---------------------------------------------------------------- property lists
@@ -592,29 +603,44 @@ void WinInfoViewer::CBHideEx_Action() {
     if (targetF_.IsNull() || loading_ || filling_) return;
     const bool checked = cbHideEx_->isChecked();
     if (extensionVisible_ != checked) return; // they agree
-    if (BasicFileInfo::FInfo_SetExtensionVisible(targetF_, !checked)) extensionVisible_ = !checked;
-    UpdateInfo();
+    // Taken as written: a toggle back while it waits is written after it.
+    // The refresh once it is written shows what the item holds (also when
+    // the write failed).
+    extensionVisible_ = !checked;
+    ++answersToCome_;
+    writes_->ExtensionVisible(targetF_, !checked, [this](bool) {
+        --answersToCome_;
+        if (!closed_) UpdateInfo();
+    });
 }
 
 void WinInfoViewer::EFComment_TextChange() {
     if (targetF_.IsNull() || !commentEdited_) return;
-    try {
-        const QString text = efComment_->toPlainText();
-        // Compared exactly: a change of letter case is the user's too.
-        if (BasicFileInfo::FInfo_GetFileComment(targetF_) != text) BasicFileInfo::FInfo_SetFileComment(targetF_, text);
-    } catch (...) {
-        // The comment stays as it was; the next change tries again.
-    }
+    // A write that fails leaves the comment as it was; the next change
+    // tries again.
+    writes_->Comment(targetF_, efComment_->toPlainText());
 }
 
 void WinInfoViewer::Rename(const QString& name) {
-    FolderItem renamed;
-    if (FileAction::SetFileNameWithUI(targetF_, name, &renamed) == 0 && !renamed.IsNull()) targetF_ = renamed;
+    // The field keeps the name typed, read-only until the rename answers.
+    const FolderItem item = targetF_;
+    renaming_ = true;
+    efName_->setReadOnly(true);
+    ++answersToCome_;
+    writes_->Rename(item, name, [this, item](int code, const FolderItem& renamed) {
+        --answersToCome_;
+        renaming_ = false;
+        efName_->setReadOnly(false);
+        if (code == FileAction::Done && !renamed.IsNull() && targetF_ == item) targetF_ = renamed;
+        // A refresh dropped meanwhile, or one under way that may find the
+        // old name gone, reads the item where it is now.
+        if (!closed_ && (std::exchange(refreshDropped_, false) || IsReading())) UpdateInfo();
+    });
 }
 
 void WinInfoViewer::EFName_KeyDown(int key) {
     if (key != Qt::Key_Return && key != Qt::Key_Enter) return;
-    if (targetF_.IsNull() || !efName_->isEnabled()) return;
+    if (targetF_.IsNull() || !efName_->isEnabled() || renaming_) return;
     const QString text = efName_->toPlainText();
     Rename(text);
     lastRenameText_ = text;
@@ -622,7 +648,7 @@ void WinInfoViewer::EFName_KeyDown(int key) {
 }
 
 void WinInfoViewer::EFName_LostFocus() {
-    if (!efName_->isEnabled() || targetF_.IsNull()) return;
+    if (!efName_->isEnabled() || targetF_.IsNull() || renaming_) return;
     const QString text = efName_->toPlainText();
     // The name Return just asked for may have become a free variant of it:
     // leaving the field does not rename once more.

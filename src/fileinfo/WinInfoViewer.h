@@ -2,7 +2,7 @@
 // folder (TargetF): its thumbnail or icon, its name (editable: Return or
 // leaving the field renames it), whether its extension is hidden, whether it
 // is a link, its comment (editable, stored as the user types) and two lists:
-// the item's metadata and its image properties. Every edit acts on the item
+// the item's metadata and its image properties. Every edit is asked of the item
 // at once; there is no OK or Cancel.
 //
 // FileInfoViewerMng owns it: it is created hidden, placed by Init, given
@@ -24,7 +24,9 @@
 // closing never waits for a read (a disk that does not answer keeps only
 // these fields loading). The property lists reload from the last read.
 // The user's own edits (a rename, the comment typed, the extension's box)
-// are written at once, as before.
+// are asked for at once and written on the window's writer (FileInfoWrites),
+// in order: the window never waits for them. A rename keeps the name field
+// read-only until it answers; the comment typed stays in its field.
 //
 // Main thread only. A read that fails is logged when it comes back (what it
 // read is shown); the other operations pass their failures to the caller.
@@ -49,6 +51,7 @@ class QTreeWidgetItem;
 
 namespace kavio {
 
+class FileInfoWrites;
 class PreviewWorker;
 namespace FileInfoRead {
 struct Facts;
@@ -80,6 +83,9 @@ public:
     // True while a read of the item is under way (its answer not yet shown
     // or dropped).
     bool IsReading() const;
+    // True while an edit's write is waiting or under way, or its answer
+    // has not been shown.
+    bool IsWriting() const;
     // True while a new item's fields show that they are loading.
     bool IsLoading() const { return loading_; }
     // Closes the window (through the owner, as a close request does).
@@ -172,6 +178,12 @@ private:
     // it does not rename again.
     QString lastRenameText_;
     bool renamedByReturn_ = false;
+    // A rename asked for has not answered yet.
+    bool renaming_ = false;
+    // A refresh answered while the rename waited and was dropped.
+    bool refreshDropped_ = false;
+    // The writes asked for whose answers have not come.
+    int answersToCome_ = 0;
     int nameSelStart_ = -1;
     int nameSelLength_ = 0;
     // A new item's fields show that they are loading.
@@ -198,6 +210,8 @@ private:
     // the ticket lives (it is the window's latest read, the window open).
     struct ReadTicket;
     std::shared_ptr<ReadTicket> ticket_;
+    // The edits' writes; going, it drops their answers (the writes go on).
+    std::unique_ptr<FileInfoWrites> writes_;
     // Last: it goes first, so no read answers into a window being taken down.
     std::unique_ptr<PreviewWorker> worker_;
 };

@@ -716,6 +716,23 @@ class Journey(unittest.TestCase):
         info = s.wait_probe("^shot.jpg Info$", lambda w: w.find("item", "^PixelWidth\t"), "the picture's dimensions")
         self.assertTrue(info.find("item", "^PixelWidth\t300$"), info)
         self.assertTrue(info.find("item", "^PixelHeight\t200$"), info)
+        # A comment typed (the lowest field) is written to the file, by a
+        # worker: the guard finds no call of the main thread's on it.
+        def comment():
+            try:
+                return os.getxattr(picture, "user.xdg.comment")
+            except OSError:
+                return None
+        try:
+            os.setxattr(picture, "user.xdg.comment", b"probe")
+            os.removexattr(picture, "user.xdg.comment")
+            attributes = True
+        except OSError:
+            attributes = False  # a file system without user attributes
+        if attributes:
+            s.fill("^shot.jpg Info$", lambda w: (sorted(w.find("edit", ""), key=lambda e: e.rect[1]) or [None])[-1],
+                   "holiday", "the comment field")
+            wait_until(lambda: comment() == b"holiday", "the comment written to the file")
         # Ctrl+I again hides it (the item is checked while it shows).
         s.key("ctrl+i", window=window)
         s.wait_no_window("^shot.jpg Info$", "the information window to close")

@@ -1,4 +1,5 @@
 #include "fileinfo/FileInfoViewerMng.h"
+#include "fileinfo/FileInfoWrites.h"
 #include "fileinfo/WinInfoViewer.h"
 
 #include "core/errors/ModMessage.h"
@@ -10,8 +11,10 @@
 #include "platform/imaging/Spotlight.h"
 #include "runtime/AppQuitting.h"
 #include "runtime/FloatingWindow.h"
+#include "tasks/AppQuitLocker.h"
 #include "support/ScopedLanguage.h"
 #include "support/DecodeLog.h"
+#include "support/MainThreadFsCalls.h"
 #include "support/ScopedScreens.h"
 #include "support/SlowMount.h"
 #include "support/StatWatch.h"
@@ -73,9 +76,14 @@ protected:
         EXPECT_TRUE(Filled(window));
         return window;
     }
-    // Turns the event loop until the window's read has answered.
+    // Turns the event loop until the window's read, its edits' writes and
+    // the reads they lead to have answered.
     static bool Filled(WinInfoViewer* window) {
-        return window && QTest::qWaitFor([window] { return !window->IsReading(); }, 5000);
+        return window && QTest::qWaitFor([window] { return !window->IsReading() && !window->IsWriting(); }, 5000);
+    }
+    // Until every window's writes are made, those of a window closed too.
+    static bool AllWritten() {
+        return QTest::qWaitFor([] { return FileInfoWrites::Waiting() == 0; }, 5000);
     }
     // Sets the target, as a folder window's refresh does, and waits for the
     // window's fields.
@@ -450,8 +458,8 @@ TEST_F(FileInfoWindowTest, HiddenExtensionShowsGreyAndTheBoxTogglesIt) {
     EXPECT_LT(greyest, 200);
 
     window->CBHideEx()->setChecked(false); // the user unchecks it
-    EXPECT_TRUE(BasicFileInfo::FInfo_GetExtensionVisible(photo));
     ASSERT_TRUE(Filled(window));
+    EXPECT_TRUE(BasicFileInfo::FInfo_GetExtensionVisible(photo));
     EXPECT_EQ(window->NameSelectionStart(), -1);
     EXPECT_FALSE(window->CBHideEx()->isChecked());
     const QImage after = window->EFName()->viewport()->grab().toImage();
@@ -602,6 +610,7 @@ TEST_F(FileInfoWindowTest, RenameRefusesADotNameAndTakesAFreeVariantOnce) {
     prompter->AnswerMessage(MessageButton::Action);
     window->EFName()->setPlainText(QStringLiteral(".x"));
     window->EFName_KeyDown(Qt::Key_Return);
+    ASSERT_TRUE(Filled(window));
     ASSERT_EQ(prompter->Messages().size(), 1u);
     EXPECT_EQ(prompter->Messages()[0].message, MC::Msg_FileAction_CannotUseThisName());
     EXPECT_EQ(Names(), (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}));
@@ -611,6 +620,7 @@ TEST_F(FileInfoWindowTest, RenameRefusesADotNameAndTakesAFreeVariantOnce) {
     window->EFName()->setPlainText(QStringLiteral("b.jpg"));
     window->EFName_KeyDown(Qt::Key_Return);
     window->EFName_LostFocus();
+    ASSERT_TRUE(Filled(window));
     const QStringList names = Names();
     ASSERT_EQ(names.size(), 2) << names.join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(names.contains(QStringLiteral("a.jpg")));
@@ -622,6 +632,7 @@ TEST_F(FileInfoWindowTest, RenameRefusesADotNameAndTakesAFreeVariantOnce) {
     // Leaving the field with a new name renames.
     window->EFName()->setPlainText(QStringLiteral("c.jpg"));
     window->EFName_LostFocus();
+    ASSERT_TRUE(Filled(window));
     EXPECT_TRUE(root.Child(QStringLiteral("c.jpg")).Exists());
     EXPECT_EQ(window->TargetF(), root.Child(QStringLiteral("c.jpg")));
 }
@@ -636,8 +647,10 @@ TEST_F(FileInfoWindowTest, CommentsAreStoredAsTypedAndOnlyAfterAnEdit) {
     EXPECT_EQ(window->EFComment()->toPlainText(), QStringLiteral("old"));
 
     window->EFComment()->setPlainText(QStringLiteral("Hello")); // typed
+    ASSERT_TRUE(Filled(window));
     EXPECT_EQ(BasicFileInfo::FInfo_GetFileComment(a), QStringLiteral("Hello"));
     window->EFComment()->setPlainText(QStringLiteral("hello")); // a change of case is stored too
+    ASSERT_TRUE(Filled(window));
     EXPECT_EQ(BasicFileInfo::FInfo_GetFileComment(a), QStringLiteral("hello"));
 
     // Retargeting writes nothing the user did not type: a comment changed
@@ -650,9 +663,76 @@ TEST_F(FileInfoWindowTest, CommentsAreStoredAsTypedAndOnlyAfterAnEdit) {
 
     // Closing stores what was typed.
     window->EFComment()->setPlainText(QStringLiteral("last words"));
+    ASSERT_TRUE(Filled(window));
     ASSERT_TRUE(BasicFileInfo::FInfo_SetFileComment(a, QStringLiteral("overwritten")));
     window->close();
+    ASSERT_TRUE(AllWritten());
     EXPECT_EQ(BasicFileInfo::FInfo_GetFileComment(a), QStringLiteral("last words"));
+}
+
+// Typing a comment, toggling the extension's box and renaming ask the
+// file's disk nothing on the main thread: each is written on the window's
+// writer, in order, so the comment typed after the rename lands on the
+// renamed file, and the text left at the close is written after it.
+TEST_F(FileInfoWindowTest, TheEditsAskTheFilesDiskNothingOnTheMainThread) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    const FolderItem a = Write(QStringLiteral("a.jpg"));
+    if (!UserAttributes(a)) GTEST_SKIP() << "no user attributes here";
+    WinInfoViewer* window = Show(a);
+    ASSERT_TRUE(window);
+    const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
+        window->EFComment()->setFocus();
+        QTest::keyClicks(window->EFComment(), QStringLiteral("typed"));
+        window->CBHideEx()->setChecked(true);
+        window->EFName()->setPlainText(QStringLiteral("b.jpg"));
+        window->EFName_KeyDown(Qt::Key_Return);
+        QTest::keyClicks(window->EFComment(), QStringLiteral(" then"));
+        EXPECT_TRUE(Filled(window));
+        window->EFComment()->setPlainText(QStringLiteral("last")); // then the window closes
+        window->close();
+        EXPECT_TRUE(AllWritten());
+    });
+    for (const test::FsCall& call : calls)
+        EXPECT_NE(call.path.rfind(tmp.path().toStdString(), 0), 0u) << test::Describe({call});
+    EXPECT_EQ(Names(), QStringList{QStringLiteral("b.jpg")});
+    const FolderItem b = root.Child(QStringLiteral("b.jpg"));
+    EXPECT_EQ(BasicFileInfo::FInfo_GetFileComment(b), QStringLiteral("last"));
+    EXPECT_FALSE(BasicFileInfo::FInfo_GetExtensionVisible(b));
+}
+
+// A disk that does not answer: typing into the window of its file goes on
+// at once, and closing the window does not wait; the write waits, holding
+// the quit (a quit meanwhile writes it, within its limit), and once the
+// disk answers the file holds the last text typed.
+TEST_F(FileInfoWindowTest, TypingOnADiskThatDoesNotAnswerWritesTheLastTextOnceItDoes) {
+    test::SlowMount disk(test::SlowMount::Hang::All);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+    const FolderItem source(disk.Source() + QStringLiteral("/notes.txt"));
+    ASSERT_TRUE(test::WriteAll(source.NativePath()));
+    if (!UserAttributes(source)) GTEST_SKIP() << "no user attributes here";
+    const KavioFileRef notes = KavioFile::New(FolderItem(disk.FilePath(QStringLiteral("notes.txt"))));
+    WinInfoViewer* window = Show(notes->LastKnownItem());
+    ASSERT_TRUE(window);
+    ASSERT_FALSE(window->EFComment()->isReadOnly());
+    disk.Hang();
+    {
+        test::SlowMountWatchdog watchdog(disk, std::chrono::seconds(5));
+        window->EFComment()->setFocus();
+        QTest::keyClicks(window->EFComment(), QStringLiteral("abc"));
+        QTest::keyClick(window->EFComment(), Qt::Key_Backspace);
+        QTest::keyClicks(window->EFComment(), QStringLiteral("d"));
+        EXPECT_EQ(window->EFComment()->toPlainText(), QStringLiteral("abd"));
+        EXPECT_TRUE(window->IsWriting());
+        (void)window->grab();
+        window->close();
+        EXPECT_TRUE(watchdog.Returned()) << "the main thread waited for the disk";
+    }
+    EXPECT_GE(FileInfoWrites::Waiting(), 1);
+    EXPECT_GE(AppQuitLocker::Count(), 1) << "a quit would not wait for the write";
+    disk.Release();
+    ASSERT_TRUE(AllWritten());
+    EXPECT_EQ(AppQuitLocker::Count(), 0);
+    EXPECT_EQ(BasicFileInfo::FInfo_GetFileComment(source), QStringLiteral("abd"));
 }
 
 } // namespace

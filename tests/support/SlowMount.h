@@ -48,7 +48,8 @@ class SlowMount {
 public:
     enum class Hang { Reads, All };
     // Whether the mount takes writes (new files, data, renames, removals:
-    // through the gate as the other calls) or is read-only.
+    // through the gate as the other calls) or refuses them (extended
+    // attributes aside).
     enum class Writes { Refused, Taken };
 
     explicit SlowMount(Hang hang, Writes writes = Writes::Refused) {

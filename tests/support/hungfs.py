@@ -20,13 +20,16 @@ alone ("reads") or the reads and lookups ("all") wait while a gate is shut:
 the lines "hang" and "release" on standard input shut and open it, and the
 end of standard input opens it for good, so that a test that dies never
 leaves a hung disk behind. The gate starts shut; the mount's own root, its
-file-system facts and extended attributes always answer there.
+file-system facts and extended attributes always answer there. That mount
+takes extended attributes written (a comment written once a look at the
+file has answered); every other write is refused there too, unless
+--writable.
 
 With --writable (the unit tests that write to a held disk), the mount also
 takes writes: new files, their data, renames, removals, a file's mode and
 times, each through the gate (the data calls as reads, the others as
-lookups); fsync reaches the source's files. Without it the mount is
-read-only.
+lookups); fsync reaches the source's files. Without it the mount takes
+only the extended attributes above.
 
 Reads are read(); lookups are every call that finds or looks at a name
 (getattr, which the kernel's lookups come to, access, open, opendir,
@@ -109,7 +112,7 @@ class StdinGate:
     shuts is shut; the root's own facts, statfs and extended attributes never
     wait (the test's own look at its mount answers)."""
 
-    ALWAYS = ("statfs", "getxattr", "listxattr")
+    ALWAYS = ("statfs", "getxattr", "listxattr", "setxattr", "removexattr")
 
     def __init__(self, hang_all):
         self.kinds = ("reads", "lookups") if hang_all else ("reads",)
@@ -133,7 +136,8 @@ class StdinGate:
 
 
 class PassThrough(fusepy.Operations):
-    """The source folder, read-only, every call through the gate."""
+    """The source folder, read-only but for extended attributes where the
+    mount is not (--hang), every call through the gate."""
 
     writable = False
 
@@ -188,6 +192,20 @@ class PassThrough(fusepy.Operations):
         real = self.lookup("getxattr", path)
         try:
             return os.getxattr(real, name, follow_symlinks=False)
+        except OSError as error:
+            raise fusepy.FuseOSError(error.errno)
+
+    def setxattr(self, path, name, value, options, position=0):
+        real = self.lookup("setxattr", path)
+        try:
+            os.setxattr(real, name, value, options, follow_symlinks=False)
+        except OSError as error:
+            raise fusepy.FuseOSError(error.errno)
+
+    def removexattr(self, path, name):
+        real = self.lookup("removexattr", path)
+        try:
+            os.removexattr(real, name, follow_symlinks=False)
         except OSError as error:
             raise fusepy.FuseOSError(error.errno)
 
@@ -273,16 +291,18 @@ def main():
     if writable:
         args = args[:4]
     if len(args) == 4 and args[2] == "--hang" and args[3] in ("reads", "all"):
-        control, checks = StdinGate(args[3] == "all"), {}
+        # Not mounted read-only: the kernel would refuse extended attributes
+        # written; the pass-through refuses every other write itself.
+        control, checks = StdinGate(args[3] == "all"), {"ro": False}
     elif len(args) == 3 and not args[2].startswith("-"):
         # The kernel judges permissions by the modes shown, as on a real disk.
-        control, checks = Control(args[2]), {"default_permissions": True}
+        control, checks = Control(args[2]), {"default_permissions": True, "ro": True}
     else:
         sys.exit(__doc__)
     source, mountpoint = args[:2]
     kind = WritablePassThrough if writable else PassThrough
     fusepy.FUSE(kind(os.path.abspath(source), control), mountpoint, foreground=True,
-                nothreads=False, ro=not writable, allow_other=True, entry_timeout=0, attr_timeout=0,
+                nothreads=False, allow_other=True, entry_timeout=0, attr_timeout=0,
                 negative_timeout=0, direct_io=True, fsname="hungfs", **checks)
 
 
