@@ -7,6 +7,7 @@
 #include "model/KavioFolder.h"
 #include "platform/files/BasicFileInfo.h"
 #include "runtime/RuntimeException.h"
+#include "tasks/AppQuitLocker.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QHash>
@@ -81,6 +82,9 @@ struct KavioPickupFile::SaveQueue {
     std::deque<Job> waiting;
     bool running = false;
     std::condition_variable idle; // told when running goes false
+    // Held while saves wait or run: a quit writes them on a disk that
+    // answers, and gives up after its time limit on one that does not.
+    std::shared_ptr<AppQuitLocker> quitLock;
 };
 
 KavioPickupFile::KavioPickupFile(const FolderItem& file) : file_(file) {}
@@ -350,6 +354,7 @@ void KavioPickupFile::SaveLater(SaveSteps steps, std::function<void(const Saved&
         job.thens.push_back(std::move(then));
         start = !saves_->running;
         saves_->running = true;
+        if (!saves_->quitLock) saves_->quitLock = AppQuitLocker::Create();
     }
     if (!start) return;
     // A save is work the user waits for: it keeps the caller's level. The
@@ -363,6 +368,7 @@ void KavioPickupFile::SaveLater(SaveSteps steps, std::function<void(const Saved&
                 std::lock_guard lock(queue->mutex);
                 if (queue->waiting.empty()) {
                     queue->running = false;
+                    queue->quitLock.reset();
                     queue->idle.notify_all();
                     break;
                 }

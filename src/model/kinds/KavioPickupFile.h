@@ -140,8 +140,10 @@ public:
     // answer of the newer save when this one was replaced while waiting).
     // A written list is marked written unless it changed meanwhile, and
     // follows the file to where it was written. A damaged list is refused
-    // at once (answer not written). A quit does not wait for a disk that
-    // does not answer (the program's end gives its workers a moment).
+    // at once (answer not written). Saves waiting or running hold the quit
+    // (AppQuitLocker), as a picture's save does: a quit writes them on a
+    // disk that answers and gives up after its time limit on one that does
+    // not.
     void SaveLater(SaveSteps steps, std::function<void(const Saved&)> then = {});
     // Whether a save asked of SaveLater has not answered yet.
     bool IsSaving() const { return savesAsked_ > 0; }

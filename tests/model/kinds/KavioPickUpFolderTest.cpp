@@ -18,6 +18,7 @@
 #include "support/SmallDisk.h"
 #include "support/TestSupport.h"
 #include "runtime/RuntimeException.h"
+#include "tasks/AppQuitLocker.h"
 #include "tasks/MivoEventQue.h"
 
 #include <QtCore/QCoreApplication>
@@ -344,6 +345,7 @@ TEST_F(PickUpFolderTest, RemovalsFromAListOnAHeldDiskAnswerAtOnceAndTheLastState
         QCoreApplication::processEvents();
         EXPECT_TRUE(list->IsSaving()) << "written while the disk holds every call";
     });
+    EXPECT_EQ(AppQuitLocker::Count(), 1) << "a quit now writes what waits, within its time limit";
     EXPECT_TRUE(watchdog.Returned()) << "a removal waited for the disk";
     std::vector<test::FsCall> onDisk;
     for (const test::FsCall& call : calls)
@@ -355,6 +357,7 @@ TEST_F(PickUpFolderTest, RemovalsFromAListOnAHeldDiskAnswerAtOnceAndTheLastState
     EXPECT_EQ(FileNames(file), QStringList{"b.jpg"});
     EXPECT_FALSE(list->HasUnsavedChanges());
     EXPECT_EQ(Names(*folder), QStringList{"b.jpg"});
+    EXPECT_EQ(AppQuitLocker::Count(), 0);
 }
 
 TEST_F(PickUpFolderTest, FoldersOnOneFileSeeEachOthersChangesAtOnce) {
