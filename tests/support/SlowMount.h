@@ -8,7 +8,8 @@
 // machine's sandbox); where either lacks, Mounted() is false and Why() says
 // so, and the test skips with that message.
 //
-// Files are written into Source() while nothing hangs; Hang() then holds
+// Files are written into Source() while nothing hangs (or, with
+// Writes::Taken, through the mount too); Hang() then holds
 // every call until Release(). Path() is where the mount shows the files. The
 // mount is released and unmounted when the object goes: a call still
 // hanging then returns, and nothing stays behind.
@@ -46,8 +47,12 @@ namespace kavio::test {
 class SlowMount {
 public:
     enum class Hang { Reads, All };
+    // Whether the mount takes writes (new files, data, renames, removals:
+    // through the gate as the other calls) or refuses them (extended
+    // attributes aside).
+    enum class Writes { Refused, Taken };
 
-    explicit SlowMount(Hang hang) {
+    explicit SlowMount(Hang hang, Writes writes = Writes::Refused) {
         const QByteArray script = QFile::encodeName(Script());
         if (script.isEmpty()) {
             why_ = QStringLiteral("hungfs.py is not beside the test programs");
@@ -77,7 +82,8 @@ public:
         const QByteArray source = QFile::encodeName(Source()), mount = QFile::encodeName(Path());
         // Debian's python3-fusepy is the system Python's.
         const char* argv[] = {"/usr/bin/python3", script.constData(), source.constData(), mount.constData(),
-                              "--hang", hang == Hang::All ? "all" : "reads", nullptr};
+                              "--hang", hang == Hang::All ? "all" : "reads",
+                              writes == Writes::Taken ? "--writable" : nullptr, nullptr};
         const int spawned =
             posix_spawn(&server_, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ);
         posix_spawn_file_actions_destroy(&actions);

@@ -4,7 +4,7 @@ python3-fusepy) whose reads and lookups pass, take N seconds, or block until
 released, as a network share whose server is gone does.
 
     hungfs.py <source folder> <mount point> <control folder>
-    hungfs.py <source folder> <mount point> --hang reads|all
+    hungfs.py <source folder> <mount point> --hang reads|all [--writable]
 
 With a control folder (the journeys, through tests/e2e/hungmount.py), the
 folder holds "mode", read every 50 ms: one line a kind of call,
@@ -22,7 +22,14 @@ end of standard input opens it for good, so that a test that dies never
 leaves a hung disk behind. The gate starts shut; the mount's own root, its
 file-system facts and extended attributes always answer there. That mount
 takes extended attributes written (a comment written once a look at the
-file has answered); every other write is refused there too.
+file has answered); every other write is refused there too, unless
+--writable.
+
+With --writable (the unit tests that write to a held disk), the mount also
+takes writes: new files, their data, renames, removals, a file's mode and
+times, each through the gate (the data calls as reads, the others as
+lookups); fsync reaches the source's files. Without it the mount takes
+only the extended attributes above.
 
 Reads are read(); lookups are every call that finds or looks at a name
 (getattr, which the kernel's lookups come to, access, open, opendir,
@@ -132,6 +139,8 @@ class PassThrough(fusepy.Operations):
     """The source folder, read-only but for extended attributes where the
     mount is not (--hang), every call through the gate."""
 
+    writable = False
+
     def __init__(self, source, control):
         self.source = source
         self.control = control
@@ -157,7 +166,7 @@ class PassThrough(fusepy.Operations):
 
     def access(self, path, mode):
         real = self.lookup("access", path)
-        if mode & os.W_OK:
+        if mode & os.W_OK and not self.writable:
             raise fusepy.FuseOSError(errno.EROFS)
         if not os.access(real, mode):
             raise fusepy.FuseOSError(errno.EACCES)
@@ -209,10 +218,11 @@ class PassThrough(fusepy.Operations):
 
     def open(self, path, flags):
         real = self.lookup("open", path)
-        if flags & (os.O_WRONLY | os.O_RDWR):
+        writes = flags & (os.O_WRONLY | os.O_RDWR)
+        if writes and not self.writable:
             raise fusepy.FuseOSError(errno.EROFS)
         try:
-            return os.open(real, os.O_RDONLY)
+            return os.open(real, (flags & (os.O_WRONLY | os.O_RDWR | os.O_APPEND | os.O_TRUNC)) if writes else os.O_RDONLY)
         except OSError as error:
             raise fusepy.FuseOSError(error.errno)
 
@@ -225,8 +235,61 @@ class PassThrough(fusepy.Operations):
         return 0
 
 
+class WritablePassThrough(PassThrough):
+    """PassThrough that also takes writes, every call through the gate."""
+
+    writable = True
+
+    def call(self, kind, call, path, action):
+        self.control.gate(kind, call, path)
+        try:
+            return action(self.real(path))
+        except OSError as error:
+            raise fusepy.FuseOSError(error.errno)
+
+    def create(self, path, mode, fi=None):
+        return self.call("lookups", "create", path, lambda real: os.open(real, os.O_RDWR | os.O_CREAT | os.O_EXCL, mode))
+
+    def write(self, path, data, offset, fh):
+        return self.call("reads", "write", path, lambda real: os.pwrite(fh, data, offset))
+
+    def truncate(self, path, length, fh=None):
+        self.call("reads", "truncate", path, lambda real: os.truncate(real, length))
+
+    def flush(self, path, fh):
+        return 0
+
+    def fsync(self, path, datasync, fh):
+        self.call("reads", "fsync", path, lambda real: os.fsync(fh))
+        return 0
+
+    def fsyncdir(self, path, datasync, fh):
+        return 0
+
+    def rename(self, old, new):
+        self.call("lookups", "rename", old, lambda real: os.rename(real, self.real(new)))
+
+    def unlink(self, path):
+        self.call("lookups", "unlink", path, os.unlink)
+
+    def mkdir(self, path, mode):
+        self.call("lookups", "mkdir", path, lambda real: os.mkdir(real, mode))
+
+    def rmdir(self, path):
+        self.call("lookups", "rmdir", path, os.rmdir)
+
+    def chmod(self, path, mode):
+        self.call("lookups", "chmod", path, lambda real: os.chmod(real, mode))
+
+    def utimens(self, path, times=None):
+        self.call("lookups", "utimens", path, lambda real: os.utime(real, times))
+
+
 def main():
     args = sys.argv[1:]
+    writable = args[4:] == ["--writable"]
+    if writable:
+        args = args[:4]
     if len(args) == 4 and args[2] == "--hang" and args[3] in ("reads", "all"):
         # Not mounted read-only: the kernel would refuse extended attributes
         # written; the pass-through refuses every other write itself.
@@ -237,7 +300,8 @@ def main():
     else:
         sys.exit(__doc__)
     source, mountpoint = args[:2]
-    fusepy.FUSE(PassThrough(os.path.abspath(source), control), mountpoint, foreground=True,
+    kind = WritablePassThrough if writable else PassThrough
+    fusepy.FUSE(kind(os.path.abspath(source), control), mountpoint, foreground=True,
                 nothreads=False, allow_other=True, entry_timeout=0, attr_timeout=0,
                 negative_timeout=0, direct_io=True, fsname="hungfs", **checks)
 

@@ -10,6 +10,8 @@
 #include "messages/MC.h"
 #include "runtime/RuntimeException.h"
 
+#include <QtCore/QCoreApplication>
+
 namespace kavio {
 
 namespace {
@@ -67,9 +69,15 @@ KavioPickUpFolder::~KavioPickUpFolder() {
         if (ShouldDeleteWhenClose) {
             list_->Delete();
         } else if (list_->HasUnsavedChanges()) {
-            // Entries added in memory are written now. A list without changes
-            // is not written again, so a file deleted meanwhile stays deleted.
-            list_->SaveTo(TrueFolderItem());
+            // Entries added in memory are written now, on the list's save
+            // worker, where the file was last seen; a list let go once the
+            // application is closing (the favourites, among the statics)
+            // writes its own file here. A list without changes is not
+            // written again, so a file deleted meanwhile stays deleted.
+            if (QCoreApplication::instance() && !QCoreApplication::closingDown())
+                list_->SaveLater({[file = LastKnownTrueItem()] { return file; }, {}});
+            else
+                list_->SaveTo(LastKnownTrueItem());
         }
     } catch (...) {
         // Nothing leaves a destructor.
@@ -313,13 +321,12 @@ void KavioPickUpFolder::MoveFIntoLater(const QList<FolderItem>& items, std::func
         }
         MainThreadCallbackExecutor::Post(
             [self = std::move(self), looked = std::move(looked), then = std::move(then)] {
-                int code = 1000;
                 try {
-                    code = self->TakesItems() ? self->TakeLooked(looked) : 1000;
+                    if (self->TakesItems()) return self->TakeLookedLater(looked, std::move(then));
                 } catch (const std::exception&) {
                     ErrMng::LogCaught(kKavioPickUpFolderSender, QStringLiteral("MoveFInto"));
                 }
-                if (then) then(code);
+                if (then) then(1000);
             });
     });
 }
@@ -346,6 +353,21 @@ int KavioPickUpFolder::TakeLooked(const KavioPickupFile::Looked& looked) {
     return 0;
 }
 
+void KavioPickUpFolder::TakeLookedLater(const KavioPickupFile::Looked& looked, std::function<void(int)> then) {
+    const bool wasUnsaved = list_->HasUnsavedChanges();
+    list_->AppendLooked(looked);
+    SavePickupLater([self = std::static_pointer_cast<KavioPickUpFolder>(shared_from_this()), added = looked.added,
+                     wasUnsaved, then = std::move(then)](bool written) {
+        if (!written && self->list_) {
+            // Not written: the drop is taken back, so the list matches the
+            // file.
+            self->list_->Remove(added);
+            if (!wasUnsaved && !self->list_->IsSaving()) self->list_->MarkAsWritten();
+        }
+        if (then) then(written ? 0 : 1000);
+    });
+}
+
 void KavioPickUpFolder::RemoveFromPickupByNum(int num) {
     if (!inited_) {
         Refuse(QStringLiteral("未初期化状態でのRemoveFromメソッドは受け付けられません"));
@@ -357,7 +379,7 @@ void KavioPickUpFolder::RemoveFromPickupByNum(int num) {
         const KavioFileRef entry = num >= 1 && num <= count ? KavioFolder::GetContentsAtNum(num) : nullptr;
         if (entry && list_) {
             list_->Remove({entry});
-            SavePickup();
+            SavePickupLater();
             return;
         }
     } catch (const std::exception& e) {
@@ -378,7 +400,7 @@ void KavioPickUpFolder::RemoveSelectionFromPickup() {
     for (const KavioFileRef& e : *items)
         if (e->IsSelected()) selected.push_back(e);
     if (list_) list_->Remove(selected);
-    SavePickup();
+    SavePickupLater();
 }
 
 bool KavioPickUpFolder::TakeOver(const FolderItem& other) {
@@ -416,6 +438,35 @@ bool KavioPickUpFolder::SavePickup() {
     const bool written = WriteList();
     if (list_) Update();
     return written;
+}
+
+void KavioPickUpFolder::SavePickupLater(std::function<void(bool)> then) {
+    if (!list_) {
+        ErrMng::LogError(kKavioPickUpFolderSender, QStringLiteral("SavePickup:err: PickupFile is Nil."));
+        if (then) then(false);
+        return;
+    }
+    // The steps hold the folder until the answer has come back to the main
+    // thread: the file may have been renamed or moved while open (its
+    // bookmark finds it), and a save replaces the file by a new one, which
+    // is bookmarked.
+    const auto self = std::static_pointer_cast<KavioPickUpFolder>(shared_from_this());
+    KavioPickupFile::SaveSteps steps{[self] { return self->TrueFolderItem(); },
+                                     [self](const FolderItem&) { self->CreateAlias(); }};
+    list_->SaveLater(std::move(steps), [self, then = std::move(then)](const KavioPickupFile::Saved& saved) {
+        try {
+            self->SaveCame(saved);
+        } catch (const std::exception& e) {
+            ErrMng::LogError(kKavioPickUpFolderSender, e);
+        }
+        if (then) then(saved.written);
+    });
+}
+
+void KavioPickUpFolder::SaveCame(const KavioPickupFile::Saved& saved) {
+    if (!saved.written) return;
+    StoreLoadedContents(*Snapshot(), ContentsGeneration()); // stamps the load time
+    if (inited_) UpdateFromLook(saved.file, saved.facts);
 }
 
 } // namespace kavio

@@ -93,10 +93,11 @@ public:
     // MoveFInto's answer. A list still being read takes them once it is in.
     // Main thread.
     void MoveFIntoLater(const QList<FolderItem>& items, std::function<void(int)> then = {});
-    // Removes entry `num` (1-based) and saves. A number outside 1..Count
-    // changes nothing and is logged.
+    // Removes entry `num` (1-based) and saves on the list's save worker
+    // (SavePickupLater). A number outside 1..Count changes nothing and is
+    // logged.
     void RemoveFromPickupByNum(int num);
-    // Removes the selected entries and saves.
+    // Removes the selected entries and saves on the list's save worker.
     void RemoveSelectionFromPickup();
     // Takes over the list of another ".pickup" file: its entries this list
     // does not hold yet join after this list's own, the list is written, and
@@ -108,6 +109,12 @@ public:
     // True when written; a list left as it was (a full disk) is told once
     // (SettingsSaveRound).
     bool SavePickup();
+    // SavePickup with the file found, written, bookmarked and looked at on
+    // the list's save worker (the file is the user's, on any disk; saves of
+    // one list land in order): `then` gets whether it was written, on the
+    // main thread. A list left as it was is told once, as SavePickup tells.
+    // Main thread.
+    void SavePickupLater(std::function<void(bool)> then = {});
 
     // --- archive: the ".pickup" file's path
     QByteArray Archive() const override;
@@ -144,6 +151,13 @@ private:
     // The end of a drop: the entries looked at join the list, which is
     // saved (or they are taken back). MoveFInto's answer.
     int TakeLooked(const KavioPickupFile::Looked& looked);
+    // The same with the list saved on its save worker: `then` gets
+    // MoveFInto's answer once it is written (or the drop taken back).
+    void TakeLookedLater(const KavioPickupFile::Looked& looked, std::function<void(int)> then);
+    // The folder's part of a save that went through: its listing stamped and
+    // the new file's facts taken (a change reloads the folder), as Update
+    // after a save.
+    void SaveCame(const KavioPickupFile::Saved& saved);
     void Refuse(const QString& message) const;
 
     // The list the listing reads: list_, or before the open has handed it

@@ -2,12 +2,18 @@
 
 #include "core/errors/ErrMng.h"
 #include "core/prefs/DictionaryFile.h"
+#include "core/threads/BackgroundThread.h"
+#include "core/threads/MainThreadCallbackExecutor.h"
 #include "model/KavioFolder.h"
 #include "platform/files/BasicFileInfo.h"
 #include "runtime/RuntimeException.h"
+#include "tasks/AppQuitLocker.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QHash>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <set>
 
@@ -50,7 +56,36 @@ Variant StoredValue(const KavioFileRef& entry) {
     return Variant(std::shared_ptr<Object>(std::make_shared<MissingEntry>(listed.PathBytes())));
 }
 
+// Writes the entries to `file` through the one checked write (any thread).
+// True when written.
+bool WriteEntries(const KavioPickupFile::Entries& entries, const FolderItem& file) {
+    DictionaryFile store{FolderItem()};
+    const DictionaryRef dict = store.GetDictionary();
+    int64_t n = 0;
+    for (const KavioFileRef& e : entries) dict->SetValue(Variant(++n), StoredValue(e));
+    store.SetFile(file);
+    return !store.Save();
+}
+
 } // namespace
+
+struct KavioPickupFile::SaveQueue {
+    struct Job {
+        Entries entries;
+        FolderItem fallback; // File() when the save was asked
+        SaveSteps steps;
+        uint64_t generation = 0;
+        std::vector<std::function<void(const Saved&)>> thens;
+    };
+    std::mutex mutex;
+    // The saves waiting, oldest first; the one being written is not here.
+    std::deque<Job> waiting;
+    bool running = false;
+    std::condition_variable idle; // told when running goes false
+    // Held while saves wait or run: a quit writes them on a disk that
+    // answers, and gives up after its time limit on one that does not.
+    std::shared_ptr<AppQuitLocker> quitLock;
+};
 
 KavioPickupFile::KavioPickupFile(const FolderItem& file) : file_(file) {}
 
@@ -248,18 +283,37 @@ bool KavioPickupFile::RemoveDuplicatesBy(const std::function<QByteArray(const Ka
 
 bool KavioPickupFile::Save() { return SaveTo(FolderItem()); }
 
+void KavioPickupFile::Follow(const FolderItem& file) {
+    if (file.IsNull() || file.PathBytes() == file_.PathBytes()) return;
+    // The pick-up file was renamed or moved: the list follows it.
+    std::lock_guard lock(OpenFilesMutex());
+    auto& files = OpenFiles();
+    if (files.value(file.PathBytes()).expired()) {
+        const auto it = files.find(file_.PathBytes());
+        if (it != files.end()) files.erase(it);
+        file_ = file;
+        files.insert(file_.PathBytes(), weak_from_this());
+    }
+}
+
 bool KavioPickupFile::SaveTo(const FolderItem& file) {
-    if (!file.IsNull() && file.PathBytes() != file_.PathBytes()) {
-        // The pick-up file was renamed or moved: the list follows it.
-        std::lock_guard lock(OpenFilesMutex());
-        auto& files = OpenFiles();
-        if (files.value(file.PathBytes()).expired()) {
-            const auto it = files.find(file_.PathBytes());
-            if (it != files.end()) files.erase(it);
-            file_ = file;
-            files.insert(file_.PathBytes(), weak_from_this());
+    if (saves_) {
+        // A caller that needs the answer at once: the saves asked earlier
+        // land first, so this newer state is the one that stays. Once the
+        // application is gone (a list let go among the statics) a save held
+        // by its disk gets the moment the program's other workers get.
+        std::unique_lock lock(saves_->mutex);
+        const auto idle = [&] { return !saves_->running; };
+        if (QCoreApplication::instance()) {
+            saves_->idle.wait(lock, idle);
+        } else if (!saves_->idle.wait_for(lock, std::chrono::seconds(1), idle)) {
+            ErrMng::LogError(kKavioPickupFileSender,
+                             QStringLiteral("SavePickup:err: an earlier save is still waiting for the disk: ") +
+                                 file_.NativePath());
+            return false;
         }
     }
+    Follow(file);
     if (damaged_) {
         ErrMng::LogError(kKavioPickupFileSender, QStringLiteral("SavePickup:err: the file could not be read and is kept: ") +
                                       file_.NativePath());
@@ -274,6 +328,86 @@ bool KavioPickupFile::SaveTo(const FolderItem& file) {
     unsaved_ = false;
     new_ = false;
     return true;
+}
+
+void KavioPickupFile::SaveLater(SaveSteps steps, std::function<void(const Saved&)> then) {
+    if (damaged_) {
+        ErrMng::LogError(kKavioPickupFileSender, QStringLiteral("SavePickup:err: the file could not be read and is kept: ") +
+                                      file_.NativePath());
+        if (then) then(Saved());
+        return;
+    }
+    if (!saves_) saves_ = std::make_shared<SaveQueue>();
+    ++savesAsked_;
+    bool start = false;
+    {
+        std::lock_guard lock(saves_->mutex);
+        auto& waiting = saves_->waiting;
+        if (waiting.empty()) waiting.emplace_back();
+        // A state still waiting is replaced by this newer one; its caller
+        // gets this save's answer.
+        SaveQueue::Job& job = waiting.back();
+        job.entries = entries_;
+        job.fallback = file_;
+        job.steps = std::move(steps);
+        job.generation = generation_;
+        job.thens.push_back(std::move(then));
+        start = !saves_->running;
+        saves_->running = true;
+        if (!saves_->quitLock) saves_->quitLock = AppQuitLocker::Create();
+    }
+    if (!start) return;
+    // A save is work the user waits for: it keeps the caller's level. The
+    // worker holds the list until the last answer is posted; the steps go
+    // back with the answers, to be let go on the main thread.
+    StartDetachedThread([queue = saves_, self = shared_from_this()]() mutable {
+        SetThreadName("kavio-pk-save");
+        for (;;) {
+            SaveQueue::Job job;
+            {
+                std::lock_guard lock(queue->mutex);
+                if (queue->waiting.empty()) {
+                    queue->running = false;
+                    queue->quitLock.reset();
+                    queue->idle.notify_all();
+                    break;
+                }
+                job = std::move(queue->waiting.front());
+                queue->waiting.pop_front();
+            }
+            Saved saved;
+            try {
+                FolderItem file = job.steps.where ? job.steps.where() : FolderItem();
+                if (file.IsNull()) file = job.fallback;
+                saved.file = file;
+                saved.written = WriteEntries(job.entries, file);
+                if (saved.written) {
+                    if (job.steps.written) job.steps.written(file);
+                    saved.facts = file.Stat(StatLinks::Follow);
+                }
+            } catch (const std::exception&) {
+                ErrMng::LogCaught(kKavioPickupFileSender, QStringLiteral("SaveLater"));
+            }
+            MainThreadCallbackExecutor::Post([self, saved, generation = job.generation, thens = std::move(job.thens),
+                                              steps = std::move(job.steps), entries = std::move(job.entries)] {
+                self->SaveAnswered(saved, generation, thens);
+            });
+        }
+        // The list goes back with the last answer, to be let go there.
+        MainThreadCallbackExecutor::Post([self = std::move(self)] {});
+    });
+}
+
+void KavioPickupFile::SaveAnswered(const Saved& saved, uint64_t generation,
+                                   const std::vector<std::function<void(const Saved&)>>& thens) {
+    savesAsked_ -= int(thens.size());
+    if (saved.written) {
+        Follow(saved.file);
+        if (generation == generation_) unsaved_ = false;
+        new_ = false;
+    }
+    for (const auto& then : thens)
+        if (then) then(saved);
 }
 
 void KavioPickupFile::Delete() {

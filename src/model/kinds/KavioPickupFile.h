@@ -16,13 +16,17 @@
 // until the file is deleted through the list.
 //
 // Main thread only, but for ReadAside and LookAt (and the table of open
-// lists, which any thread may ask).
+// lists, which any thread may ask). SaveLater writes on the list's own save
+// worker: one save at a time, in the order asked, so an earlier state never
+// lands after a later one; a newer state waiting replaces an older one still
+// waiting (never the one being written).
 #pragma once
 
 #include "model/KavioFile.h"
 #include "runtime/FolderItem.h"
 
 #include <QtCore/QList>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -44,6 +48,22 @@ public:
         // The EntryPath of each new entry and of each listed entry looked
         // at, found there.
         std::vector<std::pair<KavioFileRef, QByteArray>> paths;
+    };
+
+    // What a save on the save worker found: whether the file was written,
+    // where, and its facts just after (StatLinks::Follow; not there when
+    // not written).
+    struct Saved {
+        bool written = false;
+        FolderItem file;
+        FileStat facts;
+    };
+    // How a save asked of SaveLater runs on the worker: `where` names the
+    // file to write (nil: File()), `written` follows a write that went
+    // through (a bookmark of the new file). Both may be empty.
+    struct SaveSteps {
+        std::function<FolderItem()> where;
+        std::function<void(const FolderItem&)> written;
     };
 
     // Told after every change of the list (held weakly).
@@ -106,7 +126,8 @@ public:
     // one (the first stays at its place). True when any went.
     bool RemoveDuplicates();
 
-    // Writes the list to its file. True when the file was written.
+    // Writes the list to its file, after the saves SaveLater was asked for
+    // have been written (waiting for them). True when the file was written.
     bool Save();
     // Writes the list to this item, which the list follows from now on (the
     // pick-up file was renamed or moved). A nil item writes to File().
@@ -114,6 +135,18 @@ public:
     // Deletes the file (the list stays in memory; a later save writes it
     // again).
     void Delete();
+    // Save (SaveTo the item `steps.where` names) of the list as it is now,
+    // on the save worker; `then` gets the answer on the main thread (the
+    // answer of the newer save when this one was replaced while waiting).
+    // A written list is marked written unless it changed meanwhile, and
+    // follows the file to where it was written. A damaged list is refused
+    // at once (answer not written). Saves waiting or running hold the quit
+    // (AppQuitLocker), as a picture's save does: a quit writes them on a
+    // disk that answers and gives up after its time limit on one that does
+    // not.
+    void SaveLater(SaveSteps steps, std::function<void(const Saved&)> then = {});
+    // Whether a save asked of SaveLater has not answered yet.
+    bool IsSaving() const { return savesAsked_ > 0; }
 
     void AddListener(const std::weak_ptr<Listener>& listener);
     void RemoveListener(const Listener* listener);
@@ -128,6 +161,17 @@ private:
     void Changed();
     // RemoveDuplicates by the path `pathOf` gives each entry (empty: kept).
     bool RemoveDuplicatesBy(const std::function<QByteArray(const KavioFileRef&)>& pathOf);
+
+    // Follows the file to `file` (renamed or moved) in the table of open
+    // lists, unless another list is open there.
+    void Follow(const FolderItem& file);
+    void SaveAnswered(const Saved& saved, uint64_t generation, const std::vector<std::function<void(const Saved&)>>& thens);
+
+    // The save worker's queue; the worker holds it (and the list) while it
+    // runs.
+    struct SaveQueue;
+    std::shared_ptr<SaveQueue> saves_;
+    int savesAsked_ = 0; // main thread
 
     FolderItem file_;
     std::unique_ptr<DictionaryFile> store_;

@@ -18,6 +18,7 @@
 #include "support/SmallDisk.h"
 #include "support/TestSupport.h"
 #include "runtime/RuntimeException.h"
+#include "tasks/AppQuitLocker.h"
 #include "tasks/MivoEventQue.h"
 
 #include <QtCore/QCoreApplication>
@@ -63,6 +64,19 @@ protected:
         return names;
     }
     FolderItem PickupItem(const QString& name) const { return FolderItem(xdg_.Root() + "/" + name); }
+    // The calls among these on the test's items or on a ".pickup" file.
+    std::vector<test::FsCall> OnTheUsersFiles(const std::vector<test::FsCall>& calls) const {
+        std::vector<test::FsCall> out;
+        for (const test::FsCall& call : calls)
+            if (call.path.rfind(dir_.toStdString(), 0) == 0 || QString::fromStdString(call.path).endsWith(".pickup"))
+                out.push_back(call);
+        return out;
+    }
+    // A removal writes the list on its save worker: until it has answered.
+    static void WaitForSaves(const KavioPickupFileRef& list) {
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(test::WaitUntil([&] { return !list->IsSaving(); }));
+    }
 
     test::ScopedXdgHome xdg_;
     QString dir_;
@@ -150,10 +164,8 @@ TEST_F(PickUpFolderTest, DropsAddReferencesKeepTheOlderDuplicateAndAreSavedAtOnc
                     folder->MoveFIntoLater(step.drop, [&](int code) { result = code; });
                     EXPECT_TRUE(test::WaitUntil([&] { return result != -1; }));
                 });
-                std::vector<test::FsCall> onItems;
-                for (const test::FsCall& call : calls)
-                    if (call.path.rfind(dir_.toStdString(), 0) == 0) onItems.push_back(call);
-                EXPECT_TRUE(onItems.empty()) << test::Describe(onItems);
+                // Nor on the list's file: it is written on its save worker.
+                EXPECT_TRUE(OnTheUsersFiles(calls).empty()) << test::Describe(OnTheUsersFiles(calls));
                 EXPECT_EQ(result, step.result);
             }
             EXPECT_EQ(Names(*folder), step.listed);
@@ -186,13 +198,6 @@ TEST_F(PickUpFolderTest, AWindowsListIsReadOnTheOpensWorker) {
     KavioPickUpFolder::New(closed)->MoveFInto({a, b});
     const KavioPickUpFolderRef already = KavioPickUpFolder::New(open);
     ASSERT_EQ(already->MoveFInto({b}), 0);
-    const auto theirs = [&](const std::vector<test::FsCall>& calls) {
-        std::vector<test::FsCall> out;
-        for (const test::FsCall& call : calls)
-            if (call.path.rfind(dir_.toStdString(), 0) == 0 || QString::fromStdString(call.path).endsWith(".pickup"))
-                out.push_back(call);
-        return out;
-    };
     const struct {
         FolderItem file;
         QStringList listed;
@@ -206,7 +211,7 @@ TEST_F(PickUpFolderTest, AWindowsListIsReadOnTheOpensWorker) {
             EXPECT_EQ(folder->Count(), 0);
             name = folder->LastKnownDisplayName();
         });
-        EXPECT_TRUE(theirs(calls).empty()) << test::Describe(theirs(calls));
+        EXPECT_TRUE(OnTheUsersFiles(calls).empty()) << test::Describe(OnTheUsersFiles(calls));
         ASSERT_NE(dynamic_cast<KavioPickUpFolder*>(folder.get()), nullptr);
         EXPECT_EQ(name, c.file.Name().chopped(7));
         ASSERT_TRUE(test::WaitUntil([&] { return !folder->IsOpening(); }));
@@ -292,9 +297,12 @@ TEST_F(PickUpFolderTest, RemovingTakesEntriesOutOfTheListOnly) {
     folder->RemoveFromPickupByNum(5);
     EXPECT_EQ(LogMng::LastErrLog(), "KavioPickUpFolder,Error on RemoveFromPickupByNum : Num=5 , LastIndex=4");
     folder->RemoveFromPickupByNum(0);
+    EXPECT_FALSE(folder->PickUpFile()->IsSaving()) << "nothing to save";
     EXPECT_EQ(FileNames(file), QStringList({"a.jpg", "b.jpg", "c.jpg", "d.jpg"}));
 
     folder->RemoveFromPickupByNum(2);
+    EXPECT_EQ(Names(*folder), QStringList({"a.jpg", "c.jpg", "d.jpg"})) << "shown at once";
+    WaitForSaves(folder->PickUpFile());
     EXPECT_EQ(FileNames(file), QStringList({"a.jpg", "c.jpg", "d.jpg"}));
 
     // A sorted view: the selection is removed by item, not by number.
@@ -304,8 +312,52 @@ TEST_F(PickUpFolderTest, RemovingTakesEntriesOutOfTheListOnly) {
     folder->SetSelect(3, true); // a
     folder->RemoveSelectionFromPickup();
     EXPECT_EQ(Names(*folder), QStringList({"c.jpg"}));
+    WaitForSaves(folder->PickUpFile());
     EXPECT_EQ(FileNames(file), QStringList({"c.jpg"}));
     for (const FolderItem& item : {a, b, c, d}) EXPECT_TRUE(item.Exists());
+}
+
+// Removals from a list kept on a disk that does not answer: each one shows
+// at once and the main thread asks that disk nothing; the saves wait for
+// the disk on the list's save worker, and once it answers again the file
+// holds the last state (saves land in order, a state still waiting gives
+// way to a newer one).
+TEST_F(PickUpFolderTest, RemovalsFromAListOnAHeldDiskAnswerAtOnceAndTheLastStateIsWritten) {
+    test::SlowMount disk(test::SlowMount::Hang::All, test::SlowMount::Writes::Taken);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+    const FolderItem a = Touch("a.jpg"), b = Touch("b.jpg"), c = Touch("c.jpg"), d = Touch("d.jpg");
+    const FolderItem file(disk.FilePath("Held.pickup"));
+    const KavioPickUpFolderRef folder = KavioPickUpFolder::New(file);
+    ASSERT_EQ(folder->MoveFInto({a, b, c, d}), 0);
+    ASSERT_EQ(FileNames(file), QStringList({"a.jpg", "b.jpg", "c.jpg", "d.jpg"}));
+    const KavioPickupFileRef list = folder->PickUpFile();
+    disk.Hang();
+    test::SlowMountWatchdog watchdog(disk, std::chrono::seconds(5));
+
+    const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
+        folder->RemoveFromPickupByNum(1); // written first: held by the disk
+        EXPECT_EQ(Names(*folder), QStringList({"b.jpg", "c.jpg", "d.jpg"}));
+        folder->SetSelect(2, true);
+        folder->RemoveSelectionFromPickup(); // waits
+        EXPECT_EQ(Names(*folder), QStringList({"b.jpg", "d.jpg"}));
+        folder->RemoveFromPickupByNum(2); // takes the waiting one's place
+        EXPECT_EQ(Names(*folder), QStringList({"b.jpg"}));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(list->IsSaving()) << "written while the disk holds every call";
+    });
+    EXPECT_EQ(AppQuitLocker::Count(), 1) << "a quit now writes what waits, within its time limit";
+    EXPECT_TRUE(watchdog.Returned()) << "a removal waited for the disk";
+    std::vector<test::FsCall> onDisk;
+    for (const test::FsCall& call : calls)
+        if (call.path.rfind(disk.Path().toStdString(), 0) == 0) onDisk.push_back(call);
+    EXPECT_TRUE(onDisk.empty()) << test::Describe(onDisk);
+
+    disk.Release();
+    WaitForSaves(list);
+    EXPECT_EQ(FileNames(file), QStringList{"b.jpg"});
+    EXPECT_FALSE(list->HasUnsavedChanges());
+    EXPECT_EQ(Names(*folder), QStringList{"b.jpg"});
+    EXPECT_EQ(AppQuitLocker::Count(), 0);
 }
 
 TEST_F(PickUpFolderTest, FoldersOnOneFileSeeEachOthersChangesAtOnce) {
@@ -323,6 +375,7 @@ TEST_F(PickUpFolderTest, FoldersOnOneFileSeeEachOthersChangesAtOnce) {
     EXPECT_EQ(Names(*second), QStringList({"a.jpg", "b.jpg"}));
     second->RemoveFromPickupByNum(1);
     EXPECT_EQ(Names(*first), QStringList({"b.jpg"}));
+    WaitForSaves(first->PickUpFile());
     // A third folder opened meanwhile starts from the same list.
     EXPECT_EQ(Names(*KavioPickUpFolder::New(file)), QStringList({"b.jpg"}));
 }
@@ -377,26 +430,42 @@ TEST_F(PickUpFolderTest, AChangeThatCannotBeWrittenIsToldOnceAndLeavesTheFile) {
     toldOnceMore(0);
     EXPECT_EQ(Names(*folder), QStringList{"a.jpg"}) << "the drop taken back";
 
+    // A window's drop: the answer comes from the save worker, and so does
+    // the take-back.
+    prompter->AnswerMessage(MessageButton::Action);
+    int later = -1;
+    folder->MoveFIntoLater({b}, [&](int code) { later = code; });
+    ASSERT_TRUE(test::WaitUntil([&] { return later != -1 && prompter->Messages().size() >= 2; }));
+    toldOnceMore(1);
+    EXPECT_EQ(later, 1000);
+    EXPECT_EQ(Names(*folder), QStringList{"a.jpg"}) << "the drop taken back";
+    EXPECT_FALSE(folder->PickUpFile()->HasUnsavedChanges()) << "the list matches its file again";
+
     // Inside the quit's round: nothing until the round ends, then once.
     prompter->AnswerMessage(MessageButton::Action);
     {
         const SettingsSaveRound quit;
         EXPECT_EQ(folder->MoveFInto({b}), 1000);
-        EXPECT_EQ(prompter->Messages().size(), 1u);
+        EXPECT_EQ(prompter->Messages().size(), 2u);
     }
-    toldOnceMore(1);
+    toldOnceMore(2);
 
     prompter->AnswerMessage(MessageButton::Action);
     folder->SetSelect(1, true);
     folder->RemoveSelectionFromPickup();
-    toldOnceMore(2);
+    const KavioPickupFileRef list = folder->PickUpFile();
+    WaitForSaves(list);
+    toldOnceMore(3);
     EXPECT_EQ(FileNames(file), QStringList{"a.jpg"});
+    EXPECT_TRUE(Names(*folder).isEmpty()) << "the removal stays in memory";
+    EXPECT_TRUE(list->HasUnsavedChanges());
 
     // Closed, the list tries once more to write the removal, and that write
     // is told too.
     prompter->AnswerMessage(MessageButton::Action);
     folder.reset();
-    toldOnceMore(3);
+    WaitForSaves(list);
+    toldOnceMore(4);
 }
 
 // A list read from its file is not written again unchanged: opened, it
@@ -515,14 +584,17 @@ TEST_F(PickUpFolderTest, ComesBackFromItsArchiveBound) {
     EXPECT_EQ(again->Archive(), file.PathBytes());
     // Bound by its archive, it keeps the file current like any other.
     again->RemoveFromPickupByNum(1);
+    WaitForSaves(again->PickUpFile());
     EXPECT_EQ(FileNames(file), QStringList({"b.jpg"}));
 }
 
 TEST_F(PickUpFolderTest, ClosingWritesPendingEntriesOrDeletesTheFileWhenAsked) {
     const FolderItem a = Touch("a.jpg"), b = Touch("b.jpg");
     const FolderItem file = PickupItem("Close.pickup");
+    KavioPickupFileRef list;
     {
         KavioPickUpFolderRef folder = KavioPickUpFolder::New(file);
+        list = folder->PickUpFile();
         ASSERT_EQ(folder->MoveFInto({a}), 0);
         KFListRef more = std::make_shared<KFList>();
         more->AddFile(KavioFile::New(b));
@@ -531,6 +603,8 @@ TEST_F(PickUpFolderTest, ClosingWritesPendingEntriesOrDeletesTheFileWhenAsked) {
         EXPECT_EQ(Names(*folder), QStringList({"a.jpg", "b.jpg"}));
         EXPECT_EQ(FileNames(file), QStringList({"a.jpg"}));
     }
+    WaitForSaves(list);
+    list.reset();
     EXPECT_EQ(FileNames(file), QStringList({"a.jpg", "b.jpg"}));
 
     {

@@ -623,6 +623,8 @@ TEST_F(FileCommandsTest, PickupRemovalAndFavouritesWorkOnListsOnly) {
     EXPECT_TRUE(OFI::ViewerOFI_DelFromPickup(listViewer));
     EXPECT_EQ(favorites->Count(), before + 1);
     EXPECT_TRUE(Has(QStringLiteral("fav/a.txt"))) << "the item itself stays";
+    // The list is written on its save worker.
+    EXPECT_TRUE(test::WaitUntil([&] { return !favorites->PickUpFile()->IsSaving(); }));
 }
 
 TEST_F(FileCommandsTest, RenameAndIconMakerGoThroughTheirHooks) {
