@@ -54,9 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (error->Type() == 3 && statement.ElementCount() != 0) std::abort();
     }
     Checker checker;
+    // The file's facts as a worker reads them for the rules on size and
+    // dates; a file never read has none.
+    static const kavio::FileStat facts = TheFile().Stat();
     for (int round = 0; round < 2; ++round) {
-        if (!ValidUtf8(statement.Execute(TheFile(), &checker))) std::abort();
+        if (!ValidUtf8(statement.Execute(TheFile(), facts, &checker))) std::abort();
     }
-    (void)statement.Execute(kavio::FolderItem(), nullptr);
+    (void)statement.Execute(kavio::FolderItem(), kavio::FileStat(), nullptr);
     return 0;
 }
