@@ -149,7 +149,11 @@ FolderItem KavioFile::LastKnownFolderItem() const {
 FolderItem KavioFile::Resolved(const FolderItem& item) const {
     // Whether it is an alias only matters to a file that resolves them:
     // the others are not asked (cells ask on every paint).
-    if (item.IsNull() || !ShouldResolveAlias.load()) return item;
+    return ShouldResolveAlias.load() ? TargetOf(item) : item;
+}
+
+FolderItem KavioFile::TargetOf(const FolderItem& item) {
+    if (item.IsNull()) return item;
     const bool isAlias = item.IsAlias() ||
                          BasicFileInfo::FInfo_GetNameExtension(item.Name()).compare(QStringLiteral("alias"),
                                                                                      Qt::CaseInsensitive) == 0;

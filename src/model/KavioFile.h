@@ -239,6 +239,8 @@ private:
 
     // The item, or its alias's target when ShouldResolveAlias is set.
     FolderItem Resolved(const FolderItem& item) const;
+    // The alias's target when the item is an alias, else the item.
+    static FolderItem TargetOf(const FolderItem& item);
     void KeepResolved(const FolderItem& target) const;
 
     mutable std::mutex mutex_;

@@ -120,4 +120,16 @@ TEST_F(KFListTest, ALinksTargetIsTakenAsAWorkerLastFoundIt) {
     ASSERT_EQ(second.Delete(), 0);
     std::thread([&] { entry->Update(); }).join();
     EXPECT_TRUE(taken().isEmpty()) << "a target a worker found gone";
+
+    // An entry only drawn so far: its icon's look on a worker found the
+    // target.
+    const FolderItem drawn(Path("drawn"));
+    ASSERT_EQ(::symlink(first.PathBytes().constData(), drawn.PathBytes().constData()), 0);
+    const KavioFileRef shown = KavioFile::New(drawn);
+    shown->ShouldResolveAlias = true;
+    shown->Icon(true);
+    ASSERT_TRUE(test::WaitUntil([&] {
+        return test::MainThreadFsCalls([&] { shown->LastKnownFolderItem(); }).empty();
+    })) << "the main thread still finds the target itself";
+    EXPECT_EQ(KFList(shown).GetFileList()->GetFiles(), QList<FolderItem>{first});
 }
