@@ -36,6 +36,13 @@ protected:
         bar->ChangeTab(int(table->CrIndex()));
     }
     static FolderViewerTabBar* Bar(const ViewerInterfaceRef& viewer) { return Win(viewer)->MTabbar(); }
+    // The middle of the second tab, the bar laid out 600 wide.
+    static int SecondTabMiddle(FolderViewerTabBar* bar) {
+        bar->resize(600, 20);
+        bar->Paint();
+        MivoTabItem* second = bar->GetTabArr().at(1).get();
+        return second->Left + second->Width / 2;
+    }
     static int64_t Stacks(const ViewerInterfaceRef& viewer) { return viewer->Status()->StatusTable()->StackCount(); }
     static int64_t CurrentTab(const ViewerInterfaceRef& viewer) { return viewer->Status()->StatusTable()->CrIndex(); }
     QString TabPath(const ViewerInterfaceRef& viewer, int64_t tab) {
@@ -120,10 +127,7 @@ TEST_F(WinTabTabsTest, FilesDroppedOnAnotherTabSwitchToItAndMoveIntoItsFolder) {
     const ViewerInterfaceRef viewer = WindowWithTabs({"a", "b"});
     const FolderItem src = MakeDir(QStringLiteral("src"), {QStringLiteral("x.jpg"), QStringLiteral("y.jpg")});
     FolderViewerTabBar* bar = Bar(viewer);
-    bar->resize(600, 20);
-    bar->Paint();
-    MivoTabItem* second = bar->GetTabArr().at(1).get();
-    const int x = second->Left + second->Width / 2;
+    const int x = SecondTabMiddle(bar);
     ASSERT_EQ(bar->TabIndexAtPoint(x, false), 1);
 
     QMimeData mime;
@@ -155,10 +159,7 @@ TEST_F(WinTabTabsTest, FilesDroppedOnAPickUpListsTabAreListedAskingThemNothingOn
     Mirror(viewer);
     const FolderItem src = MakeDir(QStringLiteral("src"), {QStringLiteral("x.jpg"), QStringLiteral("y.jpg")});
     FolderViewerTabBar* bar = Bar(viewer);
-    bar->resize(600, 20);
-    bar->Paint();
-    MivoTabItem* second = bar->GetTabArr().at(1).get();
-    const int x = second->Left + second->Width / 2;
+    const int x = SecondTabMiddle(bar);
     const QStringList dropped = {src.NativePath() + QStringLiteral("/x.jpg"), src.NativePath() + QStringLiteral("/y.jpg")};
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(dropped[0]), QUrl::fromLocalFile(dropped[1])});
