@@ -52,11 +52,12 @@ CommandLine ReadCommandLine(int argc, char** argv) {
         } else if (!optionsEnded && arg == "--debug-log") {
             line.options.debugLog = true;
         } else {
-            // Names are bytes: made absolute without decoding them.
+            // Names are bytes: made absolute without decoding them. What
+            // they name is looked at on the open's worker (a disk that does
+            // not answer holds no start).
             const QByteArray path = arg.startsWith('/') ? arg : QFile::encodeName(QDir::currentPath()) + '/' + arg;
-            const kavio::FolderItem item = kavio::FolderItem::FromNativeBytes(path);
-            if (item.Stat(kavio::StatLinks::Follow).isFolder) line.options.namesFolders = true;
-            line.documents.append(item);
+            line.documents.append(kavio::FolderItem::FromNativeBytes(path));
+            line.options.namesDocuments = true;
         }
     }
     return line;
@@ -148,10 +149,7 @@ int RunProgram(int argc, char** argv) {
         }
         if (app.QuitRequested()) return;
         kavio::FolderViewerMng::WhenSavedViewersRestored([&app, &line, aloneNotice] {
-            for (const kavio::FolderItem& item : line.documents)
-                QTimer::singleShot(0, &app, [&app, item] {
-                    if (!app.QuitRequested()) app.Event_OpenDocument(item);
-                });
+            app.OpenStartDocuments(line.documents);
             if (!aloneNotice.isEmpty())
                 QTimer::singleShot(0, &app, [&app, aloneNotice] {
                     if (!app.QuitRequested())

@@ -31,7 +31,8 @@ public:
     void AddList(const KFList* other);
     void AddList(const KFListRef& other) { AddList(other.get()); }
     // Drops the vanished items of `items` (the caller's list changes too),
-    // then appends a new KavioFile for each item left.
+    // then appends a new KavioFile for each item left. It asks each item's
+    // disk: for a worker (the main thread takes a selection by GetFileList).
     void AddFList(FList* items);
     // A new list of the items of the files that exist (aliases resolved where
     // a file is set to); never nullptr. On the main thread, the files that

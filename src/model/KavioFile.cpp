@@ -125,16 +125,35 @@ ItemPermissions::Facts KavioFile::LastKnownPermissions() const {
     return permissions_;
 }
 
-FolderItem KavioFile::GetFolderItem() const { return Resolved(TrueFolderItem()); }
+FolderItem KavioFile::GetFolderItem() const {
+    const FolderItem item = Resolved(TrueFolderItem());
+    if (ShouldResolveAlias.load() && !MainThreadCallbackExecutor::IsMainThread()) KeepResolved(item);
+    return item;
+}
+
+void KavioFile::KeepResolved(const FolderItem& target) const {
+    std::lock_guard lock(mutex_);
+    resolvedKnown_ = true;
+    resolvedSeen_ = target;
+}
 
 FolderItem KavioFile::LastKnownFolderItem() const {
-    return ShouldResolveAlias.load() ? GetFolderItem() : LastKnownTrueItem();
+    if (!ShouldResolveAlias.load()) return LastKnownTrueItem();
+    {
+        std::lock_guard lock(mutex_);
+        if (resolvedKnown_) return goneSeen_ ? FolderItem() : resolvedSeen_;
+    }
+    return GetFolderItem();
 }
 
 FolderItem KavioFile::Resolved(const FolderItem& item) const {
     // Whether it is an alias only matters to a file that resolves them:
     // the others are not asked (cells ask on every paint).
-    if (item.IsNull() || !ShouldResolveAlias.load()) return item;
+    return ShouldResolveAlias.load() ? TargetOf(item) : item;
+}
+
+FolderItem KavioFile::TargetOf(const FolderItem& item) {
+    if (item.IsNull()) return item;
     const bool isAlias = item.IsAlias() ||
                          BasicFileInfo::FInfo_GetNameExtension(item.Name()).compare(QStringLiteral("alias"),
                                                                                      Qt::CaseInsensitive) == 0;
@@ -161,6 +180,7 @@ bool KavioFile::Update() {
     const FolderItem shown = Resolved(item);
     const bool exists = !item.IsNull() && !shown.IsNull() && shown.Exists();
     const FileStat facts = exists ? item.Stat(StatLinks::Follow) : FileStat();
+    if (ShouldResolveAlias.load()) KeepResolved(exists ? shown : FolderItem());
     return Saw(SignatureOf(facts), !exists, facts);
 }
 

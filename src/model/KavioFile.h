@@ -125,7 +125,8 @@ public:
     // GetFolderItem as the windows last saw it, for the main thread: the true
     // item as last seen, asking nothing (kinds that stand for another item
     // answer it as GetFolderItem does). A file that stands for its alias's
-    // target still finds the target through the alias.
+    // target answers the target a worker last found (Update, GetFolderItem);
+    // until one has, it finds the target through the alias.
     virtual FolderItem LastKnownFolderItem() const;
     virtual bool Exists() const;
     // Exists on a worker; on the main thread, LastKnownExists.
@@ -238,12 +239,18 @@ private:
 
     // The item, or its alias's target when ShouldResolveAlias is set.
     FolderItem Resolved(const FolderItem& item) const;
+    // The alias's target when the item is an alias, else the item.
+    static FolderItem TargetOf(const FolderItem& item);
+    void KeepResolved(const FolderItem& target) const;
 
     mutable std::mutex mutex_;
     mutable FolderItem target_;
     mutable QByteArray aliasRecord_;
     // The last look found the item missing (lastSeen_ keeps what it was).
     bool goneSeen_ = false;
+    // The alias's target a worker last found, for a file that resolves them.
+    mutable bool resolvedKnown_ = false;
+    mutable FolderItem resolvedSeen_;
     Signature lastSeen_;
     FileTime createdSeen_; // the birth time seen with lastSeen_
     ItemPermissions::Facts permissions_;

@@ -146,12 +146,18 @@ CocoaLibMod::NSWorkSpace::IconFacts KavioFile::KnownIconFacts() {
             if (resolve && shown.IsAlias()) shown = AliasMng::ResolveAliasFile(shown, false);
             auto facts = std::make_shared<const CocoaLibMod::NSWorkSpace::IconFacts>(
                 CocoaLibMod::NSWorkSpace::sharedWorkspace().iconFactsForFile(shown));
-            MainThreadCallbackExecutor::Post([self, facts, generation] {
+            // The target found here serves the main thread's commands too.
+            const FolderItem target = resolve ? KavioFile::TargetOf(item) : FolderItem();
+            MainThreadCallbackExecutor::Post([self, facts, generation, resolve, target] {
                 const std::shared_ptr<KavioFile> file = self.lock();
                 if (!file) return;
                 std::lock_guard lock(file->mutex_);
                 file->iconLookPending_ = false;
                 if (generation != file->generation_) return;
+                if (resolve) {
+                    file->resolvedKnown_ = true;
+                    file->resolvedSeen_ = target;
+                }
                 // The icon drawn from the facts known before goes when the
                 // facts read tell another.
                 const desktop::IconFacts known = desktop::IconFactsOfKnown(

@@ -59,6 +59,26 @@ class HungDiskJourney(Journey):
             self.wait_selected("hung", ["a.jpg"], "a.jpg selected on the FUSE disk")
             self.quit_program(window)
 
+    def test_hung_disk_named_at_start_holds_no_start(self):
+        """A start on a folder of the disk while it holds every call: the
+        home folder's window shows meanwhile and answers, and the folder's
+        own window comes once the disk answers."""
+        s = self.session
+        with HungMount(s, self.disk_source(), s.path("hung")) as disk:
+            disk.block()
+            s.start(disk.mountpoint)
+            home = self.folder_window("home")
+            disk.wait_held("the disk to hold the look at the folder named")
+            with s.longest_block_within(100, "while the disk holds the folder named at start"):
+                s.activate(home)
+                s.wait_probe("^home$", lambda w: True, "the home window answering")
+                s.screenshot("home-meanwhile")
+            disk.release()
+            window = self.folder_window("hung")
+            self.thumbnails_shown(window, COLOURS[:3], 20)
+            s.screenshot("hung-folder")
+            self.quit_program(window)
+
     def test_hung_disk_format_options_show_while_their_sample_loads(self):
         """Convert to PNG on a picture whose disk holds its reads: the options
         come at once, their sample "Loading...", and Cancel answers; once the

@@ -89,3 +89,47 @@ TEST_F(KFListTest, TheMainThreadTakesTheFilesAsLastSeenAskingNothing) {
     EXPECT_TRUE(calls.empty()) << test::Describe(calls);
     EXPECT_EQ(items->GetFiles(), (QList<FolderItem>{FolderItem(Path("a.jpg")), FolderItem(Path("b.jpg"))}));
 }
+
+// A file that stands for its link's target (a pick-up entry, a toolbar
+// entry) is taken on the main thread as the target a worker last found.
+TEST_F(KFListTest, ALinksTargetIsTakenAsAWorkerLastFoundIt) {
+    if (!test::FsGuardWatching()) GTEST_SKIP() << "a build without the main thread's file-system guard";
+    const FolderItem first = Touch("a.jpg");
+    const FolderItem second = Touch("b.jpg");
+    const FolderItem link(Path("entry"));
+    ASSERT_EQ(::symlink(first.PathBytes().constData(), link.PathBytes().constData()), 0);
+    const KavioFileRef entry = KavioFile::New(link);
+    entry->ShouldResolveAlias = true;
+    std::thread([&] { entry->Update(); }).join();
+    const KFList list(entry);
+    const auto taken = [&] {
+        FListRef items;
+        const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] { items = list.GetFileList(); });
+        EXPECT_TRUE(calls.empty()) << test::Describe(calls);
+        return items->GetFiles();
+    };
+    EXPECT_EQ(taken(), QList<FolderItem>{first});
+
+    // The link now leads elsewhere: the main thread keeps the target found
+    // last until a worker looks again.
+    ASSERT_EQ(::unlink(link.PathBytes().constData()), 0);
+    ASSERT_EQ(::symlink(second.PathBytes().constData(), link.PathBytes().constData()), 0);
+    EXPECT_EQ(taken(), QList<FolderItem>{first});
+    std::thread([&] { entry->GetFolderItem(); }).join();
+    EXPECT_EQ(taken(), QList<FolderItem>{second});
+    ASSERT_EQ(second.Delete(), 0);
+    std::thread([&] { entry->Update(); }).join();
+    EXPECT_TRUE(taken().isEmpty()) << "a target a worker found gone";
+
+    // An entry only drawn so far: its icon's look on a worker found the
+    // target.
+    const FolderItem drawn(Path("drawn"));
+    ASSERT_EQ(::symlink(first.PathBytes().constData(), drawn.PathBytes().constData()), 0);
+    const KavioFileRef shown = KavioFile::New(drawn);
+    shown->ShouldResolveAlias = true;
+    shown->Icon(true);
+    ASSERT_TRUE(test::WaitUntil([&] {
+        return test::MainThreadFsCalls([&] { shown->LastKnownFolderItem(); }).empty();
+    })) << "the main thread still finds the target itself";
+    EXPECT_EQ(KFList(shown).GetFileList()->GetFiles(), QList<FolderItem>{first});
+}

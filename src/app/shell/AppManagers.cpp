@@ -201,7 +201,7 @@ void InstallDefaults() {
         if (app && QCoreApplication::instance())
             FolderViewerMng::SetRestorePacer(
                 [](std::function<void()> work) { WhenShownWindowsDrawn(std::move(work)); });
-        FolderViewerMng::InitFolderViewerMng(!(app && app->GetStartOptions().namesFolders));
+        FolderViewerMng::InitFolderViewerMng(!(app && app->GetStartOptions().namesDocuments));
     });
     Set(QStringLiteral("InitKavioPickupMng"), &KavioPickupMng::InitKavioPickupMng);
     // Picture viewers: the registry makes them, the dispatcher and the menus

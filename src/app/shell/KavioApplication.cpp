@@ -229,17 +229,50 @@ void KavioApplication::ComeForward() {
 
 void KavioApplication::Event_Deactivate() { IsActive = false; }
 
-void KavioApplication::Event_OpenDocument(const FolderItem& item) {
+void KavioApplication::Event_OpenDocument(const FolderItem& item, std::function<void()> done) {
     // A folder a window shows already (one the last session left, one an
     // earlier start opened) comes forward in that window: starting on it
     // again adds no window, and no window more to the saved ones.
     if (const ViewerRef shown = FolderViewerMng::ViewerMng_GetViewerFromFolder(item)) {
         if (QWidget* window = shown->ViewerWindow()) {
             WindowFront::ShowInFront(window);
+            if (done) done();
             return;
         }
     }
-    KavioViewersMng::OpenFolderItem(item);
+    KavioViewersMng::OpenFolderItem(item, [done = std::move(done)](int64_t) {
+        if (done) done();
+    });
+}
+
+void KavioApplication::OpenStartDocuments(const QList<FolderItem>& documents) {
+    if (documents.isEmpty()) return;
+    struct Start {
+        qsizetype left = 0;
+        bool homeDecided = false;
+    };
+    const auto start = std::make_shared<Start>();
+    start->left = documents.size();
+    const bool restored = FolderViewerMng::ViewerMng_CountViewer() > 0;
+    const auto homeUnlessAFolderWindow = [this, start] {
+        if (start->homeDecided || QuitRequested()) return;
+        start->homeDecided = true;
+        if (FolderViewerMng::ViewerMng_CountViewer() == 0)
+            FolderViewerMng::OpenNewFolderViewer(FolderViewerMng::ViewerMng_HomeFolder());
+    };
+    for (const FolderItem& item : documents)
+        QTimer::singleShot(0, this, [this, item, start, restored, homeUnlessAFolderWindow] {
+            if (QuitRequested()) return;
+            Event_OpenDocument(item, [start, restored, homeUnlessAFolderWindow] {
+                if (--start->left == 0 && !restored) homeUnlessAFolderWindow();
+            });
+        });
+    // A disk that does not answer keeps its document's look waiting: the
+    // start shows its window meanwhile.
+    if (!restored)
+        QTimer::singleShot(kStartDocumentsWaitMs, this, [start, homeUnlessAFolderWindow] {
+            if (start->left > 0) homeUnlessAFolderWindow();
+        });
 }
 
 bool KavioApplication::Event_UnhandledException(const std::exception& e) { return ErrMng::Error(e); }

@@ -61,9 +61,19 @@ public:
     // Another start without documents: the front window comes forward; with
     // none, once initialised, a folder window on the home folder.
     void ComeForward();
-    // Opens the item in the viewer that suits it (KavioViewersMng); a folder
-    // that a folder window shows already brings that window forward instead.
-    void Event_OpenDocument(const FolderItem& item);
+    // Opens the item in the viewer that suits it (KavioViewersMng, which
+    // looks at it on a worker); a folder that a folder window shows already
+    // brings that window forward instead. `done` runs on the main thread once
+    // the item is handled.
+    void Event_OpenDocument(const FolderItem& item, std::function<void()> done = {});
+    // The command line's documents, once the last session's windows are back:
+    // each opens as Event_OpenDocument does, in a turn of the event loop of
+    // its own. When no folder window came back and none of the documents
+    // opened one, the home folder's window opens, as on a start without
+    // documents; while a disk keeps their looks waiting past
+    // kStartDocumentsWaitMs, it opens meanwhile.
+    void OpenStartDocuments(const QList<FolderItem>& documents);
+    static constexpr int kStartDocumentsWaitMs = 1000;
     // True cancels the quit: a window with unsaved work was answered Cancel
     // (UnsavedWorkWindows) or a picture viewer refused to close. Otherwise
     // the managers have saved (SaveKavio) and false lets the quit go on.
@@ -154,9 +164,9 @@ public:
     struct StartOptions {
         bool showOptions = false; // the start-up options dialog first
         bool debugLog = false;    // the developer log on
-        // The command line names folders: start-up opens no home window
-        // when none of the last run's is restored.
-        bool namesFolders = false;
+        // The command line names documents: the home window, when none of
+        // the last run's is restored, is OpenStartDocuments' to open.
+        bool namesDocuments = false;
     };
     void SetStartOptions(const StartOptions& options) { options_ = options; }
     const StartOptions& GetStartOptions() const { return options_; }

@@ -68,9 +68,10 @@ bool WalkHolds(const ItemPermissions::Facts& folderFacts, const ItemPermissions:
 }
 
 // The item whose name tells the picture type, without asking the file
-// system unless the file stands for its alias's target.
+// system: a file that stands for its alias's target is named by the target
+// a worker last found.
 FolderItem NamedItem(const KavioFile& file) {
-    return file.ShouldResolveAlias.load() ? file.GetFolderItem() : file.LastKnownItem();
+    return file.ShouldResolveAlias.load() ? file.LastKnownFolderItem() : file.LastKnownItem();
 }
 
 // Some selected item exists and is an alias, as the folder's listing (and

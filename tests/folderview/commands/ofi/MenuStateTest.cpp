@@ -22,6 +22,7 @@
 
 #include <QtTest/QTest>
 #include <sys/stat.h>
+#include <thread>
 
 namespace kavio::commands_test {
 namespace {
@@ -529,6 +530,22 @@ TEST_F(MenuStateTest, TheEnablingPassAsksTheFoldersDiskNothing) {
         const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] { Pass(viewer); });
         for (const test::FsCall& call : calls) EXPECT_NE(call.path.rfind(root, 0), 0u) << test::Describe({call});
     }
+    // The link standing for its target (as a pick-up entry does), its
+    // target found on a worker; selected anew, it is weighed anew.
+    Select(folder, {QStringLiteral("a.txt")});
+    Pass(viewer);
+    bool standing = false;
+    for (int i = 1; i <= folder->Count(); ++i)
+        if (const KavioFileRef file = folder->GetContentsAtNum(i);
+            file && file->LastKnownTrueItem().Name() == QStringLiteral("link")) {
+            file->ShouldResolveAlias = true;
+            std::thread([file] { file->Update(); }).join();
+            standing = true;
+        }
+    ASSERT_TRUE(standing);
+    Select(folder, {QStringLiteral("link")});
+    const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] { Pass(viewer); });
+    for (const test::FsCall& call : calls) EXPECT_NE(call.path.rfind(root, 0), 0u) << test::Describe({call});
     EXPECT_TRUE(test::WaitUntil([&] { return KavioViewersMng::LastDir().NativePath() == Home() + QStringLiteral("/quiet"); }));
     EXPECT_TRUE(On("MOptionOpenWith"));
 }
