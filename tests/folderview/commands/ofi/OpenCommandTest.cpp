@@ -285,6 +285,13 @@ TEST_F(OpenCommandTest, APickupListOpensAsAFolderHere) {
     EXPECT_EQ(viewer->Folder()->FullTypeName(), QStringLiteral("KavioPickUpFolder"));
     EXPECT_EQ(TabCount(viewer), 1);
     EXPECT_TRUE(dispatch->order.isEmpty());
+    // The list is read (and saved) by workers: this test's home must outlive
+    // them, or a failed write of theirs is told in a later test.
+    const auto list = std::dynamic_pointer_cast<KavioPickUpFolder>(viewer->Folder());
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(test::WaitUntil([&] {
+        return !list->IsOpening() && !(list->PickUpFile() && list->PickUpFile()->IsSaving());
+    }));
 }
 
 TEST_F(OpenCommandTest, NothingSelectedOrNoControllerDoesNothing) {
