@@ -80,8 +80,9 @@ protected:
     }
     QString Path(const QString& name) const { return dir_.filePath(name); }
 
-    ScopedXdgHome xdg_;
     QTemporaryDir dir_;
+    // After the folder: it waits for the workers while the folder is there.
+    ScopedXdgHome xdg_;
 };
 
 } // namespace kavio::test

@@ -2,6 +2,8 @@
 
 #include "support/FileTreeSupport.h"
 
+#include "runtime/DetachedThread.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -13,6 +15,7 @@
 #include <QtCore/QtEndian>
 #include <QtGui/QImage>
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <time.h>
 #include <zlib.h>
 
@@ -37,9 +40,39 @@ ScopedXdgHome::ScopedXdgHome()
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(Config()));
     qputenv("XDG_DATA_HOME", QFile::encodeName(Data()));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(Cache()));
+    workersBefore_ = BackgroundThreadsRunning();
 }
 
+namespace {
+
+// Serves the main thread's events until the detached workers started since
+// `before` have ended and their answers started no more, or the bound passes
+// (a worker held by a disk the test left hung): answers whether they ended.
+bool SettleWorkers(int before, int boundMs) {
+    if (!QCoreApplication::instance()) return BackgroundThreadsRunning() <= before;
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (BackgroundThreadsRunning() <= before) {
+            // An answer served above may have started another worker.
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (BackgroundThreadsRunning() <= before) return true;
+        }
+        if (t.elapsed() > boundMs) return false;
+        QThread::msleep(1);
+    }
+}
+
+} // namespace
+
 ScopedXdgHome::~ScopedXdgHome() {
+    if (!SettleWorkers(workersBefore_, 3000)) {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        fprintf(stderr, "[home] %s: %d workers still running as the test's home goes\n",
+                info ? (std::string(info->test_suite_name()) + "." + info->name()).c_str() : "(no test)",
+                BackgroundThreadsRunning() - workersBefore_);
+    }
     auto restore = [](const char* name, const QByteArray& value) {
         if (value.isNull()) qunsetenv(name); else qputenv(name, value);
     };

@@ -19,6 +19,11 @@ QByteArray FromHex(const QString& hex);
 // Points the XDG folders (config, data, cache, runtime) at a fresh temporary
 // folder for the object's lifetime, and restores them afterwards. The folder
 // goes with everything in it, also names that are not UTF-8.
+//
+// Before it goes, the program's detached workers started meanwhile get a
+// while to end (their answers served): a list's read or save still under
+// way would otherwise fail once the folder is gone, and its failure be told
+// in whichever test runs next.
 class ScopedXdgHome {
 public:
     ScopedXdgHome();
@@ -31,6 +36,7 @@ public:
 private:
     QTemporaryDir dir_;
     QByteArray oldHome_, oldConfig_, oldData_, oldCache_;
+    int workersBefore_ = 0;
 };
 
 // The file's bytes; empty when it cannot be read.

@@ -59,7 +59,7 @@ class QtDialogTest : public test::ErrorsFixture {
 protected:
     void SetUp() override {
         ErrorsFixture::SetUp();
-        ModMessage::SetPrompter(nullptr);
+        ModMessage::SetPrompter(QtPrompter());
     }
 };
 

@@ -65,8 +65,9 @@ protected:
         return meta->GetString(file->TrueFolderItem().PathBytes(), "metadata::custom-icon").has_value();
     }
 
-    ScopedXdgHome xdg;
     QTemporaryDir tmp;
+    // After the folder: it waits for the workers while the folder is there.
+    ScopedXdgHome xdg;
     FolderItem root{tmp.path()};
     CocoaLibMod::NSWorkSpace& ws = CocoaLibMod::NSWorkSpace::sharedWorkspace();
     std::shared_ptr<FakeMetadataStore> meta = std::make_shared<FakeMetadataStore>();

@@ -59,9 +59,10 @@ protected:
         return out;
     }
 
-    ScopedXdgHome xdg_;
     QTemporaryDir dir_;
     const ScopedTreeRemoval removal_{QFile::encodeName(dir_.path())}; // names that are not UTF-8
+    // After the folder: it waits for the workers while the folder is there.
+    ScopedXdgHome xdg_;
 };
 
 // Counts the firings of one event name; registers again after each, as a
