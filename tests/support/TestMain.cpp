@@ -1,4 +1,8 @@
 // Test entry point: a QApplication (offscreen in CI) for every test program.
+#include "runtime/DetachedThread.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QThread>
 #include <QtWidgets/QApplication>
 #include <gtest/gtest.h>
 
@@ -6,5 +10,19 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int code = RUN_ALL_TESTS();
+    // A worker a test left behind (a cell still being drawn, a list still
+    // being saved) gets a while to end with the application it uses still
+    // there: it met the application's destruction under a loaded machine.
+    QElapsedTimer t;
+    t.start();
+    const bool waited = kavio::BackgroundThreadsRunning() > 0;
+    while (kavio::BackgroundThreadsRunning() > 0 && t.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+    // A thread is counted out when its body returns, before its thread-local
+    // data (Qt's among them) is let go.
+    if (waited) QThread::msleep(100);
+    return code;
 }
