@@ -9,7 +9,8 @@ namespace kavio {
 
 class ModelFolderObjectMaker : public SpFolders::FolderObjectMaker {
 public:
-    // A KavioPickUpFolder on the ".pickup" file (created when missing).
+    // A KavioPickUpFolder on the ".pickup" file (created when missing); made
+    // on the main thread, it is read on its open's worker.
     ObjectRef MakePickUpFolder(const QString& file) override;
     // KavioPickUpFolder::TakeOver on the list; false for another object.
     bool TakeOverPickUpFile(const ObjectRef& list, const QString& earlier) override;

@@ -1,5 +1,6 @@
 // KavioViewersMng: the Favourites menu, one item per entry of the favourites
-// pick-up list, rebuilt when the list's file changes. Each entry is shown by
+// pick-up list, rebuilt when the list's file changes (and once the list, read
+// on a worker, is in). Each entry is shown by
 // the item it last stood for; whether it is still there (and the target of
 // an alias) is asked on a worker (MenuLooks), and an entry found gone is
 // left out from the build that follows.
@@ -25,10 +26,22 @@ using namespace detail;
 void Rebuild(QMenu* menu) {
     const auto favorites = std::dynamic_pointer_cast<KavioPickUpFolder>(SpFolders::Favorite());
     if (!favorites) return;
+    MenuState& state = State();
+    if (favorites->IsOpening()) {
+        // The list is still being read on its open's worker: the menu is
+        // built once it is in (once, however many passes ask meanwhile).
+        if (state.favoriteAwaited.lock() != favorites) {
+            state.favoriteAwaited = favorites;
+            favorites->WhenListed([menu = QPointer<QMenu>(menu)] {
+                State().favoriteAwaited.reset();
+                if (menu) CreateFavoriteMenu(menu);
+            });
+        }
+        return;
+    }
     const FolderItem file = favorites->TrueFolderItem();
     if (file.IsNull()) return;
     const KavioFile::Signature stamp = KavioFile::SignatureOf(file);
-    MenuState& state = State();
     if (state.lastFavorite && *state.lastFavorite == stamp) return;
     state.lastFavorite.reset();
 
@@ -36,9 +49,7 @@ void Rebuild(QMenu* menu) {
     for (int i = int(menu->actions().size()) - 3; i >= 0; --i) RemoveItemAt(menu, i);
     // Each entry goes to the top: the last entry is listed first.
     QHash<QByteArray, KavioFileRef> entries;
-    const int count = favorites->Count();
-    for (int num = 1; num <= count; ++num) {
-        const KavioFileRef entry = favorites->GetContentsAtNum(num);
+    for (const KavioFileRef& entry : favorites->EntriesInListOrder()) {
         const FolderItem listed = entry ? entry->LastKnownTrueItem() : FolderItem();
         if (listed.IsNull()) continue;
         entries.insert(listed.PathBytes(), entry);

@@ -13,17 +13,23 @@
 #include <QtCore/QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 
 class QAction;
 class QMenu;
 
+namespace kavio {
+class KavioFolder;
+}
+
 namespace kavio::KavioViewersMng::detail {
 
 struct MenuState {
     FolderItem lastDir;                     // the Place menu's item once built
     std::optional<KavioFile::Signature> lastFavorite; // the favourites file once built
+    std::weak_ptr<KavioFolder> favoriteAwaited;       // the favourites list being read, the menu built once it is in
     int64_t maxRecentMenuCount = 0;
 };
 MenuState& State();

@@ -78,7 +78,7 @@ class FolderObjectMaker {
 public:
     virtual ~FolderObjectMaker() = default;
     // A pick-up list object on the ".pickup" file (which it reads when present
-    // and writes at once).
+    // and writes at once, on a worker when made on the main thread).
     virtual ObjectRef MakePickUpFolder(const QString& file) = 0;
     // Adds to the list (made by MakePickUpFolder) the entries of the earlier
     // ".pickup" file that it does not hold yet, after its own, writes the

@@ -163,6 +163,14 @@ QByteArray KavioPickUpFolder::Archive() const {
 
 void KavioPickUpFolder::InitWithArchive(const QByteArray& archive) {
     if (archive.isEmpty()) throw NilObjectException(QStringLiteral("KavioPickUpFolder: no pick-up file in the archive"));
+    if (ListingDeferred::Active()) {
+        // Only the item is wanted (a stored window's): the file is the
+        // user's, on any disk, and is read on first access; the window's own
+        // list reads it on its open's worker.
+        inited_ = true;
+        KavioFolder::InitWithArchive(archive);
+        return;
+    }
     if (list_) list_->RemoveListener(this);
     KavioPickupFileRef list = KavioPickupFile::Open(FolderItem::FromNativeBytes(archive));
     {
@@ -212,7 +220,14 @@ void KavioPickUpFolder::Listen() {
 
 void KavioPickUpFolder::LoadContents() {
     SetItemLoaded(true);
-    const KavioPickupFileRef list = ListForListing();
+    KavioPickupFileRef list = ListForListing();
+    if (!list && inited_ && !IsOpening()) {
+        // Restored for its item alone and asked for its items after all: the
+        // file is read now, on the asking thread, as a plain folder lists.
+        list = KavioPickupFile::ReadAside(LastKnownItem());
+        std::lock_guard lock(listMutex_);
+        read_ = list;
+    }
     if (!list) {
         if (inited_) throw NilObjectException(QStringLiteral("KavioPickUpFolder: the pick-up file is not open"));
         return;
@@ -244,9 +259,35 @@ bool KavioPickUpFolder::Update() {
     if (!isPickupChanged_) return changed;
     isPickupChanged_ = false;
     Count();
-    // Later entries of an item listed before go; the first stays at its place.
-    if (list_ && list_->RemoveDuplicates()) WriteList();
+    RemoveDuplicatesLater();
     return true;
+}
+
+void KavioPickUpFolder::RemoveDuplicatesLater() {
+    if (!list_ || list_->IsDamaged()) return;
+    // Later entries of an item listed before go, the first staying at its
+    // place: the entries' items are the user's, on any disk, so their paths
+    // are found on a worker; the main thread takes the duplicates out of the
+    // list as it is then (an entry added meanwhile is kept) and saves.
+    const std::weak_ptr<KavioPickUpFolder> weak = std::static_pointer_cast<KavioPickUpFolder>(shared_from_this());
+    StartDetachedBackgroundThread("kavio-pickup", [weak, listed = list_->List()] {
+        auto looked = std::make_shared<KavioPickupFile::Looked>();
+        try {
+            *looked = KavioPickupFile::LookAt({}, listed);
+        } catch (const std::exception&) {
+            ErrMng::LogCaught(kKavioPickUpFolderSender, QStringLiteral("RemoveDuplicates"));
+            return;
+        }
+        MainThreadCallbackExecutor::Post([weak, looked] {
+            const KavioPickUpFolderRef self = weak.lock();
+            if (!self || !self->list_) return;
+            try {
+                if (self->list_->RemoveLookedDuplicates(*looked)) self->SavePickupLater();
+            } catch (const std::exception& e) {
+                ErrMng::LogError(kKavioPickUpFolderSender, e);
+            }
+        });
+    });
 }
 
 KavioFileRef KavioPickUpFolder::GetContentsAtNum(int num) {
@@ -256,16 +297,27 @@ KavioFileRef KavioPickUpFolder::GetContentsAtNum(int num) {
     }
     try {
         KavioFileRef entry = KavioFolder::GetContentsAtNum(num);
-        if (!entry) return nullptr;
-        entry->ShouldResolveAlias.store(true);
-        if (const KavioFileViewRef view = entry->FileView()) {
-            view->ShouldUseMask.store(true);
-            view->ShouldDrawAsPickup.store(true);
-        }
+        if (entry) MarkAsEntry(*entry);
         return entry;
     } catch (const std::exception&) {
         return nullptr;
     }
+}
+
+void KavioPickUpFolder::MarkAsEntry(KavioFile& entry) {
+    entry.ShouldResolveAlias.store(true);
+    if (const KavioFileViewRef view = entry.FileView()) {
+        view->ShouldUseMask.store(true);
+        view->ShouldDrawAsPickup.store(true);
+    }
+}
+
+KavioPickupFile::Entries KavioPickUpFolder::EntriesInListOrder() {
+    if (!list_) return {};
+    KavioPickupFile::Entries entries = list_->List();
+    for (const KavioFileRef& entry : entries)
+        if (entry) MarkAsEntry(*entry);
+    return entries;
 }
 
 void KavioPickUpFolder::AddItem(const KFList* list) {
@@ -404,6 +456,17 @@ void KavioPickUpFolder::RemoveSelectionFromPickup() {
 }
 
 bool KavioPickUpFolder::TakeOver(const FolderItem& other) {
+    if (inited_ && IsOpening()) {
+        // Still being read on its open's worker: the other list joins once
+        // this one is in.
+        WhenListed(WeakCall(std::static_pointer_cast<KavioPickUpFolder>(shared_from_this()),
+                            [other](const KavioPickUpFolderRef& self) {
+                                if (!self->TakeOver(other))
+                                    ErrMng::LogError(kKavioPickUpFolderSender,
+                                                     QStringLiteral("not taken over, kept: ") + other.NativePath());
+                            }));
+        return true;
+    }
     if (!inited_ || !list_ || list_->IsDamaged()) return false;
     const KavioPickupFileRef from = KavioPickupFile::Open(other);
     if (!from || from == list_ || from->IsDamaged() || from->IsNew()) return false;

@@ -66,12 +66,17 @@ public:
     // (asking it nothing).
     QString LastKnownDisplayName() const override;
     // The file's own change test; after a change of the list (opening, a
-    // drop) it also removes later entries of an item listed before (paths
-    // compared exactly) and saves, answering True.
+    // drop) it also has later entries of an item listed before (paths
+    // compared exactly) removed and the list saved once a worker has found
+    // the entries' paths (RemoveDuplicatesLater), answering True.
     bool Update() override;
     // The entry at 1..Count, marked to resolve alias files and to be drawn in
     // the pick-up look; null for any other number and on any error.
     KavioFileRef GetContentsAtNum(int num) override;
+    // The entries in the list's own order, whatever the folder's sort (the
+    // open of a list read on a worker sorts it), marked as GetContentsAtNum
+    // marks them; none while the list is being read. Main thread.
+    KavioPickupFile::Entries EntriesInListOrder();
     // Appends the list's entries in memory only (written with the next save).
     // Pick-ups are filled through MoveFInto; this logs a note saying so.
     void AddItem(const KFList* list) override;
@@ -103,7 +108,9 @@ public:
     // does not hold yet join after this list's own, the list is written, and
     // then the other file is deleted. False, the other file kept, when it
     // could not be read or this list could not be written (told once, as
-    // SavePickup tells; the entries stay in memory for the next save).
+    // SavePickup tells; the entries stay in memory for the next save). A
+    // list still being read on its open's worker takes the other over once
+    // it is in (answering true now; a failure then is logged).
     bool TakeOver(const FolderItem& other);
     // Writes the list to the ".pickup" file, wherever it was moved meanwhile.
     // True when written; a list left as it was (a full disk) is told once
@@ -119,7 +126,9 @@ public:
     // --- archive: the ".pickup" file's path
     QByteArray Archive() const override;
     // Binds the folder to the file at the path and reads its list (without
-    // writing it back). An empty path raises NilObjectException.
+    // writing it back). An empty path raises NilObjectException. Under a
+    // ListingDeferred the path is taken as it stands and the file is read on
+    // first access, asking no disk now.
     void InitWithArchive(const QByteArray& archive) override;
 
 protected:
@@ -139,6 +148,9 @@ private:
     static Prepared Prepare(const FolderItem& item);
     // The name shown for the list in this ".pickup" file.
     static QString NameOf(const FolderItem& item);
+    // Marks an entry to resolve alias files and to be drawn in the pick-up
+    // look.
+    static void MarkAsEntry(KavioFile& entry);
 
     void PickupListChanged() override;
     void Listen();
@@ -146,6 +158,10 @@ private:
     // the folder last took it.
     void TakeList();
     bool WriteList();
+    // The entries' paths found on a worker; then, on the main thread, the
+    // later entries of an item listed before go and the list is saved on
+    // its save worker. Dropped when the folder is gone by then.
+    void RemoveDuplicatesLater();
     // Whether the list takes new entries (said in the log when not).
     bool TakesItems() const;
     // The end of a drop: the entries looked at join the list, which is

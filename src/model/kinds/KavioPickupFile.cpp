@@ -232,12 +232,16 @@ int KavioPickupFile::AppendLooked(const Looked& looked) {
     if (looked.added.empty()) return 0;
     entries_.insert(entries_.end(), looked.added.begin(), looked.added.end());
     Changed();
-    QHash<const KavioFile*, QByteArray> paths;
-    for (const auto& [entry, path] : looked.paths) paths.insert(entry.get(), path);
-    RemoveDuplicatesBy([&](const KavioFileRef& e) { return paths.value(e.get()); });
+    RemoveLookedDuplicates(looked);
     int stayed = 0;
     for (const KavioFileRef& e : looked.added) stayed += std::find(entries_.begin(), entries_.end(), e) != entries_.end();
     return stayed;
+}
+
+bool KavioPickupFile::RemoveLookedDuplicates(const Looked& looked) {
+    QHash<const KavioFile*, QByteArray> paths;
+    for (const auto& [entry, path] : looked.paths) paths.insert(entry.get(), path);
+    return RemoveDuplicatesBy([&](const KavioFileRef& e) { return paths.value(e.get()); });
 }
 
 void KavioPickupFile::AddInMemory(const Entries& entries) {

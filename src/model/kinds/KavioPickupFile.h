@@ -115,6 +115,10 @@ public:
     // (an entry it did not look at is kept): the disk is not asked. Returns
     // the number of new entries that stayed.
     int AppendLooked(const Looked& looked);
+    // Removes every later entry of an item listed before as RemoveDuplicates
+    // does, by the paths LookAt found (an entry it did not look at is kept):
+    // the disk is not asked. True when any went.
+    bool RemoveLookedDuplicates(const Looked& looked);
     // Appends the entries (nulls skipped).
     void AddInMemory(const Entries& entries);
     // Removes these entries (the same objects). Returns how many were listed.

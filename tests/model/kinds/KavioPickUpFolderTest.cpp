@@ -270,6 +270,92 @@ TEST_F(PickUpFolderTest, ItemsHandedToAListStillBeingReadJoinItOnceItIsIn) {
     EXPECT_EQ(FileNames(file), all);
 }
 
+// The favourites list is made at the first menu pass, on the main thread:
+// reading its file bookmarks every entry, and the entries' items are the
+// user's, on any disk. It is read on its open's worker, the later entry of
+// an item listed twice going there; the main thread waits for none of them.
+TEST_F(PickUpFolderTest, TheFavouritesAreReadWithoutAskingTheEntriesDisks) {
+    test::SlowMount disk(test::SlowMount::Hang::All);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+    ModelClasses::RegisterFolderObjectMaker();
+    ASSERT_TRUE(test::WriteAll(disk.Source() + "/far.jpg", "picture"));
+    const FolderItem a = Touch("a.jpg"), far(disk.FilePath("far.jpg"));
+    const FolderItem file(SpFolders::AppPrefFolder() + "/Favorites.pickup");
+    {
+        const KavioPickUpFolderRef earlier = KavioPickUpFolder::New(file);
+        ASSERT_EQ(earlier->MoveFInto({a, far}), 0);
+        earlier->PickUpFile()->AddInMemory({KavioFile::New(a)});
+        ASSERT_TRUE(earlier->PickUpFile()->Save());
+    }
+    ASSERT_EQ(FileNames(file), QStringList({"a.jpg", "far.jpg", "a.jpg"}));
+    disk.Hang();
+    test::SlowMountWatchdog watchdog(disk, std::chrono::seconds(5));
+
+    KavioPickUpFolderRef favorites;
+    const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
+        favorites = std::dynamic_pointer_cast<KavioPickUpFolder>(SpFolders::Favorite());
+        ASSERT_TRUE(favorites);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(favorites->IsOpening()) << "read without its far entry";
+        EXPECT_EQ(favorites->Count(), 0);
+    });
+    EXPECT_TRUE(watchdog.Returned()) << "the open waited for an entry's disk";
+    std::vector<test::FsCall> onItems;
+    for (const test::FsCall& call : calls)
+        if (call.path.rfind(disk.Path().toStdString(), 0) == 0 || call.path.rfind(dir_.toStdString(), 0) == 0)
+            onItems.push_back(call);
+    EXPECT_TRUE(onItems.empty()) << test::Describe(onItems);
+
+    disk.Release();
+    ASSERT_TRUE(test::WaitUntil([&] { return !favorites->IsOpening(); }));
+    EXPECT_EQ(Names(*favorites), QStringList({"a.jpg", "far.jpg"}));
+    EXPECT_EQ(FileNames(file), QStringList({"a.jpg", "far.jpg"}));
+    // A list opened otherwise (off a window) loses its duplicates the same
+    // way, once a worker has found its entries' paths.
+    favorites->PickUpFile()->AddInMemory({KavioFile::New(far)});
+    ASSERT_TRUE(favorites->SavePickup());
+    favorites.reset();
+    SpFolders::ResetForTesting();
+    const KavioPickUpFolderRef plain = KavioPickUpFolder::New(file);
+    EXPECT_EQ(plain->Count(), 3);
+    ASSERT_TRUE(test::WaitUntil([&] { return plain->Count() == 2; }));
+    WaitForSaves(plain->PickUpFile());
+    EXPECT_EQ(FileNames(file), QStringList({"a.jpg", "far.jpg"}));
+}
+
+// A stored window whose folder is a pick-up list is read for its item alone
+// (as a window's status is restored): its file, the user's, on a disk that
+// does not answer, is not read then; the window's own list reads it on its
+// open's worker.
+TEST_F(PickUpFolderTest, AStoredWindowsListIsReadAskingNoDisk) {
+    test::SlowMount disk(test::SlowMount::Hang::All, test::SlowMount::Writes::Taken);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+    const FolderItem a = Touch("a.jpg"), file(disk.FilePath("Far.pickup"));
+    QByteArray archive;
+    {
+        const KavioPickUpFolderRef folder = KavioPickUpFolder::New(file);
+        ASSERT_EQ(folder->MoveFInto({a}), 0);
+        archive = ArchiveService::ArchiveObj(*folder);
+    }
+    disk.Hang();
+    test::SlowMountWatchdog watchdog(disk, std::chrono::seconds(5));
+    ObjectRef restored;
+    const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
+        const KavioFolder::ListingDeferred deferred;
+        restored = ArchiveService::ObjByArchive(archive);
+    });
+    EXPECT_TRUE(watchdog.Returned()) << "the read waited for the disk";
+    EXPECT_TRUE(calls.empty()) << test::Describe(calls);
+    auto* again = dynamic_cast<KavioPickUpFolder*>(restored.get());
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->IsInited());
+    EXPECT_EQ(again->LastKnownItem(), file);
+    EXPECT_FALSE(again->IsItemLoaded());
+
+    disk.Release();
+    EXPECT_EQ(Names(*again), QStringList({"a.jpg"})) << "read on first access";
+}
+
 TEST_F(PickUpFolderTest, EntriesAreHandedOutInThePickupLook) {
     const FolderItem a = Touch("a.jpg");
     ASSERT_TRUE(QFile::link(a.NativePath(), dir_ + "/link.jpg"));
@@ -520,6 +606,7 @@ TEST_F(PickUpFolderTest, FavouritesKeptUnderAnotherLanguagesNameAreTakenOver) {
 
         const auto favorites = std::dynamic_pointer_cast<KavioPickUpFolder>(SpFolders::Favorite());
         ASSERT_TRUE(favorites);
+        ASSERT_TRUE(test::WaitUntil([&] { return !favorites->IsOpening(); }));
         EXPECT_EQ(favorites->GetFolderItem(), now);
         EXPECT_EQ(Names(*favorites), (QStringList{"c.jpg", "a.jpg", "b.jpg"}));
         EXPECT_EQ(FileNames(now), (QStringList{"c.jpg", "a.jpg", "b.jpg"}));
@@ -531,7 +618,9 @@ TEST_F(PickUpFolderTest, FavouritesKeptUnderAnotherLanguagesNameAreTakenOver) {
         ASSERT_TRUE(test::WriteAll(earlier.NativePath(), "not a list"));
         const auto again = std::dynamic_pointer_cast<KavioPickUpFolder>(SpFolders::Favorite());
         ASSERT_TRUE(again);
-        EXPECT_EQ(Names(*again), (QStringList{"c.jpg", "a.jpg", "b.jpg"}));
+        ASSERT_TRUE(test::WaitUntil([&] { return !again->IsOpening(); }));
+        EXPECT_EQ(again->Count(), 3);
+        EXPECT_EQ(FileNames(now), (QStringList{"c.jpg", "a.jpg", "b.jpg"}));
         EXPECT_EQ(Bytes(earlier), "not a list");
         ASSERT_TRUE(QFile::remove(earlier.NativePath()));
         ASSERT_TRUE(QFile::remove(now.NativePath()));
@@ -642,6 +731,7 @@ TEST_F(PickUpFolderTest, TheFixedLocationsHandOutTheModelsFolders) {
     const ObjectRef favorite = SpFolders::Favorite();
     auto* list = dynamic_cast<KavioPickUpFolder*>(favorite.get());
     ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(test::WaitUntil([&] { return !list->IsOpening(); })); // read on its open's worker
     const FolderItem file(SpFolders::AppPrefFolder() + "/Favorites.pickup");
     EXPECT_TRUE(file.Exists()); // written when the object is made
     EXPECT_EQ(list->GetFolderItem(), file);

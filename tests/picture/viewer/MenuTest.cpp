@@ -535,6 +535,7 @@ TEST_F(PictureMenuTest, AddToFavouritesNeedsTheFileAndTheList) {
     ModelClasses::RegisterFolderObjectMaker();
     const auto favorites = std::dynamic_pointer_cast<KavioPickUpFolder>(SpFolders::Favorite());
     ASSERT_TRUE(favorites);
+    ASSERT_TRUE(test::WaitUntil([&] { return !favorites->IsOpening(); })); // read on its open's worker
     const QString listPath = favorites->GetFolderItem().NativePath();
     ASSERT_TRUE(favorites->Exists());
     const int before = favorites->Count();

@@ -6,6 +6,7 @@
 
 #include "model/kinds/KavioPickUpFolder.h"
 #include "support/MainThreadFsCalls.h"
+#include "support/TestSupport.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,8 +21,10 @@ class FavoriteMenuTest : public MenusFixture {
 protected:
     void SetUp() override {
         MenusFixture::SetUp();
+        // Read on its open's worker, as the program has it.
         favorites = std::dynamic_pointer_cast<KavioPickUpFolder>(SpFolders::Favorite());
         ASSERT_NE(favorites, nullptr);
+        ASSERT_TRUE(test::WaitUntil([&] { return !favorites->IsOpening(); }));
     }
     QStringList Expected(const QStringList& names) const {
         return names + QStringList({"-", MC::OpenFavorite()});
@@ -65,6 +68,22 @@ TEST_F(FavoriteMenuTest, BuildingTheMenuAsksNoEntrysDisk) {
     for (const test::FsCall& call : calls)
         EXPECT_NE(call.path.rfind(Home().toStdString(), 0), 0u) << test::Describe({call});
     EXPECT_EQ(Settled(bar.favorite, Expected({"B"})), Expected({"B"})) << "the gone one left out once looked at";
+}
+
+// The first menu pass comes while the list is still being read on its
+// open's worker: the menu is built once the list is in, newest first
+// whatever order the open gave the folder.
+TEST_F(FavoriteMenuTest, AMenuAskedWhileTheListIsReadIsBuiltOnceItIsIn) {
+    ASSERT_EQ(favorites->MoveFInto({MakeFolder("B"), MakeFolder("A")}), 0);
+    favorites.reset();
+    SpFolders::ResetForTesting(); // the next run
+    const auto reading = std::dynamic_pointer_cast<KavioPickUpFolder>(SpFolders::Favorite());
+    ASSERT_NE(reading, nullptr);
+    ASSERT_TRUE(reading->IsOpening());
+    KVM::CreateFavoriteMenu(&bar.favorite);
+    KVM::CreateFavoriteMenu(&bar.favorite); // every pass meanwhile
+    EXPECT_EQ(Texts(bar.favorite), Expected({}));
+    EXPECT_EQ(Settled(bar.favorite, Expected({"A", "B"})), Expected({"A", "B"}));
 }
 
 TEST_F(FavoriteMenuTest, AnUnchangedListIsNotRebuilt) {

@@ -601,6 +601,7 @@ TEST_F(FileCommandsTest, PickupRemovalAndFavouritesWorkOnListsOnly) {
 
     const auto favorites = std::dynamic_pointer_cast<KavioPickUpFolder>(SpFolders::Favorite());
     ASSERT_TRUE(favorites);
+    ASSERT_TRUE(test::WaitUntil([&] { return !favorites->IsOpening(); })); // read on its open's worker
     // An item listed already stays once. The items are looked at on a
     // worker: the main thread asks them nothing, up to the list's save.
     ASSERT_EQ(favorites->MoveFInto({FolderItem(Home() + "/fav/b.txt")}), 0);
