@@ -467,15 +467,47 @@ bool KavioPickUpFolder::TakeOver(const FolderItem& other) {
                             }));
         return true;
     }
-    if (!inited_ || !list_ || list_->IsDamaged()) return false;
-    const KavioPickupFileRef from = KavioPickupFile::Open(other);
-    if (!from || from == list_ || from->IsDamaged() || from->IsNew()) return false;
-    list_->AddInMemory(from->List());
-    list_->RemoveDuplicates();
-    isPickupChanged_ = true;
-    if (!SavePickup()) return false;
-    from->Delete();
-    return !other.Exists();
+    if (!inited_ || !list_ || list_->IsDamaged() || other.IsNull() || other.PathBytes() == LastKnownItem().PathBytes())
+        return false;
+    const auto kept = [other](const QString& why) {
+        ErrMng::LogError(kKavioPickUpFolderSender, QStringLiteral("not taken over (%1), kept: %2").arg(why, other.NativePath()));
+    };
+    const std::weak_ptr<KavioPickUpFolder> weak = std::static_pointer_cast<KavioPickUpFolder>(shared_from_this());
+    StartDetachedBackgroundThread("kavio-pickup", [weak, other, kept, listed = list_->List()] {
+        KavioPickupFileRef from;
+        auto looked = std::make_shared<KavioPickupFile::Looked>();
+        try {
+            from = KavioPickupFile::ReadAside(other);
+            if (!from || from->IsDamaged() || from->IsNew()) return kept(QStringLiteral("not a list"));
+            // The paths of this list's entries and of the other's, for the
+            // duplicates.
+            KavioPickupFile::Entries all = listed;
+            for (const KavioFileRef& entry : from->List()) all.push_back(entry);
+            *looked = KavioPickupFile::LookAt({}, all);
+        } catch (const std::exception&) {
+            ErrMng::LogCaught(kKavioPickUpFolderSender, QStringLiteral("TakeOver"));
+            return kept(QStringLiteral("not read"));
+        }
+        MainThreadCallbackExecutor::Post([weak, other, kept, from, looked] {
+            const KavioPickUpFolderRef self = weak.lock();
+            if (!self || !self->list_ || self->list_->IsDamaged()) return kept(QStringLiteral("list gone"));
+            try {
+                self->list_->AddInMemory(from->List());
+                self->list_->RemoveLookedDuplicates(*looked);
+                self->isPickupChanged_ = true;
+                self->SavePickupLater([other, kept, from](bool written) {
+                    if (!written) return kept(QStringLiteral("not written"));
+                    // The other file is the program's own, in its settings
+                    // folder.
+                    from->Delete();
+                    if (other.Exists()) kept(QStringLiteral("not removed"));
+                });
+            } catch (const std::exception& e) {
+                ErrMng::LogError(kKavioPickUpFolderSender, e);
+            }
+        });
+    });
+    return true;
 }
 
 bool KavioPickUpFolder::WriteList() {

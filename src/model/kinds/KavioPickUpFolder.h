@@ -106,11 +106,14 @@ public:
     void RemoveSelectionFromPickup();
     // Takes over the list of another ".pickup" file: its entries this list
     // does not hold yet join after this list's own, the list is written, and
-    // then the other file is deleted. False, the other file kept, when it
-    // could not be read or this list could not be written (told once, as
-    // SavePickup tells; the entries stay in memory for the next save). A
-    // list still being read on its open's worker takes the other over once
-    // it is in (answering true now; a failure then is logged).
+    // then the other file is deleted. The other file is read, and every
+    // entry's path found, on a worker (the entries are the user's, on any
+    // disk); the list is written on its save worker. True once that is
+    // under way (a list still being read on its open's worker starts it once
+    // it is in); false when this list cannot take entries. The other file
+    // is kept when it cannot be read or this list cannot be written (told
+    // once, as SavePickup tells; the entries stay in memory for the next
+    // save), which is logged.
     bool TakeOver(const FolderItem& other);
     // Writes the list to the ".pickup" file, wherever it was moved meanwhile.
     // True when written; a list left as it was (a full disk) is told once

@@ -17,6 +17,7 @@
 #include "support/SlowMount.h"
 #include "support/SmallDisk.h"
 #include "support/TestSupport.h"
+#include "runtime/DetachedThread.h"
 #include "runtime/RuntimeException.h"
 #include "tasks/AppQuitLocker.h"
 #include "tasks/MivoEventQue.h"
@@ -606,7 +607,9 @@ TEST_F(PickUpFolderTest, FavouritesKeptUnderAnotherLanguagesNameAreTakenOver) {
 
         const auto favorites = std::dynamic_pointer_cast<KavioPickUpFolder>(SpFolders::Favorite());
         ASSERT_TRUE(favorites);
-        ASSERT_TRUE(test::WaitUntil([&] { return !favorites->IsOpening(); }));
+        // Read, then taken over, on workers.
+        ASSERT_TRUE(test::WaitUntil([&] { return !favorites->IsOpening() && !earlier.Exists(); }));
+        WaitForSaves(favorites->PickUpFile());
         EXPECT_EQ(favorites->GetFolderItem(), now);
         EXPECT_EQ(Names(*favorites), (QStringList{"c.jpg", "a.jpg", "b.jpg"}));
         EXPECT_EQ(FileNames(now), (QStringList{"c.jpg", "a.jpg", "b.jpg"}));
@@ -618,7 +621,8 @@ TEST_F(PickUpFolderTest, FavouritesKeptUnderAnotherLanguagesNameAreTakenOver) {
         ASSERT_TRUE(test::WriteAll(earlier.NativePath(), "not a list"));
         const auto again = std::dynamic_pointer_cast<KavioPickUpFolder>(SpFolders::Favorite());
         ASSERT_TRUE(again);
-        ASSERT_TRUE(test::WaitUntil([&] { return !again->IsOpening(); }));
+        ASSERT_TRUE(test::WaitUntil([&] { return !again->IsOpening() && BackgroundThreadsRunning() == 0; }));
+        QCoreApplication::processEvents();
         EXPECT_EQ(again->Count(), 3);
         EXPECT_EQ(FileNames(now), (QStringList{"c.jpg", "a.jpg", "b.jpg"}));
         EXPECT_EQ(Bytes(earlier), "not a list");
@@ -626,6 +630,51 @@ TEST_F(PickUpFolderTest, FavouritesKeptUnderAnotherLanguagesNameAreTakenOver) {
         ASSERT_TRUE(QFile::remove(now.NativePath()));
         SpFolders::ResetForTesting();
     }
+}
+
+// The favourites of an earlier run under another language's name are taken
+// over without the main thread asking their entries' disks: the other file
+// is read, and the entries' paths found, on a worker.
+TEST_F(PickUpFolderTest, TakingOverEarlierFavouritesAsksTheEntriesDisksNothingOnTheMainThread) {
+    test::SlowMount disk(test::SlowMount::Hang::All);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why().toStdString();
+    ModelClasses::RegisterFolderObjectMaker();
+    const test::ScopedLanguage shown{QStringLiteral("en")};
+    SpFolders::ResetForTesting();
+    ASSERT_TRUE(test::WriteAll(disk.Source() + "/far.jpg", "picture"));
+    const FolderItem a = Touch("a.jpg"), far(disk.FilePath("far.jpg"));
+    const QString settings = SpFolders::AppPrefFolder();
+    const FolderItem earlier(settings + "/" + MC::Favorite("ja") + ".pickup");
+    const FolderItem now(settings + "/Favorites.pickup");
+    ASSERT_EQ(KavioPickUpFolder::New(earlier)->MoveFInto({far, a}), 0);
+    ASSERT_EQ(KavioPickUpFolder::New(now)->MoveFInto({a}), 0);
+    disk.Hang();
+    test::SlowMountWatchdog watchdog(disk, std::chrono::seconds(5));
+
+    KavioPickUpFolderRef favorites;
+    const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
+        favorites = std::dynamic_pointer_cast<KavioPickUpFolder>(SpFolders::Favorite());
+        ASSERT_TRUE(favorites);
+        // Its own list is in; the earlier one waits for its far entry.
+        ASSERT_TRUE(test::WaitUntil([&] { return !favorites->IsOpening(); }));
+        QCoreApplication::processEvents();
+    });
+    EXPECT_TRUE(watchdog.Returned()) << "the take-over waited for an entry's disk";
+    std::vector<test::FsCall> onItems;
+    for (const test::FsCall& call : calls)
+        if (call.path.rfind(disk.Path().toStdString(), 0) == 0 || call.path.rfind(dir_.toStdString(), 0) == 0)
+            onItems.push_back(call);
+    EXPECT_TRUE(onItems.empty()) << test::Describe(onItems);
+    EXPECT_EQ(Names(*favorites), QStringList({"a.jpg"}));
+    EXPECT_TRUE(earlier.Exists()) << "kept until taken over";
+
+    disk.Release();
+    ASSERT_TRUE(test::WaitUntil([&] { return !earlier.Exists(); }));
+    WaitForSaves(favorites->PickUpFile());
+    EXPECT_EQ(Names(*favorites), QStringList({"a.jpg", "far.jpg"}));
+    EXPECT_EQ(FileNames(now), QStringList({"a.jpg", "far.jpg"}));
+    favorites.reset();
+    SpFolders::ResetForTesting();
 }
 
 TEST_F(PickUpFolderTest, AnUnboundFolderRefusesItsListOperations) {
