@@ -154,8 +154,9 @@ TEST_F(SlideViewTest, AChangeToAnUndecodedPictureReturnsAtOnceAndALaterChangeDro
     // The user steps on: the decode under way is dropped when it ends.
     view.ChangeImage(next);
     gate->Open();
+    // The next slide may be in before the dropped decode has ended.
+    ASSERT_TRUE(test::WaitUntil([&] { return gate->Passed(); }));
     ASSERT_TRUE(test::SettleSlideView(view));
-    EXPECT_TRUE(gate->Passed());
     ASSERT_TRUE(view.IsTransitioning());
     EXPECT_EQ(ColourOf(view.NextImage(), 32, 24), QColor(Qt::green));
     Tick(3000);

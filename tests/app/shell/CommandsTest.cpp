@@ -208,6 +208,8 @@ TEST_F(FolderWindowTest, ANewPickUpListTakesTheFirstFreeNameAndOpensInItsOwnWind
     const ViewerRef viewer = FolderViewerMng::ViewerMng_GetViewerAtIndex(0);
     const auto list = std::dynamic_pointer_cast<KavioPickUpFolder>(viewer->Folder());
     ASSERT_TRUE(list);
+    // The new list is written and read on its open's worker.
+    ASSERT_TRUE(test::WaitUntil([&] { return !list->IsOpening(); }));
     EXPECT_EQ(list->GetFolderItem().Name(), MC::DefaultPickupName() + QStringLiteral("_2.pickup"));
     EXPECT_EQ(list->GetFolderItem().Parent().NativePath(), QFileInfo(pickups).absoluteFilePath());
     // The rename sheet on the new window, for the new list, with its heading.

@@ -345,7 +345,11 @@ TEST_F(MenuCommandsTest, GoFolderOpensTheChosenFolder) {
 
 TEST_F(MenuCommandsTest, FavouritesShownElsewhereComeForwardAndThisWindowStays) {
     const ViewerInterfaceRef other = NewViewer();
-    other->Open(std::dynamic_pointer_cast<KavioFolder>(SpFolders::Favorite()));
+    const auto favorites = std::dynamic_pointer_cast<KavioFolder>(SpFolders::Favorite());
+    other->Open(favorites);
+    // The list is read on its open's worker.
+    ASSERT_TRUE(test::WaitUntil([&] { return !favorites->IsOpening(); }));
+    QCoreApplication::processEvents();
     Window(other)->hide();
     const ViewerInterfaceRef viewer = Viewer();
     const QString before = CurrentPath(viewer);
