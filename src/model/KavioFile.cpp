@@ -143,7 +143,14 @@ FolderItem KavioFile::LastKnownFolderItem() const {
         std::lock_guard lock(mutex_);
         if (resolvedKnown_) return goneSeen_ ? FolderItem() : resolvedSeen_;
     }
-    return GetFolderItem();
+    if (!MainThreadCallbackExecutor::IsMainThread()) return GetFolderItem();
+    // No worker has found the target yet, and the main thread asks no disk:
+    // an item that is not an alias file stands for itself (a symbolic link
+    // leads where its target is); an alias file's target is not known yet.
+    const FolderItem item = LastKnownTrueItem();
+    if (BasicFileInfo::FInfo_GetNameExtension(item.Name()).compare(QStringLiteral("alias"), Qt::CaseInsensitive) == 0)
+        return FolderItem();
+    return item;
 }
 
 FolderItem KavioFile::Resolved(const FolderItem& item) const {

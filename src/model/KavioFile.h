@@ -126,7 +126,9 @@ public:
     // item as last seen, asking nothing (kinds that stand for another item
     // answer it as GetFolderItem does). A file that stands for its alias's
     // target answers the target a worker last found (Update, GetFolderItem);
-    // until one has, it finds the target through the alias.
+    // until one has, a worker finds it through the alias, and the main
+    // thread answers the item itself (nil for an alias file, whose target it
+    // does not know).
     virtual FolderItem LastKnownFolderItem() const;
     virtual bool Exists() const;
     // Exists on a worker; on the main thread, LastKnownExists.

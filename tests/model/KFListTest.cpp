@@ -121,6 +121,20 @@ TEST_F(KFListTest, ALinksTargetIsTakenAsAWorkerLastFoundIt) {
     std::thread([&] { entry->Update(); }).join();
     EXPECT_TRUE(taken().isEmpty()) << "a target a worker found gone";
 
+    // Before any worker has looked, the main thread asks nothing: a link
+    // stands for itself, an alias file for nothing yet.
+    const FolderItem early(Path("early"));
+    ASSERT_EQ(::symlink(first.PathBytes().constData(), early.PathBytes().constData()), 0);
+    const FolderItem aliasFile(Path("early.alias"));
+    ASSERT_TRUE(test::WriteAll(aliasFile.NativePath(), "not read"));
+    for (const auto& [item, expected] : {std::pair{early, early}, std::pair{aliasFile, FolderItem()}}) {
+        const KavioFileRef unseen = KavioFile::New(item);
+        unseen->ShouldResolveAlias = true;
+        FolderItem answer;
+        EXPECT_TRUE(test::MainThreadFsCalls([&] { answer = unseen->LastKnownFolderItem(); }).empty());
+        EXPECT_EQ(answer, expected) << item.NativePath().toStdString();
+    }
+
     // An entry only drawn so far: its icon's look on a worker found the
     // target.
     const FolderItem drawn(Path("drawn"));
@@ -128,8 +142,7 @@ TEST_F(KFListTest, ALinksTargetIsTakenAsAWorkerLastFoundIt) {
     const KavioFileRef shown = KavioFile::New(drawn);
     shown->ShouldResolveAlias = true;
     shown->Icon(true);
-    ASSERT_TRUE(test::WaitUntil([&] {
-        return test::MainThreadFsCalls([&] { shown->LastKnownFolderItem(); }).empty();
-    })) << "the main thread still finds the target itself";
+    ASSERT_TRUE(test::WaitUntil([&] { return shown->LastKnownFolderItem() == first; }))
+        << "the icon's worker did not find the target";
     EXPECT_EQ(KFList(shown).GetFileList()->GetFiles(), QList<FolderItem>{first});
 }
