@@ -79,11 +79,14 @@ QString KavioDesktopFolder::DisplayName() const {
 bool KavioDesktopFolder::IsChild(const KavioFile& file) const {
     if (KavioFolder::IsChild(file)) return true;
     try {
-        if (!file.Exists()) return false;
+        // On the main thread as the file was last seen: its disk is not
+        // asked there.
+        const bool here = MainThreadCallbackExecutor::IsMainThread();
+        if (!(here ? file.LastKnownExists() : file.Exists())) return false;
         // The trash folder kind lives with the other folder kinds; it is known
         // here by its type name.
         if (file.FullTypeName() == QStringLiteral("KavioTrashFolder")) return true;
-        const FolderItem item = file.GetFolderItem();
+        const FolderItem item = here ? file.LastKnownFolderItem() : file.GetFolderItem();
         if (item.IsNull()) return false;
         if (item.Parent().IsNull()) return true; // the root of the file system
         for (const FolderItem& volume : VolumeMng::Volumes())

@@ -1,6 +1,7 @@
 #include "model/kinds/KavioTrashFolder.h"
 
 #include "core/errors/ErrMng.h"
+#include "core/threads/MainThreadCallbackExecutor.h"
 #include "messages/MC.h"
 #include "model/kinds/KavioTrashPlaces.h"
 #include "platform/desktop/Trash.h"
@@ -242,6 +243,18 @@ int KavioTrashFolder::MoveFInto(const QList<FolderItem>& items) {
 
 bool KavioTrashFolder::IsChild(const KavioFile& file) const {
     try {
+        if (MainThreadCallbackExecutor::IsMainThread()) {
+            // As the file was last seen, by exact path against the home
+            // trash and the volumes' trashes MountWatch knows: no disk is
+            // asked here.
+            const FolderItem item = file.LastKnownTrueItem();
+            if (item.IsNull() || !file.LastKnownExists()) return false;
+            const FolderItem parent = item.Parent();
+            if (parent == KavioTrashPlaces::UserTrashFiles()) return true;
+            for (const FolderItem& trash : KavioTrashPlaces::VolumeTrashes())
+                if (parent == trash.Child(QStringLiteral("files"))) return true;
+            return false;
+        }
         const FolderItem item = file.TrueFolderItem();
         if (item.IsNull() || !item.Exists()) return false;
         return TrashFolders().contains(item.Parent());

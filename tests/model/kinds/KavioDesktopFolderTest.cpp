@@ -4,6 +4,7 @@
 #include "model/kinds/KavioDesktopFolder.h"
 #include "model/ModelClasses.h"
 #include "platform/files/VolumeMng.h"
+#include "support/MainThreadFsCalls.h"
 
 #include <QtCore/QDir>
 
@@ -89,6 +90,20 @@ TEST_F(DesktopFolderTest, ChildrenAreItsFilesTheVolumesAndTheTrash) {
     ASSERT_EQ(desktop_.Child("b.jpg").Delete(), 0);
     ASSERT_TRUE(gone->Update()); // the main thread takes it as last seen
     EXPECT_FALSE(desktop->IsChild(*gone));
+    // The main thread asks the files' disks nothing.
+    if (!test::FsGuardWatching()) return;
+    const KavioFileRef root = KavioFile::New(FolderItem("/")), inner = KavioFile::New(At("trash"));
+    bool rootIs = false, innerIs = true;
+    const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
+        rootIs = desktop->IsChild(*root);
+        innerIs = desktop->IsChild(*inner);
+    });
+    EXPECT_TRUE(rootIs);
+    EXPECT_FALSE(innerIs);
+    std::vector<test::FsCall> onItems;
+    for (const test::FsCall& call : calls)
+        if (call.path == "/" || call.path.rfind(At("trash").NativePath().toStdString(), 0) == 0) onItems.push_back(call);
+    EXPECT_TRUE(onItems.empty()) << test::Describe(onItems);
 }
 
 TEST_F(DesktopFolderTest, ArchivedAsClass1001AndListedAtOnceWhenRestored) {

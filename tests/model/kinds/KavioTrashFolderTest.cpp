@@ -55,6 +55,21 @@ TEST(KavioTrashFolder, ListsEveryTrashUnderOriginalNamesAndTrashesDrops) {
     EXPECT_EQ(KavioTrashFolderTestNames(*trash), (QStringList{"photo.jpg", "photo.jpg", "holiday one.jpg"}));
     EXPECT_TRUE(trash->IsChild(*trash->GetContentsAtNum(3)));
     EXPECT_EQ(trash->GetContentsAtNum(4), nullptr);
+    if (test::FsGuardWatching()) {
+        // On the main thread as last seen, asking the entries' disks nothing.
+        const KavioFileRef first = trash->GetContentsAtNum(1), outside = KavioFile::New(FolderItem(disk + "/photos"));
+        bool firstIs = false, outsideIs = true;
+        const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
+            firstIs = trash->IsChild(*first);
+            outsideIs = trash->IsChild(*outside);
+        });
+        EXPECT_TRUE(firstIs);
+        EXPECT_FALSE(outsideIs);
+        std::vector<test::FsCall> onItems;
+        for (const test::FsCall& call : calls)
+            if (call.path.rfind(xdg.Root().toStdString(), 0) == 0) onItems.push_back(call);
+        EXPECT_TRUE(onItems.empty()) << test::Describe(onItems);
+    }
 
     // A drop goes to the trash; the next listing shows it.
     ASSERT_TRUE(test::WriteAll(xdg.Root() + "/c/dropped.jpg"));
