@@ -21,6 +21,7 @@
 #include "platform/files/NSWorkSpace.h"
 #include "platform/files/Refusals.h"
 #include "platform/files/VolumeMng.h"
+#include "tasks/AppQuitLocker.h"
 #include "viewers/FolderViewerMng.h"
 
 #include <QtCore/QFile>
@@ -263,8 +264,9 @@ void ViewerOFI_SetLabel(const ViewerInterfaceRef& viewer, int64_t labelNumber) {
     if (changes.isEmpty()) return;
     viewer->Redraw(true);
     ++gLabelsUnderWay;
+    // The user's change holds the quit until it is written and answered.
     StartDetachedBackgroundThread("kavio-label", [viewer = std::weak_ptr<ViewerInterface>(viewer), changes,
-                                                  labelNumber] {
+                                                  labelNumber, quitLock = AppQuitLocker::Create()]() mutable {
         QList<std::pair<FolderItem, QString>> refused;
         QList<Change> kept;
         for (const Change& change : changes) {
@@ -279,7 +281,7 @@ void ViewerOFI_SetLabel(const ViewerInterfaceRef& viewer, int64_t labelNumber) {
                 {item, Refusals::Why(item, error, ItemPermissions::SetAttributes(facts.item, PermissionBits::Current()))});
             kept.append(change);
         }
-        MainThreadCallbackExecutor::Post([viewer, refused, kept] {
+        MainThreadCallbackExecutor::Post([viewer, refused, kept, quitLock = std::move(quitLock)] {
             --gLabelsUnderWay;
             for (const Change& change : kept) {
                 BasicFileInfo::FInfo_ShowFileLabel(change.shown, change.was);

@@ -21,6 +21,7 @@
 #include "support/PermissionTree.h"
 #include "support/SlowMount.h"
 #include "support/SyslogCapture.h"
+#include "tasks/AppQuitLocker.h"
 #include "viewers/FolderViewerMng.h"
 #include "viewers/ViewerCommandHooks.h"
 
@@ -493,8 +494,12 @@ TEST_F(FileCommandsTest, ALabelKeepsThePicturesThumbnail) {
     ASSERT_TRUE(file->Preview(true, false, 1.0));
     ASSERT_TRUE(file->IsPreviewLoaded());
 
+    const int locks = AppQuitLocker::Count();
     OFI::ViewerOFI_SetLabel(viewer, 4);
+    // A Ctrl+Q now waits for the label to be written.
+    EXPECT_EQ(AppQuitLocker::Count(), locks + 1) << "the label's write does not hold the quit";
     ASSERT_TRUE(test::WaitUntil([] { return OFI::LabelsUnderWay() == 0; }));
+    EXPECT_EQ(AppQuitLocker::Count(), locks);
 
     EXPECT_EQ(BasicFileInfo::FInfo_GetFileLabel(file->GetFolderItem()), 4);
     EXPECT_TRUE(file->IsPreviewLoaded()) << "the thumbnail was dropped for a label";
