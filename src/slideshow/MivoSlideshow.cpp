@@ -2,6 +2,7 @@
 
 #include "core/errors/ErrMng.h"
 #include "core/threads/BackgroundThread.h"
+#include "tasks/AppQuitLocker.h"
 #include "core/errors/ModMessage.h"
 #include "core/input/KeyTranslator.h"
 #include "core/prefs/SpFolders.h"
@@ -212,7 +213,9 @@ void MivoSlideshow::OnFinish() {
         if (ok) {
             // Moved on a worker: a disk that does not answer holds the move,
             // not the program.
-            StartDetachedBackgroundThread("kavio-slide-trash", [items = trashed->GetFileList()->GetFiles()] {
+            // The move holds the quit until it is done.
+            StartDetachedBackgroundThread("kavio-slide-trash", [items = trashed->GetFileList()->GetFiles(),
+                                                                quitLock = AppQuitLocker::Create()] {
                 if (const int code = FileAction::MoveFilesToTrash(items); code != FileAction::Done)
                     ErrMng::LogError(QStringLiteral("MivoSlideshow.OnFinish"),
                                      QStringLiteral("not every marked file went to the trash (code %1)").arg(code));

@@ -9,6 +9,7 @@
 #include "support/MainThreadFsCalls.h"
 #include "support/SlowMount.h"
 #include "support/TestSupport.h"
+#include "tasks/AppQuitLocker.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QStringList>
@@ -573,6 +574,7 @@ TEST_F(RenamerJobTest, RenamesOnADiskThatDoesNotAnswerHoldNoWindow) {
     disk.Hang();
     bool done = false;
     Renamer::Outcome outcome;
+    const int locks = AppQuitLocker::Count();
     {
         test::SlowMountWatchdog watchdog(disk, std::chrono::seconds(5));
         job->ExecuteLater([&](const Renamer::Outcome& o) {
@@ -584,8 +586,10 @@ TEST_F(RenamerJobTest, RenamesOnADiskThatDoesNotAnswerHoldNoWindow) {
     EXPECT_TRUE(job->IsExecuting());
     QCoreApplication::processEvents();
     EXPECT_FALSE(done) << "an outcome before the disk answered";
+    EXPECT_EQ(AppQuitLocker::Count(), locks + 1) << "a quit now would cut the batch off";
     disk.Release();
     ASSERT_TRUE(test::WaitUntil([&] { return done; }));
+    EXPECT_EQ(AppQuitLocker::Count(), locks);
     EXPECT_FALSE(job->IsExecuting());
     EXPECT_EQ(outcome.renamed, 0);
     EXPECT_EQ(outcome.failed, 2);

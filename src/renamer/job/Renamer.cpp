@@ -3,6 +3,7 @@
 #include "core/errors/ErrMng.h"
 #include "core/threads/BackgroundThread.h"
 #include "core/threads/MainThreadCallbackExecutor.h"
+#include "tasks/AppQuitLocker.h"
 #include "platform/desktop/Trash.h"
 #include "renamer/job/RenamerNames.h"
 #include "renamer/rules/RenamerStatement.h"
@@ -378,11 +379,13 @@ void Renamer::ExecuteLater(std::function<void(Outcome)> then) {
     }
     executing_ = true;
     FileSys* sys = sys_;
+    // The batch holds the quit until it is done and its outcome taken in.
     StartDetachedBackgroundThread("kavio-rename", [self = shared_from_this(), steps = std::move(steps), sys,
-                                                   then = std::move(then)]() mutable {
+                                                   then = std::move(then), quitLock = AppQuitLocker::Create()]() mutable {
         RunSteps(sys ? *sys : FileSys::Real(), steps);
         // The job is let go on the main thread, where its windows are.
-        MainThreadCallbackExecutor::Post([self = std::move(self), steps = std::move(steps), then = std::move(then)] {
+        MainThreadCallbackExecutor::Post([self = std::move(self), steps = std::move(steps), then = std::move(then),
+                                          quitLock = std::move(quitLock)] {
             self->executing_ = false;
             const Outcome outcome = self->ApplySteps(steps);
             if (then) then(outcome);

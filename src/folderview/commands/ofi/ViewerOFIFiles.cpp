@@ -98,7 +98,7 @@ int gDuplicatesUnderWay = 0;
 // The count, the free names and the copies, on the worker; the refusal and
 // the failures are told on the main thread. The copies appear at the
 // folder's next listing.
-void DuplicateOnWorker(const QList<KavioFileRef>& files) {
+void DuplicateOnWorker(const QList<KavioFileRef>& files, std::shared_ptr<AppQuitLocker> quitLock) {
     QStringList failed;
     bool tooMany = false;
     try {
@@ -113,7 +113,7 @@ void DuplicateOnWorker(const QList<KavioFileRef>& files) {
     } catch (const std::exception& e) {
         failed << QStringLiteral("ERR@Duplicate,") + QString::fromLocal8Bit(e.what());
     }
-    MainThreadCallbackExecutor::Post([tooMany, failed] {
+    MainThreadCallbackExecutor::Post([tooMany, failed, quitLock = std::move(quitLock)] {
         --gDuplicatesUnderWay;
         for (const QString& line : failed) ErrMng::LogError(kViewerOFIFilesSender, line);
         if (tooMany)
@@ -155,7 +155,8 @@ bool Trashable(const FolderItem& item, const QList<FolderItem>& volumes, const Q
 // The move itself and the look at what stayed, on the worker; the report on
 // the main thread.
 void TrashOnWorker(const std::weak_ptr<ViewerInterface>& viewer, const QList<KavioFileRef>& files,
-                   const QList<FolderItem>& volumes, const QList<FolderItem>& trashes) {
+                   const QList<FolderItem>& volumes, const QList<FolderItem>& trashes,
+                   std::shared_ptr<AppQuitLocker> quitLock) {
     QList<FolderItem> items;
     QList<FileAction::TrashFailure> failures;
     int code = FileAction::Done;
@@ -185,7 +186,7 @@ void TrashOnWorker(const std::weak_ptr<ViewerInterface>& viewer, const QList<Kav
     QList<std::pair<KavioFileRef, FolderItem>> gone;
     for (const KavioFileRef& file : files)
         if (const FolderItem item = file->LastKnownTrueItem(); !item.IsNull() && !item.Exists()) gone.append({file, item});
-    MainThreadCallbackExecutor::Post([viewer, gone, code, stayed] {
+    MainThreadCallbackExecutor::Post([viewer, gone, code, stayed, quitLock = std::move(quitLock)] {
         --gTrashesUnderWay;
         for (const auto& [file, item] : gone) file->UpdateFromLook(item, FileStat());
         if (const ViewerInterfaceRef shown = viewer.lock(); shown && !gone.isEmpty()) shown->Redraw();
@@ -213,10 +214,11 @@ bool ViewerOFI_TrashAll(const ViewerInterfaceRef& viewer) {
             files << file;
     if (files.isEmpty()) return false;
     ++gTrashesUnderWay;
-    StartDetachedBackgroundThread("kavio-trash",
-                                  [viewer = std::weak_ptr<ViewerInterface>(viewer), files, volumes, trashes] {
-                                      TrashOnWorker(viewer, files, volumes, trashes);
-                                  });
+    // The user's change holds the quit until it is done and answered.
+    StartDetachedBackgroundThread("kavio-trash", [viewer = std::weak_ptr<ViewerInterface>(viewer), files, volumes,
+                                                  trashes, quitLock = AppQuitLocker::Create()]() mutable {
+        TrashOnWorker(viewer, files, volumes, trashes, std::move(quitLock));
+    });
     return true;
 }
 
@@ -233,7 +235,10 @@ bool ViewerOFI_Duplicate(const ViewerInterfaceRef& viewer) {
         if (file && file->LastKnownExists()) files << file;
     if (files.isEmpty()) return false;
     ++gDuplicatesUnderWay;
-    StartDetachedBackgroundThread("kavio-duplicate", [files] { DuplicateOnWorker(files); });
+    // The user's change holds the quit until it is done and answered.
+    StartDetachedBackgroundThread("kavio-duplicate", [files, quitLock = AppQuitLocker::Create()]() mutable {
+        DuplicateOnWorker(files, std::move(quitLock));
+    });
     return true;
 }
 

@@ -213,16 +213,19 @@ TEST_F(FileCommandsTest, TrashOnADiskThatDoesNotAnswerHoldsNoWindow) {
     const ViewerInterfaceRef viewer = ViewerOn(folder);
     Select(folder, {QStringLiteral("a.txt")});
     disk.Hang();
+    const int locks = AppQuitLocker::Count();
     {
         test::SlowMountWatchdog watchdog(disk, std::chrono::seconds(5));
         EXPECT_TRUE(OFI::ViewerOFI_TrashAll(viewer));
         viewer->Redraw(true);
         QCoreApplication::processEvents();
         EXPECT_EQ(OFI::TrashesUnderWay(), 1) << "the move waits for the disk, not the window";
+        EXPECT_EQ(AppQuitLocker::Count(), locks + 1) << "a quit now would cut the move off";
         EXPECT_TRUE(watchdog.Returned()) << "the main thread waited for the disk";
     }
     disk.Release();
     ASSERT_TRUE(test::WaitUntil([] { return OFI::TrashesUnderWay() == 0; }));
+    EXPECT_EQ(AppQuitLocker::Count(), locks);
     // Gone from the disk, or still there and told why.
     EXPECT_NE(QFileInfo::exists(disk.Source() + QStringLiteral("/a.txt")), Messages().empty());
 }
@@ -376,16 +379,19 @@ TEST_F(FileCommandsTest, DuplicateOnADiskThatDoesNotAnswerHoldsNoWindow) {
     const ViewerInterfaceRef viewer = ViewerOn(folder);
     Select(folder, {QStringLiteral("a.txt")});
     disk.Hang();
+    const int locks = AppQuitLocker::Count();
     {
         test::SlowMountWatchdog watchdog(disk, std::chrono::seconds(5));
         EXPECT_TRUE(OFI::ViewerOFI_Duplicate(viewer));
         viewer->Redraw(true);
         QCoreApplication::processEvents();
         EXPECT_EQ(OFI::DuplicatesUnderWay(), 1) << "the copy waits for the disk, not the window";
+        EXPECT_EQ(AppQuitLocker::Count(), locks + 1) << "a quit now would cut the copy off";
         EXPECT_TRUE(watchdog.Returned()) << "the main thread waited for the disk";
     }
     disk.Release();
     ASSERT_TRUE(test::WaitUntil([] { return OFI::DuplicatesUnderWay() == 0; }));
+    EXPECT_EQ(AppQuitLocker::Count(), locks);
     // Copied, or (where the file system takes no new file, as this test's
     // may not) logged, with no half-written copy left.
     const QStringList names = QDir(disk.Source()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
