@@ -184,6 +184,49 @@ class HungDiskJourney(Journey):
             self.assertEqual(hung.returncode, 0)
             self.assertEqual(again.returncode, 0)
 
+    # The favourites hold an entry of the disk: a start while the disk holds
+    # every call reads them on a worker at the first menu pass, and the Go
+    # menu and its Favorites answer meanwhile; the entry comes once the disk
+    # answers.
+    def test_hung_disk_holds_no_favourites_menu(self):
+        s = self.session
+        local = s.path("local")
+        os.makedirs(local)
+        favourites = os.path.join(s.home, "config", "kavio", "Favorites.pickup")
+        with HungMount(s, self.disk_source(), s.path("hung")) as disk:
+            s.start(disk.mountpoint)
+            window = self.folder_window("hung")
+            self.thumbnails_shown(window, COLOURS[:3], 20)
+            s.key("Left", window=window)
+            self.wait_selected("hung", ["a.jpg"], "a.jpg selected")
+            s.menu("^hung$", "File", "Add to Favorites")
+            wait_until(lambda: os.path.exists(favourites), "the favourites written")
+            self.quit_program(window)
+
+            disk.block()
+            s.start(local)
+            home = self.folder_window("local")
+            with s.longest_block_within(100, "while the favourites' entry waits for its disk"):
+                s.menu("^local$", "Go", "Favorites")
+                wait_until(lambda: any(w.find("action", "^Open Favorite$") for w in s.probe()),
+                           "the Favorites menu open")
+                disk.wait_held("the disk to hold the favourites' entry")
+                s.screenshot("favourites-waiting")
+                s.key("Escape")
+                s.key("Escape")
+            disk.release()
+
+            def listed():
+                s.menu("^local$", "Go", "Favorites")
+                shown = any(w.find("action", r"^a\.jpg$") for w in s.probe())
+                if shown:
+                    s.screenshot("favourite-listed")
+                s.key("Escape")
+                s.key("Escape")
+                return shown
+            wait_until(listed, "the favourite a.jpg listed once the disk answers")
+            self.quit_program(home)
+
     # A script reading a file of the hung disk: its read waits on a worker,
     # the program answers within 100 ms meanwhile, the console's Stop ends
     # the script, and Ctrl+Q ends the program while a read still waits.
