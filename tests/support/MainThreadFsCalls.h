@@ -12,6 +12,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
 #include <functional>
 #include <string>
@@ -71,6 +72,19 @@ inline std::vector<FsCall> MainThreadFsCalls(const std::function<void()>& code) 
     code();
     kavio_fs_guard_disarm();
     return ReadFsCalls(file);
+}
+
+// The calls whose path begins with one of `places` (a folder and what lies
+// in it, or one path).
+inline std::vector<FsCall> CallsUnder(const std::vector<FsCall>& calls, const QStringList& places) {
+    std::vector<FsCall> under;
+    for (const FsCall& call : calls)
+        for (const QString& place : places)
+            if (call.path.rfind(QFile::encodeName(place).toStdString(), 0) == 0) {
+                under.push_back(call);
+                break;
+            }
+    return under;
 }
 
 // "call path" a line, for a test's failure message.

@@ -197,7 +197,9 @@ TEST_F(HtmlGalleryTest, ThumbnailsKeepTheProportionsCentredOnWhite) {
                                QStringLiteral("3.jpg"), QStringLiteral("6.jpg")}))
             << folder;
     }
-    EXPECT_TRUE(log.Rows().filter(QStringLiteral("5 broken.png")).size() == 1) << log.Rows().join('\n').toStdString();
+    // The log window takes its rows from a queue: on a loaded machine later.
+    EXPECT_TRUE(test::WaitUntil([&] { return log.Rows().filter(QStringLiteral("5 broken.png")).size() == 1; }, 5000))
+        << log.Rows().join('\n').toStdString();
 
     const auto prompter = std::make_shared<ScriptedPrompter>();
     ModMessage::ScopedPrompter scope(prompter);

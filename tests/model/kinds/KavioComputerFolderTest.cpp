@@ -1,3 +1,4 @@
+#include "RestoredWhileHung.h"
 #include "core/archive/ArchiveService.h"
 #include "messages/MC.h"
 #include "model/kinds/KavioComputerFolder.h"
@@ -183,15 +184,7 @@ TEST_F(ComputerFolderTest, AStoredWindowsComputerIsReadAskingNoDisk) {
     test::SlowMount hung(test::SlowMount::Hang::All);
     if (!hung.Mounted()) GTEST_SKIP() << hung.Why().toStdString();
     const QByteArray archive = "KavioComputerFolder:" + QFile::encodeName(hung.Path());
-    hung.Hang();
-    test::SlowMountWatchdog watchdog(hung, std::chrono::seconds(5));
-    ObjectRef restored;
-    const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
-        const KavioFolder::ListingDeferred deferred;
-        restored = ArchiveService::ObjByArchive(archive);
-    });
-    EXPECT_TRUE(watchdog.Returned()) << "the read waited for the disk";
-    EXPECT_TRUE(calls.empty()) << test::Describe(calls);
+    const ObjectRef restored = test::RestoredWhileHung(hung, archive);
     auto* again = dynamic_cast<KavioComputerFolder*>(restored.get());
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->LastKnownItem().PathBytes(), QFile::encodeName(hung.Path()));

@@ -100,9 +100,9 @@ TEST_F(DesktopFolderTest, ChildrenAreItsFilesTheVolumesAndTheTrash) {
     });
     EXPECT_TRUE(rootIs);
     EXPECT_FALSE(innerIs);
-    std::vector<test::FsCall> onItems;
+    std::vector<test::FsCall> onItems = test::CallsUnder(calls, {At("trash").NativePath()});
     for (const test::FsCall& call : calls)
-        if (call.path == "/" || call.path.rfind(At("trash").NativePath().toStdString(), 0) == 0) onItems.push_back(call);
+        if (call.path == "/") onItems.push_back(call);
     EXPECT_TRUE(onItems.empty()) << test::Describe(onItems);
 }
 

@@ -11,6 +11,7 @@
 #include "messages/MC.h"
 #include "model/KavioFolderMng.h"
 #include "model/ModelClasses.h"
+#include "RestoredWhileHung.h"
 #include "support/FileTreeSupport.h"
 #include "support/MainThreadFsCalls.h"
 #include "support/ScopedLanguage.h"
@@ -25,6 +26,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -72,6 +74,24 @@ protected:
             if (call.path.rfind(dir_.toStdString(), 0) == 0 || QString::fromStdString(call.path).endsWith(".pickup"))
                 out.push_back(call);
         return out;
+    }
+    // The favourites made at the first menu pass while `disk` holds every
+    // call, `meanwhile` run on them under the guard: the main thread waits
+    // for no disk and asks neither the disk nor the test's folder anything.
+    KavioPickUpFolderRef FavouritesWhileHung(test::SlowMount& disk,
+                                             const std::function<void(const KavioPickUpFolderRef&)>& meanwhile) {
+        disk.Hang();
+        test::SlowMountWatchdog watchdog(disk, std::chrono::seconds(5));
+        KavioPickUpFolderRef favorites;
+        const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
+            favorites = std::dynamic_pointer_cast<KavioPickUpFolder>(SpFolders::Favorite());
+            if (favorites) meanwhile(favorites);
+        });
+        EXPECT_TRUE(favorites);
+        EXPECT_TRUE(watchdog.Returned()) << "the main thread waited for an entry's disk";
+        const std::vector<test::FsCall> onItems = test::CallsUnder(calls, {disk.Path(), dir_});
+        EXPECT_TRUE(onItems.empty()) << test::Describe(onItems);
+        return favorites;
     }
     // A removal writes the list on its save worker: until it has answered.
     static void WaitForSaves(const KavioPickupFileRef& list) {
@@ -256,10 +276,7 @@ TEST_F(PickUpFolderTest, ItemsHandedToAListStillBeingReadJoinItOnceItIsIn) {
         EXPECT_TRUE(list->IsOpening()) << "the list was read without its far entry";
     });
     EXPECT_TRUE(watchdog.Returned()) << "the hand-over waited for the disk";
-    std::vector<test::FsCall> onItems;
-    for (const test::FsCall& call : calls)
-        if (call.path.rfind(disk.Path().toStdString(), 0) == 0 || call.path.rfind(dir_.toStdString(), 0) == 0)
-            onItems.push_back(call);
+    const std::vector<test::FsCall> onItems = test::CallsUnder(calls, {disk.Path(), dir_});
     EXPECT_TRUE(onItems.empty()) << test::Describe(onItems);
     EXPECT_EQ(later, -1) << "answered before the list was read";
 
@@ -289,23 +306,12 @@ TEST_F(PickUpFolderTest, TheFavouritesAreReadWithoutAskingTheEntriesDisks) {
         ASSERT_TRUE(earlier->PickUpFile()->Save());
     }
     ASSERT_EQ(FileNames(file), QStringList({"a.jpg", "far.jpg", "a.jpg"}));
-    disk.Hang();
-    test::SlowMountWatchdog watchdog(disk, std::chrono::seconds(5));
-
-    KavioPickUpFolderRef favorites;
-    const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
-        favorites = std::dynamic_pointer_cast<KavioPickUpFolder>(SpFolders::Favorite());
-        ASSERT_TRUE(favorites);
+    KavioPickUpFolderRef favorites = FavouritesWhileHung(disk, [](const KavioPickUpFolderRef& read) {
         QCoreApplication::processEvents();
-        EXPECT_TRUE(favorites->IsOpening()) << "read without its far entry";
-        EXPECT_EQ(favorites->Count(), 0);
+        EXPECT_TRUE(read->IsOpening()) << "read without its far entry";
+        EXPECT_EQ(read->Count(), 0);
     });
-    EXPECT_TRUE(watchdog.Returned()) << "the open waited for an entry's disk";
-    std::vector<test::FsCall> onItems;
-    for (const test::FsCall& call : calls)
-        if (call.path.rfind(disk.Path().toStdString(), 0) == 0 || call.path.rfind(dir_.toStdString(), 0) == 0)
-            onItems.push_back(call);
-    EXPECT_TRUE(onItems.empty()) << test::Describe(onItems);
+    ASSERT_TRUE(favorites);
 
     disk.Release();
     ASSERT_TRUE(test::WaitUntil([&] { return !favorites->IsOpening(); }));
@@ -338,15 +344,7 @@ TEST_F(PickUpFolderTest, AStoredWindowsListIsReadAskingNoDisk) {
         ASSERT_EQ(folder->MoveFInto({a}), 0);
         archive = ArchiveService::ArchiveObj(*folder);
     }
-    disk.Hang();
-    test::SlowMountWatchdog watchdog(disk, std::chrono::seconds(5));
-    ObjectRef restored;
-    const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
-        const KavioFolder::ListingDeferred deferred;
-        restored = ArchiveService::ObjByArchive(archive);
-    });
-    EXPECT_TRUE(watchdog.Returned()) << "the read waited for the disk";
-    EXPECT_TRUE(calls.empty()) << test::Describe(calls);
+    const ObjectRef restored = test::RestoredWhileHung(disk, archive);
     auto* again = dynamic_cast<KavioPickUpFolder*>(restored.get());
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(again->IsInited());
@@ -648,23 +646,12 @@ TEST_F(PickUpFolderTest, TakingOverEarlierFavouritesAsksTheEntriesDisksNothingOn
     const FolderItem now(settings + "/Favorites.pickup");
     ASSERT_EQ(KavioPickUpFolder::New(earlier)->MoveFInto({far, a}), 0);
     ASSERT_EQ(KavioPickUpFolder::New(now)->MoveFInto({a}), 0);
-    disk.Hang();
-    test::SlowMountWatchdog watchdog(disk, std::chrono::seconds(5));
-
-    KavioPickUpFolderRef favorites;
-    const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] {
-        favorites = std::dynamic_pointer_cast<KavioPickUpFolder>(SpFolders::Favorite());
-        ASSERT_TRUE(favorites);
+    KavioPickUpFolderRef favorites = FavouritesWhileHung(disk, [](const KavioPickUpFolderRef& read) {
         // Its own list is in; the earlier one waits for its far entry.
-        ASSERT_TRUE(test::WaitUntil([&] { return !favorites->IsOpening(); }));
+        EXPECT_TRUE(test::WaitUntil([&] { return !read->IsOpening(); }));
         QCoreApplication::processEvents();
     });
-    EXPECT_TRUE(watchdog.Returned()) << "the take-over waited for an entry's disk";
-    std::vector<test::FsCall> onItems;
-    for (const test::FsCall& call : calls)
-        if (call.path.rfind(disk.Path().toStdString(), 0) == 0 || call.path.rfind(dir_.toStdString(), 0) == 0)
-            onItems.push_back(call);
-    EXPECT_TRUE(onItems.empty()) << test::Describe(onItems);
+    ASSERT_TRUE(favorites);
     EXPECT_EQ(Names(*favorites), QStringList({"a.jpg"}));
     EXPECT_TRUE(earlier.Exists()) << "kept until taken over";
 

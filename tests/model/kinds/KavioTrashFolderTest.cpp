@@ -65,9 +65,7 @@ TEST(KavioTrashFolder, ListsEveryTrashUnderOriginalNamesAndTrashesDrops) {
         });
         EXPECT_TRUE(firstIs);
         EXPECT_FALSE(outsideIs);
-        std::vector<test::FsCall> onItems;
-        for (const test::FsCall& call : calls)
-            if (call.path.rfind(xdg.Root().toStdString(), 0) == 0) onItems.push_back(call);
+        const std::vector<test::FsCall> onItems = test::CallsUnder(calls, {xdg.Root()});
         EXPECT_TRUE(onItems.empty()) << test::Describe(onItems);
     }
 

@@ -621,9 +621,7 @@ TEST_F(FileCommandsTest, PickupRemovalAndFavouritesWorkOnListsOnly) {
         OFI::ViewerOFI_AddtoFavorite(viewer);
         EXPECT_TRUE(test::WaitUntil([&] { return favorites->Count() == before + 2; }));
     });
-    std::vector<test::FsCall> onItems;
-    for (const test::FsCall& call : calls)
-        if (QString::fromStdString(call.path).startsWith(Home() + "/fav")) onItems.push_back(call);
+    const std::vector<test::FsCall> onItems = test::CallsUnder(calls, {Home() + "/fav"});
     EXPECT_TRUE(onItems.empty()) << test::Describe(onItems);
     QStringList added;
     for (int i = before; i <= favorites->Count(); ++i) added << favorites->GetContentsAtNum(i)->LastKnownItem().Name();
