@@ -9,6 +9,7 @@
 #include "core/threads/WeakCall.h"
 #include "messages/MC.h"
 #include "runtime/RuntimeException.h"
+#include "tasks/AppQuitLocker.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -67,7 +68,20 @@ KavioPickUpFolder::~KavioPickUpFolder() {
     try {
         list_->RemoveListener(this);
         if (ShouldDeleteWhenClose) {
-            list_->Delete();
+            // The file is the user's, on any disk: let go on the main thread,
+            // it is deleted on a worker, which holds the quit meanwhile.
+            if (MainThreadCallbackExecutor::IsMainThread() && QCoreApplication::instance() &&
+                !QCoreApplication::closingDown()) {
+                StartDetachedBackgroundThread("kavio-pickup", [list = list_, quitLock = AppQuitLocker::Create()] {
+                    try {
+                        list->Delete();
+                    } catch (...) {
+                        ErrMng::LogCaught(QStringLiteral("KavioPickUpFolder"), QStringLiteral("Close"));
+                    }
+                });
+            } else {
+                list_->Delete();
+            }
         } else if (list_->HasUnsavedChanges()) {
             // Entries added in memory are written now, on the list's save
             // worker, where the file was last seen; a list let go once the

@@ -744,8 +744,13 @@ TEST_F(PickUpFolderTest, ClosingWritesPendingEntriesOrDeletesTheFileWhenAsked) {
         KavioPickUpFolderRef folder = KavioPickUpFolder::New(file);
         ASSERT_TRUE(file.Exists());
         folder->ShouldDeleteWhenClose = true;
+        // Let go on the main thread, it asks the file's disk nothing there:
+        // a worker deletes it.
+        const std::vector<test::FsCall> calls = test::MainThreadFsCalls([&] { folder.reset(); });
+        const std::vector<test::FsCall> onIt = test::CallsUnder(calls, {file.NativePath()});
+        EXPECT_TRUE(onIt.empty()) << test::Describe(onIt);
     }
-    EXPECT_FALSE(file.Exists());
+    EXPECT_TRUE(test::WaitUntil([&] { return !file.Exists(); }));
 }
 
 TEST_F(PickUpFolderTest, SavingFollowsTheListFileWhenItIsRenamed) {
