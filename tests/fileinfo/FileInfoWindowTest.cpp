@@ -8,6 +8,7 @@
 #include "messages/MC.h"
 #include "platform/files/BasicFileInfo.h"
 #include "platform/files/BasicFileInfoExtension.h"
+#include "platform/imaging/Exiv2.h"
 #include "platform/imaging/Spotlight.h"
 #include "runtime/AppQuitting.h"
 #include "runtime/FloatingWindow.h"
@@ -582,14 +583,18 @@ TEST_F(FileInfoWindowTest, PropertyListsPlainRowsFirstThenGroupsExpandingAtAnyDe
 }
 
 TEST_F(FileInfoWindowTest, ImageWithExifListsItsGroupsAfterThePlainRows) {
-    const QString exiv2 = QStandardPaths::findExecutable(QStringLiteral("exiv2"));
-    if (exiv2.isEmpty()) GTEST_SKIP() << "exiv2 not installed";
     const FolderItem photo = Jpeg(QStringLiteral("photo.jpg"));
-    QProcess run;
-    run.start(exiv2, {QStringLiteral("-M"), QStringLiteral("set Exif.Photo.ExposureTime 1/125"), QStringLiteral("-M"),
-                      QStringLiteral("set Exif.Image.Make Kavio"), photo.NativePath()});
-    ASSERT_TRUE(run.waitForFinished(20000));
-    ASSERT_EQ(run.exitCode(), 0);
+    // Written in this process: a child started here (QProcess) left
+    // ThreadSanitizer blind to the main thread's locks afterwards.
+    {
+        imaging::EnsureExiv2();
+        const auto lock = imaging::LockExiv2();
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(photo.PathBytes().toStdString());
+        image->readMetadata();
+        image->exifData()["Exif.Photo.ExposureTime"] = "1/125";
+        image->exifData()["Exif.Image.Make"] = "Kavio";
+        image->writeMetadata();
+    }
 
     WinInfoViewer* window = Show(photo);
     ASSERT_TRUE(window);
