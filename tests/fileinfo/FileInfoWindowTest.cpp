@@ -8,13 +8,13 @@
 #include "messages/MC.h"
 #include "platform/files/BasicFileInfo.h"
 #include "platform/files/BasicFileInfoExtension.h"
-#include "platform/imaging/Exiv2.h"
 #include "platform/imaging/Spotlight.h"
 #include "runtime/AppQuitting.h"
 #include "runtime/FloatingWindow.h"
 #include "tasks/AppQuitLocker.h"
 #include "support/ScopedLanguage.h"
 #include "support/DecodeLog.h"
+#include "support/ExifJpeg.h"
 #include "support/MainThreadFsCalls.h"
 #include "support/ScopedScreens.h"
 #include "support/SlowMount.h"
@@ -583,18 +583,13 @@ TEST_F(FileInfoWindowTest, PropertyListsPlainRowsFirstThenGroupsExpandingAtAnyDe
 }
 
 TEST_F(FileInfoWindowTest, ImageWithExifListsItsGroupsAfterThePlainRows) {
-    const FolderItem photo = Jpeg(QStringLiteral("photo.jpg"));
-    // Written in this process: a child started here (QProcess) left
-    // ThreadSanitizer blind to the main thread's locks afterwards.
-    {
-        imaging::EnsureExiv2();
-        const auto lock = imaging::LockExiv2();
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(photo.PathBytes().toStdString());
-        image->readMetadata();
-        image->exifData()["Exif.Photo.ExposureTime"] = "1/125";
-        image->exifData()["Exif.Image.Make"] = "Kavio";
-        image->writeMetadata();
-    }
+    // Written here, byte by byte: a child started to write it (the exiv2
+    // program, by QProcess) left ThreadSanitizer blind to the main thread's
+    // locks afterwards.
+    QImage picture(32, 24, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const FolderItem photo = root.Child(QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(test::WriteAll(photo.NativePath(), test::ExifJpeg(picture, "Kavio", 1, 125)));
 
     WinInfoViewer* window = Show(photo);
     ASSERT_TRUE(window);

@@ -5,6 +5,7 @@
 #include "core/errors/LogMng.h"
 #include "platform/imaging/Spotlight.h"
 #include "runtime/OpenDialog.h"
+#include "support/ExifJpeg.h"
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"
 
@@ -22,29 +23,7 @@ namespace {
 QByteArray AttrBenchExifJpeg(const QByteArray& make) {
     QImage image(16, 12, QImage::Format_RGB32);
     image.fill(qRgb(200, 40, 40));
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    // Little-endian TIFF header, one IFD with one ASCII entry, then the text.
-    const QByteArray text = make + '\0';
-    QByteArray tiff("II*\0\x08\0\0\0", 8);
-    auto put16 = [&](quint16 v) { char b[2]; qToLittleEndian(v, b); tiff.append(b, 2); };
-    auto put32 = [&](quint32 v) { char b[4]; qToLittleEndian(v, b); tiff.append(b, 4); };
-    put16(1);
-    put16(0x010F);
-    put16(2);
-    put32(quint32(text.size()));
-    put32(8 + 2 + 12 + 4);
-    put32(0);
-    tiff += text;
-    const QByteArray app1 = QByteArray("Exif\0\0", 6) + tiff;
-    QByteArray segment("\xFF\xE1", 2);
-    char len[2];
-    qToBigEndian(quint16(app1.size() + 2), len);
-    segment.append(len, 2);
-    segment += app1;
-    return jpeg.left(2) + segment + jpeg.mid(2);
+    return test::ExifJpeg(image, make);
 }
 
 class AttrBenchTest : public ::testing::Test {
