@@ -148,9 +148,7 @@ FolderItem KavioFile::LastKnownFolderItem() const {
     // an item that is not an alias file stands for itself (a symbolic link
     // leads where its target is); an alias file's target is not known yet.
     const FolderItem item = LastKnownTrueItem();
-    if (BasicFileInfo::FInfo_GetNameExtension(item.Name()).compare(QStringLiteral("alias"), Qt::CaseInsensitive) == 0)
-        return FolderItem();
-    return item;
+    return IsAliasFileName(item) ? FolderItem() : item;
 }
 
 FolderItem KavioFile::Resolved(const FolderItem& item) const {
@@ -159,11 +157,13 @@ FolderItem KavioFile::Resolved(const FolderItem& item) const {
     return ShouldResolveAlias.load() ? TargetOf(item) : item;
 }
 
+bool KavioFile::IsAliasFileName(const FolderItem& item) {
+    return BasicFileInfo::FInfo_GetNameExtension(item.Name()).compare(QStringLiteral("alias"), Qt::CaseInsensitive) == 0;
+}
+
 FolderItem KavioFile::TargetOf(const FolderItem& item) {
     if (item.IsNull()) return item;
-    const bool isAlias = item.IsAlias() ||
-                         BasicFileInfo::FInfo_GetNameExtension(item.Name()).compare(QStringLiteral("alias"),
-                                                                                     Qt::CaseInsensitive) == 0;
+    const bool isAlias = item.IsAlias() || IsAliasFileName(item);
     if (isAlias) return AliasMng::ResolveAliasFile(item, false);
     return item;
 }

@@ -243,6 +243,8 @@ private:
     FolderItem Resolved(const FolderItem& item) const;
     // The alias's target when the item is an alias, else the item.
     static FolderItem TargetOf(const FolderItem& item);
+    // Whether the name is an alias file's (".alias"), asking nothing.
+    static bool IsAliasFileName(const FolderItem& item);
     void KeepResolved(const FolderItem& target) const;
 
     mutable std::mutex mutex_;
