@@ -470,22 +470,20 @@ void KavioPickUpFolder::RemoveSelectionFromPickup() {
 }
 
 bool KavioPickUpFolder::TakeOver(const FolderItem& other) {
+    const auto kept = [other](const QString& why) {
+        ErrMng::LogError(kKavioPickUpFolderSender, QStringLiteral("not taken over (%1), kept: %2").arg(why, other.NativePath()));
+    };
     if (inited_ && IsOpening()) {
         // Still being read on its open's worker: the other list joins once
         // this one is in.
         WhenListed(WeakCall(std::static_pointer_cast<KavioPickUpFolder>(shared_from_this()),
-                            [other](const KavioPickUpFolderRef& self) {
-                                if (!self->TakeOver(other))
-                                    ErrMng::LogError(kKavioPickUpFolderSender,
-                                                     QStringLiteral("not taken over, kept: ") + other.NativePath());
+                            [other, kept](const KavioPickUpFolderRef& self) {
+                                if (!self->TakeOver(other)) kept(QStringLiteral("takes no entries"));
                             }));
         return true;
     }
     if (!inited_ || !list_ || list_->IsDamaged() || other.IsNull() || other.PathBytes() == LastKnownItem().PathBytes())
         return false;
-    const auto kept = [other](const QString& why) {
-        ErrMng::LogError(kKavioPickUpFolderSender, QStringLiteral("not taken over (%1), kept: %2").arg(why, other.NativePath()));
-    };
     const std::weak_ptr<KavioPickUpFolder> weak = std::static_pointer_cast<KavioPickUpFolder>(shared_from_this());
     StartDetachedBackgroundThread("kavio-pickup", [weak, other, kept, listed = list_->List()] {
         KavioPickupFileRef from;
