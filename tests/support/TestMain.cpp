@@ -1,7 +1,7 @@
 // Test entry point: a QApplication (offscreen in CI) for every test program.
 #include "runtime/DetachedThread.h"
+#include "support/TestSupport.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QThread>
 #include <QtWidgets/QApplication>
 #include <gtest/gtest.h>
@@ -14,13 +14,8 @@ int main(int argc, char** argv) {
     // A worker a test left behind (a cell still being drawn, a list still
     // being saved) gets a while to end with the application it uses still
     // there: it met the application's destruction under a loaded machine.
-    QElapsedTimer t;
-    t.start();
     const bool waited = kavio::BackgroundThreadsRunning() > 0;
-    while (kavio::BackgroundThreadsRunning() > 0 && t.elapsed() < 5000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
+    kavio::test::SettleWorkers(0, 5000);
     // A thread is counted out when its body returns, before its thread-local
     // data (Qt's among them) is let go.
     if (waited) QThread::msleep(100);

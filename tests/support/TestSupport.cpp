@@ -43,28 +43,18 @@ ScopedXdgHome::ScopedXdgHome()
     workersBefore_ = BackgroundThreadsRunning();
 }
 
-namespace {
-
-// Serves the main thread's events until the detached workers started since
-// `before` have ended and their answers started no more, or the bound passes
-// (a worker held by a disk the test left hung): answers whether they ended.
 bool SettleWorkers(int before, int boundMs) {
-    if (!QCoreApplication::instance()) return BackgroundThreadsRunning() <= before;
+    const auto ended = [before] { return BackgroundThreadsRunning() <= before; };
+    if (!QCoreApplication::instance()) return ended();
     QElapsedTimer t;
     t.start();
-    for (;;) {
+    do {
+        if (!WaitUntil(ended, boundMs - int(t.elapsed()))) return false;
+        // An answer served now may start another worker.
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (BackgroundThreadsRunning() <= before) {
-            // An answer served above may have started another worker.
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            if (BackgroundThreadsRunning() <= before) return true;
-        }
-        if (t.elapsed() > boundMs) return false;
-        QThread::msleep(1);
-    }
+    } while (!ended());
+    return true;
 }
-
-} // namespace
 
 ScopedXdgHome::~ScopedXdgHome() {
     if (!SettleWorkers(workersBefore_, 3000)) {

@@ -39,6 +39,12 @@ private:
     int workersBefore_ = 0;
 };
 
+// Serves the main thread's events until the program's detached workers
+// beyond `before` (runtime/DetachedThread.h) have ended and their answers
+// started no more, or `boundMs` passes (a worker held by a disk a test left
+// hung): answers whether they ended.
+bool SettleWorkers(int before, int boundMs);
+
 // The file's bytes; empty when it cannot be read.
 QByteArray ReadAll(const QString& path);
 // Writes the bytes (by default a one-byte stand-in) over the file, making its
